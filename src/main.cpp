@@ -1,0 +1,6 @@
+#include "shell/QuillmereApp.h"
+
+int main(int argc, char **argv)
+{
+    return QuillmereApp::exec(argc, argv);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The application object: prepares the process-wide look and builds the main window.
+// Lives on the GUI thread for the life of the process.
+
+#include <QObject>
+
+#include <memory>
+
+class QApplication;
+class MainWindow;
+
+class QuillmereApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QuillmereApp(QApplication &app);
+    ~QuillmereApp() override;
+
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
+
+    // The process entry: runs the program until it quits.
+    static int exec(int argc, char **argv);
+
+private:
+    std::unique_ptr<MainWindow> m_mainWindow;
+};

@@ -1,0 +1,40 @@
+// Runs every test class registered in this area's executable.
+// "tst_area ClassName [qtest options]" runs one class only.
+
+#include "TestRegistry.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+
+    const char *only = nullptr;
+    std::vector<char *> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (!only && argv[i][0] != '-' && i == 1)
+            only = argv[i];
+        else
+            args.push_back(argv[i]);
+    }
+
+    int failures = 0;
+    int ran = 0;
+    for (const auto &[name, factory] : registeredTests()) {
+        if (only && std::strcmp(only, name) != 0)
+            continue;
+        std::unique_ptr<QObject> test(factory());
+        failures += QTest::qExec(test.get(), int(args.size()), args.data());
+        ++ran;
+    }
+    if (ran == 0) {
+        qWarning("no test class ran");
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
