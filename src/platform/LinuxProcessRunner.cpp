@@ -1,0 +1,162 @@
+#include "LinuxProcessRunner.h"
+
+#include "platform/FileName.h"
+#include "platform/ProcessRegistry.h"
+
+#include <QProcess>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+std::atomic<ProcessRunner *> s_replacement{nullptr};
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+class SpawnSetup
+{
+public:
+    explicit SpawnSetup(int outputFd)
+    {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&m_actions, outputFd, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+        posix_spawnattr_init(&m_attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        posix_spawnattr_setsigdefault(&m_attributes, &defaults);
+        posix_spawnattr_setpgroup(&m_attributes, 0);
+        posix_spawnattr_setflags(&m_attributes,
+                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&m_actions);
+        posix_spawnattr_destroy(&m_attributes);
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    const posix_spawn_file_actions_t *actions() const { return &m_actions; }
+    const posix_spawnattr_t *attributes() const { return &m_attributes; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attributes;
+};
+
+} // namespace
+
+ProcessRunner &ProcessRunner::instance()
+{
+    static LinuxProcessRunner system;
+    ProcessRunner *replacement = s_replacement.load();
+    return replacement ? *replacement : system;
+}
+
+void ProcessRunner::setInstance(ProcessRunner *replacement)
+{
+    s_replacement.store(replacement);
+}
+
+ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList &arguments, const ProcessTag &tag)
+{
+    ProcessResult result;
+
+    std::vector<QByteArray> encoded;
+    encoded.reserve(size_t(arguments.size()) + 1);
+    encoded.push_back(FileName::encode(program));
+    for (const QString &argument : arguments)
+        encoded.push_back(FileName::encode(argument));
+    std::vector<char *> argv;
+    for (QByteArray &item : encoded)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        result.error = errnoText(errno);
+        return result;
+    }
+
+    pid_t pid = -1;
+    {
+        SpawnSetup setup(pipeFds[1]);
+        ProcessRegistry &registry = ProcessRegistry::instance();
+        QMutexLocker locker(&registry.lock());
+        if (registry.isCancelledLocked(tag.job)) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            result.error = QStringLiteral("cancelled");
+            return result;
+        }
+        const int spawnError = ::posix_spawn(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(), environ);
+        if (spawnError != 0) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            result.error = errnoText(spawnError);
+            return result;
+        }
+        if (!tag.context.isEmpty())
+            registry.registerProcessLocked(pid, tag.context, tag.job);
+    }
+    ::close(pipeFds[1]);
+    result.started = true;
+
+    // Read to the end before waiting: a child that fills the pipe would otherwise never exit.
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (count > 0) {
+            result.output.append(buffer, count);
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+
+    // Wait without reaping, leave the registry, then reap: a terminate never reaches a reused pid.
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    if (!tag.context.isEmpty())
+        ProcessRegistry::instance().unregisterProcess(pid);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.crashed = true;
+        result.error = QStringLiteral("terminated by signal %1").arg(WTERMSIG(status));
+    }
+    return result;
+}
+
+bool LinuxProcessRunner::startDetached(const QString &program, const QStringList &arguments,
+                                       const QString &workingDirectory)
+{
+    return QProcess::startDetached(program, arguments, workingDirectory);
+}

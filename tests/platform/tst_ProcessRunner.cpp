@@ -1,0 +1,130 @@
+#include "TestRegistry.h"
+
+#include "platform/FileName.h"
+#include "platform/LinuxProcessRunner.h"
+#include "platform/ProcessRegistry.h"
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+class ProcessRunnerTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool waitForRunning(const QString &context, int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (ProcessRegistry::instance().runningCount(context) < count) {
+            if (timer.elapsed() > 5000)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+private Q_SLOTS:
+    void readsLargeOutputBeforeWaiting()
+    {
+        // 1 MiB through a 64 KiB pipe: the child blocks unless the runner reads while it runs.
+        LinuxProcessRunner runner;
+        const ProcessResult result = runner.run("/usr/bin/head", {"-c", "1048576", "/dev/zero"});
+        QVERIFY(result.succeeded());
+        QCOMPARE(result.output.size(), 1048576);
+    }
+
+    void passesArgumentsUnchangedWithoutShell()
+    {
+        LinuxProcessRunner runner;
+        const QStringList arguments{"a b", "'single'", "\"double\"", "$HOME", "`id`", "back\\slash", ""};
+        const ProcessResult result = runner.run("/usr/bin/printf", QStringList{"%s\\n"} + arguments);
+        QVERIFY(result.succeeded());
+        QCOMPARE(QString::fromUtf8(result.output), arguments.join('\n') + '\n');
+    }
+
+    void undecodableBytesReachTheChild()
+    {
+        LinuxProcessRunner runner;
+        const QByteArray raw("caf\xe9");
+        const ProcessResult result = runner.run("/usr/bin/printf", {"%s", FileName::decode(raw)});
+        QVERIFY(result.succeeded());
+        QCOMPARE(result.output, raw);
+    }
+
+    void reportsExitCodeAndDropsStandardError()
+    {
+        LinuxProcessRunner runner;
+        const ProcessResult result = runner.run("/bin/sh", {"-c", "echo out; echo err >&2; exit 3"});
+        QVERIFY(result.started);
+        QCOMPARE(result.exitCode, 3);
+        QCOMPARE(result.output, QByteArray("out\n"));
+        QVERIFY(!result.succeeded());
+    }
+
+    void missingProgramIsNotStarted()
+    {
+        LinuxProcessRunner runner;
+        const ProcessResult result = runner.run("/nonexistent/tool", {});
+        QVERIFY(!result.started);
+        QVERIFY(!result.error.isEmpty());
+    }
+
+    void terminatesOnlyTheChosenContextAndJob()
+    {
+        LinuxProcessRunner runner;
+        const quint64 jobA = ProcessRegistry::newJobToken();
+        const quint64 jobB = ProcessRegistry::newJobToken();
+        auto sleeper = [&runner](const QString &context, quint64 job) {
+            return runner.run("/bin/sleep", {"30"}, ProcessTag{context, job});
+        };
+        QFuture<ProcessResult> a = QtConcurrent::run(sleeper, QStringLiteral("test.probe"), jobA);
+        QFuture<ProcessResult> b = QtConcurrent::run(sleeper, QStringLiteral("test.probe"), jobB);
+        QFuture<ProcessResult> other = QtConcurrent::run(sleeper, QStringLiteral("test.other"), quint64(0));
+        QVERIFY(waitForRunning("test.probe", 2));
+        QVERIFY(waitForRunning("test.other", 1));
+
+        // Terminated from this thread while workers wait on their children.
+        QCOMPARE(ProcessRegistry::instance().terminate("test.probe", jobA), 1);
+        QVERIFY(a.result().crashed);
+        QCOMPARE(ProcessRegistry::instance().runningCount("test.probe"), 1);
+        QCOMPARE(ProcessRegistry::instance().runningCount("test.other"), 1);
+
+        QCOMPARE(ProcessRegistry::instance().terminate("test.probe"), 1);
+        QVERIFY(b.result().crashed);
+        QCOMPARE(ProcessRegistry::instance().terminate("test.other"), 1);
+        QVERIFY(other.result().crashed);
+        QCOMPARE(ProcessRegistry::instance().runningCount(), 0);
+    }
+
+    void terminatingAShellEndsItsPipeline()
+    {
+        LinuxProcessRunner runner;
+        QElapsedTimer timer;
+        timer.start();
+        QFuture<ProcessResult> pipeline = QtConcurrent::run([&runner] {
+            return runner.run("/bin/sh", {"-c", "sleep 30 | cat"}, ProcessTag{"test.pipeline", 0});
+        });
+        QVERIFY(waitForRunning("test.pipeline", 1));
+        ProcessRegistry::instance().terminate("test.pipeline");
+        // The read only ends when every writer of the pipe is gone, so this returning proves it.
+        QVERIFY(pipeline.result().crashed);
+        QVERIFY(timer.elapsed() < 20000);
+    }
+
+    void cancelledJobNeverStarts()
+    {
+        LinuxProcessRunner runner;
+        const quint64 job = ProcessRegistry::newJobToken();
+        ProcessRegistry::instance().terminate("test.cancelled", job);
+        const ProcessResult result = runner.run("/bin/true", {}, ProcessTag{"test.cancelled", job});
+        QVERIFY(!result.started);
+    }
+};
+
+QUILLMERE_TEST(ProcessRunnerTest)
+#include "tst_ProcessRunner.moc"
