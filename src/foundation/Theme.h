@@ -1,0 +1,37 @@
+#pragma once
+
+// The one dark palette every page draws with, the chart series colours and the monospaced fonts.
+// Created on first use; safe to read from any thread.
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+
+class Theme
+{
+public:
+    static QColor background();
+    static QColor surface();
+    static QColor hover();
+    static QColor raised();
+    static QColor border();
+    static QColor divider();
+    static QColor textPrimary();
+    static QColor textSecondary();
+    static QColor textMuted();
+    static QColor textFaint();
+    static QColor blue();
+    static QColor purple();
+    static QColor green();
+    static QColor red();
+    static QColor orange();
+    static QColor teal();
+    static QColor pink();
+
+    // Item n of a list takes entry n modulo 8.
+    static const QList<QColor> &chartPalette();
+    static QColor chartColor(qsizetype index);
+
+    static QFont monoFont11();
+    static QFont monoFont10();
+};
