@@ -3,7 +3,6 @@
 #include "platform/FileName.h"
 #include "platform/ProcessRegistry.h"
 
-#include <QProcess>
 
 #include <atomic>
 #include <cerrno>
@@ -158,5 +157,64 @@ ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList 
 bool LinuxProcessRunner::startDetached(const QString &program, const QStringList &arguments,
                                        const QString &workingDirectory)
 {
-    return QProcess::startDetached(program, arguments, workingDirectory);
+    // Everything the child needs is prepared before fork: only async-signal-safe calls run after it.
+    std::vector<QByteArray> encoded;
+    encoded.push_back(FileName::encode(program));
+    for (const QString &argument : arguments)
+        encoded.push_back(FileName::encode(argument));
+    std::vector<char *> argv;
+    for (QByteArray &item : encoded)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+    const QByteArray folder = FileName::encode(workingDirectory);
+
+    int statusPipe[2];
+    if (::pipe2(statusPipe, O_CLOEXEC) != 0)
+        return false;
+
+    // Fork twice so the program is adopted by init and never lingers as our zombie.
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(statusPipe[0]);
+        ::close(statusPipe[1]);
+        return false;
+    }
+    if (middle == 0) {
+        ::setsid();
+        const pid_t child = ::fork();
+        if (child != 0)
+            ::_exit(child < 0 ? 1 : 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, STDIN_FILENO);
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+        }
+        int failure = 0;
+        if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
+            failure = errno;
+        if (failure == 0) {
+            ::execve(argv[0], argv.data(), environ);
+            failure = errno;
+        }
+        // Tell the parent why nothing started; a successful exec closes the pipe silently.
+        [[maybe_unused]] const ssize_t written = ::write(statusPipe[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+
+    ::close(statusPipe[1]);
+    int failure = 0;
+    ssize_t count = 0;
+    do {
+        count = ::read(statusPipe[0], &failure, sizeof failure);
+    } while (count < 0 && errno == EINTR);
+    ::close(statusPipe[0]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return forked && count == 0;
 }

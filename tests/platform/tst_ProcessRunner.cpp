@@ -11,6 +11,9 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class ProcessRunnerTest : public QObject
 {
     Q_OBJECT
@@ -114,6 +117,20 @@ private Q_SLOTS:
         // The read only ends when every writer of the pipe is gone, so this returning proves it.
         QVERIFY(pipeline.result().crashed);
         QVERIFY(timer.elapsed() < 20000);
+    }
+
+    void detachedStartRunsInTheGivenFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path() + QStringLiteral("/caf") + FileName::decode(QByteArray("\xe9 x"));
+        QVERIFY(::mkdir(FileName::encode(folder).constData(), 0700) == 0);
+        LinuxProcessRunner runner;
+        QVERIFY(runner.startDetached("/bin/sh", {"-c", "pwd -P > marker"}, folder));
+        const QByteArray marker = FileName::encode(folder) + "/marker";
+        QTRY_VERIFY_WITH_TIMEOUT(::access(marker.constData(), F_OK) == 0, 5000);
+        QVERIFY(!runner.startDetached("/nonexistent/tool", {}, folder));
+        QVERIFY(!runner.startDetached("/bin/true", {}, dir.path() + "/missing"));
     }
 
     void cancelledJobNeverStarts()
