@@ -232,7 +232,8 @@ private:
 
     bool copyFile(const QByteArray &from, const QByteArray &to, const struct stat &status)
     {
-        FileDescriptor in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        // Non-blocking: an item swapped for a FIFO since the lstat must not hang the open.
+        FileDescriptor in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (in.get() < 0)
             return fail(errno, from);
         struct stat before;

@@ -20,9 +20,10 @@ public:
     // The rename alone: another file system fails with EXDEV and nothing is copied.
     static MoveOutcome rename(const QString &from, const QString &to);
 
-    // The route move() takes across file systems: copy, verify, then remove the source. On a failure
-    // before the source is touched, everything copied is removed again. Public so tests can take it
-    // on a single file system.
+    // The route move() takes across file systems: copy (regular files, folders, links as links),
+    // verify, then remove the source. A failure while copying removes everything copied again. Once the
+    // copy is verified it is kept, so a source that cannot be fully removed leaves both and fails.
+    // Public so tests can take this route on a single file system.
     static MoveOutcome copyThenRemove(const QString &from, const QString &to);
 
     // lstat, so a dangling symbolic link exists.

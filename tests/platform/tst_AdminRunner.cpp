@@ -139,7 +139,8 @@ private Q_SLOTS:
         FakeAdminRunner runner;
 
         QString trashedPath;
-        const AdminOutcome outcome = runner.moveToHomeTrash(FileName::decode(items() + "/notes.txt"), trash, &trashedPath);
+        const AdminOutcome outcome =
+                runner.moveToHomeTrash(FileName::decode(items() + "/notes.txt"), trash, &trashedPath);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QVERIFY(trashedPath != earlier.trashedPath);
         QCOMPARE(RawFiles::readFile(FileName::encode(earlier.trashedPath)), QByteArray("old"));

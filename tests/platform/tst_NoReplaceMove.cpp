@@ -162,6 +162,28 @@ private Q_SLOTS:
         QCOMPARE(RawFiles::snapshot(source), before);
     }
 
+    void sourceThatCannotBeRemovedIsNotCopied()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the administrator may remove items from read-only folders");
+        TempFolder dir;
+        const QByteArray locked = tempPath(dir) + "/locked";
+        QVERIFY(RawFiles::makeFolder(locked));
+        QVERIFY(buildTree(locked + "/tree"));
+        QVERIFY(RawFiles::writeFile(locked + "/file", "x"));
+        QCOMPARE(::chmod(locked.constData(), 0555), 0);
+        const auto before = RawFiles::snapshot(locked);
+
+        for (const QByteArray name : {"tree", "file"}) {
+            const QByteArray target = tempPath(dir) + "/copy of " + name;
+            const MoveOutcome outcome =
+                    NoReplaceMove::copyThenRemove(FileName::decode(locked + '/' + name), FileName::decode(target));
+            QCOMPARE(outcome.errorCode, EACCES);
+            QVERIFY(!RawFiles::exists(target));
+        }
+        QCOMPARE(RawFiles::snapshot(locked), before);
+    }
+
     void refusesMovingAFolderIntoItself()
     {
         TempFolder dir;

@@ -1,3 +1,4 @@
+#include "FakeTrash.h"
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
@@ -147,11 +148,12 @@ private:
 
         const auto info = readInfo(outcome.infoPath);
         const QByteArray encoded = info.value("Path");
-        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9._~/%-]+$")).match(QString::fromLatin1(encoded)).hasMatch(),
-                 encoded.constData());
+        // Only unreserved characters, "/" and escapes: no space, quote, "%" or raw byte left as it was.
+        static const QRegularExpression encodedPath(QStringLiteral("^[A-Za-z0-9._~/%-]+$"));
+        QVERIFY2(encodedPath.match(QString::fromLatin1(encoded)).hasMatch(), encoded.constData());
         QCOMPARE(QByteArray::fromPercentEncoding(encoded), pathValue);
-        const QDateTime deleted =
-                QDateTime::fromString(QString::fromLatin1(info.value("DeletionDate")), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        const QDateTime deleted = QDateTime::fromString(QString::fromLatin1(info.value("DeletionDate")),
+                                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         QVERIFY(deleted.isValid());
         QVERIFY(qAbs(deleted.secsTo(QDateTime::currentDateTime())) < 3600);
     }
@@ -176,7 +178,8 @@ private Q_SLOTS:
         QTest::newRow("file") << QByteArray("report.txt") << QByteArray("file");
         QTest::newRow("folder") << QByteArray("Projects") << QByteArray("folder");
         QTest::newRow("dangling symbolic link") << QByteArray("shortcut") << QByteArray("link");
-        QTest::newRow("spaces, quotes and percent") << QByteArray("it's a \"draft\" 100% done.txt") << QByteArray("file");
+        QTest::newRow("spaces, quotes and percent")
+                << QByteArray("it's a \"draft\" 100% done.txt") << QByteArray("file");
         QTest::newRow("reserved characters") << QByteArray("a+b#c?d&e=f;g[1].txt") << QByteArray("file");
         QTest::newRow("undecodable bytes") << QByteArray("caf\xe9 \xff\xfe.txt") << QByteArray("file");
         QTest::newRow("longest name") << QByteArray(251, 'n') + ".txt" << QByteArray("file");
@@ -253,7 +256,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("trashRoot");
         QTest::newRow("XDG_DATA_HOME unset") << QByteArray() << QByteArray(".local/share/Trash");
         QTest::newRow("XDG_DATA_HOME empty") << QByteArray("") << QByteArray(".local/share/Trash");
-        QTest::newRow("XDG_DATA_HOME relative is ignored") << QByteArray("relative/data") << QByteArray(".local/share/Trash");
+        QTest::newRow("XDG_DATA_HOME relative is ignored")
+                << QByteArray("relative/data") << QByteArray(".local/share/Trash");
         QTest::newRow("XDG_DATA_HOME absolute") << QByteArray("HOME/my data") << QByteArray("my data/Trash");
     }
     void createsDataFolderInsideHome()
@@ -445,6 +449,29 @@ private Q_SLOTS:
                 QVERIFY(aboveStatus.st_dev != topStatus.st_dev);
             }
         }
+    }
+
+    void fakeStandsInForTheTrash()
+    {
+        Trash *system = &Trash::instance();
+        QVERIFY(dynamic_cast<FreedesktopTrash *>(system));
+        {
+            FakeTrash fake;
+            QCOMPARE(&Trash::instance(), &fake);
+            fake.setTrashFolder(m_home->path() + QStringLiteral("/fake"));
+            QVERIFY(RawFiles::writeFile(items() + "/moved", "a") && RawFiles::writeFile(items() + "/refused", "b"));
+            fake.setFailingPaths({FileName::decode(items() + "/refused")});
+
+            const TrashOutcome moved = Trash::instance().moveToTrash(FileName::decode(items() + "/moved"));
+            const TrashOutcome refused = Trash::instance().moveToTrash(FileName::decode(items() + "/refused"));
+            QVERIFY(moved.ok && !refused.ok);
+            QCOMPARE(RawFiles::readFile(FileName::encode(moved.trashedPath)), QByteArray("a"));
+            QVERIFY(!RawFiles::exists(items() + "/moved"));
+            QVERIFY(RawFiles::exists(items() + "/refused"));
+            QCOMPARE(fake.requestedPaths().size(), 2);
+            QCOMPARE(fake.trashedPaths(), QStringList{moved.trashedPath});
+        }
+        QCOMPARE(&Trash::instance(), system);
     }
 };
 
