@@ -49,6 +49,8 @@ QuillmereApp::QuillmereApp(QApplication &app)
     m_delegate = new QuillmereAppDelegate(this);
     m_delegate->applicationWillFinishLaunching();
     m_mainWindow = std::make_unique<MainWindow>();
+    connect(m_mainWindow.get(), &MainWindow::terminationRequested, m_delegate,
+            &QuillmereAppDelegate::requestTermination);
 }
 
 QuillmereApp::~QuillmereApp() = default;
