@@ -1,7 +1,5 @@
 #include "MainWindow.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,12 +16,6 @@ MainWindow::MainWindow(QWidget *parent)
     setMinimumSize(MinimumSize);
     resize(DefaultSize);
     setStyleSheet(QStringLiteral("QMainWindow#mainWindow { background: #0d1117; }"));
-
-    auto *quit = new QAction(tr("Quit Quillmere"), this);
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    quit->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
-    addAction(quit);
 
     showPage();
 }
