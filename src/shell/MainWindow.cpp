@@ -1,9 +1,10 @@
 #include "MainWindow.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
+#include "shell/AppCommands.h"
+#include "shell/MainContentView.h"
+#include "shell/PageCommands.h"
+
+#include <QCloseEvent>
 
 namespace {
 constexpr QSize DefaultSize(1280, 800);
@@ -12,29 +13,19 @@ constexpr QSize MinimumSize(1100, 700);
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , m_content(new ContentView(this))
 {
     setWindowTitle(QStringLiteral("Quillmere"));
     setObjectName(QStringLiteral("mainWindow"));
     setMinimumSize(MinimumSize);
     resize(DefaultSize);
-    setStyleSheet(QStringLiteral("QMainWindow#mainWindow { background: #0d1117; }"));
+    setCentralWidget(m_content);
 
-    auto *quit = new QAction(tr("Quit Quillmere"), this);
-    quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    quit->setShortcutContext(Qt::ApplicationShortcut);
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
-    addAction(quit);
-
-    showPage();
-}
-
-void MainWindow::selectPage(SidebarItem item)
-{
-    if (item == m_page && m_pageWidget)
-        return;
-    m_page = item;
-    showPage();
-    Q_EMIT pageChanged(item);
+    AppCommands::Handlers handlers;
+    handlers.openAbout = [this] { Q_EMIT aboutRequested(); };
+    handlers.quit = [this] { Q_EMIT terminationRequested(); };
+    handlers.rescanCurrentPage = [this] { return rescanCurrentPage(); };
+    m_commands = new AppCommands(this, std::move(handlers));
 }
 
 bool MainWindow::selectPageByKey(const QString &key)
@@ -46,27 +37,18 @@ bool MainWindow::selectPageByKey(const QString &key)
     return true;
 }
 
-void MainWindow::showPage()
+void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Each selection builds its page afresh; the old page and its working state go away.
-    if (m_pageWidget)
-        m_pageWidget->deleteLater();
+    // No dock to bring the window back from: closing it is quitting.
+    event->accept();
+    Q_EMIT terminationRequested();
+}
 
-    auto *page = new QWidget(this);
-    page->setObjectName(QStringLiteral("page"));
-    page->setStyleSheet(QStringLiteral("QWidget#page { background: #0d1117; }"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
-    auto *title = new QLabel(SidebarCatalogue::title(m_page), page);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = title->font();
-    font.setPixelSize(22);
-    font.setBold(true);
-    title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: #e6edf3;"));
-    layout->addWidget(title);
-    layout->addStretch(1);
-
-    m_pageWidget = page;
-    setCentralWidget(page);
+bool MainWindow::rescanCurrentPage()
+{
+    auto *page = dynamic_cast<PageCommands *>(m_content->mainContent()->pageView());
+    if (!page)
+        return false;
+    page->rescan();
+    return true;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-// The program's one main window: 1280 × 800 by default, never smaller than 1100 × 700.
-// Lives on the GUI thread; owns the page shown in it.
+// The program's one main window: 1280 × 800 by default, never smaller than 1100 × 700, holding
+// ContentView and the menu bar. Closing it ends the program. GUI thread.
 
+#include "shell/ContentView.h"
 #include "shell/SidebarItem.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
-class QLabel;
+class AppCommands;
 
 class MainWindow : public QMainWindow
 {
@@ -17,17 +17,24 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget *parent = nullptr);
 
-    SidebarItem currentPage() const { return m_page; }
-    void selectPage(SidebarItem item);
+    ContentView *contentView() const { return m_content; }
+    AppCommands *commands() const { return m_commands; }
+
+    SidebarItem currentPage() const { return m_content->selectedItem(); }
+    void selectPage(SidebarItem item) { m_content->setSelectedItem(item); }
     // Selects the page named by an exact page key; false when the key names no page.
     bool selectPageByKey(const QString &key);
 
 Q_SIGNALS:
-    void pageChanged(SidebarItem item);
+    void aboutRequested();
+    void terminationRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    void showPage();
+    bool rescanCurrentPage();
 
-    SidebarItem m_page = SidebarItem::Dashboard;
-    QPointer<QWidget> m_pageWidget;
+    ContentView *m_content;
+    AppCommands *m_commands;
 };

@@ -1,6 +1,7 @@
 #include "QuillmereApp.h"
 
 #include "shell/MainWindow.h"
+#include "shell/QuillmereAppDelegate.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -45,7 +46,11 @@ QuillmereApp::QuillmereApp(QApplication &app)
     app.setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
     app.setDesktopFileName(QStringLiteral("com.quillmere.app"));
     applyDarkPalette(app);
+    m_delegate = new QuillmereAppDelegate(this);
+    m_delegate->applicationWillFinishLaunching();
     m_mainWindow = std::make_unique<MainWindow>();
+    connect(m_mainWindow.get(), &MainWindow::terminationRequested, m_delegate,
+            &QuillmereAppDelegate::requestTermination);
 }
 
 QuillmereApp::~QuillmereApp() = default;

@@ -9,6 +9,7 @@
 
 class QApplication;
 class MainWindow;
+class QuillmereAppDelegate;
 
 class QuillmereApp : public QObject
 {
@@ -19,10 +20,12 @@ public:
     ~QuillmereApp() override;
 
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    QuillmereAppDelegate *delegate() const { return m_delegate; }
 
     // The process entry: runs the program until it quits.
     static int exec(int argc, char **argv);
 
 private:
+    QuillmereAppDelegate *m_delegate = nullptr;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -4,6 +4,9 @@
 #include "TestRegistry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -11,6 +14,17 @@
 
 int main(int argc, char **argv)
 {
+    // Nothing a test does may touch the developer's own settings, history or Trash.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    for (const char *folder : {"config", "data", "cache"})
+        QDir(home.path()).mkpath(QString::fromLatin1(folder));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
 

@@ -1,8 +1,18 @@
 #include "TestRegistry.h"
 
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "shell/AppCommands.h"
+#include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
+#include "shell/SearchPill.h"
+#include "shell/TitleBar.h"
+#include "TestSettings.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 class MainWindowTest : public QObject
@@ -10,7 +20,10 @@ class MainWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void opensAtDefaultSizeWithTitle()
+    void init() { m_settings.reset(new TestSettings); }
+    void cleanup() { m_settings.reset(); }
+
+    void opensOnTheDashboardAtDefaultSize()
     {
         MainWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Quillmere"));
@@ -19,18 +32,130 @@ private Q_SLOTS:
         QCOMPARE(window.currentPage(), SidebarItem::Dashboard);
     }
 
-    void selectingAKeyShowsItsPage()
+    void navigateNotification_data()
+    {
+        QTest::addColumn<QVariant>("object");
+        QTest::addColumn<SidebarItem>("page");
+        QTest::newRow("cleanup key") << QVariant(QStringLiteral("cleanup")) << SidebarItem::Cleanup;
+        QTest::newRow("app manager key") << QVariant(QStringLiteral("appManager")) << SidebarItem::AppManager;
+        QTest::newRow("title as key") << QVariant(QStringLiteral("Cleanup")) << SidebarItem::Dashboard;
+        QTest::newRow("capitals") << QVariant(QStringLiteral("CLEANUP")) << SidebarItem::Dashboard;
+        QTest::newRow("empty text") << QVariant(QString()) << SidebarItem::Dashboard;
+        QTest::newRow("no object") << QVariant() << SidebarItem::Search;
+        QTest::newRow("number object") << QVariant(5) << SidebarItem::Search;
+    }
+    void navigateNotification()
+    {
+        QFETCH(QVariant, object);
+        QFETCH(SidebarItem, page);
+        MainWindow window;
+        window.selectPage(SidebarItem::Search);
+        NotificationCenter::instance().post(QString(NotificationNames::Navigate), object);
+        QCOMPARE(window.currentPage(), page);
+    }
+
+    void reselectingAPageBuildsItAfresh()
     {
         MainWindow window;
-        QVERIFY(window.selectPageByKey("duplicates"));
-        QCOMPARE(window.currentPage(), SidebarItem::Duplicates);
-        auto *title = window.centralWidget()->findChild<QLabel *>("pageTitle");
+        QVERIFY(window.selectPageByKey("fileBrowser"));
+        QPointer<QWidget> first = window.contentView()->mainContent()->pageView();
+        QVERIFY(window.selectPageByKey("dashboard"));
+        QVERIFY(window.selectPageByKey("fileBrowser"));
+        QWidget *second = window.contentView()->mainContent()->pageView();
+        QVERIFY(second != first.data());
+        QTRY_VERIFY(first.isNull());
+        auto *title = second->findChild<QLabel *>("pageTitle");
         QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("Duplicates"));
-
-        QVERIFY(!window.selectPageByKey("Duplicates"));
-        QCOMPARE(window.currentPage(), SidebarItem::Duplicates);
+        QCOMPARE(title->text(), QStringLiteral("File Browser"));
+        QVERIFY(!window.selectPageByKey("File Browser"));
     }
+
+    void menusPostTheirNotifications_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("object");
+        QTest::newRow("quick cleanup") << "Quick Cleanup" << "Quillmere.navigate" << QVariant("cleanup");
+        QTest::newRow("find ghost files") << "Find Ghost Files" << "Quillmere.navigate" << QVariant("appManager");
+        QTest::newRow("help") << "Quillmere Help" << "Quillmere.openShortcuts" << QVariant();
+        QTest::newRow("shortcuts") << "Keyboard Shortcuts" << "Quillmere.openShortcuts" << QVariant();
+        QTest::newRow("history") << "Activity History…" << "Quillmere.openHistory" << QVariant();
+        QTest::newRow("new folder") << "New Folder…" << "Quillmere.newFolder" << QVariant();
+        QTest::newRow("refresh on a page without rescan") << "Refresh Current View" << "Quillmere.rescan" << QVariant();
+    }
+    void menusPostTheirNotifications()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, name);
+        QFETCH(QVariant, object);
+        MainWindow window;
+        QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
+        QAction *action = window.commands()->action(item);
+        QVERIFY2(action, qPrintable(item));
+        action->trigger();
+        QVERIFY(!posted.isEmpty());
+        QCOMPARE(posted.first().at(0).toString(), name);
+        QCOMPARE(posted.first().at(1), object);
+    }
+
+    void viewMenuShortcuts()
+    {
+        MainWindow window;
+        QCOMPARE(window.commands()->action("Duplicates")->shortcut(), QKeySequence("Ctrl+5"));
+        for (const char *title : {"Bulk Rename", "Cleanup", "Organizer", "App Manager"})
+            QVERIFY(window.commands()->action(title)->shortcut().isEmpty());
+        QCOMPARE(window.commands()->action("Activity History…")->shortcut(), QKeySequence("Shift+Ctrl+Y"));
+    }
+
+    void searchPillAndCtrlKSelectSearch()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TitleBar *bar = window.contentView()->mainContent()->titleBar();
+        // A click in the empty middle of the pill counts.
+        QTest::mouseClick(bar->searchPill(), Qt::LeftButton, {}, bar->searchPill()->rect().center());
+        QCOMPARE(window.currentPage(), SidebarItem::Search);
+        window.selectPage(SidebarItem::Organizer);
+        QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(window.currentPage(), SidebarItem::Search);
+        QCOMPARE(bar->searchPill()->toolTip(), QStringLiteral("Open Search (Ctrl+K)"));
+    }
+
+    void openingNotificationsShowOneSheetEach()
+    {
+        MainWindow window;
+        ContentView *content = window.contentView();
+        NotificationCenter::instance().post(QString(NotificationNames::OpenSettings));
+        QVERIFY(content->isSheetShown(ContentView::Sheet::Settings));
+        QDialog *sheet = content->sheet(ContentView::Sheet::Settings);
+        NotificationCenter::instance().post(QString(NotificationNames::OpenSettings));
+        QCOMPARE(content->sheet(ContentView::Sheet::Settings), sheet);
+        QCOMPARE(sheet->size(), QSize(500, 520));
+        sheet->reject();
+        QVERIFY(!content->isSheetShown(ContentView::Sheet::Settings));
+    }
+
+    void tourOpensOnFirstStartOnly_data()
+    {
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("first start") << false;
+        QTest::newRow("tour finished before") << true;
+    }
+    void tourOpensOnFirstStartOnly()
+    {
+        QFETCH(bool, completed);
+        if (completed)
+            m_settings->store().setBool("onboarding.completed", true);
+        MainWindow window;
+        window.show();
+        QVERIFY(!window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
+        QTest::qWait(600);
+        QCOMPARE(window.contentView()->isSheetShown(ContentView::Sheet::Onboarding), !completed);
+    }
+
+private:
+    std::unique_ptr<TestSettings> m_settings;
 };
 
 QUILLMERE_TEST(MainWindowTest)

@@ -1,0 +1,29 @@
+#include "AdminRunner.h"
+
+#include "platform/NoReplaceMove.h"
+#include "platform/Trash.h"
+
+AdminOutcome AdminRunner::moveToHomeTrash(const QString &path, Trash &trash, QString *trashedPath)
+{
+    AdminOutcome outcome;
+    if (!NoReplaceMove::exists(path)) {
+        outcome.ok = true;
+        outcome.exitCode = 0;
+        return outcome;
+    }
+    const TrashReservation reservation = trash.reserveHomeTrashSlot(path);
+    if (!reservation.ok) {
+        outcome.message = reservation.message;
+        return outcome;
+    }
+    // -T: the reserved name is the item's new name, never a folder to move into. No -f.
+    outcome = execute({QStringLiteral("/bin/mv"), QStringLiteral("-T"), QStringLiteral("--"), path,
+                       reservation.filesPath});
+    if (!outcome.ok) {
+        trash.releaseReservation(reservation);
+        return outcome;
+    }
+    if (trashedPath)
+        *trashedPath = reservation.filesPath;
+    return outcome;
+}

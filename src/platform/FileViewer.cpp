@@ -1,0 +1,22 @@
+#include "FileViewer.h"
+
+#include "FreedesktopFileViewer.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<FileViewer *> s_replacement{nullptr};
+} // namespace
+
+FileViewer &FileViewer::instance()
+{
+    if (FileViewer *replacement = s_replacement.load())
+        return *replacement;
+    static FileViewer *const desktop = new FreedesktopFileViewer;
+    return *desktop;
+}
+
+void FileViewer::setInstance(FileViewer *replacement)
+{
+    s_replacement.store(replacement);
+}

@@ -1,0 +1,464 @@
+#include "FreedesktopTrash.h"
+
+#include "platform/FileName.h"
+#include "platform/NoReplaceMove.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<Trash *> s_replacement{nullptr};
+
+constexpr int MaxNameAttempts = 10000;
+constexpr char InfoSuffix[] = ".trashinfo";
+// files/NAME and info/NAME.trashinfo must both fit in one name.
+constexpr qsizetype MaxSlotName = NAME_MAX - qsizetype(sizeof InfoSuffix - 1);
+constexpr qsizetype MaxKeptExtension = 16;
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+TrashOutcome failure(int code, const QString &message)
+{
+    TrashOutcome outcome;
+    outcome.errorCode = code;
+    outcome.message = message;
+    return outcome;
+}
+
+QString trashMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Couldn't move %1 to the Trash: %2").arg(path, reason);
+}
+
+QByteArray trimmedPath(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const QByteArray trimmed = trimmedPath(path);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return trimmed.left(slash);
+}
+
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
+{
+    return folder == "/" ? '/' + name : folder + '/' + name;
+}
+
+QByteArray canonical(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// An item split into its canonical folder and its own name; the name itself is not resolved, so a
+// symbolic link stays the link.
+struct ItemPath {
+    QByteArray folder;
+    QByteArray name;
+    QByteArray absolute;
+    int error = 0;
+};
+
+ItemPath resolveItem(const QByteArray &path, bool lexicalFallback)
+{
+    ItemPath item;
+    const QByteArray trimmed = trimmedPath(path);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    item.name = trimmed.mid(slash + 1);
+    if (item.name.isEmpty() || item.name == "." || item.name == "..") {
+        item.error = EINVAL;
+        return item;
+    }
+    const QByteArray parent = parentOf(trimmed);
+    item.folder = canonical(parent);
+    if (item.folder.isEmpty()) {
+        item.error = errno;
+        // Only the path text is needed then (an administrator move may see folders the user cannot).
+        if (!lexicalFallback || !parent.startsWith('/'))
+            return item;
+        item.folder = parent;
+        item.error = 0;
+    }
+    item.absolute = joined(item.folder, item.name);
+    return item;
+}
+
+int makeFolder(const QByteArray &path)
+{
+    struct stat status;
+    if (::stat(path.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST)
+        return 0;
+    return errno;
+}
+
+// Every missing folder down to path, each private to the user.
+int makeFolders(const QByteArray &path)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        if (const int code = makeFolder(path.left(slash)))
+            return code;
+    }
+    return makeFolder(path);
+}
+
+// A Trash folder on a shared mount: it must be a real folder of ours, never a link someone planted.
+int makePrivateFolder(const QByteArray &path)
+{
+    if (::mkdir(path.constData(), 0700) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno;
+    struct stat status;
+    if (::lstat(path.constData(), &status) != 0)
+        return errno;
+    if (!S_ISDIR(status.st_mode))
+        return ENOTDIR;
+    if (status.st_uid != ::geteuid())
+        return EPERM;
+    return 0;
+}
+
+int makePrivateTrash(const QByteArray &root)
+{
+    if (const int code = makePrivateFolder(root))
+        return code;
+    if (const int code = makePrivateFolder(root + "/files"))
+        return code;
+    return makePrivateFolder(root + "/info");
+}
+
+int makeHomeTrash(const QByteArray &root)
+{
+    if (const int code = makeFolders(root + "/files"))
+        return code;
+    return makeFolders(root + "/info");
+}
+
+QByteArray topTrashRoot(const QByteArray &topdir, int *error)
+{
+    const QByteArray base = topdir == "/" ? QByteArray() : topdir;
+    const QByteArray uid = QByteArray::number(qulonglong(::getuid()));
+    // The shared .Trash is trusted only as a real, sticky folder.
+    const QByteArray shared = base + "/.Trash";
+    struct stat status;
+    if (::lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX)) {
+        const QByteArray root = shared + '/' + uid;
+        if (makePrivateTrash(root) == 0)
+            return root;
+    }
+    const QByteArray own = base + "/.Trash-" + uid;
+    *error = makePrivateTrash(own);
+    return *error == 0 ? own : QByteArray();
+}
+
+bool nearestDevice(QByteArray path, dev_t *device)
+{
+    for (;;) {
+        struct stat status;
+        if (::stat(path.constData(), &status) == 0) {
+            *device = status.st_dev;
+            return true;
+        }
+        if (path == "/" || path.isEmpty())
+            return false;
+        path = parentOf(path);
+    }
+}
+
+QByteArray utf8Prefix(const QByteArray &bytes, qsizetype length)
+{
+    qsizetype cut = length;
+    while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return bytes.left(cut);
+}
+
+// "name.ext", then "name 2.ext", "name 3.ext", ..., shortened to fit beside ".trashinfo".
+QByteArray slotName(const QByteArray &name, int attempt)
+{
+    QByteArray stem = name;
+    QByteArray extension;
+    QByteArray suffix;
+    if (attempt > 1) {
+        const qsizetype dot = name.lastIndexOf('.');
+        if (dot > 0 && name.size() - dot <= MaxKeptExtension) {
+            stem = name.left(dot);
+            extension = name.mid(dot);
+        }
+        suffix = ' ' + QByteArray::number(attempt);
+    }
+    const qsizetype room = MaxSlotName - suffix.size() - extension.size();
+    if (stem.size() > room)
+        stem = utf8Prefix(stem, room);
+    return stem + suffix + extension;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+struct Slot {
+    QByteArray files;
+    QByteArray info;
+    int error = 0;
+};
+
+// Claims the first free name: its .trashinfo is created exclusively, then commit(files/NAME) runs;
+// commit returns 0, EEXIST (try the next name) or another errno (give up). Whatever fails leaves no
+// .trashinfo behind.
+template<typename Commit>
+Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray &pathValue, Commit commit)
+{
+    const QByteArray date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    const QByteArray contents =
+            "[Trash Info]\nPath=" + pathValue.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
+    for (int attempt = 1; attempt <= MaxNameAttempts; ++attempt) {
+        const QByteArray candidate = slotName(name, attempt);
+        Slot slot;
+        slot.files = root + "/files/" + candidate;
+        slot.info = root + "/info/" + candidate + InfoSuffix;
+        const int fd = ::open(slot.info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            slot.error = errno;
+            return slot;
+        }
+        bool written = writeAll(fd, contents);
+        int code = errno;
+        if (::close(fd) != 0 && written) {
+            written = false;
+            code = errno;
+        }
+        if (written)
+            code = commit(slot.files);
+        if (written && code == 0)
+            return slot;
+        ::unlink(slot.info.constData());
+        if (code != EEXIST) {
+            slot.error = code;
+            return slot;
+        }
+    }
+    Slot exhausted;
+    exhausted.error = EEXIST;
+    return exhausted;
+}
+
+} // namespace
+
+Trash &Trash::instance()
+{
+    static FreedesktopTrash freedesktop;
+    Trash *replacement = s_replacement.load();
+    return replacement ? *replacement : freedesktop;
+}
+
+void Trash::setInstance(Trash *replacement)
+{
+    s_replacement.store(replacement);
+}
+
+FreedesktopTrash::FreedesktopTrash(const QString &home, const QString &dataHome)
+    : m_home(home), m_dataHome(dataHome)
+{
+}
+
+QByteArray FreedesktopTrash::homeTrashRoot() const
+{
+    QByteArray dataHome = FileName::encode(m_dataHome);
+    if (dataHome.isEmpty()) {
+        QByteArray home = FileName::encode(m_home);
+        if (home.isEmpty()) {
+            // A relative $XDG_DATA_HOME is invalid and ignored.
+            const QByteArray fromEnvironment = qgetenv("XDG_DATA_HOME");
+            if (fromEnvironment.startsWith('/'))
+                dataHome = fromEnvironment;
+            else
+                home = qgetenv("HOME");
+        }
+        // Never a path relative to the working folder.
+        if (dataHome.isEmpty() && home.startsWith('/'))
+            dataHome = trimmedPath(home) + "/.local/share";
+    }
+    if (!dataHome.startsWith('/'))
+        return {};
+    return joined(trimmedPath(dataHome), "Trash");
+}
+
+QString FreedesktopTrash::homeTrashFilesPath() const
+{
+    const QByteArray root = homeTrashRoot();
+    return root.isEmpty() ? QString() : FileName::decode(root + "/files");
+}
+
+QString FreedesktopTrash::homeTrashInfoPath() const
+{
+    const QByteArray root = homeTrashRoot();
+    return root.isEmpty() ? QString() : FileName::decode(root + "/info");
+}
+
+QString FreedesktopTrash::mountTopDirectory(const QString &folder) const
+{
+    QByteArray current = FileName::encode(folder);
+    struct stat status;
+    if (::stat(current.constData(), &status) != 0)
+        return {};
+    while (current != "/") {
+        const QByteArray parent = parentOf(current);
+        struct stat parentStatus;
+        if (::stat(parent.constData(), &parentStatus) != 0 || parentStatus.st_dev != status.st_dev)
+            break;
+        current = parent;
+    }
+    return FileName::decode(current);
+}
+
+TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
+{
+    const ItemPath item = resolveItem(FileName::encode(path), false);
+    if (item.error == EINVAL)
+        return failure(EINVAL, trashMessage(path, QStringLiteral("this is not an item that can be moved")));
+    struct stat status;
+    const int code = item.error ? item.error : ::lstat(item.absolute.constData(), &status) == 0 ? 0 : errno;
+    if (code == ENOENT || code == ENOTDIR)
+        return failure(ENOENT, trashMessage(path, QStringLiteral("it no longer exists")));
+    if (code != 0)
+        return failure(code, trashMessage(path, errnoText(code)));
+    struct stat folderStatus;
+    if (::stat(item.folder.constData(), &folderStatus) != 0) {
+        const int statError = errno;
+        return failure(statError, trashMessage(path, errnoText(statError)));
+    }
+    if (folderStatus.st_dev != status.st_dev)
+        return failure(EBUSY, trashMessage(path, QStringLiteral("it is where a disk is mounted")));
+
+    const QByteArray homeRoot = homeTrashRoot();
+    if (homeRoot.isEmpty())
+        return failure(ENOENT, trashMessage(path, QStringLiteral("no home folder is set, so there is no Trash")));
+
+    QByteArray root;
+    QByteArray pathValue;
+    dev_t homeDevice = 0;
+    if (nearestDevice(homeRoot, &homeDevice) && homeDevice == status.st_dev) {
+        if (const int made = makeHomeTrash(homeRoot))
+            return failure(made, trashMessage(path, errnoText(made)));
+        root = homeRoot;
+        pathValue = item.absolute;
+    } else {
+        const QByteArray topdir = FileName::encode(mountTopDirectory(FileName::decode(item.folder)));
+        const QByteArray prefix = topdir == "/" ? topdir : topdir + '/';
+        if (topdir.isEmpty() || !item.absolute.startsWith(prefix))
+            return failure(ENODEV, trashMessage(path, QStringLiteral("the top of its disk cannot be found")));
+        int made = 0;
+        root = topTrashRoot(topdir, &made);
+        if (root.isEmpty()) {
+            return failure(made, trashMessage(path, QStringLiteral("its disk has no usable Trash (%1)")
+                                                            .arg(errnoText(made))));
+        }
+        // A Trash at the top of a mount records paths from that top, so the disk can move.
+        pathValue = item.absolute.mid(prefix.size());
+    }
+
+    const QString source = FileName::decode(item.absolute);
+    MoveOutcome moved;
+    const Slot slot = claimSlot(root, item.name, pathValue, [&](const QByteArray &files) {
+        // Only a rename: across file systems this fails, it never copies.
+        moved = NoReplaceMove::rename(source, FileName::decode(files));
+        return moved.ok ? 0 : moved.errorCode;
+    });
+    if (slot.error != 0)
+        return failure(slot.error, trashMessage(path, errnoText(slot.error)));
+
+    TrashOutcome outcome;
+    outcome.ok = true;
+    outcome.trashedPath = FileName::decode(slot.files);
+    outcome.infoPath = FileName::decode(slot.info);
+    return outcome;
+}
+
+TrashReservation FreedesktopTrash::reserveHomeTrashSlot(const QString &originalPath)
+{
+    TrashReservation reservation;
+    const ItemPath item = resolveItem(FileName::encode(originalPath), true);
+    if (item.error != 0) {
+        reservation.message = trashMessage(originalPath, errnoText(item.error));
+        return reservation;
+    }
+    const QByteArray root = homeTrashRoot();
+    if (root.isEmpty()) {
+        reservation.message = trashMessage(originalPath, QStringLiteral("no home folder is set, so there is no Trash"));
+        return reservation;
+    }
+    if (const int made = makeHomeTrash(root)) {
+        reservation.message = trashMessage(originalPath, errnoText(made));
+        return reservation;
+    }
+    const Slot slot = claimSlot(root, item.name, item.absolute, [](const QByteArray &files) {
+        struct stat status;
+        if (::lstat(files.constData(), &status) == 0)
+            return EEXIST;
+        return errno == ENOENT ? 0 : errno;
+    });
+    if (slot.error != 0) {
+        reservation.message = trashMessage(originalPath, errnoText(slot.error));
+        return reservation;
+    }
+    reservation.ok = true;
+    reservation.filesPath = FileName::decode(slot.files);
+    reservation.infoPath = FileName::decode(slot.info);
+    return reservation;
+}
+
+void FreedesktopTrash::releaseReservation(const TrashReservation &reservation)
+{
+    // Only ever a .trashinfo of the home Trash.
+    const QString infoFolder = homeTrashInfoPath() + '/';
+    const QString &infoPath = reservation.infoPath;
+    if (!reservation.ok || infoFolder.size() == 1 || !infoPath.startsWith(infoFolder)
+        || infoPath.indexOf('/', infoFolder.size()) >= 0 || !infoPath.endsWith(QLatin1String(InfoSuffix)))
+        return;
+    ::unlink(FileName::encode(reservation.infoPath).constData());
+}

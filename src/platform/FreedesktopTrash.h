@@ -1,0 +1,33 @@
+#pragma once
+
+// The freedesktop Trash: $XDG_DATA_HOME/Trash for items on the home's file system, otherwise
+// $topdir/.Trash/$uid or $topdir/.Trash-$uid at the top of the item's mount. Each item gets a name of
+// its own (the .trashinfo is created exclusively first) and moves by a no-replace rename, so nothing
+// already in a Trash is ever replaced. Stateless apart from its paths; safe on any thread.
+
+#include "platform/Trash.h"
+
+class FreedesktopTrash : public Trash
+{
+public:
+    // Empty home: $HOME at each call. Empty dataHome: $XDG_DATA_HOME (when no home is given and it is
+    // absolute) or home/.local/share. Without an absolute home every move fails.
+    explicit FreedesktopTrash(const QString &home = {}, const QString &dataHome = {});
+
+    TrashOutcome moveToTrash(const QString &path) override;
+    QString homeTrashFilesPath() const override;
+    QString homeTrashInfoPath() const override;
+    TrashReservation reserveHomeTrashSlot(const QString &originalPath) override;
+    void releaseReservation(const TrashReservation &reservation) override;
+
+protected:
+    // The top folder of the mount that holds folder (walking up while the device stays the same);
+    // empty when it cannot be found. Virtual so tests can stand a folder in for a mount's top.
+    virtual QString mountTopDirectory(const QString &folder) const;
+
+private:
+    QByteArray homeTrashRoot() const;
+
+    QString m_home;
+    QString m_dataHome;
+};

@@ -1,0 +1,465 @@
+#include "NoReplaceMove.h"
+
+#include "platform/FileName.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <vector>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace {
+
+constexpr qsizetype CopyChunk = 1 << 20;
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+MoveOutcome failure(int code, const QString &message)
+{
+    MoveOutcome outcome;
+    outcome.errorCode = code;
+    outcome.message = message;
+    return outcome;
+}
+
+QByteArray parentOf(const QByteArray &path)
+{
+    QByteArray trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith('/'))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return trimmed.left(slash);
+}
+
+QByteArray canonical(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool readLink(const QByteArray &path, QByteArray *target)
+{
+    QByteArray buffer(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(path.constData(), buffer.data(), size_t(buffer.size()));
+        if (length < 0)
+            return false;
+        if (length < buffer.size()) {
+            buffer.truncate(length);
+            *target = buffer;
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool writeAll(int fd, const char *data, qsizetype length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, size_t(length));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+// Reads up to length bytes at offset; fewer only at the end of the file.
+ssize_t readFully(int fd, char *data, qsizetype length, off_t offset)
+{
+    qsizetype total = 0;
+    while (total < length) {
+        const ssize_t count = ::pread(fd, data + total, size_t(length - total), offset + total);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (count == 0)
+            break;
+        total += count;
+    }
+    return ssize_t(total);
+}
+
+void syncFolder(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) { }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_fd; }
+    // Closes now so a late write error is seen.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Copies one tree, remembering what it created (to take it back) and what it copied (to remove it
+// once everything is in place). Removal only touches items it copied, so anything that appears in
+// the source meanwhile survives.
+class TreeCopy
+{
+public:
+    explicit TreeCopy(dev_t device) : m_device(device) { }
+
+    bool copyItem(const QByteArray &from, const QByteArray &to)
+    {
+        struct stat status;
+        if (::lstat(from.constData(), &status) != 0)
+            return fail(errno, from);
+        // Removing the source afterwards would empty whatever is mounted there.
+        if (status.st_dev != m_device)
+            return fail(EXDEV, from, QStringLiteral("holds another file system"));
+        if (S_ISDIR(status.st_mode))
+            return copyFolder(from, to, status);
+        if (S_ISREG(status.st_mode))
+            return copyFile(from, to, status);
+        if (S_ISLNK(status.st_mode))
+            return copyLink(from, to, status);
+        if (S_ISFIFO(status.st_mode)) {
+            if (::mkfifo(to.constData(), status.st_mode & 07777) != 0)
+                return fail(errno, to);
+            m_created.push_back({to, false});
+            m_sources.push_back({from, false});
+            return true;
+        }
+        return fail(EOPNOTSUPP, from, QStringLiteral("special files cannot be copied"));
+    }
+
+    void removeCopies()
+    {
+        // A copied read-only folder would keep its contents from being removed.
+        for (const Item &item : m_created) {
+            if (item.folder)
+                ::chmod(item.path.constData(), 0700);
+        }
+        for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
+            if (it->folder)
+                ::rmdir(it->path.constData());
+            else
+                ::unlink(it->path.constData());
+        }
+        m_created.clear();
+    }
+
+    bool removeSources()
+    {
+        for (auto it = m_sources.rbegin(); it != m_sources.rend(); ++it) {
+            const int result = it->folder ? ::rmdir(it->path.constData()) : ::unlink(it->path.constData());
+            if (result != 0)
+                return fail(errno, it->path);
+        }
+        return true;
+    }
+
+    int error() const { return m_error; }
+    QString reason() const
+    {
+        const QString why = m_reason.isEmpty() ? errnoText(m_error) : m_reason;
+        return QStringLiteral("%1: %2").arg(FileName::decode(m_failedPath), why);
+    }
+
+private:
+    struct Item {
+        QByteArray path;
+        bool folder;
+    };
+
+    bool fail(int code, const QByteArray &path, const QString &reason = {})
+    {
+        m_error = code;
+        m_failedPath = path;
+        m_reason = reason;
+        return false;
+    }
+
+    static void copyOwnership(int fd, const struct stat &status)
+    {
+        // Only the administrator may give a file away; for others the new file is theirs anyway.
+        if (::geteuid() == 0 && ::fchown(fd, status.st_uid, status.st_gid) != 0) {
+            // Not fatal: the contents are what must survive.
+        }
+    }
+
+    bool copyFile(const QByteArray &from, const QByteArray &to, const struct stat &status)
+    {
+        // Non-blocking: an item swapped for a FIFO since the lstat must not hang the open.
+        FileDescriptor in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (in.get() < 0)
+            return fail(errno, from);
+        struct stat before;
+        if (::fstat(in.get(), &before) != 0)
+            return fail(errno, from);
+        if (!S_ISREG(before.st_mode) || before.st_ino != status.st_ino || before.st_dev != status.st_dev)
+            return fail(EBUSY, from, QStringLiteral("changed while it was being copied"));
+
+        FileDescriptor out(::open(to.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.get() < 0)
+            return fail(errno, to);
+        m_created.push_back({to, false});
+
+        QByteArray buffer(CopyChunk, Qt::Uninitialized);
+        off_t copied = 0;
+        for (;;) {
+            const ssize_t count = readFully(in.get(), buffer.data(), buffer.size(), copied);
+            if (count < 0)
+                return fail(errno, from);
+            if (count == 0)
+                break;
+            if (!writeAll(out.get(), buffer.constData(), count))
+                return fail(errno, to);
+            copied += count;
+        }
+
+        copyOwnership(out.get(), status);
+        ::fchmod(out.get(), status.st_mode & 07777);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ::futimens(out.get(), times);
+        // The source goes away next: the copy must be on disk first.
+        if (::fsync(out.get()) != 0)
+            return fail(errno, to);
+
+        struct stat after;
+        if (::fstat(in.get(), &after) != 0)
+            return fail(errno, from);
+        if (after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec
+            || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec || copied != before.st_size)
+            return fail(EBUSY, from, QStringLiteral("changed while it was being copied"));
+        struct stat written;
+        if (::fstat(out.get(), &written) != 0)
+            return fail(errno, to);
+        if (written.st_size != before.st_size)
+            return fail(EIO, to, QStringLiteral("the copy has a different size"));
+        if (!sameBytes(in.get(), out.get(), before.st_size))
+            return fail(m_error ? m_error : EIO, to, m_reason);
+
+        if (!out.close())
+            return fail(errno, to);
+        m_sources.push_back({from, false});
+        return true;
+    }
+
+    bool sameBytes(int first, int second, off_t size)
+    {
+        QByteArray a(CopyChunk, Qt::Uninitialized);
+        QByteArray b(CopyChunk, Qt::Uninitialized);
+        for (off_t offset = 0; offset < size;) {
+            const ssize_t countA = readFully(first, a.data(), a.size(), offset);
+            const ssize_t countB = readFully(second, b.data(), b.size(), offset);
+            if (countA < 0 || countB < 0) {
+                m_error = errno;
+                return false;
+            }
+            if (countA != countB || countA == 0 || std::memcmp(a.constData(), b.constData(), size_t(countA)) != 0) {
+                m_error = EIO;
+                m_reason = QStringLiteral("the copy does not match the original");
+                return false;
+            }
+            offset += countA;
+        }
+        return true;
+    }
+
+    bool copyLink(const QByteArray &from, const QByteArray &to, const struct stat &status)
+    {
+        QByteArray target;
+        if (!readLink(from, &target))
+            return fail(errno, from);
+        if (::symlink(target.constData(), to.constData()) != 0)
+            return fail(errno, to);
+        m_created.push_back({to, false});
+        QByteArray written;
+        if (!readLink(to, &written))
+            return fail(errno, to);
+        if (written != target)
+            return fail(EIO, to, QStringLiteral("the copied link points elsewhere"));
+        if (::geteuid() == 0 && ::lchown(to.constData(), status.st_uid, status.st_gid) != 0) {
+            // Not fatal: the contents are what must survive.
+        }
+        const struct timespec times[2] = {status.st_atim, status.st_mtim};
+        ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+        m_sources.push_back({from, false});
+        return true;
+    }
+
+    bool copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &status)
+    {
+        const int fd = ::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return fail(errno, from);
+        DIR *folder = ::fdopendir(fd);
+        if (!folder) {
+            const int code = errno;
+            ::close(fd);
+            return fail(code, from);
+        }
+        std::vector<QByteArray> names;
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(folder);
+            if (!entry)
+                break;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            names.emplace_back(entry->d_name);
+        }
+        const int readError = errno;
+        ::closedir(folder);
+        if (readError != 0)
+            return fail(readError, from);
+        // Its contents must be removable afterwards; find out before copying them all.
+        if (!names.empty() && ::access(from.constData(), W_OK | X_OK) != 0)
+            return fail(errno, from);
+
+        if (::mkdir(to.constData(), 0700) != 0)
+            return fail(errno, to);
+        m_created.push_back({to, true});
+        m_sources.push_back({from, true});
+
+        for (const QByteArray &name : names) {
+            if (!copyItem(from + '/' + name, to + '/' + name))
+                return false;
+        }
+
+        if (::geteuid() == 0 && ::lchown(to.constData(), status.st_uid, status.st_gid) != 0) {
+            // Not fatal: the contents are what must survive.
+        }
+        ::chmod(to.constData(), status.st_mode & 07777);
+        const struct timespec times[2] = {status.st_atim, status.st_mtim};
+        ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+        syncFolder(to);
+        return true;
+    }
+
+    dev_t m_device;
+    std::vector<Item> m_created;
+    std::vector<Item> m_sources;
+    int m_error = 0;
+    QByteArray m_failedPath;
+    QString m_reason;
+};
+
+} // namespace
+
+MoveOutcome NoReplaceMove::move(const QString &from, const QString &to)
+{
+    const MoveOutcome renamed = rename(from, to);
+    if (renamed.ok || renamed.errorCode != EXDEV)
+        return renamed;
+    return copyThenRemove(from, to);
+}
+
+MoveOutcome NoReplaceMove::rename(const QString &from, const QString &to)
+{
+    const QByteArray source = FileName::encode(from);
+    const QByteArray target = FileName::encode(to);
+    // The system call itself: the C library's renameat2 wrapper is missing from older releases.
+    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+        == 0) {
+        MoveOutcome outcome;
+        outcome.ok = true;
+        return outcome;
+    }
+    const int code = errno;
+    if (code == EEXIST)
+        return failure(code, QStringLiteral("Couldn't move %1: %2 already exists").arg(from, to));
+    return failure(code, QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, errnoText(code)));
+}
+
+MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to)
+{
+    const QByteArray source = FileName::encode(from);
+    const QByteArray target = FileName::encode(to);
+
+    struct stat status;
+    if (::lstat(source.constData(), &status) != 0) {
+        const int code = errno;
+        return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, errnoText(code)));
+    }
+    struct stat existing;
+    if (::lstat(target.constData(), &existing) == 0)
+        return failure(EEXIST, QStringLiteral("Couldn't move %1: %2 already exists").arg(from, to));
+
+    if (S_ISDIR(status.st_mode)) {
+        const QByteArray sourceCanonical = canonical(source);
+        const QByteArray targetParent = canonical(parentOf(target));
+        if (!sourceCanonical.isEmpty()
+            && (targetParent == sourceCanonical || targetParent.startsWith(sourceCanonical + '/'))) {
+            return failure(EINVAL, QStringLiteral("Couldn't move %1 into itself").arg(from));
+        }
+    }
+    if (::access(parentOf(source).constData(), W_OK | X_OK) != 0) {
+        const int code = errno;
+        return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, errnoText(code)));
+    }
+
+    TreeCopy copy(status.st_dev);
+    if (!copy.copyItem(source, target)) {
+        copy.removeCopies();
+        return failure(copy.error(), QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason()));
+    }
+    syncFolder(parentOf(target));
+    // From here on the copy is complete and verified: keep it whatever happens to the source.
+    if (!copy.removeSources()) {
+        return failure(copy.error(), QStringLiteral("Copied %1 to %2, but the original could not be fully removed: %3")
+                                         .arg(from, to, copy.reason()));
+    }
+    MoveOutcome outcome;
+    outcome.ok = true;
+    return outcome;
+}
+
+bool NoReplaceMove::exists(const QString &path)
+{
+    struct stat status;
+    return ::lstat(FileName::encode(path).constData(), &status) == 0;
+}

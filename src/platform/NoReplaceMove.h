@@ -1,0 +1,31 @@
+#pragma once
+
+// Moves an item without ever replacing what is at the target: a no-replace rename, and across file
+// systems a copy that is verified before the source is removed. Blocking; call it from a worker.
+
+#include <QString>
+
+struct MoveOutcome {
+    bool ok = false;
+    int errorCode = 0; // errno of the failure, 0 on success
+    QString message;
+};
+
+class NoReplaceMove
+{
+public:
+    // An existing target (even a dangling link or an empty folder) fails with EEXIST; nothing changes.
+    static MoveOutcome move(const QString &from, const QString &to);
+
+    // The rename alone: another file system fails with EXDEV and nothing is copied.
+    static MoveOutcome rename(const QString &from, const QString &to);
+
+    // The route move() takes across file systems: copy (regular files, folders, links as links),
+    // verify, then remove the source. A failure while copying removes everything copied again. Once the
+    // copy is verified it is kept, so a source that cannot be fully removed leaves both and fails.
+    // Public so tests can take this route on a single file system.
+    static MoveOutcome copyThenRemove(const QString &from, const QString &to);
+
+    // lstat, so a dangling symbolic link exists.
+    static bool exists(const QString &path);
+};

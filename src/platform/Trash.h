@@ -1,0 +1,43 @@
+#pragma once
+
+// Moves items to the user's Trash, from where any file manager can put them back. Blocking: call it
+// from a worker. instance() is the freedesktop Trash; tests install a fake.
+
+#include <QString>
+
+struct TrashOutcome {
+    bool ok = false;
+    QString trashedPath; // the item's new path inside the Trash's files/ folder
+    QString infoPath;    // its .trashinfo
+    int errorCode = 0;   // errno of the failure, 0 on success
+    QString message;
+};
+
+// A fresh name in the home Trash, claimed for an item that another process (an administrator move)
+// puts there: its .trashinfo is written and nothing is at filesPath yet.
+struct TrashReservation {
+    bool ok = false;
+    QString filesPath;
+    QString infoPath;
+    QString message;
+};
+
+class Trash
+{
+public:
+    virtual ~Trash() = default;
+
+    // Never deletes for good and never copies: when no Trash on the item's file system takes it, this fails.
+    virtual TrashOutcome moveToTrash(const QString &path) = 0;
+
+    virtual QString homeTrashFilesPath() const = 0;
+    virtual QString homeTrashInfoPath() const = 0;
+
+    virtual TrashReservation reserveHomeTrashSlot(const QString &originalPath) = 0;
+    // Gives a reserved name back (removes its .trashinfo) when the move into it did not happen.
+    virtual void releaseReservation(const TrashReservation &reservation) = 0;
+
+    static Trash &instance();
+    // For tests; nullptr restores the freedesktop Trash.
+    static void setInstance(Trash *replacement);
+};

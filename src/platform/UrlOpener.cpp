@@ -1,0 +1,22 @@
+#include "UrlOpener.h"
+
+#include "DesktopUrlOpener.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<UrlOpener *> s_replacement{nullptr};
+} // namespace
+
+UrlOpener &UrlOpener::instance()
+{
+    if (UrlOpener *replacement = s_replacement.load())
+        return *replacement;
+    static UrlOpener *const desktop = new DesktopUrlOpener;
+    return *desktop;
+}
+
+void UrlOpener::setInstance(UrlOpener *replacement)
+{
+    s_replacement.store(replacement);
+}

@@ -1,0 +1,102 @@
+#include "AppCommands.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
+    : QObject(window)
+    , m_handlers(std::move(handlers))
+{
+    QMenuBar *bar = window->menuBar();
+    auto notify = [](QLatin1StringView name) { return [name] { postAppNotification(QString(name)); }; };
+    auto navigate = [](const char *key) { return [key] { postNavigate(QString::fromLatin1(key)); }; };
+
+    QMenu *file = bar->addMenu(tr("File"));
+    addItem(file, QStringLiteral("New Folder…"), QKeySequence(QStringLiteral("Ctrl+N")),
+            notify(NotificationNames::NewFolder));
+    file->addSeparator();
+    addItem(file, QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")),
+            notify(NotificationNames::OpenSettings));
+    file->addSeparator();
+    // Ctrl+Q never reaches this item: the delegate ends the process first. The mouse path is a normal quit.
+    addItem(file, QStringLiteral("Quit Quillmere"), {}, [this] {
+        if (m_handlers.quit)
+            m_handlers.quit();
+    });
+
+    QMenu *view = bar->addMenu(QStringLiteral("View"));
+    addItem(view, QStringLiteral("Dashboard"), QKeySequence(QStringLiteral("Ctrl+1")), navigate("dashboard"));
+    addItem(view, QStringLiteral("File Browser"), QKeySequence(QStringLiteral("Ctrl+2")), navigate("fileBrowser"));
+    addItem(view, QStringLiteral("Search"), QKeySequence(QStringLiteral("Ctrl+3")), navigate("search"));
+    addItem(view, QStringLiteral("Disk Analyzer"), QKeySequence(QStringLiteral("Ctrl+4")), navigate("diskAnalyzer"));
+    addItem(view, QStringLiteral("Duplicates"), QKeySequence(QStringLiteral("Ctrl+5")), navigate("duplicates"));
+    view->addSeparator();
+    addItem(view, QStringLiteral("Bulk Rename"), {}, navigate("bulkRename"));
+    addItem(view, QStringLiteral("Cleanup"), {}, navigate("cleanup"));
+    addItem(view, QStringLiteral("Organizer"), {}, navigate("organizer"));
+    addItem(view, QStringLiteral("App Manager"), {}, navigate("appManager"));
+
+    QMenu *tools = bar->addMenu(QStringLiteral("Tools"));
+    // One action for Ctrl+R: a page that rescans on Ctrl+R gets the key, the menu never shadows it.
+    addItem(tools, QStringLiteral("Refresh Current View"), QKeySequence(QStringLiteral("Ctrl+R")), [this] {
+        if (m_handlers.rescanCurrentPage && m_handlers.rescanCurrentPage())
+            return;
+        postAppNotification(QString(NotificationNames::Rescan));
+    });
+    tools->addSeparator();
+    addItem(tools, QStringLiteral("Scan for Duplicates"), {}, navigate("duplicates"));
+    addItem(tools, QStringLiteral("Quick Cleanup"), {}, navigate("cleanup"));
+    addItem(tools, QStringLiteral("Find Ghost Files"), {}, navigate("appManager"));
+
+    QMenu *help = bar->addMenu(tr("Help"));
+    addItem(help, QStringLiteral("Quillmere Help"), QKeySequence(QStringLiteral("Ctrl+?")),
+            notify(NotificationNames::OpenShortcuts));
+    addItem(help, QStringLiteral("Keyboard Shortcuts"), QKeySequence(QStringLiteral("Ctrl+/")),
+            notify(NotificationNames::OpenShortcuts));
+    help->addSeparator();
+    addItem(help, QStringLiteral("Replay Welcome Tour"), {}, notify(NotificationNames::OpenOnboarding));
+    addItem(help, QStringLiteral("Activity History…"), QKeySequence(QStringLiteral("Shift+Ctrl+Y")),
+            notify(NotificationNames::OpenHistory));
+    help->addSeparator();
+    addItem(help, QStringLiteral("Report a Bug…"), {}, notify(NotificationNames::ReportBug));
+    addItem(help, QStringLiteral("Request a Feature…"), {}, notify(NotificationNames::RequestFeature));
+    help->addSeparator();
+    addItem(help, QStringLiteral("About Quillmere"), {}, [this] {
+        if (m_handlers.openAbout)
+            m_handlers.openAbout();
+    });
+}
+
+QAction *AppCommands::action(const QString &title) const
+{
+    for (QAction *action : m_actions) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+void AppCommands::postAppNotification(const QString &name)
+{
+    NotificationCenter::instance().post(name);
+}
+
+void AppCommands::postNavigate(const QString &pageKey)
+{
+    NotificationCenter::instance().post(QString(NotificationNames::Navigate), pageKey);
+}
+
+QAction *AppCommands::addItem(QMenu *menu, const QString &title, const QKeySequence &shortcut,
+                              std::function<void()> trigger)
+{
+    QAction *action = menu->addAction(title);
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [trigger = std::move(trigger)] { trigger(); });
+    m_actions.append(action);
+    return action;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The menu bar: every item but "About Quillmere" and "Quit" only posts a notification.
+// Linux has no application menu, so About goes to Help and Settings… and Quit to File.
+
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QMainWindow;
+
+class AppCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Handlers {
+        std::function<void()> openAbout;
+        std::function<void()> quit;
+        // Ctrl+R: the current page's own rescan when it has one; false lets the menu post "Quillmere.rescan".
+        std::function<bool()> rescanCurrentPage;
+    };
+
+    AppCommands(QMainWindow *window, Handlers handlers);
+
+    // The action of a menu item by its title ("Refresh Current View"), for tests.
+    QAction *action(const QString &title) const;
+
+    static void postAppNotification(const QString &name);
+    static void postNavigate(const QString &pageKey);
+
+private:
+    QAction *addItem(class QMenu *menu, const QString &title, const QKeySequence &shortcut,
+                     std::function<void()> trigger);
+
+    Handlers m_handlers;
+    QList<QAction *> m_actions;
+};

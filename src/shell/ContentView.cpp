@@ -1,0 +1,156 @@
+#include "ContentView.h"
+
+#include "foundation/Theme.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsStore.h"
+#include "shell/MainContentView.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int OnboardingDelayMs = 300;
+const QString OnboardingCompletedKey = QStringLiteral("onboarding.completed");
+
+struct SheetInfo {
+    const char *title;
+    QSize size;
+};
+
+SheetInfo sheetInfo(ContentView::Sheet sheet)
+{
+    switch (sheet) {
+    case ContentView::Sheet::Settings:
+        return {"Settings", QSize(500, 520)};
+    case ContentView::Sheet::Shortcuts:
+        return {"Keyboard Shortcuts", QSize(520, 580)};
+    case ContentView::Sheet::History:
+        return {"Activity History", QSize(720, 540)};
+    case ContentView::Sheet::Onboarding:
+        return {"Welcome to Quillmere", QSize(580, 520)};
+    }
+    return {"", QSize()};
+}
+
+} // namespace
+
+ContentView::ContentView(QWidget *parent)
+    : QWidget(parent)
+    , m_mainContent(new MainContentView(this))
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::background());
+    setPalette(palette);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_mainContent, 1);
+
+    m_mainContent->showPage(m_selectedItem);
+    connect(m_mainContent, &MainContentView::navigateRequested, this, &ContentView::setSelectedItem);
+    connect(&NotificationCenter::instance(), &NotificationCenter::posted, this, &ContentView::handleNotification);
+}
+
+void ContentView::setSelectedItem(SidebarItem item)
+{
+    if (item == m_selectedItem)
+        return;
+    m_selectedItem = item;
+    m_mainContent->showPage(item);
+    Q_EMIT selectedItemChanged(item);
+}
+
+bool ContentView::isSheetShown(Sheet sheet) const
+{
+    return !m_sheets[int(sheet)].isNull();
+}
+
+QDialog *ContentView::sheet(Sheet sheet) const
+{
+    return m_sheets[int(sheet)];
+}
+
+void ContentView::openSheet(Sheet sheet)
+{
+    // Asking for a sheet that is already up changes nothing.
+    if (isSheetShown(sheet))
+        return;
+    QDialog *dialog = createSheet(sheet);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    m_sheets[int(sheet)] = dialog;
+    connect(dialog, &QDialog::finished, this, [this, sheet] {
+        m_sheets[int(sheet)] = nullptr;
+        Q_EMIT sheetShownChanged(sheet, false);
+    });
+    dialog->open();
+    Q_EMIT sheetShownChanged(sheet, true);
+}
+
+void ContentView::handleNavigate(const QVariant &object)
+{
+    if (!object.isValid() || object.typeId() != QMetaType::QString)
+        return;
+    const auto item = SidebarCatalogue::itemFromTitle(sidebarDisplayName(object.toString()));
+    if (item)
+        setSelectedItem(*item);
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_appeared) {
+        m_appeared = true;
+        showOnboardingIfNeeded();
+    }
+}
+
+void ContentView::handleNotification(const QString &name, const QVariant &object)
+{
+    if (name == NotificationNames::OpenHistory)
+        openSheet(Sheet::History);
+    else if (name == NotificationNames::OpenSettings)
+        openSheet(Sheet::Settings);
+    else if (name == NotificationNames::OpenOnboarding)
+        openSheet(Sheet::Onboarding);
+    else if (name == NotificationNames::OpenShortcuts)
+        openSheet(Sheet::Shortcuts);
+    else if (name == NotificationNames::Navigate)
+        handleNavigate(object);
+}
+
+void ContentView::showOnboardingIfNeeded()
+{
+    if (SettingsStore::instance().boolValue(OnboardingCompletedKey))
+        return;
+    QTimer::singleShot(OnboardingDelayMs, this, [this] { openSheet(Sheet::Onboarding); });
+}
+
+QDialog *ContentView::createSheet(Sheet sheet)
+{
+    const SheetInfo info = sheetInfo(sheet);
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("sheet"));
+    dialog->setWindowTitle(QString::fromLatin1(info.title));
+    dialog->setFixedSize(info.size);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QString::fromLatin1(info.title), dialog);
+    QFont font = title->font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    auto *close = new QPushButton(tr("Close"), dialog);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    return dialog;
+}

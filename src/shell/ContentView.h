@@ -1,0 +1,53 @@
+#pragma once
+
+// The main window's content: the sidebar beside the page area. Owns the selected page and the
+// sheet flags, turns the program's notifications into page changes and sheets, and offers the
+// first-run tour. GUI thread.
+
+#include "shell/SidebarItem.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+class MainContentView;
+class QDialog;
+
+class ContentView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Sheet { Settings, Shortcuts, History, Onboarding };
+
+    explicit ContentView(QWidget *parent = nullptr);
+
+    SidebarItem selectedItem() const { return m_selectedItem; }
+    void setSelectedItem(SidebarItem item);
+
+    MainContentView *mainContent() const { return m_mainContent; }
+
+    bool isSheetShown(Sheet sheet) const;
+    QDialog *sheet(Sheet sheet) const;
+    void openSheet(Sheet sheet);
+
+    // A navigate notification's object: only text selects a page; keys that name none give the Dashboard.
+    void handleNavigate(const QVariant &object);
+
+Q_SIGNALS:
+    void selectedItemChanged(SidebarItem item);
+    void sheetShownChanged(ContentView::Sheet sheet, bool shown);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void handleNotification(const QString &name, const QVariant &object);
+    void showOnboardingIfNeeded();
+    QDialog *createSheet(Sheet sheet);
+
+    SidebarItem m_selectedItem = SidebarItem::Dashboard;
+    MainContentView *m_mainContent;
+    QPointer<QDialog> m_sheets[4];
+    bool m_appeared = false;
+};

@@ -1,0 +1,222 @@
+#include "RawFiles.h"
+#include "TempFolder.h"
+#include "TestRegistry.h"
+
+#include "platform/FileName.h"
+#include "platform/NoReplaceMove.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class NoReplaceMoveTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // copy: take the route a move across file systems takes, on this one.
+    static MoveOutcome moveBy(bool copy, const QByteArray &from, const QByteArray &to)
+    {
+        const QString source = FileName::decode(from);
+        const QString target = FileName::decode(to);
+        return copy ? NoReplaceMove::copyThenRemove(source, target) : NoReplaceMove::move(source, target);
+    }
+
+    // A folder holding a bit of everything a move must carry over.
+    static bool buildTree(const QByteArray &root)
+    {
+        return RawFiles::makeFolder(root, 0750) && RawFiles::writeFile(root + "/plain.txt", "plain", 0640)
+                && RawFiles::writeFile(root + "/empty", "") && RawFiles::makeFolder(root + "/inner", 0700)
+                && RawFiles::writeFile(root + "/inner/caf\xe9 \xff.bin", QByteArray(300000, '\x5a'))
+                && RawFiles::makeLink("../plain.txt", root + "/inner/link")
+                && RawFiles::makeLink("nowhere", root + "/dangling") && RawFiles::makeFolder(root + "/inner/none");
+    }
+
+    static QByteArray tempPath(const TempFolder &dir) { return dir.bytes(); }
+
+private Q_SLOTS:
+    void refusesExistingTarget_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QByteArray>("kind");
+        for (bool copy : {false, true}) {
+            const char *name = copy ? "copy" : "rename";
+            for (const char *kind : {"file", "empty folder", "dangling link"})
+                QTest::addRow("%s onto %s", name, kind) << copy << QByteArray(kind);
+        }
+    }
+    void refusesExistingTarget()
+    {
+        QFETCH(bool, copy);
+        QFETCH(QByteArray, kind);
+        TempFolder dir;
+        const QByteArray source = tempPath(dir) + "/source";
+        const QByteArray target = tempPath(dir) + "/target";
+        QVERIFY(RawFiles::writeFile(source, "new"));
+        if (kind == "file")
+            QVERIFY(RawFiles::writeFile(target, "keep"));
+        else if (kind == "empty folder")
+            QVERIFY(RawFiles::makeFolder(target));
+        else
+            QVERIFY(RawFiles::makeLink("missing", target));
+        const auto before = RawFiles::snapshot(tempPath(dir));
+
+        const MoveOutcome outcome = moveBy(copy, source, target);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.errorCode, EEXIST);
+        QVERIFY(!outcome.message.isEmpty());
+        QCOMPARE(RawFiles::snapshot(tempPath(dir)), before);
+    }
+
+    void movesEveryKindOfItem_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QByteArray>("kind");
+        for (bool copy : {false, true}) {
+            const char *name = copy ? "copy" : "rename";
+            for (const char *kind : {"file", "folder tree", "dangling link", "undecodable name"})
+                QTest::addRow("%s %s", name, kind) << copy << QByteArray(kind);
+        }
+    }
+    void movesEveryKindOfItem()
+    {
+        QFETCH(bool, copy);
+        QFETCH(QByteArray, kind);
+        TempFolder dir;
+        QByteArray source = tempPath(dir) + "/source";
+        const QByteArray target = tempPath(dir) + "/moved";
+        if (kind == "file") {
+            QVERIFY(RawFiles::writeFile(source, "contents", 0600));
+        } else if (kind == "folder tree") {
+            QVERIFY(buildTree(source));
+        } else if (kind == "dangling link") {
+            QVERIFY(RawFiles::makeLink("nowhere/at all", source));
+        } else {
+            source = tempPath(dir) + "/r\xe9sum\xe9 \"'%.txt";
+            QVERIFY(RawFiles::writeFile(source, "bytes"));
+        }
+        const auto before = RawFiles::snapshot(source);
+
+        const MoveOutcome outcome = moveBy(copy, source, target);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(outcome.errorCode, 0);
+        QVERIFY(!RawFiles::exists(source));
+        QCOMPARE(RawFiles::snapshot(target), before);
+    }
+
+    void movesAcrossFileSystems()
+    {
+        TempFolder here;
+        TempFolder there(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
+        struct stat hereStatus;
+        struct stat thereStatus;
+        if (!there.isValid() || ::stat(tempPath(here).constData(), &hereStatus) != 0
+            || ::stat(tempPath(there).constData(), &thereStatus) != 0 || hereStatus.st_dev == thereStatus.st_dev)
+            QSKIP("needs /dev/shm as a second, writable file system");
+        const QByteArray source = tempPath(here) + "/tree";
+        const QByteArray target = tempPath(there) + "/tree";
+        QVERIFY(buildTree(source));
+        const auto before = RawFiles::snapshot(source);
+
+        const MoveOutcome outcome = NoReplaceMove::move(FileName::decode(source), FileName::decode(target));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QVERIFY(!RawFiles::exists(source));
+        QCOMPARE(RawFiles::snapshot(target), before);
+
+        // Back again onto an item that is in the way: refused, nothing copied.
+        QVERIFY(RawFiles::makeFolder(source));
+        const MoveOutcome refused = NoReplaceMove::move(FileName::decode(target), FileName::decode(source));
+        QCOMPARE(refused.errorCode, EEXIST);
+        QVERIFY(RawFiles::names(source).isEmpty());
+        QCOMPARE(RawFiles::snapshot(target), before);
+    }
+
+    void failedCopyTakesBackWhatItCopied()
+    {
+        TempFolder dir;
+        const QByteArray source = tempPath(dir) + "/s";
+        const QByteArray target = tempPath(dir) + "/t";
+        QVERIFY(buildTree(source));
+        // A socket cannot be copied, so the copy fails part of the way through.
+        const QByteArray socketPath = source + "/inner/sock";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+        const auto before = RawFiles::snapshot(source);
+
+        const MoveOutcome outcome = NoReplaceMove::copyThenRemove(FileName::decode(source), FileName::decode(target));
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.errorCode != 0);
+        QVERIFY(!outcome.message.isEmpty());
+        QVERIFY(!RawFiles::exists(target));
+        QCOMPARE(RawFiles::snapshot(source), before);
+    }
+
+    void sourceThatCannotBeRemovedIsNotCopied()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the administrator may remove items from read-only folders");
+        TempFolder dir;
+        const QByteArray locked = tempPath(dir) + "/locked";
+        QVERIFY(RawFiles::makeFolder(locked));
+        QVERIFY(buildTree(locked + "/tree"));
+        QVERIFY(RawFiles::writeFile(locked + "/file", "x"));
+        QCOMPARE(::chmod(locked.constData(), 0555), 0);
+        const auto before = RawFiles::snapshot(locked);
+
+        for (const QByteArray name : {"tree", "file"}) {
+            const QByteArray target = tempPath(dir) + "/copy of " + name;
+            const MoveOutcome outcome =
+                    NoReplaceMove::copyThenRemove(FileName::decode(locked + '/' + name), FileName::decode(target));
+            QCOMPARE(outcome.errorCode, EACCES);
+            QVERIFY(!RawFiles::exists(target));
+        }
+        QCOMPARE(RawFiles::snapshot(locked), before);
+    }
+
+    void refusesMovingAFolderIntoItself()
+    {
+        TempFolder dir;
+        const QByteArray source = tempPath(dir) + "/tree";
+        QVERIFY(buildTree(source));
+        const auto before = RawFiles::snapshot(source);
+        const MoveOutcome outcome =
+                NoReplaceMove::copyThenRemove(FileName::decode(source), FileName::decode(source + "/inner/none/x"));
+        QCOMPARE(outcome.errorCode, EINVAL);
+        QCOMPARE(RawFiles::snapshot(source), before);
+    }
+
+    void existenceDoesNotFollowLinks_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file") << QByteArray("file") << true;
+        QTest::newRow("dangling link") << QByteArray("dangling link") << true;
+        QTest::newRow("missing") << QByteArray("missing") << false;
+    }
+    void existenceDoesNotFollowLinks()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(bool, exists);
+        TempFolder dir;
+        const QByteArray path = tempPath(dir) + "/item \xe9";
+        if (kind == "file")
+            QVERIFY(RawFiles::writeFile(path, "x"));
+        else if (kind == "dangling link")
+            QVERIFY(RawFiles::makeLink("nowhere", path));
+        QCOMPARE(NoReplaceMove::exists(FileName::decode(path)), exists);
+    }
+};
+
+QUILLMERE_TEST(NoReplaceMoveTest)
+#include "tst_NoReplaceMove.moc"

@@ -1,0 +1,479 @@
+#include "FakeTrash.h"
+#include "RawFiles.h"
+#include "TempFolder.h"
+#include "TestRegistry.h"
+
+#include "platform/FileName.h"
+#include "platform/FreedesktopTrash.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Stands a chosen folder in for the top of the item's mount, or exposes the real search.
+class TopTrash : public FreedesktopTrash
+{
+public:
+    explicit TopTrash(const QString &home, const QString &top = {}) : FreedesktopTrash(home), m_top(top) { }
+
+    QString realTop(const QString &folder) const { return FreedesktopTrash::mountTopDirectory(folder); }
+
+protected:
+    QString mountTopDirectory(const QString &folder) const override
+    {
+        return m_top.isEmpty() ? FreedesktopTrash::mountTopDirectory(folder) : m_top;
+    }
+
+private:
+    QString m_top;
+};
+
+// Sets environment variables and the working folder for one test and puts them back afterwards.
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard()
+    {
+        char *cwd = ::getcwd(nullptr, 0);
+        m_cwd = cwd;
+        std::free(cwd);
+    }
+    ~EnvironmentGuard()
+    {
+        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+            if (it.value())
+                qputenv(it.key().constData(), *it.value());
+            else
+                qunsetenv(it.key().constData());
+        }
+        if (::chdir(m_cwd.constData()) != 0)
+            qWarning("could not return to the working folder");
+    }
+    void set(const QByteArray &name, const std::optional<QByteArray> &value)
+    {
+        if (!m_saved.contains(name))
+            m_saved.insert(name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                              : std::nullopt);
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+
+private:
+    QByteArray m_cwd;
+    QMap<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+QMap<QByteArray, QByteArray> readInfo(const QString &infoPath)
+{
+    const QList<QByteArray> lines = RawFiles::readFile(FileName::encode(infoPath)).split('\n');
+    QMap<QByteArray, QByteArray> values;
+    if (lines.value(0) != "[Trash Info]")
+        return values;
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return values;
+}
+
+QByteArray lastName(const QString &path)
+{
+    const QByteArray bytes = FileName::encode(path);
+    return bytes.mid(bytes.lastIndexOf('/') + 1);
+}
+
+QString parentOf(const QString &path)
+{
+    return path.left(path.lastIndexOf('/'));
+}
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray uid()
+{
+    return QByteArray::number(qulonglong(::getuid()));
+}
+
+} // namespace
+
+class TrashTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempFolder> m_home;
+    std::unique_ptr<TempFolder> m_items;
+
+    QByteArray home() const { return m_home->bytes(); }
+    QByteArray items() const { return m_items->bytes(); }
+
+    // A second file system for the Trash at the top of another mount, or none.
+    static std::unique_ptr<TempFolder> otherDisk(const QByteArray &near)
+    {
+        auto folder = std::make_unique<TempFolder>(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
+        struct stat here;
+        struct stat there;
+        if (!folder->isValid() || ::stat(near.constData(), &here) != 0
+            || ::stat(folder->bytes().constData(), &there) != 0 || here.st_dev == there.st_dev)
+            return nullptr;
+        return folder;
+    }
+
+    // The checks every successful move shares: where the item went and what its .trashinfo says.
+    static void verifyTrashed(const TrashOutcome &outcome, const QByteArray &original, const QString &trashRoot,
+                              const QByteArray &pathValue, const QMap<QByteArray, QByteArray> &before)
+    {
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(outcome.errorCode, 0);
+        QVERIFY(!RawFiles::exists(original));
+        QCOMPARE(parentOf(outcome.trashedPath), trashRoot + QStringLiteral("/files"));
+        QCOMPARE(RawFiles::snapshot(FileName::encode(outcome.trashedPath)), before);
+        QCOMPARE(outcome.infoPath, trashRoot + QStringLiteral("/info/") + outcome.trashedPath.section('/', -1)
+                         + QStringLiteral(".trashinfo"));
+
+        const auto info = readInfo(outcome.infoPath);
+        const QByteArray encoded = info.value("Path");
+        // Only unreserved characters, "/" and escapes: no space, quote, "%" or raw byte left as it was.
+        static const QRegularExpression encodedPath(QStringLiteral("^[A-Za-z0-9._~/%-]+$"));
+        QVERIFY2(encodedPath.match(QString::fromLatin1(encoded)).hasMatch(), encoded.constData());
+        QCOMPARE(QByteArray::fromPercentEncoding(encoded), pathValue);
+        const QDateTime deleted = QDateTime::fromString(QString::fromLatin1(info.value("DeletionDate")),
+                                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        QVERIFY(deleted.isValid());
+        QVERIFY(qAbs(deleted.secsTo(QDateTime::currentDateTime())) < 3600);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TempFolder>();
+        m_items = std::make_unique<TempFolder>();
+        QVERIFY(m_home->isValid() && m_items->isValid());
+    }
+    void cleanup()
+    {
+        m_home.reset();
+        m_items.reset();
+    }
+
+    void trashesItem_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("file") << QByteArray("report.txt") << QByteArray("file");
+        QTest::newRow("folder") << QByteArray("Projects") << QByteArray("folder");
+        QTest::newRow("dangling symbolic link") << QByteArray("shortcut") << QByteArray("link");
+        QTest::newRow("spaces, quotes and percent")
+                << QByteArray("it's a \"draft\" 100% done.txt") << QByteArray("file");
+        QTest::newRow("reserved characters") << QByteArray("a+b#c?d&e=f;g[1].txt") << QByteArray("file");
+        QTest::newRow("undecodable bytes") << QByteArray("caf\xe9 \xff\xfe.txt") << QByteArray("file");
+        QTest::newRow("longest name") << QByteArray(251, 'n') + ".txt" << QByteArray("file");
+    }
+    void trashesItem()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, kind);
+        const QByteArray path = items() + '/' + name;
+        if (kind == "file") {
+            QVERIFY(RawFiles::writeFile(path, "contents of " + name));
+        } else if (kind == "folder") {
+            QVERIFY(RawFiles::makeFolder(path));
+            QVERIFY(RawFiles::writeFile(path + "/inside \xe9.txt", "inner"));
+        } else {
+            QVERIFY(RawFiles::makeLink("nowhere/" + name, path));
+        }
+        const auto before = RawFiles::snapshot(path);
+
+        FreedesktopTrash trash(m_home->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
+        const QString root = m_home->path() + QStringLiteral("/.local/share/Trash");
+        verifyTrashed(outcome, path, root, path, before);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(trash.homeTrashFilesPath(), root + QStringLiteral("/files"));
+        QCOMPARE(trash.homeTrashInfoPath(), root + QStringLiteral("/info"));
+        if (name.size() < 200)
+            QCOMPARE(lastName(outcome.trashedPath), name);
+    }
+
+    void sameNameTwiceKeepsBoth()
+    {
+        QVERIFY(RawFiles::makeFolder(items() + "/a"));
+        QVERIFY(RawFiles::makeFolder(items() + "/b"));
+        QVERIFY(RawFiles::writeFile(items() + "/a/notes.txt", "first"));
+        QVERIFY(RawFiles::writeFile(items() + "/b/notes.txt", "second"));
+        FreedesktopTrash trash(m_home->path());
+
+        const TrashOutcome first = trash.moveToTrash(FileName::decode(items() + "/a/notes.txt"));
+        const TrashOutcome second = trash.moveToTrash(FileName::decode(items() + "/b/notes.txt"));
+        QVERIFY(first.ok && second.ok);
+        QVERIFY(first.trashedPath != second.trashedPath);
+        QVERIFY(first.infoPath != second.infoPath);
+        QCOMPARE(RawFiles::readFile(FileName::encode(first.trashedPath)), QByteArray("first"));
+        QCOMPARE(RawFiles::readFile(FileName::encode(second.trashedPath)), QByteArray("second"));
+        QCOMPARE(QByteArray::fromPercentEncoding(readInfo(first.infoPath).value("Path")), items() + "/a/notes.txt");
+        QCOMPARE(QByteArray::fromPercentEncoding(readInfo(second.infoPath).value("Path")), items() + "/b/notes.txt");
+    }
+
+    void strayItemInTrashIsKept()
+    {
+        // An item in files/ without its .trashinfo (left by another program) still owns its name.
+        const QByteArray files = home() + "/.local/share/Trash/files";
+        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share"));
+        QVERIFY(RawFiles::makeFolder(home() + "/.local/share/Trash") && RawFiles::makeFolder(files));
+        QVERIFY(RawFiles::writeFile(files + "/notes.txt", "stray"));
+        QVERIFY(RawFiles::writeFile(items() + "/notes.txt", "mine"));
+
+        FreedesktopTrash trash(m_home->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(items() + "/notes.txt"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QVERIFY(outcome.trashedPath != FileName::decode(files + "/notes.txt"));
+        QCOMPARE(RawFiles::readFile(files + "/notes.txt"), QByteArray("stray"));
+        QCOMPARE(RawFiles::readFile(FileName::encode(outcome.trashedPath)), QByteArray("mine"));
+        // The name it tried first was given back.
+        QCOMPARE(RawFiles::names(home() + "/.local/share/Trash/info"), QList<QByteArray>{lastName(outcome.infoPath)});
+    }
+
+    void createsDataFolderInsideHome_data()
+    {
+        // "HOME/" stands for the test's home folder; a null value unsets the variable.
+        QTest::addColumn<QByteArray>("dataHome");
+        QTest::addColumn<QByteArray>("trashRoot");
+        QTest::newRow("XDG_DATA_HOME unset") << QByteArray() << QByteArray(".local/share/Trash");
+        QTest::newRow("XDG_DATA_HOME empty") << QByteArray("") << QByteArray(".local/share/Trash");
+        QTest::newRow("XDG_DATA_HOME relative is ignored")
+                << QByteArray("relative/data") << QByteArray(".local/share/Trash");
+        QTest::newRow("XDG_DATA_HOME absolute") << QByteArray("HOME/my data") << QByteArray("my data/Trash");
+    }
+    void createsDataFolderInsideHome()
+    {
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QByteArray, trashRoot);
+        TempFolder workingFolder;
+        EnvironmentGuard environment;
+        environment.set("HOME", home());
+        if (dataHome.startsWith("HOME/"))
+            dataHome = home() + dataHome.mid(4);
+        environment.set("XDG_DATA_HOME", dataHome.isNull() ? std::nullopt : std::optional(dataHome));
+        QCOMPARE(::chdir(workingFolder.bytes().constData()), 0);
+        QVERIFY(RawFiles::writeFile(items() + "/file", "x"));
+
+        FreedesktopTrash trash;
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(items() + "/file"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        const QByteArray root = home() + '/' + trashRoot;
+        QCOMPARE(outcome.trashedPath, FileName::decode(root + "/files/file"));
+        for (const QByteArray &folder : {root, root + "/files", root + "/info", parentOf(root)})
+            QCOMPARE(RawFiles::mode(folder), 0700);
+        QVERIFY(RawFiles::names(workingFolder.bytes()).isEmpty());
+    }
+
+    void noHomeMeansNoTrash()
+    {
+        TempFolder workingFolder;
+        EnvironmentGuard environment;
+        environment.set("HOME", std::nullopt);
+        environment.set("XDG_DATA_HOME", std::nullopt);
+        QCOMPARE(::chdir(workingFolder.bytes().constData()), 0);
+        QVERIFY(RawFiles::writeFile(items() + "/file", "x"));
+
+        FreedesktopTrash trash;
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(items() + "/file"));
+        QVERIFY(!outcome.ok);
+        QVERIFY(!outcome.message.isEmpty());
+        QCOMPARE(RawFiles::readFile(items() + "/file"), QByteArray("x"));
+        QVERIFY(trash.homeTrashFilesPath().isEmpty());
+        QVERIFY(RawFiles::names(workingFolder.bytes()).isEmpty());
+    }
+
+    void missingItemFails_data()
+    {
+        QTest::addColumn<QByteArray>("relative");
+        QTest::newRow("missing item") << QByteArray("gone.txt");
+        QTest::newRow("missing folder") << QByteArray("gone/also gone.txt");
+    }
+    void missingItemFails()
+    {
+        QFETCH(QByteArray, relative);
+        FreedesktopTrash trash(m_home->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(items() + '/' + relative));
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.errorCode, ENOENT);
+        QVERIFY(!outcome.message.isEmpty());
+        QVERIFY(outcome.trashedPath.isEmpty());
+        QVERIFY(RawFiles::names(home()).isEmpty());
+    }
+
+    void reservationsAreDistinct()
+    {
+        FreedesktopTrash trash(m_home->path());
+        const QString original = QStringLiteral("/srv/shared data/report.txt");
+        const TrashReservation first = trash.reserveHomeTrashSlot(original);
+        const TrashReservation second = trash.reserveHomeTrashSlot(original);
+        QVERIFY2(first.ok && second.ok, qPrintable(first.message + second.message));
+        QVERIFY(first.filesPath != second.filesPath);
+        for (const TrashReservation &reservation : {first, second}) {
+            QCOMPARE(parentOf(reservation.filesPath), trash.homeTrashFilesPath());
+            QVERIFY(!RawFiles::exists(FileName::encode(reservation.filesPath)));
+            QCOMPARE(QByteArray::fromPercentEncoding(readInfo(reservation.infoPath).value("Path")),
+                     FileName::encode(original));
+        }
+
+        trash.releaseReservation(first);
+        QVERIFY(!RawFiles::exists(FileName::encode(first.infoPath)));
+        QVERIFY(RawFiles::exists(FileName::encode(second.infoPath)));
+
+        // Only a .trashinfo of the home Trash is ever removed.
+        QVERIFY(RawFiles::writeFile(items() + "/other.trashinfo", "keep"));
+        TrashReservation foreign = second;
+        foreign.infoPath = FileName::decode(items() + "/other.trashinfo");
+        trash.releaseReservation(foreign);
+        QVERIFY(RawFiles::exists(items() + "/other.trashinfo"));
+    }
+
+    void otherDiskUsesTrashAtItsTop_data()
+    {
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QByteArray>("expectedRoot");
+        QTest::newRow("no shared Trash") << QByteArray("none") << ".Trash-" + uid();
+        QTest::newRow("sticky shared Trash") << QByteArray("sticky") << ".Trash/" + uid();
+        QTest::newRow("shared Trash without sticky bit") << QByteArray("plain") << ".Trash-" + uid();
+        QTest::newRow("shared Trash is a symbolic link") << QByteArray("link") << ".Trash-" + uid();
+    }
+    void otherDiskUsesTrashAtItsTop()
+    {
+        QFETCH(QByteArray, shared);
+        QFETCH(QByteArray, expectedRoot);
+        const auto disk = otherDisk(home());
+        if (!disk)
+            QSKIP("needs /dev/shm as a second, writable file system");
+        const QByteArray top = disk->bytes();
+        if (shared == "sticky" || shared == "plain")
+            QVERIFY(RawFiles::makeFolder(top + "/.Trash", shared == "sticky" ? 01777 : 0777));
+        if (shared == "link") {
+            QVERIFY(RawFiles::makeFolder(top + "/elsewhere", 01777));
+            QVERIFY(RawFiles::makeLink("elsewhere", top + "/.Trash"));
+        }
+        QVERIFY(RawFiles::makeFolder(top + "/sub dir"));
+        const QByteArray path = top + "/sub dir/file \xe9.txt";
+        QVERIFY(RawFiles::writeFile(path, "on another disk"));
+        const auto before = RawFiles::snapshot(path);
+
+        TopTrash trash(m_home->path(), disk->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
+        const QByteArray root = top + '/' + expectedRoot;
+        verifyTrashed(outcome, path, FileName::decode(root), "sub dir/file \xe9.txt", before);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(RawFiles::mode(root), 0700);
+        QVERIFY(RawFiles::names(home()).isEmpty());
+        if (shared == "link")
+            QVERIFY(RawFiles::names(top + "/elsewhere").isEmpty());
+    }
+
+    void unusableTrashAtTopFails()
+    {
+        const auto disk = otherDisk(home());
+        if (!disk)
+            QSKIP("needs /dev/shm as a second, writable file system");
+        const QByteArray top = disk->bytes();
+        QVERIFY(RawFiles::writeFile(top + "/.Trash-" + uid(), "not a folder"));
+        QVERIFY(RawFiles::writeFile(top + "/item", "stays"));
+        const auto before = RawFiles::snapshot(top);
+
+        TopTrash trash(m_home->path(), disk->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(top + "/item"));
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.errorCode != 0);
+        QVERIFY(!outcome.message.isEmpty());
+        QCOMPARE(RawFiles::snapshot(top), before);
+        QVERIFY(RawFiles::names(home()).isEmpty());
+    }
+
+    void otherFileSystemIsNeverCopied()
+    {
+        // The home Trash's files/ leads to another disk: the rename fails and nothing is copied.
+        const auto disk = otherDisk(home());
+        if (!disk)
+            QSKIP("needs /dev/shm as a second, writable file system");
+        const QByteArray root = home() + "/.local/share/Trash";
+        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share"));
+        QVERIFY(RawFiles::makeFolder(root));
+        QVERIFY(RawFiles::makeLink(disk->bytes(), root + "/files"));
+        QVERIFY(RawFiles::writeFile(items() + "/item", "stays"));
+
+        FreedesktopTrash trash(m_home->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(items() + "/item"));
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.errorCode, EXDEV);
+        QCOMPARE(RawFiles::readFile(items() + "/item"), QByteArray("stays"));
+        QVERIFY(RawFiles::names(disk->bytes()).isEmpty());
+        QVERIFY(RawFiles::names(root + "/info").isEmpty());
+    }
+
+    void findsTopOfMount()
+    {
+        const auto disk = otherDisk(home());
+        TopTrash trash(m_home->path());
+        QList<QByteArray> folders{items()};
+        if (disk) {
+            QVERIFY(RawFiles::makeFolder(disk->bytes() + "/deeper"));
+            folders.append(disk->bytes() + "/deeper");
+        }
+        for (const QByteArray &folder : folders) {
+            const QByteArray top = FileName::encode(trash.realTop(FileName::decode(folder)));
+            QVERIFY(folder == top || folder.startsWith(top == "/" ? top : top + '/'));
+            struct stat folderStatus;
+            struct stat topStatus;
+            QCOMPARE(::stat(folder.constData(), &folderStatus), 0);
+            QCOMPARE(::stat(top.constData(), &topStatus), 0);
+            QCOMPARE(topStatus.st_dev, folderStatus.st_dev);
+            if (top != "/") {
+                struct stat aboveStatus;
+                QCOMPARE(::stat(parentOf(top).constData(), &aboveStatus), 0);
+                QVERIFY(aboveStatus.st_dev != topStatus.st_dev);
+            }
+        }
+    }
+
+    void fakeStandsInForTheTrash()
+    {
+        Trash *system = &Trash::instance();
+        QVERIFY(dynamic_cast<FreedesktopTrash *>(system));
+        {
+            FakeTrash fake;
+            QCOMPARE(&Trash::instance(), &fake);
+            fake.setTrashFolder(m_home->path() + QStringLiteral("/fake"));
+            QVERIFY(RawFiles::writeFile(items() + "/moved", "a") && RawFiles::writeFile(items() + "/refused", "b"));
+            fake.setFailingPaths({FileName::decode(items() + "/refused")});
+
+            const TrashOutcome moved = Trash::instance().moveToTrash(FileName::decode(items() + "/moved"));
+            const TrashOutcome refused = Trash::instance().moveToTrash(FileName::decode(items() + "/refused"));
+            QVERIFY(moved.ok && !refused.ok);
+            QCOMPARE(RawFiles::readFile(FileName::encode(moved.trashedPath)), QByteArray("a"));
+            QVERIFY(!RawFiles::exists(items() + "/moved"));
+            QVERIFY(RawFiles::exists(items() + "/refused"));
+            QCOMPARE(fake.requestedPaths().size(), 2);
+            QCOMPARE(fake.trashedPaths(), QStringList{moved.trashedPath});
+        }
+        QCOMPARE(&Trash::instance(), system);
+    }
+};
+
+QUILLMERE_TEST(TrashTest)
+#include "tst_Trash.moc"

@@ -1,0 +1,50 @@
+#include "FakeAdminRunner.h"
+
+#include "platform/PkexecAdminRunner.h"
+#include "platform/ProcessRunner.h"
+
+FakeAdminRunner::FakeAdminRunner()
+{
+    AdminRunner::setInstance(this);
+}
+
+FakeAdminRunner::~FakeAdminRunner()
+{
+    AdminRunner::setInstance(nullptr);
+}
+
+void FakeAdminRunner::setExitCode(int exitCode)
+{
+    QMutexLocker locker(&m_mutex);
+    m_exitCode = exitCode;
+}
+
+void FakeAdminRunner::runDirectly()
+{
+    QMutexLocker locker(&m_mutex);
+    m_exitCode.reset();
+}
+
+QList<QStringList> FakeAdminRunner::calls() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_calls;
+}
+
+AdminOutcome FakeAdminRunner::execute(const QStringList &argv)
+{
+    std::optional<int> exitCode;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_calls.append(argv);
+        exitCode = m_exitCode;
+    }
+    const QString program = argv.value(0);
+    if (exitCode) {
+        ProcessResult answered;
+        answered.started = true;
+        answered.exitCode = *exitCode;
+        return PkexecAdminRunner::outcomeFor(answered, program);
+    }
+    return PkexecAdminRunner::outcomeFor(ProcessRunner::instance().run(program, argv.mid(1)), program);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// A Trash for tests: records every path it is asked to move and every reservation. By default it
+// answers without touching the disk; given a folder, it really moves items into folder/files under
+// fresh names. Can be told to fail. Installs itself as Trash::instance() for its lifetime; thread-safe.
+
+#include "platform/Trash.h"
+
+#include <QMutex>
+#include <QStringList>
+
+class FakeTrash : public Trash
+{
+public:
+    FakeTrash();
+    ~FakeTrash() override;
+
+    // Every move and reservation fails with this errno from now on; 0 makes them succeed again.
+    void setFailure(int errorCode, const QString &message = QStringLiteral("Trash failure for a test"));
+    // Only moves of these paths fail (with EACCES).
+    void setFailingPaths(const QStringList &paths);
+    // Moves really happen, by no-replace rename into folder/files (made when missing).
+    void setTrashFolder(const QString &folder);
+
+    QStringList requestedPaths() const; // every path moveToTrash was given, in order
+    QStringList trashedPaths() const;   // where the successful ones went
+    QList<TrashReservation> reservations() const;
+    QList<TrashReservation> releasedReservations() const;
+
+    TrashOutcome moveToTrash(const QString &path) override;
+    QString homeTrashFilesPath() const override;
+    QString homeTrashInfoPath() const override;
+    TrashReservation reserveHomeTrashSlot(const QString &originalPath) override;
+    void releaseReservation(const TrashReservation &reservation) override;
+
+private:
+    QString freshNameLocked(const QString &path);
+    QString rootLocked() const;
+
+    mutable QMutex m_mutex;
+    int m_errorCode = 0;
+    QString m_message;
+    QStringList m_failingPaths;
+    QString m_folder;
+    int m_counter = 0;
+    QStringList m_requested;
+    QStringList m_trashed;
+    QList<TrashReservation> m_reservations;
+    QList<TrashReservation> m_released;
+};

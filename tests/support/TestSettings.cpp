@@ -1,0 +1,12 @@
+#include "TestSettings.h"
+
+TestSettings::TestSettings()
+    : m_store(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))))
+{
+    SettingsStore::setInstance(m_store.get());
+}
+
+TestSettings::~TestSettings()
+{
+    SettingsStore::setInstance(nullptr);
+}
