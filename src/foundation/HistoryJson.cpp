@@ -158,6 +158,14 @@ bool readInteger(const QJsonValue &value, qint64 *result)
     return true;
 }
 
+// A value from the file for a log line, cut short: a broken file may hold texts of any length.
+QString quoted(const QString &value)
+{
+    constexpr qsizetype Limit = 80;
+    return QLatin1Char('"') + (value.size() > Limit ? value.left(Limit) + QStringLiteral("...") : value)
+           + QLatin1Char('"');
+}
+
 class EntryReader
 {
 public:
@@ -206,7 +214,7 @@ public:
         if (!value.isString())
             return wrongType("id", "a string");
         if (!parseId(value.toString(), &entry->id))
-            return fail(QStringLiteral("\"id\" is not a UUID: \"%1\"").arg(value.toString()));
+            return fail(QStringLiteral("\"id\" is not a UUID: %1").arg(quoted(value.toString())));
 
         if (!required("kind", &value))
             return false;
@@ -214,7 +222,7 @@ public:
             return wrongType("kind", "a string");
         const std::optional<HistoryEntry::Kind> kind = HistoryEntry::kindFromRawValue(value.toString());
         if (!kind)
-            return fail(QStringLiteral("unknown kind \"%1\"").arg(value.toString()));
+            return fail(QStringLiteral("unknown kind %1").arg(quoted(value.toString())));
         entry->kind = *kind;
 
         if (!required("paths", &value))
@@ -240,8 +248,8 @@ public:
         if (!value.isString())
             return wrongType("timestamp", "a string");
         if (!parseTimestamp(value.toString(), &entry->timestamp))
-            return fail(QStringLiteral("\"timestamp\" is not a date-time in whole seconds: \"%1\"")
-                            .arg(value.toString()));
+            return fail(QStringLiteral("\"timestamp\" is not a date-time in whole seconds: %1")
+                            .arg(quoted(value.toString())));
 
         if (!required("title", &value))
             return false;

@@ -321,38 +321,60 @@ private Q_SLOTS:
     void badFileLoadsNothingAndIsKept_data()
     {
         QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
         const auto broken = [](const char *from, const char *to) {
             QByteArray second = ValidObject;
             second.replace(from, to);
-            Q_ASSERT(second != ValidObject);
             return "[" + ValidObject + "," + second + "]";
         };
-        QTest::newRow("unknown kind") << broken("\"cleanup\"", "\"vacuum\"");
-        QTest::newRow("missing success") << broken("\"success\":true,", "");
-        QTest::newRow("id not a UUID") << broken("6F9619FF-8B86-D011-B42D-00CF4FC964FF", "not-a-uuid");
+        QTest::newRow("unknown kind") << broken("\"cleanup\"", "\"vacuum\"")
+            << "entry 1: unknown kind \"vacuum\"";
+        QTest::newRow("missing success") << broken("\"success\":true,", "")
+            << "entry 1: missing \"success\"";
+        QTest::newRow("id not a UUID") << broken("6F9619FF-8B86-D011-B42D-00CF4FC964FF", "not-a-uuid")
+            << "entry 1: \"id\" is not a UUID";
         QTest::newRow("id in braces") << broken("6F9619FF-8B86-D011-B42D-00CF4FC964FF",
-                                                "{6F9619FF-8B86-D011-B42D-00CF4FC964FF}");
-        QTest::newRow("timestamp with a fraction") << broken("10:00:00Z", "10:00:00.5Z");
-        QTest::newRow("timestamp without zone") << broken("10:00:00Z", "10:00:00");
-        QTest::newRow("impossible date") << broken("2024-05-01", "2023-02-29");
-        QTest::newRow("bytes as text") << broken("\"bytesAffected\":10", "\"bytesAffected\":\"10\"");
-        QTest::newRow("bytes with a fraction") << broken("\"bytesAffected\":10", "\"bytesAffected\":10.5");
-        QTest::newRow("bytes beyond 64 bits") << broken("\"bytesAffected\":10", "\"bytesAffected\":1e300");
-        QTest::newRow("success as number") << broken("\"success\":true", "\"success\":1");
-        QTest::newRow("title null") << broken("\"title\":\"t\"", "\"title\":null");
-        QTest::newRow("missing paths") << broken("\"paths\":[\"/a\"],", "");
-        QTest::newRow("path not a string") << broken("[\"/a\"]", "[\"/a\",7]");
-        QTest::newRow("detail a number") << broken("\"kind\"", "\"detail\":3,\"kind\"");
-        QTest::newRow("entry not an object") << "[" + ValidObject + ",\"x\"]";
-        QTest::newRow("top level an object") << ValidObject;
-        QTest::newRow("truncated") << ("[" + ValidObject).chopped(5);
-        QTest::newRow("trailing text") << "[" + ValidObject + "] x";
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n\x1a\n");
+                                                "{6F9619FF-8B86-D011-B42D-00CF4FC964FF}")
+            << "entry 1: \"id\" is not a UUID";
+        QTest::newRow("timestamp with a fraction") << broken("10:00:00Z", "10:00:00.5Z")
+            << "entry 1: \"timestamp\" is not a date-time in whole seconds";
+        QTest::newRow("timestamp without zone") << broken("10:00:00Z", "10:00:00")
+            << "entry 1: \"timestamp\" is not";
+        QTest::newRow("impossible date") << broken("2024-05-01", "2023-02-29")
+            << "entry 1: \"timestamp\" is not";
+        QTest::newRow("bytes as text") << broken("\"bytesAffected\":10", "\"bytesAffected\":\"10\"")
+            << "entry 1: \"bytesAffected\" is not";
+        QTest::newRow("bytes with a fraction") << broken("\"bytesAffected\":10", "\"bytesAffected\":10.5")
+            << "entry 1: \"bytesAffected\" is not";
+        QTest::newRow("bytes beyond 64 bits") << broken("\"bytesAffected\":10", "\"bytesAffected\":1e300")
+            << "entry 1: \"bytesAffected\" is not";
+        QTest::newRow("success as number") << broken("\"success\":true", "\"success\":1")
+            << "entry 1: \"success\" is not";
+        QTest::newRow("title null") << broken("\"title\":\"t\"", "\"title\":null")
+            << "entry 1: \"title\" is not";
+        QTest::newRow("missing paths") << broken("\"paths\":[\"/a\"],", "")
+            << "entry 1: missing \"paths\"";
+        QTest::newRow("path not a string") << broken("[\"/a\"]", "[\"/a\",7]")
+            << "entry 1: \"paths\" is not";
+        QTest::newRow("detail a number") << broken("\"kind\"", "\"detail\":3,\"kind\"")
+            << "entry 1: \"detail\" is not";
+        QTest::newRow("entry not an object") << "[" + ValidObject + ",\"x\"]"
+            << "entry 1 is not an object";
+        QTest::newRow("top level an object") << ValidObject
+            << "the top level is not an array";
+        QTest::newRow("truncated") << ("[" + ValidObject).chopped(5)
+            << "not valid JSON";
+        QTest::newRow("trailing text") << "[" + ValidObject + "] x"
+            << "not valid JSON";
+        QTest::newRow("empty file") << QByteArray()
+            << "not valid JSON";
+        QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n\x1a\n")
+            << "not valid JSON";
     }
     void badFileLoadsNothingAndIsKept()
     {
         QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
         MemoryLogSink log;
         seed(text);
         HistoryService service(m_folder);
@@ -363,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(log.lines().constFirst().category, "General");
         QVERIFY2(log.lines().constFirst().text.startsWith("Failed to load history.json: "),
                  qPrintable(log.lines().constFirst().text));
-        QVERIFY(log.lines().constFirst().text.size() > int(strlen("Failed to load history.json: ")));
+        QVERIFY2(log.lines().constFirst().text.contains(reason), qPrintable(log.lines().constFirst().text));
         QCOMPARE(readAll(historyPath()), text);
 
         recordAndWait(service, numbered(1));
