@@ -4,7 +4,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
+#include "foundation/DiskService.h"
 #include "shell/MainContentView.h"
+#include "shell/SidebarView.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -42,6 +44,7 @@ SheetInfo sheetInfo(ContentView::Sheet sheet)
 
 ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
+    , m_sidebar(new SidebarView(DiskService::currentDiskUsage(), this))
     , m_mainContent(new MainContentView(this))
 {
     setAutoFillBackground(true);
@@ -52,10 +55,15 @@ ContentView::ContentView(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_sidebar);
     layout->addWidget(m_mainContent, 1);
 
     m_mainContent->showPage(m_selectedItem);
     connect(m_mainContent, &MainContentView::navigateRequested, this, &ContentView::setSelectedItem);
+    connect(m_sidebar, &SidebarView::itemSelected, this, &ContentView::setSelectedItem);
+    connect(m_sidebar, &SidebarView::openSettingsRequested, this, [this] { openSheet(Sheet::Settings); });
+    connect(m_sidebar, &SidebarView::openShortcutsRequested, this, [this] { openSheet(Sheet::Shortcuts); });
+    connect(m_sidebar, &SidebarView::openHistoryRequested, this, [this] { openSheet(Sheet::History); });
     connect(&NotificationCenter::instance(), &NotificationCenter::posted, this, &ContentView::handleNotification);
 }
 
@@ -64,6 +72,7 @@ void ContentView::setSelectedItem(SidebarItem item)
     if (item == m_selectedItem)
         return;
     m_selectedItem = item;
+    m_sidebar->setSelectedItem(item);
     m_mainContent->showPage(item);
     Q_EMIT selectedItemChanged(item);
 }

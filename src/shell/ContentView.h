@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class MainContentView;
+class SidebarView;
 class QDialog;
 
 class ContentView : public QWidget
@@ -26,6 +27,7 @@ public:
     void setSelectedItem(SidebarItem item);
 
     MainContentView *mainContent() const { return m_mainContent; }
+    SidebarView *sidebar() const { return m_sidebar; }
 
     bool isSheetShown(Sheet sheet) const;
     QDialog *sheet(Sheet sheet) const;
@@ -47,6 +49,7 @@ private:
     QDialog *createSheet(Sheet sheet);
 
     SidebarItem m_selectedItem = SidebarItem::Dashboard;
+    SidebarView *m_sidebar;
     MainContentView *m_mainContent;
     QPointer<QDialog> m_sheets[4];
     bool m_appeared = false;

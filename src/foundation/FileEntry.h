@@ -1,0 +1,22 @@
+#pragma once
+
+// One node of a scanned folder tree: size is everything below it. children is absent for files and for
+// folders that were not opened (depth limit, unlistable, stopped); else at most 30, largest first.
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+struct FileEntry {
+    QUuid id;
+    QString name;
+    QString path;
+    qint64 size = 0;
+    bool isDirectory = false;
+    std::optional<QList<FileEntry>> children;
+};
+
+Q_DECLARE_METATYPE(FileEntry)

@@ -1,0 +1,123 @@
+#include "FileSystemService.h"
+
+#include "foundation/DiskService.h"
+#include "foundation/DistantPast.h"
+#include "platform/DirectoryReader.h"
+#include "platform/FileStatus.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype MaxTreeChildren = 30;
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+FileItem itemFrom(const QString &path, const QString &name, const FileStatus &status)
+{
+    FileItem item;
+    item.id = QUuid::createUuid();
+    item.name = name;
+    item.path = path;
+    item.isDirectory = status.kind == FileStatus::Kind::Directory;
+    item.size = item.isDirectory ? 0 : status.size;
+    item.modified = status.modified.isValid() ? status.modified : distantPast();
+    item.created = status.created.isValid() ? status.created : distantPast();
+    item.ext = FileSystemService::pathExtension(name);
+    item.isHidden = name.startsWith(u'.');
+    return item;
+}
+
+FileEntry folderNode(const QString &path, const QString &name, qint64 size)
+{
+    return FileEntry{QUuid::createUuid(), name, path, size, true, std::nullopt};
+}
+
+} // namespace
+
+FileSystemService &FileSystemService::shared()
+{
+    static FileSystemService service;
+    return service;
+}
+
+std::optional<FileItem> FileSystemService::makeFileItem(const QString &path) const
+{
+    const FileStatus status = FileStatus::of(path);
+    if (!status.exists)
+        return std::nullopt;
+    return itemFrom(path, lastPathComponent(path), status);
+}
+
+QList<FileItem> FileSystemService::listDirectory(const QString &path, bool showHidden) const
+{
+    QList<FileItem> items;
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, showHidden);
+    if (!entries)
+        return items;
+    items.reserve(entries->size());
+    for (const DirectoryEntry &entry : *entries) {
+        if (entry.status.exists)
+            items.append(itemFrom(joinPath(path, entry.name), entry.name, entry.status));
+    }
+    return items;
+}
+
+FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job)
+{
+    const QString name = lastPathComponent(path);
+    // Looked at only on entering a folder: a stop gives a partial tree quickly, 0 for what was not entered.
+    if (m_scanCancelled.load())
+        return folderNode(path, name, 0);
+    if (depth >= maxDepth)
+        return folderNode(path, name, DiskService::shared().duSize(path, DiskService::ProbeContext::Generic, job));
+
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, false);
+    if (!entries)
+        return folderNode(path, name, 0);
+
+    QList<FileEntry> children;
+    children.reserve(entries->size());
+    qint64 total = 0;
+    for (const DirectoryEntry &entry : *entries) {
+        if (!entry.status.exists)
+            continue;
+        const QString childPath = joinPath(path, entry.name);
+        // A symbolic link is an item of its own, counted with its own size and never followed.
+        FileEntry child = entry.status.kind == FileStatus::Kind::Directory
+            ? scanTree(childPath, depth + 1, maxDepth, job)
+            : FileEntry{QUuid::createUuid(), entry.name, childPath, entry.status.size, false, std::nullopt};
+        total += child.size;
+        children.append(std::move(child));
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const FileEntry &a, const FileEntry &b) { return a.size > b.size; });
+    if (children.size() > MaxTreeChildren)
+        children.resize(MaxTreeChildren);
+
+    FileEntry node = folderNode(path, name, total);
+    node.children = std::move(children);
+    return node;
+}
+
+QString FileSystemService::lastPathComponent(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == u'/')
+        --end;
+    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
+    if (slash < 0 || end == 1)
+        return path.left(end);
+    return path.mid(slash + 1, end - slash - 1);
+}
+
+QString FileSystemService::pathExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1)
+        return {};
+    return name.mid(dot + 1).toLower();
+}

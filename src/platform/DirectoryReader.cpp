@@ -1,0 +1,34 @@
+#include "DirectoryReader.h"
+
+#include "platform/FileName.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder, bool includeDotNames)
+{
+    const int descriptor = ::open(FileName::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    DIR *directory = ::fdopendir(descriptor);
+    if (!directory) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+
+    QList<DirectoryEntry> entries;
+    while (const dirent *entry = ::readdir(directory)) {
+        const char *name = entry->d_name;
+        if (name[0] == '.') {
+            if (!includeDotNames)
+                continue;
+            if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
+                continue;
+        }
+        entries.append({FileName::decode(name, qsizetype(std::strlen(name))), FileStatus::at(descriptor, name)});
+    }
+    ::closedir(directory);
+    return entries;
+}

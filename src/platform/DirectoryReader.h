@@ -1,0 +1,24 @@
+#pragma once
+
+// Lists one folder with readdir on its raw bytes, so no name is lost to decoding, and takes one
+// no-follow status per entry. Runs on the caller's thread; safe from many threads at once.
+
+#include "platform/FileStatus.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct DirectoryEntry {
+    QString name; // decoded with FileName
+    FileStatus status;
+};
+
+class DirectoryReader
+{
+public:
+    // The entries in the file system's order, without "." and "..". Names starting with "." are left
+    // out (and never looked at) unless includeDotNames. Nothing when the folder cannot be opened.
+    static std::optional<QList<DirectoryEntry>> read(const QString &folder, bool includeDotNames);
+};

@@ -1,0 +1,60 @@
+#include "FileStatus.h"
+
+#include "platform/FileName.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+QDateTime fromTimestamp(const struct statx_timestamp &stamp)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
+}
+
+} // namespace
+
+bool FileStatus::isMissing() const
+{
+    return !exists && (error == ENOENT || error == ENOTDIR);
+}
+
+FileStatus FileStatus::of(const QString &path)
+{
+    return at(AT_FDCWD, FileName::encode(path).constData());
+}
+
+FileStatus FileStatus::at(int folderDescriptor, const char *name)
+{
+    FileStatus status;
+    struct statx buffer {};
+    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
+    if (::statx(folderDescriptor, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &buffer) != 0) {
+        status.error = errno;
+        return status;
+    }
+    status.exists = true;
+    switch (buffer.stx_mode & S_IFMT) {
+    case S_IFREG:
+        status.kind = Kind::Regular;
+        break;
+    case S_IFDIR:
+        status.kind = Kind::Directory;
+        break;
+    case S_IFLNK:
+        status.kind = Kind::SymbolicLink;
+        break;
+    default:
+        status.kind = Kind::Other;
+        break;
+    }
+    status.size = qint64(buffer.stx_size);
+    if (buffer.stx_mask & STATX_MTIME)
+        status.modified = fromTimestamp(buffer.stx_mtime);
+    if (buffer.stx_mask & STATX_BTIME)
+        status.created = fromTimestamp(buffer.stx_btime);
+    status.device = (quint64(buffer.stx_dev_major) << 32) | buffer.stx_dev_minor;
+    status.inode = buffer.stx_ino;
+    return status;
+}

@@ -1,0 +1,68 @@
+#include "Volume.h"
+
+#include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace {
+
+int hexValue(uchar c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<VolumeSpace> Volume::space(const QString &path)
+{
+    struct statvfs stats {};
+    if (::statvfs(FileName::encode(path).constData(), &stats) != 0)
+        return std::nullopt;
+    const auto unit = qint64(stats.f_frsize);
+    return VolumeSpace{qint64(stats.f_blocks) * unit, qint64(stats.f_bavail) * unit};
+}
+
+QString Volume::label(const QString &path, const QString &labelFolder)
+{
+    struct stat volume {};
+    if (::stat(FileName::encode(path).constData(), &volume) != 0)
+        return {};
+    const std::optional<QList<DirectoryEntry>> links = DirectoryReader::read(labelFolder, true);
+    if (!links)
+        return {};
+    for (const DirectoryEntry &link : *links) {
+        struct stat device {};
+        const QByteArray linkPath = FileName::encode(labelFolder + u'/' + link.name);
+        if (::stat(linkPath.constData(), &device) == 0 && S_ISBLK(device.st_mode) && device.st_rdev == volume.st_dev)
+            return unescapeLabel(link.name);
+    }
+    return {};
+}
+
+QString Volume::unescapeLabel(const QString &linkName)
+{
+    const QByteArray bytes = FileName::encode(linkName);
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\\' && i + 3 < bytes.size() && bytes.at(i + 1) == 'x') {
+            const int high = hexValue(uchar(bytes.at(i + 2)));
+            const int low = hexValue(uchar(bytes.at(i + 3)));
+            if (high >= 0 && low >= 0) {
+                decoded.append(char(high * 16 + low));
+                i += 3;
+                continue;
+            }
+        }
+        decoded.append(bytes.at(i));
+    }
+    return FileName::decode(decoded);
+}

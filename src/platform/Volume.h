@@ -1,0 +1,24 @@
+#pragma once
+
+// The capacity and label of the volume that holds a path: statvfs, and the udev label link in
+// /dev/disk/by-label whose device is the path's. Keeps no state; safe from any thread.
+
+#include <QString>
+
+#include <optional>
+
+struct VolumeSpace {
+    qint64 total = 0;
+    qint64 available = 0; // free to an unprivileged user, as df shows it
+};
+
+class Volume
+{
+public:
+    // Nothing when the statistics cannot be read.
+    static std::optional<VolumeSpace> space(const QString &path);
+    // Empty when the volume has no label or none can be found (btrfs subvolumes, containers).
+    static QString label(const QString &path, const QString &labelFolder = QStringLiteral("/dev/disk/by-label"));
+    // udev writes unsafe label bytes as "\xHH" in link names.
+    static QString unescapeLabel(const QString &linkName);
+};

@@ -1,0 +1,315 @@
+#include "FakeProcessRunner.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+
+#include "foundation/DiskService.h"
+#include "foundation/DistantPast.h"
+#include "foundation/FileSystemService.h"
+#include "platform/FileName.h"
+
+#include <QSet>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class FileSystemServiceTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList names(const QList<FileItem> &items)
+    {
+        QStringList result;
+        for (const FileItem &item : items)
+            result.append(item.name);
+        result.sort();
+        return result;
+    }
+
+    static const FileItem *find(const QList<FileItem> &items, const QString &name)
+    {
+        for (const FileItem &item : items) {
+            if (item.name == name)
+                return &item;
+        }
+        return nullptr;
+    }
+
+    static const FileEntry *findChild(const FileEntry &node, const QString &name)
+    {
+        if (!node.children)
+            return nullptr;
+        for (const FileEntry &child : *node.children) {
+            if (child.name == name)
+                return &child;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void cleanup() { FileSystemService::shared().setScanCancelled(false); }
+
+    void listingSkipsHiddenNamesUnlessAsked_data()
+    {
+        QTest::addColumn<bool>("showHidden");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("hidden left out") << false << QStringList{"Folder.app", "notes.TXT", "sub"};
+        QTest::newRow("hidden shown") << true
+                                      << QStringList{".cache", ".profile", "Folder.app", "notes.TXT", "sub"};
+    }
+    void listingSkipsHiddenNamesUnlessAsked()
+    {
+        QFETCH(bool, showHidden);
+        QFETCH(QStringList, expected);
+        FixtureTree tree;
+        tree.file("notes.TXT", 3);
+        tree.file(".profile", 1);
+        tree.folder(".cache");
+        tree.folder("Folder.app");
+        tree.file("sub/inner", 1);
+        const QList<FileItem> items = FileSystemService::shared().listDirectory(tree.root(), showHidden);
+        QCOMPARE(names(items), expected);
+    }
+
+    void listingDescribesEachItem()
+    {
+        FixtureTree tree;
+        const QString file = tree.file("notes.TXT", 3);
+        tree.file(".profile", 1);
+        tree.folder("Folder.app");
+        tree.file("big/data", 100000);
+        tree.link("link", tree.path("big"));
+        const QList<FileItem> items = FileSystemService::shared().listDirectory(tree.root(), true);
+
+        const FileItem *notes = find(items, "notes.TXT");
+        QVERIFY(notes);
+        QCOMPARE(notes->path, file);
+        QCOMPARE(notes->size, 3);
+        QCOMPARE(notes->ext, "txt");
+        QVERIFY(!notes->isDirectory);
+        QVERIFY(!notes->isHidden);
+        QVERIFY(notes->modified > distantPast());
+        QVERIFY(notes->created.isValid());
+
+        const FileItem *bundle = find(items, "Folder.app");
+        QVERIFY(bundle);
+        QVERIFY(bundle->isDirectory);
+        QCOMPARE(bundle->size, 0);
+        QCOMPARE(bundle->ext, "app");
+
+        const FileItem *profile = find(items, ".profile");
+        QVERIFY(profile);
+        QVERIFY(profile->isHidden);
+        QCOMPARE(profile->ext, QString());
+
+        // A link to a folder is an item of its own: not a folder, with the link's own small size.
+        const FileItem *link = find(items, "link");
+        QVERIFY(link);
+        QVERIFY(!link->isDirectory);
+        QCOMPARE(link->size, FileName::encode(tree.path("big")).size());
+    }
+
+    void listingKeepsUndecodableNames()
+    {
+        FixtureTree tree;
+        const QString name = FixtureTree::rawName("caf\xe9 \xff.txt");
+        tree.file(name, 5);
+        const QList<FileItem> items = FileSystemService::shared().listDirectory(tree.root(), false);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(FileName::encode(items.first().name), QByteArray("caf\xe9 \xff.txt"));
+        QCOMPARE(items.first().size, 5);
+        QCOMPARE(items.first().ext, "txt");
+        QVERIFY(FileSystemService::shared().makeFileItem(items.first().path));
+    }
+
+    void listingOfNoFolderIsEmpty_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a link to a file") << "link";
+    }
+    void listingOfNoFolderIsEmpty()
+    {
+        QFETCH(QString, relative);
+        FixtureTree tree;
+        tree.file("file", 4);
+        tree.link("link", tree.path("file"));
+        QVERIFY(FileSystemService::shared().listDirectory(tree.path(relative), true).isEmpty());
+    }
+
+    void listingOfUnreadableFolderIsEmpty()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every folder");
+        FixtureTree tree;
+        const QString locked = tree.folder("locked");
+        tree.file("locked/inside", 1);
+        QVERIFY(::chmod(FileName::encode(locked).constData(), 0) == 0);
+        QVERIFY(FileSystemService::shared().listDirectory(locked, true).isEmpty());
+        const FileEntry node = FileSystemService::shared().scanTree(locked, 0, 2);
+        QCOMPARE(node.size, 0);
+        QVERIFY(!node.children);
+    }
+
+    void recordsAreEqualByPathOnly()
+    {
+        FixtureTree tree;
+        tree.file("a", 1);
+        tree.file("b", 2);
+        const QList<FileItem> first = FileSystemService::shared().listDirectory(tree.root(), false);
+        const QList<FileItem> second = FileSystemService::shared().listDirectory(tree.root(), false);
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(first, second);
+        QVERIFY(first.first().id != second.first().id);
+        const QSet<FileItem> set{first.at(0), first.at(1), second.at(0), second.at(1)};
+        QCOMPARE(set.size(), 2);
+    }
+
+    void missingCreationDateIsTheDistantPast()
+    {
+        // procfs keeps no birth time.
+        const std::optional<FileItem> item = FileSystemService::shared().makeFileItem("/proc/self/status");
+        QVERIFY(item);
+        QCOMPARE(item->created, distantPast());
+        QVERIFY(!FileSystemService::shared().makeFileItem("/nonexistent/item"));
+    }
+
+    void pathNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("plain") << "/a/Photo.JPG" << "Photo.JPG" << "jpg";
+        QTest::newRow("two dots") << "/a/archive.tar.gz" << "archive.tar.gz" << "gz";
+        QTest::newRow("dot name") << "/a/.bashrc" << ".bashrc" << "";
+        QTest::newRow("trailing dot") << "/a/name." << "name." << "";
+        QTest::newRow("trailing slash") << "/a/Folder.app/" << "Folder.app" << "app";
+        QTest::newRow("root") << "/" << "/" << "";
+    }
+    void pathNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, ext);
+        QCOMPARE(FileSystemService::lastPathComponent(path), name);
+        QCOMPARE(FileSystemService::pathExtension(FileSystemService::lastPathComponent(path)), ext);
+    }
+
+    void scanKeepsThirtyLargestAndCountsAll()
+    {
+        FixtureTree tree;
+        qint64 sum = 0;
+        // Listing order differs from size order, so the sort is what puts the largest first.
+        for (int i = 1; i <= 45; ++i) {
+            const qint64 size = ((i * 17) % 45 + 1) * 10;
+            tree.file(QStringLiteral("f%1").arg(i), size);
+            sum += size;
+        }
+        tree.file(".hidden", 100000);
+        const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 2);
+        QVERIFY(node.isDirectory);
+        QCOMPARE(node.size, sum);
+        QVERIFY(node.children);
+        QCOMPARE(node.children->size(), 30);
+        QCOMPARE(node.children->first().size, 450);
+        QCOMPARE(node.children->last().size, 160);
+        for (qsizetype i = 1; i < node.children->size(); ++i)
+            QVERIFY(node.children->at(i - 1).size >= node.children->at(i).size);
+        for (const FileEntry &child : *node.children) {
+            QVERIFY(!child.isDirectory);
+            QVERIFY(!child.children);
+        }
+    }
+
+    void scanMeasuresFoldersAtTheDepthLimit()
+    {
+        FakeProcessRunner runner;
+        runner.setHandler([](const FakeProcessRunner::Call &) { return FakeProcessRunner::output("5\t/x\n"); });
+        FixtureTree tree;
+        tree.file("top.bin", 100);
+        tree.file("sub/deep/file", 99999);
+        tree.file(".hidden/file", 99999);
+        tree.file("big/data", 100000);
+        const QString link = tree.link("link", tree.path("big"));
+
+        const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 1, 42);
+        // Each child folder is one `du` (5 KiB here); files and the link count their own sizes.
+        const qint64 linkSize = FileName::encode(tree.path("big")).size();
+        QCOMPARE(node.size, 100 + 5120 + 5120 + linkSize);
+        const FileEntry *sub = findChild(node, "sub");
+        QVERIFY(sub);
+        QVERIFY(sub->isDirectory);
+        QCOMPARE(sub->size, 5120);
+        QVERIFY(!sub->children);
+        const FileEntry *linkNode = findChild(node, "link");
+        QVERIFY(linkNode);
+        QVERIFY(!linkNode->isDirectory);
+        QCOMPARE(linkNode->path, link);
+        QVERIFY(!findChild(node, ".hidden"));
+
+        const QList<FakeProcessRunner::Call> calls = runner.calls();
+        QCOMPARE(calls.size(), 2);
+        for (const FakeProcessRunner::Call &call : calls) {
+            QCOMPARE(call.program, "/usr/bin/du");
+            QCOMPARE(call.arguments.first(), "-sk");
+            QCOMPARE(call.tag.context, DiskService::probeContextName(DiskService::ProbeContext::Generic));
+            QCOMPARE(call.tag.job, quint64(42));
+        }
+    }
+
+    void scanAtDepthLimitZeroIsOneProbe()
+    {
+        FakeProcessRunner runner;
+        runner.setHandler([](const FakeProcessRunner::Call &) { return FakeProcessRunner::output("12\t/x\n"); });
+        FixtureTree tree;
+        tree.file("a/b", 10);
+        const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 0);
+        QVERIFY(node.isDirectory);
+        QCOMPARE(node.size, 12288);
+        QVERIFY(!node.children);
+        QCOMPARE(runner.calls().size(), 1);
+        QCOMPARE(runner.calls().first().arguments, QStringList({"-sk", tree.root()}));
+    }
+
+    void scanOfNoFolderIsAnEmptyNode_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("stop flag set") << "" << true;
+    }
+    void scanOfNoFolderIsAnEmptyNode()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, cancelled);
+        FakeProcessRunner runner;
+        FixtureTree tree;
+        tree.file("file", 500);
+        tree.file("sub/file", 500);
+        FileSystemService::shared().setScanCancelled(cancelled);
+        const FileEntry node = FileSystemService::shared().scanTree(tree.path(relative), 0, 2);
+        QVERIFY(node.isDirectory);
+        QCOMPARE(node.size, 0);
+        QVERIFY(!node.children);
+        QVERIFY(runner.calls().isEmpty());
+    }
+
+    void scanKeepsUndecodableNames()
+    {
+        FixtureTree tree;
+        const QString name = FixtureTree::rawName("\xe9t\xe9");
+        tree.file(name + "/inner", 300);
+        const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 2);
+        QCOMPARE(node.size, 300);
+        QVERIFY(node.children);
+        QCOMPARE(node.children->size(), 1);
+        QCOMPARE(FileName::encode(node.children->first().name), QByteArray("\xe9t\xe9"));
+        QCOMPARE(node.children->first().size, 300);
+    }
+};
+
+QUILLMERE_TEST(FileSystemServiceTest)
+#include "tst_FileSystemService.moc"
