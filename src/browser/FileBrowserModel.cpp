@@ -602,6 +602,64 @@ void FileBrowserModel::cancelRename()
     Q_EMIT promptsChanged();
 }
 
+void FileBrowserModel::createFolder()
+{
+    const QString name = trimSpacesAndTabs(m_newFolderName);
+    m_newFolderName.clear();
+    m_showNewFolder = false;
+    Q_EMIT promptsChanged();
+    if (name.isEmpty())
+        return;
+    if (const std::optional<FileError> error = FileSystemService::shared().createFolder(m_currentPath, name)) {
+        showAlert(QStringLiteral("Couldn't create folder: ") + error->message);
+        return;
+    }
+    refresh();
+}
+
+void FileBrowserModel::performRename()
+{
+    m_showRename = false;
+    Q_EMIT promptsChanged();
+    const QString name = trimSpacesAndTabs(m_renameTo);
+    if (name.isEmpty() || m_renameFrom.isEmpty())
+        return;
+    if (const std::optional<FileError> error = FileSystemService::shared().rename(m_renameFrom, name)) {
+        showAlert(QStringLiteral("Couldn't rename: ") + error->message);
+        return;
+    }
+    refresh();
+}
+
+void FileBrowserModel::trashSelected()
+{
+    if (m_selected.isEmpty())
+        return;
+    // In the order the user sees them; selected paths no longer shown come after, by name.
+    QStringList paths(m_selected.cbegin(), m_selected.cend());
+    std::sort(paths.begin(), paths.end(), [this](const QString &a, const QString &b) {
+        const qsizetype rowA = rowOfPath(a);
+        const qsizetype rowB = rowOfPath(b);
+        if (rowA != rowB)
+            return rowA >= 0 && (rowB < 0 || rowA < rowB);
+        return a < b;
+    });
+
+    QStringList failures;
+    for (const QString &path : std::as_const(paths)) {
+        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
+            failures.append(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message);
+    }
+    refresh();
+    if (failures.isEmpty())
+        return;
+    QString message = QStringLiteral("Couldn't move %1 item(s) to Trash:\n").arg(failures.size())
+        + failures.mid(0, MaxListedTrashFailures).join(u'\n');
+    if (failures.size() > MaxListedTrashFailures)
+        message += QStringLiteral("\n\u2026and %1 more").arg(failures.size() - MaxListedTrashFailures);
+    showAlert(message);
+}
+
 QString FileBrowserModel::shownAlertTitle() const
 {
     return m_alertTitle.value_or(QStringLiteral("Error"));
