@@ -144,7 +144,7 @@ void FileBrowserModel::navigate(const QString &path, bool addToHistory)
     startNewSizeJob();
     m_nameKeys.clear();
     m_orderValid = false;
-    m_rowByPathValid = false;
+    m_rowOfIndexValid = false;
 
     if (addToHistory) {
         if (m_historyIndex < m_history.size() - 1)
@@ -252,7 +252,7 @@ void FileBrowserModel::setFilterText(const QString &text)
         return;
     m_filterText = text;
     Q_EMIT filterTextChanged();
-    invalidateOrder();
+    invalidateOrder(true);
 }
 
 qint64 FileBrowserModel::sortSize(const FileItem &item) const
@@ -367,14 +367,17 @@ void FileBrowserModel::ensureOrder() const
     }
     m_order = orderedIndices(m_items, std::move(shown));
     m_orderValid = true;
-    m_rowByPathValid = false;
+    m_rowOfIndexValid = false;
 }
 
-void FileBrowserModel::invalidateOrder()
+void FileBrowserModel::invalidateOrder(bool rowsChange)
 {
     m_orderValid = false;
-    m_rowByPathValid = false;
-    Q_EMIT orderChanged();
+    m_rowOfIndexValid = false;
+    if (rowsChange)
+        Q_EMIT rowsChanged();
+    else
+        Q_EMIT orderChanged();
 }
 
 QList<FileItem> FileBrowserModel::filteredItems() const
@@ -399,17 +402,27 @@ const FileItem &FileBrowserModel::itemAt(qsizetype row) const
     return m_items.at(m_order.at(size_t(row)));
 }
 
-qsizetype FileBrowserModel::rowOfPath(const QString &path) const
+const std::vector<qsizetype> &FileBrowserModel::displayOrder() const
 {
     ensureOrder();
-    if (!m_rowByPathValid) {
-        m_rowByPath.clear();
-        m_rowByPath.reserve(qsizetype(m_order.size()));
+    return m_order;
+}
+
+qsizetype FileBrowserModel::rowOfListingIndex(qsizetype index) const
+{
+    ensureOrder();
+    if (!m_rowOfIndexValid) {
+        m_rowOfIndex.assign(size_t(m_items.size()), -1);
         for (size_t row = 0; row < m_order.size(); ++row)
-            m_rowByPath.insert(m_items.at(m_order[row]).path, qsizetype(row));
-        m_rowByPathValid = true;
+            m_rowOfIndex[size_t(m_order[row])] = qsizetype(row);
+        m_rowOfIndexValid = true;
     }
-    return m_rowByPath.value(path, -1);
+    return index >= 0 && index < m_items.size() ? m_rowOfIndex[size_t(index)] : -1;
+}
+
+qsizetype FileBrowserModel::rowOfPath(const QString &path) const
+{
+    return rowOfListingIndex(indexOfPath(path));
 }
 
 // --- Selection ---

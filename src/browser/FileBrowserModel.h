@@ -99,7 +99,10 @@ public:
     // The same order, by row, without copying.
     qsizetype rowCount() const;
     const FileItem &itemAt(qsizetype row) const;
-    // -1 when path is not shown.
+    // The listing index of every row.
+    const std::vector<qsizetype> &displayOrder() const;
+    // -1 when the item is not shown.
+    qsizetype rowOfListingIndex(qsizetype index) const;
     qsizetype rowOfPath(const QString &path) const;
     // The listing index of path, -1 when it is not listed.
     qsizetype indexOfPath(const QString &path) const { return m_indexByPath.value(path, -1); }
@@ -204,8 +207,10 @@ Q_SIGNALS:
     void listingChanged();
     // currentPath, history or historyIndex.
     void navigationChanged();
-    // The display order may differ (sort, filter, or a folder size while sorting by size).
+    // The same rows in a new order (sort, or a folder size while sorting by size).
     void orderChanged();
+    // Rows shown may have come or gone (the filter).
+    void rowsChanged();
     void sortChanged();
     void filterTextChanged();
     void selectionChanged();
@@ -223,7 +228,7 @@ private:
 
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
     void startNewSizeJob();
-    void invalidateOrder();
+    void invalidateOrder(bool rowsChange = false);
     void ensureOrder() const;
     std::vector<qsizetype> orderedIndices(const QList<FileItem> &list, std::vector<qsizetype> indices) const;
     void onSettingChanged(const QString &key);
@@ -260,9 +265,9 @@ private:
     // Sort keys of items by listing index, made on the first sort by name of a listing.
     mutable std::vector<QCollatorSortKey> m_nameKeys;
     mutable std::vector<qsizetype> m_order;
-    mutable QHash<QString, qsizetype> m_rowByPath;
+    mutable std::vector<qsizetype> m_rowOfIndex;
     mutable bool m_orderValid = false;
-    mutable bool m_rowByPathValid = false;
+    mutable bool m_rowOfIndexValid = false;
 
     // One per listing: its probes run under one job token, so leaving the listing ends exactly them.
     std::shared_ptr<SizeJobState> m_sizeJob;

@@ -232,9 +232,9 @@ private Q_SLOTS:
         tree.file("plain", 1);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
-        QSignalSpy order(&model, &FileBrowserModel::orderChanged);
+        QSignalSpy rows(&model, &FileBrowserModel::rowsChanged);
         model.setFilterText(filter);
-        QCOMPARE(order.count(), filter.isEmpty() ? 0 : 1);
+        QCOMPARE(rows.count(), filter.isEmpty() ? 0 : 1);
         QCOMPARE(names(model.filteredItems()), shown);
         QCOMPARE(model.rowCount(), shown.size());
         QCOMPARE(model.rowOfPath(tree.path("plain")), shown.contains("plain") ? shown.indexOf("plain") : -1);
