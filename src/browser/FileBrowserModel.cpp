@@ -197,9 +197,9 @@ QList<FileBrowserModel::PathComponent> FileBrowserModel::pathComponents() const
 {
     QList<PathComponent> components;
     QString path;
-    for (const QString &piece : m_currentPath.split(u'/', Qt::SkipEmptyParts)) {
-        path += u'/' + piece;
-        components.append(PathComponent{piece, path});
+    for (const QString &name : m_currentPath.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + name;
+        components.append(PathComponent{name, path});
     }
     return components;
 }

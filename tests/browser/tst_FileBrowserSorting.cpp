@@ -176,7 +176,9 @@ private Q_SLOTS:
         model.setSortBy(SortKey(key));
         model.setSortAscending(ascending);
 
-        const QList<FileItem> expected = model.sortedItems(model.items());
+        // A copy, so the sort takes the path for lists other than the listing.
+        const QList<FileItem> listing = model.items();
+        const QList<FileItem> expected = model.sortedItems(listing);
         QCOMPARE(names(model.filteredItems()), names(expected));
         QCOMPARE(model.rowCount(), expected.size());
         for (qsizetype row = 0; row < expected.size(); ++row) {
