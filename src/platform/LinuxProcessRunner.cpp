@@ -4,7 +4,6 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemError.h"
 
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
