@@ -11,6 +11,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SettingsStore.h"
+#include "platform/FileViewer.h"
 #include "platform/UrlOpener.h"
 
 #include <QDir>
@@ -464,6 +465,40 @@ qint64 FileBrowserModel::selectedTotalSize() const
     return total;
 }
 
+void FileBrowserModel::handleClick(const FileItem &item, Qt::KeyboardModifiers modifiers)
+{
+    const QString &path = item.path;
+    if (modifiers & Qt::ControlModifier) {
+        if (!m_selected.remove(path))
+            m_selected.insert(path);
+        m_lastSelected = path;
+        Q_EMIT selectionChanged();
+        return;
+    }
+    if ((modifiers & Qt::ShiftModifier) && m_lastSelected) {
+        const qsizetype anchorRow = rowOfPath(*m_lastSelected);
+        const qsizetype clickedRow = rowOfPath(path);
+        if (anchorRow >= 0 && clickedRow >= 0) {
+            for (qsizetype row = std::min(anchorRow, clickedRow); row <= std::max(anchorRow, clickedRow); ++row)
+                m_selected.insert(itemAt(row).path);
+            Q_EMIT selectionChanged();
+            return;
+        }
+    }
+    m_selected = {path};
+    m_lastSelected = path;
+    Q_EMIT selectionChanged();
+}
+
+void FileBrowserModel::openItem(const FileItem &item)
+{
+    if (item.isDirectory) {
+        navigate(item.path, true);
+        return;
+    }
+    FileViewer::instance().openWithDefaultApp(item.path);
+}
+
 // --- View flags ---
 
 void FileBrowserModel::setViewMode(ViewMode mode)
@@ -671,6 +706,20 @@ void FileBrowserModel::trashSelected()
     if (failures.size() > MaxListedTrashFailures)
         message += QStringLiteral("\n\u2026and %1 more").arg(failures.size() - MaxListedTrashFailures);
     showAlert(message);
+}
+
+void FileBrowserModel::trashItem(const FileItem &item)
+{
+    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(item.path)) {
+        showAlert(QStringLiteral("Couldn't move to trash: ") + error->message);
+        return;
+    }
+    refresh();
+}
+
+void FileBrowserModel::revealInFinder(const FileItem &item)
+{
+    FileViewer::instance().revealAndSelect({item.path});
 }
 
 QString FileBrowserModel::shownAlertTitle() const

@@ -114,6 +114,12 @@ public:
     void setLastSelected(const std::optional<QString> &path);
     std::optional<FileItem> selectedItem() const;
     qint64 selectedTotalSize() const;
+    // One click on a shown item. Ctrl toggles it and makes it the anchor; Shift (without Ctrl) adds
+    // every shown item from the anchor to it; a plain click, or Shift without a shown anchor, selects
+    // it alone and makes it the anchor.
+    void handleClick(const FileItem &item, Qt::KeyboardModifiers modifiers);
+    // A folder opens here with history; a file in its default application, silently when none takes it.
+    void openItem(const FileItem &item);
 
     // --- View flags that survive navigation ---
     ViewMode viewMode() const { return m_viewMode; }
@@ -159,6 +165,10 @@ public:
     void performRename();
 
     void trashSelected();
+    // The item alone, whatever is selected: reloads on success, alerts on failure.
+    void trashItem(const FileItem &item);
+    // The file manager with the item selected; the answer is ignored.
+    static void revealInFinder(const FileItem &item);
 
     std::optional<QString> alertMessage() const { return m_alertMessage; }
     std::optional<QString> alertTitle() const { return m_alertTitle; }

@@ -13,21 +13,49 @@ int LocalFiles::makeFolder(const QString &path)
     return ::mkdir(FileName::encode(path).constData(), 0777) == 0 ? 0 : errno;
 }
 
-std::optional<QByteArray> LocalFiles::readRegularFilePrefix(const QString &path, qint64 maxBytes)
+namespace {
+
+// -1 unless path is a regular file; the descriptor is still non-blocking.
+int openRegular(const QString &path, struct stat &status)
 {
     const QByteArray encoded = FileName::encode(path);
-    struct stat status {};
     // Opening some devices has effects of its own, so anything but a regular file is not even opened.
     if (::stat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
+        return -1;
     // Non-blocking and checked again on the descriptor: the item may have been swapped for a FIFO meanwhile.
     const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return -1;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+} // namespace
+
+bool LocalFiles::openRegularFile(const QString &path, QFile &file)
+{
+    struct stat status {};
+    const int fd = openRegular(path, status);
+    if (fd < 0)
+        return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> LocalFiles::readRegularFilePrefix(const QString &path, qint64 maxBytes)
+{
+    struct stat status {};
+    const int fd = openRegular(path, status);
+    if (fd < 0)
+        return std::nullopt;
 
     QByteArray bytes;
     const qint64 wanted = std::max<qint64>(0, maxBytes);

@@ -4,6 +4,7 @@
 // Keep no state; safe from any thread.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -17,4 +18,8 @@ public:
     // Up to maxBytes from the start of a regular file (a link to one is followed). A FIFO, device or
     // socket is never opened for reading, so nothing can block; nothing for those or on any failure.
     static std::optional<QByteArray> readRegularFilePrefix(const QString &path, qint64 maxBytes);
+
+    // Opens file read-only on a regular file (a link to one is followed), for a reader that needs the
+    // whole file. Anything else is never opened, so nothing can block; false for it and on any failure.
+    static bool openRegularFile(const QString &path, QFile &file);
 };

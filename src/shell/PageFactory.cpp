@@ -1,5 +1,6 @@
 #include "PageFactory.h"
 
+#include "browser/FileBrowserView.h"
 #include "shell/EmptyPageView.h"
 
 namespace {
@@ -16,6 +17,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
 {
     if (testBuilder())
         return testBuilder()(item, context, parent);
+    if (item == SidebarItem::FileBrowser)
+        return new FileBrowserView(parent);
     return new EmptyPageView(SidebarCatalogue::title(item), parent);
 }
 

@@ -78,9 +78,7 @@ private Q_SLOTS:
         QWidget *second = window.contentView()->mainContent()->pageView();
         QVERIFY(second != first.data());
         QTRY_VERIFY(first.isNull());
-        auto *title = second->findChild<QLabel *>("pageTitle");
-        QVERIFY(title);
-        QCOMPARE(title->text(), QStringLiteral("File Browser"));
+        QCOMPARE(second->objectName(), QStringLiteral("page-fileBrowser"));
         QVERIFY(!window.selectPageByKey("File Browser"));
     }
 

@@ -1,0 +1,107 @@
+#include "BreadcrumbBar.h"
+
+#include "browser/BrowserWidgets.h"
+#include "browser/FileBrowserModel.h"
+#include "browser/SymbolButton.h"
+#include "foundation/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+BreadcrumbBar::BreadcrumbBar(FileBrowserModel *browser, QWidget *parent)
+    : QScrollArea(parent)
+    , m_browser(browser)
+    , m_content(new QWidget(this))
+{
+    setObjectName(QStringLiteral("breadcrumbBar"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The toolbar's own fill, under every part of the scroll area.
+    BrowserWidgets::fill(this, Theme::surface());
+    BrowserWidgets::fill(viewport(), Theme::surface());
+    BrowserWidgets::fill(m_content, Theme::surface());
+    m_content->setCursor(Qt::IBeamCursor);
+
+    m_row = new QHBoxLayout(m_content);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(2);
+
+    SymbolButton::Look rootLook;
+    rootLook.symbolSize = 11;
+    rootLook.fixedSize = QSize(16, 22);
+    rootLook.color = Theme::textMuted();
+    m_root = new SymbolButton(QStringLiteral("externaldrive.fill"), {}, rootLook, m_content);
+    m_root->setAccessibleName(QStringLiteral("Go to root"));
+    connect(m_root, &QAbstractButton::clicked, this, [this] { m_browser->navigate(QStringLiteral("/"), true); });
+    m_row->addWidget(m_root);
+    m_row->addStretch(1);
+    setWidget(m_content);
+
+    m_content->installEventFilter(this);
+    viewport()->installEventFilter(this);
+    connect(m_browser, &FileBrowserModel::navigationChanged, this, &BreadcrumbBar::rebuild);
+    rebuild();
+}
+
+QSize BreadcrumbBar::sizeHint() const
+{
+    return {200, 22};
+}
+
+QSize BreadcrumbBar::minimumSizeHint() const
+{
+    return {40, 22};
+}
+
+bool BreadcrumbBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_content || watched == viewport()) && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        Q_EMIT emptyAreaClicked();
+        return true;
+    }
+    // A vertical wheel moves a long path sideways.
+    if (watched == viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const int delta = wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void BreadcrumbBar::rebuild()
+{
+    // Later: the click that led here may still be running in one of the buttons.
+    for (QWidget *part : std::as_const(m_parts)) {
+        m_row->removeWidget(part);
+        part->hide();
+        part->deleteLater();
+    }
+    m_parts.clear();
+    m_segments.clear();
+
+    const QString current = m_browser->currentPath();
+    int at = 1;
+    for (const FileBrowserModel::PathComponent &component : m_browser->pathComponents()) {
+        QLabel *chevron = BrowserWidgets::symbol(QStringLiteral("chevron.right"), 9, Theme::textFaint(), m_content);
+        m_row->insertWidget(at++, chevron);
+        m_parts.append(chevron);
+
+        SymbolButton::Look look;
+        look.font = Theme::font(12);
+        look.padding = QMargins(1, 3, 1, 3);
+        look.color = component.path == current ? Theme::textPrimary() : Theme::textMuted();
+        auto *segment = new SymbolButton({}, component.name, look, m_content);
+        const QString path = component.path;
+        connect(segment, &QAbstractButton::clicked, this, [this, path] { m_browser->navigate(path, true); });
+        m_row->insertWidget(at++, segment);
+        m_parts.append(segment);
+        m_segments.append(segment);
+    }
+}

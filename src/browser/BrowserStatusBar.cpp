@@ -1,0 +1,102 @@
+#include "BrowserStatusBar.h"
+
+#include "browser/BrowserWidgets.h"
+#include "browser/ElidedLabel.h"
+#include "browser/FileBrowserModel.h"
+#include "foundation/ActivitySpinner.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+BrowserStatusBar::BrowserStatusBar(FileBrowserModel *browser, QWidget *parent)
+    : QWidget(parent)
+    , m_browser(browser)
+{
+    setObjectName(QStringLiteral("browserStatusBar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 6, 16, 5);
+    row->setSpacing(8);
+    const QFont font = Theme::font(11);
+    const auto label = [&](const QColor &color) {
+        QLabel *label = BrowserWidgets::label({}, font, color, this);
+        row->addWidget(label);
+        return label;
+    };
+    m_items = label(Theme::textFaint());
+    m_selectedDot = label(Theme::textFaint());
+    m_selectedDot->setText(QStringLiteral("\u00b7"));
+    m_selected = label(Theme::textFaint());
+    m_total = label(Theme::textMuted());
+    m_calculatingDot = label(Theme::textFaint());
+    m_calculatingDot->setText(QStringLiteral("\u00b7"));
+
+    m_calculating = new QWidget(this);
+    auto *calculatingRow = new QHBoxLayout(m_calculating);
+    calculatingRow->setContentsMargins(0, 0, 0, 0);
+    calculatingRow->setSpacing(3);
+    m_spinner = new ActivitySpinner(10, Theme::textMuted(), m_calculating);
+    calculatingRow->addWidget(m_spinner);
+    m_calculatingText = BrowserWidgets::label({}, font, Theme::textFaint(), m_calculating);
+    calculatingRow->addWidget(m_calculatingText);
+    row->addWidget(m_calculating);
+
+    m_path = new ElidedLabel(Theme::monoFont10(), Theme::textFaint(), this);
+    m_path->setObjectName(QStringLiteral("statusPath"));
+    m_path->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_path->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row->addWidget(m_path, 1);
+
+    connect(m_browser, &FileBrowserModel::listingChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::navigationChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::selectionChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::folderSizeChanged, this, &BrowserStatusBar::sync);
+    sync();
+}
+
+QStringList BrowserStatusBar::shownTexts() const
+{
+    QStringList texts;
+    for (const QLabel *label : {m_items, m_selectedDot, m_selected, m_total, m_calculatingDot, m_calculatingText}) {
+        if (!label->isHidden() && !(label == m_calculatingText && m_calculating->isHidden()))
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+QString BrowserStatusBar::pathText() const
+{
+    return m_path->text();
+}
+
+bool BrowserStatusBar::isSpinnerShown() const
+{
+    return !m_calculating->isHidden();
+}
+
+void BrowserStatusBar::sync()
+{
+    const qsizetype selected = m_browser->selected().size();
+    const qsizetype calculating = m_browser->calculatingSizes().size();
+    m_items->setText(QString::number(m_browser->items().size()) + QStringLiteral(" items"));
+    m_selectedDot->setHidden(selected == 0);
+    m_selected->setHidden(selected == 0);
+    m_selected->setText(QString::number(selected) + QStringLiteral(" selected"));
+    m_total->setHidden(selected < 2);
+    if (selected >= 2)
+        m_total->setText(u'(' + formatBytes(m_browser->selectedTotalSize()) + u')');
+    m_calculatingDot->setHidden(calculating == 0);
+    m_calculating->setHidden(calculating == 0);
+    m_calculatingText->setText(QStringLiteral("Calculating ") + QString::number(calculating)
+                               + QStringLiteral(" folder sizes"));
+    m_path->setText(m_browser->currentPath());
+}
+
+void BrowserStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::surface());
+    painter.fillRect(QRect(0, 0, width(), 1), Theme::border());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The band under the File Browser's listing: how many entries the folder holds, how many are
+// selected and their total size, how many folder sizes are being measured (with a spinner), and the
+// folder's path at the right end. Rebuilt from the FileBrowserModel as it changes. GUI thread.
+
+#include <QWidget>
+
+class ActivitySpinner;
+class ElidedLabel;
+class FileBrowserModel;
+class QLabel;
+
+class BrowserStatusBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BrowserStatusBar(FileBrowserModel *browser, QWidget *parent = nullptr);
+
+    // The texts shown, left to right, without the path.
+    QStringList shownTexts() const;
+    QString pathText() const;
+    bool isSpinnerShown() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void sync();
+
+    FileBrowserModel *m_browser;
+    QLabel *m_items;
+    QLabel *m_selectedDot;
+    QLabel *m_selected;
+    QLabel *m_total;
+    QLabel *m_calculatingDot;
+    QWidget *m_calculating;
+    ActivitySpinner *m_spinner;
+    QLabel *m_calculatingText;
+    ElidedLabel *m_path;
+};
