@@ -7,8 +7,43 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+
+namespace {
+
+constexpr int FadeWidth = 14;
+
+// A strip that blends the path into the toolbar's fill; clicks pass through it.
+class EdgeFade : public QWidget
+{
+public:
+    EdgeFade(bool towardsRight, QWidget *parent)
+        : QWidget(parent)
+        , m_towardsRight(towardsRight)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedWidth(FadeWidth);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QLinearGradient gradient(0, 0, width(), 0);
+        QColor clear = Theme::surface();
+        clear.setAlpha(0);
+        gradient.setColorAt(m_towardsRight ? 0 : 1, clear);
+        gradient.setColorAt(m_towardsRight ? 1 : 0, Theme::surface());
+        QPainter(this).fillRect(rect(), gradient);
+    }
+
+private:
+    bool m_towardsRight;
+};
+
+} // namespace
 
 BreadcrumbBar::BreadcrumbBar(FileBrowserModel *browser, QWidget *parent)
     : QScrollArea(parent)
@@ -42,6 +77,11 @@ BreadcrumbBar::BreadcrumbBar(FileBrowserModel *browser, QWidget *parent)
     m_row->addStretch(1);
     setWidget(m_content);
 
+    m_leftFade = new EdgeFade(false, this);
+    m_rightFade = new EdgeFade(true, this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BreadcrumbBar::placeFades);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &BreadcrumbBar::placeFades);
+
     m_content->installEventFilter(this);
     viewport()->installEventFilter(this);
     connect(m_browser, &FileBrowserModel::navigationChanged, this, &BreadcrumbBar::rebuild);
@@ -73,6 +113,24 @@ bool BreadcrumbBar::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void BreadcrumbBar::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeFades();
+}
+
+void BreadcrumbBar::placeFades()
+{
+    const QRect area = viewport()->geometry();
+    const QScrollBar *bar = horizontalScrollBar();
+    m_leftFade->setGeometry(area.left(), area.top(), FadeWidth, area.height());
+    m_rightFade->setGeometry(area.right() + 1 - FadeWidth, area.top(), FadeWidth, area.height());
+    m_leftFade->setVisible(bar->value() > bar->minimum());
+    m_rightFade->setVisible(bar->value() < bar->maximum());
+    m_leftFade->raise();
+    m_rightFade->raise();
 }
 
 void BreadcrumbBar::rebuild()

@@ -30,9 +30,12 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
+    // Fades the edge where more of the path lies out of sight, so a cut name reads as scrollable.
+    void placeFades();
 
     FileBrowserModel *m_browser;
     QWidget *m_content;
@@ -40,4 +43,6 @@ private:
     SymbolButton *m_root;
     QList<SymbolButton *> m_segments;
     QList<QWidget *> m_parts; // everything after the root button
+    QWidget *m_leftFade;
+    QWidget *m_rightFade;
 };

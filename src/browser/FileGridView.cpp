@@ -11,6 +11,7 @@ FileGridView::FileGridView(FileListModel *model, QWidget *parent)
     , m_delegate(new FileCellDelegate(this))
 {
     setObjectName(QStringLiteral("fileGridView"));
+    setAccessibleName(QStringLiteral("File grid"));
     setItemDelegate(m_delegate);
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);

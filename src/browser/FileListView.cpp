@@ -11,6 +11,9 @@ FileListView::FileListView(FileListModel *model, QWidget *parent)
     , m_header(new FileListHeader(model->browser(), this))
 {
     setObjectName(QStringLiteral("fileListView"));
+    setAccessibleName(QStringLiteral("File list"));
+    // A right click on the header is no click on the listing.
+    m_header->setContextMenuPolicy(Qt::PreventContextMenu);
     setItemDelegate(new FileRowDelegate(this));
     setFlow(QListView::TopToBottom);
     setWrapping(false);

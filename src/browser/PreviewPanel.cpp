@@ -18,10 +18,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
 

@@ -770,6 +770,10 @@ private Q_SLOTS:
 
         toolbar->terminalButton()->click();
         QCOMPARE(fixture.terminal.openedFolders(), QStringList{fixture.path("Docs")});
+        // No terminal to start: nothing is reported.
+        fixture.terminal.setSucceeds(false);
+        toolbar->terminalButton()->click();
+        QVERIFY(!fixture.page->errorAlert());
         QCOMPARE(toolbar->newFolderButton()->toolTip(),
                  QStringLiteral("New Folder (%1 or %2)")
                      .arg(QKeySequence("Ctrl+N").toString(QKeySequence::NativeText),
