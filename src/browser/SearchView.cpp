@@ -9,14 +9,13 @@
 #include "browser/SearchResultsModel.h"
 #include "browser/SearchService.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
 #include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
-#include "platform/TerminalLauncher.h"
-#include "platform/Trash.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -435,7 +434,7 @@ void SearchView::copyResultPath(const SearchResult &result)
 
 void SearchView::openResultInTerminal(const SearchResult &result)
 {
-    TerminalLauncher::instance().openTerminal(result.path);
+    FileSystemService::shared().openInTerminal(result.path);
 }
 
 void SearchView::moveResultToTrash(const SearchResult &result)
@@ -445,7 +444,7 @@ void SearchView::moveResultToTrash(const SearchResult &result)
     m_trashing.insert(result.id);
     const QPointer<SearchView> self = MainThread::guard(this);
     JobPools::blocking().start(QRunnable::create([self, id = result.id, path = result.path] {
-        const bool moved = Trash::instance().moveToTrash(path).ok;
+        const bool moved = !FileSystemService::shared().moveToTrash(path).has_value();
         MainThread::post(self, [id, moved](SearchView *view) {
             view->m_trashing.remove(id);
             // A failed move keeps the row: the item is still where it was.
