@@ -142,6 +142,11 @@ private Q_SLOTS:
             chips.append(chip->text() + u'|' + chip->symbol());
         QCOMPARE(chips, (QStringList{"Large files|cube.fill", ".dmg installers|opticaldisc.fill",
                                      "Screenshots|camera.fill", ".zip archives|doc.zipper"}));
+
+        // Shown, the page puts typing straight into the field.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(field(view)->hasFocus());
     }
 
     void blankQueriesDoNothing_data()
