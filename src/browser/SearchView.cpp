@@ -1,5 +1,6 @@
 #include "SearchView.h"
 
+#include "browser/FileBrowserModel.h"
 #include "browser/SearchButton.h"
 #include "browser/SearchChip.h"
 #include "browser/SearchKindFilter.h"
@@ -491,22 +492,7 @@ void SearchView::showContextMenu(int row, const QPoint &globalPos)
 
 QString SearchView::relativeDateString(const QDateTime &date, const QDateTime &now)
 {
-    // Whole days elapsed on the local calendar: 23 hours is still today, and the future counts down.
-    qint64 days = 0;
-    if (date.isValid() && now.isValid()) {
-        const QDateTime from = date.toLocalTime();
-        const QDateTime to = now.toLocalTime();
-        if (from <= to) {
-            days = from.date().daysTo(to.date());
-            if (days > 0 && to.time() < from.time())
-                --days;
-        } else {
-            days = to.date().daysTo(from.date());
-            if (days > 0 && from.time() < to.time())
-                --days;
-            days = -days;
-        }
-    }
+    const qint64 days = FileBrowserModel::wholeDaysElapsed(date, now);
     if (days == 0)
         return QStringLiteral("Today");
     if (days == 1)
