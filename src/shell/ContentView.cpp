@@ -5,7 +5,10 @@
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
 #include "foundation/DiskService.h"
+#include "shell/FeedbackMail.h"
 #include "shell/MainContentView.h"
+#include "shell/SettingsView.h"
+#include "shell/ShortcutsView.h"
 #include "shell/SidebarView.h"
 
 #include <QDialog>
@@ -132,8 +135,22 @@ void ContentView::handleNotification(const QString &name, const QVariant &object
         openSheet(Sheet::Onboarding);
     else if (name == NotificationNames::OpenShortcuts)
         openSheet(Sheet::Shortcuts);
+    else if (name == NotificationNames::ReportBug)
+        reportBug();
+    else if (name == NotificationNames::RequestFeature)
+        requestFeature();
     else if (name == NotificationNames::Navigate)
         handleNavigate(object);
+}
+
+void ContentView::reportBug()
+{
+    FeedbackMail::reportBug();
+}
+
+void ContentView::requestFeature()
+{
+    FeedbackMail::requestFeature();
 }
 
 void ContentView::showOnboardingIfNeeded()
@@ -145,6 +162,15 @@ void ContentView::showOnboardingIfNeeded()
 
 QDialog *ContentView::createSheet(Sheet sheet)
 {
+    switch (sheet) {
+    case Sheet::Settings:
+        return new SettingsView(this);
+    case Sheet::Shortcuts:
+        return new ShortcutsView(this);
+    case Sheet::History:
+    case Sheet::Onboarding:
+        break;
+    }
     const SheetInfo info = sheetInfo(sheet);
     auto *dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("sheet"));

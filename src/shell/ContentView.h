@@ -36,6 +36,11 @@ public:
     // A navigate notification's object: only text selects a page; keys that name none give the Dashboard.
     void handleNavigate(const QVariant &object);
 
+    // Compose a bug report or a feature request in the desktop's mail program. They read nothing of
+    // the root view, so the About window and Settings call them too.
+    static void reportBug();
+    static void requestFeature();
+
 Q_SIGNALS:
     void selectedItemChanged(SidebarItem item);
     void sheetShownChanged(ContentView::Sheet sheet, bool shown);

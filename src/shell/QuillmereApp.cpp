@@ -1,5 +1,6 @@
 #include "QuillmereApp.h"
 
+#include "shell/AboutView.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereAppDelegate.h"
 
@@ -51,9 +52,24 @@ QuillmereApp::QuillmereApp(QApplication &app)
     m_mainWindow = std::make_unique<MainWindow>();
     connect(m_mainWindow.get(), &MainWindow::terminationRequested, m_delegate,
             &QuillmereAppDelegate::requestTermination);
+    connect(m_mainWindow.get(), &MainWindow::aboutRequested, this, &QuillmereApp::showAbout);
 }
 
-QuillmereApp::~QuillmereApp() = default;
+QuillmereApp::~QuillmereApp()
+{
+    delete m_about;
+}
+
+void QuillmereApp::showAbout()
+{
+    if (!m_about) {
+        m_about = new AboutView;
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
 
 int QuillmereApp::exec(int argc, char **argv)
 {
@@ -61,4 +77,9 @@ int QuillmereApp::exec(int argc, char **argv)
     QuillmereApp quillmere(app);
     quillmere.mainWindow()->show();
     return app.exec();
+}
+
+AboutView *QuillmereApp::aboutWindow() const
+{
+    return m_about;
 }
