@@ -1,5 +1,8 @@
 #include "QuillmereApp.h"
 
+#include "foundation/DefaultSettings.h"
+#include "foundation/FDAService.h"
+#include "platform/SettingsStore.h"
 #include "shell/AboutView.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereAppDelegate.h"
@@ -48,7 +51,13 @@ QuillmereApp::QuillmereApp(QApplication &app)
     app.setDesktopFileName(QStringLiteral("com.quillmere.app"));
     applyDarkPalette(app);
     m_delegate = new QuillmereAppDelegate(this);
+    DefaultSettings::registerDefaults(SettingsStore::instance());
     m_delegate->applicationWillFinishLaunching();
+    // A relaunch after a Full Disk Access grant ends this run like any other quit request.
+    FDAService::shared().setQuitHandler([delegate = QPointer(m_delegate)] {
+        if (delegate)
+            delegate->requestTermination();
+    });
     m_mainWindow = std::make_unique<MainWindow>();
     connect(m_mainWindow.get(), &MainWindow::terminationRequested, m_delegate,
             &QuillmereAppDelegate::requestTermination);

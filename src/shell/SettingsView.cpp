@@ -1,10 +1,11 @@
 #include "SettingsView.h"
 
+#include "foundation/AppLog.h"
+#include "foundation/DefaultSettings.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "foundation/ToggleSwitch.h"
 #include "platform/JobPools.h"
-#include "platform/LogReader.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -25,26 +26,13 @@
 
 namespace {
 
-const QString ConfirmBeforeDeleteKey = QStringLiteral("settings.confirmBeforeDelete");
-const QString ShowHiddenFilesKey = QStringLiteral("settings.showHiddenFilesDefault");
-const QString CleanupRequireReviewKey = QStringLiteral("settings.cleanupRequireReview");
-const QString DuplicateMinSizeKey = QStringLiteral("settings.duplicateMinSize");
-const QString CacheLifetimeKey = QStringLiteral("settings.diskCacheLifetimeMinutes");
+const QString ConfirmBeforeDeleteKey = DefaultSettings::ConfirmBeforeDelete;
+const QString ShowHiddenFilesKey = DefaultSettings::ShowHiddenFilesDefault;
+const QString CleanupRequireReviewKey = DefaultSettings::CleanupRequireReview;
+const QString DuplicateMinSizeKey = DefaultSettings::DuplicateMinSize;
+const QString CacheLifetimeKey = DefaultSettings::DiskCacheLifetimeMinutes;
 const QString ShowAdvancedKey = QStringLiteral("settings.showAdvanced");
 const QString BookmarksKey = QStringLiteral("fileBrowser.bookmarks");
-
-constexpr int DiagnosticHours = 24;
-
-QString diagnosticText()
-{
-    const LogReadResult result = LogReader::instance().readRecent(DiagnosticHours);
-    if (!result.launched) {
-        const QString reason = result.error.isEmpty() ? QStringLiteral("the log tool could not be started")
-                                                      : result.error;
-        return QStringLiteral("Couldn't read system log: ") + reason;
-    }
-    return result.text.isEmpty() ? QStringLiteral("(no entries in the last 24h)") : result.text;
-}
 
 PillButton *smallActionButton(const QString &title, const QColor &color, qreal fillOpacity, QWidget *parent)
 {
@@ -167,7 +155,7 @@ void SettingsView::copyDiagnosticLogs()
     // The log tool may take seconds on a large journal; the window stays responsive meanwhile.
     const QPointer<QCoreApplication> app = MainThread::guard(QCoreApplication::instance());
     JobPools::blocking().start([app] {
-        const QString text = diagnosticText();
+        const QString text = AppLog::diagnosticLogText();
         MainThread::post(app, [text](QCoreApplication *) {
             QClipboard *clipboard = QGuiApplication::clipboard();
             clipboard->clear();

@@ -23,6 +23,8 @@ QLabel *SheetStyle::label(const QString &text, const QFont &font, const QColor &
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
+    // One line of text never takes more height than it needs.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -33,6 +35,7 @@ QLabel *SheetStyle::wrappingLabel(const QString &text, const QFont &font, const 
 {
     QLabel *result = label(text, font, color, parent);
     result->setWordWrap(true);
+    result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     result->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return result;
 }
