@@ -141,6 +141,15 @@ QStringList HistoryRow::expansionTexts() const
     return texts;
 }
 
+void HistoryRow::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so the release comes back here wherever in the row the press landed.
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
 void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

@@ -39,6 +39,7 @@ Q_SIGNALS:
     void expandedChanged(bool expanded);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
