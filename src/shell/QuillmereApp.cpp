@@ -51,9 +51,10 @@ QuillmereApp::QuillmereApp(QApplication &app)
     app.setDesktopFileName(QStringLiteral("com.quillmere.app"));
     applyDarkPalette(app);
     m_delegate = new QuillmereAppDelegate(this);
-    DefaultSettings::registerDefaults(SettingsStore::instance());
     m_delegate->applicationWillFinishLaunching();
-    // A relaunch after a Full Disk Access grant ends this run like any other quit request.
+    DefaultSettings::registerDefaults(SettingsStore::instance());
+    // A relaunch after a Full Disk Access grant ends this run like any other quit request. The service
+    // outlives this object, so it must not call into a deleted delegate.
     FDAService::shared().setQuitHandler([delegate = QPointer(m_delegate)] {
         if (delegate)
             delegate->requestTermination();
