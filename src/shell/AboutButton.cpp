@@ -14,7 +14,7 @@ constexpr int VerticalPadding = 12;
 
 QFont labelFont()
 {
-    return SheetStyle::font(11, QFont::DemiBold);
+    return Theme::font(11, QFont::DemiBold);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ AboutView::AboutView(QWidget *parent)
     mark->setGraphicsEffect(shadow);
     brand->addWidget(mark, 0, Qt::AlignHCenter);
 
-    QFont nameFont = SheetStyle::font(32, QFont::ExtraBold);
+    QFont nameFont = Theme::font(32, QFont::ExtraBold);
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     auto *name = new QLabel(QStringLiteral("Quillmere"), this);
     name->setObjectName(QStringLiteral("productName"));
@@ -61,7 +61,7 @@ AboutView::AboutView(QWidget *parent)
 
     QLabel *tagline = SheetStyle::label(
         QStringLiteral("Clean up your %1 without the anxiety.").arg(PlatformText::computerWord()),
-        SheetStyle::font(13), Theme::textMuted(), this);
+        Theme::font(13), Theme::textMuted(), this);
     tagline->setObjectName(QStringLiteral("tagline"));
     brand->addWidget(tagline, 0, Qt::AlignHCenter);
     root->addLayout(brand);
@@ -74,10 +74,10 @@ AboutView::AboutView(QWidget *parent)
     auto *versionRow = new QHBoxLayout;
     versionRow->setSpacing(8);
     versionRow->addStretch(1);
-    m_version = SheetStyle::label({}, SheetStyle::font(12, QFont::DemiBold), Theme::textSecondary(), this);
+    m_version = SheetStyle::label({}, Theme::font(12, QFont::DemiBold), Theme::textSecondary(), this);
     m_version->setObjectName(QStringLiteral("version"));
     versionRow->addWidget(m_version);
-    versionRow->addWidget(SheetStyle::label(QStringLiteral("\u00b7"), SheetStyle::font(13), Theme::textFaint(), this));
+    versionRow->addWidget(SheetStyle::label(QStringLiteral("\u00b7"), Theme::font(13), Theme::textFaint(), this));
     QFont buildFont = Theme::monoFont11();
     buildFont.setPixelSize(12);
     buildFont.setWeight(QFont::Medium);
@@ -86,7 +86,7 @@ AboutView::AboutView(QWidget *parent)
     versionRow->addWidget(m_build);
     versionRow->addStretch(1);
     versionBlock->addLayout(versionRow);
-    m_copyright = SheetStyle::wrappingLabel({}, SheetStyle::font(11), Theme::textFaint(), this);
+    m_copyright = SheetStyle::wrappingLabel({}, Theme::font(11), Theme::textFaint(), this);
     m_copyright->setObjectName(QStringLiteral("copyright"));
     m_copyright->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_copyright->setContentsMargins(24, 0, 24, 0);
@@ -116,7 +116,7 @@ AboutView::AboutView(QWidget *parent)
     PillButton *privacy = footerLink(QStringLiteral("Privacy"), this);
     connect(privacy, &PillButton::clicked, this, [] { openLink(ProgramLinks::privacyURL()); });
     footer->addWidget(privacy);
-    footer->addWidget(SheetStyle::label(QStringLiteral("\u00b7"), SheetStyle::font(10), Theme::textFaint(), this));
+    footer->addWidget(SheetStyle::label(QStringLiteral("\u00b7"), Theme::font(10), Theme::textFaint(), this));
     PillButton *terms = footerLink(QStringLiteral("Terms"), this);
     connect(terms, &PillButton::clicked, this, [] { openLink(ProgramLinks::termsURL()); });
     footer->addWidget(terms);
@@ -166,7 +166,7 @@ PillButton *AboutView::footerLink(const QString &text, QWidget *parent)
 {
     auto *link = new PillButton(text, parent);
     link->setObjectName(QStringLiteral("link:") + text);
-    link->setFont(SheetStyle::font(10));
+    link->setFont(Theme::font(10));
     link->setForeground(Theme::textMuted());
     link->setHoverColors(Theme::blue());
     link->setUnderlineOnHover(true);

@@ -52,7 +52,7 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, bool expanded, QWidget *parent
     texts->setSpacing(2);
     auto *title = new ElidedLabel(entry.title, Qt::ElideRight, this);
     title->setObjectName(QStringLiteral("entryTitle"));
-    title->setFont(SheetStyle::font(13, QFont::Medium));
+    title->setFont(Theme::font(13, QFont::Medium));
     title->setColor(Theme::textPrimary());
     texts->addWidget(title);
     m_meta = metaLine();
@@ -165,7 +165,7 @@ QWidget *HistoryRow::metaLine()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const auto add = [line, row](const QString &text, QFont::Weight weight, const QColor &color) {
-        row->addWidget(SheetStyle::label(text, SheetStyle::font(10, weight), color, line));
+        row->addWidget(SheetStyle::label(text, Theme::font(10, weight), color, line));
     };
     const QString dot = QStringLiteral("\u00b7");
     add(HistoryView::kindTitle(m_entry.kind), QFont::Medium, Theme::textFaint());
@@ -193,7 +193,7 @@ QWidget *HistoryRow::buildExpansion()
     stack->setSpacing(6);
 
     if (m_entry.detail) {
-        QLabel *detail = SheetStyle::wrappingLabel(*m_entry.detail, SheetStyle::font(11), Theme::textSecondary(),
+        QLabel *detail = SheetStyle::wrappingLabel(*m_entry.detail, Theme::font(11), Theme::textSecondary(),
                                                    expansion);
         detail->setObjectName(QStringLiteral("detail"));
         detail->setContentsMargins(12, 6, 12, 6);
@@ -203,7 +203,7 @@ QWidget *HistoryRow::buildExpansion()
         stack->addWidget(detail);
     }
     if (!m_entry.paths.isEmpty()) {
-        QFont headingFont = SheetStyle::font(10, QFont::Bold);
+        QFont headingFont = Theme::font(10, QFont::Bold);
         headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
         QLabel *heading = SheetStyle::label(QStringLiteral("Files (%1)").arg(m_entry.paths.size()), headingFont,
                                             Theme::textFaint(), expansion);
@@ -224,7 +224,7 @@ QWidget *HistoryRow::buildExpansion()
         }
         const QString more = morePathsText(m_entry.paths.size());
         if (!more.isEmpty())
-            lines->addWidget(SheetStyle::label(more, SheetStyle::font(10), Theme::textFaint(), list));
+            lines->addWidget(SheetStyle::label(more, Theme::font(10), Theme::textFaint(), list));
         stack->addWidget(list);
     }
     return expansion;

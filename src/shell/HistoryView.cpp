@@ -39,7 +39,7 @@ protected:
 
 void styleChip(PillButton *chip, bool selected)
 {
-    chip->setFont(SheetStyle::font(11, selected ? QFont::DemiBold : QFont::Normal));
+    chip->setFont(Theme::font(11, selected ? QFont::DemiBold : QFont::Normal));
     chip->setForeground(selected ? Theme::blue() : Theme::textMuted());
     chip->setBackground(selected ? SheetStyle::withAlpha(Theme::blue(), 0.12) : QColor(Qt::transparent));
 }
@@ -60,7 +60,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     root->setSpacing(0);
 
     auto *header = new SheetHeader(QStringLiteral("clock.arrow.circlepath"), 16, QStringLiteral("Activity History"),
-                                   SheetStyle::font(16, QFont::Bold), QMargins(18, 14, 18, 14), 10, this);
+                                   Theme::font(16, QFont::Bold), QMargins(18, 14, 18, 14), 10, this);
     m_reveal = new PillButton(QString(), header);
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     m_reveal->setParts({PillButton::Part{QStringLiteral("folder"), 12, 0}});
@@ -71,7 +71,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
 
     m_clear = new PillButton(QStringLiteral("Clear"), header);
     m_clear->setObjectName(QStringLiteral("clearButton"));
-    m_clear->setFont(SheetStyle::font(11, QFont::Medium));
+    m_clear->setFont(Theme::font(11, QFont::Medium));
     m_clear->setForeground(Theme::red());
     m_clear->setBackground(SheetStyle::withAlpha(Theme::red(), 0.12));
     m_clear->setCornerRadius(5);
@@ -230,7 +230,7 @@ QWidget *HistoryView::buildFilterBar()
         m_chips.append({kind, chip});
     }
     row->addStretch(1);
-    m_counter = SheetStyle::label({}, SheetStyle::font(11), Theme::textFaint(), bar);
+    m_counter = SheetStyle::label({}, Theme::font(11), Theme::textFaint(), bar);
     m_counter->setObjectName(QStringLiteral("counter"));
     row->addWidget(m_counter);
 
@@ -241,7 +241,7 @@ QWidget *HistoryView::buildFilterBar()
     const auto rowWidth = [this](int padding, int spacing) {
         int width = spacing * int(m_chips.size());
         for (const auto &[kind, chip] : std::as_const(m_chips)) {
-            const QFont selectedFont = SheetStyle::font(11, QFont::DemiBold);
+            const QFont selectedFont = Theme::font(11, QFont::DemiBold);
             width += QFontMetrics(selectedFont).horizontalAdvance(chip->text()) + 2 * padding;
         }
         return width;
@@ -268,7 +268,7 @@ QWidget *HistoryView::buildEmptyState()
     stack->addStretch(1);
     stack->addWidget(SheetStyle::symbol(QStringLiteral("clock.arrow.circlepath"), 32, Theme::textFaint(), empty), 0,
                      Qt::AlignHCenter);
-    m_emptyText = SheetStyle::label({}, SheetStyle::font(13), Theme::textMuted(), empty);
+    m_emptyText = SheetStyle::label({}, Theme::font(13), Theme::textMuted(), empty);
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
     stack->addWidget(m_emptyText, 0, Qt::AlignHCenter);
     stack->addStretch(1);

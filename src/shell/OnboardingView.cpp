@@ -64,7 +64,7 @@ QString shortcut(const char *keys)
 
 QLabel *centredText(const QString &text, int size, QWidget *parent)
 {
-    QLabel *label = SheetStyle::wrappingLabel(text, SheetStyle::font(size), Theme::textMuted(), parent);
+    QLabel *label = SheetStyle::wrappingLabel(text, Theme::font(size), Theme::textMuted(), parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Fixed, so the wrapped height is known before the page is laid out.
     label->setFixedWidth(TextColumnWidth);
@@ -227,7 +227,7 @@ QWidget *OnboardingView::welcomePage()
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    const QFont titleFont = SheetStyle::font(26, QFont::Bold);
+    const QFont titleFont = Theme::font(26, QFont::Bold);
     titleRow->addStretch(1);
     titleRow->addWidget(SheetStyle::label(QStringLiteral("Welcome to"), titleFont, Theme::textPrimary(), page));
     titleRow->addWidget(gradientTitle(QStringLiteral("Quillmere"), titleFont, page));
@@ -275,8 +275,8 @@ QWidget *OnboardingView::featureRow(const QString &symbol, const QColor &color, 
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(SheetStyle::label(title, SheetStyle::font(13, QFont::DemiBold), Theme::textPrimary(), row));
-    texts->addWidget(SheetStyle::wrappingLabel(description, SheetStyle::font(11), Theme::textMuted(), row));
+    texts->addWidget(SheetStyle::label(title, Theme::font(13, QFont::DemiBold), Theme::textPrimary(), row));
+    texts->addWidget(SheetStyle::wrappingLabel(description, Theme::font(11), Theme::textMuted(), row));
     texts->addStretch(1);
     layout->addLayout(texts, 1);
     return row;
@@ -302,7 +302,7 @@ QWidget *OnboardingView::tipRow(const QString &keys, const QString &description,
     // An 80-wide text box plus the padding on both sides.
     cap->setFixedWidth(80 + 16);
     layout->addWidget(cap, 0, Qt::AlignVCenter);
-    layout->addWidget(SheetStyle::wrappingLabel(description, SheetStyle::font(12), Theme::textPrimary(), row), 1);
+    layout->addWidget(SheetStyle::wrappingLabel(description, Theme::font(12), Theme::textPrimary(), row), 1);
     return row;
 }
 
@@ -314,11 +314,11 @@ QWidget *OnboardingView::toolkitPage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(heading(nullptr,
-                              SheetStyle::label(QStringLiteral("Your toolkit"), SheetStyle::font(22, QFont::Bold),
+                              SheetStyle::label(QStringLiteral("Your toolkit"), Theme::font(22, QFont::Bold),
                                                 Theme::textPrimary(), page),
                               SheetStyle::wrappingLabel(QStringLiteral("Quillmere gives you everything to understand "
                                                                        "and manage your disk."),
-                                                        SheetStyle::font(13), Theme::textMuted(), page),
+                                                        Theme::font(13), Theme::textMuted(), page),
                               page));
     auto *rows = new QVBoxLayout;
     rows->setSpacing(10);
@@ -353,11 +353,11 @@ QWidget *OnboardingView::tipsPage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(heading(SheetStyle::symbol(QStringLiteral("lightbulb.fill"), 20, Theme::orange(), page),
-                              SheetStyle::label(QStringLiteral("Pro tips"), SheetStyle::font(22, QFont::Bold),
+                              SheetStyle::label(QStringLiteral("Pro tips"), Theme::font(22, QFont::Bold),
                                                 Theme::textPrimary(), page),
                               SheetStyle::wrappingLabel(QStringLiteral("A few shortcuts that will make you feel right "
                                                                        "at home."),
-                                                        SheetStyle::font(13), Theme::textMuted(), page),
+                                                        Theme::font(13), Theme::textMuted(), page),
                               page));
     auto *rows = new QVBoxLayout;
     rows->setSpacing(10);
@@ -382,9 +382,9 @@ QWidget *OnboardingView::accessPage()
 
     m_accessSymbol = new QLabel(page);
     m_accessSymbol->setFixedSize(20, 20);
-    m_accessTitle = SheetStyle::label({}, SheetStyle::font(22, QFont::Bold), Theme::textPrimary(), page);
+    m_accessTitle = SheetStyle::label({}, Theme::font(22, QFont::Bold), Theme::textPrimary(), page);
     m_accessTitle->setObjectName(QStringLiteral("accessTitle"));
-    m_accessSubtitle = SheetStyle::wrappingLabel({}, SheetStyle::font(13), Theme::textMuted(), page);
+    m_accessSubtitle = SheetStyle::wrappingLabel({}, Theme::font(13), Theme::textMuted(), page);
     column->addWidget(heading(m_accessSymbol, m_accessTitle, m_accessSubtitle, page));
 
     auto *rows = new QVBoxLayout;
@@ -413,7 +413,7 @@ QWidget *OnboardingView::accessPage()
     m_openSettings->setObjectName(QStringLiteral("openSystemSettings"));
     m_openSettings->setParts({PillButton::Part{QStringLiteral("arrow.up.forward.app.fill"), 11, 0}, PillButton::Part{}});
     m_openSettings->setSpacing(6);
-    m_openSettings->setFont(SheetStyle::font(12, QFont::DemiBold));
+    m_openSettings->setFont(Theme::font(12, QFont::DemiBold));
     m_openSettings->setForeground(Qt::white);
     m_openSettings->setBackground(Theme::orange());
     m_openSettings->setCornerRadius(6);
@@ -422,7 +422,7 @@ QWidget *OnboardingView::accessPage()
     ask->addWidget(m_openSettings);
     QLabel *hint = SheetStyle::wrappingLabel(QStringLiteral("Find Quillmere under ")
                                                  + PlatformText::fullDiskAccessPaneName(),
-                                             SheetStyle::font(11), Theme::textFaint(), m_askRow);
+                                             Theme::font(11), Theme::textFaint(), m_askRow);
     ask->addWidget(hint, 1);
     actionLayout->addWidget(m_askRow);
 
@@ -433,7 +433,7 @@ QWidget *OnboardingView::accessPage()
     notice->setSpacing(8);
     notice->addWidget(SheetStyle::symbol(QStringLiteral("checkmark.circle.fill"), 12, Theme::green(), m_grantedRow));
     notice->addWidget(SheetStyle::label(QStringLiteral("Quillmere will restart after you finish the tour."),
-                                        SheetStyle::font(12, QFont::Medium), Theme::green(), m_grantedRow));
+                                        Theme::font(12, QFont::Medium), Theme::green(), m_grantedRow));
     notice->addStretch(1);
     actionLayout->addWidget(m_grantedRow);
     column->addWidget(action);
@@ -450,7 +450,7 @@ QWidget *OnboardingView::donePage()
     auto *badge = new SymbolBadge(QStringLiteral("checkmark.circle.fill"), 96, 56, -1, page);
     badge->setColor(Theme::green(), 0.15);
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    column->addWidget(SheetStyle::label(QStringLiteral("You're all set"), SheetStyle::font(26, QFont::Bold),
+    column->addWidget(SheetStyle::label(QStringLiteral("You're all set"), Theme::font(26, QFont::Bold),
                                         Theme::textPrimary(), page),
                       0, Qt::AlignHCenter);
     column->addWidget(centredText(QStringLiteral("Start with the Dashboard to see your disk at a glance. You can "
@@ -474,7 +474,7 @@ QWidget *OnboardingView::footer()
     m_back = new PillButton(QStringLiteral("Back"), bar);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setParts({PillButton::Part{QStringLiteral("chevron.left"), 11, 0}, PillButton::Part{}});
-    m_back->setFont(SheetStyle::font(12, QFont::Medium));
+    m_back->setFont(Theme::font(12, QFont::Medium));
     m_back->setForeground(Theme::textMuted());
     m_back->setPadding(QMargins(14, 8, 14, 8));
     connect(m_back, &PillButton::clicked, this, &OnboardingView::back);
@@ -482,7 +482,7 @@ QWidget *OnboardingView::footer()
 
     m_skip = new PillButton(QStringLiteral("Skip"), bar);
     m_skip->setObjectName(QStringLiteral("skipButton"));
-    m_skip->setFont(SheetStyle::font(12, QFont::Medium));
+    m_skip->setFont(Theme::font(12, QFont::Medium));
     m_skip->setForeground(Theme::textFaint());
     m_skip->setPadding(QMargins(14, 8, 14, 8));
     connect(m_skip, &PillButton::clicked, this, &OnboardingView::skip);
@@ -491,7 +491,7 @@ QWidget *OnboardingView::footer()
 
     m_next = new PillButton(QStringLiteral("Next"), bar);
     m_next->setObjectName(QStringLiteral("nextButton"));
-    m_next->setFont(SheetStyle::font(12, QFont::DemiBold));
+    m_next->setFont(Theme::font(12, QFont::DemiBold));
     m_next->setForeground(Qt::white);
     m_next->setBackground(Theme::blue());
     m_next->setCornerRadius(7);

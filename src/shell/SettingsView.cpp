@@ -37,7 +37,7 @@ const QString BookmarksKey = QStringLiteral("fileBrowser.bookmarks");
 PillButton *smallActionButton(const QString &title, const QColor &color, qreal fillOpacity, QWidget *parent)
 {
     auto *button = new PillButton(title, parent);
-    button->setFont(SheetStyle::font(11, QFont::Medium));
+    button->setFont(Theme::font(11, QFont::Medium));
     button->setForeground(color);
     button->setBackground(SheetStyle::withAlpha(color, fillOpacity));
     button->setCornerRadius(5);
@@ -61,7 +61,7 @@ SettingsView::SettingsView(QWidget *parent)
     root->setSpacing(0);
 
     auto *header = new SheetHeader(QStringLiteral("gearshape.fill"), 13, QStringLiteral("Settings"),
-                                   SheetStyle::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
+                                   Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
     PillButton *close = SheetStyle::closeButton(QStringLiteral("Close Settings"), Theme::textFaint(), Theme::raised(),
                                                 header);
     connect(close, &PillButton::clicked, this, &QDialog::reject);
@@ -213,12 +213,12 @@ QWidget *SettingsView::rowLabel(const QString &title, const QString &subtitle, Q
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
-    QLabel *titleLabel = SheetStyle::label(title, SheetStyle::font(12), Theme::textPrimary(), column);
+    QLabel *titleLabel = SheetStyle::label(title, Theme::font(12), Theme::textPrimary(), column);
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
     stack->addWidget(titleLabel);
     // A row without a subtitle keeps the second line, so every row is as tall as the others.
     QLabel *subtitleLabel = SheetStyle::label(subtitle.isEmpty() ? QStringLiteral(" ") : subtitle,
-                                              SheetStyle::font(10),
+                                              Theme::font(10),
                                               subtitle.isEmpty() ? QColor(Qt::transparent) : Theme::textFaint(),
                                               column);
     subtitleLabel->setObjectName(QStringLiteral("rowSubtitle"));
@@ -245,7 +245,7 @@ QComboBox *SettingsView::picker(const QList<QPair<qint64, QString>> &options, co
 {
     auto *box = new QComboBox(this);
     box->setObjectName(objectName);
-    box->setFont(SheetStyle::font(11));
+    box->setFont(Theme::font(11));
     box->setFixedWidth(100);
     box->setFocusPolicy(Qt::TabFocus);
     for (const auto &[value, label] : options)
@@ -286,7 +286,7 @@ QWidget *SettingsView::resetRow()
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(SheetStyle::label(QStringLiteral("Reset all settings"), SheetStyle::font(12),
+    layout->addWidget(SheetStyle::label(QStringLiteral("Reset all settings"), Theme::font(12),
                                         Theme::textPrimary(), row));
     layout->addStretch(1);
     PillButton *reset = smallActionButton(QStringLiteral("Reset"), Theme::red(), 0.10, row);
@@ -307,7 +307,7 @@ QWidget *SettingsView::advancedSection()
     m_advancedHeader = new PillButton(QStringLiteral("ADVANCED"), holder);
     m_advancedHeader->setObjectName(QStringLiteral("advancedHeader"));
     m_advancedHeader->setAccessibleName(QStringLiteral("Advanced"));
-    QFont headerFont = SheetStyle::font(9, QFont::Bold);
+    QFont headerFont = Theme::font(9, QFont::Bold);
     m_advancedHeader->setFont(headerFont);
     m_advancedHeader->setLetterSpacing(0.6);
     m_advancedHeader->setForeground(Theme::textFaint());
@@ -360,11 +360,11 @@ QWidget *SettingsView::footer()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(SheetStyle::symbol(QStringLiteral("checkmark.circle.fill"), 9, Theme::green(), row));
-    layout->addWidget(SheetStyle::label(QStringLiteral("Changes saved automatically"), SheetStyle::font(10),
+    layout->addWidget(SheetStyle::label(QStringLiteral("Changes saved automatically"), Theme::font(10),
                                         Theme::textFaint(), row));
     layout->addStretch(1);
     // A fixed text, not the build's version.
-    layout->addWidget(SheetStyle::label(QStringLiteral("Quillmere v1.0.0"), SheetStyle::font(10), Theme::textFaint(),
+    layout->addWidget(SheetStyle::label(QStringLiteral("Quillmere v1.0.0"), Theme::font(10), Theme::textFaint(),
                                         row));
     return row;
 }

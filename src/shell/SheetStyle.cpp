@@ -10,14 +10,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-QFont SheetStyle::font(int pixelSize, QFont::Weight weight)
-{
-    QFont result;
-    result.setPixelSize(pixelSize);
-    result.setWeight(weight);
-    return result;
-}
-
 QLabel *SheetStyle::label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -66,7 +58,7 @@ QWidget *SheetStyle::sectionHeader(const QString &symbolName, int symbolSize, co
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
     row->addWidget(symbol(symbolName, symbolSize, accent, header));
-    QFont titleFont = font(9, QFont::Bold);
+    QFont titleFont = Theme::font(9, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     QLabel *titleLabel = label(title.toUpper(), titleFont, Theme::textFaint(), header);
     titleLabel->setObjectName(QStringLiteral("sectionTitle"));

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small builders shared by the sheets and the About window: fonts in pixels, coloured labels and
+// Small builders shared by the sheets and the About window: coloured labels and
 // symbols, divider lines, section headers and the round close button. GUI thread.
 
 #include <QColor>
@@ -17,7 +17,6 @@ class SheetStyle
 public:
     SheetStyle() = delete;
 
-    static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
     static QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
     // A label that wraps onto as many lines as it needs.
     static QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);

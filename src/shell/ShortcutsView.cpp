@@ -58,7 +58,7 @@ ShortcutsView::ShortcutsView(QWidget *parent)
     root->setSpacing(0);
 
     auto *header = new SheetHeader(QStringLiteral("questionmark.circle.fill"), 13, QStringLiteral("Keyboard Shortcuts"),
-                                   SheetStyle::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
+                                   Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
     PillButton *close = SheetStyle::closeButton(QStringLiteral("Close"), Theme::textFaint(), Theme::raised(), header);
     connect(close, &PillButton::clicked, this, &QDialog::reject);
     header->addTrailing(close);
@@ -83,7 +83,7 @@ ShortcutsView::ShortcutsView(QWidget *parent)
     noteRow->addWidget(SheetStyle::symbol(QStringLiteral("info.circle"), 9, Theme::textFaint(), note));
     QLabel *noteText = SheetStyle::wrappingLabel(
         QStringLiteral("Most shortcuts are also available in the menu bar under View, Tools, and Help."),
-        SheetStyle::font(10), Theme::textFaint(), note);
+        Theme::font(10), Theme::textFaint(), note);
     noteRow->addWidget(noteText, 1);
     column->addWidget(note);
     column->addStretch(1);
@@ -157,7 +157,7 @@ QWidget *ShortcutsView::section(const ShortcutGroup &group, QWidget *parent)
         capLayout->addWidget(cap);
         capLayout->addStretch(1);
         layout->addWidget(capColumn);
-        QLabel *desc = SheetStyle::label(item.desc, SheetStyle::font(12), Theme::textPrimary(), row);
+        QLabel *desc = SheetStyle::label(item.desc, Theme::font(12), Theme::textPrimary(), row);
         desc->setObjectName(QStringLiteral("shortcutDescription"));
         layout->addWidget(desc);
         layout->addStretch(1);
