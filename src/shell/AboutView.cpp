@@ -143,7 +143,7 @@ QString AboutView::copyrightString(const QVariantMap &info)
 
 QString AboutView::builtInCopyright()
 {
-    return QStringLiteral("Copyright \u00a9 2025 The Quillmere developers. All rights reserved.");
+    return QStringLiteral("Copyright \u00a9 2026 The Quillmere developers.");
 }
 
 void AboutView::openLink(const QString &address)
