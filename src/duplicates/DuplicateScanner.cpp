@@ -122,15 +122,27 @@ private:
 
     void hashInFull(const std::vector<QList<QList<int>>> &sets)
     {
-        std::vector<int> items;
-        std::vector<int> itemBucket;
+        // One job per set of files read side by side; a set too large for that is hashed file by file.
+        struct Job {
+            int bucket = 0;
+            size_t firstHash = 0;
+            QList<int> files;
+            bool alone = false;
+        };
+        std::vector<Job> jobs;
         auto remaining = std::make_unique<std::atomic<int>[]>(sets.size());
+        size_t hashes = 0;
         for (size_t b = 0; b < sets.size(); ++b) {
             int count = 0;
             for (const QList<int> &set : sets[b]) {
+                if (set.size() <= DuplicateFullHash::MaxFilesAtOnce) {
+                    jobs.push_back({int(b), hashes, set, false});
+                    hashes += size_t(set.size());
+                    ++count;
+                    continue;
+                }
                 for (int file : set) {
-                    items.push_back(file);
-                    itemBucket.push_back(int(b));
+                    jobs.push_back({int(b), hashes++, {file}, true});
                     ++count;
                 }
             }
@@ -139,19 +151,28 @@ private:
                 settleBucket();
         }
 
-        m_hashes.assign(items.size(), {});
+        m_hashes.assign(hashes, {});
         if (cancelled())
             return;
-        forEachInParallel(qsizetype(items.size()), m_request.hashThreads, [&](qsizetype index) {
-            const int file = items[size_t(index)];
+        forEachInParallel(qsizetype(jobs.size()), m_request.hashThreads, [&](qsizetype index) {
+            const Job &job = jobs[size_t(index)];
             if (cancelled())
                 return;
-            const DuplicateCandidate &candidate = m_walk.files[size_t(file)];
-            DuplicateFullHash::Result hash = DuplicateFullHash::compute(m_walk.path(candidate), candidate, &m_cancel);
-            if (hash.outcome == DuplicateFullHash::Outcome::Failed)
-                m_failures.fetch_add(1);
-            m_hashes[size_t(index)] = std::move(hash);
-            if (remaining[size_t(itemBucket[size_t(index)])].fetch_sub(1) == 1)
+            QList<DuplicateFullHash::Source> sources;
+            sources.reserve(job.files.size());
+            for (int file : job.files) {
+                const DuplicateCandidate &candidate = m_walk.files[size_t(file)];
+                sources.append({m_walk.path(candidate), candidate});
+            }
+            const QList<DuplicateFullHash::Result> results =
+                job.alone ? QList<DuplicateFullHash::Result>{DuplicateFullHash::compute(sources.first(), &m_cancel)}
+                          : DuplicateFullHash::computeMatching(sources, &m_cancel);
+            for (qsizetype i = 0; i < results.size(); ++i) {
+                if (results.at(i).outcome == DuplicateFullHash::Outcome::Failed)
+                    m_failures.fetch_add(1);
+                m_hashes[job.firstHash + size_t(i)] = results.at(i);
+            }
+            if (remaining[size_t(job.bucket)].fetch_sub(1) == 1)
                 settleBucket();
         });
     }

@@ -18,6 +18,11 @@ void Sha256::reset()
     EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr);
 }
 
+void Sha256::copyStateFrom(const Sha256 &other)
+{
+    EVP_MD_CTX_copy_ex(m_context, other.m_context);
+}
+
 void Sha256::addData(const char *data, qint64 length)
 {
     if (length > 0)

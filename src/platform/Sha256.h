@@ -19,6 +19,8 @@ public:
 
     // Starts a new digest, dropping what was added so far.
     void reset();
+    // Continues from where other is: both then digest the same bytes so far.
+    void copyStateFrom(const Sha256 &other);
     void addData(const char *data, qint64 length);
     // The 32 bytes of the digest of everything added since the last reset; then starts afresh.
     QByteArray result();
