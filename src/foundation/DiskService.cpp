@@ -1,5 +1,6 @@
 #include "DiskService.h"
 
+#include "platform/PlatformText.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Volume.h"
@@ -58,7 +59,7 @@ DiskUsage DiskService::diskUsage(const QString &path)
         return DiskUsage{0, 0, 0, QStringLiteral("Unknown")};
     QString name = Volume::label(path);
     if (name.isEmpty())
-        name = QStringLiteral("System Disk");
+        name = PlatformText::systemDiskName();
     return DiskUsage{space->total, space->total - space->available, space->available, name};
 }
 
