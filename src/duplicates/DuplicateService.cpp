@@ -1,5 +1,9 @@
 #include "DuplicateService.h"
 
+#include "foundation/AppLog.h"
+#include "foundation/FDAService.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/HistoryService.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
@@ -127,6 +131,13 @@ void DuplicateService::setMinFileSize(qint64 bytes)
 
 void DuplicateService::startScan()
 {
+    // The answer only decides whether the page explains missing folders; the scan runs either way.
+    FDAService &access = FDAService::shared();
+    if (access.hasFullDiskAccess())
+        access.clearDenied(AccessContext);
+    else
+        access.markDenied(AccessContext);
+
     // A scan still running is superseded: its flag stops it, its generation silences it.
     m_cancelRequested->store(true);
     m_cancelRequested = std::make_shared<std::atomic<bool>>(false);
@@ -403,4 +414,63 @@ QList<QUuid> DuplicateService::groupIds() const
     for (const DuplicateFileGroup &group : m_groups)
         ids.append(group.id);
     return ids;
+}
+
+DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &groupIds)
+{
+    const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
+    const QList<DuplicateFileGroup> snapshot = m_groups;
+    Deletion deletion;
+    for (const DuplicateFileGroup &group : snapshot) {
+        if (!wanted.contains(group.id))
+            continue;
+        for (const DuplicateFileEntry &file : group.files) {
+            if (file.keep)
+                continue;
+            if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(file.path)) {
+                deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
+                continue;
+            }
+            deletion.freedBytes += group.size;
+            deletion.movedPaths.append(file.path);
+        }
+    }
+
+    const QSet<QString> moved(deletion.movedPaths.cbegin(), deletion.movedPaths.cend());
+    if (!moved.isEmpty()) {
+        QList<DuplicateFileGroup> remaining;
+        for (DuplicateFileGroup group : std::as_const(m_groups)) {
+            group.files.removeIf([&moved](const DuplicateFileEntry &file) { return moved.contains(file.path); });
+            if (group.files.size() >= 2)
+                remaining.append(std::move(group));
+        }
+        setGroups(remaining);
+        const qsizetype before = m_markedForDeletion.size();
+        m_markedForDeletion.subtract(moved);
+        if (m_markedForDeletion.size() != before)
+            Q_EMIT markedForDeletionChanged();
+    }
+
+    const qsizetype movedCount = deletion.movedPaths.size();
+    const qsizetype failedCount = deletion.failureLines.size();
+    const QString reported = deletion.failureLines.mid(0, ReportedFailureLimit).join(u'\n');
+    if (!deletion.success()) {
+        deletion.errorText = QStringLiteral("Freed %1 bytes but %2 files failed to delete:\n%3")
+                                 .arg(deletion.freedBytes)
+                                 .arg(failedCount)
+                                 .arg(reported);
+    }
+
+    AppLog::duplicates().info(QStringLiteral("Deleted %1 duplicate files (%2 bytes); %3 failures")
+                                  .arg(movedCount)
+                                  .arg(deletion.freedBytes)
+                                  .arg(failedCount));
+
+    const QString title = deletion.success()
+                              ? QStringLiteral("Removed %1 duplicate file%2").arg(movedCount).arg(movedCount == 1 ? "" : "s")
+                              : QStringLiteral("Removed %1 duplicates \u00b7 %2 failed").arg(movedCount).arg(failedCount);
+    HistoryService::shared().record(HistoryEntry::make(
+        HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit), deletion.freedBytes,
+        deletion.success(), deletion.success() ? std::nullopt : std::optional<QString>(reported)));
+    return deletion;
 }

@@ -89,6 +89,24 @@ public:
     qint64 markedBytes(const QList<QUuid> &groupIds) const;
     QList<QUuid> groupIds() const;
 
+    struct Deletion {
+        qint64 freedBytes = 0; // the scan's size of every copy moved
+        QStringList movedPaths;
+        QStringList failureLines; // "path: reason", one per copy that stayed
+        QString errorText; // empty without failures
+        bool success() const { return failureLines.isEmpty(); }
+    };
+    static constexpr QLatin1String ErrorDomain{"Quillmere.DuplicateService"};
+    static constexpr int DeletionErrorCode = 1;
+    static constexpr int HistoryPathLimit = 200;
+    static constexpr int ReportedFailureLimit = 5;
+
+    // Moves the marked copies of the given groups (by id) to the Trash, one by one on the GUI thread;
+    // then drops the moved copies from every group and every group left with fewer than two files,
+    // forgets the moved paths' hand marks, writes one log line and one history entry. A copy that fails
+    // to move stays in its group, still marked.
+    Deletion deleteMarked(const QList<QUuid> &groupIds);
+
     // For tests: called on a scanning thread at each step, before the step is published.
     enum class ScanStep { FolderEntered, HashingStarted, BucketSettled };
     void setScanStepHook(std::function<void(ScanStep)> hook) { m_scanStepHook = std::move(hook); }

@@ -3,6 +3,7 @@
 #include "TestSettings.h"
 
 #include "duplicates/DuplicateService.h"
+#include "foundation/FDAService.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -216,6 +217,19 @@ private Q_SLOTS:
         QVERIFY(!service.groups().isEmpty());
         QCOMPARE(service.progress(), 0.0);
         QCOMPARE(service.currentPath(), DuplicateService::CancelledText);
+    }
+
+    void aScanTellsTheAccessServiceItsAnswer()
+    {
+        TestSettings settings;
+        FDAService &access = FDAService::shared();
+        access.markDenied(DuplicateService::AccessContext);
+        QTRY_VERIFY_WITH_TIMEOUT(access.deniedContexts().contains(DuplicateService::AccessContext), 5000);
+        QVERIFY(access.hasFullDiskAccess()); // nothing protected exists under the test home
+        DuplicateService service;
+        service.setScanPaths({});
+        scanAndWait(service);
+        QTRY_VERIFY_WITH_TIMEOUT(!access.deniedContexts().contains(DuplicateService::AccessContext), 5000);
     }
 
     void cancelWithoutAScanChangesNothing()
