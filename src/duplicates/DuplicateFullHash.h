@@ -20,7 +20,7 @@ public:
     // Chunk of one file per read; smaller when many files are read side by side.
     static constexpr qint64 ReadLength = qint64(1) << 20;
     // Memory for the chunks of all files read side by side.
-    static constexpr qint64 BufferLength = qint64(4) << 20;
+    static constexpr qint64 BufferLength = qint64(2) << 20;
     static constexpr int MaxFilesAtOnce = 16;
 
     enum class Outcome {
