@@ -135,8 +135,14 @@ private Q_SLOTS:
     {
         TestSettings settings;
         Fixture fixture;
+        // A third copy of the pair that is gone by the time it is read: left out and counted.
+        const QString vanishing = fixture.tree.file("r3/pair", QByteArray(5000, 'p'));
         DuplicateService service;
         prepare(service, fixture);
+        service.setScanStepHook([&](DuplicateService::ScanStep step) {
+            if (step == DuplicateService::ScanStep::HashingStarted)
+                QFile::remove(vanishing);
+        });
         Recorder recorder(service);
         QSignalSpy copies(&service, &DuplicateService::duplicateCopyCountChanged);
         scanAndWait(service);
@@ -159,9 +165,9 @@ private Q_SLOTS:
             QVERIFY(value > last && value <= 1.0);
             last = value;
         }
-        QCOMPARE(events.mid(groups), QStringList({"groups:2", "scanning:0", "path:"}));
+        QCOMPARE(events.mid(groups), QStringList({"groups:2", "scanning:0", "path:", "failures:1"}));
         QCOMPARE(service.progress(), 1.0);
-        QCOMPARE(service.hashFailureCount(), 0);
+        QCOMPARE(service.hashFailureCount(), 1);
         QCOMPARE(service.currentPath(), QString());
 
         // The triple wastes 6000 bytes, the pair 5000.
