@@ -7,6 +7,7 @@
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -98,17 +99,17 @@ private:
                 sets[size_t(b)].append(bucket.files);
                 continue;
             }
-            QList<QByteArray> seenKeys;
-            QList<QList<int>> byKey;
+            QHash<QByteArray, qsizetype> seenKeys;
+            QList<QList<int>> byKey; // in the order each key was first met
             for (int file : bucket.files) {
                 const QByteArray &key = keys[nextKey++];
                 if (key.isEmpty())
                     continue;
-                const qsizetype at = seenKeys.indexOf(key);
-                if (at >= 0) {
-                    byKey[at].append(file);
+                const auto known = seenKeys.constFind(key);
+                if (known != seenKeys.cend()) {
+                    byKey[*known].append(file);
                 } else {
-                    seenKeys.append(key);
+                    seenKeys.insert(key, byKey.size());
                     byKey.append(QList<int>{file});
                 }
             }
@@ -192,17 +193,19 @@ private:
         size_t nextHash = 0;
         for (qsizetype b = 0; b < m_buckets.size(); ++b) {
             for (const QList<int> &set : sets[size_t(b)]) {
-                QList<QByteArray> digests;
+                QHash<QByteArray, qsizetype> seenDigests;
+                QList<QByteArray> digests; // in the order each was first met
                 QList<QList<std::pair<int, size_t>>> byDigest; // walk index, hash index
                 for (int file : set) {
                     const size_t at = nextHash++;
                     const DuplicateFullHash::Result &hash = m_hashes[at];
                     if (hash.outcome != DuplicateFullHash::Outcome::Hashed)
                         continue;
-                    const qsizetype known = digests.indexOf(hash.digest);
-                    if (known >= 0) {
-                        byDigest[known].append({file, at});
+                    const auto known = seenDigests.constFind(hash.digest);
+                    if (known != seenDigests.cend()) {
+                        byDigest[*known].append({file, at});
                     } else {
+                        seenDigests.insert(hash.digest, digests.size());
                         digests.append(hash.digest);
                         byDigest.append(QList<std::pair<int, size_t>>{{file, at}});
                     }
