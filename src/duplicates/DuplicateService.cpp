@@ -74,6 +74,16 @@ DuplicateService::DuplicateService(QObject *parent)
     , m_minFileSize(storedMinFileSize())
     , m_cancelRequested(std::make_shared<std::atomic<bool>>(false))
 {
+    // Whoever writes the setting (the Settings sheet, a reset) moves the service's minimum with it.
+    connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this](const QString &key) {
+        if (key != MinFileSizeKey)
+            return;
+        const qint64 stored = storedMinFileSize();
+        if (stored != m_minFileSize) {
+            m_minFileSize = stored;
+            Q_EMIT minFileSizeChanged(stored);
+        }
+    });
 }
 
 DuplicateService::~DuplicateService()

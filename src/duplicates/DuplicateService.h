@@ -37,7 +37,8 @@ public:
     // Created on first use; never destroyed.
     static DuplicateService &shared();
 
-    // Home as the one scan folder, the default ignore rules, the minimum size from the settings.
+    // Home as the one scan folder, the default ignore rules, the minimum size from the settings, which
+    // it follows from then on.
     explicit DuplicateService(QObject *parent = nullptr);
     ~DuplicateService() override;
 

@@ -129,6 +129,13 @@ private Q_SLOTS:
         QCOMPARE(service.minFileSize(), 1024);
         QCOMPARE(settings.store().int64Value(DuplicateService::MinFileSizeKey), 1024);
         QCOMPARE(DuplicateService().minFileSize(), 1024);
+
+        // Written elsewhere (the Settings sheet, a reset), the setting moves the minimum too.
+        settings.store().setInt64(DuplicateService::MinFileSizeKey, 10240);
+        QCOMPARE(service.minFileSize(), 10240);
+        settings.store().setString(DuplicateService::MinFileSizeKey, "lots");
+        QCOMPARE(service.minFileSize(), 102400);
+        QCOMPARE(spy.count(), 3);
     }
 
     void scanPublishesInOrder()
