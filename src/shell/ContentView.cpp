@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "duplicates/DuplicateService.h"
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/HistoryService.h"
@@ -46,6 +47,9 @@ ContentView::ContentView(QWidget *parent)
     m_mainContent->showPage(m_selectedItem);
     connect(m_mainContent, &MainContentView::navigateRequested, this, &ContentView::setSelectedItem);
     connect(m_sidebar, &SidebarView::itemSelected, this, &ContentView::setSelectedItem);
+    DuplicateService &duplicates = DuplicateService::shared();
+    m_sidebar->setDuplicateCopyCount(duplicates.duplicateCopyCount());
+    connect(&duplicates, &DuplicateService::duplicateCopyCountChanged, m_sidebar, &SidebarView::setDuplicateCopyCount);
     connect(m_sidebar, &SidebarView::openSettingsRequested, this, [this] { openSheet(Sheet::Settings); });
     connect(m_sidebar, &SidebarView::openShortcutsRequested, this, [this] { openSheet(Sheet::Shortcuts); });
     connect(m_sidebar, &SidebarView::openHistoryRequested, this, [this] { openSheet(Sheet::History); });

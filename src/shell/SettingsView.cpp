@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "duplicates/DuplicateService.h"
 #include "foundation/AppLog.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/PillButton.h"
@@ -140,7 +141,8 @@ qint64 SettingsView::duplicateMinSize()
 
 void SettingsView::setDuplicateMinSize(qint64 bytes)
 {
-    SettingsStore::instance().setInt64(DuplicateMinSizeKey, bytes);
+    // The Duplicate Finder owns the value and stores it.
+    DuplicateService::shared().setMinFileSize(bytes);
 }
 
 void SettingsView::dismissThenRun(int delayMs, std::function<void()> action)

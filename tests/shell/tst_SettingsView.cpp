@@ -7,6 +7,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/ToggleSwitch.h"
 #include "shell/MainWindow.h"
+#include "duplicates/DuplicateService.h"
 #include "shell/SettingsView.h"
 
 #include <QApplication>
@@ -88,8 +89,11 @@ private Q_SLOTS:
         choose(picker(view, pickerName), label);
         QCOMPARE(m_settings->store().int64Value(key), value);
         QCOMPARE(SettingsStore(m_settings->store().fileName()).int64Value(key), value);
-        if (key == "settings.duplicateMinSize")
+        if (key == "settings.duplicateMinSize") {
             QCOMPARE(SettingsView::duplicateMinSize(), value);
+            // The Duplicate Finder scans with the new minimum at once.
+            QCOMPARE(DuplicateService::shared().minFileSize(), value);
+        }
     }
 
     void unlistedValuesShowNoEntryAndStayStored_data()
