@@ -29,7 +29,7 @@ public:
     QList<FileItem> listDirectory(const QString &path, bool showHidden) const;
 
     // Blocks for the whole scan; call on a worker. Folders at maxDepth are measured by one `du` each,
-    // registered as generic probes under job (0: none). Hidden items count nowhere.
+    // registered as generic probes under job (0: none), a few at a time. Hidden items count nowhere.
     FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0);
 
     // Set to stop a running scan; cleared by whoever starts the next one. Shared by all scans.
