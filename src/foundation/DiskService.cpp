@@ -5,6 +5,7 @@
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
+#include "platform/PlatformText.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
@@ -433,7 +434,7 @@ DiskUsage DiskService::diskUsage(const QString &path)
         return DiskUsage{0, 0, 0, QStringLiteral("Unknown")};
     QString name = Volume::label(path);
     if (name.isEmpty())
-        name = QStringLiteral("System Disk");
+        name = PlatformText::systemDiskName();
     return DiskUsage{space->total, space->total - space->available, space->available, name};
 }
 

@@ -24,6 +24,7 @@ struct FileItem {
 
     bool operator==(const FileItem &other) const { return path == other.path; }
 };
+Q_DECLARE_TYPEINFO(FileItem, Q_RELOCATABLE_TYPE);
 
 inline size_t qHash(const FileItem &item, size_t seed = 0)
 {

@@ -3,12 +3,52 @@
 #include "foundation/DiskService.h"
 #include "foundation/DistantPast.h"
 #include "foundation/FolderTreeScanner.h"
+#include "platform/AdminRunner.h"
 #include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/LocalFiles.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/TerminalLauncher.h"
+#include "platform/Trash.h"
+
+#include <QDir>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
+
+constexpr qsizetype MaxNameBytes = 255;
+constexpr int AdminCancelledCode = -128;
+constexpr int StillInPlaceCode = -2;
+
+QString quoted(const QString &name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+
+FileError existingItemError(int code, const QString &name)
+{
+    if (code == EEXIST || code == ENOTEMPTY)
+        return FileError::posix(EEXIST, QStringLiteral("An item named %1 already exists.").arg(quoted(name)));
+    return FileError::posix(code);
+}
+
+// Gone means nothing at all is at the path: a dangling link is still an item, and an unreadable
+// parent proves nothing.
+bool isGone(const QString &path)
+{
+    return FileStatus::of(path).isMissing();
+}
+
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
 
 QString joinPath(const QString &folder, const QString &name)
 {
@@ -68,6 +108,99 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
         [job](const QString &folder) { return DiskService::shared().duSize(folder, Context::Generic, job); },
         [job](const QStringList &parents) { return DiskService::shared().duSubfolderSizes(parents, Context::Generic, job); });
     return scanner.scan(path, depth, maxDepth);
+}
+
+std::optional<FileError> FileSystemService::moveToTrash(const QString &path) const
+{
+    const TrashOutcome outcome = Trash::instance().moveToTrash(path);
+    if (isGone(path))
+        return std::nullopt;
+    if (!outcome.ok && (outcome.errorCode != 0 || !outcome.message.isEmpty()))
+        return FileError::posix(outcome.errorCode, outcome.message);
+    if (outcome.ok)
+        return std::nullopt;
+    return FileError{QString::fromLatin1(FileError::TrashDomain), StillInPlaceCode,
+                     QStringLiteral("Couldn't move %1 to the Trash. If it's an app, make sure it's quit first. "
+                                    "Some apps in /Applications also need admin permission to remove.")
+                             .arg(quoted(lastPathComponent(path)))};
+}
+
+std::optional<FileError> FileSystemService::moveToTrashAsAdmin(const QString &path) const
+{
+    const QString domain = QString::fromLatin1(FileError::AdminTrashDomain);
+    const AdminOutcome outcome = AdminRunner::instance().moveToHomeTrash(path, Trash::instance());
+    if (outcome.cancelled)
+        return FileError{domain, AdminCancelledCode, QStringLiteral("Admin authorization was cancelled.")};
+    if (!outcome.ok) {
+        return FileError{domain, outcome.exitCode != 0 ? outcome.exitCode : -1,
+                         outcome.message.isEmpty() ? QStringLiteral("Admin trash failed") : outcome.message};
+    }
+    if (!isGone(path))
+        return FileError{domain, StillInPlaceCode,
+                         QStringLiteral("Admin trash reported success but the file is still in place.")};
+    return std::nullopt;
+}
+
+std::optional<FileError> FileSystemService::rename(const QString &path, const QString &newName) const
+{
+    if (std::optional<FileError> refused = checkName(newName))
+        return refused;
+    const QString source = withoutTrailingSlashes(path);
+    const qsizetype slash = source.lastIndexOf(u'/');
+    if (slash < 0 || source == QStringLiteral("/"))
+        return FileError::posix(EINVAL, QStringLiteral("%1 can't be renamed.").arg(quoted(source)));
+    const QString destination = source.left(slash + 1) + newName;
+    // A rename never copies: within one folder a plain no-replace rename is all it takes.
+    const MoveOutcome outcome = NoReplaceMove::rename(source, destination);
+    if (!outcome.ok)
+        return existingItemError(outcome.errorCode, newName);
+    return std::nullopt;
+}
+
+std::optional<FileError> FileSystemService::createFolder(const QString &parentPath, const QString &name) const
+{
+    if (std::optional<FileError> refused = checkName(name))
+        return refused;
+    const QString parent = withoutTrailingSlashes(parentPath);
+    const QString folder = parent.endsWith(u'/') ? parent + name : parent + u'/' + name;
+    if (const int code = LocalFiles::makeFolder(folder))
+        return existingItemError(code, name);
+    return std::nullopt;
+}
+
+std::optional<QString> FileSystemService::readTextPreview(const QString &path, qint64 maxBytes) const
+{
+    const std::optional<QByteArray> bytes = LocalFiles::readRegularFilePrefix(path, maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+void FileSystemService::openInTerminal(const QString &path) const
+{
+    QString folder = path;
+    if (folder == QStringLiteral("~") || folder.startsWith(QStringLiteral("~/")))
+        folder.replace(0, 1, QDir::homePath());
+    TerminalLauncher::instance().openTerminal(folder);
+}
+
+std::optional<FileError> FileSystemService::checkName(const QString &name)
+{
+    if (name.isEmpty())
+        return FileError::posix(EINVAL, QStringLiteral("A name can't be empty."));
+    if (name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return FileError::posix(EINVAL, QStringLiteral("%1 can't be used as a name.").arg(quoted(name)));
+    if (name.contains(u'/'))
+        return FileError::posix(EINVAL, QStringLiteral("A name can't contain %1.").arg(quoted(QStringLiteral("/"))));
+    if (name.contains(QChar(u'\0')))
+        return FileError::posix(EINVAL, QStringLiteral("A name can't contain a null character."));
+    if (FileName::encode(name).size() > MaxNameBytes)
+        return FileError::posix(ENAMETOOLONG, QStringLiteral("A name can't be longer than 255 bytes."));
+    return std::nullopt;
 }
 
 QString FileSystemService::lastPathComponent(const QString &path)

@@ -1,10 +1,12 @@
 #pragma once
 
-// The program's file-system service: folder listings as FileItem records and folder-tree scans as
-// FileEntry trees. One instance for the whole process; every call runs on the caller's thread, and
-// the only shared state is the atomic scan stop flag.
+// The program's file-system service: folder listings as FileItem records, folder-tree scans as
+// FileEntry trees, and the single-item changes a person asks for (Trash, rename, new folder) with the
+// text preview and "Open in Terminal". One instance for the whole process; every call runs on the
+// caller's thread, and the only shared state is the atomic scan stop flag.
 
 #include "foundation/FileEntry.h"
+#include "foundation/FileError.h"
 #include "foundation/FileItem.h"
 
 #include <QList>
@@ -31,6 +33,29 @@ public:
     // Blocks for the whole scan; call on a worker. Folders at maxDepth are measured by one `du` each,
     // registered as generic probes under job (0: none), a few at a time. Hidden items count nowhere.
     FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0);
+
+    // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.
+    // Succeeds when the item is gone from its path (judged without following links) or the Trash
+    // moved it; else the Trash's error, or Quillmere.Trash -2 when it gave none.
+    std::optional<FileError> moveToTrash(const QString &path) const;
+    // The same through the administrator prompt, into a fresh name of the home Trash: never replaces
+    // anything there. Nothing at the path succeeds without a prompt. Blocks while the prompt is shown.
+    std::optional<FileError> moveToTrashAsAdmin(const QString &path) const;
+
+    // Both refuse a bad name (see checkName) and never replace an existing item.
+    std::optional<FileError> rename(const QString &path, const QString &newName) const;
+    std::optional<FileError> createFolder(const QString &parentPath, const QString &name) const;
+
+    // The first maxBytes of a regular file as UTF-8 text; nothing when it is not a regular file, cannot
+    // be read, or is not valid UTF-8 (also when the limit cuts a character).
+    std::optional<QString> readTextPreview(const QString &path, qint64 maxBytes) const;
+
+    // Starts the user's terminal in the folder ("~" expanded); a failure is silent.
+    void openInTerminal(const QString &path) const;
+
+    // Why a name cannot be one path component: empty, "." or "..", holding "/" or NUL, or longer
+    // than 255 bytes. Nothing when it can.
+    static std::optional<FileError> checkName(const QString &name);
 
     // Set to stop a running scan; cleared by whoever starts the next one. Shared by all scans.
     bool scanCancelled() const { return m_scanCancelled.load(); }

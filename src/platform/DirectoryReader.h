@@ -14,6 +14,7 @@ struct DirectoryEntry {
     QString name; // decoded with FileName
     FileStatus status;
 };
+Q_DECLARE_TYPEINFO(DirectoryEntry, Q_RELOCATABLE_TYPE);
 
 class DirectoryReader
 {

@@ -27,3 +27,4 @@ struct FileStatus {
     // The entry of an open folder by its raw name, so a listing costs one call per item.
     static FileStatus at(int folderDescriptor, const char *name);
 };
+Q_DECLARE_TYPEINFO(FileStatus, Q_RELOCATABLE_TYPE);

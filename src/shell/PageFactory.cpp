@@ -2,8 +2,24 @@
 
 #include "shell/EmptyPageView.h"
 
+namespace {
+
+PageFactory::Builder &testBuilder()
+{
+    static PageFactory::Builder builder;
+    return builder;
+}
+
+} // namespace
+
 QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *parent)
 {
-    Q_UNUSED(context);
+    if (testBuilder())
+        return testBuilder()(item, context, parent);
     return new EmptyPageView(SidebarCatalogue::title(item), parent);
+}
+
+void PageFactory::setBuilderForTesting(Builder builder)
+{
+    testBuilder() = std::move(builder);
 }

@@ -17,5 +17,10 @@ public:
         std::function<void(SidebarItem)> navigateTo;
     };
 
+    using Builder = std::function<QWidget *(SidebarItem, const Context &, QWidget *)>;
+
     static QWidget *create(SidebarItem item, const Context &context, QWidget *parent);
+
+    // Tests put stand-in pages in place of the real ones; an empty builder restores them.
+    static void setBuilderForTesting(Builder builder);
 };

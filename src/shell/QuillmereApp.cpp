@@ -1,5 +1,8 @@
 #include "QuillmereApp.h"
 
+#include "foundation/DefaultSettings.h"
+#include "foundation/FDAService.h"
+#include "platform/SettingsStore.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereAppDelegate.h"
 
@@ -48,6 +51,8 @@ QuillmereApp::QuillmereApp(QApplication &app)
     applyDarkPalette(app);
     m_delegate = new QuillmereAppDelegate(this);
     m_delegate->applicationWillFinishLaunching();
+    DefaultSettings::registerDefaults(SettingsStore::instance());
+    FDAService::shared().setQuitHandler([this] { m_delegate->requestTermination(); });
     m_mainWindow = std::make_unique<MainWindow>();
     connect(m_mainWindow.get(), &MainWindow::terminationRequested, m_delegate,
             &QuillmereAppDelegate::requestTermination);

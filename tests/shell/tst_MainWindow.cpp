@@ -5,6 +5,8 @@
 #include "shell/AppCommands.h"
 #include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
+#include "shell/PageCommands.h"
+#include "shell/PageFactory.h"
 #include "shell/SearchPill.h"
 #include "shell/TitleBar.h"
 #include "TestSettings.h"
@@ -14,6 +16,18 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+class RescanningPage : public QWidget, public PageCommands
+{
+public:
+    using QWidget::QWidget;
+    void rescan() override { ++rescans; }
+    int rescans = 0;
+};
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -152,6 +166,44 @@ private Q_SLOTS:
         QVERIFY(!window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
         QTest::qWait(600);
         QCOMPARE(window.contentView()->isSheetShown(ContentView::Sheet::Onboarding), !completed);
+    }
+
+    void ctrlRGoesToAPageThatRescans()
+    {
+        PageFactory::setBuilderForTesting([](SidebarItem item, const PageFactory::Context &, QWidget *parent) -> QWidget * {
+            if (item == SidebarItem::Cleanup)
+                return new RescanningPage(parent);
+            return new QWidget(parent);
+        });
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
+
+        // The one Ctrl+R action: the page's own rescan where it has one, else the rescan notification.
+        window.selectPage(SidebarItem::Cleanup);
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+        auto *page = dynamic_cast<RescanningPage *>(window.contentView()->mainContent()->pageView());
+        QVERIFY(page);
+        QCOMPARE(page->rescans, 1);
+        QVERIFY(posted.isEmpty());
+
+        window.selectPage(SidebarItem::Organizer);
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().at(0).toString(), QStringLiteral("Quillmere.rescan"));
+        PageFactory::setBuilderForTesting({});
+    }
+
+    void ctrlNElsewhereChangesNothing()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.selectPage(SidebarItem::Duplicates);
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(window.currentPage(), SidebarItem::Duplicates);
+        QVERIFY(!window.contentView()->isSheetShown(ContentView::Sheet::Settings));
     }
 
 private:

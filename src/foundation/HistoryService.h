@@ -1,0 +1,53 @@
+#pragma once
+
+// The activity history: the recorded actions, newest first, and their file "history.json", rewritten
+// whole and atomically after every change. Lives on the GUI thread; record() and clear() may be called
+// from any thread and take effect later on the GUI thread, in the order they were called.
+
+#include "foundation/HistoryEntry.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class HistoryService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxEntries = 500;
+    // A longer file is refused unread rather than filling memory.
+    static constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
+
+    // Created on first use, from any thread, over defaultFolder(); never destroyed.
+    static HistoryService &shared();
+    // "Quillmere" in the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
+    static QString defaultFolder();
+
+    // Creates the folder and reads its history.json at once, on the calling thread.
+    explicit HistoryService(const QString &folder, QObject *parent = nullptr);
+
+    // GUI thread only.
+    QList<HistoryEntry> entries() const { return m_entries; }
+    QString filePath() const { return m_filePath; }
+    QUrl fileURL() const { return QUrl::fromLocalFile(m_filePath); }
+
+    void record(const HistoryEntry &entry);
+    void clear();
+
+Q_SIGNALS:
+    void entriesChanged();
+
+private:
+    void load();
+    void insert(const HistoryEntry &entry);
+    void save();
+    bool setUnreadableFileAside(QString *error);
+
+    QString m_folder;
+    QString m_filePath;
+    QList<HistoryEntry> m_entries;
+    // The file on disk could not be read or decoded: it is kept under another name before the next write.
+    bool m_fileNeedsSettingAside = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+// Small file-system calls on raw path bytes that the file services need beyond listing and moving.
+// Keep no state; safe from any thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class LocalFiles
+{
+public:
+    // mkdir with default permissions (0777 less the umask) and no missing parents; 0 or the errno.
+    static int makeFolder(const QString &path);
+
+    // Up to maxBytes from the start of a regular file (a link to one is followed). A FIFO, device or
+    // socket is never opened for reading, so nothing can block; nothing for those or on any failure.
+    static std::optional<QByteArray> readRegularFilePrefix(const QString &path, qint64 maxBytes);
+};
