@@ -2,7 +2,8 @@
 
 // The program's card look, applied to any widget without adding layout: a "161b22" background, content
 // clipped to a rounded rectangle of radius 10 and a 1-point "30363d" border drawn over it. Works as a
-// graphics effect on the widget, so the widget's own children and backgrounds are clipped too. GUI thread.
+// graphics effect on the widget, so the widget's own children and backgrounds are clipped too, and masks
+// off the corners so that what lies behind them is drawn even under opaque children. GUI thread.
 
 #include <QGraphicsEffect>
 
@@ -18,8 +19,12 @@ public:
     static CardStyle *apply(QWidget *content);
     static bool isApplied(const QWidget *content);
 
+    // The widget's rectangle less the corner pixels that lie wholly outside the rounded shape.
+    static QRegion cornerMask(const QSize &size);
+
 protected:
     void draw(QPainter *painter) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using QGraphicsEffect::QGraphicsEffect;

@@ -1,5 +1,6 @@
 #include "DiskService.h"
 
+#include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
@@ -249,6 +250,14 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
         return;
     if (m_isScanningAnalyzer)
         return;
+
+    // A scan without access still runs and counts what it can read; the page's banner explains the gap.
+    FDAService &access = m_accessService ? *m_accessService : FDAService::shared();
+    const QString accessContext = QString::fromLatin1(AnalyzerAccessContext);
+    if (access.hasFullDiskAccess())
+        access.clearDenied(accessContext);
+    else
+        access.markDenied(accessContext);
 
     const int generation = ++m_analyzerScanGeneration;
     const quint64 job = ProcessRegistry::newJobToken();
@@ -507,6 +516,11 @@ void DiskService::setClock(Clock clock)
 QDateTime DiskService::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+void DiskService::setAccessService(FDAService *service)
+{
+    m_accessService = service;
 }
 
 void DiskService::setSizeProbe(const SizeProbe *probe)

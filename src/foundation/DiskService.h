@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class FDAService;
+
 class DiskService : public QObject
 {
     Q_OBJECT
@@ -127,6 +129,8 @@ public:
     void setApplicationsRoot(const QString &path);
     void setClock(Clock clock);
     QDateTime now() const;
+    // The access service an analyzer scan reports to; nullptr: FDAService::shared(). Not owned.
+    void setAccessService(FDAService *service);
     // Replaces `du` for every DiskService; nullptr restores it. Not owned.
     static void setSizeProbe(const SizeProbe *probe);
 
@@ -147,6 +151,7 @@ private:
     QString m_homePath;
     QString m_applicationsRoot;
     Clock m_clock;
+    FDAService *m_accessService = nullptr;
 
     QList<StorageCategory> m_cachedCategories;
     QList<LargeDirectory> m_cachedLargeDirs;
