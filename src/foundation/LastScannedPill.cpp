@@ -3,6 +3,7 @@
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -109,7 +110,7 @@ void LastScannedPill::refresh()
     setToolTip(helpText());
     setAccessibleName(text());
     // Only undo a hide of our own: the owner may have hidden the pill for its own reasons.
-    if (!m_date && !isHidden()) {
+    if (!m_date) {
         hide();
         m_hiddenWithoutDate = true;
     } else if (m_date && m_hiddenWithoutDate) {
@@ -119,6 +120,15 @@ void LastScannedPill::refresh()
     }
     updateGeometry();
     update();
+}
+
+bool LastScannedPill::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A new parent would show the pill with itself; without a date it stays hidden.
+    if (event->type() == QEvent::ParentChange && !m_date)
+        hide();
+    return handled;
 }
 
 QSize LastScannedPill::sizeHint() const
