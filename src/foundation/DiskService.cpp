@@ -367,44 +367,56 @@ qint64 DiskService::duSize(const QString &path, ProbeContext context, quint64 jo
 // One `du` over many folders counts a file with several hard links once for all of them, where one
 // `du` per folder counts it in each folder that holds it. So the folders are measured twice at once:
 // as usual, and with -l, which counts every link wherever it is. A folder whose two totals agree holds
-// no link counted elsewhere, and its size is exactly what its own `du -sk` would say. Two processes in
-// place of one per folder: on a large home that is the difference between seconds and a minute.
+// no link counted elsewhere, and its size is exactly what its own `du -sk` would say. A few processes in
+// place of one per folder: on a large home that is the difference between a second and a minute.
 QHash<QString, qint64> DiskService::duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job)
 {
     QHash<QString, qint64> sizes;
     if (s_sizeProbe.load() || parents.isEmpty())
         return sizes;
 
-    const ProcessTag tag{probeContextName(context), job};
-    qsizetype from = 0;
-    while (from < parents.size()) {
-        QStringList chunk;
-        qsizetype bytes = 0;
-        while (from < parents.size() && (chunk.isEmpty() || bytes + parents.at(from).size() * 3 < MaxArgumentBytes)) {
-            bytes += parents.at(from).size() * 3 + 1; // a UTF-8 character takes at most 3 bytes of a QChar
-            chunk.append(parents.at(from++));
+    // Parents split into a few groups measured side by side, each group's arguments kept short.
+    const qsizetype ways = std::max(1, std::clamp(QThread::idealThreadCount(), 2, 8) / 2);
+    const qsizetype perGroup = (parents.size() + ways - 1) / ways;
+    QList<QStringList> groups;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < parents.size(); ++i) {
+        const qsizetype length = parents.at(i).size() * 3 + 1; // a QChar takes at most 3 bytes of UTF-8
+        if (groups.isEmpty() || groups.constLast().size() >= perGroup || bytes + length > MaxArgumentBytes) {
+            groups.append(QStringList());
+            bytes = 0;
         }
-        const QStringList common{QStringLiteral("-k"), QStringLiteral("-0"), QStringLiteral("--max-depth=1"),
-                                 QStringLiteral("--")};
-        ProcessResult counted;
-        ProcessResult linked;
-        auto countLinks = [&] {
-            linked = ProcessRunner::instance().run(QStringLiteral("/usr/bin/du"),
-                                                   QStringList{QStringLiteral("-l")} + common + chunk, tag);
-        };
-        QSemaphore linkedDone;
-        const bool helped = JobPools::blocking().tryStart([&] {
-            countLinks();
-            linkedDone.release();
-        });
-        counted = ProcessRunner::instance().run(QStringLiteral("/usr/bin/du"), common + chunk, tag);
-        if (helped)
-            linkedDone.acquire();
-        else
-            countLinks();
+        groups.last().append(parents.at(i));
+        bytes += length;
+    }
 
-        const std::optional<QHash<QString, qint64>> usual = parseDuRecords(counted);
-        const std::optional<QHash<QString, qint64>> everyLink = parseDuRecords(linked);
+    const ProcessTag tag{probeContextName(context), job};
+    const qsizetype runs = groups.size() * 2;
+    std::vector<ProcessResult> results(static_cast<size_t>(runs));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next.fetch_add(1); i < runs; i = next.fetch_add(1)) {
+            QStringList arguments{QStringLiteral("-k"), QStringLiteral("-0"), QStringLiteral("--max-depth=1")};
+            if (i % 2 == 1)
+                arguments.prepend(QStringLiteral("-l"));
+            arguments.append(QStringLiteral("--"));
+            arguments.append(groups.at(i / 2));
+            results[size_t(i)] = ProcessRunner::instance().run(QStringLiteral("/usr/bin/du"), arguments, tag);
+        }
+    };
+    QSemaphore done;
+    int helpers = 0;
+    while (helpers < runs - 1 && JobPools::blocking().tryStart([&] {
+        work();
+        done.release();
+    }))
+        ++helpers;
+    work();
+    done.acquire(helpers);
+
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        const std::optional<QHash<QString, qint64>> usual = parseDuRecords(results[size_t(group * 2)]);
+        const std::optional<QHash<QString, qint64>> everyLink = parseDuRecords(results[size_t(group * 2 + 1)]);
         if (!usual || !everyLink)
             continue;
         for (auto it = usual->cbegin(); it != usual->cend(); ++it) {
