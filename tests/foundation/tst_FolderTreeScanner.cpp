@@ -75,12 +75,13 @@ private Q_SLOTS:
     {
         FixtureTree tree;
         const QString shared = tree.file("a/linked-out/data", 300000);
-        tree.folder("b/linked-in");
-        QVERIFY(hardLink(shared, tree.path("b/linked-in/data")));
+        tree.folder("a/linked-in");
+        QVERIFY(hardLink(shared, tree.path("a/linked-in/data")));
         const QString twice = tree.file("a/linked-within/one", 200000);
         QVERIFY(hardLink(twice, tree.path("a/linked-within/two")));
         tree.file("a/plain/data", 100000);
         tree.file("b/plain/data", 50000);
+        QVERIFY(hardLink(shared, tree.path("b/plain/also-linked"))); // in another parent
         tree.folder("b/empty");
         tree.file(FixtureTree::rawName("b/caf\xe9/data"), 70000);
 
@@ -88,7 +89,7 @@ private Q_SLOTS:
         const QHash<QString, qint64> batch =
             disk.duSubfolderSizes({tree.path("a"), tree.path("b")}, DiskService::ProbeContext::Generic);
         // A link counted in another folder leaves that folder to a probe of its own.
-        QVERIFY(!batch.contains(tree.path("b/linked-in")) || !batch.contains(tree.path("a/linked-out")));
+        QVERIFY(!batch.contains(tree.path("a/linked-in")) || !batch.contains(tree.path("a/linked-out")));
         QVERIFY(batch.contains(tree.path("a/plain")));
         QVERIFY(!batch.contains(tree.path("a/linked-within"))); // -l counts both links, du -sk one
         QVERIFY(batch.contains(tree.path(FixtureTree::rawName("b/caf\xe9"))));
