@@ -109,25 +109,29 @@ void LastScannedPill::refresh()
 {
     setToolTip(helpText());
     setAccessibleName(text());
-    // Only undo a hide of our own: the owner may have hidden the pill for its own reasons.
+    applyVisibility();
+    updateGeometry();
+    update();
+}
+
+void LastScannedPill::applyVisibility()
+{
+    // Only a hide of our own is undone: the owner may have hidden the pill for reasons of its own. A pill
+    // without a parent is never shown here, or it would open as a window.
     if (!m_date) {
         hide();
         m_hiddenWithoutDate = true;
-    } else if (m_date && m_hiddenWithoutDate) {
+    } else if (m_hiddenWithoutDate && parentWidget()) {
         m_hiddenWithoutDate = false;
-        if (parentWidget())
-            show();
+        show();
     }
-    updateGeometry();
-    update();
 }
 
 bool LastScannedPill::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
-    // A new parent would show the pill with itself; without a date it stays hidden.
-    if (event->type() == QEvent::ParentChange && !m_date)
-        hide();
+    if (event->type() == QEvent::ParentChange)
+        applyVisibility();
     return handled;
 }
 

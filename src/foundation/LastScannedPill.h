@@ -48,6 +48,7 @@ private:
     double ageSeconds() const;
     double remainingSeconds() const;
     void refresh();
+    void applyVisibility();
 
     std::optional<QDateTime> m_date;
     double m_cacheLifetime = 0;

@@ -100,6 +100,13 @@ private Q_SLOTS:
         pill->setDate(std::nullopt);
         QVERIFY(!pill->isVisible());
         QVERIFY(pill->toolTip().isEmpty());
+
+        // Given its date before it joins a page, it shows with the page.
+        auto *early = new LastScannedPill;
+        early->setValues(ago(400), 300, Now);
+        layout->addWidget(early);
+        QVERIFY(early->isVisible());
+        QCOMPARE(early->text(), QStringLiteral("Stale \u00b7 refreshing soon"));
     }
 };
 
