@@ -96,8 +96,8 @@ public:
     // Allocated bytes under path ("du -sk" × 1024); 0 on any failure or when the probe is cancelled.
     // Blocks until `du` has ended. job is a ProcessRegistry token, 0 for none.
     qint64 duSize(const QString &path, ProbeContext context, quint64 job = 0);
-    // For each subfolder of the parents, its size exactly as duSize would measure it, taken from two `du`
-    // runs over all parents at once (see the definition). A subfolder whose size two runs cannot vouch
+    // For each subfolder of the parents, its size exactly as duSize would measure it, taken from a few `du`
+    // runs over all parents at once (see the definition). A subfolder whose size those runs cannot vouch
     // for is missing, and so is everything when the runs fail or are cancelled: measure those one by one.
     QHash<QString, qint64> duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job = 0);
 

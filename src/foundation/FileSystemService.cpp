@@ -106,7 +106,9 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
     FolderTreeScanner scanner(
         m_scanCancelled,
         [job](const QString &folder) { return DiskService::shared().duSize(folder, Context::Generic, job); },
-        [job](const QStringList &parents) { return DiskService::shared().duSubfolderSizes(parents, Context::Generic, job); });
+        [job](const QStringList &parents) {
+            return DiskService::shared().duSubfolderSizes(parents, Context::Generic, job);
+        });
     return scanner.scan(path, depth, maxDepth);
 }
 

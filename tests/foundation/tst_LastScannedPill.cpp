@@ -54,7 +54,8 @@ private Q_SLOTS:
         const QString expired = QStringLiteral("Cache expired \u2014 next view will re-scan automatically.");
         const QString stale = QStringLiteral("Stale \u00b7 refreshing soon");
         QTest::newRow("fresh") << 300.0 << 5.0 << QStringLiteral("Cached \u00b7 5 sec ago")
-                               << "Last scanned 5 sec ago. Auto-refresh in 4 min 55 sec, or click Refresh to update now.";
+                               << "Last scanned 5 sec ago. Auto-refresh in 4 min 55 sec, or click Refresh to "
+                                  "update now.";
         QTest::newRow("countdown truncates") << 300.0 << 174.3 << QStringLiteral("Cached \u00b7 2 min ago")
                                              << "Last scanned 2 min ago. Auto-refresh in 2 min 5 sec, or click "
                                                 "Refresh to update now.";
