@@ -56,6 +56,14 @@ QFont monoFont(int pixelSize)
 
 } // namespace
 
+QFont Theme::font(int pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
 QFont Theme::monoFont11()
 {
     static const QFont font = monoFont(11);

@@ -32,6 +32,9 @@ public:
     static const QList<QColor> &chartPalette();
     static QColor chartColor(qsizetype index);
 
+    // The system font at a size in points (device-independent pixels).
+    static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+
     static QFont monoFont11();
     static QFont monoFont10();
 };

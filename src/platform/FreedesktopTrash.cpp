@@ -2,6 +2,7 @@
 
 #include "platform/FileName.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/SystemError.h"
 
 #include <QDateTime>
 
@@ -23,11 +24,6 @@ constexpr char InfoSuffix[] = ".trashinfo";
 // files/NAME and info/NAME.trashinfo must both fit in one name.
 constexpr qsizetype MaxSlotName = NAME_MAX - qsizetype(sizeof InfoSuffix - 1);
 constexpr qsizetype MaxKeptExtension = 16;
-
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 TrashOutcome failure(int code, const QString &message)
 {
@@ -366,11 +362,11 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
     if (code == ENOENT || code == ENOTDIR)
         return failure(ENOENT, trashMessage(path, QStringLiteral("it no longer exists")));
     if (code != 0)
-        return failure(code, trashMessage(path, errnoText(code)));
+        return failure(code, trashMessage(path, SystemError::text(code)));
     struct stat folderStatus;
     if (::stat(item.folder.constData(), &folderStatus) != 0) {
         const int statError = errno;
-        return failure(statError, trashMessage(path, errnoText(statError)));
+        return failure(statError, trashMessage(path, SystemError::text(statError)));
     }
     if (folderStatus.st_dev != status.st_dev)
         return failure(EBUSY, trashMessage(path, QStringLiteral("it is where a disk is mounted")));
@@ -384,7 +380,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
     dev_t homeDevice = 0;
     if (nearestDevice(homeRoot, &homeDevice) && homeDevice == status.st_dev) {
         if (const int made = makeHomeTrash(homeRoot))
-            return failure(made, trashMessage(path, errnoText(made)));
+            return failure(made, trashMessage(path, SystemError::text(made)));
         root = homeRoot;
         pathValue = item.absolute;
     } else {
@@ -396,7 +392,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
         root = topTrashRoot(topdir, &made);
         if (root.isEmpty()) {
             return failure(made, trashMessage(path, QStringLiteral("its disk has no usable Trash (%1)")
-                                                            .arg(errnoText(made))));
+                                                            .arg(SystemError::text(made))));
         }
         // A Trash at the top of a mount records paths from that top, so the disk can move.
         pathValue = item.absolute.mid(prefix.size());
@@ -410,7 +406,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
         return moved.ok ? 0 : moved.errorCode;
     });
     if (slot.error != 0)
-        return failure(slot.error, trashMessage(path, errnoText(slot.error)));
+        return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
 
     TrashOutcome outcome;
     outcome.ok = true;
@@ -424,7 +420,7 @@ TrashReservation FreedesktopTrash::reserveHomeTrashSlot(const QString &originalP
     TrashReservation reservation;
     const ItemPath item = resolveItem(FileName::encode(originalPath), true);
     if (item.error != 0) {
-        reservation.message = trashMessage(originalPath, errnoText(item.error));
+        reservation.message = trashMessage(originalPath, SystemError::text(item.error));
         return reservation;
     }
     const QByteArray root = homeTrashRoot();
@@ -433,7 +429,7 @@ TrashReservation FreedesktopTrash::reserveHomeTrashSlot(const QString &originalP
         return reservation;
     }
     if (const int made = makeHomeTrash(root)) {
-        reservation.message = trashMessage(originalPath, errnoText(made));
+        reservation.message = trashMessage(originalPath, SystemError::text(made));
         return reservation;
     }
     const Slot slot = claimSlot(root, item.name, item.absolute, [](const QByteArray &files) {
@@ -443,7 +439,7 @@ TrashReservation FreedesktopTrash::reserveHomeTrashSlot(const QString &originalP
         return errno == ENOENT ? 0 : errno;
     });
     if (slot.error != 0) {
-        reservation.message = trashMessage(originalPath, errnoText(slot.error));
+        reservation.message = trashMessage(originalPath, SystemError::text(slot.error));
         return reservation;
     }
     reservation.ok = true;

@@ -2,7 +2,7 @@
 
 #include "platform/FileName.h"
 #include "platform/ProcessRegistry.h"
-
+#include "platform/SystemError.h"
 
 #include <atomic>
 #include <cerrno>
@@ -18,11 +18,6 @@ extern char **environ;
 namespace {
 
 std::atomic<ProcessRunner *> s_replacement{nullptr};
-
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 class SpawnSetup
 {
@@ -64,6 +59,29 @@ private:
     posix_spawnattr_t m_attributes;
 };
 
+// The program and its arguments as the byte strings execve wants, kept alive together.
+class EncodedArgv
+{
+public:
+    EncodedArgv(const QString &program, const QStringList &arguments)
+    {
+        m_bytes.reserve(size_t(arguments.size()) + 1);
+        m_bytes.push_back(FileName::encode(program));
+        for (const QString &argument : arguments)
+            m_bytes.push_back(FileName::encode(argument));
+        for (QByteArray &item : m_bytes)
+            m_pointers.push_back(item.data());
+        m_pointers.push_back(nullptr);
+    }
+
+    char *const *data() { return m_pointers.data(); }
+    char *operator[](size_t index) const { return m_pointers[index]; }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<char *> m_pointers;
+};
+
 } // namespace
 
 ProcessRunner &ProcessRunner::instance()
@@ -82,19 +100,11 @@ ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList 
 {
     ProcessResult result;
 
-    std::vector<QByteArray> encoded;
-    encoded.reserve(size_t(arguments.size()) + 1);
-    encoded.push_back(FileName::encode(program));
-    for (const QString &argument : arguments)
-        encoded.push_back(FileName::encode(argument));
-    std::vector<char *> argv;
-    for (QByteArray &item : encoded)
-        argv.push_back(item.data());
-    argv.push_back(nullptr);
+    EncodedArgv argv(program, arguments);
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        result.error = errnoText(errno);
+        result.error = SystemError::text(errno);
         return result;
     }
 
@@ -113,7 +123,7 @@ ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList 
         if (spawnError != 0) {
             ::close(pipeFds[0]);
             ::close(pipeFds[1]);
-            result.error = errnoText(spawnError);
+            result.error = SystemError::text(spawnError);
             return result;
         }
         if (!tag.context.isEmpty())
@@ -158,14 +168,7 @@ bool LinuxProcessRunner::startDetached(const QString &program, const QStringList
                                        const QString &workingDirectory)
 {
     // Everything the child needs is prepared before fork: only async-signal-safe calls run after it.
-    std::vector<QByteArray> encoded;
-    encoded.push_back(FileName::encode(program));
-    for (const QString &argument : arguments)
-        encoded.push_back(FileName::encode(argument));
-    std::vector<char *> argv;
-    for (QByteArray &item : encoded)
-        argv.push_back(item.data());
-    argv.push_back(nullptr);
+    EncodedArgv argv(program, arguments);
     const QByteArray folder = FileName::encode(workingDirectory);
 
     int statusPipe[2];

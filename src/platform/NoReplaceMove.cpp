@@ -1,6 +1,7 @@
 #include "NoReplaceMove.h"
 
 #include "platform/FileName.h"
+#include "platform/SystemError.h"
 
 #include <QByteArray>
 
@@ -23,11 +24,6 @@
 namespace {
 
 constexpr qsizetype CopyChunk = 1 << 20;
-
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 MoveOutcome failure(int code, const QString &message)
 {
@@ -204,7 +200,7 @@ public:
     int error() const { return m_error; }
     QString reason() const
     {
-        const QString why = m_reason.isEmpty() ? errnoText(m_error) : m_reason;
+        const QString why = m_reason.isEmpty() ? SystemError::text(m_error) : m_reason;
         return QStringLiteral("%1: %2").arg(FileName::decode(m_failedPath), why);
     }
 
@@ -412,7 +408,7 @@ MoveOutcome NoReplaceMove::rename(const QString &from, const QString &to)
     const int code = errno;
     if (code == EEXIST)
         return failure(code, QStringLiteral("Couldn't move %1: %2 already exists").arg(from, to));
-    return failure(code, QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, errnoText(code)));
+    return failure(code, QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, SystemError::text(code)));
 }
 
 MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to)
@@ -423,7 +419,7 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     struct stat status;
     if (::lstat(source.constData(), &status) != 0) {
         const int code = errno;
-        return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, errnoText(code)));
+        return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, SystemError::text(code)));
     }
     struct stat existing;
     if (::lstat(target.constData(), &existing) == 0)
@@ -439,7 +435,7 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     }
     if (::access(parentOf(source).constData(), W_OK | X_OK) != 0) {
         const int code = errno;
-        return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, errnoText(code)));
+        return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, SystemError::text(code)));
     }
 
     TreeCopy copy(status.st_dev);

@@ -1,5 +1,6 @@
 #include "PageFactory.h"
 
+#include "browser/SearchView.h"
 #include "shell/EmptyPageView.h"
 
 namespace {
@@ -16,6 +17,12 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
 {
     if (testBuilder())
         return testBuilder()(item, context, parent);
+    switch (item) {
+    case SidebarItem::Search:
+        return new SearchView(parent);
+    default:
+        break;
+    }
     return new EmptyPageView(SidebarCatalogue::title(item), parent);
 }
 

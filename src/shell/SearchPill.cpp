@@ -13,14 +13,6 @@ constexpr int ContentWidth = 240;
 constexpr int PadX = 10;
 constexpr int PadY = 6;
 
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
 } // namespace
 
 SearchPill::SearchPill(QWidget *parent)
@@ -40,8 +32,8 @@ QString SearchPill::badgeText() const
 
 QSize SearchPill::sizeHint() const
 {
-    const QFontMetrics text(pixelFont(12));
-    const QFontMetrics badge(pixelFont(10, QFont::Medium));
+    const QFontMetrics text(Theme::font(12));
+    const QFontMetrics badge(Theme::font(10, QFont::Medium));
     const int contentHeight = qMax(text.height(), badge.height() + 4);
     return {ContentWidth + 2 * PadX, contentHeight + 2 * PadY};
 }
@@ -60,12 +52,12 @@ void SearchPill::paintEvent(QPaintEvent *)
                                              devicePixelRatioF());
     painter.drawPixmap(QPointF(content.left(), content.center().y() - 5.5), glass);
 
-    painter.setFont(pixelFont(12));
+    painter.setFont(Theme::font(12));
     painter.setPen(Theme::textFaint());
     const QRect textRect(content.left() + 11 + 6, content.top(), content.width() / 2, content.height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
 
-    const QFont badgeFont = pixelFont(10, QFont::Medium);
+    const QFont badgeFont = Theme::font(10, QFont::Medium);
     const QFontMetrics metrics(badgeFont);
     const QString badge = badgeText();
     const QSize badgeSize(metrics.horizontalAdvance(badge) + 8, metrics.height() + 4);

@@ -5,18 +5,6 @@
 
 #include <QPainter>
 
-namespace {
-
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
-} // namespace
-
 SidebarButton::SidebarButton(SidebarItem item, QWidget *parent)
     : QAbstractButton(parent)
     , m_item(item)
@@ -71,7 +59,7 @@ void SidebarButton::setBadgeText(const QString &text)
 
 QSize SidebarButton::sizeHint() const
 {
-    const QFontMetrics metrics(pixelFont(13));
+    const QFontMetrics metrics(Theme::font(13));
     return {220, qMax(metrics.height(), 16) + 12};
 }
 
@@ -100,7 +88,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
 
     QRect badgeRect;
     if (!m_badge.isEmpty()) {
-        const QFont badgeFont = pixelFont(10, QFont::Medium);
+        const QFont badgeFont = Theme::font(10, QFont::Medium);
         const QFontMetrics metrics(badgeFont);
         const QSize size(metrics.horizontalAdvance(m_badge) + 12, metrics.height() + 4);
         badgeRect = QRect(width() - 14 - size.width(), centerY - size.height() / 2, size.width(), size.height());
@@ -114,7 +102,7 @@ void SidebarButton::paintEvent(QPaintEvent *)
         painter.drawText(badgeRect, Qt::AlignCenter, m_badge);
     }
 
-    painter.setFont(pixelFont(13));
+    painter.setFont(Theme::font(13));
     painter.setPen(m_selected ? Theme::blue() : Theme::textSecondary());
     const int right = badgeRect.isNull() ? width() - 14 : badgeRect.left() - 6;
     painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

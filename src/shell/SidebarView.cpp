@@ -30,14 +30,6 @@ namespace {
 
 constexpr int SidebarWidth = 220;
 
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -87,7 +79,7 @@ SidebarView::SidebarView(const DiskUsage &initialUsage, QWidget *parent)
         }
         if (items.isEmpty())
             continue;
-        QFont headerFont = pixelFont(10, QFont::Bold);
+        QFont headerFont = Theme::font(10, QFont::Bold);
         headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
         auto *header = makeLabel(SidebarCatalogue::title(section).toUpper(), headerFont, Theme::textFaint(), this);
         header->setContentsMargins(16, section == SidebarSection::Navigation ? 0 : 8, 16, 4);
@@ -134,7 +126,7 @@ QWidget *SidebarView::buildHeader()
     mark->setFixedSize(18, 18);
     row->addWidget(mark);
 
-    QFont titleFont = pixelFont(15, QFont::Bold);
+    QFont titleFont = Theme::font(15, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     auto *title = new QLabel(QStringLiteral("Quillmere"), header);
     title->setObjectName(QStringLiteral("sidebarTitle"));
@@ -167,7 +159,7 @@ QWidget *SidebarView::buildDiskCard()
     stack->setSpacing(8);
 
     auto *titleRow = new QHBoxLayout;
-    m_nameLabel = makeLabel({}, pixelFont(11, QFont::DemiBold), Theme::textMuted(), card);
+    m_nameLabel = makeLabel({}, Theme::font(11, QFont::DemiBold), Theme::textMuted(), card);
     titleRow->addWidget(m_nameLabel);
     titleRow->addStretch(1);
     m_refreshButton = new QToolButton(card);
@@ -190,8 +182,8 @@ QWidget *SidebarView::buildDiskCard()
     stack->addWidget(m_bar);
 
     auto *numbers = new QHBoxLayout;
-    m_usedLabel = makeLabel({}, pixelFont(10), Theme::textFaint(), card);
-    m_freeLabel = makeLabel({}, pixelFont(10, QFont::Medium), Theme::textMuted(), card);
+    m_usedLabel = makeLabel({}, Theme::font(10), Theme::textFaint(), card);
+    m_freeLabel = makeLabel({}, Theme::font(10, QFont::Medium), Theme::textMuted(), card);
     numbers->addWidget(m_usedLabel);
     numbers->addStretch(1);
     numbers->addWidget(m_freeLabel);

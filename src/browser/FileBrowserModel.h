@@ -1,0 +1,277 @@
+#pragma once
+
+// The File Browser's page state and its operations, without any widget: the folder shown and its
+// history, sorting and the name filter, bookmarks, the New Folder / Rename prompts and the error
+// alert, the path editor, and folder sizes measured lazily by `du` on the blocking pool. Lives on
+// the GUI thread and belongs to one page; it answers "Quillmere.newFolder" while it exists. Leaving a
+// listing (or destroying the model) ends that listing's running probes and nothing else.
+//
+// The display order is kept as row indices into items(), rebuilt only when sort, filter, listing or
+// (while sorting by size) a folder size changes, so a view reads row n in constant time.
+
+#include "browser/BuiltinBookmark.h"
+#include "foundation/FileItem.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FileBrowserModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class ViewMode { List, Grid };
+    Q_ENUM(ViewMode)
+    enum class SortKey { Name, Size, Modified };
+    Q_ENUM(SortKey)
+
+    // The texts "Name", "Size" and "Modified"; a key is made only from exactly one of them.
+    static QString sortKeyName(SortKey key);
+    static std::optional<SortKey> sortKeyFromName(const QString &name);
+    static QList<SortKey> sortKeys();
+
+    struct PathComponent {
+        QString name;
+        QString path;
+        bool operator==(const PathComponent &other) const = default;
+    };
+
+    static constexpr QLatin1StringView ShowHiddenSetting{"settings.showHiddenFilesDefault"};
+    static constexpr QLatin1StringView BookmarksSetting{"fileBrowser.bookmarks"};
+    static constexpr int MaxListedTrashFailures = 5;
+
+    // Starts at the home folder with an empty history; nothing is listed until onAppearLoad().
+    explicit FileBrowserModel(QObject *parent = nullptr);
+    ~FileBrowserModel() override;
+
+    // --- Navigation ---
+    QString currentPath() const { return m_currentPath; }
+    // The listing of currentPath in the file system's order.
+    const QList<FileItem> &items() const { return m_items; }
+    QStringList history() const { return m_history; }
+    int historyIndex() const { return m_historyIndex; }
+    bool canGoBack() const { return m_historyIndex >= 1; }
+    bool canGoForward() const { return m_historyIndex < m_history.size() - 1; }
+
+    void navigate(const QString &path, bool addToHistory);
+    void refresh();
+    void goBack();
+    void goForward();
+    void goUp();
+    // Each time the page comes on screen: bookmarks from the settings, then the current folder.
+    void onAppearLoad();
+    QList<PathComponent> pathComponents() const;
+    // The folder holding path; "/" for "/" itself.
+    static QString parentPath(const QString &path);
+
+    // --- Sorting and filtering ---
+    SortKey sortBy() const { return m_sortBy; }
+    bool sortAscending() const { return m_sortAscending; }
+    void setSortBy(SortKey key);
+    void setSortAscending(bool ascending);
+    // A click on a column header: a new column starts ascending for Name, descending otherwise; the
+    // same column flips direction.
+    void sortByColumn(SortKey key);
+
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
+
+    // For a file its size; for a folder its measured size, else 0.
+    qint64 sortSize(const FileItem &item) const;
+    // Whether a goes before b; ties are broken by the caller (position in the listing).
+    bool itemComparator(const FileItem &a, const FileItem &b) const;
+    // A stable sort of list under the current order: folders first, then by the sort column;
+    // equal keys keep their order ascending and reverse it descending.
+    QList<FileItem> sortedItems(const QList<FileItem> &list) const;
+    // The listing sorted and narrowed by the filter (a copy; views use rowCount()/itemAt()).
+    QList<FileItem> filteredItems() const;
+    // The same order, by row, without copying.
+    qsizetype rowCount() const;
+    const FileItem &itemAt(qsizetype row) const;
+    // The listing index of every row.
+    const std::vector<qsizetype> &displayOrder() const;
+    // -1 when the item is not shown.
+    qsizetype rowOfListingIndex(qsizetype index) const;
+    qsizetype rowOfPath(const QString &path) const;
+    // The listing index of path, -1 when it is not listed.
+    qsizetype indexOfPath(const QString &path) const { return m_indexByPath.value(path, -1); }
+
+    // --- Selection ---
+    QSet<QString> selected() const { return m_selected; }
+    std::optional<QString> lastSelected() const { return m_lastSelected; }
+    void setSelected(const QSet<QString> &paths);
+    void setLastSelected(const std::optional<QString> &path);
+    std::optional<FileItem> selectedItem() const;
+    qint64 selectedTotalSize() const;
+
+    // --- View flags that survive navigation ---
+    ViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(ViewMode mode);
+    bool showPreview() const { return m_showPreview; }
+    void setShowPreview(bool show);
+    bool showSidebar() const { return m_showSidebar; }
+    void setShowSidebar(bool show);
+    // Bound to "settings.showHiddenFilesDefault": the setter stores it, and every change of the
+    // setting (here or in Settings) reloads the listing.
+    bool showHidden() const { return m_showHidden; }
+    void setShowHidden(bool show);
+
+    // --- Bookmarks ---
+    static QList<BuiltinBookmark> builtinBookmarks();
+    QStringList bookmarks() const { return m_bookmarks; }
+    void loadBookmarks();
+    void saveBookmarks();
+    bool isBookmarked(const QString &path) const { return m_bookmarks.contains(path); }
+    void addCurrentBookmark();
+    void removeBookmark(const QString &path);
+    // Opens a file-manager window on path; the answer is ignored.
+    static void revealFolder(const QString &path);
+    // A user bookmark's shown name: its last path component ("/" for the root).
+    static QString bookmarkName(const QString &path);
+
+    // --- New folder, rename, trash and the error alert ---
+    bool showNewFolder() const { return m_showNewFolder; }
+    QString newFolderName() const { return m_newFolderName; }
+    void setNewFolderName(const QString &name);
+    void showNewFolderPrompt();
+    // Cancel empties the name; any button closes the prompt.
+    void cancelNewFolder();
+    void createFolder();
+
+    bool showRename() const { return m_showRename; }
+    QString renameFrom() const { return m_renameFrom; }
+    QString renameTo() const { return m_renameTo; }
+    void setRenameTo(const QString &name);
+    void beginRename(const FileItem &item);
+    // Cancel keeps renameFrom and renameTo.
+    void cancelRename();
+    void performRename();
+
+    void trashSelected();
+
+    std::optional<QString> alertMessage() const { return m_alertMessage; }
+    std::optional<QString> alertTitle() const { return m_alertTitle; }
+    // The title shown: alertTitle, else "Error".
+    QString shownAlertTitle() const;
+    void showAlert(const QString &message);
+    void dismissAlert();
+
+    // --- Path editor ---
+    bool editingPath() const { return m_editingPath; }
+    QString pathInput() const { return m_pathInput; }
+    std::optional<QString> pathError() const { return m_pathError; }
+    void setPathInput(const QString &text); // an edit by the user: clears pathError
+    void beginPathEditing();
+    void togglePathEditing();
+    void submitPath();
+    void cancelPathEditing();
+    void closePathEditor();
+    void clearPathError();
+    void dismissPathError();
+    // What submitPath looks up for a typed text: trimmed, "~" expanded, a file URL turned into its
+    // path, one pair of enclosing quotes removed.
+    static QString convertPathInput(const QString &text, const QString &home);
+
+    // --- Lazy folder sizes ---
+    QHash<QString, qint64> folderSizes() const { return m_folderSizes; }
+    QSet<QString> calculatingSizes() const { return m_calculatingSizes; }
+    std::optional<qint64> folderSize(const QString &path) const;
+    bool isCalculatingSize(const QString &path) const { return m_calculatingSizes.contains(path); }
+    // Called for every row or cell that comes on screen.
+    void ensureFolderSize(const FileItem &item);
+    void calculateFolderSize(const QString &path);
+    // The size column: the size for files and measured folders, "…" while measuring, else "—".
+    QString sizeText(const FileItem &item) const;
+
+    // --- Texts ---
+    static QString kindName(const FileItem &item);
+    static QString exactByteCount(qint64 bytes);
+    // Whole calendar days from date to now, in words; 365 days and more give the short date.
+    static QString relativeDate(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
+    // Whole days elapsed from date to now on the local calendar (23 hours is 0); negative for a future date.
+    static qint64 wholeDaysElapsed(const QDateTime &date, const QDateTime &now);
+
+    static QString homePath();
+
+Q_SIGNALS:
+    // items replaced: sizes, selection and display order start afresh.
+    void listingChanged();
+    // currentPath, history or historyIndex.
+    void navigationChanged();
+    // The same rows in a new order (sort, or a folder size while sorting by size).
+    void orderChanged();
+    // Rows shown may have come or gone (the filter).
+    void rowsChanged();
+    void sortChanged();
+    void filterTextChanged();
+    void selectionChanged();
+    // One folder's size entry or its measuring state.
+    void folderSizeChanged(const QString &path);
+    void viewFlagsChanged(); // viewMode, showPreview, showSidebar
+    void showHiddenChanged();
+    void bookmarksChanged();
+    void promptsChanged(); // New Folder and Rename prompts
+    void alertChanged();
+    void pathEditorChanged(); // editingPath, pathInput, pathError
+
+private:
+    struct SizeJobState;
+
+    void storeFolderSize(const QString &path, qint64 size, quint64 listing);
+    void startNewSizeJob();
+    void invalidateOrder(bool rowsChange = false);
+    void ensureOrder() const;
+    std::vector<qsizetype> orderedIndices(const QList<FileItem> &list, std::vector<qsizetype> indices) const;
+    void onSettingChanged(const QString &key);
+
+    QString m_currentPath;
+    QList<FileItem> m_items;
+    QHash<QString, qsizetype> m_indexByPath;
+    QStringList m_history;
+    int m_historyIndex = -1;
+    SortKey m_sortBy = SortKey::Name;
+    bool m_sortAscending = true;
+    QSet<QString> m_selected;
+    std::optional<QString> m_lastSelected;
+    ViewMode m_viewMode = ViewMode::List;
+    bool m_showHidden = false;
+    QString m_filterText;
+    bool m_showPreview = true;
+    bool m_showSidebar = true;
+    bool m_editingPath = false;
+    QString m_pathInput;
+    QHash<QString, qint64> m_folderSizes;
+    QSet<QString> m_calculatingSizes;
+    QStringList m_bookmarks;
+    bool m_showNewFolder = false;
+    QString m_newFolderName;
+    bool m_showRename = false;
+    QString m_renameFrom;
+    QString m_renameTo;
+    std::optional<QString> m_alertMessage;
+    std::optional<QString> m_alertTitle;
+    std::optional<QString> m_pathError;
+
+    QCollator m_collator;
+    // Sort keys of items by listing index, made on the first sort by name of a listing.
+    mutable std::vector<QCollatorSortKey> m_nameKeys;
+    mutable std::vector<qsizetype> m_order;
+    mutable std::vector<qsizetype> m_rowOfIndex;
+    mutable bool m_orderValid = false;
+    mutable bool m_rowOfIndexValid = false;
+
+    // One per listing: its probes run under one job token, so leaving the listing ends exactly them.
+    std::shared_ptr<SizeJobState> m_sizeJob;
+    quint64 m_listing = 0;
+};

@@ -1,0 +1,186 @@
+#include "FileListModel.h"
+
+#include "browser/FileItemIcon.h"
+#include "foundation/Theme.h"
+
+#include <QFont>
+
+FileListModel::FileListModel(FileBrowserModel *browser, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_browser(browser)
+    , m_clock([] { return QDateTime::currentDateTime(); })
+{
+    m_rows = shownRows();
+    connect(browser, &FileBrowserModel::listingChanged, this, &FileListModel::resetRows);
+    connect(browser, &FileBrowserModel::rowsChanged, this, &FileListModel::resetRows);
+    connect(browser, &FileBrowserModel::orderChanged, this, &FileListModel::reorderRows);
+    connect(browser, &FileBrowserModel::folderSizeChanged, this, &FileListModel::updateSize);
+    connect(browser, &FileBrowserModel::selectionChanged, this, &FileListModel::updateSelection);
+}
+
+void FileListModel::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, ModifiedColumn), index(int(m_rows.size()) - 1, ModifiedColumn), {Qt::DisplayRole});
+}
+
+std::vector<qsizetype> FileListModel::shownRows() const
+{
+    return m_browser ? m_browser->displayOrder() : std::vector<qsizetype>();
+}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_browser
+        || index.row() >= m_browser->rowCount())
+        return {};
+    const FileItem &item = m_browser->itemAt(index.row());
+    const bool hidden = item.isHidden || item.name.startsWith(u'.');
+    switch (role) {
+    case ItemRole:
+        return QVariant::fromValue(item);
+    case PathRole:
+        return item.path;
+    case SymbolRole:
+        return FileItemIcon::icon(item);
+    case SymbolColorRole:
+        return FileItemIcon::iconColor(item);
+    case IsDirectoryRole:
+        return item.isDirectory;
+    case IsHiddenRole:
+        return hidden;
+    case IsSelectedRole:
+        return m_browser->selected().contains(item.path);
+    case IsCalculatingRole:
+        return m_browser->isCalculatingSize(item.path);
+    default:
+        break;
+    }
+
+    switch (index.column()) {
+    case NameColumn:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return item.name;
+        if (role == Qt::ForegroundRole)
+            return hidden ? Theme::textMuted() : Theme::textPrimary();
+        if (role == Qt::FontRole && hidden) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        break;
+    case SizeColumn:
+        if (role == Qt::DisplayRole)
+            return m_browser->sizeText(item);
+        if (role == Qt::ForegroundRole) {
+            const bool known = !item.isDirectory || m_browser->folderSize(item.path);
+            return known ? Theme::textMuted() : Theme::textFaint();
+        }
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case ModifiedColumn:
+        if (role == Qt::DisplayRole)
+            return FileBrowserModel::relativeDate(item.modified, m_clock());
+        if (role == Qt::ForegroundRole)
+            return Theme::textMuted();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NameColumn:
+        return FileBrowserModel::sortKeyName(FileBrowserModel::SortKey::Name);
+    case SizeColumn:
+        return FileBrowserModel::sortKeyName(FileBrowserModel::SortKey::Size);
+    case ModifiedColumn:
+        return FileBrowserModel::sortKeyName(FileBrowserModel::SortKey::Modified);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> FileListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
+    names.insert(ItemRole, "item");
+    names.insert(PathRole, "path");
+    names.insert(SymbolRole, "symbol");
+    names.insert(SymbolColorRole, "symbolColor");
+    names.insert(IsDirectoryRole, "isDirectory");
+    names.insert(IsHiddenRole, "isHidden");
+    names.insert(IsSelectedRole, "isSelected");
+    names.insert(IsCalculatingRole, "isCalculating");
+    return names;
+}
+
+QModelIndex FileListModel::indexOfPath(const QString &path, int column) const
+{
+    if (!m_browser)
+        return {};
+    const qsizetype row = m_browser->rowOfPath(path);
+    return row < 0 ? QModelIndex() : index(int(row), column);
+}
+
+void FileListModel::resetRows()
+{
+    beginResetModel();
+    m_rows = shownRows();
+    endResetModel();
+}
+
+// The same rows in another order: a layout change keeps selections and the current item on their items.
+void FileListModel::reorderRows()
+{
+    std::vector<qsizetype> rows = shownRows();
+    if (rows == m_rows)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &old : before) {
+        const qsizetype row = m_browser->rowOfListingIndex(m_rows.at(size_t(old.row())));
+        after.append(row < 0 ? QModelIndex() : index(int(row), old.column()));
+    }
+    changePersistentIndexList(before, after);
+    m_rows = std::move(rows);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FileListModel::updateSize(const QString &path)
+{
+    // Sent before any reorder it causes, so the row is still the one the views know.
+    const qsizetype row = m_browser ? m_browser->rowOfPath(path) : -1;
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return;
+    const QModelIndex cell = index(int(row), SizeColumn);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole, Qt::ForegroundRole, IsCalculatingRole});
+}
+
+void FileListModel::updateSelection()
+{
+    if (m_rows.empty())
+        return;
+    Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1), {IsSelectedRole});
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// The File Browser's listing as a Qt table model for list and grid views: one row per shown item in
+// display order, columns Name, Size and Modified. Reads everything from a FileBrowserModel and
+// follows its signals: a new listing or filter resets, a new sort order is a layout change that keeps
+// persistent indexes on their items, a measured folder updates its size cell. Nothing here costs more
+// than one pass over the rows. GUI thread only.
+
+#include "browser/FileBrowserModel.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { NameColumn, SizeColumn, ModifiedColumn, ColumnCount };
+
+    enum Role {
+        ItemRole = Qt::UserRole + 1, // the FileItem
+        PathRole,
+        SymbolRole,      // a SymbolIcon name
+        SymbolColorRole, // a Theme colour
+        IsDirectoryRole,
+        IsHiddenRole, // hidden flag, or a name starting with "."
+        IsSelectedRole,
+        IsCalculatingRole, // a folder whose size is being measured
+    };
+
+    explicit FileListModel(FileBrowserModel *browser, QObject *parent = nullptr);
+
+    FileBrowserModel *browser() const { return m_browser; }
+
+    // Relative dates are counted to this clock's time; the system clock unless set.
+    void setClock(std::function<QDateTime()> clock);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Invalid when the path is not shown.
+    QModelIndex indexOfPath(const QString &path, int column = NameColumn) const;
+
+private:
+    void resetRows();
+    void reorderRows();
+    void updateSize(const QString &path);
+    void updateSelection();
+    std::vector<qsizetype> shownRows() const;
+
+    QPointer<FileBrowserModel> m_browser;
+    // The listing index of each row as the views last saw them, so a new order can move persistent
+    // indexes.
+    std::vector<qsizetype> m_rows;
+    std::function<QDateTime()> m_clock;
+};

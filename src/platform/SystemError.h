@@ -1,0 +1,11 @@
+#pragma once
+
+// The system's own text for an errno value.
+
+#include <QString>
+
+class SystemError
+{
+public:
+    static QString text(int errnoCode);
+};

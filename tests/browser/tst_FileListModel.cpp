@@ -1,0 +1,147 @@
+#include "FakeProcessRunner.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+#include "TestSettings.h"
+
+#include "browser/FileListModel.h"
+#include "foundation/Theme.h"
+#include "platform/JobPools.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using SortKey = FileBrowserModel::SortKey;
+
+class FileListModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture {
+        TestSettings settings;
+        FakeProcessRunner du;
+        FixtureTree tree;
+        FileBrowserModel browser;
+        FileListModel model{&browser};
+        QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+        Fixture()
+        {
+            // Folders measure as their name's length in kilobytes.
+            du.setHandler([](const FakeProcessRunner::Call &call) {
+                const QString name = call.arguments.value(1).section(u'/', -1);
+                return FakeProcessRunner::output(QByteArray::number(name.size()) + "\t-\n");
+            });
+            tree.file("b.txt", 300);
+            tree.file("a.txt", 100);
+            tree.file(".profile", 10);
+            tree.folder("zz");
+            tree.folder("longer");
+        }
+        ~Fixture() { JobPools::blocking().waitForDone(5000); }
+
+        QStringList shownNames() const
+        {
+            QStringList names;
+            for (int row = 0; row < model.rowCount(); ++row)
+                names.append(model.index(row, FileListModel::NameColumn).data().toString());
+            return names;
+        }
+    };
+
+private Q_SLOTS:
+    void followsTheBrowserThroughEveryChange()
+    {
+        Fixture f;
+        f.browser.setShowHidden(true);
+        f.browser.navigate(f.tree.root(), true);
+        QCOMPARE(f.shownNames(), QStringList({"longer", "zz", ".profile", "a.txt", "b.txt"}));
+
+        f.browser.sortByColumn(SortKey::Size);
+        QCOMPARE(f.shownNames(), QStringList({"zz", "longer", "b.txt", "a.txt", ".profile"}));
+        for (int row = 0; row < 2; ++row)
+            f.browser.ensureFolderSize(f.browser.itemAt(row));
+        QTRY_VERIFY_WITH_TIMEOUT(f.browser.calculatingSizes().isEmpty(), 5000);
+        QCOMPARE(f.shownNames(), QStringList({"longer", "zz", "b.txt", "a.txt", ".profile"}));
+
+        f.browser.setFilterText("O");
+        QCOMPARE(f.shownNames(), QStringList({"longer", ".profile"}));
+        f.browser.setSelected({f.tree.path("a.txt")});
+        f.browser.setFilterText("");
+        f.browser.refresh();
+        QCOMPARE(f.model.rowCount(), 5);
+        f.browser.navigate(f.tree.path("missing"), true);
+        QCOMPARE(f.model.rowCount(), 0);
+    }
+
+    void persistentIndexesStayOnTheirItems()
+    {
+        Fixture f;
+        f.browser.navigate(f.tree.root(), true);
+        const QPersistentModelIndex a(f.model.indexOfPath(f.tree.path("a.txt"), FileListModel::SizeColumn));
+        QCOMPARE(a.row(), 2);
+        QSignalSpy layout(&f.model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(&f.model, &QAbstractItemModel::modelReset);
+
+        f.browser.setSortAscending(false);
+        QCOMPARE(layout.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(a.row(), 3);
+        QCOMPARE(a.column(), int(FileListModel::SizeColumn));
+        QCOMPARE(a.data(FileListModel::PathRole).toString(), f.tree.path("a.txt"));
+
+        f.browser.setFilterText("a.");
+        QCOMPARE(reset.count(), 1);
+    }
+
+    void sizeCellChangesAsTheFolderIsMeasured()
+    {
+        Fixture f;
+        f.browser.navigate(f.tree.root(), true);
+        const QModelIndex size = f.model.indexOfPath(f.tree.path("longer"), FileListModel::SizeColumn);
+        QCOMPARE(size.data().toString(), "\u2014");
+        QCOMPARE(size.data(Qt::ForegroundRole).value<QColor>(), Theme::textFaint());
+
+        QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
+        f.browser.ensureFolderSize(size.data(FileListModel::ItemRole).value<FileItem>());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex(), size);
+        QCOMPARE(size.data().toString(), "\u2026");
+        QVERIFY(size.data(FileListModel::IsCalculatingRole).toBool());
+
+        QTRY_COMPARE_WITH_TIMEOUT(size.data().toString(), "6.0 KB", 5000);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(size.data(Qt::ForegroundRole).value<QColor>(), Theme::textMuted());
+    }
+
+    void rolesDescribeTheItem()
+    {
+        Fixture f;
+        f.browser.setShowHidden(true);
+        f.browser.navigate(f.tree.root(), true);
+        f.model.setClock([] { return QDateTime::currentDateTime().addDays(2); });
+
+        const QModelIndex text = f.model.indexOfPath(f.tree.path("b.txt"));
+        QCOMPARE(text.data(FileListModel::SymbolRole).toString(), "doc.text.fill");
+        QCOMPARE(text.data(FileListModel::SymbolColorRole).value<QColor>(), Theme::orange());
+        QCOMPARE(text.data(Qt::ForegroundRole).value<QColor>(), Theme::textPrimary());
+        QVERIFY(!text.data(FileListModel::IsHiddenRole).toBool());
+        QCOMPARE(text.siblingAtColumn(FileListModel::SizeColumn).data().toString(), "300 B");
+        QCOMPARE(text.siblingAtColumn(FileListModel::ModifiedColumn).data().toString(), "2 days ago");
+
+        const QModelIndex dot = f.model.indexOfPath(f.tree.path(".profile"));
+        QVERIFY(dot.data(FileListModel::IsHiddenRole).toBool());
+        QCOMPARE(dot.data(Qt::ForegroundRole).value<QColor>(), Theme::textMuted());
+        QVERIFY(dot.data(Qt::FontRole).value<QFont>().italic());
+
+        QVERIFY(!text.data(FileListModel::IsSelectedRole).toBool());
+        f.browser.setSelected({f.tree.path("b.txt")});
+        QVERIFY(text.data(FileListModel::IsSelectedRole).toBool());
+        QCOMPARE(f.model.headerData(FileListModel::ModifiedColumn, Qt::Horizontal).toString(), "Modified");
+        QVERIFY(!f.model.indexOfPath(f.tree.path("nothing")).isValid());
+    }
+};
+
+QUILLMERE_TEST(FileListModelTest)
+#include "tst_FileListModel.moc"
