@@ -16,14 +16,6 @@ namespace {
 
 constexpr int SymbolSize = 14;
 
-QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
@@ -41,7 +33,7 @@ QLabel *symbolLabel(const QString &name, const QColor &color)
 QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color)
 {
     auto *label = new QLabel(text);
-    label->setFont(systemFont(pixelSize, weight));
+    label->setFont(Theme::font(pixelSize, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -62,7 +54,7 @@ QVBoxLayout *textColumn(QLabel *title, QLabel *message)
 QPushButton *actionButton(const QString &text, const QColor &background)
 {
     auto *button = new QPushButton(text);
-    button->setFont(systemFont(11, QFont::DemiBold));
+    button->setFont(Theme::font(11, QFont::DemiBold));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: %2; border: none;"

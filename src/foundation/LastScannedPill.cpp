@@ -8,22 +8,11 @@
 
 #include <cmath>
 
-namespace {
-
-QFont pillFont()
-{
-    QFont font;
-    font.setPixelSize(LastScannedPill::TextPixelSize);
-    return font;
-}
-
-} // namespace
-
 LastScannedPill::LastScannedPill(QWidget *parent)
     : QWidget(parent)
     , m_now(QDateTime::currentDateTimeUtc())
 {
-    setFont(pillFont());
+    setFont(Theme::font(TextPixelSize));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     refresh();
 }
