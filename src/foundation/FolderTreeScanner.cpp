@@ -1,5 +1,6 @@
 #include "FolderTreeScanner.h"
 
+#include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
 #include "platform/JobPools.h"
 
@@ -14,17 +15,6 @@ namespace {
 QString joinPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
-QString lastPathComponent(const QString &path)
-{
-    qsizetype end = path.size();
-    while (end > 1 && path.at(end - 1) == u'/')
-        --end;
-    const qsizetype slash = path.lastIndexOf(u'/', end - 1);
-    if (slash < 0 || end == 1)
-        return path.left(end);
-    return path.mid(slash + 1, end - slash - 1);
 }
 
 } // namespace
@@ -62,7 +52,7 @@ FileEntry FolderTreeScanner::scan(const QString &path, int depth, int maxDepth)
     m_probePaths.clear();
     m_probeParents.clear();
     m_probeSizes.clear();
-    Node root = walk(path, lastPathComponent(path), depth, maxDepth, {});
+    Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, {});
     runProbes();
     return finish(root);
 }

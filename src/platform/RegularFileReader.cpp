@@ -1,5 +1,7 @@
 #include "RegularFileReader.h"
 
+#include "platform/FileDescriptorIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,17 +68,5 @@ qint64 RegularFileReader::readAt(qint64 offset, char *buffer, qint64 length)
 {
     if (m_descriptor < 0 || offset < 0)
         return -1;
-    qint64 total = 0;
-    while (total < length) {
-        const ssize_t count = ::pread(m_descriptor, buffer + total, size_t(length - total), off_t(offset + total));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (count == 0)
-            break;
-        total += count;
-    }
-    return total;
+    return FileDescriptorIo::readFully(m_descriptor, buffer, length, off_t(offset));
 }
