@@ -50,14 +50,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     : QDialog(parent)
     , m_history(history)
 {
-    setObjectName(QStringLiteral("historySheet"));
-    setWindowTitle(QStringLiteral("Activity History"));
-    setFixedSize(SheetSize);
-    SheetStyle::fillBackground(this, Theme::background());
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("historySheet"), QStringLiteral("Activity History"), SheetSize);
 
     auto *header = new SheetHeader(QStringLiteral("clock.arrow.circlepath"), 16, QStringLiteral("Activity History"),
                                    Theme::font(16, QFont::Bold), QMargins(18, 14, 18, 14), 10, this);

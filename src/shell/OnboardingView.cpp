@@ -98,14 +98,7 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, FDAService &fda, 
     , m_totalSteps(qMax(1, totalSteps))
     , m_fdaStepIndex(fdaStepIndex)
 {
-    setObjectName(QStringLiteral("onboardingSheet"));
-    setWindowTitle(QStringLiteral("Welcome to Quillmere"));
-    setFixedSize(SheetSize);
-    SheetStyle::fillBackground(this, Theme::background());
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("onboardingSheet"), QStringLiteral("Welcome to Quillmere"), SheetSize);
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(pageFrame(welcomePage(), true));

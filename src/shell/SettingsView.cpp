@@ -52,14 +52,7 @@ SettingsView::SettingsView(QWidget *parent)
     : QDialog(parent)
     , m_store(&SettingsStore::instance())
 {
-    setObjectName(QStringLiteral("settingsSheet"));
-    setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(SheetSize);
-    SheetStyle::fillBackground(this, Theme::background());
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("settingsSheet"), QStringLiteral("Settings"), SheetSize);
 
     auto *header = new SheetHeader(QStringLiteral("gearshape.fill"), 13, QStringLiteral("Settings"),
                                    Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);

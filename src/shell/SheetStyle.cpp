@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 QLabel *SheetStyle::label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -114,4 +116,16 @@ void SheetStyle::styleScrollArea(QScrollArea *scroll)
 bool SheetStyle::showsFocus(const QWidget *widget)
 {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+QVBoxLayout *SheetStyle::setUpSheet(QDialog *sheet, const QString &objectName, const QString &title, QSize size)
+{
+    sheet->setObjectName(objectName);
+    sheet->setWindowTitle(title);
+    sheet->setFixedSize(size);
+    fillBackground(sheet, Theme::background());
+    auto *root = new QVBoxLayout(sheet);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    return root;
 }

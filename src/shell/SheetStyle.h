@@ -5,11 +5,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 class PillButton;
 class QLabel;
+class QDialog;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 class SheetStyle
@@ -30,6 +33,8 @@ public:
     static PillButton *closeButton(const QString &accessibleName, const QColor &glyph, const QColor &disc,
                                    QWidget *parent);
     static void fillBackground(QWidget *widget, const QColor &color);
+    // Names, titles and fixes the size of a sheet on the page background; gives its empty root column.
+    static QVBoxLayout *setUpSheet(QDialog *sheet, const QString &objectName, const QString &title, QSize size);
     // Vertical only, on the sheet background, with a slim indicator instead of the desktop's bar.
     static void styleScrollArea(QScrollArea *scroll);
     // Focus marks are drawn only after the keyboard moved the focus, not on a window's first focus.

@@ -48,14 +48,7 @@ QLabel *keyCap(const QString &text, QWidget *parent)
 ShortcutsView::ShortcutsView(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("shortcutsSheet"));
-    setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
-    setFixedSize(SheetSize);
-    SheetStyle::fillBackground(this, Theme::background());
-
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("shortcutsSheet"), QStringLiteral("Keyboard Shortcuts"), SheetSize);
 
     auto *header = new SheetHeader(QStringLiteral("questionmark.circle.fill"), 13, QStringLiteral("Keyboard Shortcuts"),
                                    Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
