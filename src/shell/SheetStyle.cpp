@@ -5,8 +5,8 @@
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
