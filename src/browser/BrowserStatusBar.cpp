@@ -1,9 +1,9 @@
 #include "BrowserStatusBar.h"
 
 #include "browser/BrowserWidgets.h"
-#include "browser/ElidedLabel.h"
 #include "browser/FileBrowserModel.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 
@@ -43,11 +43,13 @@ BrowserStatusBar::BrowserStatusBar(FileBrowserModel *browser, QWidget *parent)
     calculatingRow->addWidget(m_calculatingText);
     row->addWidget(m_calculating);
 
-    m_path = new ElidedLabel(Theme::monoFont10(), Theme::textFaint(), this);
+    // After the flexible space: the path keeps to the right end and gives up its middle when short of room.
+    row->addStretch(1);
+    m_path = new ElidedLabel(QString(), Qt::ElideMiddle, this);
     m_path->setObjectName(QStringLiteral("statusPath"));
-    m_path->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_path->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->addWidget(m_path, 1);
+    m_path->setFont(Theme::monoFont10());
+    m_path->setColor(Theme::textFaint());
+    row->addWidget(m_path);
 
     connect(m_browser, &FileBrowserModel::listingChanged, this, &BrowserStatusBar::sync);
     connect(m_browser, &FileBrowserModel::navigationChanged, this, &BrowserStatusBar::sync);

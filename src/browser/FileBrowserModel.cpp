@@ -969,14 +969,18 @@ QString FileBrowserModel::exactByteCount(qint64 bytes)
     return digits + QStringLiteral(" bytes");
 }
 
+qint64 FileBrowserModel::wholeDaysElapsed(const QDateTime &date, const QDateTime &now)
+{
+    if (!date.isValid() || !now.isValid())
+        return 0;
+    const QDateTime from = date.toLocalTime();
+    const QDateTime to = now.toLocalTime();
+    return from <= to ? wholeDaysBetween(from, to) : -wholeDaysBetween(to, from);
+}
+
 QString FileBrowserModel::relativeDate(const QDateTime &date, const QDateTime &now)
 {
-    qint64 days = 0;
-    if (date.isValid() && now.isValid()) {
-        const QDateTime from = date.toLocalTime();
-        const QDateTime to = now.toLocalTime();
-        days = from <= to ? wholeDaysBetween(from, to) : -wholeDaysBetween(to, from);
-    }
+    const qint64 days = wholeDaysElapsed(date, now);
     if (days == 0)
         return QStringLiteral("Today");
     if (days == 1)

@@ -209,6 +209,8 @@ public:
     static QString exactByteCount(qint64 bytes);
     // Whole calendar days from date to now, in words; 365 days and more give the short date.
     static QString relativeDate(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
+    // Whole days elapsed from date to now on the local calendar (23 hours is 0); negative for a future date.
+    static qint64 wholeDaysElapsed(const QDateTime &date, const QDateTime &now);
 
     static QString homePath();
 

@@ -1,9 +1,9 @@
 #include "PathErrorBanner.h"
 
 #include "browser/BrowserWidgets.h"
-#include "browser/ElidedLabel.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/SymbolButton.h"
+#include "foundation/ElidedLabel.h"
 #include "foundation/Theme.h"
 
 #include <QHBoxLayout>
@@ -17,8 +17,10 @@ const QString NotFoundText = QStringLiteral("Path not found:");
 PathErrorBanner::PathErrorBanner(FileBrowserModel *browser, QWidget *parent)
     : QWidget(parent)
     , m_browser(browser)
-    , m_path(new ElidedLabel(Theme::monoFont11(), Theme::textMuted(), this))
+    , m_path(new ElidedLabel(QString(), Qt::ElideMiddle, this))
 {
+    m_path->setFont(Theme::monoFont11());
+    m_path->setColor(Theme::textMuted());
     setObjectName(QStringLiteral("pathErrorBanner"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 7);

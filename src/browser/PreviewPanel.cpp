@@ -1,13 +1,13 @@
 #include "PreviewPanel.h"
 
 #include "browser/BrowserWidgets.h"
-#include "browser/ElidedLabel.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileItemIcon.h"
 #include "browser/ImagePreviewLoader.h"
 #include "browser/PreviewBox.h"
 #include "browser/SymbolButton.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/ElidedLabel.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
@@ -195,7 +195,9 @@ void PreviewPanel::addItemPreview(QVBoxLayout *column, const FileItem &item)
     name->setObjectName(QStringLiteral("previewName"));
     name->setToolTip(item.name);
     header->addWidget(name);
-    auto *folder = new ElidedLabel(Theme::monoFont10(), Theme::textFaint(), parent);
+    auto *folder = new ElidedLabel(QString(), Qt::ElideMiddle, parent);
+    folder->setFont(Theme::monoFont10());
+    folder->setColor(Theme::textFaint());
     folder->setObjectName(QStringLiteral("previewFolder"));
     folder->setText(FileBrowserModel::parentPath(item.path));
     header->addWidget(folder);

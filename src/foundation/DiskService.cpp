@@ -1,14 +1,108 @@
 #include "DiskService.h"
 
+#include "foundation/FDAService.h"
+#include "foundation/FileSystemService.h"
+#include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
+#include "platform/JobPools.h"
+#include "platform/MainThread.h"
 #include "platform/PlatformText.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/ProcessRunner.h"
+#include "platform/SettingsStore.h"
 #include "platform/Volume.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QSemaphore>
 #include <QThread>
 
-DiskService::DiskService() = default;
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+std::atomic<const DiskService::SizeProbe *> s_sizeProbe{nullptr};
+
+struct StorageRow {
+    const char *name;
+    const char *color;
+    const char *icon;
+};
+
+// The breakdown rows in order; the first is the applications root, the others folders of the home.
+constexpr StorageRow StorageRows[] = {
+    {"Applications", "58a6ff", "app.fill"},
+    {"Documents", "a371f7", "doc.fill"},
+    {"Library", "3fb950", "books.vertical.fill"},
+    {"Downloads", "da3633", "arrow.down.circle.fill"},
+    {"Pictures", "d29922", "photo.fill"},
+    {"Music", "39d2c0", "music.note"},
+    {"Desktop", "f778ba", "desktopcomputer"},
+};
+
+constexpr const char *LargestDirHomeFolders[] = {"Library", "Documents", "Downloads", "Pictures",
+                                                 "Music",   "Desktop",   "Movies"};
+
+// Keeps `du` arguments well below the kernel's limits however many folders a scan has.
+constexpr qsizetype MaxArgumentBytes = 64 * 1024;
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// An item is there when stat, which follows links, finds it: a dangling link is no candidate.
+bool existsFollowingLinks(const QString &path)
+{
+    struct stat status;
+    return ::stat(FileName::encode(path).constData(), &status) == 0;
+}
+
+QList<LargeDirectory> largestFirst(QList<LargeDirectory> items, qsizetype limit)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const LargeDirectory &a, const LargeDirectory &b) { return a.size > b.size; });
+    if (items.size() > limit)
+        items.resize(limit);
+    return items;
+}
+
+QString homeFromEnvironment()
+{
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : FileName::decode(home);
+}
+
+// "KB\tpath" records ended by NUL, as `du -0` prints them; a record that does not parse is left out.
+std::optional<QHash<QString, qint64>> parseDuRecords(const ProcessResult &result)
+{
+    if (!result.started || result.crashed)
+        return std::nullopt;
+    QHash<QString, qint64> sizes;
+    for (const QByteArray &record : result.output.split('\0')) {
+        const qsizetype tab = record.indexOf('\t');
+        if (tab <= 0)
+            continue;
+        const qint64 bytes = DiskService::parseDuOutput(record.left(tab));
+        if (bytes == 0 && record.left(tab) != "0")
+            continue;
+        sizes.insert(FileName::decode(record.mid(tab + 1)), bytes);
+    }
+    return sizes;
+}
+
+} // namespace
+
+DiskService::DiskService(QObject *parent)
+    : QObject(parent)
+    , m_homePath(homeFromEnvironment())
+    , m_applicationsRoot(QStringLiteral("/Applications"))
+    , m_analyzerScanPath(m_homePath)
+{
+}
 
 DiskService &DiskService::shared()
 {
@@ -22,14 +116,316 @@ DiskService &DiskService::shared()
     return *service;
 }
 
+void DiskService::setAnalyzerScanPath(const QString &path)
+{
+    if (m_analyzerScanPath == path)
+        return;
+    m_analyzerScanPath = path;
+    Q_EMIT analyzerChanged();
+}
+
+qint64 DiskService::cacheLifetimeSeconds()
+{
+    const qint64 minutes = SettingsStore::instance().int64Value(QString::fromLatin1(CacheLifetimeKey));
+    if (minutes < 1)
+        return 60 * DefaultCacheLifetimeMinutes;
+    return 60 * std::min(minutes, MaxCacheLifetimeMinutes);
+}
+
+bool DiskService::isFresh(const std::optional<QDateTime> &stamp) const
+{
+    return stamp && stamp->msecsTo(now()) < cacheLifetimeSeconds() * 1000;
+}
+
+void DiskService::refreshStorageBreakdown(bool force)
+{
+    if (!force && isFresh(m_lastBreakdownScan) && !m_cachedCategories.isEmpty())
+        return;
+    if (m_isScanningStorage)
+        return;
+    startStorageBreakdown(BreakdownStamp::Set);
+}
+
+void DiskService::rescanStorageBreakdown()
+{
+    if (m_isScanningStorage)
+        return;
+    startStorageBreakdown(BreakdownStamp::Keep);
+}
+
+void DiskService::startStorageBreakdown(BreakdownStamp stamp)
+{
+    const quint64 job = ProcessRegistry::newJobToken();
+    m_storageJob = job;
+    m_isScanningStorage = true;
+    Q_EMIT storageBreakdownChanged();
+
+    const QPointer<DiskService> self = MainThread::guard(this);
+    // The worker only reads what was set before it started: the paths and, through duSize, the probe.
+    const QStringList paths = storagePaths();
+    JobPools::blocking().start([self, paths, job, stamp] {
+        const QList<StorageCategory> rows = measureStorage(paths, job);
+        MainThread::post(self, [rows, job, stamp](DiskService *service) {
+            // A stopped breakdown counted its terminated folder as 0: never publish that as a fresh result.
+            if (service->m_storageJob != job)
+                return;
+            service->m_storageJob = 0;
+            service->m_cachedCategories = rows;
+            if (stamp == BreakdownStamp::Set)
+                service->m_lastBreakdownScan = service->now();
+            service->m_isScanningStorage = false;
+            Q_EMIT service->storageBreakdownChanged();
+        });
+    });
+}
+
+void DiskService::refreshLargestDirectories(bool force)
+{
+    // The list has no time stamp of its own: the breakdown's says whether it is fresh.
+    if (!force && isFresh(m_lastBreakdownScan) && !m_cachedLargeDirs.isEmpty())
+        return;
+    if (m_isScanningLargestDirs)
+        return;
+    startLargestDirectories();
+}
+
+void DiskService::rescanLargestDirectories()
+{
+    if (m_isScanningLargestDirs)
+        return;
+    startLargestDirectories();
+}
+
+void DiskService::startLargestDirectories()
+{
+    const quint64 job = ProcessRegistry::newJobToken();
+    m_largestDirsJob = job;
+    m_isScanningLargestDirs = true;
+    Q_EMIT largestDirectoriesChanged();
+
+    const QPointer<DiskService> self = MainThread::guard(this);
+    const QStringList roots = largestDirRoots();
+    JobPools::blocking().start([self, roots, job] {
+        const QList<LargeDirectory> found = measureLargest(roots, job);
+        MainThread::post(self, [found, job](DiskService *service) {
+            if (service->m_largestDirsJob != job)
+                return;
+            service->m_largestDirsJob = 0;
+            service->m_cachedLargeDirs = found;
+            service->m_isScanningLargestDirs = false;
+            Q_EMIT service->largestDirectoriesChanged();
+        });
+    });
+}
+
+void DiskService::cancelStorageBreakdown()
+{
+    if (m_storageJob != 0)
+        cancelProbes(ProbeContext::Storage, m_storageJob);
+    m_storageJob = 0;
+    if (m_isScanningStorage) {
+        m_isScanningStorage = false;
+        Q_EMIT storageBreakdownChanged();
+    }
+    if (m_isScanningAnalyzer)
+        cancelAnalyzerScan();
+}
+
+void DiskService::cancelLargestDirectories()
+{
+    if (m_largestDirsJob != 0)
+        cancelProbes(ProbeContext::LargestDirs, m_largestDirsJob);
+    m_largestDirsJob = 0;
+    if (m_isScanningLargestDirs) {
+        m_isScanningLargestDirs = false;
+        Q_EMIT largestDirectoriesChanged();
+    }
+    if (m_isScanningAnalyzer)
+        cancelAnalyzerScan();
+}
+
+void DiskService::scanAnalyzer(const QString &path, bool force)
+{
+    if (!force && m_analyzerLastScannedPath == path && m_analyzerRoot && isFresh(m_lastAnalyzerScan))
+        return;
+    if (m_isScanningAnalyzer)
+        return;
+
+    // A scan without access still runs and counts what it can read; the page's banner explains the gap.
+    FDAService &access = m_accessService ? *m_accessService : FDAService::shared();
+    const QString accessContext = QString::fromLatin1(AnalyzerAccessContext);
+    if (access.hasFullDiskAccess())
+        access.clearDenied(accessContext);
+    else
+        access.markDenied(accessContext);
+
+    const int generation = ++m_analyzerScanGeneration;
+    const quint64 job = ProcessRegistry::newJobToken();
+    m_analyzerJob = job;
+    m_isScanningAnalyzer = true;
+    m_analyzerRoot.reset();
+    m_analyzerScanPath = path;
+    Q_EMIT analyzerChanged();
+
+    // Cleared here rather than in the worker, so a stop that comes before the worker starts still holds.
+    FileSystemService::shared().setScanCancelled(false);
+    const QPointer<DiskService> self = MainThread::guard(this);
+    JobPools::blocking().start([self, path, generation, job] {
+        FileEntry tree = FileSystemService::shared().scanTree(path, 0, AnalyzerDepthLimit, job);
+        MainThread::post(self, [tree = std::move(tree), path, generation](DiskService *service) {
+            if (service->m_analyzerScanGeneration != generation)
+                return;
+            service->m_analyzerRoot = tree;
+            service->m_analyzerLastScannedPath = path;
+            service->m_lastAnalyzerScan = service->now();
+            service->m_isScanningAnalyzer = false;
+            Q_EMIT service->analyzerChanged();
+        });
+    });
+}
+
+void DiskService::cancelAnalyzerScan()
+{
+    FileSystemService::shared().setScanCancelled(true);
+    // Only this scan's probes: the File Browser's, App Manager's and Smart Cleanup's keep measuring.
+    if (m_analyzerJob != 0)
+        cancelProbes(ProbeContext::Generic, m_analyzerJob);
+    if (m_isScanningAnalyzer) {
+        m_isScanningAnalyzer = false;
+        Q_EMIT analyzerChanged();
+    }
+}
+
+QList<StorageCategory> DiskService::computeStorageBreakdown(quint64 job) const
+{
+    return measureStorage(storagePaths(), job);
+}
+
+QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
+{
+    return measureLargest(largestDirRoots(), job);
+}
+
+QList<StorageCategory> DiskService::measureStorage(const QStringList &paths, quint64 job)
+{
+    QList<StorageCategory> rows;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const StorageRow &row = StorageRows[i];
+        rows.append({QUuid::createUuid(), QString::fromLatin1(row.name),
+                     shared().duSize(paths.at(i), ProbeContext::Storage, job), QString::fromLatin1(row.color),
+                     QString::fromLatin1(row.icon), {}});
+    }
+    return rows;
+}
+
+QList<LargeDirectory> DiskService::measureLargest(const QStringList &roots, quint64 job)
+{
+    QList<LargeDirectory> found;
+    for (const QString &root : roots) {
+        const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(root, false);
+        if (!entries)
+            continue;
+        for (const DirectoryEntry &entry : *entries) {
+            const QString path = joinPath(root, entry.name);
+            if (!existsFollowingLinks(path))
+                continue;
+            const qint64 size = shared().duSize(path, ProbeContext::LargestDirs, job);
+            if (size >= LargestDirsFloor)
+                found.append({QUuid::createUuid(), entry.name, path, size});
+        }
+    }
+    return largestFirst(std::move(found), LargestDirsLimit);
+}
+
+QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) const
+{
+    QList<LargeDirectory> found;
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, false);
+    if (!entries)
+        return found;
+    for (const DirectoryEntry &entry : *entries) {
+        const QString childPath = joinPath(path, entry.name);
+        const qint64 size = shared().duSize(childPath, ProbeContext::Generic, job);
+        if (size >= 1)
+            found.append({QUuid::createUuid(), entry.name, childPath, size});
+    }
+    return largestFirst(std::move(found), ChildSizesLimit);
+}
+
 qint64 DiskService::duSize(const QString &path, ProbeContext context, quint64 job)
 {
+    if (const SizeProbe *probe = s_sizeProbe.load())
+        return (*probe)(path, context, job);
     const ProcessResult result = ProcessRunner::instance().run(
         QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), path}, ProcessTag{probeContextName(context), job});
     // A terminated probe gives 0 even if it wrote something before the signal.
     if (!result.started || result.crashed)
         return 0;
     return parseDuOutput(result.output);
+}
+
+// One `du` over many folders counts a file with several hard links once for all of them, where one
+// `du` per folder counts it in each folder that holds it. So the folders are measured twice at once:
+// as usual, and with -l, which counts every link wherever it is. A folder whose two totals agree holds
+// no link counted elsewhere, and its size is exactly what its own `du -sk` would say. A few processes in
+// place of one per folder: on a large home that is the difference between a second and a minute.
+QHash<QString, qint64> DiskService::duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job)
+{
+    QHash<QString, qint64> sizes;
+    if (s_sizeProbe.load() || parents.isEmpty())
+        return sizes;
+
+    // Parents split into a few groups measured side by side, each group's arguments kept short.
+    const qsizetype ways = std::max(1, std::clamp(QThread::idealThreadCount(), 2, 8) / 2);
+    const qsizetype perGroup = (parents.size() + ways - 1) / ways;
+    QList<QStringList> groups;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < parents.size(); ++i) {
+        const qsizetype length = parents.at(i).size() * 3 + 1; // a QChar takes at most 3 bytes of UTF-8
+        if (groups.isEmpty() || groups.constLast().size() >= perGroup || bytes + length > MaxArgumentBytes) {
+            groups.append(QStringList());
+            bytes = 0;
+        }
+        groups.last().append(parents.at(i));
+        bytes += length;
+    }
+
+    const ProcessTag tag{probeContextName(context), job};
+    const qsizetype runs = groups.size() * 2;
+    std::vector<ProcessResult> results(static_cast<size_t>(runs));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next.fetch_add(1); i < runs; i = next.fetch_add(1)) {
+            QStringList arguments{QStringLiteral("-k"), QStringLiteral("-0"), QStringLiteral("--max-depth=1")};
+            if (i % 2 == 1)
+                arguments.prepend(QStringLiteral("-l"));
+            arguments.append(QStringLiteral("--"));
+            arguments.append(groups.at(i / 2));
+            results[size_t(i)] = ProcessRunner::instance().run(QStringLiteral("/usr/bin/du"), arguments, tag);
+        }
+    };
+    QSemaphore done;
+    int helpers = 0;
+    while (helpers < runs - 1 && JobPools::blocking().tryStart([&] {
+        work();
+        done.release();
+    }))
+        ++helpers;
+    work();
+    done.acquire(helpers);
+
+    for (qsizetype group = 0; group < groups.size(); ++group) {
+        const std::optional<QHash<QString, qint64>> usual = parseDuRecords(results[size_t(group * 2)]);
+        const std::optional<QHash<QString, qint64>> everyLink = parseDuRecords(results[size_t(group * 2 + 1)]);
+        if (!usual || !everyLink)
+            continue;
+        for (auto it = usual->cbegin(); it != usual->cend(); ++it) {
+            const auto other = everyLink->constFind(it.key());
+            if (other != everyLink->cend() && other.value() == it.value())
+                sizes.insert(it.key(), it.value());
+        }
+    }
+    return sizes;
 }
 
 void DiskService::cancelProbes(std::optional<ProbeContext> context)
@@ -96,4 +492,50 @@ qint64 DiskService::parseDuOutput(const QByteArray &output)
     if (__builtin_mul_overflow(kilobytes, qint64(1024), &bytes))
         return 0;
     return bytes;
+}
+
+QStringList DiskService::storagePaths() const
+{
+    QStringList paths{m_applicationsRoot};
+    for (qsizetype i = 1; i < qsizetype(std::size(StorageRows)); ++i)
+        paths.append(m_homePath + u'/' + QLatin1String(StorageRows[i].name));
+    return paths;
+}
+
+QStringList DiskService::largestDirRoots() const
+{
+    QStringList roots{m_applicationsRoot};
+    for (const char *folder : LargestDirHomeFolders)
+        roots.append(m_homePath + u'/' + QLatin1String(folder));
+    return roots;
+}
+
+void DiskService::setHomePath(const QString &path)
+{
+    m_homePath = path;
+}
+
+void DiskService::setApplicationsRoot(const QString &path)
+{
+    m_applicationsRoot = path;
+}
+
+void DiskService::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime DiskService::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+void DiskService::setAccessService(FDAService *service)
+{
+    m_accessService = service;
+}
+
+void DiskService::setSizeProbe(const SizeProbe *probe)
+{
+    s_sizeProbe.store(probe);
 }

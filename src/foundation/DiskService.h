@@ -1,16 +1,29 @@
 #pragma once
 
-// The program's one disk service: folder sizes measured by `du` under cancellable probes, and the
-// start-up volume's usage. Lives on the GUI thread for the whole process; duSize blocks its caller and
-// is only called from workers. Running probes are kept in ProcessRegistry, by context and job token.
+// The program's one disk service: folder sizes measured by `du` under cancellable probes, the start-up
+// volume's usage, and three cached results for the Dashboard and the Disk Analyzer: the storage
+// breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the whole process;
+// results are computed on JobPools::blocking() and published here through the change signals. duSize
+// blocks its caller and is only called from workers. Running probes are kept in ProcessRegistry, by
+// context and job token, so stopping one computation ends only its own probes.
 
 #include "foundation/DiskUsage.h"
+#include "foundation/FileEntry.h"
+#include "foundation/LargeDirectory.h"
+#include "foundation/StorageCategory.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class FDAService;
 
 class DiskService : public QObject
 {
@@ -21,11 +34,72 @@ public:
     enum class ProbeContext { Generic, Storage, LargestDirs };
     Q_ENUM(ProbeContext)
 
+    // Stands in for running `du` (tests); called on workers, several at once.
+    using SizeProbe = std::function<qint64(const QString &path, ProbeContext context, quint64 job)>;
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr qint64 LargestDirsFloor = 10'000'001;
+    static constexpr qsizetype LargestDirsLimit = 8;
+    static constexpr qsizetype ChildSizesLimit = 10;
+    static constexpr int AnalyzerDepthLimit = 2;
+    static constexpr qint64 DefaultCacheLifetimeMinutes = 5;
+    static constexpr qint64 MaxCacheLifetimeMinutes = 1'000'000'000; // no overflow in milliseconds
+    static constexpr char CacheLifetimeKey[] = "settings.diskCacheLifetimeMinutes";
+    static constexpr char AnalyzerAccessContext[] = "Disk Analyzer";
+
     static DiskService &shared();
+
+    // Fixed folders under $HOME and "/Applications"; the clock is the system's. Tests make their own.
+    explicit DiskService(QObject *parent = nullptr);
+
+    // Published state; changes arrive on the GUI thread with the signal of their group.
+    QList<StorageCategory> cachedCategories() const { return m_cachedCategories; }
+    bool isScanningStorage() const { return m_isScanningStorage; }
+    // When the last breakdown of refreshStorageBreakdown finished; a rescan leaves it alone.
+    std::optional<QDateTime> lastBreakdownScan() const { return m_lastBreakdownScan; }
+
+    QList<LargeDirectory> cachedLargeDirs() const { return m_cachedLargeDirs; }
+    bool isScanningLargestDirs() const { return m_isScanningLargestDirs; }
+
+    std::optional<FileEntry> analyzerRoot() const { return m_analyzerRoot; }
+    QString analyzerScanPath() const { return m_analyzerScanPath; }
+    void setAnalyzerScanPath(const QString &path);
+    bool isScanningAnalyzer() const { return m_isScanningAnalyzer; }
+    std::optional<QDateTime> lastAnalyzerScan() const { return m_lastAnalyzerScan; }
+    // The path the published analyzerRoot belongs to.
+    std::optional<QString> analyzerLastScannedPath() const { return m_analyzerLastScannedPath; }
+    // Analyzer scans started so far; the newest one's number.
+    int analyzerScanGeneration() const { return m_analyzerScanGeneration; }
+
+    // GUI thread; each returns at once. A refresh without force keeps a result younger than the cache
+    // lifetime; none starts while its own computation runs.
+    void refreshStorageBreakdown(bool force);
+    void refreshLargestDirectories(bool force);
+    // A card's Refresh: recompute whatever the cache says; the breakdown keeps its lastBreakdownScan.
+    void rescanStorageBreakdown();
+    void rescanLargestDirectories();
+    // Stop: the computation's own probes end and its result is dropped; the flag clears at once. Both also
+    // stop a running analyzer scan.
+    void cancelStorageBreakdown();
+    void cancelLargestDirectories();
+    // A request for another path, or a forced one, while a scan runs is dropped.
+    void scanAnalyzer(const QString &path, bool force);
+    // Ends the scan's own probes; the flag clears at once and the partial tree follows shortly.
+    void cancelAnalyzerScan();
+
+    // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
+    QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
+    QList<LargeDirectory> computeLargestDirectories(quint64 job = 0) const;
+    // The 10 largest non-hidden items of a folder, empty ones left out.
+    QList<LargeDirectory> childSizes(const QString &path, quint64 job = 0) const;
 
     // Allocated bytes under path ("du -sk" × 1024); 0 on any failure or when the probe is cancelled.
     // Blocks until `du` has ended. job is a ProcessRegistry token, 0 for none.
     qint64 duSize(const QString &path, ProbeContext context, quint64 job = 0);
+    // For each subfolder of the parents, its size exactly as duSize would measure it, taken from a few `du`
+    // runs over all parents at once (see the definition). A subfolder whose size those runs cannot vouch
+    // for is missing, and so is everything when the runs fail or are cancelled: measure those one by one.
+    QHash<QString, qint64> duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job = 0);
 
     // Terminates the running probes of context, or of every context when none is given; does not wait.
     void cancelProbes(std::optional<ProbeContext> context = std::nullopt);
@@ -36,11 +110,63 @@ public:
     static DiskUsage currentDiskUsage();
     static DiskUsage diskUsage(const QString &path);
 
+    // 60 × "settings.diskCacheLifetimeMinutes", read afresh; below 1 minute (or not a number) counts as 5.
+    static qint64 cacheLifetimeSeconds();
+
     // The ProcessRegistry context a probe of this kind runs under.
     static QString probeContextName(ProbeContext context);
     // The digits before the first tab of `du -sk` output, × 1024; 0 for anything else.
     static qint64 parseDuOutput(const QByteArray &output);
 
+    // The seven breakdown rows and the eight largest-folder roots, from homePath and applicationsRoot.
+    QStringList storagePaths() const;
+    QStringList largestDirRoots() const;
+
+    // For tests, set while nothing runs.
+    QString homePath() const { return m_homePath; }
+    void setHomePath(const QString &path);
+    QString applicationsRoot() const { return m_applicationsRoot; }
+    void setApplicationsRoot(const QString &path);
+    void setClock(Clock clock);
+    QDateTime now() const;
+    // The access service an analyzer scan reports to; nullptr: FDAService::shared(). Not owned.
+    void setAccessService(FDAService *service);
+    // Replaces `du` for every DiskService; nullptr restores it. Not owned.
+    static void setSizeProbe(const SizeProbe *probe);
+
+Q_SIGNALS:
+    void storageBreakdownChanged();   // cachedCategories, isScanningStorage, lastBreakdownScan
+    void largestDirectoriesChanged(); // cachedLargeDirs, isScanningLargestDirs
+    void analyzerChanged();           // analyzerRoot, analyzerScanPath, isScanningAnalyzer, lastAnalyzerScan
+
 private:
-    DiskService();
+    enum class BreakdownStamp { Set, Keep };
+
+    bool isFresh(const std::optional<QDateTime> &stamp) const;
+    void startStorageBreakdown(BreakdownStamp stamp);
+    void startLargestDirectories();
+    static QList<StorageCategory> measureStorage(const QStringList &paths, quint64 job);
+    static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
+
+    QString m_homePath;
+    QString m_applicationsRoot;
+    Clock m_clock;
+    FDAService *m_accessService = nullptr;
+
+    QList<StorageCategory> m_cachedCategories;
+    QList<LargeDirectory> m_cachedLargeDirs;
+    bool m_isScanningStorage = false;
+    bool m_isScanningLargestDirs = false;
+    std::optional<QDateTime> m_lastBreakdownScan;
+    std::optional<FileEntry> m_analyzerRoot;
+    QString m_analyzerScanPath;
+    bool m_isScanningAnalyzer = false;
+    std::optional<QDateTime> m_lastAnalyzerScan;
+    std::optional<QString> m_analyzerLastScannedPath;
+    int m_analyzerScanGeneration = 0;
+
+    // The ProcessRegistry token of each running computation; 0 once it was stopped or has published.
+    quint64 m_storageJob = 0;
+    quint64 m_largestDirsJob = 0;
+    quint64 m_analyzerJob = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/DiskService.h"
 #include "foundation/DistantPast.h"
+#include "foundation/FolderTreeScanner.h"
 #include "platform/AdminRunner.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr qsizetype MaxTreeChildren = 30;
 constexpr qsizetype MaxNameBytes = 255;
 constexpr int AdminCancelledCode = -128;
 constexpr int StillInPlaceCode = -2;
@@ -70,11 +70,6 @@ FileItem itemFrom(const QString &path, const QString &name, const FileStatus &st
     return item;
 }
 
-FileEntry folderNode(const QString &path, const QString &name, qint64 size)
-{
-    return FileEntry{QUuid::createUuid(), name, path, size, true, std::nullopt};
-}
-
 } // namespace
 
 FileSystemService &FileSystemService::shared()
@@ -107,39 +102,14 @@ QList<FileItem> FileSystemService::listDirectory(const QString &path, bool showH
 
 FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job)
 {
-    const QString name = lastPathComponent(path);
-    // Looked at only on entering a folder: a stop gives a partial tree quickly, 0 for what was not entered.
-    if (m_scanCancelled.load())
-        return folderNode(path, name, 0);
-    if (depth >= maxDepth)
-        return folderNode(path, name, DiskService::shared().duSize(path, DiskService::ProbeContext::Generic, job));
-
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, false);
-    if (!entries)
-        return folderNode(path, name, 0);
-
-    QList<FileEntry> children;
-    children.reserve(entries->size());
-    qint64 total = 0;
-    for (const DirectoryEntry &entry : *entries) {
-        if (!entry.status.exists)
-            continue;
-        const QString childPath = joinPath(path, entry.name);
-        // A symbolic link is an item of its own, counted with its own size and never followed.
-        FileEntry child = entry.status.kind == FileStatus::Kind::Directory
-            ? scanTree(childPath, depth + 1, maxDepth, job)
-            : FileEntry{QUuid::createUuid(), entry.name, childPath, entry.status.size, false, std::nullopt};
-        total += child.size;
-        children.append(std::move(child));
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const FileEntry &a, const FileEntry &b) { return a.size > b.size; });
-    if (children.size() > MaxTreeChildren)
-        children.resize(MaxTreeChildren);
-
-    FileEntry node = folderNode(path, name, total);
-    node.children = std::move(children);
-    return node;
+    using Context = DiskService::ProbeContext;
+    FolderTreeScanner scanner(
+        m_scanCancelled,
+        [job](const QString &folder) { return DiskService::shared().duSize(folder, Context::Generic, job); },
+        [job](const QStringList &parents) {
+            return DiskService::shared().duSubfolderSizes(parents, Context::Generic, job);
+        });
+    return scanner.scan(path, depth, maxDepth);
 }
 
 std::optional<FileError> FileSystemService::moveToTrash(const QString &path) const

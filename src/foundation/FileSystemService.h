@@ -31,7 +31,7 @@ public:
     QList<FileItem> listDirectory(const QString &path, bool showHidden) const;
 
     // Blocks for the whole scan; call on a worker. Folders at maxDepth are measured by one `du` each,
-    // registered as generic probes under job (0: none). Hidden items count nowhere.
+    // registered as generic probes under job (0: none), a few at a time. Hidden items count nowhere.
     FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0);
 
     // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.

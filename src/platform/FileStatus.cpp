@@ -13,6 +13,8 @@ QDateTime fromTimestamp(const struct statx_timestamp &stamp)
     return QDateTime::fromMSecsSinceEpoch(qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000, Qt::UTC);
 }
 
+FileStatus look(int folderDescriptor, const char *name, int flags);
+
 } // namespace
 
 bool FileStatus::isMissing() const
@@ -25,12 +27,25 @@ FileStatus FileStatus::of(const QString &path)
     return at(AT_FDCWD, FileName::encode(path).constData());
 }
 
+FileStatus FileStatus::ofTarget(const QString &path)
+{
+    return look(AT_FDCWD, FileName::encode(path).constData(), AT_NO_AUTOMOUNT);
+}
+
 FileStatus FileStatus::at(int folderDescriptor, const char *name)
 {
+    return look(folderDescriptor, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
+}
+
+namespace {
+
+FileStatus look(int folderDescriptor, const char *name, int flags)
+{
+    using Kind = FileStatus::Kind;
     FileStatus status;
     struct statx buffer {};
     const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
-    if (::statx(folderDescriptor, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &buffer) != 0) {
+    if (::statx(folderDescriptor, name, flags, mask, &buffer) != 0) {
         status.error = errno;
         return status;
     }
@@ -58,3 +73,5 @@ FileStatus FileStatus::at(int folderDescriptor, const char *name)
     status.inode = buffer.stx_ino;
     return status;
 }
+
+} // namespace

@@ -24,6 +24,8 @@ struct FileStatus {
 
     // No symbolic link is followed; the path is encoded with FileName.
     static FileStatus of(const QString &path);
+    // The same look at whatever a symbolic link points to (a dangling link does not exist).
+    static FileStatus ofTarget(const QString &path);
     // The entry of an open folder by its raw name, so a listing costs one call per item.
     static FileStatus at(int folderDescriptor, const char *name);
 };

@@ -1,5 +1,6 @@
 #include "FreedesktopTrash.h"
 
+#include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/SystemError.h"
@@ -218,23 +219,6 @@ QByteArray slotName(const QByteArray &name, int attempt)
     return stem + suffix + extension;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 struct Slot {
     QByteArray files;
     QByteArray info;
@@ -262,7 +246,7 @@ Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray 
             slot.error = errno;
             return slot;
         }
-        bool written = writeAll(fd, contents);
+        bool written = FileDescriptorIo::writeAll(fd, contents.constData(), contents.size());
         int code = errno;
         if (::close(fd) != 0 && written) {
             written = false;

@@ -1,5 +1,6 @@
 #include "NoReplaceMove.h"
 
+#include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/SystemError.h"
 
@@ -70,39 +71,6 @@ bool readLink(const QByteArray &path, QByteArray *target)
         }
         buffer.resize(buffer.size() * 2);
     }
-}
-
-bool writeAll(int fd, const char *data, qsizetype length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, size_t(length));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        length -= written;
-    }
-    return true;
-}
-
-// Reads up to length bytes at offset; fewer only at the end of the file.
-ssize_t readFully(int fd, char *data, qsizetype length, off_t offset)
-{
-    qsizetype total = 0;
-    while (total < length) {
-        const ssize_t count = ::pread(fd, data + total, size_t(length - total), offset + total);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (count == 0)
-            break;
-        total += count;
-    }
-    return ssize_t(total);
 }
 
 void syncFolder(const QByteArray &path)
@@ -246,12 +214,12 @@ private:
         QByteArray buffer(CopyChunk, Qt::Uninitialized);
         off_t copied = 0;
         for (;;) {
-            const ssize_t count = readFully(in.get(), buffer.data(), buffer.size(), copied);
+            const ssize_t count = FileDescriptorIo::readFully(in.get(), buffer.data(), buffer.size(), copied);
             if (count < 0)
                 return fail(errno, from);
             if (count == 0)
                 break;
-            if (!writeAll(out.get(), buffer.constData(), count))
+            if (!FileDescriptorIo::writeAll(out.get(), buffer.constData(), count))
                 return fail(errno, to);
             copied += count;
         }
@@ -289,8 +257,8 @@ private:
         QByteArray a(CopyChunk, Qt::Uninitialized);
         QByteArray b(CopyChunk, Qt::Uninitialized);
         for (off_t offset = 0; offset < size;) {
-            const ssize_t countA = readFully(first, a.data(), a.size(), offset);
-            const ssize_t countB = readFully(second, b.data(), b.size(), offset);
+            const ssize_t countA = FileDescriptorIo::readFully(first, a.data(), a.size(), offset);
+            const ssize_t countB = FileDescriptorIo::readFully(second, b.data(), b.size(), offset);
             if (countA < 0 || countB < 0) {
                 m_error = errno;
                 return false;

@@ -1,44 +1,29 @@
 #include "ContentView.h"
 
+#include "duplicates/DuplicateService.h"
+#include "foundation/DiskService.h"
+#include "foundation/FDAService.h"
+#include "foundation/HistoryService.h"
 #include "foundation/Theme.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
-#include "foundation/DiskService.h"
+#include "shell/FeedbackMail.h"
+#include "shell/HistoryView.h"
 #include "shell/MainContentView.h"
+#include "shell/OnboardingView.h"
+#include "shell/SettingsView.h"
+#include "shell/ShortcutsView.h"
 #include "shell/SidebarView.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr int OnboardingDelayMs = 300;
 const QString OnboardingCompletedKey = QStringLiteral("onboarding.completed");
-
-struct SheetInfo {
-    const char *title;
-    QSize size;
-};
-
-SheetInfo sheetInfo(ContentView::Sheet sheet)
-{
-    switch (sheet) {
-    case ContentView::Sheet::Settings:
-        return {"Settings", QSize(500, 520)};
-    case ContentView::Sheet::Shortcuts:
-        return {"Keyboard Shortcuts", QSize(520, 580)};
-    case ContentView::Sheet::History:
-        return {"Activity History", QSize(720, 540)};
-    case ContentView::Sheet::Onboarding:
-        return {"Welcome to Quillmere", QSize(580, 520)};
-    }
-    return {"", QSize()};
-}
 
 } // namespace
 
@@ -46,6 +31,7 @@ ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
     , m_sidebar(new SidebarView(DiskService::currentDiskUsage(), this))
     , m_mainContent(new MainContentView(this))
+    , m_fda(&FDAService::shared())
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -61,6 +47,9 @@ ContentView::ContentView(QWidget *parent)
     m_mainContent->showPage(m_selectedItem);
     connect(m_mainContent, &MainContentView::navigateRequested, this, &ContentView::setSelectedItem);
     connect(m_sidebar, &SidebarView::itemSelected, this, &ContentView::setSelectedItem);
+    DuplicateService &duplicates = DuplicateService::shared();
+    m_sidebar->setDuplicateCopyCount(duplicates.duplicateCopyCount());
+    connect(&duplicates, &DuplicateService::duplicateCopyCountChanged, m_sidebar, &SidebarView::setDuplicateCopyCount);
     connect(m_sidebar, &SidebarView::openSettingsRequested, this, [this] { openSheet(Sheet::Settings); });
     connect(m_sidebar, &SidebarView::openShortcutsRequested, this, [this] { openSheet(Sheet::Shortcuts); });
     connect(m_sidebar, &SidebarView::openHistoryRequested, this, [this] { openSheet(Sheet::History); });
@@ -132,8 +121,22 @@ void ContentView::handleNotification(const QString &name, const QVariant &object
         openSheet(Sheet::Onboarding);
     else if (name == NotificationNames::OpenShortcuts)
         openSheet(Sheet::Shortcuts);
+    else if (name == NotificationNames::ReportBug)
+        reportBug();
+    else if (name == NotificationNames::RequestFeature)
+        requestFeature();
     else if (name == NotificationNames::Navigate)
         handleNavigate(object);
+}
+
+void ContentView::reportBug()
+{
+    FeedbackMail::reportBug();
+}
+
+void ContentView::requestFeature()
+{
+    FeedbackMail::requestFeature();
 }
 
 void ContentView::showOnboardingIfNeeded()
@@ -145,21 +148,26 @@ void ContentView::showOnboardingIfNeeded()
 
 QDialog *ContentView::createSheet(Sheet sheet)
 {
-    const SheetInfo info = sheetInfo(sheet);
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("sheet"));
-    dialog->setWindowTitle(QString::fromLatin1(info.title));
-    dialog->setFixedSize(info.size);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QString::fromLatin1(info.title), dialog);
-    QFont font = title->font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    layout->addStretch(1);
-    auto *close = new QPushButton(tr("Close"), dialog);
-    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    return dialog;
+    switch (sheet) {
+    case Sheet::Settings:
+        return new SettingsView(this);
+    case Sheet::Shortcuts:
+        return new ShortcutsView(this);
+    case Sheet::History:
+        return new HistoryView(HistoryService::shared(), this);
+    case Sheet::Onboarding:
+        return new OnboardingView([this] { finishOnboarding(); }, *m_fda, 5, 3, this);
+    }
+    return nullptr;
+}
+
+void ContentView::finishOnboarding()
+{
+    SettingsStore::instance().setBool(OnboardingCompletedKey, true);
+    if (QDialog *tour = sheet(Sheet::Onboarding))
+        tour->accept();
+    if (m_fda->grantedAfterPrompt()) {
+        FDAService *fda = m_fda;
+        QTimer::singleShot(RelaunchDelayMs, fda, [fda] { fda->relaunchApp(); });
+    }
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class FDAService;
 class MainContentView;
 class SidebarView;
 class QDialog;
@@ -36,6 +37,20 @@ public:
     // A navigate notification's object: only text selects a page; keys that name none give the Dashboard.
     void handleNavigate(const QVariant &object);
 
+    // Compose a bug report or a feature request in the desktop's mail program. They read nothing of
+    // the root view, so the About window and Settings call them too.
+    static void reportBug();
+    static void requestFeature();
+
+    // The tour's finish action: stores the tour as seen, closes it and, when Full Disk Access was
+    // granted during this run, relaunches the program 0.4 s later so the new process has the access.
+    void finishOnboarding();
+    static constexpr int RelaunchDelayMs = 400;
+
+    // The access service the tour shows and the relaunch asks; FDAService::shared() unless a test
+    // sets another before the tour opens.
+    void setPermissionService(FDAService *service) { m_fda = service; }
+
 Q_SIGNALS:
     void selectedItemChanged(SidebarItem item);
     void sheetShownChanged(ContentView::Sheet sheet, bool shown);
@@ -52,5 +67,6 @@ private:
     SidebarView *m_sidebar;
     MainContentView *m_mainContent;
     QPointer<QDialog> m_sheets[4];
+    FDAService *m_fda;
     bool m_appeared = false;
 };

@@ -1,6 +1,7 @@
 #include "PageFactory.h"
 
 #include "browser/FileBrowserView.h"
+#include "browser/SearchView.h"
 #include "shell/EmptyPageView.h"
 
 namespace {
@@ -17,8 +18,14 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
 {
     if (testBuilder())
         return testBuilder()(item, context, parent);
-    if (item == SidebarItem::FileBrowser)
+    switch (item) {
+    case SidebarItem::FileBrowser:
         return new FileBrowserView(parent);
+    case SidebarItem::Search:
+        return new SearchView(parent);
+    default:
+        break;
+    }
     return new EmptyPageView(SidebarCatalogue::title(item), parent);
 }
 

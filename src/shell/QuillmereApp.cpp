@@ -3,6 +3,7 @@
 #include "foundation/DefaultSettings.h"
 #include "foundation/FDAService.h"
 #include "platform/SettingsStore.h"
+#include "shell/AboutView.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereAppDelegate.h"
 
@@ -52,13 +53,33 @@ QuillmereApp::QuillmereApp(QApplication &app)
     m_delegate = new QuillmereAppDelegate(this);
     m_delegate->applicationWillFinishLaunching();
     DefaultSettings::registerDefaults(SettingsStore::instance());
-    FDAService::shared().setQuitHandler([this] { m_delegate->requestTermination(); });
+    // A relaunch after a Full Disk Access grant ends this run like any other quit request. The service
+    // outlives this object, so it must not call into a deleted delegate.
+    FDAService::shared().setQuitHandler([delegate = QPointer(m_delegate)] {
+        if (delegate)
+            delegate->requestTermination();
+    });
     m_mainWindow = std::make_unique<MainWindow>();
     connect(m_mainWindow.get(), &MainWindow::terminationRequested, m_delegate,
             &QuillmereAppDelegate::requestTermination);
+    connect(m_mainWindow.get(), &MainWindow::aboutRequested, this, &QuillmereApp::showAbout);
 }
 
-QuillmereApp::~QuillmereApp() = default;
+QuillmereApp::~QuillmereApp()
+{
+    delete m_about;
+}
+
+void QuillmereApp::showAbout()
+{
+    if (!m_about) {
+        m_about = new AboutView;
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
 
 int QuillmereApp::exec(int argc, char **argv)
 {
@@ -66,4 +87,9 @@ int QuillmereApp::exec(int argc, char **argv)
     QuillmereApp quillmere(app);
     quillmere.mainWindow()->show();
     return app.exec();
+}
+
+AboutView *QuillmereApp::aboutWindow() const
+{
+    return m_about;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// The application object: prepares the process-wide look and builds the main window.
+// The application object: prepares the process-wide look, builds the main window and keeps the
+// one About window.
 // Lives on the GUI thread for the life of the process.
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
+class AboutView;
 class QApplication;
 class MainWindow;
 class QuillmereAppDelegate;
@@ -22,10 +25,15 @@ public:
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     QuillmereAppDelegate *delegate() const { return m_delegate; }
 
+    // Opens the About window, or brings the open one forward: there is never a second.
+    void showAbout();
+    AboutView *aboutWindow() const;
+
     // The process entry: runs the program until it quits.
     static int exec(int argc, char **argv);
 
 private:
     QuillmereAppDelegate *m_delegate = nullptr;
     std::unique_ptr<MainWindow> m_mainWindow;
+    QPointer<AboutView> m_about;
 };

@@ -1,13 +1,25 @@
-// Developer tool: quillmere-screenshot PAGE FILE [--wait-ms N]
-// Builds the program's main window, shows PAGE, waits for background work and saves the window as a PNG.
+// Developer tool: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N]
+// Builds the program's main window and shows KEY: a page key ("dashboard", "cleanup", ...) saves the
+// main window; a sheet key ("settings", "shortcuts", "history", "onboarding") or "about" opens that
+// sheet or window and saves it alone. The run uses a temporary settings file, so the user's own
+// settings are neither read nor written; --set stores a value in it first, and --step moves the tour
+// on by N pages.
 
+#include "platform/SettingsStore.h"
+#include "shell/AboutView.h"
+#include "shell/ContentView.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTextStream>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -16,8 +28,35 @@ int usage(const QString &message)
     QTextStream err(stderr);
     if (!message.isEmpty())
         err << "quillmere-screenshot: " << message << '\n';
-    err << "usage: quillmere-screenshot PAGE FILE [--wait-ms N]\n";
+    err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N]\n"
+           "  KEY: a page key, or settings, shortcuts, history, onboarding, about\n";
     return 2;
+}
+
+std::optional<ContentView::Sheet> sheetForKey(const QString &key)
+{
+    if (key == QLatin1String("settings"))
+        return ContentView::Sheet::Settings;
+    if (key == QLatin1String("shortcuts"))
+        return ContentView::Sheet::Shortcuts;
+    if (key == QLatin1String("history"))
+        return ContentView::Sheet::History;
+    if (key == QLatin1String("onboarding"))
+        return ContentView::Sheet::Onboarding;
+    return std::nullopt;
+}
+
+// Takes "--name VALUE" out of args; false when the value is missing.
+bool takeOption(QStringList &args, const QString &name, QString *value)
+{
+    const int at = int(args.indexOf(name));
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size())
+        return false;
+    *value = args.at(at + 1);
+    args.remove(at, 2);
+    return true;
 }
 
 } // namespace
@@ -28,34 +67,80 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
 
     int waitMs = 500;
-    const int waitAt = int(args.indexOf(QStringLiteral("--wait-ms")));
-    if (waitAt >= 0) {
+    QString waitText;
+    if (!takeOption(args, QStringLiteral("--wait-ms"), &waitText))
+        return usage(QStringLiteral("--wait-ms needs a number of milliseconds"));
+    if (!waitText.isEmpty()) {
         bool ok = false;
-        waitMs = args.value(waitAt + 1).toInt(&ok);
+        waitMs = waitText.toInt(&ok);
         if (!ok || waitMs < 0)
             return usage(QStringLiteral("--wait-ms needs a number of milliseconds"));
-        args.remove(waitAt, 2);
+    }
+    int steps = 0;
+    QString stepText;
+    if (!takeOption(args, QStringLiteral("--step"), &stepText))
+        return usage(QStringLiteral("--step needs a number of pages"));
+    if (!stepText.isEmpty()) {
+        bool ok = false;
+        steps = stepText.toInt(&ok);
+        if (!ok || steps < 0)
+            return usage(QStringLiteral("--step needs a number of pages"));
+    }
+    QList<QPair<QString, QString>> settings;
+    for (QString assignment; args.contains(QStringLiteral("--set"));) {
+        if (!takeOption(args, QStringLiteral("--set"), &assignment) || !assignment.contains(u'='))
+            return usage(QStringLiteral("--set needs KEY=VALUE"));
+        settings.append({assignment.section(u'=', 0, 0), assignment.section(u'=', 1)});
     }
     if (args.size() != 2)
         return usage({});
     const QString key = args.at(0);
     const QString file = args.at(1);
 
-    QuillmereApp quillmere(app);
-    MainWindow *window = quillmere.mainWindow();
-    if (!window->selectPageByKey(key))
-        return usage(QStringLiteral("unknown page \"%1\"").arg(key));
-    window->show();
+    // The screenshots' own settings: the tour stays away unless asked for.
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid())
+        return usage(QStringLiteral("could not create a temporary settings folder"));
+    SettingsStore store(settingsDir.filePath(QStringLiteral("settings.ini")));
+    SettingsStore::setInstance(&store);
+    store.setBool(QStringLiteral("onboarding.completed"), true);
+    for (const auto &[settingKey, value] : settings)
+        store.setString(settingKey, value);
 
     int status = 0;
-    QTimer::singleShot(waitMs, &app, [&] {
-        const QPixmap shot = window->grab();
-        if (shot.isNull() || !shot.save(file, "PNG")) {
-            QTextStream(stderr) << "quillmere-screenshot: could not write " << file << '\n';
-            status = 1;
+    {
+        QuillmereApp quillmere(app);
+        MainWindow *window = quillmere.mainWindow();
+        const std::optional<ContentView::Sheet> sheet = sheetForKey(key);
+        const bool about = key == QLatin1String("about");
+        if (!sheet && !about && !window->selectPageByKey(key))
+            return usage(QStringLiteral("unknown page \"%1\"").arg(key));
+        window->show();
+
+        QWidget *target = window;
+        if (sheet) {
+            ContentView *content = window->contentView();
+            content->openSheet(*sheet);
+            target = content->sheet(*sheet);
+            for (int i = 0; i < steps; ++i) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(target, &press);
+            }
+        } else if (about) {
+            quillmere.showAbout();
+            target = quillmere.aboutWindow();
         }
-        app.quit();
-    });
-    app.exec();
+
+        QTimer::singleShot(waitMs, &app, [&] {
+            const QPixmap shot = target->grab();
+            if (shot.isNull() || !shot.save(file, "PNG")) {
+                QTextStream(stderr) << "quillmere-screenshot: could not write " << file << '\n';
+                status = 1;
+            }
+            app.quit();
+        });
+        app.exec();
+    }
+    SettingsStore::setInstance(nullptr);
     return status;
 }

@@ -1,19 +1,21 @@
 #include "ElidedLabel.h"
 
+#include "foundation/Theme.h"
+
+#include <QEvent>
 #include <QPainter>
 
-ElidedLabel::ElidedLabel(const QFont &font, const QColor &color, QWidget *parent)
+ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
     : QWidget(parent)
-    , m_color(color)
+    , m_mode(mode)
+    , m_color(Theme::textPrimary())
 {
-    setFont(font);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setText(text);
 }
 
 void ElidedLabel::setText(const QString &text)
 {
-    if (m_text == text)
-        return;
     m_text = text;
     setToolTip(text);
     setAccessibleName(text);
@@ -27,18 +29,6 @@ void ElidedLabel::setColor(const QColor &color)
     update();
 }
 
-void ElidedLabel::setElideMode(Qt::TextElideMode mode)
-{
-    m_mode = mode;
-    update();
-}
-
-void ElidedLabel::setAlignment(Qt::Alignment alignment)
-{
-    m_alignment = alignment;
-    update();
-}
-
 QString ElidedLabel::shownText() const
 {
     return fontMetrics().elidedText(m_text, m_mode, width());
@@ -46,17 +36,24 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, fontMetrics().height()};
+    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, fontMetrics().height());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(m_color);
-    painter.drawText(rect(), int(m_alignment) | Qt::TextSingleLine, shownText());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
 }

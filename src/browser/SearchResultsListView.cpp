@@ -1,0 +1,110 @@
+#include "SearchResultsListView.h"
+
+#include "browser/SearchRowLayout.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+SearchResultsListView::SearchResultsListView(QWidget *parent)
+    : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Search results"));
+}
+
+SearchResultsListView::Hit SearchResultsListView::hitAt(const QPoint &viewportPos, int *row) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    if (row)
+        *row = index.isValid() ? index.row() : -1;
+    if (!index.isValid())
+        return Hit::None;
+    const SearchRowLayout layout(visualRect(index));
+    if (layout.openButton.contains(viewportPos))
+        return Hit::OpenButton;
+    if (layout.revealButton.contains(viewportPos))
+        return Hit::RevealButton;
+    return Hit::Row;
+}
+
+void SearchResultsListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = Hit::None;
+    m_pressedRow = -1;
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    int row = -1;
+    const Hit hit = hitAt(event->position().toPoint(), &row);
+    m_pressed = hit;
+    m_pressedRow = row;
+    // A row is selected on press, as the first click of a double click already selects it.
+    if (hit == Hit::Row)
+        Q_EMIT rowClicked(row);
+    event->accept();
+}
+
+void SearchResultsListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    int row = -1;
+    const Hit hit = hitAt(event->position().toPoint(), &row);
+    const bool sameTarget = event->button() == Qt::LeftButton && hit == m_pressed && row == m_pressedRow;
+    m_pressed = Hit::None;
+    m_pressedRow = -1;
+    event->accept();
+    if (!sameTarget)
+        return;
+    if (hit == Hit::OpenButton)
+        Q_EMIT openButtonClicked(row);
+    else if (hit == Hit::RevealButton)
+        Q_EMIT revealButtonClicked(row);
+}
+
+void SearchResultsListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    int row = -1;
+    const Hit hit = hitAt(event->position().toPoint(), &row);
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (hit == Hit::Row) {
+        Q_EMIT rowDoubleClicked(row);
+    } else if (hit == Hit::OpenButton || hit == Hit::RevealButton) {
+        // The second click on a button is a click of its own.
+        m_pressed = hit;
+        m_pressedRow = row;
+    }
+}
+
+void SearchResultsListView::mouseMoveEvent(QMouseEvent *event)
+{
+    const Hit hit = hitAt(event->position().toPoint());
+    viewport()->setCursor(hit == Hit::OpenButton || hit == Hit::RevealButton ? Qt::PointingHandCursor
+                                                                             : Qt::ArrowCursor);
+    event->accept();
+}
+
+void SearchResultsListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    int row = -1;
+    hitAt(event->pos(), &row);
+    if (row >= 0)
+        Q_EMIT contextMenuRequested(row, event->globalPos());
+    event->accept();
+}
+
+void SearchResultsListView::keyPressEvent(QKeyEvent *event)
+{
+    // Scrolling keys only; rows take no keyboard actions.
+    QAbstractScrollArea::keyPressEvent(event);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// Finds files and folders whose names contain a text by running find over the home folder (or
+// another root) on a worker, and publishes at most 100 hits. One instance for the process, on the
+// GUI thread; only the newest search ever publishes, and a superseded or cancelled find is terminated.
+
+#include "browser/SearchResult.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+class SearchService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
+
+public:
+    static constexpr int MaxResults = 100;
+    static constexpr int MaxDepth = 6;
+    // Registry context of the running find.
+    static constexpr const char *ProcessContext = "search";
+
+    static SearchService &shared();
+
+    const QList<SearchResult> &results() const { return m_results; }
+    bool isSearching() const { return m_isSearching; }
+
+    // Returns at once; the outcome arrives through results() and isSearching(). An empty query empties
+    // the results and starts nothing. An empty root means the home folder, an empty extension none.
+    void search(const QString &query, const QString &root = {}, const QString &extensionFilter = {});
+    // Terminates the running find; what it printed until then is still published.
+    void cancel();
+
+    // The page's Clear: no search is stopped.
+    void clearResults();
+    // Drops the hit with this id, keeping the others in order; false when none had it.
+    bool removeResult(const QUuid &id);
+
+    // The find arguments, each one argument of its own; the query always sits inside a "*...*"
+    // pattern, so no query can become an option of find.
+    static QStringList findArguments(const QString &root, const QString &query, const QString &extensionFilter);
+    // The first MaxResults non-empty lines of find's output, each decoded on its own, so one name
+    // that is not UTF-8 costs nothing else.
+    static QStringList outputPaths(const QByteArray &output);
+    // Nothing when the item cannot be examined any more.
+    static std::optional<SearchResult> makeResult(const QString &path);
+    static QString homeFolder();
+
+Q_SIGNALS:
+    void resultsChanged();
+    void isSearchingChanged();
+
+private:
+    SearchService() = default;
+
+    void setResults(QList<SearchResult> results);
+    void setSearching(bool searching);
+    void terminateCurrentJob();
+    void finish(quint64 generation, bool started, QList<SearchResult> results);
+
+    QList<SearchResult> m_results;
+    bool m_isSearching = false;
+    // Raised by every search; a completion of an older one is dropped.
+    quint64 m_generation = 0;
+    // Process-registry token of the newest search's find; 0 when none runs.
+    quint64 m_job = 0;
+};

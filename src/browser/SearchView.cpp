@@ -1,0 +1,555 @@
+#include "SearchView.h"
+
+#include "browser/FileBrowserModel.h"
+#include "browser/SearchButton.h"
+#include "browser/SearchChip.h"
+#include "browser/SearchKindFilter.h"
+#include "browser/SearchResultDelegate.h"
+#include "browser/SearchResultsHeader.h"
+#include "browser/SearchResultsListView.h"
+#include "browser/SearchResultsModel.h"
+#include "browser/SearchService.h"
+#include "foundation/ActivitySpinner.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/Theme.h"
+#include "platform/FileViewer.h"
+#include "platform/JobPools.h"
+#include "platform/MainThread.h"
+#include "platform/PlatformText.h"
+#include "platform/SymbolIcon.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRunnable>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int FocusDelayMs = 100;
+
+QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
+{
+    QFont font;
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(SymbolIcon::pixmap(symbol, color, size, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// A surface-coloured band with a 1-point line along its bottom edge.
+QWidget *band(const QString &name, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; border: none; border-bottom: 1px solid %3; }")
+                              .arg(name, Theme::surface().name(), Theme::border().name()));
+    return widget;
+}
+
+QString trimmedQuery(const QString &text)
+{
+    // Spaces of every kind and tabs go; line breaks stay.
+    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+SearchView::SearchView(QWidget *parent)
+    : QWidget(parent)
+    , m_service(SearchService::shared())
+    , m_model(new SearchResultsModel(this))
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::background());
+    setPalette(palette);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(buildKindChips());
+
+    m_content = new QStackedWidget(this);
+    m_content->addWidget(buildSearchingState());
+    m_content->addWidget(buildEmptyState());
+    m_content->addWidget(buildResultsTable());
+    layout->addWidget(m_content, 1);
+
+    m_model->setResults(m_service.results());
+    connect(&m_service, &SearchService::resultsChanged, this, [this] {
+        m_model->setResults(m_service.results());
+        refresh();
+    });
+    connect(&m_service, &SearchService::isSearchingChanged, this, &SearchView::refresh);
+    refresh();
+}
+
+QWidget *SearchView::buildHeader()
+{
+    QWidget *header = band(QStringLiteral("searchHeader"), this);
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), Theme::blue(), 16, header));
+    titleRow->addWidget(textLabel(QStringLiteral("Search"), pixelFont(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addStretch(1);
+    m_countLabel = textLabel({}, pixelFont(12), Theme::textFaint(), header);
+    m_countLabel->setObjectName(QStringLiteral("resultCount"));
+    titleRow->addWidget(m_countLabel);
+    column->addLayout(titleRow);
+
+    auto *box = new QWidget(header);
+    box->setObjectName(QStringLiteral("searchBox"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("#searchBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(Theme::background().name(), Theme::border().name()));
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 8, 12, 8);
+    boxRow->setSpacing(8);
+
+    m_statusSlot = new QStackedWidget(box);
+    m_statusSlot->setFixedSize(16, 16);
+    auto *glass = symbolLabel(QStringLiteral("magnifyingglass"), Theme::textFaint(), 13, m_statusSlot);
+    glass->setFixedSize(16, 16);
+    glass->setAlignment(Qt::AlignCenter);
+    auto *spinnerHolder = new QWidget(m_statusSlot);
+    auto *spinnerLayout = new QHBoxLayout(spinnerHolder);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    spinnerLayout->addWidget(new ActivitySpinner(11, Theme::textMuted(), spinnerHolder), 0, Qt::AlignCenter);
+    m_statusSlot->addWidget(glass);
+    m_statusSlot->addWidget(spinnerHolder);
+    boxRow->addWidget(m_statusSlot);
+
+    m_field = new QLineEdit(box);
+    m_field->setObjectName(QStringLiteral("searchField"));
+    m_field->setAccessibleName(QStringLiteral("Search for files and folders"));
+    m_field->setPlaceholderText(QStringLiteral("Search for files and folders..."));
+    m_field->setFont(pixelFont(14));
+    m_field->setFrame(false);
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    fieldPalette.setColor(QPalette::Text, Theme::textPrimary());
+    fieldPalette.setColor(QPalette::PlaceholderText, Theme::textFaint());
+    fieldPalette.setColor(QPalette::Highlight, Theme::blue());
+    m_field->setPalette(fieldPalette);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    connect(m_field, &QLineEdit::returnPressed, this, &SearchView::performSearch);
+    connect(m_field, &QLineEdit::textChanged, this, &SearchView::refresh);
+    boxRow->addWidget(m_field, 1);
+
+    m_clearButton = new QToolButton(box);
+    m_clearButton->setObjectName(QStringLiteral("clearSearch"));
+    m_clearButton->setIcon(SymbolIcon::icon(QStringLiteral("xmark.circle.fill"), Theme::textFaint()));
+    m_clearButton->setIconSize(QSize(13, 13));
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->setCursor(Qt::PointingHandCursor);
+    m_clearButton->setFocusPolicy(Qt::NoFocus);
+    m_clearButton->setAccessibleName(QStringLiteral("Clear search"));
+    m_clearButton->setToolTip(QStringLiteral("Clear search"));
+    m_clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    connect(m_clearButton, &QToolButton::clicked, this, &SearchView::clearSearch);
+    boxRow->addWidget(m_clearButton);
+
+    m_searchButton = new SearchButton(box);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    connect(m_searchButton, &SearchButton::clicked, this, &SearchView::searchOrCancel);
+    boxRow->addWidget(m_searchButton);
+
+    column->addWidget(box);
+    return header;
+}
+
+QWidget *SearchView::buildKindChips()
+{
+    QWidget *row = band(QStringLiteral("kindChips"), this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(6);
+    for (const SearchKindFilter::Kind &kind : SearchKindFilter::kinds()) {
+        auto *chip = new SearchChip(SearchChip::Style::Kind, kind.symbol, kind.label, row);
+        chip->setObjectName(QStringLiteral("kind-") + kind.key);
+        chip->setChecked(kind.key == m_selectedType);
+        connect(chip, &SearchChip::clicked, this, [this, key = kind.key] { setSelectedType(key); });
+        m_kindChips.append(chip);
+        layout->addWidget(chip);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget *SearchView::buildSearchingState()
+{
+    auto *state = new QWidget(this);
+    state->setObjectName(QStringLiteral("searchingState"));
+    auto *column = new QVBoxLayout(state);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(new ActivitySpinner(20, Theme::textMuted(), state), 0, Qt::AlignHCenter);
+    m_searchingLabel = textLabel({}, pixelFont(13), Theme::textMuted(), state);
+    m_searchingLabel->setObjectName(QStringLiteral("searchingText"));
+    column->addWidget(m_searchingLabel, 0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("This may take a few seconds on large folders"), pixelFont(11),
+                                Theme::textFaint(), state),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return state;
+}
+
+QWidget *SearchView::buildEmptyState()
+{
+    auto *state = new QWidget(this);
+    state->setObjectName(QStringLiteral("emptyState"));
+    auto *column = new QVBoxLayout(state);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), Theme::textFaint(), 48, state), 0,
+                      Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("Search your files"), pixelFont(16, QFont::Medium), Theme::textMuted(),
+                                state),
+                      0, Qt::AlignHCenter);
+    column->addWidget(textLabel(QStringLiteral("Type a file name and press Enter or click Search"), pixelFont(12),
+                                Theme::textFaint(), state),
+                      0, Qt::AlignHCenter);
+    column->addSpacing(8);
+
+    auto *suggestionsColumn = new QVBoxLayout;
+    suggestionsColumn->setSpacing(6);
+    QFont caption = pixelFont(10, QFont::Bold);
+    caption.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    suggestionsColumn->addWidget(textLabel(QStringLiteral("SUGGESTIONS"), caption, Theme::textFaint(), state), 0,
+                                 Qt::AlignHCenter);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    chips->addStretch(1);
+    for (const Suggestion &suggestion : suggestions()) {
+        auto *chip = new SearchChip(SearchChip::Style::Suggestion, suggestion.symbol, suggestion.label, state);
+        chip->setObjectName(QStringLiteral("suggestion"));
+        connect(chip, &SearchChip::clicked, this, [this, label = suggestion.label] { applySuggestion(label); });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    suggestionsColumn->addLayout(chips);
+    column->addLayout(suggestionsColumn);
+    column->addStretch(1);
+    return state;
+}
+
+QWidget *SearchView::buildResultsTable()
+{
+    auto *table = new QWidget(this);
+    table->setObjectName(QStringLiteral("resultsTable"));
+    auto *column = new QVBoxLayout(table);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_resultsHeader = new SearchResultsHeader(table);
+    column->addWidget(m_resultsHeader);
+
+    m_resultsBody = new QStackedWidget(table);
+    m_list = new SearchResultsListView(m_resultsBody);
+    m_list->setObjectName(QStringLiteral("resultsList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SearchResultDelegate(m_list));
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, Theme::background());
+    m_list->setPalette(listPalette);
+    m_list->viewport()->setAutoFillBackground(true);
+    m_list->viewport()->setPalette(listPalette);
+    const auto resultAt = [this](int row) { return m_model->resultAt(row); };
+    connect(m_list, &SearchResultsListView::rowClicked, this, [this, resultAt](int row) { selectResult(resultAt(row)); });
+    connect(m_list, &SearchResultsListView::rowDoubleClicked, this,
+            [this, resultAt](int row) { openResult(resultAt(row)); });
+    connect(m_list, &SearchResultsListView::openButtonClicked, this,
+            [this, resultAt](int row) { quickOpenResult(resultAt(row)); });
+    connect(m_list, &SearchResultsListView::revealButtonClicked, this,
+            [this, resultAt](int row) { revealResult(resultAt(row)); });
+    connect(m_list, &SearchResultsListView::contextMenuRequested, this, &SearchView::showContextMenu);
+    m_list->viewport()->installEventFilter(this);
+    m_resultsBody->addWidget(m_list);
+
+    auto *noResults = new QWidget(m_resultsBody);
+    noResults->setObjectName(QStringLiteral("noResultsState"));
+    auto *noResultsColumn = new QVBoxLayout(noResults);
+    noResultsColumn->setContentsMargins(0, 60, 0, 60);
+    noResultsColumn->setSpacing(8);
+    noResultsColumn->addWidget(symbolLabel(QStringLiteral("questionmark.folder"), Theme::textFaint(), 28, noResults),
+                               0, Qt::AlignHCenter);
+    m_noResultsLabel = textLabel({}, pixelFont(13), Theme::textMuted(), noResults);
+    m_noResultsLabel->setObjectName(QStringLiteral("noResultsText"));
+    noResultsColumn->addWidget(m_noResultsLabel, 0, Qt::AlignHCenter);
+    m_noResultsHint = textLabel({}, pixelFont(11), Theme::textFaint(), noResults);
+    m_noResultsHint->setObjectName(QStringLiteral("noResultsHint"));
+    noResultsColumn->addWidget(m_noResultsHint, 0, Qt::AlignHCenter);
+    noResultsColumn->addStretch(1);
+    m_resultsBody->addWidget(noResults);
+
+    column->addWidget(m_resultsBody, 1);
+    return table;
+}
+
+const QList<SearchView::Suggestion> &SearchView::suggestions()
+{
+    static const QList<Suggestion> table{
+        {QStringLiteral("Large files"), QStringLiteral("cube.fill")},
+        {QStringLiteral(".dmg installers"), QStringLiteral("opticaldisc.fill")},
+        {QStringLiteral("Screenshots"), QStringLiteral("camera.fill")},
+        {QStringLiteral(".zip archives"), QStringLiteral("doc.zipper")},
+    };
+    return table;
+}
+
+QString SearchView::query() const
+{
+    return m_field->text();
+}
+
+void SearchView::setQuery(const QString &text)
+{
+    m_field->setText(text);
+}
+
+void SearchView::setSelectedType(const QString &key)
+{
+    m_selectedType = key;
+    for (SearchChip *chip : std::as_const(m_kindChips))
+        chip->setChecked(chip->objectName() == QStringLiteral("kind-") + key);
+    m_model->setKind(key);
+    refresh();
+}
+
+QList<SearchResult> SearchView::filteredResults() const
+{
+    return SearchKindFilter::filter(m_service.results(), m_selectedType);
+}
+
+SearchView::Content SearchView::content() const
+{
+    if (m_service.isSearching() && m_service.results().isEmpty())
+        return Content::Searching;
+    if (m_lastSearchedQuery.isEmpty())
+        return Content::Empty;
+    return Content::Results;
+}
+
+bool SearchView::isShowingNoResults() const
+{
+    return content() == Content::Results && m_model->rowCount() == 0;
+}
+
+void SearchView::performSearch()
+{
+    const QString trimmed = trimmedQuery(m_field->text());
+    if (trimmed.isEmpty())
+        return;
+    m_lastSearchedQuery = trimmed;
+    m_service.search(trimmed);
+    refresh();
+}
+
+void SearchView::clearSearch()
+{
+    m_field->clear();
+    m_lastSearchedQuery.clear();
+    m_service.clearResults();
+    refresh();
+}
+
+void SearchView::searchOrCancel()
+{
+    if (m_service.isSearching())
+        m_service.cancel();
+    else
+        performSearch();
+}
+
+void SearchView::applySuggestion(const QString &label)
+{
+    m_field->setText(label);
+    performSearch();
+}
+
+void SearchView::selectResult(const SearchResult &result)
+{
+    m_selectedResult = result;
+    m_model->setSelectedId(result.id);
+}
+
+void SearchView::openResult(const SearchResult &result)
+{
+    // A folder opens in the file manager, a file in its default application; both are the desktop's call.
+    FileViewer::instance().openWithDefaultApp(result.path);
+}
+
+void SearchView::quickOpenResult(const SearchResult &result)
+{
+    FileViewer::instance().openWithDefaultApp(result.path);
+}
+
+void SearchView::revealResult(const SearchResult &result)
+{
+    FileViewer::instance().revealAndSelect({result.path});
+}
+
+void SearchView::copyResultPath(const SearchResult &result)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(result.path);
+}
+
+void SearchView::openResultInTerminal(const SearchResult &result)
+{
+    FileSystemService::shared().openInTerminal(result.path);
+}
+
+void SearchView::moveResultToTrash(const SearchResult &result)
+{
+    if (m_service.isSearching() || m_trashing.contains(result.id))
+        return;
+    m_trashing.insert(result.id);
+    const QPointer<SearchView> self = MainThread::guard(this);
+    JobPools::blocking().start(QRunnable::create([self, id = result.id, path = result.path] {
+        const bool moved = !FileSystemService::shared().moveToTrash(path).has_value();
+        MainThread::post(self, [id, moved](SearchView *view) {
+            view->m_trashing.remove(id);
+            // A failed move keeps the row: the item is still where it was.
+            if (moved)
+                SearchService::shared().removeResult(id);
+            Q_EMIT view->trashFinished(id, moved);
+        });
+    }));
+}
+
+QString SearchView::trashMenuLabel(bool searching)
+{
+    return searching ? QStringLiteral("Move to Trash (wait for search)") : QStringLiteral("Move to Trash");
+}
+
+QMenu *SearchView::resultContextMenu(const SearchResult &result, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QString fileManager = PlatformText::fileManagerName();
+    menu->addAction(result.isDirectory ? QStringLiteral("Open in ") + fileManager : QStringLiteral("Open"), this,
+                    [this, result] { openResult(result); });
+    menu->addAction(QStringLiteral("Reveal in ") + fileManager, this, [this, result] { revealResult(result); });
+    menu->addAction(QStringLiteral("Copy Path"), this, [this, result] { copyResultPath(result); });
+    if (result.isDirectory) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Open in Terminal"), this, [this, result] { openResultInTerminal(result); });
+    }
+    menu->addSeparator();
+    QAction *trash = menu->addAction(trashMenuLabel(m_service.isSearching()), this,
+                                     [this, result] { moveResultToTrash(result); });
+    trash->setEnabled(!m_service.isSearching());
+    return menu;
+}
+
+void SearchView::showContextMenu(int row, const QPoint &globalPos)
+{
+    const SearchResult result = m_model->resultAt(row);
+    if (result.id.isNull())
+        return;
+    QMenu *menu = resultContextMenu(result, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+QString SearchView::relativeDateString(const QDateTime &date, const QDateTime &now)
+{
+    const qint64 days = FileBrowserModel::wholeDaysElapsed(date, now);
+    if (days == 0)
+        return QStringLiteral("Today");
+    if (days == 1)
+        return QStringLiteral("Yesterday");
+    if (days <= 6)
+        return QString::number(days) + QStringLiteral("d ago");
+    if (days <= 29)
+        return QString::number(days / 7) + QStringLiteral("w ago");
+    return QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
+}
+
+void SearchView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Later, so typing goes straight into the field once the page has settled.
+    QTimer::singleShot(FocusDelayMs, this, [this] { m_field->setFocus(Qt::OtherFocusReason); });
+}
+
+bool SearchView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport narrows when the scroll bar appears; the titles follow the rows.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        syncHeaderInset();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchView::syncHeaderInset()
+{
+    m_resultsHeader->setTrailingInset(m_list->width() - m_list->viewport()->width());
+}
+
+void SearchView::refresh()
+{
+    const bool searching = m_service.isSearching();
+    m_countLabel->setVisible(!m_service.results().isEmpty());
+    m_countLabel->setText(QString::number(m_model->rowCount()) + QStringLiteral(" results"));
+    m_statusSlot->setCurrentIndex(searching ? 1 : 0);
+    m_clearButton->setVisible(!m_field->text().isEmpty());
+    m_searchButton->setSearching(searching);
+
+    m_searchingLabel->setText(QStringLiteral("Searching for “") + m_lastSearchedQuery + QStringLiteral("”…"));
+    switch (content()) {
+    case Content::Searching:
+        m_content->setCurrentIndex(0);
+        break;
+    case Content::Empty:
+        m_content->setCurrentIndex(1);
+        break;
+    case Content::Results:
+        m_content->setCurrentIndex(2);
+        break;
+    }
+
+    const bool empty = m_model->rowCount() == 0;
+    m_resultsBody->setCurrentIndex(empty ? 1 : 0);
+    m_noResultsLabel->setText(QStringLiteral("No results for “") + m_lastSearchedQuery + QStringLiteral("”"));
+    m_noResultsHint->setVisible(m_selectedType != u"all");
+    m_noResultsHint->setText(QStringLiteral("Try removing the '") + m_selectedType + QStringLiteral("' filter"));
+    syncHeaderInset();
+}

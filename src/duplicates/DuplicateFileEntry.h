@@ -1,0 +1,16 @@
+#pragma once
+
+// One file of a duplicate group. A plain value copied freely between the service and the views; rows are
+// told apart by id alone.
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+struct DuplicateFileEntry {
+    QUuid id;
+    QString name; // last component of path
+    QString path; // as the walk built it: the scan root, then "/" and one name per level
+    QDateTime modified; // distantPast() when unreadable
+    bool keep = true;   // false: marked for deletion
+};

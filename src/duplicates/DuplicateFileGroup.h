@@ -1,0 +1,24 @@
+#pragma once
+
+// Files whose whole contents are equal: one size and one SHA-256 content key. A plain value; the scan
+// makes a fresh id for every group, and operations find a group by it.
+
+#include "duplicates/DuplicateFileEntry.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+struct DuplicateFileGroup {
+    QUuid id;
+    QString hash; // 64 lower-case hex digits
+    qint64 size = 0; // bytes of one copy
+    QList<DuplicateFileEntry> files; // in the order the walk met them
+
+    // What removing every copy but one would free.
+    qint64 wastedBytes() const;
+    // The lower-cased extension of the first file's name; empty when it has none or there are no files.
+    QString fileExtension() const;
+    // The symbol name that stands for the kind of the group's files, chosen by fileExtension().
+    QString fileKindIcon() const;
+};

@@ -1,0 +1,486 @@
+#include "DuplicateService.h"
+
+#include "foundation/AppLog.h"
+#include "foundation/FDAService.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/HistoryService.h"
+#include "platform/FileName.h"
+#include "platform/JobPools.h"
+#include "platform/MainThread.h"
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+qint64 storedMinFileSize()
+{
+    const QVariant value = SettingsStore::instance().value(DuplicateService::MinFileSizeKey);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 number = value.toString().toLongLong(&ok, 10);
+        return ok ? number : DuplicateService::DefaultMinFileSize;
+    }
+    default:
+        return DuplicateService::DefaultMinFileSize;
+    }
+}
+
+// Lets through the first call and then at most one call per interval.
+class PublishThrottle
+{
+public:
+    bool due()
+    {
+        if (m_timer.isValid() && m_timer.elapsed() < DuplicateService::PublishIntervalMs)
+            return false;
+        m_timer.start();
+        return true;
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+int copiesBeyondFirst(const QList<DuplicateFileGroup> &groups)
+{
+    int count = 0;
+    for (const DuplicateFileGroup &group : groups)
+        count += int(qMax<qsizetype>(0, group.files.size() - 1));
+    return count;
+}
+
+} // namespace
+
+DuplicateService &DuplicateService::shared()
+{
+    static DuplicateService *const service = new DuplicateService;
+    return *service;
+}
+
+DuplicateService::DuplicateService(QObject *parent)
+    : QObject(parent)
+    , m_scanPaths{homePath()}
+    , m_ignorePaths(defaultIgnorePaths())
+    , m_minFileSize(storedMinFileSize())
+    , m_cancelRequested(std::make_shared<std::atomic<bool>>(false))
+{
+    // Whoever writes the setting (the Settings sheet, a reset) moves the service's minimum with it.
+    connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this](const QString &key) {
+        if (key != MinFileSizeKey)
+            return;
+        const qint64 stored = storedMinFileSize();
+        if (stored != m_minFileSize) {
+            m_minFileSize = stored;
+            Q_EMIT minFileSizeChanged(stored);
+        }
+    });
+}
+
+DuplicateService::~DuplicateService()
+{
+    m_cancelRequested->store(true);
+}
+
+QString DuplicateService::homePath()
+{
+    QString home = FileName::decode(qgetenv("HOME"));
+    if (home.isEmpty())
+        home = QDir::homePath();
+    while (home.size() > 1 && home.endsWith(u'/'))
+        home.chop(1);
+    return home;
+}
+
+QStringList DuplicateService::defaultIgnorePaths()
+{
+    const QString home = homePath();
+    return {home + QStringLiteral("/Library"),
+            home + QStringLiteral("/.Trash"),
+            home + QStringLiteral("/DerivedData"),
+            QStringLiteral("node_modules"),
+            QStringLiteral(".git"),
+            QStringLiteral("DerivedData"),
+            QStringLiteral(".build"),
+            QStringLiteral("__pycache__")};
+}
+
+void DuplicateService::setScanPaths(const QStringList &paths)
+{
+    if (paths == m_scanPaths)
+        return;
+    m_scanPaths = paths;
+    Q_EMIT scanPathsChanged();
+}
+
+void DuplicateService::setIgnorePaths(const QStringList &rules)
+{
+    if (rules == m_ignorePaths)
+        return;
+    m_ignorePaths = rules;
+    Q_EMIT ignorePathsChanged();
+}
+
+void DuplicateService::setMinFileSize(qint64 bytes)
+{
+    if (bytes != m_minFileSize) {
+        m_minFileSize = bytes;
+        Q_EMIT minFileSizeChanged(bytes);
+    }
+    SettingsStore::instance().setInt64(MinFileSizeKey, m_minFileSize);
+}
+
+void DuplicateService::startScan()
+{
+    // The answer only decides whether the page explains missing folders; the scan runs either way.
+    FDAService &access = FDAService::shared();
+    if (access.hasFullDiskAccess())
+        access.clearDenied(AccessContext);
+    else
+        access.markDenied(AccessContext);
+
+    // A scan still running is superseded: its flag stops it, its generation silences it.
+    m_cancelRequested->store(true);
+    m_cancelRequested = std::make_shared<std::atomic<bool>>(false);
+    const quint64 generation = ++m_generation;
+
+    setScanning(true);
+    setProgress(0.0);
+    setGroups({});
+    setCurrentPath({});
+    setHashFailureCount(0);
+
+    DuplicateScanner::Request request;
+    request.roots = m_scanPaths;
+    request.ignorePaths = m_ignorePaths;
+    request.minFileSize = m_minFileSize;
+    request.markedPaths = m_markedForDeletion;
+
+    const QPointer<DuplicateService> guard = MainThread::guard(this);
+    const std::shared_ptr<std::atomic<bool>> cancel = m_cancelRequested;
+    const std::function<void(ScanStep)> hook = m_scanStepHook;
+    JobPools::blocking().start([guard, generation, request, cancel, hook] {
+        // Every change goes through here, so a superseded scan publishes nothing more.
+        const auto publish = [guard, generation](auto change) {
+            MainThread::post(guard, [generation, change](DuplicateService *service) {
+                if (service->m_generation == generation)
+                    change(service);
+            });
+        };
+
+        PublishThrottle folderThrottle;
+        PublishThrottle progressThrottle;
+        DuplicateScanner::Observer observer;
+        observer.folderEntered = [&](const QByteArray &folder) {
+            if (hook)
+                hook(ScanStep::FolderEntered);
+            if (folderThrottle.due()) {
+                publish([path = FileName::decode(folder)](DuplicateService *service) {
+                    service->setCurrentPath(path);
+                });
+            }
+        };
+        observer.hashingStarted = [&] {
+            if (hook)
+                hook(ScanStep::HashingStarted);
+            publish([](DuplicateService *service) {
+                service->setProgress(0.4);
+                service->setCurrentPath(HashingText);
+            });
+        };
+        observer.bucketsDone = [&](int done, int total) {
+            if (hook)
+                hook(ScanStep::BucketSettled);
+            if (done == total || progressThrottle.due()) {
+                publish([progress = 0.4 + 0.6 * done / total](DuplicateService *service) {
+                    service->setProgress(progress);
+                });
+            }
+        };
+
+        const DuplicateScanner::Result result = DuplicateScanner::run(request, *cancel, observer);
+        if (result.ending == DuplicateScanner::Ending::CancelledDuringWalk) {
+            publish([](DuplicateService *service) { service->resetScanState(); });
+            return;
+        }
+        publish([result](DuplicateService *service) { service->finishScan(result); });
+    });
+}
+
+void DuplicateService::cancelScan()
+{
+    m_cancelRequested->store(true);
+}
+
+void DuplicateService::finishScan(const DuplicateScanner::Result &result)
+{
+    const bool cancelled = result.ending == DuplicateScanner::Ending::CancelledDuringHashing;
+    setGroups(result.groups);
+    setScanning(false);
+    setProgress(cancelled ? 0.0 : 1.0);
+    setCurrentPath(cancelled ? QString(CancelledText) : QString());
+    setHashFailureCount(result.hashFailureCount);
+}
+
+void DuplicateService::resetScanState()
+{
+    setScanning(false);
+    setProgress(0.0);
+    setCurrentPath({});
+}
+
+void DuplicateService::setGroups(const QList<DuplicateFileGroup> &groups)
+{
+    const bool wasEmpty = m_groups.isEmpty();
+    m_groups = groups;
+    if (!(wasEmpty && groups.isEmpty()))
+        Q_EMIT groupsChanged();
+    const int copies = copiesBeyondFirst(m_groups);
+    if (copies != m_duplicateCopyCount) {
+        m_duplicateCopyCount = copies;
+        Q_EMIT duplicateCopyCountChanged(copies);
+    }
+}
+
+void DuplicateService::setScanning(bool scanning)
+{
+    if (scanning == m_isScanning)
+        return;
+    m_isScanning = scanning;
+    Q_EMIT isScanningChanged(scanning);
+}
+
+void DuplicateService::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    Q_EMIT progressChanged(progress);
+}
+
+void DuplicateService::setCurrentPath(const QString &path)
+{
+    if (path == m_currentPath)
+        return;
+    m_currentPath = path;
+    Q_EMIT currentPathChanged(path);
+}
+
+void DuplicateService::setHashFailureCount(int count)
+{
+    if (count == m_hashFailureCount)
+        return;
+    m_hashFailureCount = count;
+    Q_EMIT hashFailureCountChanged(count);
+}
+
+void DuplicateService::keepBy(DuplicateFileGroup &group, Rule rule)
+{
+    if (group.files.isEmpty())
+        return;
+    QDateTime picked = group.files.first().modified;
+    for (const DuplicateFileEntry &file : std::as_const(group.files)) {
+        if (rule == Rule::Newest ? file.modified > picked : file.modified < picked)
+            picked = file.modified;
+    }
+    for (DuplicateFileEntry &file : group.files)
+        file.keep = file.modified == picked;
+}
+
+void DuplicateService::keepNewest(const QUuid &groupId)
+{
+    for (DuplicateFileGroup &group : m_groups) {
+        if (group.id == groupId) {
+            keepBy(group, Rule::Newest);
+            Q_EMIT groupsChanged();
+            return;
+        }
+    }
+}
+
+void DuplicateService::keepOldest(const QUuid &groupId)
+{
+    for (DuplicateFileGroup &group : m_groups) {
+        if (group.id == groupId) {
+            keepBy(group, Rule::Oldest);
+            Q_EMIT groupsChanged();
+            return;
+        }
+    }
+}
+
+void DuplicateService::selectAllDuplicates()
+{
+    for (DuplicateFileGroup &group : m_groups) {
+        for (qsizetype i = 0; i < group.files.size(); ++i)
+            group.files[i].keep = i == 0;
+    }
+    if (!m_groups.isEmpty())
+        Q_EMIT groupsChanged();
+}
+
+void DuplicateService::selectNone()
+{
+    for (DuplicateFileGroup &group : m_groups) {
+        for (DuplicateFileEntry &file : group.files)
+            file.keep = true;
+    }
+    if (!m_groups.isEmpty())
+        Q_EMIT groupsChanged();
+}
+
+void DuplicateService::keepNewestInAllGroups()
+{
+    for (DuplicateFileGroup &group : m_groups)
+        keepBy(group, Rule::Newest);
+    if (!m_groups.isEmpty())
+        Q_EMIT groupsChanged();
+}
+
+void DuplicateService::keepOldestInAllGroups()
+{
+    for (DuplicateFileGroup &group : m_groups)
+        keepBy(group, Rule::Oldest);
+    if (!m_groups.isEmpty())
+        Q_EMIT groupsChanged();
+}
+
+void DuplicateService::toggleKeep(const QUuid &groupId, const QUuid &fileId)
+{
+    for (DuplicateFileGroup &group : m_groups) {
+        if (group.id != groupId)
+            continue;
+        for (DuplicateFileEntry &file : group.files) {
+            if (file.id != fileId)
+                continue;
+            file.keep = !file.keep;
+            Q_EMIT groupsChanged();
+            if (file.keep)
+                m_markedForDeletion.remove(file.path);
+            else
+                m_markedForDeletion.insert(file.path);
+            Q_EMIT markedForDeletionChanged();
+            return;
+        }
+        return;
+    }
+}
+
+void DuplicateService::keepOnlyThis(const QUuid &groupId, const QUuid &fileId)
+{
+    for (DuplicateFileGroup &group : m_groups) {
+        if (group.id != groupId)
+            continue;
+        const bool known = std::any_of(group.files.cbegin(), group.files.cend(),
+                                       [&fileId](const DuplicateFileEntry &file) { return file.id == fileId; });
+        if (!known)
+            return;
+        for (DuplicateFileEntry &file : group.files)
+            file.keep = file.id == fileId;
+        Q_EMIT groupsChanged();
+        return;
+    }
+}
+
+int DuplicateService::markedCount(const QList<QUuid> &groupIds) const
+{
+    const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
+    int count = 0;
+    for (const DuplicateFileGroup &group : m_groups) {
+        if (!wanted.contains(group.id))
+            continue;
+        for (const DuplicateFileEntry &file : group.files)
+            count += file.keep ? 0 : 1;
+    }
+    return count;
+}
+
+qint64 DuplicateService::markedBytes(const QList<QUuid> &groupIds) const
+{
+    const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
+    qint64 bytes = 0;
+    for (const DuplicateFileGroup &group : m_groups) {
+        if (!wanted.contains(group.id))
+            continue;
+        for (const DuplicateFileEntry &file : group.files)
+            bytes += file.keep ? 0 : group.size;
+    }
+    return bytes;
+}
+
+QList<QUuid> DuplicateService::groupIds() const
+{
+    QList<QUuid> ids;
+    ids.reserve(m_groups.size());
+    for (const DuplicateFileGroup &group : m_groups)
+        ids.append(group.id);
+    return ids;
+}
+
+DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &groupIds)
+{
+    const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
+    const QList<DuplicateFileGroup> snapshot = m_groups;
+    Deletion deletion;
+    for (const DuplicateFileGroup &group : snapshot) {
+        if (!wanted.contains(group.id))
+            continue;
+        for (const DuplicateFileEntry &file : group.files) {
+            if (file.keep)
+                continue;
+            if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(file.path)) {
+                deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
+                continue;
+            }
+            deletion.freedBytes += group.size;
+            deletion.movedPaths.append(file.path);
+        }
+    }
+
+    const QSet<QString> moved(deletion.movedPaths.cbegin(), deletion.movedPaths.cend());
+    if (!moved.isEmpty()) {
+        QList<DuplicateFileGroup> remaining;
+        for (DuplicateFileGroup group : std::as_const(m_groups)) {
+            group.files.removeIf([&moved](const DuplicateFileEntry &file) { return moved.contains(file.path); });
+            if (group.files.size() >= 2)
+                remaining.append(std::move(group));
+        }
+        setGroups(remaining);
+        const qsizetype before = m_markedForDeletion.size();
+        m_markedForDeletion.subtract(moved);
+        if (m_markedForDeletion.size() != before)
+            Q_EMIT markedForDeletionChanged();
+    }
+
+    const qsizetype movedCount = deletion.movedPaths.size();
+    const qsizetype failedCount = deletion.failureLines.size();
+    const QString reported = deletion.failureLines.mid(0, ReportedFailureLimit).join(u'\n');
+    if (!deletion.success()) {
+        deletion.errorText = QStringLiteral("Freed %1 bytes but %2 files failed to delete:\n%3")
+                                 .arg(deletion.freedBytes)
+                                 .arg(failedCount)
+                                 .arg(reported);
+    }
+
+    AppLog::duplicates().info(QStringLiteral("Deleted %1 duplicate files (%2 bytes); %3 failures")
+                                  .arg(movedCount)
+                                  .arg(deletion.freedBytes)
+                                  .arg(failedCount));
+
+    const QString title = deletion.success()
+                              ? QStringLiteral("Removed %1 duplicate file%2").arg(movedCount).arg(movedCount == 1 ? "" : "s")
+                              : QStringLiteral("Removed %1 duplicates \u00b7 %2 failed").arg(movedCount).arg(failedCount);
+    HistoryService::shared().record(HistoryEntry::make(
+        HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit), deletion.freedBytes,
+        deletion.success(), deletion.success() ? std::nullopt : std::optional<QString>(reported)));
+    return deletion;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// A flat, custom-drawn button: a row of symbols and one text on an optional rounded fill and outline,
+// as the sheets and cards use for their small action labels, chips and footer buttons. The colours
+// may change while shown (selected chips, hover). GUI thread.
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QList>
+#include <QMargins>
+
+class PillButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    // One item of the row: a symbol (symbolSize > 0) or, when symbol is empty, the button's text.
+    struct Part {
+        QString symbol;
+        int symbolSize = 0;
+        // Extra space in front of this part, on top of the row spacing.
+        int leadingPadding = 0;
+    };
+
+    explicit PillButton(const QString &text = {}, QWidget *parent = nullptr);
+
+    // Default: just the text.
+    void setParts(const QList<Part> &parts);
+    void setSpacing(int spacing);
+    void setPadding(const QMargins &padding);
+    void setForeground(const QColor &color);
+    void setBackground(const QColor &color);
+    void setBorder(const QColor &color);
+    void setCornerRadius(qreal radius);
+    // Colours while the pointer is over the button; invalid colours keep the normal ones.
+    void setHoverColors(const QColor &foreground, const QColor &background = {}, const QColor &border = {});
+    void setUnderlineOnHover(bool underline);
+    void setLetterSpacing(qreal spacing);
+
+    QColor foreground() const { return m_foreground; }
+    QColor background() const { return m_background; }
+    bool isHovered() const { return m_hovered; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFont textFont() const;
+    int partWidth(const Part &part) const;
+    int contentHeight() const;
+
+    QList<Part> m_parts;
+    int m_spacing = 4;
+    QMargins m_padding;
+    QColor m_foreground;
+    QColor m_background = Qt::transparent;
+    QColor m_border = Qt::transparent;
+    QColor m_hoverForeground;
+    QColor m_hoverBackground;
+    QColor m_hoverBorder;
+    qreal m_radius = 0;
+    qreal m_letterSpacing = 0;
+    bool m_underlineOnHover = false;
+    bool m_hovered = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+// A small on/off switch (a rounded track with a sliding knob), checkable like a check box: a click
+// flips it and emits clicked(bool); setChecked() from code emits only toggled(). GUI thread.
+
+#include <QAbstractButton>
+
+class ToggleSwitch : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit ToggleSwitch(const QString &accessibleName, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {26, 15}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,126 @@
+#include "RawDirectory.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+RawDirectory::Type typeOfMode(mode_t mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return RawDirectory::Type::Regular;
+    case S_IFDIR:
+        return RawDirectory::Type::Directory;
+    case S_IFLNK:
+        return RawDirectory::Type::SymbolicLink;
+    default:
+        return RawDirectory::Type::Other;
+    }
+}
+
+RawDirectory::Status statusOf(const struct stat &buffer)
+{
+    RawDirectory::Status status;
+    status.exists = true;
+    status.type = typeOfMode(buffer.st_mode);
+    status.size = qint64(buffer.st_size);
+    status.device = quint64(buffer.st_dev);
+    status.inode = quint64(buffer.st_ino);
+    return status;
+}
+
+int openRetrying(int folder, const char *name)
+{
+    int descriptor;
+    do {
+        descriptor = ::openat(folder, name, FolderOpenFlags);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+} // namespace
+
+RawDirectory::RawDirectory(const QByteArray &path)
+{
+    adopt(openRetrying(AT_FDCWD, path.constData()));
+}
+
+RawDirectory::RawDirectory(const RawDirectory &parent, const char *name)
+{
+    if (parent.isOpen())
+        adopt(openRetrying(parent.m_descriptor, name));
+}
+
+RawDirectory::~RawDirectory()
+{
+    if (m_directory)
+        ::closedir(static_cast<DIR *>(m_directory));
+}
+
+void RawDirectory::adopt(int descriptor)
+{
+    if (descriptor < 0)
+        return;
+    DIR *directory = ::fdopendir(descriptor);
+    if (!directory) {
+        ::close(descriptor);
+        return;
+    }
+    m_directory = directory;
+    m_descriptor = descriptor;
+}
+
+RawDirectory::Status RawDirectory::status() const
+{
+    struct stat buffer {};
+    if (!isOpen() || ::fstat(m_descriptor, &buffer) != 0)
+        return {};
+    return statusOf(buffer);
+}
+
+const char *RawDirectory::nextEntry(Type *type, qsizetype *nameLength)
+{
+    if (!isOpen())
+        return nullptr;
+    while (const dirent *entry = ::readdir(static_cast<DIR *>(m_directory))) {
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        switch (entry->d_type) {
+        case DT_REG:
+            *type = Type::Regular;
+            break;
+        case DT_DIR:
+            *type = Type::Directory;
+            break;
+        case DT_LNK:
+            *type = Type::SymbolicLink;
+            break;
+        case DT_UNKNOWN:
+            *type = Type::Unknown;
+            break;
+        default:
+            *type = Type::Other;
+            break;
+        }
+        *nameLength = qsizetype(std::strlen(name));
+        return name;
+    }
+    return nullptr;
+}
+
+RawDirectory::Status RawDirectory::entryStatus(const char *name, bool followLinks) const
+{
+    struct stat buffer {};
+    if (!isOpen()
+        || ::fstatat(m_descriptor, name, &buffer, (followLinks ? 0 : AT_SYMLINK_NOFOLLOW) | AT_NO_AUTOMOUNT) != 0)
+        return {};
+    return statusOf(buffer);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// One open folder read by its raw entry names, for walks that touch many thousands of entries: readdir
+// over a descriptor, light status looks (type, size, identity) relative to it, and children opened
+// relative to it. Opening never blocks: anything that is not a folder is refused. One thread at a time
+// per object.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class RawDirectory
+{
+public:
+    enum class Type { Unknown, Regular, Directory, SymbolicLink, Other };
+
+    struct Status {
+        bool exists = false;
+        Type type = Type::Unknown;
+        qint64 size = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+
+    // The folder at path; a symbolic link to a folder is followed.
+    explicit RawDirectory(const QByteArray &path);
+    // The entry name of parent, opened relative to it; a symbolic link to a folder is followed.
+    RawDirectory(const RawDirectory &parent, const char *name);
+    ~RawDirectory();
+    RawDirectory(const RawDirectory &) = delete;
+    RawDirectory &operator=(const RawDirectory &) = delete;
+
+    bool isOpen() const { return m_directory != nullptr; }
+    // The folder itself (after following links).
+    Status status() const;
+
+    // The next entry name without "." and ".."; nullptr at the end. type is what the listing tells
+    // without a status look (Unknown on file systems that do not say). The name stays valid until the
+    // next call.
+    const char *nextEntry(Type *type, qsizetype *nameLength);
+
+    // Status of an entry by name; followLinks looks through a symbolic link at its target.
+    Status entryStatus(const char *name, bool followLinks) const;
+
+private:
+    void adopt(int descriptor);
+
+    void *m_directory = nullptr; // DIR *
+    int m_descriptor = -1;
+};

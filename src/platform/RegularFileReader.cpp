@@ -1,0 +1,72 @@
+#include "RegularFileReader.h"
+
+#include "platform/FileDescriptorIo.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+RegularFileReader::RegularFileReader(const QByteArray &path)
+{
+    int descriptor;
+    do {
+        descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return;
+    struct stat buffer {};
+    if (::fstat(descriptor, &buffer) != 0 || !S_ISREG(buffer.st_mode)) {
+        ::close(descriptor);
+        return;
+    }
+    m_descriptor = descriptor;
+    m_size = qint64(buffer.st_size);
+    m_device = quint64(buffer.st_dev);
+    m_inode = quint64(buffer.st_ino);
+    m_modifiedSeconds = qint64(buffer.st_mtim.tv_sec);
+    m_modifiedNanoseconds = qint64(buffer.st_mtim.tv_nsec);
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+QDateTime RegularFileReader::modified() const
+{
+    return QDateTime::fromMSecsSinceEpoch(m_modifiedSeconds * 1000 + m_modifiedNanoseconds / 1000000, Qt::UTC);
+}
+
+void RegularFileReader::adviseSequential()
+{
+    if (m_descriptor >= 0)
+        ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+qint64 RegularFileReader::read(char *buffer, qint64 length)
+{
+    if (m_descriptor < 0)
+        return -1;
+    qint64 total = 0;
+    while (total < length) {
+        const ssize_t count = ::read(m_descriptor, buffer + total, size_t(length - total));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (count == 0)
+            break;
+        total += count;
+    }
+    return total;
+}
+
+qint64 RegularFileReader::readAt(qint64 offset, char *buffer, qint64 length)
+{
+    if (m_descriptor < 0 || offset < 0)
+        return -1;
+    return FileDescriptorIo::readFully(m_descriptor, buffer, length, off_t(offset));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// One entry of the Activity History sheet: kind badge, title and meta line, and, after a click on a
+// row that has a detail or paths, the detail and up to 50 of the paths. GUI thread.
+
+#include "foundation/HistoryEntry.h"
+
+#include <QWidget>
+
+class ElidedLabel;
+class QLabel;
+class QVBoxLayout;
+
+class HistoryRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PathLinesShown = 50;
+
+    explicit HistoryRow(const HistoryEntry &entry, bool expanded = false, QWidget *parent = nullptr);
+
+    static QString kindIcon(HistoryEntry::Kind kind);
+    // "… and N more (capped at 200 in storage)" when more than PathLinesShown paths; else empty.
+    static QString morePathsText(qsizetype pathCount);
+
+    const HistoryEntry &entry() const { return m_entry; }
+    bool isExpandable() const;
+    bool isExpanded() const { return m_expanded; }
+    // Does nothing for an entry with neither paths nor detail.
+    void toggleExpanded();
+
+    // The texts of the meta line, left to right (kind, "·", time, and so on).
+    QStringList metaTexts() const;
+    // The lines of the expansion as shown: detail, heading, paths, the "more" line. Empty while collapsed.
+    QStringList expansionTexts() const;
+
+Q_SIGNALS:
+    void expandedChanged(bool expanded);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QWidget *metaLine();
+    QWidget *buildExpansion();
+
+    HistoryEntry m_entry;
+    bool m_expanded = false;
+    QVBoxLayout *m_stack;
+    QLabel *m_chevron = nullptr;
+    QWidget *m_meta = nullptr;
+    QWidget *m_expansion = nullptr;
+};

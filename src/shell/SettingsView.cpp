@@ -1,0 +1,392 @@
+#include "SettingsView.h"
+
+#include "duplicates/DuplicateService.h"
+#include "foundation/AppLog.h"
+#include "foundation/DefaultSettings.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+#include "foundation/ToggleSwitch.h"
+#include "platform/JobPools.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsStore.h"
+#include "shell/CardFrame.h"
+#include "shell/FeedbackMail.h"
+#include "shell/SheetHeader.h"
+#include "shell/SheetStyle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ConfirmBeforeDeleteKey = DefaultSettings::ConfirmBeforeDelete;
+const QString ShowHiddenFilesKey = DefaultSettings::ShowHiddenFilesDefault;
+const QString CleanupRequireReviewKey = DefaultSettings::CleanupRequireReview;
+const QString DuplicateMinSizeKey = DefaultSettings::DuplicateMinSize;
+const QString CacheLifetimeKey = DefaultSettings::DiskCacheLifetimeMinutes;
+const QString ShowAdvancedKey = QStringLiteral("settings.showAdvanced");
+const QString BookmarksKey = QStringLiteral("fileBrowser.bookmarks");
+
+PillButton *smallActionButton(const QString &title, const QColor &color, qreal fillOpacity, QWidget *parent)
+{
+    auto *button = new PillButton(title, parent);
+    button->setFont(Theme::font(11, QFont::Medium));
+    button->setForeground(color);
+    button->setBackground(SheetStyle::withAlpha(color, fillOpacity));
+    button->setCornerRadius(5);
+    button->setPadding(QMargins(10, 4, 10, 4));
+    return button;
+}
+
+} // namespace
+
+SettingsView::SettingsView(QWidget *parent)
+    : QDialog(parent)
+    , m_store(&SettingsStore::instance())
+{
+    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("settingsSheet"), QStringLiteral("Settings"), SheetSize);
+
+    auto *header = new SheetHeader(QStringLiteral("gearshape.fill"), 13, QStringLiteral("Settings"),
+                                   Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
+    PillButton *close = SheetStyle::closeButton(QStringLiteral("Close Settings"), Theme::textFaint(), Theme::raised(),
+                                                header);
+    connect(close, &PillButton::clicked, this, &QDialog::reject);
+    header->addTrailing(close);
+    root->addWidget(header);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    SheetStyle::styleScrollArea(scroll);
+    auto *content = new QWidget(scroll);
+    SheetStyle::fillBackground(content, Theme::background());
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    auto *safety = new CardFrame(8, content);
+    safety->addRow(toggleRow(QStringLiteral("Confirm deletions"), {}, ConfirmBeforeDeleteKey,
+                             QStringLiteral("confirmDeletions")));
+    safety->addRow(toggleRow(QStringLiteral("Review Downloads/Trash before cleaning"), QStringLiteral("Recommended"),
+                             CleanupRequireReviewKey, QStringLiteral("reviewBeforeCleaning")));
+    column->addWidget(section(QStringLiteral("shield.fill"), Theme::green(), QStringLiteral("Safety"), safety));
+
+    auto *browser = new CardFrame(8, content);
+    browser->addRow(toggleRow(QStringLiteral("Show hidden files"), QStringLiteral("Dotfiles like .DS_Store"),
+                              ShowHiddenFilesKey, QStringLiteral("showHiddenFiles")));
+    column->addWidget(section(QStringLiteral("folder.fill"), Theme::blue(), QStringLiteral("File Browser"), browser));
+
+    auto *duplicates = new CardFrame(8, content);
+    m_duplicatePicker = picker(duplicateSizeOptions(), QStringLiteral("duplicateSizePicker"));
+    connect(m_duplicatePicker, &QComboBox::activated, this, [this](int index) {
+        setDuplicateMinSize(m_duplicatePicker->itemData(index).toLongLong());
+    });
+    duplicates->addRow(pickerRow(QStringLiteral("Ignore duplicates under"),
+                                 QStringLiteral("Tiny files aren\u2019t worth cleaning"), m_duplicatePicker));
+    column->addWidget(section(QStringLiteral("doc.on.doc.fill"), Theme::purple(), QStringLiteral("Duplicates"),
+                              duplicates));
+
+    column->addWidget(advancedSection());
+    column->addWidget(footer());
+    column->addStretch(1);
+
+    scroll->setWidget(content);
+    root->addWidget(scroll, 1);
+
+    for (const QString &key : {ConfirmBeforeDeleteKey, CleanupRequireReviewKey, ShowHiddenFilesKey,
+                               DuplicateMinSizeKey, CacheLifetimeKey, ShowAdvancedKey})
+        refresh(key);
+    connect(m_store, &SettingsStore::changed, this, &SettingsView::refresh);
+}
+
+const QList<QPair<qint64, QString>> &SettingsView::duplicateSizeOptions()
+{
+    static const QList<QPair<qint64, QString>> options{
+        {1024, QStringLiteral("1 KB")},       {10240, QStringLiteral("10 KB")},
+        {102400, QStringLiteral("100 KB")},   {1048576, QStringLiteral("1 MB")},
+        {10485760, QStringLiteral("10 MB")},
+    };
+    return options;
+}
+
+const QList<QPair<qint64, QString>> &SettingsView::cacheLifetimeOptions()
+{
+    static const QList<QPair<qint64, QString>> options{
+        {1, QStringLiteral("1 min")},   {5, QStringLiteral("5 min")},   {15, QStringLiteral("15 min")},
+        {30, QStringLiteral("30 min")}, {60, QStringLiteral("1 hour")},
+    };
+    return options;
+}
+
+qint64 SettingsView::duplicateMinSize()
+{
+    return SettingsStore::instance().int64Value(DuplicateMinSizeKey);
+}
+
+void SettingsView::setDuplicateMinSize(qint64 bytes)
+{
+    // The Duplicate Finder owns the value and stores it.
+    DuplicateService::shared().setMinFileSize(bytes);
+}
+
+void SettingsView::dismissThenRun(int delayMs, std::function<void()> action)
+{
+    reject();
+    // The sheet is gone by then: the application carries the timer.
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), std::move(action));
+}
+
+void SettingsView::copyDiagnosticLogs()
+{
+    // The log tool may take seconds on a large journal; the window stays responsive meanwhile.
+    const QPointer<QCoreApplication> app = MainThread::guard(QCoreApplication::instance());
+    JobPools::blocking().start([app] {
+        const QString text = AppLog::diagnosticLogText();
+        MainThread::post(app, [text](QCoreApplication *) {
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(text);
+        });
+    });
+}
+
+void SettingsView::resetAllSettings()
+{
+    SettingsStore &store = SettingsStore::instance();
+    for (const QString &key : {ConfirmBeforeDeleteKey, ShowHiddenFilesKey, CleanupRequireReviewKey,
+                               DuplicateMinSizeKey, CacheLifetimeKey, ShowAdvancedKey, BookmarksKey})
+        store.remove(key);
+    setDuplicateMinSize(DefaultDuplicateMinSize);
+}
+
+void SettingsView::toggleAdvanced()
+{
+    m_store->setBool(ShowAdvancedKey, !m_store->boolValue(ShowAdvancedKey));
+}
+
+bool SettingsView::isAdvancedShown() const
+{
+    return m_advancedCard && !m_advancedCard->isHidden();
+}
+
+QWidget *SettingsView::section(const QString &symbol, const QColor &accent, const QString &title, CardFrame *card)
+{
+    auto *holder = new QWidget(this);
+    auto *stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    QWidget *header = SheetStyle::sectionHeader(symbol, 9, accent, title, 5, holder);
+    header->setContentsMargins(4, 0, 4, 0);
+    stack->addWidget(header);
+    card->setParent(holder);
+    stack->addWidget(card);
+    return holder;
+}
+
+QWidget *SettingsView::rowFrame(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setMinimumHeight(44);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(10);
+    return row;
+}
+
+QWidget *SettingsView::rowLabel(const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(2);
+    QLabel *titleLabel = SheetStyle::label(title, Theme::font(12), Theme::textPrimary(), column);
+    titleLabel->setObjectName(QStringLiteral("rowTitle"));
+    stack->addWidget(titleLabel);
+    // A row without a subtitle keeps the second line, so every row is as tall as the others.
+    QLabel *subtitleLabel = SheetStyle::label(subtitle.isEmpty() ? QStringLiteral(" ") : subtitle,
+                                              Theme::font(10),
+                                              subtitle.isEmpty() ? QColor(Qt::transparent) : Theme::textFaint(),
+                                              column);
+    subtitleLabel->setObjectName(QStringLiteral("rowSubtitle"));
+    stack->addWidget(subtitleLabel);
+    return column;
+}
+
+QWidget *SettingsView::toggleRow(const QString &title, const QString &subtitle, const QString &key,
+                                 const QString &objectName)
+{
+    QWidget *row = rowFrame(this);
+    auto *layout = static_cast<QHBoxLayout *>(row->layout());
+    layout->addWidget(rowLabel(title, subtitle, row), 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    auto *toggle = new ToggleSwitch(title, row);
+    toggle->setObjectName(objectName);
+    connect(toggle, &ToggleSwitch::clicked, this, [this, key](bool checked) { m_store->setBool(key, checked); });
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    m_switches.append({key, toggle});
+    return row;
+}
+
+QComboBox *SettingsView::picker(const QList<QPair<qint64, QString>> &options, const QString &objectName)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(objectName);
+    box->setFont(Theme::font(11));
+    box->setFixedWidth(100);
+    box->setFocusPolicy(Qt::TabFocus);
+    for (const auto &[value, label] : options)
+        box->addItem(label, QVariant::fromValue(value));
+    return box;
+}
+
+QWidget *SettingsView::pickerRow(const QString &title, const QString &subtitle, QComboBox *picker)
+{
+    QWidget *row = rowFrame(this);
+    auto *layout = static_cast<QHBoxLayout *>(row->layout());
+    layout->addWidget(rowLabel(title, subtitle, row), 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    picker->setParent(row);
+    picker->setAccessibleName(title);
+    layout->addWidget(picker, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget *SettingsView::actionRow(const QString &title, const QString &subtitle, const QString &button,
+                                 std::function<void()> action)
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    QWidget *label = rowLabel(title, subtitle, row);
+    layout->addWidget(label, 1);
+    PillButton *pill = smallActionButton(button, Theme::blue(), 0.12, row);
+    pill->setAccessibleName(button + QStringLiteral(": ") + title);
+    pill->setObjectName(QStringLiteral("action:") + title);
+    connect(pill, &PillButton::clicked, this, std::move(action));
+    layout->addWidget(pill);
+    return row;
+}
+
+QWidget *SettingsView::resetRow()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(SheetStyle::label(QStringLiteral("Reset all settings"), Theme::font(12),
+                                        Theme::textPrimary(), row));
+    layout->addStretch(1);
+    PillButton *reset = smallActionButton(QStringLiteral("Reset"), Theme::red(), 0.10, row);
+    reset->setObjectName(QStringLiteral("resetButton"));
+    reset->setAccessibleName(QStringLiteral("Reset all settings"));
+    connect(reset, &PillButton::clicked, this, [] { resetAllSettings(); });
+    layout->addWidget(reset);
+    return row;
+}
+
+QWidget *SettingsView::advancedSection()
+{
+    auto *holder = new QWidget(this);
+    auto *stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+
+    m_advancedHeader = new PillButton(QStringLiteral("ADVANCED"), holder);
+    m_advancedHeader->setObjectName(QStringLiteral("advancedHeader"));
+    m_advancedHeader->setAccessibleName(QStringLiteral("Advanced"));
+    QFont headerFont = Theme::font(9, QFont::Bold);
+    m_advancedHeader->setFont(headerFont);
+    m_advancedHeader->setLetterSpacing(0.6);
+    m_advancedHeader->setForeground(Theme::textFaint());
+    m_advancedHeader->setPadding(QMargins(4, 0, 4, 0));
+    m_advancedHeader->setSpacing(4);
+    connect(m_advancedHeader, &PillButton::clicked, this, &SettingsView::toggleAdvanced);
+    stack->addWidget(m_advancedHeader, 0, Qt::AlignLeft);
+
+    m_advancedCard = new CardFrame(8, holder);
+    m_advancedCard->setObjectName(QStringLiteral("advancedCard"));
+    m_lifetimePicker = picker(cacheLifetimeOptions(), QStringLiteral("cacheLifetimePicker"));
+    connect(m_lifetimePicker, &QComboBox::activated, this, [this](int index) {
+        m_store->setInt64(CacheLifetimeKey, m_lifetimePicker->itemData(index).toLongLong());
+    });
+    m_advancedCard->addRow(pickerRow(QStringLiteral("Re-scan after"),
+                                     QStringLiteral("How long to reuse previous scan results"), m_lifetimePicker));
+    m_advancedCard->addRow(actionRow(QStringLiteral("Welcome tour"), QStringLiteral("Replay the intro screens"),
+                                     QStringLiteral("Show"), [this] {
+                                         dismissThenRun(OpenSheetDelayMs, [] {
+                                             NotificationCenter::instance().post(
+                                                 QString(NotificationNames::OpenOnboarding));
+                                         });
+                                     }));
+    m_advancedCard->addRow(actionRow(QStringLiteral("Keyboard shortcuts"),
+                                     QStringLiteral("Cheatsheet for every shortcut"), QStringLiteral("Show"), [this] {
+                                         dismissThenRun(OpenSheetDelayMs, [] {
+                                             NotificationCenter::instance().post(
+                                                 QString(NotificationNames::OpenShortcuts));
+                                         });
+                                     }));
+    m_advancedCard->addRow(actionRow(QStringLiteral("Report a bug"),
+                                     QStringLiteral("Opens an email with system info pre-filled"),
+                                     QStringLiteral("Email"),
+                                     [this] { dismissThenRun(ComposeMailDelayMs, &FeedbackMail::reportBug); }));
+    m_advancedCard->addRow(actionRow(QStringLiteral("Request a feature"),
+                                     QStringLiteral("Tell us what you'd like to see"), QStringLiteral("Email"),
+                                     [this] { dismissThenRun(ComposeMailDelayMs, &FeedbackMail::requestFeature); }));
+    m_advancedCard->addRow(actionRow(QStringLiteral("Diagnostic logs"),
+                                     QStringLiteral("Last 24h of Quillmere entries \u2014 useful for support tickets"),
+                                     QStringLiteral("Copy"), [] { copyDiagnosticLogs(); }));
+    m_advancedCard->addRow(resetRow());
+    stack->addWidget(m_advancedCard);
+    return holder;
+}
+
+QWidget *SettingsView::footer()
+{
+    auto *row = new QWidget(this);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(SheetStyle::symbol(QStringLiteral("checkmark.circle.fill"), 9, Theme::green(), row));
+    layout->addWidget(SheetStyle::label(QStringLiteral("Changes saved automatically"), Theme::font(10),
+                                        Theme::textFaint(), row));
+    layout->addStretch(1);
+    // A fixed text, not the build's version.
+    layout->addWidget(SheetStyle::label(QStringLiteral("Quillmere v1.0.0"), Theme::font(10), Theme::textFaint(),
+                                        row));
+    return row;
+}
+
+void SettingsView::refresh(const QString &key)
+{
+    for (const auto &[switchKey, toggle] : std::as_const(m_switches)) {
+        if (switchKey == key)
+            toggle->setChecked(m_store->boolValue(key));
+    }
+    if (key == DuplicateMinSizeKey) {
+        showPickerValue(m_duplicatePicker, duplicateMinSize());
+    } else if (key == CacheLifetimeKey) {
+        showPickerValue(m_lifetimePicker, m_store->int64Value(CacheLifetimeKey));
+    } else if (key == ShowAdvancedKey) {
+        const bool shown = m_store->boolValue(ShowAdvancedKey);
+        m_advancedCard->setVisible(shown);
+        m_advancedHeader->setParts({
+            PillButton::Part{shown ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 8, 0},
+            PillButton::Part{QStringLiteral("wrench.and.screwdriver.fill"), 9, 2},
+            PillButton::Part{},
+        });
+    }
+}
+
+void SettingsView::showPickerValue(QComboBox *picker, qint64 value)
+{
+    // A value that is none of the entries shows no entry and is left as it is.
+    picker->setCurrentIndex(picker->findData(QVariant::fromValue(value)));
+}

@@ -1,0 +1,242 @@
+#include "FakeTrash.h"
+#include "FixtureTree.h"
+#include "MemoryLogSink.h"
+#include "TestRegistry.h"
+#include "TestSettings.h"
+
+#include "duplicates/DuplicateService.h"
+#include "foundation/HistoryService.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+class DuplicateDeletionTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A scanned service over folders of identical files: each entry of counts makes one folder holding
+    // that many copies of its own content (sizes 1000, 2000, ...), so each folder is one group.
+    struct Scanned {
+        TestSettings settings;
+        FixtureTree tree;
+        FakeTrash trash;
+        MemoryLogSink log;
+        DuplicateService service;
+
+        explicit Scanned(const QList<int> &counts)
+        {
+            trash.setTrashFolder(tree.path("trash"));
+            QStringList roots;
+            for (int g = 0; g < counts.size(); ++g) {
+                const QString folder = QStringLiteral("g%1").arg(g);
+                for (int i = 0; i < counts.at(g); ++i)
+                    tree.file(QStringLiteral("%1/copy%2").arg(folder).arg(i, 3, 10, QChar(u'0')), (g + 1) * 1000);
+                roots.append(tree.path(folder));
+            }
+            service.setScanPaths(roots);
+            service.setIgnorePaths({});
+            service.setMinFileSize(1);
+            service.startScan();
+            QTRY_VERIFY_WITH_TIMEOUT(!service.isScanning(), 20000);
+        }
+
+        DuplicateFileGroup group(qint64 size) const
+        {
+            for (const DuplicateFileGroup &group : service.groups()) {
+                if (group.size == size)
+                    return group;
+            }
+            return {};
+        }
+    };
+
+    // The entry recorded after the history held `before` entries (recording happens on a later turn).
+    static HistoryEntry recordedEntry(qsizetype before)
+    {
+        const bool recorded = QTest::qWaitFor(
+            [before] { return HistoryService::shared().entries().size() > before; }, 5000);
+        return recorded ? HistoryService::shared().entries().first() : HistoryEntry{};
+    }
+
+    static QStringList markedPaths(const DuplicateService &service)
+    {
+        QStringList paths;
+        for (const DuplicateFileGroup &group : service.groups()) {
+            for (const DuplicateFileEntry &file : group.files) {
+                if (!file.keep)
+                    paths.append(file.path);
+            }
+        }
+        return paths;
+    }
+
+    static QString lastDuplicatesLine(const MemoryLogSink &log)
+    {
+        const QList<MemoryLogSink::Line> lines = log.lines();
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            if (line->category == "Duplicates")
+                return line->text;
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void nothingMarkedStillLogsAndRecords()
+    {
+        Scanned scanned({2});
+        scanned.service.selectNone();
+        const QList<DuplicateFileGroup> before = scanned.service.groups();
+        const qsizetype history = HistoryService::shared().entries().size();
+
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        QVERIFY(deletion.success());
+        QCOMPARE(deletion.freedBytes, 0);
+        QVERIFY(scanned.trash.requestedPaths().isEmpty());
+        QCOMPARE(scanned.service.groups().size(), before.size());
+        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 0 duplicate files (0 bytes); 0 failures");
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.kind, HistoryEntry::Kind::DuplicateDelete);
+        QCOMPARE(entry.title, "Removed 0 duplicate files");
+        QVERIFY(entry.success);
+        QCOMPARE(entry.bytesAffected, 0);
+        QCOMPARE(entry.detail, std::nullopt);
+    }
+
+    void movedCopiesLeaveTheirGroups()
+    {
+        // A triple with one copy marked, a pair with one marked, and a pair with both marked.
+        Scanned scanned({3, 2, 2});
+        DuplicateFileGroup triple = scanned.group(1000);
+        const DuplicateFileGroup pair = scanned.group(2000);
+        const DuplicateFileGroup both = scanned.group(3000);
+        scanned.service.keepOnlyThis(triple.id, triple.files.at(0).id);
+        scanned.service.toggleKeep(triple.id, triple.files.at(2).id); // keep it again, by hand
+        scanned.service.toggleKeep(both.id, both.files.at(0).id);     // hand mark on the first
+        QCOMPARE(scanned.service.markedForDeletion(), QSet<QString>({both.files.at(0).path}));
+        const QList<QUuid> ids = scanned.service.groupIds();
+        const QStringList expected = markedPaths(scanned.service);
+        QCOMPARE(expected.size(), 4);
+        const int confirmed = scanned.service.markedCount(ids);
+        const qint64 confirmedBytes = scanned.service.markedBytes(ids);
+        const qsizetype history = HistoryService::shared().entries().size();
+
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(ids);
+        QVERIFY(deletion.success());
+        QCOMPARE(deletion.movedPaths.size(), confirmed);
+        QCOMPARE(deletion.freedBytes, confirmedBytes);
+        QCOMPARE(deletion.movedPaths, expected);
+        QVERIFY(expected.contains(pair.files.at(1).path));
+        for (const QString &path : deletion.movedPaths)
+            QVERIFY(!FixtureTree::exists(path));
+        QCOMPARE(scanned.service.groups().size(), 1);
+        const DuplicateFileGroup left = scanned.service.groups().first();
+        QCOMPARE(left.id, triple.id);
+        QCOMPARE(left.files.size(), 2);
+        QCOMPARE(left.files.at(0).path, triple.files.at(0).path);
+        QCOMPARE(left.files.at(1).path, triple.files.at(2).path);
+        QVERIFY(scanned.service.markedForDeletion().isEmpty());
+        QCOMPARE(scanned.service.duplicateCopyCount(), 1);
+
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.title, "Removed 4 duplicate files");
+        QCOMPARE(entry.paths, deletion.movedPaths);
+        QCOMPARE(entry.bytesAffected, 1000 + 2000 + 2 * 3000);
+        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 4 duplicate files (9000 bytes); 0 failures");
+    }
+
+    void oneMovedCopyIsSingular()
+    {
+        Scanned scanned({3});
+        const DuplicateFileGroup triple = scanned.group(1000);
+        scanned.service.toggleKeep(triple.id, triple.files.at(2).id);
+        const qsizetype history = HistoryService::shared().entries().size();
+        scanned.service.deleteMarked(scanned.service.groupIds());
+        QCOMPARE(recordedEntry(history).title, "Removed 1 duplicate file");
+        QCOMPARE(scanned.service.groups().first().files.size(), 2);
+    }
+
+    void onlyTheGroupsGivenAreTouched()
+    {
+        Scanned scanned({2, 2});
+        const DuplicateFileGroup first = scanned.group(1000);
+        const DuplicateFileGroup second = scanned.group(2000);
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked({second.id, QUuid::createUuid()});
+        QCOMPARE(deletion.movedPaths, QStringList({second.files.at(1).path}));
+        QCOMPARE(scanned.trash.requestedPaths(), QStringList({second.files.at(1).path}));
+        QCOMPARE(scanned.service.groups().size(), 1);
+        QCOMPARE(scanned.service.groups().first().id, first.id);
+        QVERIFY(!scanned.service.groups().first().files.at(1).keep);
+        QVERIFY(FixtureTree::exists(first.files.at(1).path));
+    }
+
+    void failuresStayMarkedAndAreReported()
+    {
+        Scanned scanned({4});
+        const DuplicateFileGroup group = scanned.group(1000);
+        scanned.service.toggleKeep(group.id, group.files.at(2).id); // keep
+        scanned.service.toggleKeep(group.id, group.files.at(2).id); // mark by hand
+        scanned.trash.setFailingPaths({group.files.at(2).path});
+        const qsizetype history = HistoryService::shared().entries().size();
+
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        QVERIFY(!deletion.success());
+        QCOMPARE(deletion.movedPaths, QStringList({group.files.at(1).path, group.files.at(3).path}));
+        const QString line = group.files.at(2).path + ": Permission denied";
+        QCOMPARE(deletion.failureLines, QStringList({line}));
+        QCOMPARE(deletion.errorText, "Freed 2000 bytes but 1 files failed to delete:\n" + line);
+
+        QCOMPARE(scanned.service.groups().size(), 1);
+        const DuplicateFileGroup left = scanned.service.groups().first();
+        QCOMPARE(left.files.size(), 2);
+        QCOMPARE(left.files.at(1).path, group.files.at(2).path);
+        QVERIFY(!left.files.at(1).keep);
+        QCOMPARE(scanned.service.markedForDeletion(), QSet<QString>({group.files.at(2).path}));
+
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.title, QString::fromUtf8("Removed 2 duplicates \xc2\xb7 1 failed"));
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.detail, std::optional<QString>(line));
+        QCOMPARE(entry.bytesAffected, 2000);
+        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 2 duplicate files (2000 bytes); 1 failures");
+    }
+
+    void reportsListTheFirstFiveFailures()
+    {
+        Scanned scanned({8});
+        const DuplicateFileGroup group = scanned.group(1000);
+        scanned.trash.setFailure(EACCES, "refused");
+        const qsizetype history = HistoryService::shared().entries().size();
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        QCOMPARE(deletion.failureLines.size(), 7);
+        QStringList firstFive;
+        for (int i = 1; i <= 5; ++i)
+            firstFive.append(group.files.at(i).path + ": refused");
+        QCOMPARE(deletion.errorText, "Freed 0 bytes but 7 files failed to delete:\n" + firstFive.join('\n'));
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.title, QString::fromUtf8("Removed 0 duplicates \xc2\xb7 7 failed"));
+        QCOMPARE(entry.detail, std::optional<QString>(firstFive.join('\n')));
+        QCOMPARE(scanned.service.groups().first().files.size(), 8);
+    }
+
+    void historyKeepsTheFirst200Paths()
+    {
+        Scanned scanned({251});
+        const DuplicateFileGroup group = scanned.group(1000);
+        const qsizetype history = HistoryService::shared().entries().size();
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        QCOMPARE(deletion.movedPaths.size(), 250);
+        QVERIFY(scanned.service.groups().isEmpty());
+        QCOMPARE(scanned.service.duplicateCopyCount(), 0);
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.paths.size(), 200);
+        QCOMPARE(entry.paths.first(), group.files.at(1).path);
+        QCOMPARE(entry.paths.last(), group.files.at(200).path);
+        QCOMPARE(entry.bytesAffected, 250 * 1000);
+        QCOMPARE(entry.title, "Removed 250 duplicate files");
+    }
+};
+
+QUILLMERE_TEST(DuplicateDeletionTest)
+#include "tst_DuplicateDeletion.moc"

@@ -1,0 +1,250 @@
+#include "FakeSizeProbe.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+#include "TestSettings.h"
+
+#include "foundation/DiskService.h"
+#include "foundation/FDAService.h"
+#include "foundation/FileSystemService.h"
+#include "platform/JobPools.h"
+#include "platform/ProcessRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+using Context = DiskService::ProbeContext;
+
+Q_DECLARE_METATYPE(FolderAccess::State)
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+// Two folders of a scanned root, each holding one folder at the depth limit, and a loose file.
+struct Fixture {
+    FixtureTree tree;
+    TestSettings settings;
+    FakeSizeProbe probe;
+    QDateTime clock = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    FolderAccess::State access = FolderAccess::State::Listable;
+    FDAService fda{QStringLiteral("/home/nobody"), [this](const QString &) { return access; }};
+    DiskService disk;
+
+    Fixture()
+    {
+        tree.file("root/a/x/data", 1);
+        tree.file("root/a/notes.txt", 100);
+        tree.file("root/b/y/data", 1);
+        tree.file("root/c.bin", 300);
+        tree.file("other/z/deep/data", 1);
+        probe.setSize(tree.path("root/a/x"), 4096);
+        probe.setSize(tree.path("root/b/y"), 8192);
+        probe.setSize(tree.path("other/z/deep"), 2048);
+        disk.setClock([this] { return clock; });
+        disk.setAccessService(&fda);
+    }
+    QString root() const { return tree.path("root"); }
+    void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
+    void waitForTree() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningAnalyzer(), Timeout); }
+    // Lets every worker finish and every completion it posted run.
+    static void settle()
+    {
+        QVERIFY(JobPools::blocking().waitForDone(Timeout));
+        QCoreApplication::processEvents();
+    }
+};
+
+int running(Context context)
+{
+    return ProcessRegistry::instance().runningCount(DiskService::probeContextName(context));
+}
+
+const FileEntry *child(const FileEntry &node, const QString &name)
+{
+    if (!node.children)
+        return nullptr;
+    for (const FileEntry &each : *node.children) {
+        if (each.name == name)
+            return &each;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class AnalyzerScanTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { FileSystemService::shared().setScanCancelled(false); }
+
+    void publishesTheTreeOnTheGuiThreadAndReusesIt()
+    {
+        Fixture f;
+        QCOMPARE(f.disk.analyzerScanPath(), f.disk.homePath());
+        QList<QThread *> threads;
+        connect(&f.disk, &DiskService::analyzerChanged, this, [&] { threads.append(QThread::currentThread()); });
+
+        f.disk.scanAnalyzer(f.root(), false);
+        QVERIFY(f.disk.isScanningAnalyzer());
+        QVERIFY(!f.disk.analyzerRoot());
+        QCOMPARE(f.disk.analyzerScanPath(), f.root());
+        QCOMPARE(f.disk.analyzerScanGeneration(), 1);
+        f.waitForTree();
+
+        const std::optional<FileEntry> tree = f.disk.analyzerRoot();
+        QVERIFY(tree);
+        QCOMPARE(tree->path, f.root());
+        QCOMPARE(tree->size, 4096 + 100 + 8192 + 300);
+        QCOMPARE(tree->children->first().name, "b");
+        QCOMPARE(child(*tree, "a")->size, 4196);
+        QVERIFY(!child(*child(*tree, "a"), "x")->children);
+        QCOMPARE(f.disk.analyzerLastScannedPath(), f.root());
+        QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
+        for (const FakeSizeProbe::Call &call : f.probe.calls())
+            QCOMPARE(call.context, Context::Generic);
+        for (QThread *thread : threads)
+            QCOMPARE(thread, qApp->thread());
+
+        // Within the lifetime the same path is reused; a forced request or an old tree rescans.
+        f.probe.clearCalls();
+        f.advance(299);
+        f.disk.scanAnalyzer(f.root(), false);
+        QVERIFY(!f.disk.isScanningAnalyzer());
+        QCOMPARE(f.disk.analyzerScanGeneration(), 1);
+        QVERIFY(f.probe.calls().isEmpty());
+
+        f.disk.scanAnalyzer(f.root(), true);
+        QCOMPARE(f.disk.analyzerScanGeneration(), 2);
+        f.waitForTree();
+        f.advance(300);
+        f.disk.scanAnalyzer(f.root(), false);
+        QCOMPARE(f.disk.analyzerScanGeneration(), 3);
+        f.waitForTree();
+    }
+
+    void requestsWhileScanningAreDropped()
+    {
+        Fixture f;
+        f.probe.setBlocking(f.tree.path("root/a/x"));
+        f.disk.scanAnalyzer(f.root(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
+
+        f.disk.scanAnalyzer(f.tree.path("other"), false);
+        f.disk.scanAnalyzer(f.tree.path("other"), true);
+        QCOMPARE(f.disk.analyzerScanGeneration(), 1);
+        QCOMPARE(f.disk.analyzerScanPath(), f.root());
+        QVERIFY(!f.probe.probedPaths().contains(f.tree.path("other/z/deep")));
+
+        f.disk.cancelAnalyzerScan();
+        f.waitForTree();
+        Fixture::settle();
+    }
+
+    void stopPublishesThePartialTreeAndSparesOtherProbes()
+    {
+        Fixture f;
+        // The File Browser measures a folder of its own meanwhile.
+        const QString elsewhere = f.tree.path("elsewhere");
+        f.probe.setBlocking(elsewhere);
+        const quint64 browserJob = ProcessRegistry::newJobToken();
+        QFuture<qint64> browser = QtConcurrent::run(
+            [elsewhere, browserJob] { return DiskService::shared().duSize(elsewhere, Context::Generic, browserJob); });
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
+
+        f.probe.setBlocking(f.tree.path("root/a/x"));
+        f.probe.setBlocking(f.tree.path("root/b/y"));
+        f.disk.scanAnalyzer(f.root(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 3, Timeout);
+        QSignalSpy changed(&f.disk, &DiskService::analyzerChanged);
+        f.advance(5);
+        f.disk.cancelAnalyzerScan();
+        QVERIFY(!f.disk.isScanningAnalyzer());
+        QCOMPARE(changed.count(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+        const FileEntry tree = *f.disk.analyzerRoot();
+        QCOMPARE(tree.size, 100 + 300); // the stopped folders count 0
+        QCOMPARE(child(*child(tree, "a"), "x")->size, 0);
+        QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
+        QCOMPARE(f.disk.analyzerLastScannedPath(), f.root());
+
+        QCOMPARE(running(Context::Generic), 1);
+        QVERIFY(!browser.isFinished());
+        DiskService::shared().cancelProbes(Context::Generic, browserJob);
+        QCOMPARE(browser.result(), 0);
+    }
+
+    void scanRightAfterAStopPublishesOnlyItsOwnTree()
+    {
+        Fixture f;
+        f.probe.setBlocking(f.tree.path("root/a/x"));
+        f.disk.scanAnalyzer(f.root(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
+        f.disk.cancelAnalyzerScan();
+        f.disk.scanAnalyzer(f.tree.path("other"), false);
+        QCOMPARE(f.disk.analyzerScanGeneration(), 2);
+        QVERIFY(f.disk.isScanningAnalyzer());
+
+        f.waitForTree();
+        Fixture::settle();
+        QCOMPARE(f.disk.analyzerRoot()->path, f.tree.path("other"));
+        QCOMPARE(f.disk.analyzerRoot()->size, 2048);
+        QCOMPARE(f.disk.analyzerLastScannedPath(), f.tree.path("other"));
+        QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("other"));
+    }
+
+    void stopOfTheBreakdownAlsoStopsTheAnalyzer()
+    {
+        Fixture f;
+        f.probe.setBlocking(f.tree.path("root/a/x"));
+        f.disk.scanAnalyzer(f.root(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
+        f.disk.cancelStorageBreakdown();
+        QVERIFY(!f.disk.isScanningAnalyzer());
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+        QCOMPARE(running(Context::Generic), 0);
+        Fixture::settle();
+    }
+
+    void reportsAccessUnderItsContext_data()
+    {
+        QTest::addColumn<FolderAccess::State>("probe");
+        QTest::addColumn<bool>("denied");
+        QTest::newRow("access") << FolderAccess::State::Listable << false;
+        QTest::newRow("no access") << FolderAccess::State::Unlistable << true;
+    }
+    void reportsAccessUnderItsContext()
+    {
+        QFETCH(FolderAccess::State, probe);
+        QFETCH(bool, denied);
+        Fixture f;
+        f.access = probe;
+        if (!denied) {
+            f.fda.markDenied(QString::fromLatin1(DiskService::AnalyzerAccessContext));
+            QTRY_VERIFY_WITH_TIMEOUT(!f.fda.deniedContexts().isEmpty(), Timeout);
+        }
+        f.disk.scanAnalyzer(f.root(), false);
+        f.waitForTree();
+        QTRY_COMPARE_WITH_TIMEOUT(f.fda.deniedContexts().contains("Disk Analyzer"), denied, Timeout);
+        // A scan without access still counts what it can read.
+        QCOMPARE(f.disk.analyzerRoot()->size, 4096 + 100 + 8192 + 300);
+    }
+
+    void unlistableRootIsAnEmptyNode()
+    {
+        Fixture f;
+        f.disk.scanAnalyzer(f.tree.path("missing"), false);
+        f.waitForTree();
+        const FileEntry tree = *f.disk.analyzerRoot();
+        QVERIFY(tree.isDirectory);
+        QCOMPARE(tree.size, 0);
+        QVERIFY(!tree.children);
+    }
+};
+
+QUILLMERE_TEST(AnalyzerScanTest)
+#include "tst_AnalyzerScan.moc"

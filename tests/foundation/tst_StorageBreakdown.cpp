@@ -1,0 +1,407 @@
+#include "FakeSizeProbe.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+#include "TestSettings.h"
+
+#include "foundation/DiskService.h"
+#include "platform/JobPools.h"
+#include "platform/ProcessRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+using Context = DiskService::ProbeContext;
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+// A disk service over a fixture home and applications root, with a clock the test moves.
+struct Fixture {
+    FixtureTree tree;
+    TestSettings settings;
+    FakeSizeProbe probe;
+    QDateTime clock = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    DiskService disk;
+
+    Fixture()
+    {
+        tree.folder("home");
+        disk.setHomePath(tree.path("home"));
+        disk.setApplicationsRoot(tree.path("Applications"));
+        disk.setClock([this] { return clock; });
+    }
+    QString home(const QString &relative) const { return tree.path("home/" + relative); }
+    void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
+
+    void waitForBreakdown() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningStorage(), Timeout); }
+    void waitForLargest() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningLargestDirs(), Timeout); }
+};
+
+int running(Context context)
+{
+    return ProcessRegistry::instance().runningCount(DiskService::probeContextName(context));
+}
+
+QStringList names(const QList<LargeDirectory> &rows)
+{
+    QStringList result;
+    for (const LargeDirectory &row : rows)
+        result.append(row.name);
+    return result;
+}
+
+} // namespace
+
+class StorageBreakdownTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void breakdownHasSevenRowsInOrder()
+    {
+        Fixture f;
+        f.tree.folder("Applications");
+        for (const char *folder : {"Documents", "Library", "Downloads", "Pictures", "Desktop"})
+            f.tree.folder(QStringLiteral("home/") + QLatin1String(folder));
+        f.probe.setSize(f.tree.path("Applications"), 1000);
+        f.probe.setSize(f.home("Documents"), 2000);
+        f.probe.setSize(f.home("Desktop"), 7000);
+        QList<QThread *> threads;
+        connect(&f.disk, &DiskService::storageBreakdownChanged, this,
+                [&] { threads.append(QThread::currentThread()); });
+
+        f.disk.refreshStorageBreakdown(false);
+        QVERIFY(f.disk.isScanningStorage());
+        f.waitForBreakdown();
+
+        const QList<StorageCategory> rows = f.disk.cachedCategories();
+        QCOMPARE(rows.size(), 7);
+        const QStringList expected{"Applications", "Documents", "Library", "Downloads", "Pictures", "Music", "Desktop"};
+        const QStringList colors{"58a6ff", "a371f7", "3fb950", "da3633", "d29922", "39d2c0", "f778ba"};
+        const QStringList icons{"app.fill",  "doc.fill",   "books.vertical.fill", "arrow.down.circle.fill",
+                                "photo.fill", "music.note", "desktopcomputer"};
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(rows.at(i).name, expected.at(i));
+            QCOMPARE(rows.at(i).color, colors.at(i));
+            QCOMPARE(rows.at(i).icon, icons.at(i));
+            QVERIFY(rows.at(i).children.isEmpty());
+            QVERIFY(!rows.at(i).id.isNull());
+        }
+        QCOMPARE(rows.at(0).size, 1000);
+        QCOMPARE(rows.at(1).size, 2000);
+        QCOMPARE(rows.at(5).size, 0); // no Music folder
+        QCOMPARE(rows.at(6).size, 7000);
+        QCOMPARE(f.disk.lastBreakdownScan(), f.clock);
+
+        QStringList probed;
+        for (const FakeSizeProbe::Call &call : f.probe.calls()) {
+            QCOMPARE(call.context, Context::Storage);
+            probed.append(call.path);
+        }
+        QCOMPARE(probed, f.disk.storagePaths());
+        QCOMPARE(probed.at(5), f.home("Music"));
+        QVERIFY(!threads.isEmpty());
+        for (QThread *thread : threads)
+            QCOMPARE(thread, qApp->thread());
+    }
+
+    void breakdownWithTheRealDu()
+    {
+        FixtureTree tree;
+        tree.file("home/Documents/report.pdf", 200000);
+        tree.file("home/Downloads/setup.bin", 300000);
+        tree.folder("home/Desktop");
+        DiskService disk;
+        disk.setHomePath(tree.path("home"));
+        disk.setApplicationsRoot(tree.path("Applications"));
+        const QList<StorageCategory> rows = disk.computeStorageBreakdown();
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(rows.at(0).size, 0); // missing applications root
+        QVERIFY(rows.at(1).size >= 200000);
+        QVERIFY(rows.at(3).size >= 300000);
+        QCOMPARE(rows.at(5).size, 0); // missing Music
+        for (const StorageCategory &row : rows)
+            QCOMPARE(row.size % 1024, 0);
+        QVERIFY(rows.at(6).size > 0); // an empty folder still takes its own block
+        QVERIFY(rows.at(6).size < 200000);
+    }
+
+    void cacheLifetime_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("nothing stored") << QVariant() << qint64(300);
+        QTest::newRow("1 minute") << QVariant(qint64(1)) << qint64(60);
+        QTest::newRow("15 minutes") << QVariant(qint64(15)) << qint64(900);
+        QTest::newRow("zero") << QVariant(qint64(0)) << qint64(300);
+        QTest::newRow("negative") << QVariant(qint64(-4)) << qint64(300);
+        QTest::newRow("not a number") << QVariant(QStringLiteral("soon")) << qint64(300);
+    }
+    void cacheLifetime()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(qint64, seconds);
+        TestSettings settings;
+        const QString key = QString::fromLatin1(DiskService::CacheLifetimeKey);
+        if (stored.typeId() == QMetaType::QString)
+            settings.store().setString(key, stored.toString());
+        else if (stored.isValid())
+            settings.store().setInt64(key, stored.toLongLong());
+        QCOMPARE(DiskService::cacheLifetimeSeconds(), seconds);
+    }
+
+    void freshBreakdownIsReused()
+    {
+        Fixture f;
+        f.settings.store().setInt64(QString::fromLatin1(DiskService::CacheLifetimeKey), 0); // counts as 5 minutes
+        f.disk.refreshStorageBreakdown(false);
+        f.waitForBreakdown();
+        const QDateTime first = f.clock;
+        const QList<StorageCategory> rows = f.disk.cachedCategories();
+        f.probe.clearCalls();
+
+        f.advance(299);
+        QSignalSpy changed(&f.disk, &DiskService::storageBreakdownChanged);
+        f.disk.refreshStorageBreakdown(false);
+        QVERIFY(!f.disk.isScanningStorage());
+        QVERIFY(f.probe.calls().isEmpty());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(f.disk.cachedCategories().first().id, rows.first().id);
+
+        f.disk.refreshStorageBreakdown(true);
+        f.waitForBreakdown();
+        QCOMPARE(f.probe.calls().size(), 7);
+        QCOMPARE(f.disk.lastBreakdownScan(), f.clock);
+        QVERIFY(f.disk.lastBreakdownScan() != first);
+
+        f.probe.clearCalls();
+        f.advance(300);
+        f.disk.refreshStorageBreakdown(false);
+        f.waitForBreakdown();
+        QCOMPARE(f.probe.calls().size(), 7);
+    }
+
+    void cardRefreshKeepsTheScanTime()
+    {
+        Fixture f;
+        f.disk.refreshStorageBreakdown(false);
+        f.waitForBreakdown();
+        const QDateTime first = f.clock;
+        f.probe.setSize(f.home("Documents"), 4096);
+
+        f.advance(60);
+        f.disk.rescanStorageBreakdown();
+        QVERIFY(f.disk.isScanningStorage());
+        f.waitForBreakdown();
+        QCOMPARE(f.disk.cachedCategories().at(1).size, 4096);
+        QCOMPARE(f.disk.lastBreakdownScan(), first);
+
+        f.disk.refreshStorageBreakdown(true);
+        f.waitForBreakdown();
+        QCOMPARE(f.disk.lastBreakdownScan(), f.clock);
+    }
+
+    void largestFoldersFollowTheBreakdownsFreshness()
+    {
+        Fixture f;
+        f.tree.file("home/Downloads/big.iso", 10);
+        f.probe.setSize(f.home("Downloads/big.iso"), 20'000'000);
+        f.disk.refreshLargestDirectories(false);
+        f.waitForLargest();
+        QCOMPARE(names(f.disk.cachedLargeDirs()), QStringList{"big.iso"});
+
+        f.advance(240);
+        f.disk.refreshStorageBreakdown(false);
+        f.waitForBreakdown();
+        f.probe.clearCalls();
+
+        // The list is six minutes old, but the breakdown only two: the list counts as fresh.
+        f.advance(120);
+        f.disk.refreshLargestDirectories(false);
+        QVERIFY(!f.disk.isScanningLargestDirs());
+        QVERIFY(f.probe.calls().isEmpty());
+        // A card Refresh always recomputes, and leaves the breakdown's time alone.
+        const std::optional<QDateTime> breakdownTime = f.disk.lastBreakdownScan();
+        f.disk.rescanLargestDirectories();
+        f.waitForLargest();
+        QCOMPARE(f.probe.probedPaths(), QStringList{f.home("Downloads/big.iso")});
+        QCOMPARE(f.disk.lastBreakdownScan(), breakdownTime);
+
+        f.probe.clearCalls();
+        f.advance(180); // the breakdown is now five minutes old
+        f.disk.refreshLargestDirectories(false);
+        f.waitForLargest();
+        QCOMPARE(f.probe.calls().size(), 1);
+    }
+
+    void emptyLargestFoldersListIsRecomputed()
+    {
+        Fixture f;
+        f.disk.refreshStorageBreakdown(false);
+        f.waitForBreakdown();
+        f.disk.refreshLargestDirectories(false);
+        f.waitForLargest();
+        QVERIFY(f.disk.cachedLargeDirs().isEmpty());
+        f.tree.file("home/Movies/film.mkv", 10);
+        f.probe.setSize(f.home("Movies/film.mkv"), 50'000'000);
+        f.disk.refreshLargestDirectories(false);
+        QVERIFY(f.disk.isScanningLargestDirs());
+        f.waitForLargest();
+        QCOMPARE(names(f.disk.cachedLargeDirs()), QStringList{"film.mkv"});
+    }
+
+    void largestFoldersPickAndOrder()
+    {
+        Fixture f;
+        struct Item {
+            const char *file;      // made in the fixture
+            const char *candidate; // the root's entry that holds it
+            qint64 size;
+        };
+        const Item items[] = {
+            {"Applications/Editor.app/Contents/x", "Applications/Editor.app", 30'000'000},
+            {"home/Library/Caches/x", "home/Library/Caches", 25'000'000},
+            {"home/Library/.hidden/x", "home/Library/.hidden", 90'000'000},
+            {"home/Documents/exactly-ten-million", "home/Documents/exactly-ten-million", 10'000'000},
+            {"home/Documents/just-over", "home/Documents/just-over", 10'000'001},
+            {"home/Downloads/disk.dmg", "home/Downloads/disk.dmg", 40'000'000},
+            {"home/Downloads/small.zip", "home/Downloads/small.zip", 5'000'000},
+            {"home/Music/album/x", "home/Music/album", 12'000'000},
+            {"home/Desktop/first-tie/x", "home/Desktop/first-tie", 15'000'000},
+            {"home/Movies/second-tie/x", "home/Movies/second-tie", 15'000'000},
+            {"home/Movies/film.mkv", "home/Movies/film.mkv", 60'000'000},
+            {"home/Movies/clip.mov", "home/Movies/clip.mov", 11'000'000},
+            {"home/Movies/extra.mov", "home/Movies/extra.mov", 10'500'000},
+        };
+        for (const Item &item : items) {
+            f.tree.file(QString::fromLatin1(item.file), 1);
+            f.probe.setSize(f.tree.path(QString::fromLatin1(item.candidate)), item.size);
+        }
+        f.tree.link("home/Desktop/dangling", f.tree.path("nowhere"));
+        f.tree.file("home/Pictures", 10); // a root that is a file cannot be listed
+
+        const QList<LargeDirectory> rows = f.disk.computeLargestDirectories();
+        QCOMPARE(names(rows), QStringList({"film.mkv", "disk.dmg", "Editor.app", "Caches", "first-tie", "second-tie",
+                                           "album", "clip.mov"}));
+        QCOMPARE(rows.at(1).path, f.home("Downloads/disk.dmg"));
+        QCOMPARE(rows.at(1).size, 40'000'000);
+        const QStringList probed = f.probe.probedPaths();
+        QVERIFY(probed.contains(f.home("Documents/exactly-ten-million")));
+        QVERIFY(!probed.contains(f.home("Library/.hidden")));
+        QVERIFY(!probed.contains(f.home("Desktop/dangling")));
+        for (const FakeSizeProbe::Call &call : f.probe.calls())
+            QCOMPARE(call.context, Context::LargestDirs);
+
+        // The floor: with fewer candidates, exactly 10,000,000 stays out and 10,000,001 comes in.
+        f.probe.setSize(f.home("Movies/film.mkv"), 0);
+        f.probe.setSize(f.home("Downloads/disk.dmg"), 0);
+        f.probe.setSize(f.home("Movies/clip.mov"), 0);
+        f.probe.setSize(f.home("Movies/extra.mov"), 0);
+        const QStringList fewer = names(f.disk.computeLargestDirectories());
+        QVERIFY(fewer.contains("just-over"));
+        QVERIFY(!fewer.contains("exactly-ten-million"));
+    }
+
+    void largestFoldersWithTheRealDu()
+    {
+        FixtureTree tree;
+        tree.file("home/Downloads/big.bin", 10'500'000);
+        tree.file("home/Documents/small.bin", 1'000'000);
+        DiskService disk;
+        disk.setHomePath(tree.path("home"));
+        disk.setApplicationsRoot(tree.path("Applications"));
+        const QList<LargeDirectory> rows = disk.computeLargestDirectories();
+        QCOMPARE(names(rows), QStringList{"big.bin"});
+        QCOMPARE(rows.first().path, tree.path("home/Downloads/big.bin"));
+        QVERIFY(rows.first().size >= 10'500'000);
+    }
+
+    void drillDownKeepsTenLargest()
+    {
+        FakeSizeProbe probe;
+        FixtureTree tree;
+        for (int i = 1; i <= 25; ++i) {
+            const QString name = QStringLiteral("item%1").arg(i);
+            tree.file(name, 1);
+            probe.setSize(tree.path(name), i * 1000);
+        }
+        tree.file("empty", 0);
+        tree.file(".hidden", 1);
+        probe.setSize(tree.path(".hidden"), 99'000'000);
+        const QList<LargeDirectory> rows = DiskService::shared().childSizes(tree.root());
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.first().name, "item25");
+        QCOMPARE(rows.last().name, "item16");
+        QVERIFY(!names(rows).contains("empty"));
+        QVERIFY(!probe.probedPaths().contains(tree.path(".hidden")));
+        QVERIFY(DiskService::shared().childSizes(tree.path("missing")).isEmpty());
+    }
+
+    void stopPublishesNothingAndSparesOtherJobs()
+    {
+        Fixture f;
+        f.probe.setSize(f.home("Documents"), 5000);
+        f.disk.refreshStorageBreakdown(false);
+        f.waitForBreakdown();
+        const QList<StorageCategory> before = f.disk.cachedCategories();
+        const std::optional<QDateTime> stamp = f.disk.lastBreakdownScan();
+
+        // Another page measures a folder of its own meanwhile.
+        const QString elsewhere = f.tree.path("elsewhere");
+        f.probe.setSize(elsewhere, 8192);
+        f.probe.setBlocking(elsewhere);
+        const quint64 otherJob = ProcessRegistry::newJobToken();
+        QFuture<qint64> other = QtConcurrent::run(
+            [elsewhere, otherJob] { return DiskService::shared().duSize(elsewhere, Context::Generic, otherJob); });
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
+
+        f.probe.setBlocking(f.home("Documents"));
+        f.advance(10);
+        f.disk.refreshStorageBreakdown(true);
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Storage), 1, Timeout);
+        QSignalSpy changed(&f.disk, &DiskService::storageBreakdownChanged);
+        f.disk.cancelStorageBreakdown();
+        QVERIFY(!f.disk.isScanningStorage());
+        QCOMPARE(changed.count(), 1);
+
+        QVERIFY(JobPools::blocking().waitForDone(Timeout));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.disk.cachedCategories().at(1).id, before.at(1).id);
+        QCOMPARE(f.disk.cachedCategories().at(1).size, 5000);
+        QCOMPARE(f.disk.lastBreakdownScan(), stamp);
+        QCOMPARE(running(Context::Generic), 1);
+        QVERIFY(!other.isFinished());
+
+        // The next request measures afresh.
+        f.probe.setBlocking(f.home("Documents"), false);
+        f.disk.refreshStorageBreakdown(true);
+        f.waitForBreakdown();
+        QCOMPARE(f.disk.lastBreakdownScan(), f.clock);
+
+        DiskService::shared().cancelProbes(Context::Generic, otherJob);
+        QCOMPARE(other.result(), 0);
+    }
+
+    void stopOfLargestFoldersKeepsTheList()
+    {
+        Fixture f;
+        f.tree.file("home/Movies/film.mkv", 1);
+        f.probe.setSize(f.home("Movies/film.mkv"), 50'000'000);
+        f.disk.refreshLargestDirectories(false);
+        f.waitForLargest();
+        f.probe.setBlocking(f.home("Movies/film.mkv"));
+        f.disk.rescanLargestDirectories();
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::LargestDirs), 1, Timeout);
+        f.disk.cancelLargestDirectories();
+        QVERIFY(!f.disk.isScanningLargestDirs());
+        QVERIFY(JobPools::blocking().waitForDone(Timeout));
+        QCoreApplication::processEvents();
+        QCOMPARE(names(f.disk.cachedLargeDirs()), QStringList{"film.mkv"});
+    }
+};
+
+QUILLMERE_TEST(StorageBreakdownTest)
+#include "tst_StorageBreakdown.moc"

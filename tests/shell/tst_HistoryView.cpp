@@ -1,0 +1,247 @@
+#include "TestRegistry.h"
+
+#include "FakeFileViewer.h"
+#include "TestSettings.h"
+#include "foundation/HistoryService.h"
+#include "foundation/PillButton.h"
+#include "foundation/SymbolBadge.h"
+#include "foundation/Theme.h"
+#include "shell/HistoryRow.h"
+#include "shell/HistoryView.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Kind = HistoryEntry::Kind;
+
+namespace {
+
+QStringList manyPaths(int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(QStringLiteral("/home/ann/Downloads/copy-%1.bin").arg(i));
+    return paths;
+}
+
+} // namespace
+
+class HistoryViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_unique<TestSettings>();
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_history = std::make_unique<HistoryService>(m_folder->filePath("Quillmere"));
+        FileViewer::setInstance(&m_viewer);
+        m_viewer.clear();
+    }
+    void cleanup()
+    {
+        FileViewer::setInstance(nullptr);
+        m_history.reset();
+        m_folder.reset();
+        m_settings.reset();
+    }
+
+    void emptyStore()
+    {
+        HistoryView view(*m_history);
+        QCOMPARE(view.size(), QSize(720, 540));
+        QCOMPARE(view.counterText(), QStringLiteral("0 of 0"));
+        QVERIFY(view.clearButton()->isHidden());
+        QVERIFY(view.isEmptyStateShown());
+        QCOMPARE(view.emptyStateText(), QStringLiteral("No activity yet."));
+        QVERIFY(!view.revealButton()->isEnabled());
+        QCOMPARE(view.revealButton()->toolTip(), QStringLiteral("No history file yet \u2014 perform an action first."));
+    }
+
+    void filterByKind()
+    {
+        record(Kind::Cleanup, "Cleaned caches");
+        record(Kind::Uninstall, "Uninstalled Foo");
+        record(Kind::Cleanup, "Cleaned logs");
+        HistoryView view(*m_history);
+        QCOMPARE(view.counterText(), QStringLiteral("3 of 3"));
+        QCOMPARE(view.rows().size(), 3);
+        QCOMPARE(view.rows().first()->entry().title, QStringLiteral("Cleaned logs"));
+
+        QTest::mouseClick(view.chip(Kind::Cleanup), Qt::LeftButton);
+        QCOMPARE(view.counterText(), QStringLiteral("2 of 3"));
+        QCOMPARE(view.rows().size(), 2);
+        for (HistoryRow *row : view.rows())
+            QCOMPARE(row->entry().kind, Kind::Cleanup);
+        QCOMPARE(view.chip(Kind::Cleanup)->foreground(), Theme::blue());
+        QCOMPARE(view.chip(std::nullopt)->foreground(), Theme::textMuted());
+
+        // Pressing the selected chip again keeps it.
+        QTest::mouseClick(view.chip(Kind::Cleanup), Qt::LeftButton);
+        QCOMPARE(view.filter(), std::optional<Kind>(Kind::Cleanup));
+
+        QTest::mouseClick(view.chip(Kind::Undo), Qt::LeftButton);
+        QCOMPARE(view.counterText(), QStringLiteral("0 of 3"));
+        QVERIFY(view.isEmptyStateShown());
+        QCOMPARE(view.emptyStateText(), QStringLiteral("No entries match this filter."));
+        QVERIFY(!view.clearButton()->isHidden());
+
+        QTest::mouseClick(view.chip(std::nullopt), Qt::LeftButton);
+        QCOMPARE(view.rows().size(), 3);
+    }
+
+    void expandShowsDetailAndFiftyPaths_data()
+    {
+        QTest::addColumn<int>("pathCount");
+        QTest::addColumn<QString>("moreLine");
+        QTest::newRow("200 paths") << 200 << "\u2026 and 150 more (capped at 200 in storage)";
+        QTest::newRow("exactly 50") << 50 << "";
+        QTest::newRow("one") << 1 << "";
+    }
+    void expandShowsDetailAndFiftyPaths()
+    {
+        QFETCH(int, pathCount);
+        QFETCH(QString, moreLine);
+        record(Kind::DuplicateDelete, "Deleted copies", manyPaths(pathCount), 2048, true, QString("Kept the oldest"));
+        HistoryView view(*m_history);
+        HistoryRow *row = view.rows().first();
+        QVERIFY(row->isExpandable());
+        QVERIFY(row->expansionTexts().isEmpty());
+        QTest::mouseClick(row, Qt::LeftButton);
+        QVERIFY(row->isExpanded());
+
+        const QStringList texts = row->expansionTexts();
+        QCOMPARE(texts.value(0), QStringLiteral("Kept the oldest"));
+        QCOMPARE(texts.value(1), QStringLiteral("Files (%1)").arg(pathCount));
+        const int shown = qMin(pathCount, 50);
+        QCOMPARE(texts.mid(2, shown), manyPaths(shown));
+        if (moreLine.isEmpty())
+            QCOMPARE(texts.size(), 2 + shown);
+        else
+            QCOMPARE(texts.last(), moreLine);
+
+        QTest::mouseClick(row, Qt::LeftButton);
+        QVERIFY(!row->isExpanded());
+    }
+
+    void rowWithNothingToShowDoesNotExpand()
+    {
+        record(Kind::Organize, "Organized Downloads", {}, 0, true);
+        HistoryView view(*m_history);
+        HistoryRow *row = view.rows().first();
+        QVERIFY(!row->isExpandable());
+        QVERIFY(!row->findChild<QWidget *>("chevron"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QVERIFY(!row->isExpanded());
+    }
+
+    void metaLine_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QStringList>("tail");
+        QTest::newRow("bytes, success") << qint64(1536) << true << QStringList{"·", "1.5 KB"};
+        QTest::newRow("no bytes, success") << qint64(0) << true << QStringList{};
+        QTest::newRow("failed") << qint64(0) << false << QStringList{"·", "FAILED"};
+        QTest::newRow("bytes, failed") << qint64(52428800) << false << QStringList{"·", "50 MB", "·", "FAILED"};
+    }
+    void metaLine()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, success);
+        QFETCH(QStringList, tail);
+        record(Kind::Cleanup, "Cleaned", {}, bytes, success);
+        HistoryView view(*m_history);
+        HistoryRow *row = view.rows().first();
+        const QStringList texts = row->metaTexts();
+        QCOMPARE(texts.mid(0, 2), (QStringList{"Smart Cleanup", "·"}));
+        QCOMPARE(texts.mid(3), tail);
+        QCOMPARE(row->findChild<SymbolBadge *>("kindBadge")->color(), success ? Theme::green() : Theme::red());
+    }
+
+    void clearAfterConfirmation()
+    {
+        record(Kind::Cleanup, "Cleaned caches");
+        record(Kind::Uninstall, "Uninstalled Foo");
+        HistoryView view(*m_history);
+        QVERIFY(view.revealButton()->isEnabled());
+
+        QTest::mouseClick(view.clearButton(), Qt::LeftButton);
+        QMessageBox *alert = view.clearConfirmation();
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("Clear all history?"));
+        alert->button(QMessageBox::Cancel)->click();
+        QTRY_VERIFY(!view.clearConfirmation());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_history->entries().size(), 2);
+
+        // The chosen filter does not narrow what Clear removes.
+        QTest::mouseClick(view.chip(Kind::Uninstall), Qt::LeftButton);
+        QTest::mouseClick(view.clearButton(), Qt::LeftButton);
+        alert = view.clearConfirmation();
+        QVERIFY(alert);
+        QPushButton *clear = nullptr;
+        for (QAbstractButton *button : alert->buttons()) {
+            if (button->text() == QStringLiteral("Clear"))
+                clear = qobject_cast<QPushButton *>(button);
+        }
+        QVERIFY(clear);
+        clear->click();
+        QTRY_VERIFY(m_history->entries().isEmpty());
+        QCOMPARE(view.counterText(), QStringLiteral("0 of 0"));
+        QCOMPARE(view.emptyStateText(), QStringLiteral("No activity yet."));
+        QVERIFY(view.clearButton()->isHidden());
+        // The emptied file is still there to reveal.
+        QVERIFY(view.revealButton()->isEnabled());
+    }
+
+    void revealsTheHistoryFile()
+    {
+        record(Kind::Cleanup, "Cleaned caches");
+        HistoryView view(*m_history);
+        QTest::mouseClick(view.revealButton(), Qt::LeftButton);
+        QCOMPARE(m_viewer.revealedPaths(), QList<QStringList>{{m_history->filePath()}});
+    }
+
+    void entryRecordedWhileOpenShowsOnTop()
+    {
+        record(Kind::Cleanup, "Older");
+        HistoryView view(*m_history);
+        m_history->record(HistoryEntry::make(Kind::Organize, "Newest", {}, 0, true));
+        QTRY_COMPARE(view.rows().size(), 2);
+        QCOMPARE(view.rows().first()->entry().title, QStringLiteral("Newest"));
+        QCOMPARE(view.counterText(), QStringLiteral("2 of 2"));
+    }
+
+    void escapeCloses()
+    {
+        HistoryView view(*m_history);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(!view.isVisible());
+    }
+
+private:
+    void record(Kind kind, const QString &title, const QStringList &paths = {}, qint64 bytes = 0, bool success = true,
+                const std::optional<QString> &detail = std::nullopt)
+    {
+        const int before = int(m_history->entries().size());
+        m_history->record(HistoryEntry::make(kind, title, paths, bytes, success, detail));
+        QTRY_COMPARE(int(m_history->entries().size()), before + 1);
+    }
+
+    std::unique_ptr<TestSettings> m_settings;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<HistoryService> m_history;
+    FakeFileViewer m_viewer;
+};
+
+QUILLMERE_TEST(HistoryViewTest)
+#include "tst_HistoryView.moc"

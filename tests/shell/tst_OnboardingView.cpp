@@ -1,0 +1,203 @@
+#include "TestRegistry.h"
+
+#include "FakeProcessRunner.h"
+#include "FakeUrlOpener.h"
+#include "TestSettings.h"
+#include "foundation/FDAService.h"
+#include "foundation/PillButton.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "shell/MainWindow.h"
+#include "shell/OnboardingView.h"
+#include "shell/ProgressDots.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A probe answering "denied" until granted.
+struct SwitchableProbe {
+    bool granted = false;
+    FDAService::FolderProbe function()
+    {
+        return [this](const QString &) {
+            return granted ? FolderAccess::State::Listable : FolderAccess::State::Unlistable;
+        };
+    }
+};
+
+} // namespace
+
+class OnboardingViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_unique<TestSettings>();
+        m_fda = std::make_unique<FDAService>("/home/ann", m_probe.function());
+        m_fda->setGrantPollInterval(10);
+        m_probe.granted = false;
+        UrlOpener::setInstance(&m_opener);
+    }
+    void cleanup()
+    {
+        UrlOpener::setInstance(nullptr);
+        m_fda.reset();
+        m_settings.reset();
+    }
+
+    void buttonsFollowThePage()
+    {
+        int finished = 0;
+        OnboardingView view([&finished] { ++finished; }, *m_fda);
+        QCOMPARE(view.size(), QSize(580, 520));
+        for (int step = 0; step < 5; ++step) {
+            QCOMPARE(view.step(), step);
+            QCOMPARE(view.skipButton()->isHidden(), step >= 1);
+            QCOMPARE(view.backButton()->isHidden(), step < 1);
+            QCOMPARE(view.nextButton()->text(), step == 4 ? QStringLiteral("Get Started") : QStringLiteral("Next"));
+            QCOMPARE(view.dots()->current(), step);
+            QCOMPARE(view.dots()->count(), 5);
+            if (step < 4)
+                QTest::mouseClick(view.nextButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(view.backButton(), Qt::LeftButton);
+        QCOMPARE(view.step(), 3);
+        view.back();
+        view.back();
+        view.back();
+        QCOMPARE(view.step(), 0);
+        QVERIFY(!view.skipButton()->isHidden());
+        QCOMPARE(finished, 0);
+    }
+
+    void skipFinishesFromTheFirstPage()
+    {
+        int finished = 0;
+        OnboardingView view([&finished] { ++finished; }, *m_fda);
+        QTest::mouseClick(view.skipButton(), Qt::LeftButton);
+        QCOMPARE(finished, 1);
+        QCOMPARE(view.step(), 0);
+        // Skip never stored completion itself; the finish action does.
+        QVERIFY(!m_settings->store().contains("onboarding.completed"));
+    }
+
+    void returnAdvancesThenFinishesAndEscapeDoesNothing()
+    {
+        int finished = 0;
+        OnboardingView view([&finished] { ++finished; }, *m_fda);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QVERIFY(view.isVisible());
+        for (int step = 1; step <= 4; ++step) {
+            QTest::keyClick(&view, Qt::Key_Return);
+            QCOMPARE(view.step(), step);
+        }
+        QCOMPARE(finished, 0);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(finished, 1);
+        QCOMPARE(view.step(), 4);
+    }
+
+    void reachingTheAccessPageStoresCompletion()
+    {
+        OnboardingView view({}, *m_fda);
+        view.next();
+        view.next();
+        QVERIFY(!m_settings->store().boolValue("onboarding.completed"));
+        view.next();
+        QCOMPARE(view.step(), 3);
+        QVERIFY(m_settings->store().boolValue("onboarding.completed"));
+        view.back();
+        QVERIFY(m_settings->store().boolValue("onboarding.completed"));
+    }
+
+    void accessPageSwitchesToGrantedForm()
+    {
+        OnboardingView view({}, *m_fda);
+        for (int i = 0; i < 3; ++i)
+            view.next();
+        QVERIFY(!view.showsGrantedForm());
+        QTest::mouseClick(view.openSettingsButton(), Qt::LeftButton);
+        QCOMPARE(m_opener.openedUrls().size(), 1);
+        QCOMPARE(m_opener.openedUrls().first().toString(), QString::fromLatin1(FDAService::SettingsUrl));
+        QVERIFY(m_fda->isGrantPolling());
+        m_probe.granted = true;
+        QTRY_VERIFY(m_fda->grantedAfterPrompt());
+        QTRY_VERIFY(view.showsGrantedForm());
+    }
+
+    void finishRelaunchesOnlyAfterAGrant_data()
+    {
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("granted during the tour") << true;
+        QTest::newRow("no grant") << false;
+    }
+    void finishRelaunchesOnlyAfterAGrant()
+    {
+        QFETCH(bool, granted);
+        FakeProcessRunner runner;
+        int quits = 0;
+        m_fda->setQuitHandler([&quits] { ++quits; });
+        if (granted) {
+            QVERIFY(!m_fda->hasFullDiskAccess());
+            m_probe.granted = true;
+            m_fda->recheckAccess();
+            QTRY_VERIFY(m_fda->grantedAfterPrompt());
+        }
+        m_settings->store().setBool("onboarding.completed", true);
+        MainWindow window;
+        ContentView *content = window.contentView();
+        content->setPermissionService(m_fda.get());
+        NotificationCenter::instance().post(QString(NotificationNames::OpenOnboarding));
+        QVERIFY(content->isSheetShown(ContentView::Sheet::Onboarding));
+        auto *tour = qobject_cast<OnboardingView *>(content->sheet(ContentView::Sheet::Onboarding));
+        QVERIFY(tour);
+        for (int i = 0; i < 5; ++i)
+            tour->next();
+
+        QVERIFY(!content->isSheetShown(ContentView::Sheet::Onboarding));
+        QVERIFY(m_settings->store().boolValue("onboarding.completed"));
+        // Not at once: 0.4 s later.
+        QVERIFY(runner.calls().isEmpty());
+        if (granted) {
+            QTRY_COMPARE(runner.calls().size(), 1);
+            QCOMPARE(runner.calls().first().program, QStringLiteral("/bin/sh"));
+            QVERIFY(runner.calls().first().detached);
+            QTRY_COMPARE(quits, 1);
+        } else {
+            QTest::qWait(ContentView::RelaunchDelayMs + 200);
+            QVERIFY(runner.calls().isEmpty());
+            QCOMPARE(quits, 0);
+        }
+    }
+
+    void replayOpensTheTourAgain()
+    {
+        m_settings->store().setBool("onboarding.completed", true);
+        MainWindow window;
+        ContentView *content = window.contentView();
+        content->setPermissionService(m_fda.get());
+        NotificationCenter::instance().post(QString(NotificationNames::OpenOnboarding));
+        auto *tour = qobject_cast<OnboardingView *>(content->sheet(ContentView::Sheet::Onboarding));
+        QVERIFY(tour);
+        QCOMPARE(tour->step(), 0);
+        tour->skip();
+        QVERIFY(!content->isSheetShown(ContentView::Sheet::Onboarding));
+        QVERIFY(m_settings->store().boolValue("onboarding.completed"));
+    }
+
+private:
+    std::unique_ptr<TestSettings> m_settings;
+    SwitchableProbe m_probe;
+    std::unique_ptr<FDAService> m_fda;
+    FakeUrlOpener m_opener;
+};
+
+QUILLMERE_TEST(OnboardingViewTest)
+#include "tst_OnboardingView.moc"

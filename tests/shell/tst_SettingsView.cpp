@@ -1,0 +1,269 @@
+#include "TestRegistry.h"
+
+#include "FakeLogReader.h"
+#include "FakeProcessRunner.h"
+#include "TestSettings.h"
+#include "foundation/DefaultSettings.h"
+#include "foundation/PillButton.h"
+#include "foundation/ToggleSwitch.h"
+#include "shell/MainWindow.h"
+#include "duplicates/DuplicateService.h"
+#include "shell/SettingsView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class SettingsViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_settings = std::make_unique<TestSettings>();
+        DefaultSettings::registerDefaults(m_settings->store());
+    }
+    void cleanup() { m_settings.reset(); }
+
+    void nothingStoredShowsTheDefaults()
+    {
+        QSignalSpy changes(&m_settings->store(), &SettingsStore::changed);
+        SettingsView view;
+        QCOMPARE(view.size(), QSize(500, 520));
+        QVERIFY(toggle(view, "confirmDeletions")->isChecked());
+        QVERIFY(toggle(view, "reviewBeforeCleaning")->isChecked());
+        QVERIFY(!toggle(view, "showHiddenFiles")->isChecked());
+        QCOMPARE(picker(view, "duplicateSizePicker")->currentText(), QStringLiteral("100 KB"));
+        QVERIFY(!view.isAdvancedShown());
+        QCOMPARE(picker(view, "cacheLifetimePicker")->currentText(), QStringLiteral("5 min"));
+        // Showing the sheet stored nothing.
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void switchesStoreAtOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("confirm deletions") << "confirmDeletions" << "settings.confirmBeforeDelete" << false;
+        QTest::newRow("review") << "reviewBeforeCleaning" << "settings.cleanupRequireReview" << false;
+        QTest::newRow("hidden files") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true;
+    }
+    void switchesStoreAtOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QFETCH(bool, stored);
+        SettingsView view;
+        QTest::mouseClick(toggle(view, name), Qt::LeftButton);
+        QVERIFY(m_settings->store().contains(key));
+        QCOMPARE(m_settings->store().boolValue(key), stored);
+        // Written to the file, not just kept in memory.
+        SettingsStore reread(m_settings->store().fileName());
+        QCOMPARE(reread.value(key).toString(), stored ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+
+    void choosingAnEntryStoresItsValue_data()
+    {
+        QTest::addColumn<QString>("pickerName");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("10 MB") << "duplicateSizePicker" << "10 MB" << "settings.duplicateMinSize" << qint64(10485760);
+        QTest::newRow("1 KB") << "duplicateSizePicker" << "1 KB" << "settings.duplicateMinSize" << qint64(1024);
+        QTest::newRow("1 hour") << "cacheLifetimePicker" << "1 hour" << "settings.diskCacheLifetimeMinutes"
+                                << qint64(60);
+    }
+    void choosingAnEntryStoresItsValue()
+    {
+        QFETCH(QString, pickerName);
+        QFETCH(QString, label);
+        QFETCH(QString, key);
+        QFETCH(qint64, value);
+        SettingsView view;
+        choose(picker(view, pickerName), label);
+        QCOMPARE(m_settings->store().int64Value(key), value);
+        QCOMPARE(SettingsStore(m_settings->store().fileName()).int64Value(key), value);
+        if (key == "settings.duplicateMinSize") {
+            QCOMPARE(SettingsView::duplicateMinSize(), value);
+            // The Duplicate Finder scans with the new minimum at once.
+            QCOMPARE(DuplicateService::shared().minFileSize(), value);
+        }
+    }
+
+    void unlistedValuesShowNoEntryAndStayStored_data()
+    {
+        QTest::addColumn<QString>("pickerName");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("4096 bytes") << "duplicateSizePicker" << "settings.duplicateMinSize" << qint64(4096);
+        QTest::newRow("2 minutes") << "cacheLifetimePicker" << "settings.diskCacheLifetimeMinutes" << qint64(2);
+    }
+    void unlistedValuesShowNoEntryAndStayStored()
+    {
+        QFETCH(QString, pickerName);
+        QFETCH(QString, key);
+        QFETCH(qint64, value);
+        m_settings->store().setInt64(key, value);
+        m_settings->store().setBool("settings.showAdvanced", true);
+        QSignalSpy changes(&m_settings->store(), &SettingsStore::changed);
+        SettingsView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(picker(view, pickerName)->currentIndex(), -1);
+        QCOMPARE(picker(view, pickerName)->currentText(), QString());
+        view.close();
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(m_settings->store().int64Value(key), value);
+    }
+
+    void aChangeMadeElsewhereShowsAtOnce()
+    {
+        SettingsView view;
+        SettingsView::setDuplicateMinSize(1048576);
+        QCOMPARE(picker(view, "duplicateSizePicker")->currentText(), QStringLiteral("1 MB"));
+        m_settings->store().setBool("settings.showHiddenFilesDefault", true);
+        QVERIFY(toggle(view, "showHiddenFiles")->isChecked());
+    }
+
+    void advancedOpenStateIsKept()
+    {
+        {
+            SettingsView view;
+            QVERIFY(!view.isAdvancedShown());
+            QTest::mouseClick(view.findChild<PillButton *>("advancedHeader"), Qt::LeftButton);
+            QVERIFY(view.isAdvancedShown());
+            QVERIFY(m_settings->store().boolValue("settings.showAdvanced"));
+        }
+        SettingsView reopened;
+        QVERIFY(reopened.isAdvancedShown());
+    }
+
+    void resetRemovesTheSettingsButKeepsTheTour()
+    {
+        SettingsStore &store = m_settings->store();
+        store.setBool("settings.confirmBeforeDelete", false);
+        store.setBool("settings.showHiddenFilesDefault", true);
+        store.setBool("settings.cleanupRequireReview", false);
+        store.setInt64("settings.duplicateMinSize", 4096);
+        store.setInt64("settings.diskCacheLifetimeMinutes", 60);
+        store.setBool("settings.showAdvanced", true);
+        store.setStringList("fileBrowser.bookmarks", {"/home/ann/Music"});
+        store.setBool("onboarding.completed", true);
+
+        SettingsView view;
+        QVERIFY(view.isAdvancedShown());
+        QTest::mouseClick(view.findChild<PillButton *>("resetButton"), Qt::LeftButton);
+
+        for (const char *key : {"settings.confirmBeforeDelete", "settings.showHiddenFilesDefault",
+                                "settings.cleanupRequireReview", "settings.diskCacheLifetimeMinutes",
+                                "settings.showAdvanced", "fileBrowser.bookmarks"})
+            QVERIFY2(!store.contains(key), key);
+        QVERIFY(store.contains("settings.duplicateMinSize"));
+        QCOMPARE(store.int64Value("settings.duplicateMinSize"), qint64(102400));
+        QVERIFY(store.boolValue("onboarding.completed"));
+
+        QVERIFY(!view.isAdvancedShown());
+        QVERIFY(toggle(view, "confirmDeletions")->isChecked());
+        QVERIFY(!toggle(view, "showHiddenFiles")->isChecked());
+        QVERIFY(toggle(view, "reviewBeforeCleaning")->isChecked());
+        QCOMPARE(picker(view, "duplicateSizePicker")->currentText(), QStringLiteral("100 KB"));
+        QCOMPARE(picker(view, "cacheLifetimePicker")->currentText(), QStringLiteral("5 min"));
+    }
+
+    void diagnosticsCopy_data()
+    {
+        QTest::addColumn<bool>("launched");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("no entries") << true << "" << "" << "(no entries in the last 24h)";
+        QTest::newRow("entries") << true << "2026-12-01T10:00:00 host com.quillmere.app[1]: [General] x\n" << ""
+                                 << "2026-12-01T10:00:00 host com.quillmere.app[1]: [General] x\n";
+        QTest::newRow("tool missing") << false << "" << "No such file or directory"
+                                      << "Couldn't read system log: No such file or directory";
+    }
+    void diagnosticsCopy()
+    {
+        QFETCH(bool, launched);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QFETCH(QString, clipboard);
+        FakeLogReader reader;
+        reader.setResult(LogReadResult{launched, text, error});
+        QGuiApplication::clipboard()->setText("old");
+        SettingsView view;
+        QTest::mouseClick(view.findChild<PillButton *>("action:Diagnostic logs"), Qt::LeftButton);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        QCOMPARE(reader.requestedHours(), QList<int>{24});
+    }
+
+    void diagnosticsCopyKeepsALogWithABadByte()
+    {
+        // The journal reader itself, over a log tool that prints one invalid byte among good lines.
+        FakeProcessRunner runner;
+        runner.setHandler([](const FakeProcessRunner::Call &) {
+            return FakeProcessRunner::output("first line\nbad \xff byte\nlast line\n");
+        });
+        QGuiApplication::clipboard()->setText("old");
+        SettingsView::copyDiagnosticLogs();
+        QTRY_VERIFY(QGuiApplication::clipboard()->text().startsWith("first line"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nbad \ufffd byte\nlast line\n"));
+    }
+
+    void rowsThatOpenAnotherSheetCloseThisOneFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<ContentView::Sheet>("opens");
+        QTest::newRow("welcome tour") << "action:Welcome tour" << ContentView::Sheet::Onboarding;
+        QTest::newRow("keyboard shortcuts") << "action:Keyboard shortcuts" << ContentView::Sheet::Shortcuts;
+    }
+    void rowsThatOpenAnotherSheetCloseThisOneFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(ContentView::Sheet, opens);
+        m_settings->store().setBool("onboarding.completed", true);
+        m_settings->store().setBool("settings.showAdvanced", true);
+        MainWindow window;
+        ContentView *content = window.contentView();
+        content->openSheet(ContentView::Sheet::Settings);
+        QTest::mouseClick(content->sheet(ContentView::Sheet::Settings)->findChild<PillButton *>(button),
+                          Qt::LeftButton);
+        QVERIFY(!content->isSheetShown(ContentView::Sheet::Settings));
+        QVERIFY(!content->isSheetShown(opens));
+        QTRY_VERIFY(content->isSheetShown(opens));
+        QVERIFY(!content->isSheetShown(ContentView::Sheet::Settings));
+    }
+
+private:
+    static ToggleSwitch *toggle(SettingsView &view, const QString &name)
+    {
+        auto *found = view.findChild<ToggleSwitch *>(name);
+        Q_ASSERT(found);
+        return found;
+    }
+    static QComboBox *picker(SettingsView &view, const QString &name)
+    {
+        auto *found = view.findChild<QComboBox *>(name);
+        Q_ASSERT(found);
+        return found;
+    }
+    // As the menu does when the user picks an entry.
+    static void choose(QComboBox *box, const QString &label)
+    {
+        const int index = box->findText(label);
+        QVERIFY(index >= 0);
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+
+    std::unique_ptr<TestSettings> m_settings;
+};
+
+QUILLMERE_TEST(SettingsViewTest)
+#include "tst_SettingsView.moc"
