@@ -3,6 +3,8 @@
 #include "foundation/Theme.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QPainter>
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
@@ -36,7 +38,8 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
+    // Rounded up: elidedText() measures in fractions, so a width rounded down would cut a text that fits.
+    return QSize(qCeil(QFontMetricsF(font()).horizontalAdvance(m_text)) + 1, fontMetrics().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
