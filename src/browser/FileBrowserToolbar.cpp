@@ -53,6 +53,7 @@ FileBrowserToolbar::FileBrowserToolbar(FileBrowserModel *browser, QWidget *paren
 {
     setObjectName(QStringLiteral("fileBrowserToolbar"));
     auto *row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
 
@@ -151,6 +152,37 @@ FileBrowserToolbar::FileBrowserToolbar(FileBrowserModel *browser, QWidget *paren
     syncNavigation();
     syncPathEditor();
     syncSwitches();
+    m_compactWidth = rowWidth(true);
+    m_fullWidth = rowWidth(false);
+}
+
+int FileBrowserToolbar::rowWidth(bool compact)
+{
+    setCompact(compact);
+    m_row->invalidate();
+    return m_row->minimumSize().width();
+}
+
+void FileBrowserToolbar::setCompact(bool compact)
+{
+    m_compact = compact;
+    m_row->setSpacing(compact ? 2 : 8);
+    m_row->setContentsMargins(compact ? 6 : 12, 8, compact ? 6 : 12, 8);
+    m_hidden->setLabel(compact ? QString() : QStringLiteral("Hidden"));
+}
+
+QSize FileBrowserToolbar::minimumSizeHint() const
+{
+    // The smallest main window leaves this row less room than the full one needs; the compact row fits.
+    return QSize(m_compactWidth, QWidget::minimumSizeHint().height());
+}
+
+void FileBrowserToolbar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool compact = width() < m_fullWidth;
+    if (compact != m_compact)
+        setCompact(compact);
 }
 
 QWidget *FileBrowserToolbar::locationArea() const

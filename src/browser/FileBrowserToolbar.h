@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class BreadcrumbBar;
+class QHBoxLayout;
 class FileBrowserModel;
 class PathEditorBox;
 class QStackedWidget;
@@ -36,13 +37,20 @@ public:
     // The breadcrumb or the path editor, whichever is shown.
     QWidget *locationArea() const;
 
+    // Tighter spacing and an icon-only Hidden switch, used whenever the full row does not fit.
+    bool isCompact() const { return m_compact; }
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void syncNavigation();
     void syncPathEditor();
     void syncSwitches();
+    void setCompact(bool compact);
+    int rowWidth(bool compact);
 
     FileBrowserModel *m_browser;
     SymbolButton *m_back;
@@ -61,4 +69,8 @@ private:
     SymbolButton *m_sidebar;
     SymbolButton *m_preview;
     bool m_wasEditing = false;
+    bool m_compact = false;
+    QHBoxLayout *m_row = nullptr;
+    int m_fullWidth = 0;
+    int m_compactWidth = 0;
 };

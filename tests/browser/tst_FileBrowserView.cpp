@@ -181,6 +181,22 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
 
+    void toolbarTightensWhenTheRowDoesNotFit()
+    {
+        Fixture fixture;
+        QVERIFY(fixture.open());
+        FileBrowserToolbar *toolbar = fixture.page->toolbar();
+        toolbar->resize(toolbar->sizeHint().width() + 40, toolbar->sizeHint().height());
+        QVERIFY(!toolbar->isCompact());
+        QCOMPARE(toolbar->hiddenButton()->label(), QStringLiteral("Hidden"));
+        toolbar->resize(toolbar->minimumSizeHint());
+        QVERIFY(toolbar->isCompact());
+        QVERIFY(toolbar->hiddenButton()->label().isEmpty());
+        QCOMPARE(toolbar->hiddenButton()->accessibleName(), QStringLiteral("Show Hidden Files"));
+        // The smallest main window leaves the page 880 points beside the sidebar.
+        QVERIFY(fixture.page->minimumSizeHint().width() <= 880);
+    }
+
     void listsTheHomeFolderAndSwitchesBetweenListAndGrid()
     {
         Fixture fixture;

@@ -46,6 +46,21 @@ private Q_SLOTS:
         QCOMPARE(window.currentPage(), SidebarItem::Dashboard);
     }
 
+    void everyPageFitsTheSmallestWindow()
+    {
+        MainWindow window;
+        window.show();
+        for (SidebarItem item : SidebarCatalogue::allItems()) {
+            window.selectPage(item);
+            QCoreApplication::processEvents();
+            window.resize(1100, 700);
+            QCoreApplication::processEvents();
+            const QString page = SidebarCatalogue::title(item);
+            QVERIFY2(window.size() == QSize(1100, 700), qPrintable(page));
+            QVERIFY2(window.minimumSizeHint().width() <= 1100, qPrintable(page));
+        }
+    }
+
     void navigateNotification_data()
     {
         QTest::addColumn<QVariant>("object");

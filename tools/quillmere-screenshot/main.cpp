@@ -1,4 +1,4 @@
-// Developer tool: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N]
+// Developer tool: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]
 // Builds the program's main window and shows KEY: a page key ("dashboard", "cleanup", ...) saves the
 // main window; a sheet key ("settings", "shortcuts", "history", "onboarding") or "about" opens that
 // sheet or window and saves it alone. The run uses a temporary settings file, so the user's own
@@ -28,7 +28,7 @@ int usage(const QString &message)
     QTextStream err(stderr);
     if (!message.isEmpty())
         err << "quillmere-screenshot: " << message << '\n';
-    err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N]\n"
+    err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
            "  KEY: a page key, or settings, shortcuts, history, onboarding, about\n";
     return 2;
 }
@@ -86,6 +86,19 @@ int main(int argc, char **argv)
         if (!ok || steps < 0)
             return usage(QStringLiteral("--step needs a number of pages"));
     }
+    QSize windowSize;
+    QString sizeText;
+    if (!takeOption(args, QStringLiteral("--size"), &sizeText))
+        return usage(QStringLiteral("--size needs WIDTHxHEIGHT"));
+    if (!sizeText.isEmpty()) {
+        const QStringList parts = sizeText.split(u'x');
+        bool okWidth = false;
+        bool okHeight = false;
+        if (parts.size() == 2)
+            windowSize = QSize(parts.at(0).toInt(&okWidth), parts.at(1).toInt(&okHeight));
+        if (!okWidth || !okHeight || windowSize.isEmpty())
+            return usage(QStringLiteral("--size needs WIDTHxHEIGHT"));
+    }
     QList<QPair<QString, QString>> settings;
     for (QString assignment; args.contains(QStringLiteral("--set"));) {
         if (!takeOption(args, QStringLiteral("--set"), &assignment) || !assignment.contains(u'='))
@@ -115,6 +128,8 @@ int main(int argc, char **argv)
         const bool about = key == QLatin1String("about");
         if (!sheet && !about && !window->selectPageByKey(key))
             return usage(QStringLiteral("unknown page \"%1\"").arg(key));
+        if (windowSize.isValid())
+            window->resize(windowSize);
         window->show();
 
         QWidget *target = window;
