@@ -51,11 +51,6 @@ QString trimTrailingSlashes(QString path)
 }
 
 // The bytes of a path survive the trip through the URL, names that are not UTF-8 included.
-QUrl folderUrl(const QString &path)
-{
-    return QUrl::fromEncoded("file://" + FileName::encode(path).toPercentEncoding("/"));
-}
-
 qint64 wholeDaysBetween(const QDateTime &earlier, const QDateTime &later)
 {
     qint64 days = earlier.date().daysTo(later.date());
@@ -596,7 +591,7 @@ void FileBrowserModel::removeBookmark(const QString &path)
 
 void FileBrowserModel::revealFolder(const QString &path)
 {
-    UrlOpener::instance().open(folderUrl(path));
+    UrlOpener::instance().open(FileName::toFileUrl(path));
 }
 
 QString FileBrowserModel::bookmarkName(const QString &path)

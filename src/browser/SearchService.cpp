@@ -48,7 +48,9 @@ QStringList SearchService::outputPaths(const QByteArray &output)
         qsizetype end = output.indexOf('\n', start);
         if (end < 0)
             end = output.size();
-        if (end > start)
+        // find prints paths under an absolute root; anything else is the tail of a name holding a
+        // line break, which must never be taken for a file relative to our working folder.
+        if (end > start && output.at(start) == '/')
             paths.append(FileName::decode(output.constData() + start, end - start));
         start = end + 1;
     }

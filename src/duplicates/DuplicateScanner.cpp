@@ -241,10 +241,15 @@ private:
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);
             group.files.append(std::move(entry));
         }
+        bool keepsOne = false;
         for (qsizetype i = 0; i < group.files.size(); ++i) {
             DuplicateFileEntry &entry = group.files[i];
             entry.keep = markedBefore ? !m_request.markedPaths.contains(entry.path) : i == 0;
+            keepsOne = keepsOne || entry.keep;
         }
+        // Marks carried over from a scan whose kept copy has since gone would send every copy away.
+        if (!keepsOne && !group.files.isEmpty())
+            group.files.first().keep = true;
         return group;
     }
 

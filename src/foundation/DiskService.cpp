@@ -356,6 +356,9 @@ qint64 DiskService::duSize(const QString &path, ProbeContext context, quint64 jo
 {
     if (const SizeProbe *probe = s_sizeProbe.load())
         return (*probe)(path, context, job);
+    // A relative path (say a hand-edited bookmark) could start with "-" and be read as an option.
+    if (!path.startsWith(u'/'))
+        return 0;
     const ProcessResult result = ProcessRunner::instance().run(
         QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), path}, ProcessTag{probeContextName(context), job});
     // A terminated probe gives 0 even if it wrote something before the signal.

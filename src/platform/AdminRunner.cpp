@@ -1,12 +1,13 @@
 #include "AdminRunner.h"
 
-#include "platform/NoReplaceMove.h"
+#include "platform/FileStatus.h"
 #include "platform/Trash.h"
 
 AdminOutcome AdminRunner::moveToHomeTrash(const QString &path, Trash &trash, QString *trashedPath)
 {
     AdminOutcome outcome;
-    if (!NoReplaceMove::exists(path)) {
+    // Only a path that is surely gone skips the prompt: a parent the user cannot open is why we are here.
+    if (FileStatus::of(path).isMissing()) {
         outcome.ok = true;
         outcome.exitCode = 0;
         return outcome;

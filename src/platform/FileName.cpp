@@ -106,3 +106,8 @@ bool FileName::hasUndecodableBytes(const QString &name)
     }
     return false;
 }
+
+QUrl FileName::toFileUrl(const QString &path)
+{
+    return QUrl::fromEncoded("file://" + encode(path).toPercentEncoding("/"));
+}

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 class FileName
 {
@@ -15,6 +16,9 @@ public:
     static QString decode(const QByteArray &bytes);
     static QString decode(const char *bytes, qsizetype length);
     static QByteArray encode(const QString &name);
+
+    // A file URL carrying the path's exact bytes (QUrl::fromLocalFile would re-encode undecodable ones).
+    static QUrl toFileUrl(const QString &path);
 
     // True when the text holds a byte that is not valid UTF-8 (shown to people as a replacement glyph).
     static bool hasUndecodableBytes(const QString &name);

@@ -1,5 +1,6 @@
 #include "FreedesktopFileViewer.h"
 
+#include "platform/FileName.h"
 #include "UrlOpener.h"
 
 #include <QDBusMessage>
@@ -16,7 +17,7 @@ constexpr int CallTimeoutMs = 3000;
 void openParentFolder(const QString &path)
 {
     const QString parent = QFileInfo(QDir::cleanPath(path)).absolutePath();
-    UrlOpener::instance().open(QUrl::fromLocalFile(parent));
+    UrlOpener::instance().open(FileName::toFileUrl(parent));
 }
 
 } // namespace
@@ -49,7 +50,7 @@ void FreedesktopFileViewer::revealAndSelect(const QStringList &paths)
     QStringList uris;
     uris.reserve(paths.size());
     for (const QString &path : paths)
-        uris.append(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
+        uris.append(QString::fromLatin1(FileName::toFileUrl(path).toEncoded()));
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
@@ -74,5 +75,5 @@ void FreedesktopFileViewer::finishReveal(const QString &firstPath, bool shownByF
 
 bool FreedesktopFileViewer::openWithDefaultApp(const QString &path)
 {
-    return UrlOpener::instance().open(QUrl::fromLocalFile(path));
+    return UrlOpener::instance().open(FileName::toFileUrl(path));
 }

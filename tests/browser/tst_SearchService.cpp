@@ -104,6 +104,13 @@ private Q_SLOTS:
         QVERIFY(call.tag.job != 0);
     }
 
+    void nameTailAfterALineBreakIsNoPath()
+    {
+        // "report\nnotes.txt" prints as two lines; the second must not become ./notes.txt.
+        const QByteArray output("/home/u/dir/report\nnotes.txt\n/home/u/b.txt\n");
+        QCOMPARE(SearchService::outputPaths(output), (QStringList{"/home/u/dir/report", "/home/u/b.txt"}));
+    }
+
     void emptyQueryEmptiesResultsAndStartsNothing()
     {
         FixtureTree tree;

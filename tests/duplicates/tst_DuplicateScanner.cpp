@@ -352,7 +352,9 @@ private Q_SLOTS:
         QTest::newRow("fresh: all but the first marked") << QStringList() << QList<bool>({true, false, false});
         QTest::newRow("one hand mark: exactly that one") << QStringList({"r2"}) << QList<bool>({true, false, true});
         QTest::newRow("first marked by hand") << QStringList({"r1"}) << QList<bool>({false, true, true});
-        QTest::newRow("all marked by hand") << QStringList({"r1", "r2", "r3"}) << QList<bool>({false, false, false});
+        // Marks carried over must never leave a group without a copy to keep.
+        QTest::newRow("all marked by hand: the first stays") << QStringList({"r1", "r2", "r3"})
+                                                             << QList<bool>({true, false, false});
     }
     void startingMarks()
     {

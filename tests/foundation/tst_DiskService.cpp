@@ -77,6 +77,14 @@ private Q_SLOTS:
         QCOMPARE(DiskService::shared().duSize("/x", Context::Generic), 0);
     }
 
+    void relativePathIsNeverHandedToDu()
+    {
+        FakeProcessRunner runner;
+        QCOMPARE(DiskService::shared().duSize("--files0-from=/etc/passwd", Context::Generic), 0);
+        QCOMPARE(DiskService::shared().duSize("relative/folder", Context::Generic), 0);
+        QVERIFY(runner.calls().isEmpty());
+    }
+
     void measuresWithTheRealDu_data()
     {
         QTest::addColumn<QString>("relative");

@@ -32,6 +32,13 @@ private Q_SLOTS:
         QCOMPARE(FileName::hasUndecodableBytes(name), undecodable);
     }
 
+    void fileUrlKeepsTheExactBytes()
+    {
+        const QUrl url = FileName::toFileUrl(FileName::decode(QByteArray("/tmp/caf\xe9 x%.txt")));
+        QCOMPARE(url.toEncoded(), QByteArray("file:///tmp/caf%E9%20x%25.txt"));
+        QCOMPARE(FileName::toFileUrl(QStringLiteral("/tmp/Café")).toLocalFile(), QStringLiteral("/tmp/Café"));
+    }
+
     void validTextDecodesAsUtf8()
     {
         const QString text = QStringLiteral("Café 📁 \"quoted\" 100%");
