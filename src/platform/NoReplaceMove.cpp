@@ -133,7 +133,7 @@ public:
             if (::mkfifo(to.constData(), status.st_mode & 07777) != 0)
                 return fail(errno, to);
             m_created.push_back({to, false});
-            m_sources.push_back({from, false});
+            m_sources.push_back({from, false, status});
             return true;
         }
         return fail(EOPNOTSUPP, from, QStringLiteral("special files cannot be copied"));
@@ -158,6 +158,17 @@ public:
     bool removeSources()
     {
         for (auto it = m_sources.rbegin(); it != m_sources.rend(); ++it) {
+            // Something put in the item's place, or a file written to since it was copied, is not ours to remove.
+            struct stat now;
+            if (::lstat(it->path.constData(), &now) != 0)
+                return fail(errno, it->path);
+            const struct stat &was = it->copiedFrom;
+            const bool sameFile = now.st_dev == was.st_dev && now.st_ino == was.st_ino;
+            const bool unchanged = it->folder
+                || (now.st_size == was.st_size && now.st_mtim.tv_sec == was.st_mtim.tv_sec
+                    && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec);
+            if (!sameFile || !unchanged)
+                return fail(EBUSY, it->path, QStringLiteral("changed while it was being moved"));
             const int result = it->folder ? ::rmdir(it->path.constData()) : ::unlink(it->path.constData());
             if (result != 0)
                 return fail(errno, it->path);
@@ -176,6 +187,11 @@ private:
     struct Item {
         QByteArray path;
         bool folder;
+    };
+    struct Source {
+        QByteArray path;
+        bool folder;
+        struct stat copiedFrom;
     };
 
     bool fail(int code, const QByteArray &path, const QString &reason = {})
@@ -248,7 +264,7 @@ private:
 
         if (!out.close())
             return fail(errno, to);
-        m_sources.push_back({from, false});
+        m_sources.push_back({from, false, status});
         return true;
     }
 
@@ -291,7 +307,7 @@ private:
         }
         const struct timespec times[2] = {status.st_atim, status.st_mtim};
         ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
-        m_sources.push_back({from, false});
+        m_sources.push_back({from, false, status});
         return true;
     }
 
@@ -327,7 +343,7 @@ private:
         if (::mkdir(to.constData(), 0700) != 0)
             return fail(errno, to);
         m_created.push_back({to, true});
-        m_sources.push_back({from, true});
+        m_sources.push_back({from, true, status});
 
         for (const QByteArray &name : names) {
             if (!copyItem(from + '/' + name, to + '/' + name))
@@ -346,7 +362,7 @@ private:
 
     dev_t m_device;
     std::vector<Item> m_created;
-    std::vector<Item> m_sources;
+    std::vector<Source> m_sources;
     int m_error = 0;
     QByteArray m_failedPath;
     QString m_reason;
