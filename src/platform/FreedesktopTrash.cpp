@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/LocalFiles.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/SystemError.h"
 
@@ -62,16 +63,6 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
     return folder == "/" ? '/' + name : folder + '/' + name;
 }
 
-QByteArray canonical(const QByteArray &path)
-{
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return {};
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
-}
-
 // An item split into its canonical folder and its own name; the name itself is not resolved, so a
 // symbolic link stays the link.
 struct ItemPath {
@@ -92,7 +83,7 @@ ItemPath resolveItem(const QByteArray &path, bool lexicalFallback)
         return item;
     }
     const QByteArray parent = parentOf(trimmed);
-    item.folder = canonical(parent);
+    item.folder = LocalFiles::canonicalPath(parent);
     if (item.folder.isEmpty()) {
         item.error = errno;
         // Only the path text is needed then (an administrator move may see folders the user cannot).

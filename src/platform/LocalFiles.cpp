@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,4 +79,14 @@ std::optional<QByteArray> LocalFiles::readRegularFilePrefix(const QString &path,
         return std::nullopt;
     bytes.truncate(filled);
     return bytes;
+}
+
+QByteArray LocalFiles::canonicalPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
 }

@@ -12,6 +12,9 @@
 class LocalFiles
 {
 public:
+    // The path with every link and "." / ".." resolved (realpath); empty when that fails.
+    static QByteArray canonicalPath(const QByteArray &path);
+
     // mkdir with default permissions (0777 less the umask) and no missing parents; 0 or the errno.
     static int makeFolder(const QString &path);
 

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/LocalFiles.h"
 #include "platform/SystemError.h"
 
 #include <QByteArray>
@@ -45,16 +46,6 @@ QByteArray parentOf(const QByteArray &path)
     if (slash == 0)
         return QByteArrayLiteral("/");
     return trimmed.left(slash);
-}
-
-QByteArray canonical(const QByteArray &path)
-{
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return {};
-    QByteArray result(resolved);
-    std::free(resolved);
-    return result;
 }
 
 bool readLink(const QByteArray &path, QByteArray *target)
@@ -410,8 +401,8 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
         return failure(EEXIST, QStringLiteral("Couldn't move %1: %2 already exists").arg(from, to));
 
     if (S_ISDIR(status.st_mode)) {
-        const QByteArray sourceCanonical = canonical(source);
-        const QByteArray targetParent = canonical(parentOf(target));
+        const QByteArray sourceCanonical = LocalFiles::canonicalPath(source);
+        const QByteArray targetParent = LocalFiles::canonicalPath(parentOf(target));
         if (!sourceCanonical.isEmpty()
             && (targetParent == sourceCanonical || targetParent.startsWith(sourceCanonical + '/'))) {
             return failure(EINVAL, QStringLiteral("Couldn't move %1 into itself").arg(from));
