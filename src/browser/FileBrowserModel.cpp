@@ -5,13 +5,14 @@
 #include "foundation/FormatBytes.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/FileViewer.h"
 #include "platform/JobPools.h"
+#include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SettingsStore.h"
-#include "platform/FileViewer.h"
 #include "platform/UrlOpener.h"
 
 #include <QDir>
@@ -117,8 +118,7 @@ FileBrowserModel::~FileBrowserModel()
 
 QString FileBrowserModel::homePath()
 {
-    const QByteArray home = qgetenv("HOME");
-    return home.isEmpty() ? QDir::homePath() : FileName::decode(home);
+    return LocalFiles::homePath();
 }
 
 // --- Navigation ---

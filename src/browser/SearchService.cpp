@@ -5,6 +5,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/JobPools.h"
+#include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/ProcessRunner.h"
@@ -26,8 +27,7 @@ SearchService &SearchService::shared()
 
 QString SearchService::homeFolder()
 {
-    const QByteArray home = qgetenv("HOME");
-    return home.isEmpty() ? QDir::homePath() : FileName::decode(home);
+    return LocalFiles::homePath();
 }
 
 QStringList SearchService::findArguments(const QString &root, const QString &query, const QString &extensionFilter)

@@ -6,6 +6,7 @@
 #include "foundation/HistoryService.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
+#include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/SettingsStore.h"
 
@@ -93,9 +94,7 @@ DuplicateService::~DuplicateService()
 
 QString DuplicateService::homePath()
 {
-    QString home = FileName::decode(qgetenv("HOME"));
-    if (home.isEmpty())
-        home = QDir::homePath();
+    QString home = LocalFiles::homePath();
     while (home.size() > 1 && home.endsWith(u'/'))
         home.chop(1);
     return home;

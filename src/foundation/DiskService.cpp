@@ -5,6 +5,7 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
+#include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/PlatformText.h"
 #include "platform/ProcessRegistry.h"
@@ -72,8 +73,7 @@ QList<LargeDirectory> largestFirst(QList<LargeDirectory> items, qsizetype limit)
 
 QString homeFromEnvironment()
 {
-    const QByteArray home = qgetenv("HOME");
-    return home.isEmpty() ? QDir::homePath() : FileName::decode(home);
+    return LocalFiles::homePath();
 }
 
 // "KB\tpath" records ended by NUL, as `du -0` prints them; a record that does not parse is left out.

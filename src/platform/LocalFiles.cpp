@@ -2,6 +2,8 @@
 
 #include "platform/FileName.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -89,4 +91,10 @@ QByteArray LocalFiles::canonicalPath(const QByteArray &path)
     QByteArray result(resolved);
     std::free(resolved);
     return result;
+}
+
+QString LocalFiles::homePath()
+{
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QDir::homePath() : FileName::decode(home);
 }

@@ -12,6 +12,9 @@
 class LocalFiles
 {
 public:
+    // $HOME with its exact bytes, else Qt's idea of the home folder.
+    static QString homePath();
+
     // The path with every link and "." / ".." resolved (realpath); empty when that fails.
     static QByteArray canonicalPath(const QByteArray &path);
 
