@@ -13,12 +13,12 @@
 #include "browser/PathEditorBox.h"
 #include "browser/PathErrorBanner.h"
 #include "browser/PreviewPanel.h"
+#include "foundation/ClipboardText.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -207,9 +207,7 @@ void FileBrowserView::popUp(QMenu *menu, const QPoint &globalPos)
 
 void FileBrowserView::copyPath(const FileItem &item)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(item.path);
+    ClipboardText::copy(item.path);
 }
 
 void FileBrowserView::syncPrompts()

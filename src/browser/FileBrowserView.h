@@ -10,7 +10,7 @@
 
 #include "browser/NamePrompt.h"
 #include "foundation/FileItem.h"
-#include "shell/PageCommands.h"
+#include "foundation/PageCommands.h"
 
 #include <QKeySequence>
 #include <QMenu>

@@ -10,6 +10,7 @@
 #include "browser/SearchResultsModel.h"
 #include "browser/SearchService.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/ClipboardText.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
@@ -19,7 +20,6 @@
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -428,9 +428,7 @@ void SearchView::revealResult(const SearchResult &result)
 
 void SearchView::copyResultPath(const SearchResult &result)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(result.path);
+    ClipboardText::copy(result.path);
 }
 
 void SearchView::openResultInTerminal(const SearchResult &result)

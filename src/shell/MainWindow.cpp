@@ -2,7 +2,7 @@
 
 #include "shell/AppCommands.h"
 #include "shell/MainContentView.h"
-#include "shell/PageCommands.h"
+#include "foundation/PageCommands.h"
 
 #include <QCloseEvent>
 

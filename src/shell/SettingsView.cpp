@@ -2,6 +2,7 @@
 
 #include "duplicates/DuplicateService.h"
 #include "foundation/AppLog.h"
+#include "foundation/ClipboardText.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
@@ -17,7 +18,6 @@
 #include "shell/SheetStyle.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,9 +152,7 @@ void SettingsView::copyDiagnosticLogs()
     JobPools::blocking().start([app] {
         const QString text = AppLog::diagnosticLogText();
         MainThread::post(app, [text](QCoreApplication *) {
-            QClipboard *clipboard = QGuiApplication::clipboard();
-            clipboard->clear();
-            clipboard->setText(text);
+            ClipboardText::copy(text);
         });
     });
 }

@@ -5,7 +5,7 @@
 #include "shell/AppCommands.h"
 #include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
-#include "shell/PageCommands.h"
+#include "foundation/PageCommands.h"
 #include "shell/PageFactory.h"
 #include "shell/SearchPill.h"
 #include "shell/TitleBar.h"

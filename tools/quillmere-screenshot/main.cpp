@@ -1,11 +1,16 @@
 // Developer tool: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]
+//                                      [--folder DIR] [--rescan] [--select-first]
 // Builds the program's main window and shows KEY: a page key ("dashboard", "cleanup", ...) saves the
 // main window; a sheet key ("settings", "shortcuts", "history", "onboarding") or "about" opens that
 // sheet or window and saves it alone. The run uses a temporary settings file, so the user's own
 // settings are neither read nor written; --set stores a value in it first, and --step moves the tour
-// on by N pages.
+// on by N pages. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
+// the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
 
+#include "foundation/PageCommands.h"
+#include "platform/FolderPicker.h"
 #include "platform/SettingsStore.h"
+#include "shell/MainContentView.h"
 #include "shell/AboutView.h"
 #include "shell/ContentView.h"
 #include "shell/MainWindow.h"
@@ -29,6 +34,7 @@ int usage(const QString &message)
     if (!message.isEmpty())
         err << "quillmere-screenshot: " << message << '\n';
     err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
+           "                            [--folder DIR] [--rescan] [--select-first]\n"
            "  KEY: a page key, or settings, shortcuts, history, onboarding, about\n";
     return 2;
 }
@@ -58,6 +64,26 @@ bool takeOption(QStringList &args, const QString &name, QString *value)
     args.remove(at, 2);
     return true;
 }
+
+// Takes a bare "--name" out of args.
+bool takeFlag(QStringList &args, const QString &name)
+{
+    return args.removeAll(name) > 0;
+}
+
+// Answers every folder request of the page with one folder.
+class FixedFolderPicker : public FolderPicker
+{
+public:
+    explicit FixedFolderPicker(const QString &folder)
+        : m_folder(folder)
+    {
+    }
+    QString chooseFolder(QWidget *, const FolderPickerRequest &) override { return m_folder; }
+
+private:
+    QString m_folder;
+};
 
 } // namespace
 
@@ -99,6 +125,11 @@ int main(int argc, char **argv)
         if (!okWidth || !okHeight || windowSize.isEmpty())
             return usage(QStringLiteral("--size needs WIDTHxHEIGHT"));
     }
+    QString folder;
+    if (!takeOption(args, QStringLiteral("--folder"), &folder))
+        return usage(QStringLiteral("--folder needs a folder"));
+    const bool rescan = takeFlag(args, QStringLiteral("--rescan"));
+    const bool selectFirst = takeFlag(args, QStringLiteral("--select-first"));
     QList<QPair<QString, QString>> settings;
     for (QString assignment; args.contains(QStringLiteral("--set"));) {
         if (!takeOption(args, QStringLiteral("--set"), &assignment) || !assignment.contains(u'='))
@@ -120,6 +151,10 @@ int main(int argc, char **argv)
     for (const auto &[settingKey, value] : settings)
         store.setString(settingKey, value);
 
+    FixedFolderPicker picker(folder);
+    if (!folder.isEmpty())
+        FolderPicker::setInstance(&picker);
+
     int status = 0;
     {
         QuillmereApp quillmere(app);
@@ -133,6 +168,13 @@ int main(int argc, char **argv)
         window->show();
 
         QWidget *target = window;
+        if (!sheet && !about) {
+            auto *page = dynamic_cast<PageCommands *>(window->contentView()->mainContent()->pageView());
+            if (page && rescan)
+                page->rescan();
+            if (page && selectFirst)
+                page->selectFirst();
+        }
         if (sheet) {
             ContentView *content = window->contentView();
             content->openSheet(*sheet);
@@ -156,6 +198,7 @@ int main(int argc, char **argv)
         });
         app.exec();
     }
+    FolderPicker::setInstance(nullptr);
     SettingsStore::setInstance(nullptr);
     return status;
 }

@@ -1,0 +1,27 @@
+#include "DialogFolderPicker.h"
+
+#include "platform/FileName.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+QString DialogFolderPicker::chooseFolder(QWidget *parent, const FolderPickerRequest &request)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QString start = request.startFolder.isEmpty()
+        ? (home.isEmpty() ? QDir::homePath() : FileName::decode(home))
+        : request.startFolder;
+    QFileDialog dialog(parent, request.title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
+    if (!request.canCreateFolders)
+        options |= QFileDialog::ReadOnly;
+    dialog.setOptions(options);
+    dialog.setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Drives);
+    if (!request.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
