@@ -1,8 +1,9 @@
 #pragma once
 
 // The current folder as clickable steps from the root: a root button, then one chevron and name per
-// path component, the folder shown in the bright colour. Paths wider than the bar scroll sideways; a
-// click beside the steps asks for the path editor. GUI thread.
+// path component, the folder shown in the bright colour. A path wider than the bar shows its end (the
+// current folder) with the start faded, and scrolls sideways under the wheel; a click beside the steps
+// asks for the path editor. GUI thread.
 
 #include <QList>
 #include <QScrollArea>
@@ -34,6 +35,8 @@ protected:
 
 private:
     void rebuild();
+    // While the end is pinned, a change of width or path scrolls to the end.
+    void keepEndInView();
     // Fades the edge where more of the path lies out of sight, so a cut name reads as scrollable.
     void placeFades();
 
@@ -45,4 +48,5 @@ private:
     QList<QWidget *> m_parts; // everything after the root button
     QWidget *m_leftFade;
     QWidget *m_rightFade;
+    bool m_showsEnd = true; // false once the user scrolled away from the end
 };

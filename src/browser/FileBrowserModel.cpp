@@ -1,12 +1,14 @@
 #include "FileBrowserModel.h"
 
 #include "foundation/DiskService.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
 #include "platform/JobPools.h"
+#include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -93,10 +95,9 @@ QList<FileBrowserModel::SortKey> FileBrowserModel::sortKeys()
 FileBrowserModel::FileBrowserModel(QObject *parent)
     : QObject(parent)
     , m_currentPath(homePath())
+    , m_collator(DisplayLocale::nameCollator())
     , m_sizeJob(std::make_shared<SizeJobState>())
 {
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-    m_collator.setNumericMode(false);
 
     SettingsStore &settings = SettingsStore::instance();
     m_showHidden = settings.boolValue(ShowHiddenSetting);
@@ -542,17 +543,22 @@ void FileBrowserModel::onSettingChanged(const QString &key)
 
 QList<BuiltinBookmark> FileBrowserModel::builtinBookmarks()
 {
-    const QString home = homePath();
+    const KnownFolders folders = KnownFolders::fromEnvironment();
+    const QString home = folders.home();
+    using Folder = KnownFolders::UserFolder;
     QList<BuiltinBookmark> places{
         {QStringLiteral("Home"), QStringLiteral("house.fill"), home},
-        {QStringLiteral("Desktop"), QStringLiteral("desktopcomputer"), home + QStringLiteral("/Desktop")},
-        {QStringLiteral("Documents"), QStringLiteral("doc.fill"), home + QStringLiteral("/Documents")},
-        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"), home + QStringLiteral("/Downloads")},
-        {QStringLiteral("Pictures"), QStringLiteral("photo.fill"), home + QStringLiteral("/Pictures")},
-        {QStringLiteral("Music"), QStringLiteral("music.note"), home + QStringLiteral("/Music")},
-        {QStringLiteral("Movies"), QStringLiteral("film.fill"), home + QStringLiteral("/Movies")},
-        {QStringLiteral("Applications"), QStringLiteral("app.fill"), QStringLiteral("/Applications")},
+        {QStringLiteral("Desktop"), QStringLiteral("desktopcomputer"), folders.userFolder(Folder::Desktop)},
+        {QStringLiteral("Documents"), QStringLiteral("doc.fill"), folders.userFolder(Folder::Documents)},
+        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"), folders.userFolder(Folder::Download)},
+        {QStringLiteral("Pictures"), QStringLiteral("photo.fill"), folders.userFolder(Folder::Pictures)},
+        {QStringLiteral("Music"), QStringLiteral("music.note"), folders.userFolder(Folder::Music)},
+        {QStringLiteral("Videos"), QStringLiteral("film.fill"), folders.userFolder(Folder::Videos)},
     };
+    // Like the cloud folder: only where the system has one.
+    const QString applications = QStringLiteral("/Applications");
+    if (FileStatus::of(applications).exists)
+        places.append({QStringLiteral("Applications"), QStringLiteral("app.fill"), applications});
     const QString cloudDrive = home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs");
     if (FileStatus::of(cloudDrive).exists)
         places.append({QStringLiteral("iCloud Drive"), QStringLiteral("icloud.fill"), cloudDrive});
@@ -792,15 +798,14 @@ void FileBrowserModel::submitPath()
     const QString path = convertPathInput(m_pathInput, homePath());
     // A relative text would be looked up against the program's working folder: never a place the
     // user meant, so it is not found.
-    const FileStatus status = path.startsWith(u'/') ? FileStatus::of(path) : FileStatus{};
+    // The existence test follows links: a dangling link is not found, a link to a folder opens the folder.
+    const FileStatus status = path.startsWith(u'/') ? FileStatus::ofTarget(path) : FileStatus{};
     if (!status.exists) {
         m_pathError = path;
         Q_EMIT pathEditorChanged();
         return;
     }
-    // A link to a folder opens as the folder, as the file manager's own existence test says.
-    const bool isFolder = status.isDirectory()
-        || (status.kind == FileStatus::Kind::SymbolicLink && FileStatus::of(path + QStringLiteral("/.")).isDirectory());
+    const bool isFolder = status.isDirectory();
     m_pathError.reset();
     m_editingPath = false;
     Q_EMIT pathEditorChanged();
@@ -958,7 +963,7 @@ QString FileBrowserModel::kindName(const FileItem &item)
 
 QString FileBrowserModel::exactByteCount(qint64 bytes)
 {
-    QString digits = QLocale().toString(bytes);
+    QString digits = DisplayLocale::current().toString(bytes);
     if (digits.isEmpty())
         digits = QString::number(bytes);
     return digits + QStringLiteral(" bytes");
@@ -986,5 +991,5 @@ QString FileBrowserModel::relativeDate(const QDateTime &date, const QDateTime &n
         return QString::number(days / 7) + QStringLiteral(" weeks ago");
     if (days <= 364)
         return QString::number(days / 30) + QStringLiteral(" months ago");
-    return QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
+    return DisplayLocale::current().toString(date.toLocalTime().date(), QLocale::ShortFormat);
 }

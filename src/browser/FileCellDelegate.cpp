@@ -2,6 +2,7 @@
 
 #include "browser/BrowserWidgets.h"
 #include "browser/FileBrowserModel.h"
+#include "browser/FileItemIcon.h"
 #include "browser/FileListModel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
@@ -62,6 +63,8 @@ void FileCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                         SymbolIcon::pixmap(index.data(FileListModel::SymbolRole).toString(),
                                            index.data(FileListModel::SymbolColorRole).value<QColor>(), IconSize, ratio));
     painter->setOpacity(1.0);
+    if (index.data(FileListModel::IsLinkRole).toBool())
+        FileItemIcon::drawLinkMark(painter, icon, ratio);
     if (hidden) {
         // Aligned with the symbol's bottom-trailing corner, then moved 8 right and 4 down.
         const QRectF badge(icon.right() + 1 + 8 - BadgeSize, icon.bottom() + 1 + 4 - BadgeSize, BadgeSize, BadgeSize);

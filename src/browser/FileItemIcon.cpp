@@ -1,8 +1,11 @@
 #include "FileItemIcon.h"
 
 #include "foundation/Theme.h"
+#include "platform/SymbolIcon.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,4 +59,19 @@ QColor FileItemIcon::iconColor(bool isDirectory, const QString &ext)
         {Theme::teal(), {"js", "ts", "py", "swift", "html", "css"}},
     });
     return colors.value(ext, Theme::textMuted());
+}
+
+void FileItemIcon::drawLinkMark(QPainter *painter, const QRect &symbol, qreal ratio)
+{
+    // Half the symbol, at least 7 points, so the mark stays legible on the 14-point list symbol.
+    const int size = std::max(7, symbol.width() / 2);
+    const QRectF disc(symbol.left() - 2, symbol.bottom() + 3 - size, size, size);
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::surface());
+    painter->drawEllipse(disc);
+    const int arrow = size - 2;
+    painter->drawPixmap(QPointF(disc.center().x() - arrow / 2.0, disc.center().y() - arrow / 2.0),
+                        SymbolIcon::pixmap(QStringLiteral("arrow.up.right.square"), Theme::textPrimary(), arrow, ratio));
+    painter->restore();
 }

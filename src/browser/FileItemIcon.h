@@ -6,6 +6,7 @@
 #include "foundation/FileItem.h"
 
 #include <QColor>
+#include <QPainter>
 #include <QString>
 
 class FileItemIcon
@@ -20,4 +21,7 @@ public:
     // A Theme colour.
     static QColor iconColor(bool isDirectory, const QString &ext);
     static QColor iconColor(const FileItem &item) { return iconColor(item.isDirectory, item.ext); }
+
+    // The link mark: a small arrow on a disc over the symbol's bottom-leading corner.
+    static void drawLinkMark(QPainter *painter, const QRect &symbol, qreal ratio);
 };

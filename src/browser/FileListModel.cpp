@@ -64,6 +64,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return m_browser->selected().contains(item.path);
     case IsCalculatingRole:
         return m_browser->isCalculatingSize(item.path);
+    case IsLinkRole:
+        return item.isSymlink;
     default:
         break;
     }
@@ -131,6 +133,7 @@ QHash<int, QByteArray> FileListModel::roleNames() const
     names.insert(IsHiddenRole, "isHidden");
     names.insert(IsSelectedRole, "isSelected");
     names.insert(IsCalculatingRole, "isCalculating");
+    names.insert(IsLinkRole, "isLink");
     return names;
 }
 

@@ -30,6 +30,7 @@ public:
         IsHiddenRole, // hidden flag, or a name starting with "."
         IsSelectedRole,
         IsCalculatingRole, // a folder whose size is being measured
+        IsLinkRole,        // a symbolic link, drawn with a link mark
     };
 
     explicit FileListModel(FileBrowserModel *browser, QObject *parent = nullptr);

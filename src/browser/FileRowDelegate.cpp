@@ -1,5 +1,6 @@
 #include "FileRowDelegate.h"
 
+#include "browser/FileItemIcon.h"
 #include "browser/FileListHeader.h"
 #include "browser/FileListModel.h"
 #include "foundation/Theme.h"
@@ -77,6 +78,8 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                         SymbolIcon::pixmap(index.data(FileListModel::SymbolRole).toString(),
                                            index.data(FileListModel::SymbolColorRole).value<QColor>(), IconSize, ratio));
     painter->setOpacity(1.0);
+    if (index.data(FileListModel::IsLinkRole).toBool())
+        FileItemIcon::drawLinkMark(painter, parts.icon, ratio);
 
     painter->setFont(nameFont(hidden));
     painter->setPen(hidden ? Theme::textMuted() : Theme::textPrimary());

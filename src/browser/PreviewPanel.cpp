@@ -7,6 +7,7 @@
 #include "browser/PreviewBox.h"
 #include "browser/SymbolButton.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
@@ -62,7 +63,7 @@ const QStringList &PreviewPanel::textExtensions()
 
 QString PreviewPanel::dateTimeText(const QDateTime &date)
 {
-    const QLocale locale;
+    const QLocale locale = DisplayLocale::current();
     // The long date without its weekday and with short month names: the medium style ("Jan 5, 2024").
     QString format = locale.dateFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));

@@ -11,6 +11,7 @@
 #include "browser/SearchService.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
@@ -499,7 +500,7 @@ QString SearchView::relativeDateString(const QDateTime &date, const QDateTime &n
         return QString::number(days) + QStringLiteral("d ago");
     if (days <= 29)
         return QString::number(days / 7) + QStringLiteral("w ago");
-    return QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat);
+    return DisplayLocale::current().toString(date.toLocalTime().date(), QLocale::ShortFormat);
 }
 
 void SearchView::showEvent(QShowEvent *event)

@@ -6,6 +6,7 @@
 #include "foundation/HistoryService.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
+#include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/SettingsStore.h"
@@ -94,23 +95,19 @@ DuplicateService::~DuplicateService()
 
 QString DuplicateService::homePath()
 {
-    QString home = LocalFiles::homePath();
-    while (home.size() > 1 && home.endsWith(u'/'))
-        home.chop(1);
-    return home;
+    return LocalFiles::homePath();
 }
 
 QStringList DuplicateService::defaultIgnorePaths()
 {
-    const QString home = homePath();
-    return {home + QStringLiteral("/Library"),
-            home + QStringLiteral("/.Trash"),
-            home + QStringLiteral("/DerivedData"),
-            QStringLiteral("node_modules"),
-            QStringLiteral(".git"),
-            QStringLiteral("DerivedData"),
-            QStringLiteral(".build"),
-            QStringLiteral("__pycache__")};
+    // The app-data folders and the Trash hold the program's and the desktop's own copies.
+    const KnownFolders folders = KnownFolders::fromEnvironment();
+    QStringList rules = folders.appDataFolders();
+    rules.append(folders.homeTrash());
+    const QString home = folders.home() == QLatin1String("/") ? QString() : folders.home();
+    rules.append({home + QStringLiteral("/DerivedData"), QStringLiteral("node_modules"), QStringLiteral(".git"),
+                  QStringLiteral("DerivedData"), QStringLiteral(".build"), QStringLiteral("__pycache__")});
+    return rules;
 }
 
 void DuplicateService::setScanPaths(const QStringList &paths)

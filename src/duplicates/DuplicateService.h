@@ -60,7 +60,7 @@ public:
     // Also stores the value under MinFileSizeKey; applies from the next scan.
     void setMinFileSize(qint64 bytes);
 
-    // Home's Library, .Trash and DerivedData as path rules, then the name rules, home read anew.
+    // The app-data folders, the home Trash and ~/DerivedData as path rules, then the name rules, home read anew.
     static QStringList defaultIgnorePaths();
     // $HOME as bytes decoded without loss, without a trailing "/".
     static QString homePath();

@@ -27,25 +27,32 @@ namespace {
 
 std::atomic<const DiskService::SizeProbe *> s_sizeProbe{nullptr};
 
+using UserFolder = KnownFolders::UserFolder;
+
+// Where a breakdown row's folders come from.
+enum class RowFolders { Software, AppData, User };
+
 struct StorageRow {
     const char *name;
     const char *color;
     const char *icon;
+    RowFolders folders;
+    UserFolder userFolder;
 };
 
-// The breakdown rows in order; the first is the applications root, the others folders of the home.
+// The breakdown rows in order.
 constexpr StorageRow StorageRows[] = {
-    {"Applications", "58a6ff", "app.fill"},
-    {"Documents", "a371f7", "doc.fill"},
-    {"Library", "3fb950", "books.vertical.fill"},
-    {"Downloads", "da3633", "arrow.down.circle.fill"},
-    {"Pictures", "d29922", "photo.fill"},
-    {"Music", "39d2c0", "music.note"},
-    {"Desktop", "f778ba", "desktopcomputer"},
+    {"Applications", "58a6ff", "app.fill", RowFolders::Software, UserFolder::Documents},
+    {"Documents", "a371f7", "doc.fill", RowFolders::User, UserFolder::Documents},
+    {"App Data", "3fb950", "books.vertical.fill", RowFolders::AppData, UserFolder::Documents},
+    {"Downloads", "da3633", "arrow.down.circle.fill", RowFolders::User, UserFolder::Download},
+    {"Pictures", "d29922", "photo.fill", RowFolders::User, UserFolder::Pictures},
+    {"Music", "39d2c0", "music.note", RowFolders::User, UserFolder::Music},
+    {"Desktop", "f778ba", "desktopcomputer", RowFolders::User, UserFolder::Desktop},
 };
 
-constexpr const char *LargestDirHomeFolders[] = {"Library", "Documents", "Downloads", "Pictures",
-                                                 "Music",   "Desktop",   "Movies"};
+constexpr UserFolder LargestDirUserFolders[] = {UserFolder::Documents, UserFolder::Download, UserFolder::Pictures,
+                                                UserFolder::Music,     UserFolder::Desktop,  UserFolder::Videos};
 
 // Keeps `du` arguments well below the kernel's limits however many folders a scan has.
 constexpr qsizetype MaxArgumentBytes = 64 * 1024;
@@ -71,9 +78,41 @@ QList<LargeDirectory> largestFirst(QList<LargeDirectory> items, qsizetype limit)
     return items;
 }
 
-QString homeFromEnvironment()
+// Each path with its links resolved; those that do not resolve are left out.
+QStringList resolved(const QStringList &paths)
 {
-    return LocalFiles::homePath();
+    QStringList result;
+    for (const QString &path : paths) {
+        const QByteArray real = LocalFiles::canonicalPath(FileName::encode(path));
+        if (!real.isEmpty())
+            result.append(FileName::decode(real));
+    }
+    return result;
+}
+
+// A folder measured for an earlier row, with its whole size.
+struct MeasuredFolder {
+    QString path;
+    qint64 size = 0;
+};
+
+// What folder holds beyond the earlier rows' folders inside it: its size less theirs. Only the outermost
+// of nested earlier folders is taken off, as its size already holds the inner ones.
+qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder> &earlier)
+{
+    QList<const MeasuredFolder *> inside;
+    for (const MeasuredFolder &each : earlier) {
+        if (each.path != folder && KnownFolders::isSameOrInside(each.path, folder))
+            inside.append(&each);
+    }
+    for (const MeasuredFolder *each : inside) {
+        const bool nested = std::any_of(inside.cbegin(), inside.cend(), [each](const MeasuredFolder *other) {
+            return other != each && KnownFolders::isSameOrInside(each->path, other->path);
+        });
+        if (!nested)
+            size -= each->size;
+    }
+    return std::max<qint64>(0, size);
 }
 
 // "KB\tpath" records ended by NUL, as `du -0` prints them; a record that does not parse is left out.
@@ -98,9 +137,10 @@ std::optional<QHash<QString, qint64>> parseDuRecords(const ProcessResult &result
 
 DiskService::DiskService(QObject *parent)
     : QObject(parent)
-    , m_homePath(homeFromEnvironment())
+    , m_folders(KnownFolders::fromEnvironment())
+    , m_softwareFolders(m_folders.installedSoftwareFolders())
     , m_applicationsRoot(QStringLiteral("/Applications"))
-    , m_analyzerScanPath(m_homePath)
+    , m_analyzerScanPath(m_folders.home())
 {
 }
 
@@ -162,9 +202,9 @@ void DiskService::startStorageBreakdown(BreakdownStamp stamp)
 
     const QPointer<DiskService> self = MainThread::guard(this);
     // The worker only reads what was set before it started: the paths and, through duSize, the probe.
-    const QStringList paths = storagePaths();
-    JobPools::blocking().start([self, paths, job, stamp] {
-        const QList<StorageCategory> rows = measureStorage(paths, job);
+    const QList<QStringList> folders = storageFolders();
+    JobPools::blocking().start([self, folders, job, stamp] {
+        const QList<StorageCategory> rows = measureStorage(folders, job);
         MainThread::post(self, [rows, job, stamp](DiskService *service) {
             // A stopped breakdown counted its terminated folder as 0: never publish that as a fresh result.
             if (service->m_storageJob != job)
@@ -298,7 +338,7 @@ void DiskService::cancelAnalyzerScan()
 
 QList<StorageCategory> DiskService::computeStorageBreakdown(quint64 job) const
 {
-    return measureStorage(storagePaths(), job);
+    return measureStorage(storageFolders(), job);
 }
 
 QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
@@ -306,28 +346,57 @@ QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
     return measureLargest(largestDirRoots(), job);
 }
 
-QList<StorageCategory> DiskService::measureStorage(const QStringList &paths, quint64 job)
+// Every folder is measured once, by the first row that names it: a row leaves out its folders that
+// equal or lie inside an earlier row's folder, and takes off the earlier folders that lie inside its
+// own. So the rows never add up to more than the disk holds. Links are resolved first: `du` does not
+// follow a link it is given, and two paths to one folder must count as one.
+QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &rowFolders, quint64 job)
 {
     QList<StorageCategory> rows;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
+    QList<MeasuredFolder> measured;
+    for (qsizetype i = 0; i < rowFolders.size(); ++i) {
+        QStringList taken;
+        for (const MeasuredFolder &each : std::as_const(measured))
+            taken.append(each.path);
+        const QStringList own = KnownFolders::notInside(KnownFolders::withoutOverlaps(resolved(rowFolders.at(i))), taken);
+        qint64 total = 0;
+        for (const QString &folder : own) {
+            const qint64 size = shared().duSize(folder, ProbeContext::Storage, job);
+            total += sizeBeyond(folder, size, measured);
+            measured.append({folder, size});
+        }
         const StorageRow &row = StorageRows[i];
-        rows.append({QUuid::createUuid(), QString::fromLatin1(row.name),
-                     shared().duSize(paths.at(i), ProbeContext::Storage, job), QString::fromLatin1(row.color),
+        rows.append({QUuid::createUuid(), QString::fromLatin1(row.name), total, QString::fromLatin1(row.color),
                      QString::fromLatin1(row.icon), {}});
     }
     return rows;
 }
 
+// Roots that are the same folder or lie inside an earlier root are listed once, by the earlier root;
+// an entry that is itself a later root is left to that root, which lists what is inside it.
 QList<LargeDirectory> DiskService::measureLargest(const QStringList &roots, quint64 job)
 {
-    QList<LargeDirectory> found;
+    QStringList kept;
+    QStringList keptResolved;
     for (const QString &root : roots) {
+        const QStringList real = KnownFolders::withoutOverlaps(resolved({root}));
+        if (real.isEmpty() || KnownFolders::notInside(real, keptResolved).isEmpty())
+            continue;
+        kept.append(root);
+        keptResolved.append(real.first());
+    }
+
+    QList<LargeDirectory> found;
+    for (qsizetype r = 0; r < kept.size(); ++r) {
+        const QString &root = kept.at(r);
         const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(root, false);
         if (!entries)
             continue;
         for (const DirectoryEntry &entry : *entries) {
             const QString path = joinPath(root, entry.name);
             if (!existsFollowingLinks(path))
+                continue;
+            if (keptResolved.contains(joinPath(keptResolved.at(r), entry.name)))
                 continue;
             const qint64 size = shared().duSize(path, ProbeContext::LargestDirs, job);
             if (size >= LargestDirsFloor)
@@ -497,25 +566,47 @@ qint64 DiskService::parseDuOutput(const QByteArray &output)
     return bytes;
 }
 
-QStringList DiskService::storagePaths() const
+QList<QStringList> DiskService::storageFolders() const
 {
-    QStringList paths{m_applicationsRoot};
-    for (qsizetype i = 1; i < qsizetype(std::size(StorageRows)); ++i)
-        paths.append(m_homePath + u'/' + QLatin1String(StorageRows[i].name));
-    return paths;
+    QList<QStringList> folders;
+    for (const StorageRow &row : StorageRows) {
+        switch (row.folders) {
+        case RowFolders::Software:
+            folders.append(m_softwareFolders);
+            break;
+        case RowFolders::AppData:
+            folders.append(m_folders.appDataFolders());
+            break;
+        case RowFolders::User:
+            folders.append(QStringList{m_folders.userFolder(row.userFolder)});
+            break;
+        }
+    }
+    return folders;
 }
 
 QStringList DiskService::largestDirRoots() const
 {
     QStringList roots{m_applicationsRoot};
-    for (const char *folder : LargestDirHomeFolders)
-        roots.append(m_homePath + u'/' + QLatin1String(folder));
+    roots.append(m_folders.appDataFolders());
+    for (UserFolder folder : LargestDirUserFolders)
+        roots.append(m_folders.userFolder(folder));
     return roots;
 }
 
 void DiskService::setHomePath(const QString &path)
 {
-    m_homePath = path;
+    setKnownFolders(KnownFolders::fromEnvironment({{QByteArrayLiteral("HOME"), FileName::encode(path)}}));
+}
+
+void DiskService::setKnownFolders(const KnownFolders &folders)
+{
+    m_folders = folders;
+}
+
+void DiskService::setSoftwareFolders(const QStringList &folders)
+{
+    m_softwareFolders = folders;
 }
 
 void DiskService::setApplicationsRoot(const QString &path)

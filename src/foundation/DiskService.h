@@ -11,6 +11,7 @@
 #include "foundation/FileEntry.h"
 #include "foundation/LargeDirectory.h"
 #include "foundation/StorageCategory.h"
+#include "platform/KnownFolders.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -49,7 +50,8 @@ public:
 
     static DiskService &shared();
 
-    // Fixed folders under $HOME and "/Applications"; the clock is the system's. Tests make their own.
+    // The known folders of the process's home and the installed-software folders; the clock is the system's.
+    // Tests make their own.
     explicit DiskService(QObject *parent = nullptr);
 
     // Published state; changes arrive on the GUI thread with the signal of their group.
@@ -118,13 +120,19 @@ public:
     // The digits before the first tab of `du -sk` output, × 1024; 0 for anything else.
     static qint64 parseDuOutput(const QByteArray &output);
 
-    // The seven breakdown rows and the eight largest-folder roots, from homePath and applicationsRoot.
-    QStringList storagePaths() const;
+    // The folders each of the seven breakdown rows names, in row order, before overlaps are taken out: the
+    // installed-software folders, Documents, the app-data folders, Downloads, Pictures, Music, Desktop.
+    QList<QStringList> storageFolders() const;
+    // The largest-folder roots: the applications root, the app-data folders, then the user folders
+    // Documents, Downloads, Pictures, Music, Desktop and Videos.
     QStringList largestDirRoots() const;
 
-    // For tests, set while nothing runs.
-    QString homePath() const { return m_homePath; }
+    // For tests, set while nothing runs. setHomePath takes the known folders of that home (its own
+    // .config/user-dirs.dirs).
+    QString homePath() const { return m_folders.home(); }
     void setHomePath(const QString &path);
+    void setKnownFolders(const KnownFolders &folders);
+    void setSoftwareFolders(const QStringList &folders);
     QString applicationsRoot() const { return m_applicationsRoot; }
     void setApplicationsRoot(const QString &path);
     void setClock(Clock clock);
@@ -145,10 +153,11 @@ private:
     bool isFresh(const std::optional<QDateTime> &stamp) const;
     void startStorageBreakdown(BreakdownStamp stamp);
     void startLargestDirectories();
-    static QList<StorageCategory> measureStorage(const QStringList &paths, quint64 job);
+    static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
     static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
 
-    QString m_homePath;
+    KnownFolders m_folders;
+    QStringList m_softwareFolders;
     QString m_applicationsRoot;
     Clock m_clock;
     FDAService *m_accessService = nullptr;

@@ -1,10 +1,10 @@
 #include "FDAService.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UrlOpener.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -22,7 +22,7 @@ qint64 steadyMilliseconds()
 
 FDAService &FDAService::shared()
 {
-    static FDAService *const service = new FDAService(QDir::homePath(), &FolderAccess::probe);
+    static FDAService *const service = new FDAService(LocalFiles::homePath(), &FolderAccess::probe);
     return *service;
 }
 

@@ -21,6 +21,8 @@ struct FileItem {
     QDateTime created;  // distantPast() when unknown
     QString ext;        // lower case, empty when none
     bool isHidden = false;
+    // A symbolic link; isDirectory says whether it leads to a folder. Measured and trashed as the link.
+    bool isSymlink = false;
 
     bool operator==(const FileItem &other) const { return path == other.path; }
 };

@@ -12,7 +12,6 @@
 #include "platform/TerminalLauncher.h"
 #include "platform/Trash.h"
 
-#include <QDir>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -61,7 +60,10 @@ FileItem itemFrom(const QString &path, const QString &name, const FileStatus &st
     item.id = QUuid::createUuid();
     item.name = name;
     item.path = path;
-    item.isDirectory = status.kind == FileStatus::Kind::Directory;
+    item.isSymlink = status.kind == FileStatus::Kind::SymbolicLink;
+    // A link to a folder lists and opens as the folder it leads to.
+    item.isDirectory = status.kind == FileStatus::Kind::Directory
+        || (item.isSymlink && FileStatus::ofTarget(path).isDirectory());
     item.size = item.isDirectory ? 0 : status.size;
     item.modified = status.modified.isValid() ? status.modified : distantPast();
     item.created = status.created.isValid() ? status.created : distantPast();
@@ -186,7 +188,7 @@ void FileSystemService::openInTerminal(const QString &path) const
 {
     QString folder = path;
     if (folder == QStringLiteral("~") || folder.startsWith(QStringLiteral("~/")))
-        folder.replace(0, 1, QDir::homePath());
+        folder.replace(0, 1, LocalFiles::homePath());
     TerminalLauncher::instance().openTerminal(folder);
 }
 
@@ -219,7 +221,8 @@ QString FileSystemService::lastPathComponent(const QString &path)
 QString FileSystemService::pathExtension(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1)
+    // A name that starts with a dot has one too: ".env" is "env", so it gets the text preview.
+    if (dot < 0 || dot == name.size() - 1)
         return {};
     return name.mid(dot + 1).toLower();
 }

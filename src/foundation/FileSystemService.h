@@ -63,7 +63,7 @@ public:
 
     // The last path component, ignoring trailing slashes.
     static QString lastPathComponent(const QString &path);
-    // The lower-cased text after the last "." of a name; none for "name.", ".hidden" or no dot.
+    // The lower-cased text after the last "." of a name (".env" gives "env"); none for "name." or no dot.
     static QString pathExtension(const QString &name);
 
 private:

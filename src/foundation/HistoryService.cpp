@@ -2,6 +2,7 @@
 
 #include "foundation/AppLog.h"
 #include "foundation/HistoryJson.h"
+#include "platform/KnownFolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -31,10 +31,8 @@ HistoryService &HistoryService::shared()
 
 QString HistoryService::defaultFolder()
 {
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/Quillmere");
+    // $XDG_DATA_HOME, and with HOME unset the real home's data folder rather than "/.local/share".
+    return KnownFolders::fromEnvironment().dataHome() + QStringLiteral("/Quillmere");
 }
 
 HistoryService::HistoryService(const QString &folder, QObject *parent)

@@ -1,16 +1,13 @@
 #include "DialogFolderPicker.h"
 
-#include "platform/FileName.h"
+#include "platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFileDialog>
 
 QString DialogFolderPicker::chooseFolder(QWidget *parent, const FolderPickerRequest &request)
 {
-    const QByteArray home = qgetenv("HOME");
-    const QString start = request.startFolder.isEmpty()
-        ? (home.isEmpty() ? QDir::homePath() : FileName::decode(home))
-        : request.startFolder;
+    const QString start = request.startFolder.isEmpty() ? LocalFiles::homePath() : request.startFolder;
     QFileDialog dialog(parent, request.title, start);
     dialog.setFileMode(QFileDialog::Directory);
     QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;

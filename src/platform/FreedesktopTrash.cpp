@@ -288,7 +288,7 @@ QByteArray FreedesktopTrash::homeTrashRoot() const
             if (fromEnvironment.startsWith('/'))
                 dataHome = fromEnvironment;
             else
-                home = qgetenv("HOME");
+                home = FileName::encode(LocalFiles::homePath());
         }
         // Never a path relative to the working folder.
         if (dataHome.isEmpty() && home.startsWith('/'))

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +18,16 @@ namespace {
 
 QString passwdHome()
 {
-    std::vector<char> buffer(16384);
+    long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(hint > 0 ? hint : 16384));
     struct passwd entry {};
     struct passwd *found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
-        && found->pw_dir[0] == '/')
+    int error = 0;
+    // A large entry (a long GECOS field, say) needs a larger buffer; ERANGE says so.
+    while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found && found->pw_dir && found->pw_dir[0] == '/')
         return FileName::decode(QByteArray(found->pw_dir));
     return QStringLiteral("/");
 }
@@ -61,6 +67,19 @@ bool isFolder(const QString &path)
 
 } // namespace
 
+QString KnownFolders::homeFrom(const QByteArray &homeVariable)
+{
+    QString home = homeVariable.isEmpty() ? passwdHome() : FileName::decode(homeVariable);
+    if (home.size() > 1 && home.endsWith(QLatin1Char('/')))
+        home = clean(home);
+    return home;
+}
+
+QString KnownFolders::userHome()
+{
+    return homeFrom(qgetenv("HOME"));
+}
+
 KnownFolders KnownFolders::fromEnvironment()
 {
     Environment environment;
@@ -76,10 +95,7 @@ KnownFolders KnownFolders::fromEnvironment()
 KnownFolders KnownFolders::fromEnvironment(const Environment &environment)
 {
     KnownFolders folders;
-    const QByteArray home = environment.value(QByteArrayLiteral("HOME"));
-    folders.m_home = home.isEmpty() ? passwdHome() : FileName::decode(home);
-    if (folders.m_home.size() > 1 && folders.m_home.endsWith(QLatin1Char('/')))
-        folders.m_home = clean(folders.m_home);
+    folders.m_home = homeFrom(environment.value(QByteArrayLiteral("HOME")));
 
     const QString &h = folders.m_home;
     const QString prefix = h == QLatin1String("/") ? QString() : h;
@@ -110,34 +126,43 @@ QMap<QString, QString> KnownFolders::parseUserDirs(const QByteArray &text, const
         QByteArray value = line.mid(equals + 1).trimmed();
         if (!key.startsWith("XDG_") || !key.endsWith("_DIR") || key.size() <= 8)
             continue;
-        if (value.size() < 2 || !value.startsWith('"') || !value.endsWith('"'))
+        // The value is one double-quoted shell word, "$HOME/..." or "/...", as a shell sourcing the file reads
+        // it: "$HOME" counts only unescaped, a backslash takes the next byte as it is, and the word ends at
+        // the first unescaped quote, after which only a comment may follow.
+        if (!value.startsWith('"'))
             continue;
-        value = value.mid(1, value.size() - 2);
-
-        // Shell escaping inside the quotes: a backslash takes the next byte as it is.
-        QByteArray unescaped;
-        bool broken = false;
-        for (qsizetype i = 0; i < value.size(); ++i) {
-            if (value[i] == '\\') {
-                if (++i >= value.size()) {
-                    broken = true;
-                    break;
-                }
-            } else if (value[i] == '"') {
-                broken = true;
-                break;
-            }
-            unescaped.append(value[i]);
+        bool relative = false;
+        qsizetype from = 1;
+        if (value.mid(1, 5) == "$HOME") {
+            relative = true;
+            from = 6;
         }
-        if (broken)
+        QByteArray unescaped;
+        bool closed = false;
+        qsizetype i = from;
+        for (; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size()) {
+                unescaped.append(value[++i]);
+            } else if (value[i] == '"') {
+                closed = true;
+                break;
+            } else if (value[i] == '$' || value[i] == '`' || value[i] == '\\') {
+                // Another expansion: not a path this file can hold.
+                break;
+            } else {
+                unescaped.append(value[i]);
+            }
+        }
+        const QByteArray rest = closed ? value.mid(i + 1).trimmed() : QByteArray();
+        if (!closed || !(rest.isEmpty() || rest.startsWith('#')))
             continue;
 
         QString path;
-        if (unescaped == "$HOME")
+        if (relative && unescaped.isEmpty())
             path = home;
-        else if (unescaped.startsWith("$HOME/"))
-            path = prefix + QLatin1Char('/') + FileName::decode(unescaped.mid(6));
-        else if (unescaped.startsWith('/'))
+        else if (relative && unescaped.startsWith('/'))
+            path = prefix + FileName::decode(unescaped);
+        else if (!relative && unescaped.startsWith('/'))
             path = FileName::decode(unescaped);
         else
             continue;

@@ -22,6 +22,9 @@ public:
     static KnownFolders fromEnvironment(const Environment &environment);
 
     QString home() const { return m_home; }
+    // The home alone, without reading user-dirs.dirs: $HOME, or the password database's entry when HOME is
+    // unset or empty. No trailing "/".
+    static QString userHome();
 
     // From $XDG_CONFIG_HOME/user-dirs.dirs; an entry missing, malformed or equal to home gives
     // home + the English name ("Desktop", "Documents", "Downloads", "Music", "Pictures", "Videos").
@@ -57,6 +60,8 @@ public:
     static QMap<QString, QString> parseUserDirs(const QByteArray &text, const QString &home);
 
 private:
+    static QString homeFrom(const QByteArray &homeVariable);
+
     QString m_home;
     QString m_cacheHome;
     QString m_configHome;

@@ -1,8 +1,7 @@
 #include "LocalFiles.h"
 
 #include "platform/FileName.h"
-
-#include <QDir>
+#include "platform/KnownFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,6 +94,5 @@ QByteArray LocalFiles::canonicalPath(const QByteArray &path)
 
 QString LocalFiles::homePath()
 {
-    const QByteArray home = qgetenv("HOME");
-    return home.isEmpty() ? QDir::homePath() : FileName::decode(home);
+    return KnownFolders::userHome();
 }

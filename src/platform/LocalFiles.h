@@ -12,7 +12,7 @@
 class LocalFiles
 {
 public:
-    // $HOME with its exact bytes, else Qt's idea of the home folder.
+    // $HOME with its exact bytes, else the password database's home (never "/" for a real user).
     static QString homePath();
 
     // The path with every link and "." / ".." resolved (realpath); empty when that fails.

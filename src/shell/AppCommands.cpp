@@ -23,11 +23,13 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     addItem(file, QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")),
             notify(NotificationNames::OpenSettings));
     file->addSeparator();
-    // Ctrl+Q never reaches this item: the delegate ends the process first. The mouse path is a normal quit.
-    addItem(file, QStringLiteral("Quit Quillmere"), {}, [this] {
+    // The item shows Ctrl+Q but never takes the key (a widget-only shortcut on a menu item): the delegate
+    // ends the process first. The mouse path is a normal quit.
+    QAction *quit = addItem(file, QStringLiteral("Quit Quillmere"), QKeySequence(QStringLiteral("Ctrl+Q")), [this] {
         if (m_handlers.quit)
             m_handlers.quit();
     });
+    quit->setShortcutContext(Qt::WidgetShortcut);
 
     QMenu *view = bar->addMenu(QStringLiteral("View"));
     addItem(view, QStringLiteral("Dashboard"), QKeySequence(QStringLiteral("Ctrl+1")), navigate("dashboard"));
@@ -54,8 +56,11 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     addItem(tools, QStringLiteral("Find Ghost Files"), {}, navigate("appManager"));
 
     QMenu *help = bar->addMenu(tr("Help"));
-    addItem(help, QStringLiteral("Quillmere Help"), QKeySequence(QStringLiteral("Ctrl+?")),
-            notify(NotificationNames::OpenShortcuts));
+    QAction *helpItem = addItem(help, QStringLiteral("Quillmere Help"), QKeySequence(QStringLiteral("Ctrl+?")),
+                                notify(NotificationNames::OpenShortcuts));
+    // Ctrl+? is typed with Shift: a US layout sends Ctrl+Shift+/, and Qt may report it as Ctrl+Shift+?.
+    helpItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(QStringLiteral("Ctrl+Shift+?")),
+                            QKeySequence(QStringLiteral("Ctrl+Shift+/"))});
     addItem(help, QStringLiteral("Keyboard Shortcuts"), QKeySequence(QStringLiteral("Ctrl+/")),
             notify(NotificationNames::OpenShortcuts));
     help->addSeparator();

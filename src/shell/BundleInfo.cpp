@@ -1,5 +1,7 @@
 #include "BundleInfo.h"
 
+#include "shell/BuildVersion.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -13,10 +15,8 @@ QVariantMap BundleInfo::infoDictionary()
     if (s_replacement.isValid())
         return s_replacement.toMap();
     QVariantMap info;
-    info.insert(QLatin1String(VersionKey), QStringLiteral(QUILLMERE_VERSION));
-#ifdef QUILLMERE_BUILD
-    info.insert(QLatin1String(BuildKey), QStringLiteral(QUILLMERE_BUILD));
-#endif
+    info.insert(QLatin1String(VersionKey), BuildVersion::version());
+    info.insert(QLatin1String(BuildKey), BuildVersion::buildNumber());
 #ifdef QUILLMERE_COPYRIGHT
     info.insert(QLatin1String(CopyrightKey), QStringLiteral(QUILLMERE_COPYRIGHT));
 #endif

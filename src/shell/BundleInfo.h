@@ -18,8 +18,8 @@ public:
     static constexpr const char *BuildKey = "CFBundleVersion";
     static constexpr const char *CopyrightKey = "NSHumanReadableCopyright";
 
-    // What the build put in: the version always, the build number and copyright when the build
-    // defines them (QUILLMERE_BUILD, QUILLMERE_COPYRIGHT).
+    // What the build put in: the version and build number (BuildVersion) always, the copyright
+    // when the build defines QUILLMERE_COPYRIGHT.
     static QVariantMap infoDictionary();
     // Tests install another dictionary; an invalid QVariant restores the built-in one.
     static void setInfoDictionary(const QVariant &replacement);

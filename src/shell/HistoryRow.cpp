@@ -1,5 +1,6 @@
 #include "HistoryRow.h"
 
+#include "foundation/DisplayLocale.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/SymbolBadge.h"
@@ -170,7 +171,7 @@ QWidget *HistoryRow::metaLine()
     const QString dot = QStringLiteral("\u00b7");
     add(HistoryView::kindTitle(m_entry.kind), QFont::Medium, Theme::textFaint());
     add(dot, QFont::Normal, Theme::textFaint());
-    add(QLocale::system().toString(m_entry.timestamp.toLocalTime(), QLocale::ShortFormat), QFont::Normal,
+    add(DisplayLocale::current().toString(m_entry.timestamp.toLocalTime(), QLocale::ShortFormat), QFont::Normal,
         Theme::textFaint());
     if (m_entry.bytesAffected > 0) {
         add(dot, QFont::Normal, Theme::textFaint());

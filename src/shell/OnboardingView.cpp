@@ -227,7 +227,7 @@ QWidget *OnboardingView::welcomePage()
     titleRow->addStretch(1);
     column->addLayout(titleRow);
 
-    column->addWidget(centredText(QStringLiteral("The %1 file manager that helps you keep your disk organized, "
+    column->addWidget(centredText(QStringLiteral("A file manager for %1 that helps you keep your disk organized, "
                                                  "clean, and tidy.")
                                       .arg(PlatformText::osName()),
                                   14, page),
@@ -295,7 +295,10 @@ QWidget *OnboardingView::tipRow(const QString &keys, const QString &description,
     // An 80-wide text box plus the padding on both sides.
     cap->setFixedWidth(80 + 16);
     layout->addWidget(cap, 0, Qt::AlignVCenter);
-    layout->addWidget(SheetStyle::wrappingLabel(description, Theme::font(12), Theme::textPrimary(), row), 1);
+    // Centred on the chip: a one-line description sits level with the key, a wrapped one around it.
+    QLabel *text = SheetStyle::wrappingLabel(description, Theme::font(12), Theme::textPrimary(), row);
+    text->setObjectName(QStringLiteral("tipText"));
+    layout->addWidget(text, 1, Qt::AlignVCenter);
     return row;
 }
 

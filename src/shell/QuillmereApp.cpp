@@ -4,6 +4,7 @@
 #include "foundation/FDAService.h"
 #include "platform/SettingsStore.h"
 #include "shell/AboutView.h"
+#include "shell/BuildVersion.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereAppDelegate.h"
 
@@ -47,7 +48,7 @@ QuillmereApp::QuillmereApp(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Quillmere"));
     app.setOrganizationName(QStringLiteral("Quillmere"));
-    app.setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+    app.setApplicationVersion(BuildVersion::version());
     app.setDesktopFileName(QStringLiteral("com.quillmere.app"));
     applyDarkPalette(app);
     m_delegate = new QuillmereAppDelegate(this);

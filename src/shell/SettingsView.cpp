@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
+#include "shell/BundleInfo.h"
 #include "shell/CardFrame.h"
 #include "shell/FeedbackMail.h"
 #include "shell/SheetHeader.h"
@@ -356,9 +357,13 @@ QWidget *SettingsView::footer()
     layout->addWidget(SheetStyle::label(QStringLiteral("Changes saved automatically"), Theme::font(10),
                                         Theme::textFaint(), row));
     layout->addStretch(1);
-    // A fixed text, not the build's version.
-    layout->addWidget(SheetStyle::label(QStringLiteral("Quillmere v1.0.0"), Theme::font(10), Theme::textFaint(),
-                                        row));
+    // The same version as About and the bug mail.
+    const QString version =
+        BundleInfo::text(BundleInfo::infoDictionary(), BundleInfo::VersionKey).value_or(QStringLiteral("?"));
+    QLabel *versionLabel = SheetStyle::label(QStringLiteral("Quillmere v") + version, Theme::font(10),
+                                             Theme::textFaint(), row);
+    versionLabel->setObjectName(QStringLiteral("settingsVersion"));
+    layout->addWidget(versionLabel);
     return row;
 }
 

@@ -6,6 +6,7 @@
 
 #include "browser/FileBrowserModel.h"
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,24 +21,36 @@ private Q_SLOTS:
         FixtureTree home;
         ScopedEnvironment environment;
         environment.set("HOME", FileName::encode(home.root()));
+        environment.set("XDG_CONFIG_HOME", std::nullopt);
         const QString h = home.root();
 
-        const QList<BuiltinBookmark> expected{
+        QList<BuiltinBookmark> expected{
             {"Home", "house.fill", h},
             {"Desktop", "desktopcomputer", h + "/Desktop"},
             {"Documents", "doc.fill", h + "/Documents"},
             {"Downloads", "arrow.down.circle.fill", h + "/Downloads"},
             {"Pictures", "photo.fill", h + "/Pictures"},
             {"Music", "music.note", h + "/Music"},
-            {"Movies", "film.fill", h + "/Movies"},
-            {"Applications", "app.fill", "/Applications"},
+            {"Videos", "film.fill", h + "/Videos"},
         };
+        // A Linux system has no applications folder; the row shows only where one is.
+        if (FileStatus::of("/Applications").exists)
+            expected.append({"Applications", "app.fill", "/Applications"});
         QCOMPARE(FileBrowserModel::builtinBookmarks(), expected);
+
+        // The folders the user-dirs file names, in the user's language.
+        home.file(".config/user-dirs.dirs", QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
+                                                       "XDG_VIDEOS_DIR=\"/srv/filme\"\n"));
+        const QList<BuiltinBookmark> localized = FileBrowserModel::builtinBookmarks();
+        QCOMPARE(localized.at(2), (BuiltinBookmark{"Documents", "doc.fill", h + "/Dokumente"}));
+        QCOMPARE(localized.at(4), (BuiltinBookmark{"Pictures", "photo.fill", h + "/Bilder"}));
+        QCOMPARE(localized.at(6), (BuiltinBookmark{"Videos", "film.fill", "/srv/filme"}));
 
         // The cloud folder row shows once something is at its path.
         home.folder("Library/Mobile Documents/com~apple~CloudDocs");
         const QList<BuiltinBookmark> withCloud = FileBrowserModel::builtinBookmarks();
-        QCOMPARE(withCloud.size(), 9);
+        QCOMPARE(withCloud.size(), expected.size() + 1);
         QCOMPARE(withCloud.last(), (BuiltinBookmark{"iCloud Drive", "icloud.fill",
                                                     h + "/Library/Mobile Documents/com~apple~CloudDocs"}));
     }

@@ -31,6 +31,9 @@ private Q_SLOTS:
         QTest::newRow("a file opens its folder selected") << "@/docs/report.pdf" << "@/docs"
                                                            << "@/docs/report.pdf" << "";
         QTest::newRow("a link to a folder opens as a folder") << "@/link" << "@/link" << "" << "";
+        QTest::newRow("a link to a file selects the link") << "@/my docs/filelink" << "@/my docs"
+                                                            << "@/my docs/filelink" << "";
+        QTest::newRow("a dangling link is not found") << "@/dangling" << "" << "" << "@/dangling";
         QTest::newRow("missing") << "@/nope" << "" << "" << "@/nope";
         QTest::newRow("a quote at one end only") << "\"@/docs" << "" << "" << "\"@/docs";
         QTest::newRow("quoted tilde is not expanded") << "\"~/Documents\"" << "" << "" << "~/Documents";
@@ -54,6 +57,8 @@ private Q_SLOTS:
         tree.file("docs/report.pdf", 10);
         tree.folder("my docs");
         tree.link("link", tree.path("docs"));
+        tree.link("my docs/filelink", tree.path("docs/report.pdf"));
+        tree.link("dangling", tree.path("gone"));
         const auto expand = [&](QString text) { return text.replace("@", tree.root()).replace("%", home.root()); };
         const QString expectedError = expand(error);
         typed.replace("@", tree.root());

@@ -115,6 +115,32 @@ private Q_SLOTS:
         QCOMPARE(names(model.sortedItems(listing)), descending);
     }
 
+    // The C locale's collator sorts by code point whatever it is told; names must still sort without case.
+    void namesSortWithoutCaseInEveryLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+    void namesSortWithoutCaseInEveryLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        TestSettings settings;
+        FixtureTree tree;
+        for (const char *folder : {"Projects", "node_modules", "Zeta"})
+            tree.folder(QString::fromLatin1(folder));
+        for (const char *file : {"B.txt", "a.txt", "file10", "File2", "_notes"})
+            tree.file(QString::fromLatin1(file), 1);
+        FileBrowserModel model;
+        model.navigate(tree.root(), true);
+        const QStringList expected{"node_modules", "Projects", "Zeta", "_notes", "a.txt", "B.txt", "file10", "File2"};
+        QCOMPARE(names(model.filteredItems()), expected);
+        QCOMPARE(names(model.sortedItems(model.items())), expected);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
     // Two folders not measured yet sort as 0 bytes, in listing order; descending reverses them too.
     void unmeasuredFoldersSortAsZero()
     {

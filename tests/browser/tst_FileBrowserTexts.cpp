@@ -2,6 +2,8 @@
 
 #include "browser/FileBrowserModel.h"
 #include "browser/FileItemIcon.h"
+#include "browser/PreviewPanel.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/DistantPast.h"
 #include "foundation/FileSystemService.h"
 #include "platform/SymbolIcon.h"
@@ -159,11 +161,36 @@ private Q_SLOTS:
         QCOMPARE(FileBrowserModel::relativeDate(date, now), text);
     }
 
+    // The C and POSIX locales write dates as American English does; any other locale is its own.
+    void datesUnderTheCLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shortDate");
+        QTest::addColumn<QString>("dateTime");
+        QTest::newRow("C") << QLocale::c() << "12/14/25" << "Dec 14, 2025, 7:49 AM";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/14/25"
+                               << "Dec 14, 2025, 7:49 AM";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "14.12.25" << "14. Dez. 2025, 07:49";
+    }
+    void datesUnderTheCLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shortDate);
+        QFETCH(QString, dateTime);
+        QLocale::setDefault(locale);
+        const QDateTime date(QDate(2025, 12, 14), QTime(7, 49, 18));
+        const QString relative = FileBrowserModel::relativeDate(date, date.addDays(400));
+        const QString full = PreviewPanel::dateTimeText(date);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(relative, shortDate);
+        QCOMPARE(full, dateTime);
+    }
+
     void unknownDateShowsItsShortDate()
     {
         const QDateTime now(QDate(2024, 6, 15), QTime(12, 0));
         const QString text = FileBrowserModel::relativeDate(distantPast(), now);
-        QCOMPARE(text, QLocale().toString(distantPast().toLocalTime().date(), QLocale::ShortFormat));
+        QCOMPARE(text, DisplayLocale::current().toString(distantPast().toLocalTime().date(), QLocale::ShortFormat));
         QVERIFY(!text.isEmpty());
     }
 };

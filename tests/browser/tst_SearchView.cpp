@@ -13,6 +13,7 @@
 #include "browser/SearchRowLayout.h"
 #include "browser/SearchService.h"
 #include "browser/SearchView.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/DistantPast.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
@@ -482,7 +483,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("secondsAgo");
         QTest::addColumn<QString>("expected");
-        const QString shortDate = QLocale().toString(QDate(2024, 4, 30).addDays(-30), QLocale::ShortFormat);
+        const QString shortDate =
+            DisplayLocale::current().toString(QDate(2024, 4, 30).addDays(-30), QLocale::ShortFormat);
         QTest::newRow("earlier today") << qint64(3600) << "Today";
         QTest::newRow("23 hours") << qint64(23 * 3600) << "Today";
         QTest::newRow("25 hours") << qint64(25 * 3600) << "Yesterday";
@@ -506,7 +508,7 @@ private Q_SLOTS:
     void unknownDatesShowTheDistantPast()
     {
         const QString text = SearchView::relativeDateString(distantPast(), QDateTime(QDate(2024, 4, 30), QTime(12, 0)));
-        QCOMPARE(text, QLocale().toString(distantPast().toLocalTime().date(), QLocale::ShortFormat));
+        QCOMPARE(text, DisplayLocale::current().toString(distantPast().toLocalTime().date(), QLocale::ShortFormat));
     }
 
     void sizeCellShowsADashForFolders()

@@ -1,4 +1,5 @@
 #include "FixtureTree.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -105,13 +106,19 @@ private Q_SLOTS:
         TestSettings settings;
         if (!stored.isEmpty())
             settings.store().setString(DuplicateService::MinFileSizeKey, stored);
+        ScopedEnvironment environment;
+        environment.set("HOME", "/home/ann/");
+        environment.set("XDG_CACHE_HOME", "/var/cache/ann");
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            environment.set(name, std::nullopt);
         DuplicateService service;
         QCOMPARE(service.minFileSize(), minimum);
 
-        const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
-        QCOMPARE(service.scanPaths(), QStringList({home}));
+        QCOMPARE(service.scanPaths(), QStringList({"/home/ann"}));
+        // The app-data folders and the home Trash stand for the Library and .Trash folders.
         QCOMPARE(service.ignorePaths(),
-                 QStringList({home + "/Library", home + "/.Trash", home + "/DerivedData", "node_modules", ".git",
+                 QStringList({"/var/cache/ann", "/home/ann/.config", "/home/ann/.local/share", "/home/ann/.local/state",
+                              "/home/ann/.local/share/Trash", "/home/ann/DerivedData", "node_modules", ".git",
                               "DerivedData", ".build", "__pycache__"}));
         QVERIFY(service.groups().isEmpty());
         QVERIFY(!service.isScanning());

@@ -1,11 +1,13 @@
 #include "FakeProcessRunner.h"
 #include "FixtureTree.h"
+#include "TempFolder.h"
 #include "TestRegistry.h"
 
 #include "foundation/DiskService.h"
 #include "foundation/DistantPast.h"
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
+#include "platform/FreedesktopTrash.h"
 
 #include <QSet>
 #include <QTest>
@@ -101,13 +103,14 @@ private Q_SLOTS:
         const FileItem *profile = find(items, ".profile");
         QVERIFY(profile);
         QVERIFY(profile->isHidden);
-        QCOMPARE(profile->ext, QString());
+        QCOMPARE(profile->ext, QStringLiteral("profile"));
 
-        // A link to a folder is an item of its own: not a folder, with the link's own small size.
+        // A link to a folder lists as a folder, marked as a link.
         const FileItem *link = find(items, "link");
         QVERIFY(link);
-        QVERIFY(!link->isDirectory);
-        QCOMPARE(link->size, FileName::encode(tree.path("big")).size());
+        QVERIFY(link->isDirectory);
+        QVERIFY(link->isSymlink);
+        QCOMPARE(link->size, 0);
     }
 
     void listingKeepsUndecodableNames()
@@ -176,6 +179,46 @@ private Q_SLOTS:
         QVERIFY(!FileSystemService::shared().makeFileItem("/nonexistent/item"));
     }
 
+    // A link to a folder lists and opens as a folder; `du` measures the link itself and the Trash moves
+    // the link, never what it leads to.
+    void linksListByWhatTheyLeadToAndMoveAsLinks()
+    {
+        FixtureTree tree;
+        tree.file("real/inner.bin", 300'000);
+        tree.link("folderlink", tree.path("real"));
+        tree.link("filelink", tree.path("real/inner.bin"));
+        tree.link("dangling", tree.path("gone"));
+        const QList<FileItem> items = FileSystemService::shared().listDirectory(tree.root(), false);
+        struct Expected {
+            const char *name;
+            bool isDirectory;
+            bool isSymlink;
+        };
+        for (const Expected &expected : {Expected{"real", true, false}, Expected{"folderlink", true, true},
+                                         Expected{"filelink", false, true}, Expected{"dangling", false, true}}) {
+            const FileItem *item = find(items, QString::fromLatin1(expected.name));
+            QVERIFY2(item, expected.name);
+            QCOMPARE(item->isDirectory, expected.isDirectory);
+            QCOMPARE(item->isSymlink, expected.isSymlink);
+        }
+        QCOMPARE(find(items, "folderlink")->size, 0);
+
+        QVERIFY(DiskService::shared().duSize(tree.path("real"), DiskService::ProbeContext::Generic) >= 300'000);
+        QVERIFY(DiskService::shared().duSize(tree.path("folderlink"), DiskService::ProbeContext::Generic) < 16'384);
+
+        TempFolder home;
+        FreedesktopTrash trash(home.path());
+        Trash::setInstance(&trash);
+        const std::optional<FileError> failure = FileSystemService::shared().moveToTrash(tree.path("folderlink"));
+        Trash::setInstance(nullptr);
+        QVERIFY(!failure);
+        QVERIFY(!FixtureTree::exists(tree.path("folderlink")));
+        QCOMPARE(FixtureTree::contents(tree.path("real/inner.bin")).size(), 300'000);
+        struct stat status {};
+        QCOMPARE(::lstat(FileName::encode(trash.homeTrashFilesPath() + "/folderlink").constData(), &status), 0);
+        QVERIFY(S_ISLNK(status.st_mode));
+    }
+
     void pathNames_data()
     {
         QTest::addColumn<QString>("path");
@@ -183,7 +226,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ext");
         QTest::newRow("plain") << "/a/Photo.JPG" << "Photo.JPG" << "jpg";
         QTest::newRow("two dots") << "/a/archive.tar.gz" << "archive.tar.gz" << "gz";
-        QTest::newRow("dot name") << "/a/.bashrc" << ".bashrc" << "";
+        QTest::newRow("dot name") << "/a/.gitignore" << ".gitignore" << "gitignore";
+        QTest::newRow("dot name with two dots") << "/a/.env.Local" << ".env.Local" << "local";
+        QTest::newRow("dot alone") << "/a/." << "." << "";
         QTest::newRow("trailing dot") << "/a/name." << "name." << "";
         QTest::newRow("trailing slash") << "/a/Folder.app/" << "Folder.app" << "app";
         QTest::newRow("root") << "/" << "/" << "";

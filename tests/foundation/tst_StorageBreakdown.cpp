@@ -7,6 +7,7 @@
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -28,8 +29,9 @@ struct Fixture {
 
     Fixture()
     {
-        tree.folder("home");
+        tree.folder("home/Documents");
         disk.setHomePath(tree.path("home"));
+        disk.setSoftwareFolders({tree.path("Applications")});
         disk.setApplicationsRoot(tree.path("Applications"));
         disk.setClock([this] { return clock; });
     }
@@ -64,7 +66,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.tree.folder("Applications");
-        for (const char *folder : {"Documents", "Library", "Downloads", "Pictures", "Desktop"})
+        for (const char *folder : {".config", "Downloads", "Pictures", "Desktop"})
             f.tree.folder(QStringLiteral("home/") + QLatin1String(folder));
         f.probe.setSize(f.tree.path("Applications"), 1000);
         f.probe.setSize(f.home("Documents"), 2000);
@@ -79,7 +81,7 @@ private Q_SLOTS:
 
         const QList<StorageCategory> rows = f.disk.cachedCategories();
         QCOMPARE(rows.size(), 7);
-        const QStringList expected{"Applications", "Documents", "Library", "Downloads", "Pictures", "Music", "Desktop"};
+        const QStringList expected{"Applications", "Documents", "App Data", "Downloads", "Pictures", "Music", "Desktop"};
         const QStringList colors{"58a6ff", "a371f7", "3fb950", "da3633", "d29922", "39d2c0", "f778ba"};
         const QStringList icons{"app.fill",  "doc.fill",   "books.vertical.fill", "arrow.down.circle.fill",
                                 "photo.fill", "music.note", "desktopcomputer"};
@@ -101,8 +103,9 @@ private Q_SLOTS:
             QCOMPARE(call.context, Context::Storage);
             probed.append(call.path);
         }
-        QCOMPARE(probed, f.disk.storagePaths());
-        QCOMPARE(probed.at(5), f.home("Music"));
+        // Folders that are not there are not measured.
+        QCOMPARE(probed, QStringList({f.tree.path("Applications"), f.home("Documents"), f.home(".config"),
+                                      f.home("Downloads"), f.home("Pictures"), f.home("Desktop")}));
         QVERIFY(!threads.isEmpty());
         for (QThread *thread : threads)
             QCOMPARE(thread, qApp->thread());
@@ -116,7 +119,7 @@ private Q_SLOTS:
         tree.folder("home/Desktop");
         DiskService disk;
         disk.setHomePath(tree.path("home"));
-        disk.setApplicationsRoot(tree.path("Applications"));
+        disk.setSoftwareFolders({tree.path("Applications")});
         const QList<StorageCategory> rows = disk.computeStorageBreakdown();
         QCOMPARE(rows.size(), 7);
         QCOMPARE(rows.at(0).size, 0); // missing applications root
@@ -127,6 +130,115 @@ private Q_SLOTS:
             QCOMPARE(row.size % 1024, 0);
         QVERIFY(rows.at(6).size > 0); // an empty folder still takes its own block
         QVERIFY(rows.at(6).size < 200000);
+    }
+
+    // Rows follow the known folders; a folder reached by two rows counts for the first that names it.
+    // Paths are relative to the home; sizes are what the fake `du` gives for a whole folder.
+    void rowsMeasureEachFolderOnce_data()
+    {
+        QTest::addColumn<QByteArray>("userDirs");
+        QTest::addColumn<QStringList>("environment"); // NAME=relative path
+        QTest::addColumn<QStringList>("software");
+        QTest::addColumn<QStringList>("sizes"); // folder=bytes; each folder is made
+        QTest::addColumn<QStringList>("links"); // link=target
+        QTest::addColumn<QList<qint64>>("expected");
+
+        const QByteArray german = "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+        QTest::newRow("folders the user-dirs file names")
+            << german << QStringList() << QStringList()
+            << QStringList({"Dokumente=2000", "Bilder=5000", "Documents=999", "Pictures=999", "Music=30"})
+            << QStringList() << QList<qint64>({0, 2000, 0, 0, 5000, 30, 0});
+        QTest::newRow("a user folder inside an earlier one")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_PICTURES_DIR=\"$HOME/Dokumente/Bilder\"\n")
+            << QStringList() << QStringList() << QStringList({"Dokumente=7000", "Dokumente/Bilder=5000"})
+            << QStringList() << QList<qint64>({0, 7000, 0, 0, 0, 0, 0});
+        QTest::newRow("two rows naming one folder")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Stuff\"\nXDG_DESKTOP_DIR=\"$HOME/Stuff/\"\n") << QStringList()
+            << QStringList() << QStringList({"Stuff=3000"}) << QStringList()
+            << QList<qint64>({0, 3000, 0, 0, 0, 0, 0});
+        QTest::newRow("a link to an earlier row's folder")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"\n") << QStringList()
+            << QStringList() << QStringList({"Dokumente=2000"}) << QStringList({"dl=Dokumente"})
+            << QList<qint64>({0, 2000, 0, 0, 0, 0, 0});
+        QTest::newRow("an earlier row's folder inside a later one")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/.local/share/docs\"\n") << QStringList() << QStringList()
+            << QStringList({".local/share=10000", ".local/share/docs=4000", ".config=100"}) << QStringList()
+            << QList<qint64>({0, 4000, 6100, 0, 0, 0, 0});
+        QTest::newRow("installed software inside the data folder")
+            << QByteArray() << QStringList() << QStringList({".local/share/flatpak", "opt"})
+            << QStringList({".local/share=4000", ".local/share/flatpak=1500", "opt=500"}) << QStringList()
+            << QList<qint64>({2000, 0, 2500, 0, 0, 0, 0});
+        QTest::newRow("nested earlier folders taken off once")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Stuff/a\"\n") << QStringList({"XDG_CACHE_HOME=Stuff"})
+            << QStringList({"Stuff/a/b"}) << QStringList({"Stuff=1000", "Stuff/a=300", "Stuff/a/b=100"})
+            << QStringList() << QList<qint64>({100, 200, 700, 0, 0, 0, 0});
+        QTest::newRow("the data folder inside the cache")
+            << QByteArray() << QStringList({"XDG_DATA_HOME=.cache/data"}) << QStringList()
+            << QStringList({".cache=800", ".cache/data=300"}) << QStringList()
+            << QList<qint64>({0, 0, 800, 0, 0, 0, 0});
+    }
+    void rowsMeasureEachFolderOnce()
+    {
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QStringList, environment);
+        QFETCH(QStringList, software);
+        QFETCH(QStringList, sizes);
+        QFETCH(QStringList, links);
+        QFETCH(QList<qint64>, expected);
+
+        FixtureTree tree;
+        FakeSizeProbe probe;
+        const QString home = tree.folder("home");
+        if (!userDirs.isEmpty())
+            tree.file("home/.config/user-dirs.dirs", userDirs);
+        for (const QString &entry : sizes) {
+            const QString folder = entry.section(u'=', 0, 0);
+            tree.folder("home/" + folder);
+            probe.setSize(tree.path("home/" + folder), entry.section(u'=', 1).toLongLong());
+        }
+        for (const QString &entry : links)
+            QVERIFY(!tree.link("home/" + entry.section(u'=', 0, 0), tree.path("home/" + entry.section(u'=', 1))).isEmpty());
+        KnownFolders::Environment variables{{"HOME", home.toUtf8()}};
+        for (const QString &entry : environment)
+            variables.insert(entry.section(u'=', 0, 0).toUtf8(), (home + u'/' + entry.section(u'=', 1)).toUtf8());
+        QStringList softwareFolders;
+        for (const QString &folder : software)
+            softwareFolders.append(tree.path("home/" + folder));
+
+        DiskService disk;
+        disk.setKnownFolders(KnownFolders::fromEnvironment(variables));
+        disk.setSoftwareFolders(softwareFolders);
+        const QList<StorageCategory> rows = disk.computeStorageBreakdown();
+        QList<qint64> measured;
+        for (const StorageCategory &row : rows)
+            measured.append(row.size);
+        QCOMPARE(measured, expected);
+        const QStringList probed = probe.probedPaths();
+        QCOMPARE(QSet<QString>(probed.cbegin(), probed.cend()).size(), probed.size());
+    }
+
+    void largestFoldersFollowTheUserFolders()
+    {
+        Fixture f;
+        f.tree.file("home/.config/user-dirs.dirs", QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                              "XDG_PICTURES_DIR=\"$HOME/Dokumente/Bilder\"\n"
+                                                              "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"));
+        f.disk.setHomePath(f.tree.path("home"));
+        const QString h = f.tree.path("home");
+        QCOMPARE(f.disk.largestDirRoots(),
+                 QStringList({f.tree.path("Applications"), h + "/.cache", h + "/.config", h + "/.local/share",
+                              h + "/.local/state", h + "/Dokumente", h + "/Downloads", h + "/Dokumente/Bilder",
+                              h + "/Music", h + "/Desktop", h + "/Filme"}));
+        f.tree.file("home/Dokumente/Bilder/trip/a.jpg", 1);
+        f.tree.file("home/Filme/clip.mkv", 1);
+        f.tree.file("home/Videos/old.mkv", 1);
+        f.probe.setSize(f.home("Dokumente/Bilder"), 40'000'000);
+        f.probe.setSize(f.home("Dokumente/Bilder/trip"), 30'000'000);
+        f.probe.setSize(f.home("Filme/clip.mkv"), 20'000'000);
+        f.probe.setSize(f.home("Videos/old.mkv"), 50'000'000);
+        // Bilder is listed once, as an entry of Dokumente; its own entries are not listed again.
+        QCOMPARE(names(f.disk.computeLargestDirectories()), QStringList({"Bilder", "clip.mkv"}));
+        QVERIFY(!f.probe.probedPaths().contains(f.home("Dokumente/Bilder/trip")));
     }
 
     void cacheLifetime_data()
@@ -173,7 +285,7 @@ private Q_SLOTS:
 
         f.disk.refreshStorageBreakdown(true);
         f.waitForBreakdown();
-        QCOMPARE(f.probe.calls().size(), 7);
+        QCOMPARE(f.probe.calls().size(), 1);
         QCOMPARE(f.disk.lastBreakdownScan(), f.clock);
         QVERIFY(f.disk.lastBreakdownScan() != first);
 
@@ -181,7 +293,7 @@ private Q_SLOTS:
         f.advance(300);
         f.disk.refreshStorageBreakdown(false);
         f.waitForBreakdown();
-        QCOMPARE(f.probe.calls().size(), 7);
+        QCOMPARE(f.probe.calls().size(), 1);
     }
 
     void cardRefreshKeepsTheScanTime()
@@ -245,8 +357,8 @@ private Q_SLOTS:
         f.disk.refreshLargestDirectories(false);
         f.waitForLargest();
         QVERIFY(f.disk.cachedLargeDirs().isEmpty());
-        f.tree.file("home/Movies/film.mkv", 10);
-        f.probe.setSize(f.home("Movies/film.mkv"), 50'000'000);
+        f.tree.file("home/Videos/film.mkv", 10);
+        f.probe.setSize(f.home("Videos/film.mkv"), 50'000'000);
         f.disk.refreshLargestDirectories(false);
         QVERIFY(f.disk.isScanningLargestDirs());
         f.waitForLargest();
@@ -263,18 +375,18 @@ private Q_SLOTS:
         };
         const Item items[] = {
             {"Applications/Editor.app/Contents/x", "Applications/Editor.app", 30'000'000},
-            {"home/Library/Caches/x", "home/Library/Caches", 25'000'000},
-            {"home/Library/.hidden/x", "home/Library/.hidden", 90'000'000},
+            {"home/.cache/thumbnails/x", "home/.cache/thumbnails", 25'000'000},
+            {"home/.cache/.hidden/x", "home/.cache/.hidden", 90'000'000},
             {"home/Documents/exactly-ten-million", "home/Documents/exactly-ten-million", 10'000'000},
             {"home/Documents/just-over", "home/Documents/just-over", 10'000'001},
             {"home/Downloads/disk.dmg", "home/Downloads/disk.dmg", 40'000'000},
             {"home/Downloads/small.zip", "home/Downloads/small.zip", 5'000'000},
             {"home/Music/album/x", "home/Music/album", 12'000'000},
             {"home/Desktop/first-tie/x", "home/Desktop/first-tie", 15'000'000},
-            {"home/Movies/second-tie/x", "home/Movies/second-tie", 15'000'000},
-            {"home/Movies/film.mkv", "home/Movies/film.mkv", 60'000'000},
-            {"home/Movies/clip.mov", "home/Movies/clip.mov", 11'000'000},
-            {"home/Movies/extra.mov", "home/Movies/extra.mov", 10'500'000},
+            {"home/Videos/second-tie/x", "home/Videos/second-tie", 15'000'000},
+            {"home/Videos/film.mkv", "home/Videos/film.mkv", 60'000'000},
+            {"home/Videos/clip.mov", "home/Videos/clip.mov", 11'000'000},
+            {"home/Videos/extra.mov", "home/Videos/extra.mov", 10'500'000},
         };
         for (const Item &item : items) {
             f.tree.file(QString::fromLatin1(item.file), 1);
@@ -284,22 +396,22 @@ private Q_SLOTS:
         f.tree.file("home/Pictures", 10); // a root that is a file cannot be listed
 
         const QList<LargeDirectory> rows = f.disk.computeLargestDirectories();
-        QCOMPARE(names(rows), QStringList({"film.mkv", "disk.dmg", "Editor.app", "Caches", "first-tie", "second-tie",
+        QCOMPARE(names(rows), QStringList({"film.mkv", "disk.dmg", "Editor.app", "thumbnails", "first-tie", "second-tie",
                                            "album", "clip.mov"}));
         QCOMPARE(rows.at(1).path, f.home("Downloads/disk.dmg"));
         QCOMPARE(rows.at(1).size, 40'000'000);
         const QStringList probed = f.probe.probedPaths();
         QVERIFY(probed.contains(f.home("Documents/exactly-ten-million")));
-        QVERIFY(!probed.contains(f.home("Library/.hidden")));
+        QVERIFY(!probed.contains(f.home(".cache/.hidden")));
         QVERIFY(!probed.contains(f.home("Desktop/dangling")));
         for (const FakeSizeProbe::Call &call : f.probe.calls())
             QCOMPARE(call.context, Context::LargestDirs);
 
         // The floor: with fewer candidates, exactly 10,000,000 stays out and 10,000,001 comes in.
-        f.probe.setSize(f.home("Movies/film.mkv"), 0);
+        f.probe.setSize(f.home("Videos/film.mkv"), 0);
         f.probe.setSize(f.home("Downloads/disk.dmg"), 0);
-        f.probe.setSize(f.home("Movies/clip.mov"), 0);
-        f.probe.setSize(f.home("Movies/extra.mov"), 0);
+        f.probe.setSize(f.home("Videos/clip.mov"), 0);
+        f.probe.setSize(f.home("Videos/extra.mov"), 0);
         const QStringList fewer = names(f.disk.computeLargestDirectories());
         QVERIFY(fewer.contains("just-over"));
         QVERIFY(!fewer.contains("exactly-ten-million"));
@@ -313,6 +425,7 @@ private Q_SLOTS:
         DiskService disk;
         disk.setHomePath(tree.path("home"));
         disk.setApplicationsRoot(tree.path("Applications"));
+        disk.setSoftwareFolders({});
         const QList<LargeDirectory> rows = disk.computeLargestDirectories();
         QCOMPARE(names(rows), QStringList{"big.bin"});
         QCOMPARE(rows.first().path, tree.path("home/Downloads/big.bin"));
@@ -388,11 +501,11 @@ private Q_SLOTS:
     void stopOfLargestFoldersKeepsTheList()
     {
         Fixture f;
-        f.tree.file("home/Movies/film.mkv", 1);
-        f.probe.setSize(f.home("Movies/film.mkv"), 50'000'000);
+        f.tree.file("home/Videos/film.mkv", 1);
+        f.probe.setSize(f.home("Videos/film.mkv"), 50'000'000);
         f.disk.refreshLargestDirectories(false);
         f.waitForLargest();
-        f.probe.setBlocking(f.home("Movies/film.mkv"));
+        f.probe.setBlocking(f.home("Videos/film.mkv"));
         f.disk.rescanLargestDirectories();
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::LargestDirs), 1, Timeout);
         f.disk.cancelLargestDirectories();

@@ -1,10 +1,16 @@
 #include "RawFiles.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
 
 #include "platform/KnownFolders.h"
+#include "platform/LocalFiles.h"
 
 #include <QTest>
+
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 class KnownFoldersTest : public QObject
 {
@@ -25,6 +31,13 @@ private Q_SLOTS:
         QTest::newRow("relative") << QByteArray("XDG_DOCUMENTS_DIR=\"docs\"") << "/h/Documents";
         QTest::newRow("other variable") << QByteArray("XDG_DOCUMENTS_DIR=\"$USER/x\"") << "/h/Documents";
         QTest::newRow("comment") << QByteArray("# XDG_DOCUMENTS_DIR=\"$HOME/x\"") << "/h/Documents";
+        QTest::newRow("comment after the value") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/x\" # mine") << "/h/x";
+        QTest::newRow("text after the value") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/x\"y") << "/h/Documents";
+        QTest::newRow("escaped dollar is no home") << QByteArray("XDG_DOCUMENTS_DIR=\"\\$HOME/x\"") << "/h/Documents";
+        QTest::newRow("another variable after home") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/$USER\"") << "/h/Documents";
+        QTest::newRow("home as a longer name") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOMEDIR/x\"") << "/h/Documents";
+        QTest::newRow("spaces and tab around") << QByteArray("  XDG_DOCUMENTS_DIR =\t\"$HOME/My Docs\"\r") << "/h/My Docs";
+        QTest::newRow("later line wins") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"") << "/h/b";
         QTest::newRow("missing") << QByteArray() << "/h/Documents";
     }
 
@@ -52,10 +65,25 @@ private Q_SLOTS:
         QCOMPARE(folders.homeTrashFiles(), QStringLiteral("/h/.local/share/Trash/files"));
     }
 
+    void emptyHomeUsesPasswordDatabase_data()
+    {
+        QTest::addColumn<bool>("set");
+        QTest::newRow("unset") << false;
+        QTest::newRow("empty") << true;
+    }
     void emptyHomeUsesPasswordDatabase()
     {
-        const KnownFolders folders = KnownFolders::fromEnvironment({{"HOME", ""}});
-        QVERIFY(folders.home().startsWith(QLatin1Char('/')));
+        QFETCH(bool, set);
+        const struct passwd *entry = ::getpwuid(::getuid());
+        if (!entry || !entry->pw_dir || entry->pw_dir[0] != '/')
+            QSKIP("this user has no home in the password database");
+        const QString expected = QString::fromLocal8Bit(entry->pw_dir);
+        ScopedEnvironment environment;
+        environment.set("HOME", set ? std::optional<QByteArray>(QByteArray()) : std::nullopt);
+        QCOMPARE(KnownFolders::userHome(), expected);
+        QCOMPARE(LocalFiles::homePath(), expected);
+        const KnownFolders folders = KnownFolders::fromEnvironment();
+        QCOMPARE(folders.home(), expected);
         QVERIFY(!folders.userFolder(KnownFolders::UserFolder::Music).startsWith(QLatin1String("//")));
     }
 

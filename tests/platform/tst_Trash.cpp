@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,21 +284,22 @@ private Q_SLOTS:
         QVERIFY(RawFiles::names(workingFolder.bytes()).isEmpty());
     }
 
-    void noHomeMeansNoTrash()
+    // HOME unset: the home Trash of the user's home in the password database, never one relative to the
+    // working folder. Only the path is checked, so the real home is left alone.
+    void noHomeVariableUsesThePasswordDatabaseHome()
     {
         TempFolder workingFolder;
         EnvironmentGuard environment;
         environment.set("HOME", std::nullopt);
         environment.set("XDG_DATA_HOME", std::nullopt);
         QCOMPARE(::chdir(workingFolder.bytes().constData()), 0);
-        QVERIFY(RawFiles::writeFile(items() + "/file", "x"));
+        const struct passwd *entry = ::getpwuid(::getuid());
+        if (!entry || !entry->pw_dir || entry->pw_dir[0] != '/')
+            QSKIP("this user has no home in the password database");
+        const QByteArray home = QByteArray(entry->pw_dir) == "/" ? QByteArray() : QByteArray(entry->pw_dir);
 
         FreedesktopTrash trash;
-        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(items() + "/file"));
-        QVERIFY(!outcome.ok);
-        QVERIFY(!outcome.message.isEmpty());
-        QCOMPARE(RawFiles::readFile(items() + "/file"), QByteArray("x"));
-        QVERIFY(trash.homeTrashFilesPath().isEmpty());
+        QCOMPARE(trash.homeTrashFilesPath(), FileName::decode(home + "/.local/share/Trash/files"));
         QVERIFY(RawFiles::names(workingFolder.bytes()).isEmpty());
     }
 

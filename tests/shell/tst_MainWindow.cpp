@@ -134,6 +134,37 @@ private Q_SLOTS:
         QCOMPARE(window.commands()->action("Activity History…")->shortcut(), QKeySequence("Shift+Ctrl+Y"));
     }
 
+    void quitItemShowsItsKey()
+    {
+        MainWindow window;
+        QAction *quit = window.commands()->action("Quit Quillmere");
+        QCOMPARE(quit->shortcut(), QKeySequence("Ctrl+Q"));
+        // Shown only: the application delegate takes Ctrl+Q before any window sees it.
+        QCOMPARE(quit->shortcutContext(), Qt::WidgetShortcut);
+    }
+
+    void keyboardShortcutsOpenFromEveryFormOfTheKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+?") << int(Qt::Key_Question) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Shift+?") << int(Qt::Key_Question) << int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Shift+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier);
+    }
+    void keyboardShortcutsOpenFromEveryFormOfTheKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!posted.isEmpty());
+        QCOMPARE(posted.first().at(0).toString(), QStringLiteral("Quillmere.openShortcuts"));
+    }
+
     void searchPillAndCtrlKSelectSearch()
     {
         MainWindow window;

@@ -7,10 +7,12 @@
 #include "foundation/PillButton.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/PlatformText.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingView.h"
 #include "shell/ProgressDots.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -73,6 +75,38 @@ private Q_SLOTS:
         QCOMPARE(view.step(), 0);
         QVERIFY(!view.skipButton()->isHidden());
         QCOMPARE(finished, 0);
+    }
+
+    void welcomeNamesTheDistribution()
+    {
+        OnboardingView view([] {}, *m_fda);
+        const QWidget *welcome = view.findChild<QWidget *>("welcomePage");
+        QVERIFY(welcome);
+        const QString expected = QStringLiteral("A file manager for %1 that helps you keep your disk organized, clean, "
+                                                "and tidy.")
+                                     .arg(PlatformText::osName());
+        bool found = false;
+        for (const QLabel *label : welcome->findChildren<QLabel *>())
+            found = found || label->text() == expected;
+        QVERIFY(found);
+    }
+
+    void tipTextsSitLevelWithTheirKeys()
+    {
+        OnboardingView view([] {}, *m_fda);
+        view.show();
+        view.next();
+        view.next();
+        QCOMPARE(view.step(), 2);
+        const QWidget *tips = view.findChild<QWidget *>("tipsPage");
+        QVERIFY(tips && tips->isVisible());
+        const QList<QLabel *> chips = tips->findChildren<QLabel *>("keyChip");
+        QCOMPARE(chips.size(), 5);
+        for (const QLabel *chip : chips) {
+            const QLabel *text = chip->parentWidget()->findChild<QLabel *>("tipText");
+            QVERIFY(text);
+            QVERIFY2(qAbs(text->geometry().center().y() - chip->geometry().center().y()) <= 1, qPrintable(text->text()));
+        }
     }
 
     void skipFinishesFromTheFirstPage()

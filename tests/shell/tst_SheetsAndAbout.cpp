@@ -5,11 +5,14 @@
 #include "shell/AboutButton.h"
 #include "shell/AboutView.h"
 #include "shell/AppCommands.h"
+#include "shell/BuildVersion.h"
 #include "shell/BundleInfo.h"
+#include "shell/FeedbackMail.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramLinks.h"
 #include "shell/QuillmereApp.h"
 #include "shell/QuillmereAppDelegate.h"
+#include "shell/SettingsView.h"
 #include "shell/ShortcutsView.h"
 #include "foundation/PillButton.h"
 
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -148,6 +152,26 @@ private Q_SLOTS:
         QCOMPARE(view.versionLabel()->text(), version);
         QCOMPARE(view.buildLabel()->text(), build);
         QCOMPARE(view.copyrightLabel()->text(), copyright);
+    }
+
+    // About, Settings and the bug mail state the one version the build was made with.
+    void oneVersionEverywhere()
+    {
+        TestSettings settings;
+        BundleInfo::setInfoDictionary(QVariant());
+        const QString version = BuildVersion::version();
+        const QString build = BuildVersion::buildNumber();
+        QVERIFY2(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(version).hasMatch(), qPrintable(version));
+        QVERIFY2(QRegularExpression("^(\\d+|dev)$").match(build).hasMatch(), qPrintable(build));
+
+        AboutView about;
+        QCOMPARE(about.versionLabel()->text(), "Version " + version);
+        QCOMPARE(about.buildLabel()->text(), "Build " + build);
+        SettingsView settingsView;
+        const QLabel *settingsVersion = settingsView.findChild<QLabel *>("settingsVersion");
+        QVERIFY(settingsVersion);
+        QCOMPARE(settingsVersion->text(), "Quillmere v" + version);
+        QVERIFY(FeedbackMail::systemInfoBlock().split('\n').contains("Quillmere " + version + " (build " + build + ")"));
     }
 
     void aboutTwiceShowsOneWindow()
