@@ -106,6 +106,21 @@ private Q_SLOTS:
         QCOMPARE(model.canGoForward(), index < history.size() - 1);
     }
 
+    void aFolderLinkOpensAsAFolder()
+    {
+        TestSettings settings;
+        FixtureTree tree;
+        tree.file("real/inner.txt", 3);
+        tree.link("shortcut", tree.path("real"));
+        FileBrowserModel model;
+        model.navigate(tree.root(), true);
+        const FileItem link = model.items().value(model.indexOfPath(tree.path("shortcut")));
+        QVERIFY(link.isDirectory && link.isSymlink);
+        model.openItem(link);
+        QCOMPARE(model.currentPath(), tree.path("shortcut"));
+        QCOMPARE(names(model.items()), QStringList{"inner.txt"});
+    }
+
     void unlistableFolderEntersHistoryEmpty_data()
     {
         QTest::addColumn<QString>("relative");
