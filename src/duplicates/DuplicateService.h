@@ -62,7 +62,8 @@ public:
 
     // The app-data folders, the home Trash and ~/DerivedData as path rules, then the name rules, home read anew.
     static QStringList defaultIgnorePaths();
-    // $HOME as bytes decoded without loss, without a trailing "/".
+    // $HOME as bytes decoded without loss (the password database's home when HOME is unset or empty),
+    // without a trailing "/".
     static QString homePath();
 
     // Starts a scan of a snapshot of the scan folders, ignore rules, minimum size and hand marks.

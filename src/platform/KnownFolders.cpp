@@ -200,9 +200,9 @@ QStringList KnownFolders::appDataFolders() const
 
 QStringList KnownFolders::installedSoftwareFolders() const
 {
-    const QString prefix = m_home == QLatin1String("/") ? QString() : m_home;
+    // Flatpak keeps a user's installation in $XDG_DATA_HOME/flatpak (~/.local/share/flatpak by default).
     return {QStringLiteral("/usr"), QStringLiteral("/opt"), QStringLiteral("/var/lib/flatpak"),
-            prefix + QStringLiteral("/.local/share/flatpak"), QStringLiteral("/var/lib/snapd/snaps")};
+            m_dataHome + QStringLiteral("/flatpak"), QStringLiteral("/var/lib/snapd/snaps")};
 }
 
 QString KnownFolders::homeTrash() const

@@ -40,7 +40,7 @@ public:
     // Cache, config, data, state, in that order (whether they exist or not).
     QStringList appDataFolders() const;
 
-    // /usr, /opt, /var/lib/flatpak, ~/.local/share/flatpak, /var/lib/snapd/snaps (whether they exist or not).
+    // /usr, /opt, /var/lib/flatpak, $XDG_DATA_HOME/flatpak, /var/lib/snapd/snaps (whether they exist or not).
     QStringList installedSoftwareFolders() const;
 
     // $XDG_DATA_HOME/Trash and its files/ folder.

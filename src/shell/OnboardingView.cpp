@@ -298,6 +298,8 @@ QWidget *OnboardingView::tipRow(const QString &keys, const QString &description,
     // Centred on the chip: a one-line description sits level with the key, a wrapped one around it.
     QLabel *text = SheetStyle::wrappingLabel(description, Theme::font(12), Theme::textPrimary(), row);
     text->setObjectName(QStringLiteral("tipText"));
+    // The label may be given more height than its lines take; its lines stay in the middle of it.
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(text, 1, Qt::AlignVCenter);
     return row;
 }

@@ -63,6 +63,11 @@ private Q_SLOTS:
         QCOMPARE(folders.appDataFolders(),
                  QStringList({"/var/cache/u", "/h/.config", "/h/.local/share", "/h/.local/state"}));
         QCOMPARE(folders.homeTrashFiles(), QStringLiteral("/h/.local/share/Trash/files"));
+        QCOMPARE(folders.installedSoftwareFolders(),
+                 QStringList({"/usr", "/opt", "/var/lib/flatpak", "/h/.local/share/flatpak", "/var/lib/snapd/snaps"}));
+        const KnownFolders elsewhere = KnownFolders::fromEnvironment({{"HOME", "/h"}, {"XDG_DATA_HOME", "/data/h"}});
+        QCOMPARE(elsewhere.installedSoftwareFolders().at(3), QStringLiteral("/data/h/flatpak"));
+        QCOMPARE(elsewhere.homeTrash(), QStringLiteral("/data/h/Trash"));
     }
 
     void emptyHomeUsesPasswordDatabase_data()

@@ -13,6 +13,7 @@
 #include "shell/ProgressDots.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -105,7 +106,14 @@ private Q_SLOTS:
         for (const QLabel *chip : chips) {
             const QLabel *text = chip->parentWidget()->findChild<QLabel *>("tipText");
             QVERIFY(text);
-            QVERIFY2(qAbs(text->geometry().center().y() - chip->geometry().center().y()) <= 1, qPrintable(text->text()));
+            // Where the label draws its lines: their block, placed in the label by its alignment.
+            const QRect contents = text->contentsRect();
+            const QSize lines = text->fontMetrics()
+                                    .boundingRect(QRect(0, 0, contents.width(), 10000), Qt::TextWordWrap, text->text())
+                                    .size();
+            const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, text->alignment(), lines, contents);
+            const int textMiddle = text->mapTo(chip->parentWidget(), drawn.center()).y();
+            QVERIFY2(qAbs(textMiddle - chip->geometry().center().y()) <= 1, qPrintable(text->text()));
         }
     }
 
