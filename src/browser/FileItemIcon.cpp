@@ -63,8 +63,8 @@ QColor FileItemIcon::iconColor(bool isDirectory, const QString &ext)
 
 void FileItemIcon::drawLinkMark(QPainter *painter, const QRect &symbol, qreal ratio)
 {
-    // Half the symbol, at least 7 points, so the mark stays legible on the 14-point list symbol.
-    const int size = std::max(7, symbol.width() / 2);
+    // Half the symbol, at least 9 points, so the mark stays legible on the 14-point list symbol.
+    const int size = std::max(9, symbol.width() / 2);
     const QRectF disc(symbol.left() - 2, symbol.bottom() + 3 - size, size, size);
     painter->save();
     painter->setPen(Qt::NoPen);
