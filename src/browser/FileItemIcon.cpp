@@ -71,7 +71,8 @@ void FileItemIcon::drawLinkMark(QPainter *painter, const QRect &symbol, qreal ra
     painter->setBrush(Theme::surface());
     painter->drawEllipse(disc);
     const int arrow = size - 2;
-    painter->drawPixmap(QPointF(disc.center().x() - arrow / 2.0, disc.center().y() - arrow / 2.0),
-                        SymbolIcon::pixmap(QStringLiteral("arrow.up.right.square"), Theme::textPrimary(), arrow, ratio));
+    const QPixmap mark =
+        SymbolIcon::pixmap(QStringLiteral("arrow.up.right.square"), Theme::textPrimary(), arrow, ratio);
+    painter->drawPixmap(QPointF(disc.center().x() - arrow / 2.0, disc.center().y() - arrow / 2.0), mark);
     painter->restore();
 }

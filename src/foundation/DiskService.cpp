@@ -358,7 +358,8 @@ QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &row
         QStringList taken;
         for (const MeasuredFolder &each : std::as_const(measured))
             taken.append(each.path);
-        const QStringList own = KnownFolders::notInside(KnownFolders::withoutOverlaps(resolved(rowFolders.at(i))), taken);
+        const QStringList own =
+            KnownFolders::notInside(KnownFolders::withoutOverlaps(resolved(rowFolders.at(i))), taken);
         qint64 total = 0;
         for (const QString &folder : own) {
             const qint64 size = shared().duSize(folder, ProbeContext::Storage, job);
@@ -373,7 +374,7 @@ QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &row
 }
 
 // Roots that are the same folder or lie inside an earlier root are listed once, by the earlier root;
-// an entry that is itself a later root is left to that root, which lists what is inside it.
+// an entry that is itself another root is left to that root, which lists what is inside it.
 QList<LargeDirectory> DiskService::measureLargest(const QStringList &roots, quint64 job)
 {
     QStringList kept;

@@ -81,7 +81,8 @@ private Q_SLOTS:
 
         const QList<StorageCategory> rows = f.disk.cachedCategories();
         QCOMPARE(rows.size(), 7);
-        const QStringList expected{"Applications", "Documents", "App Data", "Downloads", "Pictures", "Music", "Desktop"};
+        const QStringList expected{"Applications", "Documents", "App Data", "Downloads",
+                                   "Pictures",     "Music",     "Desktop"};
         const QStringList colors{"58a6ff", "a371f7", "3fb950", "da3633", "d29922", "39d2c0", "f778ba"};
         const QStringList icons{"app.fill",  "doc.fill",   "books.vertical.fill", "arrow.down.circle.fill",
                                 "photo.fill", "music.note", "desktopcomputer"};
@@ -196,8 +197,10 @@ private Q_SLOTS:
             tree.folder("home/" + folder);
             probe.setSize(tree.path("home/" + folder), entry.section(u'=', 1).toLongLong());
         }
-        for (const QString &entry : links)
-            QVERIFY(!tree.link("home/" + entry.section(u'=', 0, 0), tree.path("home/" + entry.section(u'=', 1))).isEmpty());
+        for (const QString &entry : links) {
+            const QString link = "home/" + entry.section(u'=', 0, 0);
+            QVERIFY(!tree.link(link, tree.path("home/" + entry.section(u'=', 1))).isEmpty());
+        }
         KnownFolders::Environment variables{{"HOME", home.toUtf8()}};
         for (const QString &entry : environment)
             variables.insert(entry.section(u'=', 0, 0).toUtf8(), (home + u'/' + entry.section(u'=', 1)).toUtf8());
@@ -396,8 +399,8 @@ private Q_SLOTS:
         f.tree.file("home/Pictures", 10); // a root that is a file cannot be listed
 
         const QList<LargeDirectory> rows = f.disk.computeLargestDirectories();
-        QCOMPARE(names(rows), QStringList({"film.mkv", "disk.dmg", "Editor.app", "thumbnails", "first-tie", "second-tie",
-                                           "album", "clip.mov"}));
+        QCOMPARE(names(rows), QStringList({"film.mkv", "disk.dmg", "Editor.app", "thumbnails", "first-tie",
+                                           "second-tie", "album", "clip.mov"}));
         QCOMPARE(rows.at(1).path, f.home("Downloads/disk.dmg"));
         QCOMPARE(rows.at(1).size, 40'000'000);
         const QStringList probed = f.probe.probedPaths();

@@ -34,10 +34,13 @@ private Q_SLOTS:
         QTest::newRow("comment after the value") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/x\" # mine") << "/h/x";
         QTest::newRow("text after the value") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/x\"y") << "/h/Documents";
         QTest::newRow("escaped dollar is no home") << QByteArray("XDG_DOCUMENTS_DIR=\"\\$HOME/x\"") << "/h/Documents";
-        QTest::newRow("another variable after home") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/$USER\"") << "/h/Documents";
+        QTest::newRow("another variable after home")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/$USER\"") << "/h/Documents";
         QTest::newRow("home as a longer name") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOMEDIR/x\"") << "/h/Documents";
-        QTest::newRow("spaces and tab around") << QByteArray("  XDG_DOCUMENTS_DIR =\t\"$HOME/My Docs\"\r") << "/h/My Docs";
-        QTest::newRow("later line wins") << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"") << "/h/b";
+        QTest::newRow("spaces and tab around")
+            << QByteArray("  XDG_DOCUMENTS_DIR =\t\"$HOME/My Docs\"\r") << "/h/My Docs";
+        QTest::newRow("later line wins")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"") << "/h/b";
         QTest::newRow("missing") << QByteArray() << "/h/Documents";
     }
 

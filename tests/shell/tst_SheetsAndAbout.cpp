@@ -171,7 +171,8 @@ private Q_SLOTS:
         const QLabel *settingsVersion = settingsView.findChild<QLabel *>("settingsVersion");
         QVERIFY(settingsVersion);
         QCOMPARE(settingsVersion->text(), "Quillmere v" + version);
-        QVERIFY(FeedbackMail::systemInfoBlock().split('\n').contains("Quillmere " + version + " (build " + build + ")"));
+        const QStringList mail = FeedbackMail::systemInfoBlock().split('\n');
+        QVERIFY(mail.contains("Quillmere " + version + " (build " + build + ")"));
     }
 
     void aboutTwiceShowsOneWindow()
