@@ -58,9 +58,10 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     QMenu *help = bar->addMenu(tr("Help"));
     QAction *helpItem = addItem(help, QStringLiteral("Quillmere Help"), QKeySequence(QStringLiteral("Ctrl+?")),
                                 notify(NotificationNames::OpenShortcuts));
-    // Ctrl+? is typed with Shift: a US layout sends Ctrl+Shift+/, and Qt may report it as Ctrl+Shift+?.
-    helpItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(QStringLiteral("Ctrl+Shift+?")),
-                            QKeySequence(QStringLiteral("Ctrl+Shift+/"))});
+    // Ctrl+? is typed with Shift. Under X11 and Wayland the keys Ctrl+Shift+/ of a US layout (Ctrl+Shift+ß of a
+    // German one) reach the shortcuts as Ctrl+?; other platforms report Ctrl+Shift+?. Binding Ctrl+Shift+/ as well
+    // would make that one key press match twice, and Qt fires neither of two matches.
+    helpItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(QStringLiteral("Ctrl+Shift+?"))});
     addItem(help, QStringLiteral("Keyboard Shortcuts"), QKeySequence(QStringLiteral("Ctrl+/")),
             notify(NotificationNames::OpenShortcuts));
     help->addSeparator();

@@ -149,7 +149,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Ctrl+?") << int(Qt::Key_Question) << int(Qt::ControlModifier);
         QTest::newRow("Ctrl+Shift+?") << int(Qt::Key_Question) << int(Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::newRow("Ctrl+Shift+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier | Qt::ShiftModifier);
         QTest::newRow("Ctrl+/") << int(Qt::Key_Slash) << int(Qt::ControlModifier);
     }
     void keyboardShortcutsOpenFromEveryFormOfTheKey()
@@ -161,6 +160,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
         QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // Exactly one binding takes the key: two would be ambiguous and fire nothing.
         QVERIFY(!posted.isEmpty());
         QCOMPARE(posted.first().at(0).toString(), QStringLiteral("Quillmere.openShortcuts"));
     }
