@@ -21,14 +21,18 @@ FileOrganizerModel::FileOrganizerModel(QObject *parent)
 
 void FileOrganizerModel::runPreview()
 {
+    // Let go of the old preview first: a large folder would otherwise be held twice.
+    m_previewResults.clear();
+    m_groups.clear();
     m_previewResults = OrganizerPreview::run(m_sourceDirectory, m_rules);
+    m_groups = OrganizerPreview::grouped(m_previewResults);
     m_collapsedGroups.clear();
     Q_EMIT previewChanged();
 }
 
 QList<PreviewGroup> FileOrganizerModel::groupedPreview() const
 {
-    return OrganizerPreview::grouped(m_previewResults);
+    return m_groups;
 }
 
 QList<FileItem> FileOrganizerModel::sortedFiles(const QList<FileItem> &files) const
@@ -116,7 +120,7 @@ qsizetype FileOrganizerModel::selectedCount() const
 
 bool FileOrganizerModel::allGroupsCollapsed() const
 {
-    const qsizetype groups = groupedPreview().size();
+    const qsizetype groups = m_groups.size();
     return groups != 0 && m_collapsedGroups.size() == groups;
 }
 
@@ -133,7 +137,7 @@ void FileOrganizerModel::toggleAllGroups(bool allCollapsed)
 {
     m_collapsedGroups.clear();
     if (!allCollapsed) {
-        for (const PreviewGroup &group : groupedPreview())
+        for (const PreviewGroup &group : std::as_const(m_groups))
             m_collapsedGroups.insert(group.rule.id);
     }
     Q_EMIT collapsedGroupsChanged();
@@ -201,7 +205,7 @@ bool FileOrganizerModel::organize()
     m_isRunning = true;
     Q_EMIT runStateChanged();
     const QPointer<FileOrganizerModel> self = MainThread::guard(this);
-    JobPools::blocking().start([self, items, home = m_home] {
+    JobPools::blocking().start([self, items = std::move(items), home = m_home] {
         const OrganizeOutcome outcome = OrganizeRun::organize(items, home);
         AppLog::organizer().info(OrganizeRun::logLine(outcome));
         HistoryService::shared().record(OrganizeRun::historyEntry(outcome));

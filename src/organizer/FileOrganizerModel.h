@@ -43,6 +43,7 @@ public:
     // Lists the source folder and gives each loose file to the first enabled rule that takes it; every
     // group opens and every file is included again.
     void runPreview();
+    // Grouped once per preview: the results redraw far more often than the preview changes.
     QList<PreviewGroup> groupedPreview() const;
     QList<FileItem> sortedFiles(const QList<FileItem> &files) const;
 
@@ -102,6 +103,7 @@ private:
     QString m_sourceDirectory;
     bool m_isDryRun = true;
     QList<OrganizeItem> m_previewResults;
+    QList<PreviewGroup> m_groups;
     bool m_isRunning = false;
     bool m_hasRun = false;
     qint64 m_movedCount = 0;

@@ -48,6 +48,7 @@ public:
     OrganizerResultsHeader *resultsHeader() const { return m_resultsHeader; }
     QList<OrganizerGroupCard *> groupCards() const { return m_groupCards; }
     bool isShowingEmptyState() const;
+    QScrollArea *groupScrollArea() const { return m_groupScroll; }
     QLabel *emptyStateText() const { return m_emptyText; }
 
 private:
