@@ -28,34 +28,25 @@ namespace {
 
 constexpr int RuleColumnWidth = 340;
 
-// A surface-coloured section with a 1-point line along its bottom edge.
-class Section : public QWidget
+// A surface-coloured area with a 1-point line along one edge: the header and source sections (bottom)
+// and the rule column itself (its trailing divider).
+class Band : public QWidget
 {
 public:
-    explicit Section(QWidget *parent) : QWidget(parent) { }
+    Band(Qt::Edge lineEdge, QWidget *parent) : QWidget(parent), m_lineEdge(lineEdge) { }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), Theme::surface());
-        painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::border());
+        const QRect line = m_lineEdge == Qt::BottomEdge ? QRect(0, height() - 1, width(), 1)
+                                                         : QRect(width() - 1, 0, 1, height());
+        painter.fillRect(line, Theme::border());
     }
-};
 
-// The rule column's fill and the full-height divider over its trailing edge.
-class RuleColumn : public QWidget
-{
-public:
-    explicit RuleColumn(QWidget *parent) : QWidget(parent) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::surface());
-        painter.fillRect(QRect(width() - 1, 0, 1, height()), Theme::border());
-    }
+private:
+    Qt::Edge m_lineEdge;
 };
 
 // The path box of the source folder: rounded, on the page colour, outlined.
@@ -137,13 +128,13 @@ FileOrganizerView::FileOrganizerView(QWidget *parent)
 
 QWidget *FileOrganizerView::buildRuleColumn()
 {
-    auto *columnWidget = new RuleColumn(this);
+    auto *columnWidget = new Band(Qt::RightEdge, this);
     columnWidget->setFixedWidth(RuleColumnWidth);
     auto *column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 1, 0);
     column->setSpacing(0);
 
-    auto *header = new Section(columnWidget);
+    auto *header = new Band(Qt::BottomEdge, columnWidget);
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(16, 16, 16, 17);
     headerLayout->setSpacing(6);
@@ -158,7 +149,7 @@ QWidget *FileOrganizerView::buildRuleColumn()
                                                     Theme::font(11), Theme::textFaint(), header));
     column->addWidget(header);
 
-    auto *source = new Section(columnWidget);
+    auto *source = new Band(Qt::BottomEdge, columnWidget);
     auto *sourceLayout = new QVBoxLayout(source);
     sourceLayout->setContentsMargins(12, 12, 12, 13);
     sourceLayout->setSpacing(4);
