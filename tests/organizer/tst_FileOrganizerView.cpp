@@ -7,6 +7,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/ToggleSwitch.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/Theme.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
 #include "organizer/OrganizerDestinationButton.h"
@@ -158,6 +159,48 @@ private Q_SLOTS:
                  QStringLiteral("doc.zipper"));
     }
 
+    void mainButtonLooks_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("dryRun");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("fill");
+
+        QTest::newRow("preview") << false << true << "Preview Changes" << "eye" << "#58a6ff";
+        QTest::newRow("organize") << false << false << "Organize Files" << "folder.badge.gearshape" << "#a371f7";
+        QTest::newRow("preview running") << true << true << "Preview Changes" << "" << "#58a6ff";
+        QTest::newRow("organize running") << true << false << "Organize Files" << "" << "#a371f7";
+    }
+
+    void mainButtonLooks()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, dryRun);
+        QFETCH(QString, title);
+        QFETCH(QString, symbol);
+        QFETCH(QString, fill);
+        OrganizerMainButton button;
+        button.setLook(running, dryRun);
+        QCOMPARE(button.text(), title);
+        QCOMPARE(button.accessibleName(), title);
+        QCOMPARE(button.symbolName(), symbol);
+        QCOMPARE(button.isShowingSpinner(), running);
+        QCOMPARE(button.fill(), QColor(fill));
+        QCOMPARE(button.isEnabled(), !running);
+    }
+
+    void matchValueStopsAfterTwoLines()
+    {
+        const QFont font = Theme::monoFont10();
+        const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("abcdefghij"));
+        QCOMPARE(OrganizerRuleCard::twoLines(QStringLiteral("abc"), font, width), QStringLiteral("abc"));
+        const QString shown = OrganizerRuleCard::twoLines(QString(60, u'x'), font, width);
+        QCOMPARE(shown.count(u'\n'), 1);
+        QVERIFY(shown.endsWith(u'\u2026'));
+        QVERIFY(shown.size() < 30);
+    }
+
     void fileIcons_data()
     {
         QTest::addColumn<QString>("name");
@@ -224,6 +267,7 @@ private Q_SLOTS:
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(page.viewer.openedPaths(), QStringList{file});
+        QCOMPARE(page.view->resultsHeader()->summary()->text(), QStringLiteral("\u2022 1 of 1 selected \u2022 1 rules"));
         const QRect row = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, OrganizerFileDelegate::revealRect(row).center());
         QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{file}});
@@ -307,9 +351,14 @@ private Q_SLOTS:
         picker.setAnswer("/data/elsewhere");
         QTest::mouseClick(page.group("Images")->destinationButton(), Qt::LeftButton);
         QCOMPARE(page.model()->rules().first().destination, QStringLiteral("/data/elsewhere"));
+        // The header's destination button never opens or closes the group; a cancelled panel changes nothing.
+        page.model()->toggleAllGroups(false);
+        picker.setAnswer(QString());
+        QTest::mouseClick(page.group("Images")->destinationButton(), Qt::LeftButton);
+        QVERIFY(page.model()->allGroupsCollapsed());
+        QCOMPARE(page.model()->rules().first().destination, QStringLiteral("/data/elsewhere"));
 
         // The source panel has no message; cancelling it changes nothing.
-        picker.setAnswer(QString());
         QTest::mouseClick(page.view->changeButton(), Qt::LeftButton);
         QVERIFY(picker.requests.last().title.isEmpty());
         QCOMPARE(page.view->sourcePath()->text(), page.home.path("Dl"));
