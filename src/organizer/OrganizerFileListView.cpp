@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QWheelEvent>
 
 OrganizerFileListView::OrganizerFileListView(FileOrganizerModel *page, OrganizerFileListModel *rows,
                                              QWidget *parent)
@@ -22,6 +23,7 @@ OrganizerFileListView::OrganizerFileListView(FileOrganizerModel *page, Organizer
     setModel(rows);
     setItemDelegate(new OrganizerFileDelegate(rows->rule().color, this));
     setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -105,6 +107,12 @@ void OrganizerFileListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // A click elsewhere on a row does nothing; a double click is two clicks.
     mousePressEvent(event);
+}
+
+void OrganizerFileListView::wheelEvent(QWheelEvent *event)
+{
+    // The rows never scroll on their own: the results column around them does.
+    event->ignore();
 }
 
 void OrganizerFileListView::keyPressEvent(QKeyEvent *event)
