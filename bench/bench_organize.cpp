@@ -37,7 +37,9 @@ int usage()
 class TimingSink : public LogSink
 {
 public:
-    explicit TimingSink(const QElapsedTimer &clock) : m_clock(clock) { }
+    explicit TimingSink(const QElapsedTimer &clock)
+        : m_clock(clock)
+    { }
     void write(LogLevel, const QString &category, const QString &text) override
     {
         if (category == QLatin1String("Organizer"))

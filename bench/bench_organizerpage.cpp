@@ -34,7 +34,9 @@ namespace {
 class FixedPicker : public FolderPicker
 {
 public:
-    explicit FixedPicker(const QString &folder) : m_folder(folder) { }
+    explicit FixedPicker(const QString &folder)
+        : m_folder(folder)
+    { }
     QString chooseFolder(QWidget *, const FolderPickerRequest &) override { return m_folder; }
 
 private:
@@ -83,8 +85,9 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     QScrollBar *bar = page.groupScrollArea()->verticalScrollBar();
     for (int step = 0; step < 40 && bar->value() < bar->maximum(); ++step)
-        scrollMax = std::max(scrollMax, timed(page.groupScrollArea()->viewport(),
-                                              [&] { bar->setValue(bar->value() + bar->pageStep()); }));
+        scrollMax = std::max(scrollMax, timed(page.groupScrollArea()->viewport(), [&] {
+                                 bar->setValue(bar->value() + bar->pageStep());
+                             }));
     bar->setValue(0);
 
     double actionMax = 0;

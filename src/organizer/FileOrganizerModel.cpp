@@ -237,9 +237,8 @@ bool FileOrganizerModel::undoLastOrganize()
     const QPointer<FileOrganizerModel> self = MainThread::guard(this);
     JobPools::blocking().start([self, pairs = m_lastMovePairs] {
         const UndoOutcome outcome = OrganizeRun::undo(pairs);
-        MainThread::post(self, [outcome](FileOrganizerModel *model) {
-            model->finishUndo(outcome.restored, outcome.notRestored);
-        });
+        MainThread::post(
+            self, [outcome](FileOrganizerModel *model) { model->finishUndo(outcome.restored, outcome.notRestored); });
     });
     return true;
 }

@@ -33,15 +33,18 @@ constexpr int RuleColumnWidth = 340;
 class Band : public QWidget
 {
 public:
-    Band(Qt::Edge lineEdge, QWidget *parent) : QWidget(parent), m_lineEdge(lineEdge) { }
+    Band(Qt::Edge lineEdge, QWidget *parent)
+        : QWidget(parent)
+        , m_lineEdge(lineEdge)
+    { }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), Theme::surface());
-        const QRect line = m_lineEdge == Qt::BottomEdge ? QRect(0, height() - 1, width(), 1)
-                                                         : QRect(width() - 1, 0, 1, height());
+        const QRect line
+            = m_lineEdge == Qt::BottomEdge ? QRect(0, height() - 1, width(), 1) : QRect(width() - 1, 0, 1, height());
         painter.fillRect(line, Theme::border());
     }
 
@@ -53,7 +56,9 @@ private:
 class PathBox : public QWidget
 {
 public:
-    explicit PathBox(QWidget *parent) : QWidget(parent) { }
+    explicit PathBox(QWidget *parent)
+        : QWidget(parent)
+    { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -140,9 +145,10 @@ QWidget *FileOrganizerView::buildRuleColumn()
     headerLayout->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(OrganizerWidgets::symbol(QStringLiteral("folder.badge.gearshape"), Theme::purple(), 16, header));
     titleRow->addWidget(
-        OrganizerWidgets::label(QStringLiteral("File Organizer"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+        OrganizerWidgets::symbol(QStringLiteral("folder.badge.gearshape"), Theme::purple(), 16, header));
+    titleRow->addWidget(OrganizerWidgets::label(QStringLiteral("File Organizer"), Theme::font(16, QFont::Bold),
+                                                Theme::textPrimary(), header));
     titleRow->addStretch(1);
     headerLayout->addLayout(titleRow);
     headerLayout->addWidget(OrganizerWidgets::label(QStringLiteral("Rules to automatically sort files into folders."),
@@ -209,8 +215,8 @@ QWidget *FileOrganizerView::buildRuleColumn()
     m_dryRun->setChecked(m_model->isDryRun());
     m_dryRun->setFocusPolicy(Qt::StrongFocus);
     dryRunRow->addWidget(OrganizerWidgets::symbol(QStringLiteral("eye"), Theme::textMuted(), 11, actions));
-    dryRunRow->addWidget(
-        OrganizerWidgets::label(QStringLiteral("Dry Run (preview only)"), Theme::font(12), Theme::textMuted(), actions));
+    dryRunRow->addWidget(OrganizerWidgets::label(QStringLiteral("Dry Run (preview only)"), Theme::font(12),
+                                                 Theme::textMuted(), actions));
     dryRunRow->addStretch(1);
     dryRunRow->addWidget(m_dryRun);
     actionLayout->addLayout(dryRunRow);
@@ -260,9 +266,9 @@ QWidget *FileOrganizerView::buildResultsColumn()
     auto *empty = new QVBoxLayout(m_emptyState);
     empty->setContentsMargins(16, 80, 16, 80);
     empty->setSpacing(12);
-    empty->addWidget(OrganizerWidgets::symbol(QStringLiteral("arrow.triangle.2.circlepath"), Theme::textFaint(), 36,
-                                              m_emptyState),
-                     0, Qt::AlignHCenter);
+    empty->addWidget(
+        OrganizerWidgets::symbol(QStringLiteral("arrow.triangle.2.circlepath"), Theme::textFaint(), 36, m_emptyState),
+        0, Qt::AlignHCenter);
     m_emptyText = OrganizerWidgets::label(QStringLiteral("Click \"Preview Changes\" to see what will be organized"),
                                           Theme::font(12), Theme::textFaint(), m_emptyState);
     m_emptyText->setAlignment(Qt::AlignCenter);
@@ -306,9 +312,8 @@ void FileOrganizerView::refreshRunState()
     m_undoButton->setEnabled(!running);
     const std::optional<QString> message = m_model->undoMessage();
     m_undoResult->setText(message.value_or(QString()));
-    OrganizerWidgets::setTextColor(m_undoResult, message && message->contains(QStringLiteral("could not"))
-                                                     ? Theme::red()
-                                                     : Theme::green());
+    OrganizerWidgets::setTextColor(
+        m_undoResult, message && message->contains(QStringLiteral("could not")) ? Theme::red() : Theme::green());
     m_undoResult->setVisible(message.has_value());
     m_resultsHeader->refresh();
 }

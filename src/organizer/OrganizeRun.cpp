@@ -61,7 +61,10 @@ UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs)
 
 QString OrganizeRun::logLine(const OrganizeOutcome &outcome)
 {
-    return QStringLiteral("Organized %1 of %2 files (%3 bytes)").arg(outcome.moved).arg(outcome.total).arg(outcome.bytes);
+    return QStringLiteral("Organized %1 of %2 files (%3 bytes)")
+        .arg(outcome.moved)
+        .arg(outcome.total)
+        .arg(outcome.bytes);
 }
 
 HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)

@@ -19,8 +19,7 @@ constexpr int RevealSize = 18;
 OrganizerFileDelegate::OrganizerFileDelegate(const QColor &ruleColor, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_ruleColor(ruleColor)
-{
-}
+{ }
 
 QSize OrganizerFileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -37,8 +36,7 @@ QRect OrganizerFileDelegate::revealRect(const QRect &row)
     return {row.right() - Padding - RevealSize + 1, row.center().y() - RevealSize / 2 + 1, RevealSize, RevealSize};
 }
 
-void OrganizerFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
+void OrganizerFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QRect row = option.rect;
     const bool included = index.data(OrganizerFileListModel::IncludedRole).toBool();
@@ -68,8 +66,8 @@ void OrganizerFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     int x = row.left() + Padding + CheckSize + Gap;
     painter->setOpacity(included ? 1.0 : 0.4);
-    const QPixmap icon = SymbolIcon::pixmap(index.data(OrganizerFileListModel::SymbolRole).toString(),
-                                            Theme::textMuted(), 12, dpr);
+    const QPixmap icon
+        = SymbolIcon::pixmap(index.data(OrganizerFileListModel::SymbolRole).toString(), Theme::textMuted(), 12, dpr);
     painter->drawPixmap(QPointF(x + (IconFrame - 12) / 2.0, row.center().y() - 5.5), icon);
     x += IconFrame + Gap;
 
@@ -102,9 +100,8 @@ void OrganizerFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                       nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, nameWidth));
     painter->setFont(pathFont);
     painter->setPen(Theme::textFaint());
-    painter->drawText(QRect(x, top + nameMetrics.height() + 1, nameWidth, pathMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      pathMetrics.elidedText(index.data(OrganizerFileListModel::PathRole).toString(),
-                                             Qt::ElideMiddle, nameWidth));
+    painter->drawText(
+        QRect(x, top + nameMetrics.height() + 1, nameWidth, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        pathMetrics.elidedText(index.data(OrganizerFileListModel::PathRole).toString(), Qt::ElideMiddle, nameWidth));
     painter->restore();
 }

@@ -10,8 +10,7 @@ OrganizerFileListModel::OrganizerFileListModel(const FileOrganizerModel *page, c
     : QAbstractListModel(parent)
     , m_page(page)
     , m_rule(rule)
-{
-}
+{ }
 
 void OrganizerFileListModel::setFiles(const QList<FileItem> &files)
 {

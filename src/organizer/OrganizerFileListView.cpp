@@ -14,8 +14,7 @@
 #include <QMenu>
 #include <QWheelEvent>
 
-OrganizerFileListView::OrganizerFileListView(FileOrganizerModel *page, OrganizerFileListModel *rows,
-                                             QWidget *parent)
+OrganizerFileListView::OrganizerFileListView(FileOrganizerModel *page, OrganizerFileListModel *rows, QWidget *parent)
     : QListView(parent)
     , m_page(page)
     , m_rows(rows)

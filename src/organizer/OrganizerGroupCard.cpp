@@ -41,8 +41,8 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
     , m_group(group)
     , m_header(new QWidget(this))
     , m_collapse(new PillButton(QString(), m_header))
-    , m_selectAll(linkButton(QStringLiteral("Select All"), Theme::purple(), QStringLiteral("Include every file in this group"),
-                             m_header))
+    , m_selectAll(linkButton(QStringLiteral("Select All"), Theme::purple(),
+                             QStringLiteral("Include every file in this group"), m_header))
     , m_selectNone(linkButton(QStringLiteral("Select None"), Theme::textMuted(),
                               QStringLiteral("Exclude every file in this group"), m_header))
     , m_destination(new OrganizerDestinationButton(m_header))
@@ -74,8 +74,8 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
 
     auto *titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(3);
-    titleBlock->addWidget(OrganizerWidgets::label(rule.shortName(), Theme::font(12, QFont::DemiBold), Theme::textPrimary(),
-                                                  m_header));
+    titleBlock->addWidget(
+        OrganizerWidgets::label(rule.shortName(), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), m_header));
     auto *sourceLine = new QHBoxLayout;
     sourceLine->setSpacing(4);
     sourceLine->addWidget(OrganizerWidgets::caption(QStringLiteral("FROM"), Theme::textFaint(), m_header));
@@ -83,7 +83,8 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
     m_source->setColor(Theme::textMuted());
     m_source->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     sourceLine->addWidget(m_source);
-    sourceLine->addWidget(OrganizerWidgets::label(QStringLiteral("\u00b7"), Theme::font(10), Theme::textFaint(), m_header));
+    sourceLine->addWidget(
+        OrganizerWidgets::label(QStringLiteral("\u00b7"), Theme::font(10), Theme::textFaint(), m_header));
     const qsizetype total = m_group.files.size();
     m_fileCount = OrganizerWidgets::label(QStringLiteral("%1 file%2").arg(total).arg(total == 1 ? "" : "s"),
                                           Theme::font(10), Theme::textFaint(), m_header);

@@ -50,9 +50,8 @@ QList<PreviewGroup> OrganizerPreview::grouped(const QList<OrganizeItem> &items)
         }
         groups[*found].files.append(item.file);
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const PreviewGroup &a, const PreviewGroup &b) {
-        return a.rule.name < b.rule.name;
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const PreviewGroup &a, const PreviewGroup &b) { return a.rule.name < b.rule.name; });
     return groups;
 }
 

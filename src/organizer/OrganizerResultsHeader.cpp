@@ -54,7 +54,8 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     auto *result = new QHBoxLayout(m_runResult);
     result->setContentsMargins(0, 0, 0, 0);
     result->setSpacing(4);
-    result->addWidget(OrganizerWidgets::symbol(QStringLiteral("checkmark.circle.fill"), Theme::green(), 10, m_runResult));
+    result->addWidget(
+        OrganizerWidgets::symbol(QStringLiteral("checkmark.circle.fill"), Theme::green(), 10, m_runResult));
     result->addWidget(m_moved);
     row->addWidget(m_runResult);
 
@@ -73,7 +74,8 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     auto *sort = new QHBoxLayout(m_sortControl);
     sort->setContentsMargins(0, 0, 0, 0);
     sort->setSpacing(2);
-    sort->addWidget(OrganizerWidgets::label(QStringLiteral("Sort:"), Theme::font(11), Theme::textFaint(), m_sortControl));
+    sort->addWidget(
+        OrganizerWidgets::label(QStringLiteral("Sort:"), Theme::font(11), Theme::textFaint(), m_sortControl));
     sort->addWidget(m_sortName);
     sort->addWidget(m_sortSize);
     m_sortName->setCheckable(true);

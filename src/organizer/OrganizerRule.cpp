@@ -119,8 +119,8 @@ QList<OrganizerRule> OrganizerRule::defaultRules(const KnownFolders &folders)
          "music.note", "d29922"},
         {u"Archives \u2192 Archives", MatchType::Extension, u"zip,tar,gz,rar,dmg,7z",
          documents + QStringLiteral("/Archives"), "doc.zipper", "da3633"},
-        {u"Screenshots \u2192 Screenshots", MatchType::NamePrefix, u"Screenshot", pictures + QStringLiteral("/Screenshots"),
-         "camera.fill", "39d2c0"},
+        {u"Screenshots \u2192 Screenshots", MatchType::NamePrefix, u"Screenshot",
+         pictures + QStringLiteral("/Screenshots"), "camera.fill", "39d2c0"},
     };
     QList<OrganizerRule> rules;
     for (size_t i = 0; i < std::size(rows); ++i) {

@@ -28,7 +28,8 @@ OrganizerRuleCard::OrganizerRuleCard(const OrganizerRule &rule, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
     top->addWidget(OrganizerWidgets::symbol(rule.icon, rule.color, 12, this));
-    top->addWidget(OrganizerWidgets::label(rule.shortName(), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
+    top->addWidget(
+        OrganizerWidgets::label(rule.shortName(), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
     top->addStretch(1);
     m_switch->setTint(Theme::purple());
     m_switch->setFocusPolicy(Qt::StrongFocus);

@@ -101,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(view.undoButton()->isHidden());
         QVERIFY(view.undoResult()->isHidden());
         QVERIFY(view.isShowingEmptyState());
-        QCOMPARE(view.emptyStateText()->text(), QStringLiteral("Click \"Preview Changes\" to see what will be organized"));
+        QCOMPARE(view.emptyStateText()->text(),
+                 QStringLiteral("Click \"Preview Changes\" to see what will be organized"));
         QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Preview"));
         QVERIFY(view.resultsHeader()->refreshButton()->isHidden());
         QVERIFY(view.resultsHeader()->sortControl()->isHidden());
@@ -110,7 +111,8 @@ private Q_SLOTS:
         QCOMPARE(view.sourcePath()->toolTip(), page.home.path("Dl"));
         const OrganizerRuleCard *images = view.ruleCards().first();
         QCOMPARE(images->destinationButton()->destination(), page.home.path("Pics"));
-        QCOMPARE(images->destinationButton()->toolTip(), "Click to change destination \u2014 " + page.home.path("Pics"));
+        QCOMPARE(images->destinationButton()->toolTip(),
+                 "Click to change destination \u2014 " + page.home.path("Pics"));
         QCOMPARE(images->matchValueShown(), QStringLiteral("jpg,jpeg,png,gif,heic,webp,svg"));
     }
 
@@ -124,7 +126,8 @@ private Q_SLOTS:
         const QList<QAbstractButton *> buttons = page.view->findChildren<QAbstractButton *>();
         QVERIFY(buttons.size() > 20);
         for (QAbstractButton *button : buttons)
-            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->metaObject()->className() + button->text()));
+            QVERIFY2(!button->accessibleName().isEmpty(),
+                     qPrintable(button->metaObject()->className() + button->text()));
         for (OrganizerGroupCard *card : page.view->groupCards())
             QVERIFY(!card->fileList()->accessibleName().isEmpty());
         const QModelIndex first = page.group("Archives")->fileRows()->index(0);
@@ -167,10 +170,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("fill");
 
-        QTest::newRow("preview") << false << true << "Preview Changes" << "eye" << "#58a6ff";
-        QTest::newRow("organize") << false << false << "Organize Files" << "folder.badge.gearshape" << "#a371f7";
-        QTest::newRow("preview running") << true << true << "Preview Changes" << "" << "#58a6ff";
-        QTest::newRow("organize running") << true << false << "Organize Files" << "" << "#a371f7";
+        QTest::newRow("preview") << false << true << "Preview Changes"
+                                 << "eye"
+                                 << "#58a6ff";
+        QTest::newRow("organize") << false << false << "Organize Files"
+                                  << "folder.badge.gearshape"
+                                  << "#a371f7";
+        QTest::newRow("preview running") << true << true << "Preview Changes"
+                                         << ""
+                                         << "#58a6ff";
+        QTest::newRow("organize running") << true << false << "Organize Files"
+                                          << ""
+                                          << "#a371f7";
     }
 
     void mainButtonLooks()
@@ -206,11 +217,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("symbol");
 
-        QTest::newRow("archive") << "archive.tar.gz" << "doc.zipper";
-        QTest::newRow("no extension") << "README" << "doc.fill";
-        QTest::newRow("unlisted") << "x.jpe" << "doc.fill";
-        QTest::newRow("upper case") << "A.PDF" << "doc.richtext.fill";
-        QTest::newRow("sheet") << "t.csv" << "tablecells.fill";
+        QTest::newRow("archive") << "archive.tar.gz"
+                                 << "doc.zipper";
+        QTest::newRow("no extension") << "README"
+                                      << "doc.fill";
+        QTest::newRow("unlisted") << "x.jpe"
+                                  << "doc.fill";
+        QTest::newRow("upper case") << "A.PDF"
+                                    << "doc.richtext.fill";
+        QTest::newRow("sheet") << "t.csv"
+                               << "tablecells.fill";
     }
 
     void fileIcons()
@@ -239,7 +255,8 @@ private Q_SLOTS:
         QTest::mouseClick(images->selectAllButton(), Qt::LeftButton);
         QCOMPARE(images->countText(), QStringLiteral("2 / 2"));
         QCOMPARE(archives->countText(), QStringLiteral("0 / 2"));
-        QCOMPARE(page.view->resultsHeader()->summary()->text(), QStringLiteral("\u2022 2 of 4 selected \u2022 2 rules"));
+        QCOMPARE(page.view->resultsHeader()->summary()->text(),
+                 QStringLiteral("\u2022 2 of 4 selected \u2022 2 rules"));
         // None of these buttons opened or closed a group.
         QVERIFY(page.model()->collapsedGroups().isEmpty());
 
@@ -267,7 +284,8 @@ private Q_SLOTS:
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(page.viewer.openedPaths(), QStringList{file});
-        QCOMPARE(page.view->resultsHeader()->summary()->text(), QStringLiteral("\u2022 1 of 1 selected \u2022 1 rules"));
+        QCOMPARE(page.view->resultsHeader()->summary()->text(),
+                 QStringLiteral("\u2022 1 of 1 selected \u2022 1 rules"));
         const QRect row = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, OrganizerFileDelegate::revealRect(row).center());
         QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{file}});
@@ -276,8 +294,9 @@ private Q_SLOTS:
         QStringList titles;
         for (QAction *action : menu->actions())
             titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(titles, QStringList({"Open", "Reveal in File Manager", "Copy Source Path", "Copy Destination Path", "-",
-                                      "Exclude from Move"}));
+        QCOMPARE(titles,
+                 QStringList({"Open", "Reveal in File Manager", "Copy Source Path", "Copy Destination Path", "-",
+                              "Exclude from Move"}));
         menu->actions().at(2)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), file);
         menu->actions().at(3)->trigger();

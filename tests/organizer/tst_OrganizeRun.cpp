@@ -20,8 +20,8 @@ class OrganizeRunTest : public QObject
 private:
     static HistoryEntry recordedEntry(qsizetype before)
     {
-        const bool recorded =
-            QTest::qWaitFor([before] { return HistoryService::shared().entries().size() > before; }, 5000);
+        const bool recorded
+            = QTest::qWaitFor([before] { return HistoryService::shared().entries().size() > before; }, 5000);
         return recorded ? HistoryService::shared().entries().first() : HistoryEntry{};
     }
 

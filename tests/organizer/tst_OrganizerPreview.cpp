@@ -68,9 +68,9 @@ private Q_SLOTS:
         home.download(FixtureTree::rawName("caf\xe9.zip"));
         FileOrganizerModel model;
         model.runPreview();
-        QCOMPARE(previewNames(model), QStringList({"a.jpg@Images", "b.PDF@Documents",
-                                                   FixtureTree::rawName("caf\xe9.zip") + "@Archives",
-                                                   "link.mp3@Music"}));
+        QCOMPARE(previewNames(model),
+                 QStringList({"a.jpg@Images", "b.PDF@Documents", FixtureTree::rawName("caf\xe9.zip") + "@Archives",
+                              "link.mp3@Music"}));
     }
 
     void missingSourceGivesEmptyPreview()

@@ -53,10 +53,12 @@ private Q_SLOTS:
             names.append(rule.name);
             destinations.append(rule.destination);
         }
-        QCOMPARE(names, QStringList({"Images → Pictures", "Documents → Documents", "Videos → Videos", "Music → Music",
-                                     "Archives → Archives", "Screenshots → Screenshots"}));
-        QCOMPARE(destinations, QStringList({home.path("Pics"), home.path("Docs"), home.path("Vids"), home.path("Tunes"),
-                                            home.path("Docs/Archives"), home.path("Pics/Screenshots")}));
+        QCOMPARE(names,
+                 QStringList({"Images → Pictures", "Documents → Documents", "Videos → Videos", "Music → Music",
+                              "Archives → Archives", "Screenshots → Screenshots"}));
+        QCOMPARE(destinations,
+                 QStringList({home.path("Pics"), home.path("Docs"), home.path("Vids"), home.path("Tunes"),
+                              home.path("Docs/Archives"), home.path("Pics/Screenshots")}));
         QCOMPARE(rules.at(5).matchType, OrganizerRule::MatchType::NamePrefix);
         // One set of ids per process, whatever home a copy was made for.
         QCOMPARE(OrganizerRule::defaultRules().at(2).id, rules.at(2).id);
@@ -70,8 +72,9 @@ private Q_SLOTS:
             titles.append(OrganizerRule::title(type));
             QCOMPARE(OrganizerRule::matchTypeFromTitle(titles.last()), type);
         }
-        QCOMPARE(titles, QStringList({"File Extension", "Name Contains", "Name Starts With", "Size Greater Than (MB)",
-                                      "Older Than (days)"}));
+        QCOMPARE(titles,
+                 QStringList({"File Extension", "Name Contains", "Name Starts With", "Size Greater Than (MB)",
+                              "Older Than (days)"}));
         QVERIFY(!OrganizerRule::matchTypeFromTitle("file extension"));
     }
 
@@ -106,12 +109,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("matches");
 
-        QTest::newRow("pieces trimmed") << "jpg, png ,gif" << "a.png" << true;
-        QTest::newRow("tabs trimmed") << "jpg,\tpng\t" << "a.png" << true;
-        QTest::newRow("blank piece takes no extension") << ", ," << "README" << true;
-        QTest::newRow("empty pieces dropped") << ",," << "README" << false;
-        QTest::newRow("whole texts only") << "jpeg" << "a.jpe" << false;
-        QTest::newRow("value lower-cased") << "PDF" << "x.pdf" << true;
+        QTest::newRow("pieces trimmed") << "jpg, png ,gif"
+                                        << "a.png" << true;
+        QTest::newRow("tabs trimmed") << "jpg,\tpng\t"
+                                      << "a.png" << true;
+        QTest::newRow("blank piece takes no extension") << ", ,"
+                                                        << "README" << true;
+        QTest::newRow("empty pieces dropped") << ",,"
+                                              << "README" << false;
+        QTest::newRow("whole texts only") << "jpeg"
+                                          << "a.jpe" << false;
+        QTest::newRow("value lower-cased") << "PDF"
+                                           << "x.pdf" << true;
     }
 
     void extensionLists()
@@ -131,11 +140,16 @@ private Q_SLOTS:
 
         const int contains = int(OrganizerRule::MatchType::NameContains);
         const int prefix = int(OrganizerRule::MatchType::NamePrefix);
-        QTest::newRow("contains ignores case") << contains << "report" << "Q3 Report.pdf" << true;
-        QTest::newRow("contains non-ASCII case") << contains << "ÄRGER" << "mein ärger.txt" << true;
-        QTest::newRow("empty contains nothing") << contains << "" << "a.txt" << false;
-        QTest::newRow("empty prefix takes all") << prefix << "" << "a.txt" << true;
-        QTest::newRow("prefix elsewhere") << prefix << "shot" << "Screenshot.png" << false;
+        QTest::newRow("contains ignores case") << contains << "report"
+                                               << "Q3 Report.pdf" << true;
+        QTest::newRow("contains non-ASCII case") << contains << "ÄRGER"
+                                                 << "mein ärger.txt" << true;
+        QTest::newRow("empty contains nothing") << contains << ""
+                                                << "a.txt" << false;
+        QTest::newRow("empty prefix takes all") << prefix << ""
+                                                << "a.txt" << true;
+        QTest::newRow("prefix elsewhere") << prefix << "shot"
+                                          << "Screenshot.png" << false;
     }
 
     void nameTests()
@@ -211,10 +225,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shortName");
 
-        QTest::newRow("arrow") << "Images → Pictures" << "Images";
-        QTest::newRow("no arrow") << "Images" << "Images";
-        QTest::newRow("leading arrow") << " → Pictures" << "";
-        QTest::newRow("two arrows") << "A → B → C" << "A";
+        QTest::newRow("arrow") << "Images → Pictures"
+                               << "Images";
+        QTest::newRow("no arrow") << "Images"
+                                  << "Images";
+        QTest::newRow("leading arrow") << " → Pictures"
+                                       << "";
+        QTest::newRow("two arrows") << "A → B → C"
+                                    << "A";
     }
 
     void shortNames()
@@ -231,11 +249,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expanded");
 
-        QTest::newRow("leading") << "~/Documents/Archives" << "/h/Documents/Archives";
-        QTest::newRow("alone") << "~" << "/h";
-        QTest::newRow("inside a name") << "/data/photos~2024" << "/data/photos~2024";
-        QTest::newRow("user form") << "~bob/x" << "~bob/x";
-        QTest::newRow("absolute") << "/srv/x" << "/srv/x";
+        QTest::newRow("leading") << "~/Documents/Archives"
+                                 << "/h/Documents/Archives";
+        QTest::newRow("alone") << "~"
+                               << "/h";
+        QTest::newRow("inside a name") << "/data/photos~2024"
+                                       << "/data/photos~2024";
+        QTest::newRow("user form") << "~bob/x"
+                                   << "~bob/x";
+        QTest::newRow("absolute") << "/srv/x"
+                                  << "/srv/x";
     }
 
     void tildeOnlyLeadsHome()
