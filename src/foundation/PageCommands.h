@@ -10,4 +10,7 @@ public:
     virtual void rescan() = 0;
     // Selects the first row of the page's main list; pages without one ignore it.
     virtual void selectFirst() {}
+    // Asks for the page's folder through its own folder control (the screenshot tool's --folder answers
+    // it); pages without one ignore it.
+    virtual void chooseFolder() {}
 };

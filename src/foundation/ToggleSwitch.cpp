@@ -6,6 +6,7 @@
 
 ToggleSwitch::ToggleSwitch(const QString &accessibleName, QWidget *parent)
     : QAbstractButton(parent)
+    , m_tint(Theme::blue())
 {
     setCheckable(true);
     setAccessibleName(accessibleName);
@@ -14,13 +15,19 @@ ToggleSwitch::ToggleSwitch(const QString &accessibleName, QWidget *parent)
     setFixedSize(sizeHint());
 }
 
+void ToggleSwitch::setTint(const QColor &tint)
+{
+    m_tint = tint;
+    update();
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
-    QColor fill = isChecked() ? Theme::blue() : Theme::raised();
+    QColor fill = isChecked() ? m_tint : Theme::raised();
     if (!isEnabled())
         fill.setAlphaF(0.4);
     painter.setPen(QPen(isChecked() ? fill : Theme::border(), 1));

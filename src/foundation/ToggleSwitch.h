@@ -12,9 +12,15 @@ class ToggleSwitch : public QAbstractButton
 public:
     explicit ToggleSwitch(const QString &accessibleName, QWidget *parent = nullptr);
 
+    // The track's colour while on; blue unless set.
+    void setTint(const QColor &tint);
+
     QSize sizeHint() const override { return {26, 15}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_tint;
 };

@@ -15,6 +15,26 @@ int LocalFiles::makeFolder(const QString &path)
     return ::mkdir(FileName::encode(path).constData(), 0777) == 0 ? 0 : errno;
 }
 
+int LocalFiles::makeFolderPath(const QString &path)
+{
+    const QByteArray encoded = FileName::encode(path);
+    struct stat status;
+    if (::stat(encoded.constData(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    // Each prefix ending before a "/" is made first; a prefix that exists (a folder or a link to one) is fine.
+    for (qsizetype slash = encoded.indexOf('/', 1); slash >= 0; slash = encoded.indexOf('/', slash + 1)) {
+        const QByteArray prefix = encoded.left(slash);
+        if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    }
+    if (::mkdir(encoded.constData(), 0777) == 0)
+        return 0;
+    const int code = errno;
+    if (code == EEXIST && ::stat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        return 0;
+    return code;
+}
+
 namespace {
 
 // -1 unless path is a regular file; the descriptor is still non-blocking.

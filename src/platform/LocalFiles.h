@@ -20,6 +20,8 @@ public:
 
     // mkdir with default permissions (0777 less the umask) and no missing parents; 0 or the errno.
     static int makeFolder(const QString &path);
+    // The same with every missing parent (mkdir -p); a folder already there is no failure. 0 or the errno.
+    static int makeFolderPath(const QString &path);
 
     // Up to maxBytes from the start of a regular file (a link to one is followed). A FIFO, device or
     // socket is never opened for reading, so nothing can block; nothing for those or on any failure.

@@ -170,6 +170,8 @@ int main(int argc, char **argv)
         QWidget *target = window;
         if (!sheet && !about) {
             auto *page = dynamic_cast<PageCommands *>(window->contentView()->mainContent()->pageView());
+            if (page && !folder.isEmpty())
+                page->chooseFolder();
             if (page && rescan)
                 page->rescan();
             if (page && selectFirst)

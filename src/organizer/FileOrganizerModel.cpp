@@ -1,0 +1,256 @@
+#include "FileOrganizerModel.h"
+
+#include "foundation/AppLog.h"
+#include "foundation/ClipboardText.h"
+#include "foundation/HistoryService.h"
+#include "organizer/OrganizeRun.h"
+#include "organizer/OrganizerPreview.h"
+#include "organizer/TildePath.h"
+#include "platform/JobPools.h"
+#include "platform/KnownFolders.h"
+#include "platform/MainThread.h"
+
+FileOrganizerModel::FileOrganizerModel(QObject *parent)
+    : QObject(parent)
+{
+    const KnownFolders folders = KnownFolders::fromEnvironment();
+    m_home = folders.home();
+    m_sourceDirectory = folders.userFolder(KnownFolders::UserFolder::Download);
+    m_rules = OrganizerRule::defaultRules(folders);
+}
+
+void FileOrganizerModel::runPreview()
+{
+    // Let go of the old preview first: a large folder would otherwise be held twice.
+    m_previewResults.clear();
+    m_groups.clear();
+    m_previewResults = OrganizerPreview::run(m_sourceDirectory, m_rules);
+    m_groups = OrganizerPreview::grouped(m_previewResults);
+    m_collapsedGroups.clear();
+    Q_EMIT previewChanged();
+}
+
+QList<PreviewGroup> FileOrganizerModel::groupedPreview() const
+{
+    return m_groups;
+}
+
+QList<FileItem> FileOrganizerModel::sortedFiles(const QList<FileItem> &files) const
+{
+    return OrganizerPreview::sortedFiles(files, m_previewSortBy);
+}
+
+void FileOrganizerModel::setSourceDirectory(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_sourceDirectory = path;
+    Q_EMIT sourceDirectoryChanged();
+    runPreview();
+}
+
+void FileOrganizerModel::setDestination(qsizetype index, const QString &path)
+{
+    if (path.isEmpty() || index < 0 || index >= m_rules.size())
+        return;
+    m_rules[index].destination = path;
+    Q_EMIT rulesChanged();
+    runPreview();
+}
+
+void FileOrganizerModel::changeGroupDestination(const QUuid &ruleId, const QString &path)
+{
+    setDestination(ruleIndex(ruleId), path);
+}
+
+qsizetype FileOrganizerModel::ruleIndex(const QUuid &ruleId) const
+{
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        if (m_rules.at(i).id == ruleId)
+            return i;
+    }
+    return -1;
+}
+
+void FileOrganizerModel::setRuleEnabled(qsizetype index, bool enabled)
+{
+    if (index < 0 || index >= m_rules.size() || m_rules.at(index).enabled == enabled)
+        return;
+    m_rules[index].enabled = enabled;
+    Q_EMIT rulesChanged();
+    if (!m_previewResults.isEmpty())
+        runPreview();
+}
+
+void FileOrganizerModel::copyDestinationPath(const OrganizerRule &rule) const
+{
+    ClipboardText::copy(expandedPath(rule.destination));
+}
+
+QString FileOrganizerModel::expandedPath(const QString &path) const
+{
+    return TildePath::expand(path, m_home);
+}
+
+void FileOrganizerModel::setDryRun(bool dryRun)
+{
+    if (m_isDryRun == dryRun)
+        return;
+    m_isDryRun = dryRun;
+    Q_EMIT runStateChanged();
+}
+
+void FileOrganizerModel::setPreviewSortBy(PreviewSort sort)
+{
+    if (m_previewSortBy == sort)
+        return;
+    m_previewSortBy = sort;
+    Q_EMIT previewSortChanged();
+}
+
+qsizetype FileOrganizerModel::selectedCount() const
+{
+    qsizetype selected = 0;
+    for (const OrganizeItem &item : m_previewResults) {
+        if (isIncluded(item.file.id))
+            ++selected;
+    }
+    return selected;
+}
+
+bool FileOrganizerModel::allGroupsCollapsed() const
+{
+    const qsizetype groups = m_groups.size();
+    return groups != 0 && m_collapsedGroups.size() == groups;
+}
+
+void FileOrganizerModel::toggleGroupCollapsed(bool collapsed, const QUuid &ruleId)
+{
+    if (collapsed)
+        m_collapsedGroups.remove(ruleId);
+    else
+        m_collapsedGroups.insert(ruleId);
+    Q_EMIT collapsedGroupsChanged();
+}
+
+void FileOrganizerModel::toggleAllGroups(bool allCollapsed)
+{
+    m_collapsedGroups.clear();
+    if (!allCollapsed) {
+        for (const PreviewGroup &group : std::as_const(m_groups))
+            m_collapsedGroups.insert(group.rule.id);
+    }
+    Q_EMIT collapsedGroupsChanged();
+}
+
+void FileOrganizerModel::setExcluded(const QList<QUuid> &ids, bool excluded)
+{
+    for (const QUuid &id : ids) {
+        if (excluded)
+            m_excludedFileIDs.insert(id);
+        else
+            m_excludedFileIDs.remove(id);
+    }
+    Q_EMIT exclusionsChanged();
+}
+
+void FileOrganizerModel::includeGroup(const QList<FileItem> &files)
+{
+    QList<QUuid> ids;
+    for (const FileItem &file : files)
+        ids.append(file.id);
+    setExcluded(ids, false);
+}
+
+void FileOrganizerModel::excludeGroup(const QList<FileItem> &files)
+{
+    QList<QUuid> ids;
+    for (const FileItem &file : files)
+        ids.append(file.id);
+    setExcluded(ids, true);
+}
+
+void FileOrganizerModel::toggleFileExclusion(bool included, const QUuid &fileId)
+{
+    setExcluded({fileId}, included);
+}
+
+void FileOrganizerModel::includeFile(const QUuid &fileId)
+{
+    setExcluded({fileId}, false);
+}
+
+void FileOrganizerModel::excludeFile(const QUuid &fileId)
+{
+    setExcluded({fileId}, true);
+}
+
+void FileOrganizerModel::performMainAction()
+{
+    if (m_isDryRun)
+        runPreview();
+    else
+        organize();
+}
+
+bool FileOrganizerModel::organize()
+{
+    if (m_isRunning)
+        return false;
+    QList<OrganizeItem> items;
+    for (const OrganizeItem &item : std::as_const(m_previewResults)) {
+        if (isIncluded(item.file.id))
+            items.append(item);
+    }
+    m_isRunning = true;
+    Q_EMIT runStateChanged();
+    const QPointer<FileOrganizerModel> self = MainThread::guard(this);
+    JobPools::blocking().start([self, items = std::move(items), home = m_home] {
+        const OrganizeOutcome outcome = OrganizeRun::organize(items, home);
+        AppLog::organizer().info(OrganizeRun::logLine(outcome));
+        HistoryService::shared().record(OrganizeRun::historyEntry(outcome));
+        MainThread::post(self, [moved = outcome.moved, pairs = outcome.pairs](FileOrganizerModel *model) {
+            model->finishOrganize(moved, pairs);
+        });
+    });
+    return true;
+}
+
+void FileOrganizerModel::finishOrganize(qint64 moved, const QList<MovePair> &pairs)
+{
+    m_movedCount = moved;
+    m_hasRun = true;
+    m_isRunning = false;
+    m_lastMovePairs = pairs;
+    m_undoMessage.reset();
+    Q_EMIT runStateChanged();
+    runPreview();
+    Q_EMIT jobFinished();
+}
+
+bool FileOrganizerModel::undoLastOrganize()
+{
+    if (m_isRunning || m_lastMovePairs.isEmpty())
+        return false;
+    m_isRunning = true;
+    Q_EMIT runStateChanged();
+    const QPointer<FileOrganizerModel> self = MainThread::guard(this);
+    JobPools::blocking().start([self, pairs = m_lastMovePairs] {
+        const UndoOutcome outcome = OrganizeRun::undo(pairs);
+        MainThread::post(
+            self, [outcome](FileOrganizerModel *model) { model->finishUndo(outcome.restored, outcome.notRestored); });
+    });
+    return true;
+}
+
+void FileOrganizerModel::finishUndo(qint64 restored, qint64 notRestored)
+{
+    m_isRunning = false;
+    m_lastMovePairs.clear();
+    m_movedCount = 0;
+    m_hasRun = false;
+    m_undoMessage = OrganizeRun::undoMessage({restored, notRestored});
+    Q_EMIT runStateChanged();
+    runPreview();
+    Q_EMIT jobFinished();
+}

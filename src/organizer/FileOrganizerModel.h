@@ -1,0 +1,116 @@
+#pragma once
+
+// The Organizer page's whole state: the rules, the source folder, the preview with its exclusions and
+// collapsed groups, and the organize and undo jobs with their one-level undo record. Owned by the page
+// and dropped with it; lives on the GUI thread. Jobs run on the blocking pool and hand their result back
+// in one queued call, which is dropped when the model has gone meanwhile.
+
+#include "organizer/MovePair.h"
+#include "organizer/OrganizeItem.h"
+#include "organizer/OrganizerRule.h"
+#include "organizer/PreviewGroup.h"
+#include "organizer/PreviewSort.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class FileOrganizerModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FileOrganizerModel(QObject *parent = nullptr);
+
+    QList<OrganizerRule> rules() const { return m_rules; }
+    QString sourceDirectory() const { return m_sourceDirectory; }
+    bool isDryRun() const { return m_isDryRun; }
+    QList<OrganizeItem> previewResults() const { return m_previewResults; }
+    bool isRunning() const { return m_isRunning; }
+    bool hasRun() const { return m_hasRun; }
+    qint64 movedCount() const { return m_movedCount; }
+    PreviewSort previewSortBy() const { return m_previewSortBy; }
+    QSet<QUuid> excludedFileIDs() const { return m_excludedFileIDs; }
+    QList<MovePair> lastMovePairs() const { return m_lastMovePairs; }
+    std::optional<QString> undoMessage() const { return m_undoMessage; }
+    QSet<QUuid> collapsedGroups() const { return m_collapsedGroups; }
+    QString home() const { return m_home; }
+
+    // Lists the source folder and gives each loose file to the first enabled rule that takes it; every
+    // group opens and every file is included again.
+    void runPreview();
+    // Grouped once per preview: the results redraw far more often than the preview changes.
+    QList<PreviewGroup> groupedPreview() const;
+    QList<FileItem> sortedFiles(const QList<FileItem> &files) const;
+
+    // What a folder panel answered: an empty path (cancelled) changes nothing.
+    void setSourceDirectory(const QString &path);
+    void setDestination(qsizetype index, const QString &path);
+    // Looks the rule up by id at the time of the call; an unknown id does nothing.
+    void changeGroupDestination(const QUuid &ruleId, const QString &path);
+    qsizetype ruleIndex(const QUuid &ruleId) const;
+    // Stores the flag; previews again only while a preview lists files.
+    void setRuleEnabled(qsizetype index, bool enabled);
+    void copyDestinationPath(const OrganizerRule &rule) const;
+    // A path as every label, tooltip and the run read it.
+    QString expandedPath(const QString &path) const;
+
+    void setDryRun(bool dryRun);
+    void setPreviewSortBy(PreviewSort sort);
+
+    // Derived counts of the results header.
+    qsizetype selectedCount() const;
+    bool isIncluded(const QUuid &fileId) const { return !m_excludedFileIDs.contains(fileId); }
+    bool isCollapsed(const QUuid &ruleId) const { return m_collapsedGroups.contains(ruleId); }
+    bool allGroupsCollapsed() const;
+
+    void toggleGroupCollapsed(bool collapsed, const QUuid &ruleId);
+    void toggleAllGroups(bool allCollapsed);
+    void includeGroup(const QList<FileItem> &files);
+    void excludeGroup(const QList<FileItem> &files);
+    void toggleFileExclusion(bool included, const QUuid &fileId);
+    void includeFile(const QUuid &fileId);
+    void excludeFile(const QUuid &fileId);
+
+    // Dry run: previews only. Otherwise organizes.
+    void performMainAction();
+    // False, and nothing starts, while a job runs.
+    bool organize();
+    // False, and nothing starts, while a job runs or without an undo record.
+    bool undoLastOrganize();
+
+Q_SIGNALS:
+    void rulesChanged();
+    void sourceDirectoryChanged();
+    void previewChanged();
+    void exclusionsChanged();
+    void collapsedGroupsChanged();
+    void previewSortChanged();
+    // isDryRun, isRunning, hasRun, movedCount, lastMovePairs or undoMessage changed.
+    void runStateChanged();
+    void jobFinished();
+
+private:
+    void finishOrganize(qint64 moved, const QList<MovePair> &pairs);
+    void finishUndo(qint64 restored, qint64 notRestored);
+    void setExcluded(const QList<QUuid> &ids, bool excluded);
+
+    QList<OrganizerRule> m_rules;
+    QString m_sourceDirectory;
+    bool m_isDryRun = true;
+    QList<OrganizeItem> m_previewResults;
+    QList<PreviewGroup> m_groups;
+    bool m_isRunning = false;
+    bool m_hasRun = false;
+    qint64 m_movedCount = 0;
+    PreviewSort m_previewSortBy = PreviewSort::Size;
+    QSet<QUuid> m_excludedFileIDs;
+    QList<MovePair> m_lastMovePairs;
+    std::optional<QString> m_undoMessage;
+    QSet<QUuid> m_collapsedGroups;
+    QString m_home;
+};

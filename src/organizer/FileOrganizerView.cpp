@@ -1,0 +1,395 @@
+#include "FileOrganizerView.h"
+
+#include "foundation/ElidedLabel.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+#include "foundation/ToggleSwitch.h"
+#include "organizer/FileOrganizerModel.h"
+#include "organizer/OrganizerDestinationButton.h"
+#include "organizer/OrganizerFileListView.h"
+#include "organizer/OrganizerGroupCard.h"
+#include "organizer/OrganizerMainButton.h"
+#include "organizer/OrganizerResultsHeader.h"
+#include "organizer/OrganizerRuleCard.h"
+#include "organizer/OrganizerWidgets.h"
+#include "platform/FolderPicker.h"
+#include "platform/PlatformText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int RuleColumnWidth = 340;
+
+// A surface-coloured area with a 1-point line along one edge: the header and source sections (bottom)
+// and the rule column itself (its trailing divider).
+class Band : public QWidget
+{
+public:
+    Band(Qt::Edge lineEdge, QWidget *parent)
+        : QWidget(parent)
+        , m_lineEdge(lineEdge)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::surface());
+        const QRect line
+            = m_lineEdge == Qt::BottomEdge ? QRect(0, height() - 1, width(), 1) : QRect(width() - 1, 0, 1, height());
+        painter.fillRect(line, Theme::border());
+    }
+
+private:
+    Qt::Edge m_lineEdge;
+};
+
+// The path box of the source folder: rounded, on the page colour, outlined.
+class PathBox : public QWidget
+{
+public:
+    explicit PathBox(QWidget *parent)
+        : QWidget(parent)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Theme::border(), 1));
+        painter.setBrush(Theme::background());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+};
+
+QScrollArea *plainScrollArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+FileOrganizerView::FileOrganizerView(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new FileOrganizerModel(this))
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::background());
+    setPalette(palette);
+
+    auto *body = new QHBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(buildRuleColumn());
+    body->addWidget(buildResultsColumn(), 1);
+
+    // Only while the Undo button is shown and enabled; the page owns the key.
+    auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, &FileOrganizerView::undoFromShortcut);
+
+    connect(m_model, &FileOrganizerModel::rulesChanged, this, &FileOrganizerView::refreshRules);
+    connect(m_model, &FileOrganizerModel::sourceDirectoryChanged, this,
+            [this] { m_sourcePath->setText(m_model->sourceDirectory()); });
+    connect(m_model, &FileOrganizerModel::runStateChanged, this, &FileOrganizerView::refreshRunState);
+    connect(m_model, &FileOrganizerModel::previewChanged, this, &FileOrganizerView::rebuildGroups);
+    connect(m_model, &FileOrganizerModel::exclusionsChanged, this, [this] {
+        for (OrganizerGroupCard *card : std::as_const(m_groupCards))
+            card->refreshInclusion();
+        m_resultsHeader->refresh();
+    });
+    connect(m_model, &FileOrganizerModel::collapsedGroupsChanged, this, [this] {
+        for (OrganizerGroupCard *card : std::as_const(m_groupCards))
+            card->refreshCollapsed();
+        m_resultsHeader->refresh();
+    });
+    connect(m_model, &FileOrganizerModel::previewSortChanged, this, [this] {
+        for (OrganizerGroupCard *card : std::as_const(m_groupCards))
+            card->refreshSort();
+        m_resultsHeader->refresh();
+    });
+
+    refreshRules();
+    refreshRunState();
+    rebuildGroups();
+}
+
+QWidget *FileOrganizerView::buildRuleColumn()
+{
+    auto *columnWidget = new Band(Qt::RightEdge, this);
+    columnWidget->setFixedWidth(RuleColumnWidth);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 1, 0);
+    column->setSpacing(0);
+
+    auto *header = new Band(Qt::BottomEdge, columnWidget);
+    auto *headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(16, 16, 16, 17);
+    headerLayout->setSpacing(6);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(
+        OrganizerWidgets::symbol(QStringLiteral("folder.badge.gearshape"), Theme::purple(), 16, header));
+    titleRow->addWidget(OrganizerWidgets::label(QStringLiteral("File Organizer"), Theme::font(16, QFont::Bold),
+                                                Theme::textPrimary(), header));
+    titleRow->addStretch(1);
+    headerLayout->addLayout(titleRow);
+    headerLayout->addWidget(OrganizerWidgets::label(QStringLiteral("Rules to automatically sort files into folders."),
+                                                    Theme::font(11), Theme::textFaint(), header));
+    column->addWidget(header);
+
+    auto *source = new Band(Qt::BottomEdge, columnWidget);
+    auto *sourceLayout = new QVBoxLayout(source);
+    sourceLayout->setContentsMargins(12, 12, 12, 13);
+    sourceLayout->setSpacing(4);
+    sourceLayout->addWidget(OrganizerWidgets::caption(QStringLiteral("SOURCE FOLDER"), Theme::textFaint(), source, 10));
+    auto *box = new PathBox(source);
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(8, 8, 8, 8);
+    boxRow->setSpacing(6);
+    boxRow->addWidget(OrganizerWidgets::symbol(QStringLiteral("folder.fill"), Theme::blue(), 12, box));
+    // The full path as stored, never shortened to "~".
+    m_sourcePath = new ElidedLabel(m_model->sourceDirectory(), Qt::ElideMiddle, box);
+    m_sourcePath->setFont(Theme::monoFont11());
+    m_sourcePath->setColor(Theme::textMuted());
+    m_sourcePath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    boxRow->addWidget(m_sourcePath, 1);
+    m_change = new PillButton(QStringLiteral("Change"), box);
+    m_change->setFont(Theme::font(11, QFont::Medium));
+    m_change->setForeground(Theme::blue());
+    m_change->setUnderlineOnHover(true);
+    m_change->setAccessibleName(QStringLiteral("Change source folder"));
+    m_change->setCursor(Qt::PointingHandCursor);
+    m_change->setFocusPolicy(Qt::StrongFocus);
+    boxRow->addWidget(m_change);
+    sourceLayout->addWidget(box);
+    column->addWidget(source);
+    connect(m_change, &QAbstractButton::clicked, this, &FileOrganizerView::chooseFolder);
+
+    QScrollArea *rulesScroll = plainScrollArea(columnWidget);
+    rulesScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *rulesList = new QWidget(rulesScroll);
+    auto *rulesLayout = new QVBoxLayout(rulesList);
+    rulesLayout->setContentsMargins(12, 12, 12, 12);
+    rulesLayout->setSpacing(8);
+    const QList<OrganizerRule> rules = m_model->rules();
+    for (const OrganizerRule &rule : rules) {
+        auto *card = new OrganizerRuleCard(rule, rulesList);
+        const QUuid id = rule.id;
+        // By id at the moment of the change, never by a stored position.
+        connect(card, &OrganizerRuleCard::enabledChanged, this,
+                [this, id](bool enabled) { m_model->setRuleEnabled(m_model->ruleIndex(id), enabled); });
+        connect(card, &OrganizerRuleCard::destinationClicked, this, [this, id] { chooseDestination(id); });
+        rulesLayout->addWidget(card);
+        m_ruleCards.append(card);
+    }
+    rulesLayout->addStretch(1);
+    rulesScroll->setWidget(rulesList);
+    column->addWidget(rulesScroll, 1);
+
+    auto *actions = new QWidget(columnWidget);
+    auto *actionLayout = new QVBoxLayout(actions);
+    actionLayout->setContentsMargins(12, 12, 12, 12);
+    actionLayout->setSpacing(8);
+    auto *dryRunRow = new QHBoxLayout;
+    dryRunRow->setSpacing(6);
+    m_dryRun = new ToggleSwitch(QStringLiteral("Dry Run (preview only)"), actions);
+    m_dryRun->setTint(Theme::purple());
+    m_dryRun->setChecked(m_model->isDryRun());
+    m_dryRun->setFocusPolicy(Qt::StrongFocus);
+    dryRunRow->addWidget(OrganizerWidgets::symbol(QStringLiteral("eye"), Theme::textMuted(), 11, actions));
+    dryRunRow->addWidget(OrganizerWidgets::label(QStringLiteral("Dry Run (preview only)"), Theme::font(12),
+                                                 Theme::textMuted(), actions));
+    dryRunRow->addStretch(1);
+    dryRunRow->addWidget(m_dryRun);
+    actionLayout->addLayout(dryRunRow);
+    connect(m_dryRun, &QAbstractButton::toggled, m_model, &FileOrganizerModel::setDryRun);
+
+    m_mainButton = new OrganizerMainButton(actions);
+    actionLayout->addWidget(m_mainButton);
+    connect(m_mainButton, &QAbstractButton::clicked, m_model, &FileOrganizerModel::performMainAction);
+
+    m_undoButton = new PillButton(QString(), actions);
+    m_undoButton->setParts({{QStringLiteral("arrow.uturn.backward"), 11, 0}, {}});
+    m_undoButton->setSpacing(6);
+    m_undoButton->setFont(Theme::font(12, QFont::Medium));
+    m_undoButton->setForeground(Theme::blue());
+    QColor undoFill = Theme::blue();
+    undoFill.setAlphaF(0.12);
+    m_undoButton->setBackground(undoFill);
+    m_undoButton->setCornerRadius(7);
+    m_undoButton->setPadding(QMargins(10, 7, 10, 7));
+    m_undoButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_undoButton->setCursor(Qt::PointingHandCursor);
+    m_undoButton->setFocusPolicy(Qt::StrongFocus);
+    m_undoButton->setToolTip(QStringLiteral("Move files back to their original locations (%1)")
+                                 .arg(PlatformText::shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Z))));
+    actionLayout->addWidget(m_undoButton);
+    connect(m_undoButton, &QAbstractButton::clicked, m_model, &FileOrganizerModel::undoLastOrganize);
+
+    m_undoResult = OrganizerWidgets::label(QString(), Theme::font(11), Theme::green(), actions);
+    m_undoResult->setWordWrap(true);
+    m_undoResult->setAlignment(Qt::AlignCenter);
+    actionLayout->addWidget(m_undoResult);
+    column->addWidget(actions);
+    return columnWidget;
+}
+
+QWidget *FileOrganizerView::buildResultsColumn()
+{
+    auto *columnWidget = new QWidget(this);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_resultsHeader = new OrganizerResultsHeader(m_model, columnWidget);
+    column->addWidget(m_resultsHeader);
+
+    m_resultsStack = new QStackedWidget(columnWidget);
+    m_emptyState = new QWidget(m_resultsStack);
+    auto *empty = new QVBoxLayout(m_emptyState);
+    empty->setContentsMargins(16, 80, 16, 80);
+    empty->setSpacing(12);
+    empty->addWidget(
+        OrganizerWidgets::symbol(QStringLiteral("arrow.triangle.2.circlepath"), Theme::textFaint(), 36, m_emptyState),
+        0, Qt::AlignHCenter);
+    m_emptyText = OrganizerWidgets::label(QStringLiteral("Click \"Preview Changes\" to see what will be organized"),
+                                          Theme::font(12), Theme::textFaint(), m_emptyState);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    empty->addWidget(m_emptyText);
+    empty->addStretch(1);
+    m_resultsStack->addWidget(m_emptyState);
+
+    m_groupScroll = plainScrollArea(m_resultsStack);
+    m_groupContainer = new QWidget(m_groupScroll);
+    m_groupLayout = new QVBoxLayout(m_groupContainer);
+    m_groupLayout->setContentsMargins(12, 12, 12, 12);
+    m_groupLayout->setSpacing(12);
+    m_groupLayout->addStretch(1);
+    m_groupScroll->setWidget(m_groupContainer);
+    m_resultsStack->addWidget(m_groupScroll);
+    column->addWidget(m_resultsStack, 1);
+    return columnWidget;
+}
+
+void FileOrganizerView::refreshRules()
+{
+    const QList<OrganizerRule> rules = m_model->rules();
+    for (OrganizerRuleCard *card : std::as_const(m_ruleCards)) {
+        const qsizetype index = m_model->ruleIndex(card->ruleId());
+        if (index >= 0)
+            card->showRule(rules.at(index), m_model->expandedPath(rules.at(index).destination));
+    }
+}
+
+void FileOrganizerView::refreshRunState()
+{
+    const bool running = m_model->isRunning();
+    if (m_dryRun->isChecked() != m_model->isDryRun())
+        m_dryRun->setChecked(m_model->isDryRun());
+    m_mainButton->setLook(running, m_model->isDryRun());
+    const qsizetype pairs = m_model->lastMovePairs().size();
+    m_undoButton->setText(QStringLiteral("Undo Last Organize (%1)").arg(pairs));
+    m_undoButton->setAccessibleName(m_undoButton->text());
+    m_undoButton->setVisible(pairs > 0);
+    m_undoButton->setEnabled(!running);
+    const std::optional<QString> message = m_model->undoMessage();
+    m_undoResult->setText(message.value_or(QString()));
+    OrganizerWidgets::setTextColor(
+        m_undoResult, message && message->contains(QStringLiteral("could not")) ? Theme::red() : Theme::green());
+    m_undoResult->setVisible(message.has_value());
+    m_resultsHeader->refresh();
+}
+
+void FileOrganizerView::rebuildGroups()
+{
+    for (OrganizerGroupCard *card : std::as_const(m_groupCards))
+        delete card;
+    m_groupCards.clear();
+    const QList<PreviewGroup> groups = m_model->groupedPreview();
+    for (const PreviewGroup &group : groups) {
+        auto *card = new OrganizerGroupCard(m_model, group, m_groupContainer);
+        connect(card, &OrganizerGroupCard::destinationRequested, this, &FileOrganizerView::chooseDestination);
+        connect(card->fileList(), &OrganizerFileListView::currentRowRectChanged, this, [this, card](const QRect &rect) {
+            const QPoint center = card->fileList()->mapTo(m_groupContainer, rect.center());
+            m_groupScroll->ensureVisible(center.x(), center.y(), 0, rect.height());
+        });
+        m_groupLayout->insertWidget(m_groupLayout->count() - 1, card);
+        m_groupCards.append(card);
+    }
+    refreshResults();
+}
+
+void FileOrganizerView::refreshResults()
+{
+    m_resultsStack->setCurrentWidget(m_model->previewResults().isEmpty() ? m_emptyState
+                                                                         : static_cast<QWidget *>(m_groupScroll));
+    m_resultsHeader->refresh();
+}
+
+bool FileOrganizerView::isShowingEmptyState() const
+{
+    return m_resultsStack->currentWidget() == m_emptyState;
+}
+
+void FileOrganizerView::rescan()
+{
+    m_model->runPreview();
+}
+
+void FileOrganizerView::selectFirst()
+{
+    if (m_groupCards.isEmpty())
+        return;
+    OrganizerFileListView *list = m_groupCards.first()->fileList();
+    if (list->model()->rowCount() > 0) {
+        list->setCurrentIndex(list->model()->index(0, 0));
+        list->setFocus();
+    }
+}
+
+void FileOrganizerView::chooseFolder()
+{
+    FolderPickerRequest request;
+    request.startFolder = m_model->sourceDirectory();
+    m_model->setSourceDirectory(FolderPicker::instance().chooseFolder(this, request));
+}
+
+void FileOrganizerView::chooseDestination(const QUuid &ruleId)
+{
+    const qsizetype index = m_model->ruleIndex(ruleId);
+    if (index < 0)
+        return;
+    const OrganizerRule rule = m_model->rules().at(index);
+    FolderPickerRequest request;
+    request.title = QStringLiteral("Choose destination folder for ") + rule.name;
+    request.acceptLabel = QStringLiteral("Select");
+    request.canCreateFolders = true;
+    request.startFolder = m_model->expandedPath(rule.destination);
+    const QString chosen = FolderPicker::instance().chooseFolder(this, request);
+    // Looked up again: the table may not hold the rule at the same place after a modal panel.
+    m_model->changeGroupDestination(ruleId, chosen);
+}
+
+void FileOrganizerView::undoFromShortcut()
+{
+    if (!m_undoButton->isHidden() && m_undoButton->isEnabled())
+        m_model->undoLastOrganize();
+}

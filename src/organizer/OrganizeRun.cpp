@@ -1,0 +1,92 @@
+#include "OrganizeRun.h"
+
+#include "organizer/TildePath.h"
+#include "platform/LocalFiles.h"
+#include "platform/NoReplaceMove.h"
+
+#include <QHash>
+
+namespace {
+
+QString parentFolder(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+} // namespace
+
+OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QString &home)
+{
+    OrganizeOutcome outcome;
+    outcome.total = items.size();
+    // One attempt per folder and run: a folder that could not be made fails its moves anyway.
+    QHash<QString, bool> folderReady;
+    for (const OrganizeItem &item : items) {
+        const QString folder = TildePath::expand(item.rule.destination, home);
+        // A relative folder would land wherever the program happens to run.
+        if (!folder.startsWith(u'/'))
+            continue;
+        auto ready = folderReady.constFind(folder);
+        if (ready == folderReady.constEnd())
+            ready = folderReady.insert(folder, LocalFiles::makeFolderPath(folder) == 0);
+        if (!*ready)
+            continue;
+        const QString target = joined(folder, item.file.name);
+        if (!NoReplaceMove::move(item.file.path, target).ok)
+            continue;
+        ++outcome.moved;
+        outcome.bytes += item.file.size;
+        outcome.pairs.append({target, item.file.path});
+    }
+    return outcome;
+}
+
+UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs)
+{
+    UndoOutcome outcome;
+    for (const MovePair &pair : pairs) {
+        const bool restored = NoReplaceMove::exists(pair.newPath) && !NoReplaceMove::exists(pair.oldPath)
+            && LocalFiles::makeFolderPath(parentFolder(pair.oldPath)) == 0
+            && NoReplaceMove::move(pair.newPath, pair.oldPath).ok;
+        ++(restored ? outcome.restored : outcome.notRestored);
+    }
+    return outcome;
+}
+
+QString OrganizeRun::logLine(const OrganizeOutcome &outcome)
+{
+    return QStringLiteral("Organized %1 of %2 files (%3 bytes)")
+        .arg(outcome.moved)
+        .arg(outcome.total)
+        .arg(outcome.bytes);
+}
+
+HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
+{
+    const bool complete = outcome.moved == outcome.total;
+    const QString title = complete
+        ? QStringLiteral("Organized %1 file%2").arg(outcome.total).arg(outcome.total == 1 ? "" : "s")
+        : QStringLiteral("Organized %1 of %2 files").arg(outcome.moved).arg(outcome.total);
+    QStringList paths;
+    for (const MovePair &pair : outcome.pairs.mid(0, MaxHistoryPaths))
+        paths.append(pair.oldPath);
+    std::optional<QString> detail;
+    if (!complete) {
+        detail = QStringLiteral("%1 file(s) couldn't be moved (likely a name collision at the destination).")
+                     .arg(outcome.total - outcome.moved);
+    }
+    return HistoryEntry::make(HistoryEntry::Kind::Organize, title, paths, outcome.bytes, complete, detail);
+}
+
+QString OrganizeRun::undoMessage(const UndoOutcome &outcome)
+{
+    if (outcome.notRestored > 0)
+        return QStringLiteral("Undid %1, %2 could not be restored").arg(outcome.restored).arg(outcome.notRestored);
+    return QStringLiteral("Undid %1 moves").arg(outcome.restored);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The organize run and its undo as blocking stages for a worker: every move is a no-replace move, so
+// nothing at a destination or an old place is ever replaced. Plain values in and out.
+
+#include "foundation/HistoryEntry.h"
+#include "organizer/MovePair.h"
+#include "organizer/OrganizeItem.h"
+
+#include <QList>
+#include <QString>
+
+struct OrganizeOutcome {
+    qint64 total = 0;
+    qint64 moved = 0;
+    qint64 bytes = 0;
+    QList<MovePair> pairs; // in move order
+};
+
+struct UndoOutcome {
+    qint64 restored = 0;
+    qint64 notRestored = 0;
+};
+
+class OrganizeRun
+{
+public:
+    static constexpr int MaxHistoryPaths = 200;
+
+    // Moves each item into its rule's destination ("~" expanded against home), making the folder with
+    // its parents first. A failure leaves that file where it was and goes on.
+    static OrganizeOutcome organize(const QList<OrganizeItem> &items, const QString &home);
+
+    // Moves each pair back, in move order, only when the moved item is still there and nothing has
+    // taken its old place; the old folder is made again when it has gone.
+    static UndoOutcome undo(const QList<MovePair> &pairs);
+
+    static QString logLine(const OrganizeOutcome &outcome);
+    static HistoryEntry historyEntry(const OrganizeOutcome &outcome);
+    static QString undoMessage(const UndoOutcome &outcome);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+// The preview stages: a folder's loose files given to the first enabled rule that takes them, the
+// result grouped by rule, and one group's files sorted. Plain values in and out; safe from any thread.
+
+#include "organizer/OrganizeItem.h"
+#include "organizer/PreviewGroup.h"
+#include "organizer/PreviewSort.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class OrganizerPreview
+{
+public:
+    // Lists the folder's top level without hidden names; a missing or unreadable folder gives nothing.
+    static QList<OrganizeItem> run(const QString &sourceDirectory, const QList<OrganizerRule> &rules);
+    // Folders are never organized; a symbolic link is a file here.
+    static QList<OrganizeItem> match(const QList<FileItem> &listing, const QList<OrganizerRule> &rules,
+                                     const QDateTime &now);
+
+    // One group per rule id, files in preview order, groups by rule name in plain text order.
+    static QList<PreviewGroup> grouped(const QList<OrganizeItem> &items);
+
+    // Stable: size largest first, or name without regard to case in any locale.
+    static QList<FileItem> sortedFiles(const QList<FileItem> &files, PreviewSort sort);
+};

@@ -1,0 +1,141 @@
+#include "OrganizerResultsHeader.h"
+
+#include "foundation/ElidedLabel.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+#include "organizer/FileOrganizerModel.h"
+#include "organizer/OrganizerWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+PillButton *barButton(const QString &text, QWidget *parent)
+{
+    auto *button = new PillButton(text, parent);
+    button->setFont(Theme::font(11, QFont::Medium));
+    button->setPadding(QMargins(8, 3, 8, 3));
+    button->setCornerRadius(4);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace
+
+OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_title(OrganizerWidgets::label(QStringLiteral("Preview"), Theme::font(13, QFont::DemiBold), Theme::textPrimary(),
+                                      this))
+    , m_summary(new ElidedLabel(QString(), Qt::ElideRight, this))
+    , m_runResult(new QWidget(this))
+    , m_moved(OrganizerWidgets::label(QString(), Theme::font(11, QFont::Medium), Theme::green(), m_runResult))
+    , m_refresh(barButton(QStringLiteral("Refresh"), this))
+    , m_collapseAll(barButton(QStringLiteral("Collapse all"), this))
+    , m_sortControl(new QWidget(this))
+    , m_sortName(barButton(QStringLiteral("Name"), m_sortControl))
+    , m_sortSize(barButton(QStringLiteral("Size"), m_sortControl))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 11);
+    row->setSpacing(8);
+    row->addWidget(OrganizerWidgets::symbol(QStringLiteral("eye"), Theme::textMuted(), 12, this));
+    row->addWidget(m_title);
+    m_summary->setFont(Theme::font(11));
+    m_summary->setColor(Theme::textFaint());
+    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_summary->setMinimumWidth(0);
+    row->addWidget(m_summary, 1);
+
+    auto *result = new QHBoxLayout(m_runResult);
+    result->setContentsMargins(0, 0, 0, 0);
+    result->setSpacing(4);
+    result->addWidget(
+        OrganizerWidgets::symbol(QStringLiteral("checkmark.circle.fill"), Theme::green(), 10, m_runResult));
+    result->addWidget(m_moved);
+    row->addWidget(m_runResult);
+
+    m_refresh->setParts({{QStringLiteral("arrow.clockwise"), 10, 0}, {}});
+    m_refresh->setForeground(Theme::blue());
+    QColor refreshFill = Theme::blue();
+    refreshFill.setAlphaF(0.1);
+    m_refresh->setBackground(refreshFill);
+    m_refresh->setToolTip(QStringLiteral("Re-scan the source folder with current rules"));
+    row->addWidget(m_refresh);
+
+    m_collapseAll->setForeground(Theme::textMuted());
+    m_collapseAll->setBackground(Theme::hover());
+    row->addWidget(m_collapseAll);
+
+    auto *sort = new QHBoxLayout(m_sortControl);
+    sort->setContentsMargins(0, 0, 0, 0);
+    sort->setSpacing(2);
+    sort->addWidget(
+        OrganizerWidgets::label(QStringLiteral("Sort:"), Theme::font(11), Theme::textFaint(), m_sortControl));
+    sort->addWidget(m_sortName);
+    sort->addWidget(m_sortSize);
+    m_sortName->setCheckable(true);
+    m_sortSize->setCheckable(true);
+    row->addWidget(m_sortControl);
+
+    connect(m_refresh, &QAbstractButton::clicked, m_page, &FileOrganizerModel::runPreview);
+    connect(m_collapseAll, &QAbstractButton::clicked, this,
+            [this] { m_page->toggleAllGroups(m_page->allGroupsCollapsed()); });
+    connect(m_sortName, &QAbstractButton::clicked, this, [this] {
+        m_page->setPreviewSortBy(PreviewSort::Name);
+        refresh();
+    });
+    connect(m_sortSize, &QAbstractButton::clicked, this, [this] {
+        m_page->setPreviewSortBy(PreviewSort::Size);
+        refresh();
+    });
+    refresh();
+}
+
+void OrganizerResultsHeader::refresh()
+{
+    const bool runShown = m_page->hasRun() && !m_page->isDryRun();
+    const bool hasPreview = !m_page->previewResults().isEmpty();
+    m_title->setText(runShown ? QStringLiteral("Results") : QStringLiteral("Preview"));
+    const QString summary = QStringLiteral("\u2022 %1 of %2 selected \u2022 %3 rules")
+                                .arg(m_page->selectedCount())
+                                .arg(m_page->previewResults().size())
+                                .arg(m_page->groupedPreview().size());
+    m_summary->setText(hasPreview ? summary : QString());
+    m_summary->setToolTip(hasPreview ? summary : QString());
+    m_summary->setVisible(hasPreview);
+    m_moved->setText(QStringLiteral("%1 moved").arg(m_page->movedCount()));
+    m_runResult->setVisible(runShown);
+    m_refresh->setVisible(hasPreview);
+    m_collapseAll->setVisible(hasPreview);
+    m_sortControl->setVisible(hasPreview);
+
+    const bool allCollapsed = m_page->allGroupsCollapsed();
+    const QString collapseText = allCollapsed ? QStringLiteral("Expand all") : QStringLiteral("Collapse all");
+    m_collapseAll->setText(collapseText);
+    m_collapseAll->setAccessibleName(collapseText);
+    m_collapseAll->setParts(
+        {{allCollapsed ? QStringLiteral("chevron.down.circle") : QStringLiteral("chevron.up.circle"), 10, 0}, {}});
+
+    for (PillButton *button : {m_sortName, m_sortSize}) {
+        const bool selected = (button == m_sortName) == (m_page->previewSortBy() == PreviewSort::Name);
+        button->setChecked(selected);
+        button->setFont(Theme::font(11, selected ? QFont::DemiBold : QFont::Normal));
+        button->setForeground(selected ? Theme::purple() : Theme::textMuted());
+        QColor fill = Theme::purple();
+        fill.setAlphaF(0.12);
+        button->setBackground(selected ? fill : QColor(Qt::transparent));
+        button->updateGeometry();
+    }
+}
+
+void OrganizerResultsHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::surface());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::border());
+}

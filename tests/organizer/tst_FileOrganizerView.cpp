@@ -1,0 +1,501 @@
+#include "FakeFileViewer.h"
+#include "FakeFolderPicker.h"
+#include "OrganizerHome.h"
+#include "TestRegistry.h"
+
+#include "foundation/ElidedLabel.h"
+#include "foundation/PillButton.h"
+#include "foundation/ToggleSwitch.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/Theme.h"
+#include "organizer/FileOrganizerModel.h"
+#include "organizer/FileOrganizerView.h"
+#include "organizer/OrganizerDestinationButton.h"
+#include "organizer/OrganizerFileDelegate.h"
+#include "organizer/OrganizerFileListModel.h"
+#include "organizer/OrganizerFileListView.h"
+#include "organizer/OrganizerGroupCard.h"
+#include "organizer/OrganizerMainButton.h"
+#include "organizer/OrganizerResultsHeader.h"
+#include "organizer/OrganizerRuleCard.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGraphicsEffect>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+class FileOrganizerViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Page {
+        OrganizerHome home;
+        FakeFileViewer viewer;
+        std::unique_ptr<FileOrganizerView> view;
+
+        Page()
+        {
+            FileViewer::setInstance(&viewer);
+            view = std::make_unique<FileOrganizerView>();
+            view->resize(940, 700);
+            view->show();
+            view->activateWindow();
+            (void)QTest::qWaitForWindowActive(view.get());
+            view->setFocus();
+        }
+        ~Page()
+        {
+            view.reset();
+            FileViewer::setInstance(nullptr);
+        }
+        FileOrganizerModel *model() const { return view->model(); }
+        OrganizerGroupCard *group(const QString &shortName) const
+        {
+            for (OrganizerGroupCard *card : view->groupCards()) {
+                if (card->group().rule.shortName() == shortName)
+                    return card;
+            }
+            return nullptr;
+        }
+        bool waitForJob()
+        {
+            QSignalSpy finished(model(), &FileOrganizerModel::jobFinished);
+            return !model()->isRunning() || finished.wait(5000);
+        }
+    };
+
+    static QStringList groupNames(const FileOrganizerView &view)
+    {
+        QStringList names;
+        for (OrganizerGroupCard *card : view.groupCards())
+            names.append(card->group().rule.shortName());
+        return names;
+    }
+
+    static QStringList rowNames(const OrganizerGroupCard *card)
+    {
+        QStringList names;
+        for (const FileItem &file : card->fileRows()->files())
+            names.append(file.name);
+        return names;
+    }
+
+    static void pressCtrlZ(QWidget *widget) { QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier); }
+
+private Q_SLOTS:
+    void freshPage()
+    {
+        Page page;
+        FileOrganizerView &view = *page.view;
+        QCOMPARE(view.ruleCards().size(), 6);
+        QVERIFY(view.dryRunSwitch()->isChecked());
+        QCOMPARE(view.mainButton()->text(), QStringLiteral("Preview Changes"));
+        QCOMPARE(view.mainButton()->symbolName(), QStringLiteral("eye"));
+        QCOMPARE(view.mainButton()->fill(), QColor("#58a6ff"));
+        QVERIFY(view.mainButton()->isEnabled());
+        QVERIFY(view.undoButton()->isHidden());
+        QVERIFY(view.undoResult()->isHidden());
+        QVERIFY(view.isShowingEmptyState());
+        QCOMPARE(view.emptyStateText()->text(),
+                 QStringLiteral("Click \"Preview Changes\" to see what will be organized"));
+        QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Preview"));
+        QVERIFY(view.resultsHeader()->refreshButton()->isHidden());
+        QVERIFY(view.resultsHeader()->sortControl()->isHidden());
+        // The download folder in full, never shortened to "~".
+        QCOMPARE(view.sourcePath()->text(), page.home.path("Dl"));
+        QCOMPARE(view.sourcePath()->toolTip(), page.home.path("Dl"));
+        const OrganizerRuleCard *images = view.ruleCards().first();
+        QCOMPARE(images->destinationButton()->destination(), page.home.path("Pics"));
+        QCOMPARE(images->destinationButton()->toolTip(),
+                 "Click to change destination \u2014 " + page.home.path("Pics"));
+        QCOMPARE(images->matchValueShown(), QStringLiteral("jpg,jpeg,png,gif,heic,webp,svg"));
+    }
+
+    void everyControlHasAName()
+    {
+        Page page;
+        for (const char *name : {"a.png", "b.zip", "c.txt"})
+            page.home.download(QString::fromUtf8(name));
+        QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        QCOMPARE(page.view->groupCards().size(), 3);
+        const QList<QAbstractButton *> buttons = page.view->findChildren<QAbstractButton *>();
+        QVERIFY(buttons.size() > 20);
+        for (QAbstractButton *button : buttons)
+            QVERIFY2(!button->accessibleName().isEmpty(),
+                     qPrintable(button->metaObject()->className() + button->text()));
+        for (OrganizerGroupCard *card : page.view->groupCards())
+            QVERIFY(!card->fileList()->accessibleName().isEmpty());
+        const QModelIndex first = page.group("Archives")->fileRows()->index(0);
+        QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.zip, included"));
+        QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+
+    void previewShowsGroupsAndRows()
+    {
+        Page page;
+        for (const char *name : {"x.mp4", "B.png", "a.png", "c.zip", "README"})
+            page.home.download(QString::fromUtf8(name), 10);
+        page.home.tree.file("Dl/big.png", 5000);
+        QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        QCOMPARE(groupNames(*page.view), QStringList({"Archives", "Images", "Videos"}));
+        QVERIFY(!page.view->isShowingEmptyState());
+        OrganizerResultsHeader *header = page.view->resultsHeader();
+        QCOMPARE(header->summary()->text(), QStringLiteral("\u2022 5 of 5 selected \u2022 3 rules"));
+        QCOMPARE(header->summary()->toolTip(), header->summary()->text());
+        OrganizerGroupCard *images = page.group("Images");
+        QCOMPARE(rowNames(images).first(), QStringLiteral("big.png"));
+        QVERIFY(images->sourceLineText().endsWith(QStringLiteral("3 files")));
+        QVERIFY(page.group("Videos")->sourceLineText().endsWith(QStringLiteral("\u00b7 1 file")));
+        QCOMPARE(images->countText(), QStringLiteral("3 / 3"));
+
+        QTest::mouseClick(header->sortButton(0), Qt::LeftButton);
+        QCOMPARE(page.model()->previewSortBy(), PreviewSort::Name);
+        QCOMPARE(rowNames(images), QStringList({"a.png", "B.png", "big.png"}));
+
+        QAbstractItemModelTester tester(images->fileRows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(OrganizerFileListModel::iconName(page.group("Archives")->fileRows()->fileAt(0)),
+                 QStringLiteral("doc.zipper"));
+    }
+
+    void mainButtonLooks_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("dryRun");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("fill");
+
+        QTest::newRow("preview") << false << true << "Preview Changes"
+                                 << "eye"
+                                 << "#58a6ff";
+        QTest::newRow("organize") << false << false << "Organize Files"
+                                  << "folder.badge.gearshape"
+                                  << "#a371f7";
+        QTest::newRow("preview running") << true << true << "Preview Changes"
+                                         << ""
+                                         << "#58a6ff";
+        QTest::newRow("organize running") << true << false << "Organize Files"
+                                          << ""
+                                          << "#a371f7";
+    }
+
+    void mainButtonLooks()
+    {
+        QFETCH(bool, running);
+        QFETCH(bool, dryRun);
+        QFETCH(QString, title);
+        QFETCH(QString, symbol);
+        QFETCH(QString, fill);
+        OrganizerMainButton button;
+        button.setLook(running, dryRun);
+        QCOMPARE(button.text(), title);
+        QCOMPARE(button.accessibleName(), title);
+        QCOMPARE(button.symbolName(), symbol);
+        QCOMPARE(button.isShowingSpinner(), running);
+        QCOMPARE(button.fill(), QColor(fill));
+        QCOMPARE(button.isEnabled(), !running);
+    }
+
+    void matchValueStopsAfterTwoLines()
+    {
+        const QFont font = Theme::monoFont10();
+        const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("abcdefghij"));
+        QCOMPARE(OrganizerRuleCard::twoLines(QStringLiteral("abc"), font, width), QStringLiteral("abc"));
+        const QString shown = OrganizerRuleCard::twoLines(QString(60, u'x'), font, width);
+        QCOMPARE(shown.count(u'\n'), 1);
+        QVERIFY(shown.endsWith(u'\u2026'));
+        QVERIFY(shown.size() < 30);
+    }
+
+    void fileIcons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("symbol");
+
+        QTest::newRow("archive") << "archive.tar.gz"
+                                 << "doc.zipper";
+        QTest::newRow("no extension") << "README"
+                                      << "doc.fill";
+        QTest::newRow("unlisted") << "x.jpe"
+                                  << "doc.fill";
+        QTest::newRow("upper case") << "A.PDF"
+                                    << "doc.richtext.fill";
+        QTest::newRow("sheet") << "t.csv"
+                               << "tablecells.fill";
+    }
+
+    void fileIcons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, symbol);
+        OrganizerHome home;
+        const QString path = home.download(name);
+        const std::optional<FileItem> item = FileSystemService::shared().makeFileItem(path);
+        QVERIFY(item);
+        QCOMPARE(OrganizerFileListModel::iconName(*item), symbol);
+    }
+
+    void exclusionsByGroupAndRow()
+    {
+        Page page;
+        for (const char *name : {"a.png", "b.png", "c.zip", "d.zip"})
+            page.home.download(QString::fromUtf8(name));
+        page.model()->runPreview();
+        OrganizerGroupCard *images = page.group("Images");
+        OrganizerGroupCard *archives = page.group("Archives");
+        QTest::mouseClick(archives->selectNoneButton(), Qt::LeftButton);
+        QTest::mouseClick(images->selectNoneButton(), Qt::LeftButton);
+        QCOMPARE(images->countText(), QStringLiteral("0 / 2"));
+        QVERIFY(!images->fileRows()->index(1).data(OrganizerFileListModel::IncludedRole).toBool());
+        QTest::mouseClick(images->selectAllButton(), Qt::LeftButton);
+        QCOMPARE(images->countText(), QStringLiteral("2 / 2"));
+        QCOMPARE(archives->countText(), QStringLiteral("0 / 2"));
+        QCOMPARE(page.view->resultsHeader()->summary()->text(),
+                 QStringLiteral("\u2022 2 of 4 selected \u2022 2 rules"));
+        // None of these buttons opened or closed a group.
+        QVERIFY(page.model()->collapsedGroups().isEmpty());
+
+        // The check box of the second row, then Space on it: the row keeps its place.
+        OrganizerFileListView *list = images->fileList();
+        const QRect row = list->visualRect(images->fileRows()->index(1));
+        const QUuid id = images->fileRows()->fileAt(1).id;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, OrganizerFileDelegate::checkBoxRect(row).center());
+        QVERIFY(!page.model()->isIncluded(id));
+        QCOMPARE(images->countText(), QStringLiteral("1 / 2"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
+        QVERIFY(!page.model()->isIncluded(id));
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(page.model()->isIncluded(id));
+        QCOMPARE(images->fileRows()->fileAt(1).id, id);
+        QVERIFY(page.model()->collapsedGroups().isEmpty());
+    }
+
+    void rowActions()
+    {
+        Page page;
+        const QString file = page.home.download("a.png");
+        page.model()->runPreview();
+        OrganizerFileListView *list = page.group("Images")->fileList();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(page.viewer.openedPaths(), QStringList{file});
+        QCOMPARE(page.view->resultsHeader()->summary()->text(),
+                 QStringLiteral("\u2022 1 of 1 selected \u2022 1 rules"));
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, OrganizerFileDelegate::revealRect(row).center());
+        QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{file}});
+
+        std::unique_ptr<QMenu> menu(list->makeMenu(0));
+        QStringList titles;
+        for (QAction *action : menu->actions())
+            titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(titles,
+                 QStringList({"Open", "Reveal in File Manager", "Copy Source Path", "Copy Destination Path", "-",
+                              "Exclude from Move"}));
+        menu->actions().at(2)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), file);
+        menu->actions().at(3)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), page.home.path("Pics"));
+        menu->actions().at(5)->trigger();
+        std::unique_ptr<QMenu> again(list->makeMenu(0));
+        QCOMPARE(again->actions().last()->text(), QStringLiteral("Include in Move"));
+
+        // A file gone since the preview: Open and Reveal do nothing; it shows until Refresh.
+        QVERIFY(QFile::remove(file));
+        page.viewer.clear();
+        menu->actions().at(0)->trigger();
+        menu->actions().at(1)->trigger();
+        QVERIFY(page.viewer.openedPaths().isEmpty());
+        QVERIFY(page.viewer.revealedPaths().isEmpty());
+        QCOMPARE(page.view->groupCards().size(), 1);
+        menu.reset();
+        again.reset();
+        QTest::mouseClick(page.view->resultsHeader()->refreshButton(), Qt::LeftButton);
+        QVERIFY(page.view->isShowingEmptyState());
+    }
+
+    void collapsing()
+    {
+        Page page;
+        for (const char *name : {"a.png", "c.zip"})
+            page.home.download(QString::fromUtf8(name));
+        page.model()->runPreview();
+        PillButton *all = page.view->resultsHeader()->collapseAllButton();
+        QCOMPARE(all->text(), QStringLiteral("Collapse all"));
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(all->text(), QStringLiteral("Expand all"));
+        OrganizerGroupCard *images = page.group("Images");
+        QVERIFY(images->fileList()->isHidden());
+        QCOMPARE(images->countText(), QStringLiteral("1 / 1"));
+        // A click on the header's name area opens the group; "Expand all" turns back.
+        QTest::mouseClick(images->header(), Qt::LeftButton, {}, QPoint(90, 20));
+        QVERIFY(!images->fileList()->isHidden());
+        QCOMPARE(all->text(), QStringLiteral("Collapse all"));
+        QTest::mouseClick(images->collapseButton(), Qt::LeftButton);
+        QVERIFY(images->fileList()->isHidden());
+        QCOMPARE(images->collapseButton()->toolTip(), QStringLiteral("Expand"));
+        // Collapse state survives exclusions and sorting; a preview opens everything.
+        page.model()->excludeGroup(images->group().files);
+        page.model()->setPreviewSortBy(PreviewSort::Name);
+        QVERIFY(images->fileList()->isHidden());
+        QTest::mouseClick(page.view->resultsHeader()->refreshButton(), Qt::LeftButton);
+        for (OrganizerGroupCard *card : page.view->groupCards())
+            QVERIFY(!card->fileList()->isHidden());
+    }
+
+    void destinations()
+    {
+        Page page;
+        page.home.download("a.png");
+        FakeFolderPicker picker;
+        OrganizerRuleCard *images = page.view->ruleCards().first();
+        QTest::mouseClick(images->destinationButton(), Qt::LeftButton);
+        QCOMPARE(picker.requests.size(), 1);
+        QCOMPARE(picker.requests.first().title, QStringLiteral("Choose destination folder for Images \u2192 Pictures"));
+        QCOMPARE(picker.requests.first().acceptLabel, QStringLiteral("Select"));
+        QVERIFY(picker.requests.first().canCreateFolders);
+        QVERIFY(page.view->isShowingEmptyState());
+        QCOMPARE(page.model()->rules().first().destination, page.home.path("Pics"));
+
+        // A folder with "~" inside its name shows as it is, and the choice previews.
+        picker.setAnswer("/data/photos~2024");
+        QTest::mouseClick(images->destinationButton(), Qt::LeftButton);
+        QCOMPARE(images->destinationButton()->destination(), QStringLiteral("/data/photos~2024"));
+        QCOMPARE(page.group("Images")->destinationButton()->destination(), QStringLiteral("/data/photos~2024"));
+        picker.setAnswer("/data/elsewhere");
+        QTest::mouseClick(page.group("Images")->destinationButton(), Qt::LeftButton);
+        QCOMPARE(page.model()->rules().first().destination, QStringLiteral("/data/elsewhere"));
+        // The header's destination button never opens or closes the group; a cancelled panel changes nothing.
+        page.model()->toggleAllGroups(false);
+        picker.setAnswer(QString());
+        QTest::mouseClick(page.group("Images")->destinationButton(), Qt::LeftButton);
+        QVERIFY(page.model()->allGroupsCollapsed());
+        QCOMPARE(page.model()->rules().first().destination, QStringLiteral("/data/elsewhere"));
+
+        // The source panel has no message; cancelling it changes nothing.
+        QTest::mouseClick(page.view->changeButton(), Qt::LeftButton);
+        QVERIFY(picker.requests.last().title.isEmpty());
+        QCOMPARE(page.view->sourcePath()->text(), page.home.path("Dl"));
+    }
+
+    void offRuleIsDimmedButWorks()
+    {
+        Page page;
+        page.home.download("Screenshot 1.png");
+        page.model()->runPreview();
+        OrganizerRuleCard *images = page.view->ruleCards().first();
+        images->enableSwitch()->toggle();
+        QVERIFY(!page.model()->rules().first().enabled);
+        QVERIFY(images->graphicsEffect()->isEnabled());
+        QCOMPARE(groupNames(*page.view), QStringList{"Screenshots"});
+        images->enableSwitch()->toggle();
+        QVERIFY(!images->graphicsEffect()->isEnabled());
+        QCOMPARE(groupNames(*page.view), QStringList{"Images"});
+    }
+
+    void organizeAndUndo()
+    {
+        Page page;
+        for (const char *name : {"a.png", "b.png", "c.zip"})
+            page.home.download(QString::fromUtf8(name));
+        FileOrganizerView &view = *page.view;
+        pressCtrlZ(&view);
+        QVERIFY(!page.model()->isRunning());
+
+        QTest::mouseClick(view.mainButton(), Qt::LeftButton);
+        // The switch changes the look only.
+        view.dryRunSwitch()->toggle();
+        QVERIFY(!page.model()->isDryRun());
+        QCOMPARE(view.mainButton()->text(), QStringLiteral("Organize Files"));
+        QCOMPARE(view.mainButton()->symbolName(), QStringLiteral("folder.badge.gearshape"));
+        QCOMPARE(view.mainButton()->fill(), QColor("#a371f7"));
+        QCOMPARE(view.groupCards().size(), 2);
+
+        QTest::mouseClick(view.mainButton(), Qt::LeftButton);
+        QVERIFY(page.model()->isRunning());
+        QVERIFY(!view.mainButton()->isEnabled());
+        QVERIFY(view.mainButton()->isShowingSpinner());
+        // Switches, Refresh and sorting stay usable during a run.
+        QVERIFY(view.dryRunSwitch()->isEnabled());
+        QVERIFY(view.ruleCards().at(2)->enableSwitch()->isEnabled());
+        QVERIFY(page.waitForJob());
+
+        QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Results"));
+        QVERIFY(!view.resultsHeader()->runResult()->isHidden());
+        QCOMPARE(view.resultsHeader()->movedLabel()->text(), QStringLiteral("3 moved"));
+        QVERIFY(view.isShowingEmptyState());
+        QVERIFY(view.resultsHeader()->refreshButton()->isHidden());
+        QVERIFY(view.resultsHeader()->collapseAllButton()->isHidden());
+        QVERIFY(!view.undoButton()->isHidden());
+        QCOMPARE(view.undoButton()->text(), QStringLiteral("Undo Last Organize (3)"));
+        QCOMPARE(view.undoButton()->toolTip(), QStringLiteral("Move files back to their original locations (Ctrl+Z)"));
+
+        // Back on, the header says "Preview" again; the run is still there to undo.
+        view.dryRunSwitch()->toggle();
+        QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Preview"));
+        view.dryRunSwitch()->toggle();
+
+        // One moved file taken away: the undo result turns red.
+        QVERIFY(QFile::remove(page.home.path("Pics/b.png")));
+        pressCtrlZ(&view);
+        QVERIFY(page.model()->isRunning());
+        QVERIFY(!view.undoButton()->isEnabled());
+        pressCtrlZ(&view);
+        QVERIFY(page.waitForJob());
+        QCOMPARE(view.undoResult()->text(), QStringLiteral("Undid 2, 1 could not be restored"));
+        QCOMPARE(view.undoResult()->palette().color(QPalette::WindowText), QColor("#da3633"));
+        QVERIFY(view.undoButton()->isHidden());
+        QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Preview"));
+        QVERIFY(view.resultsHeader()->runResult()->isHidden());
+        QCOMPARE(groupNames(view), QStringList({"Archives", "Images"}));
+    }
+
+    void undoResultGreenWhenComplete()
+    {
+        Page page;
+        page.home.download("a.png");
+        page.model()->runPreview();
+        page.model()->setDryRun(false);
+        QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        QVERIFY(page.waitForJob());
+        QVERIFY(!page.view->undoButton()->isHidden());
+        QTest::mouseClick(page.view->undoButton(), Qt::LeftButton);
+        QVERIFY(page.waitForJob());
+        QCOMPARE(page.view->undoResult()->text(), QStringLiteral("Undid 1 moves"));
+        QCOMPARE(page.view->undoResult()->palette().color(QPalette::WindowText), QColor("#3fb950"));
+    }
+
+    void leavingMidRun()
+    {
+        Page page;
+        page.home.download("a.png");
+        page.model()->runPreview();
+        page.model()->setDryRun(false);
+        QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        page.view.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(FixtureTree::exists(page.home.path("Pics/a.png")), 5000);
+        QTest::qWait(20);
+    }
+
+    void headerFitsNarrowWindow()
+    {
+        Page page;
+        for (int i = 0; i < 1234; ++i)
+            page.home.download(QStringLiteral("f%1.png").arg(i));
+        page.home.download("x.zip");
+        page.model()->runPreview();
+        OrganizerResultsHeader *header = page.view->resultsHeader();
+        QCOMPARE(header->summary()->text(), QStringLiteral("\u2022 1235 of 1235 selected \u2022 2 rules"));
+        QVERIFY(header->minimumSizeHint().width() <= 540);
+        header->resize(540, header->height());
+        QVERIFY(header->sortButton(1)->geometry().right() < 540);
+    }
+};
+
+QUILLMERE_TEST(FileOrganizerViewTest)
+#include "tst_FileOrganizerView.moc"

@@ -1,0 +1,281 @@
+#include "MemoryLogSink.h"
+#include "OrganizerHome.h"
+#include "RawFiles.h"
+#include "TempFolder.h"
+#include "TestRegistry.h"
+
+#include "foundation/HistoryService.h"
+#include "organizer/FileOrganizerModel.h"
+#include "platform/NoReplaceMove.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/stat.h>
+
+class OrganizeRunTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static HistoryEntry recordedEntry(qsizetype before)
+    {
+        const bool recorded
+            = QTest::qWaitFor([before] { return HistoryService::shared().entries().size() > before; }, 5000);
+        return recorded ? HistoryService::shared().entries().first() : HistoryEntry{};
+    }
+
+    static QString lastOrganizerLine(const MemoryLogSink &log)
+    {
+        const QList<MemoryLogSink::Line> lines = log.lines();
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            if (line->category == "Organizer")
+                return line->text;
+        }
+        return {};
+    }
+
+    // Previews, organizes with dry run off and waits for the completion.
+    static bool organize(FileOrganizerModel &model, bool preview = true)
+    {
+        if (preview)
+            model.runPreview();
+        model.setDryRun(false);
+        QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
+        model.performMainAction();
+        return finished.wait(5000);
+    }
+
+    static bool undo(FileOrganizerModel &model)
+    {
+        QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
+        return model.undoLastOrganize() && finished.wait(5000);
+    }
+
+private Q_SLOTS:
+    void collisionIsCountedNeverReplaced()
+    {
+        OrganizerHome home;
+        MemoryLogSink log;
+        for (int i = 0; i < 5; ++i)
+            home.download(QStringLiteral("p%1.png").arg(i), 100 * (i + 1));
+        home.tree.file("Pics/p2.png", QByteArray("kept"));
+        FileOrganizerModel model;
+        const qsizetype history = HistoryService::shared().entries().size();
+        model.runPreview();
+        model.setDryRun(false);
+        QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
+        QVERIFY(model.organize());
+        QVERIFY(model.isRunning());
+        QVERIFY(!model.organize());
+        QVERIFY(!model.undoLastOrganize());
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!model.isRunning());
+
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.kind, HistoryEntry::Kind::Organize);
+        QCOMPARE(entry.title, QStringLiteral("Organized 4 of 5 files"));
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.detail,
+                 std::optional<QString>("1 file(s) couldn't be moved (likely a name collision at the destination)."));
+        QCOMPARE(entry.bytesAffected, qint64(100 + 200 + 400 + 500));
+        QCOMPARE(entry.paths.size(), 4);
+        QCOMPARE(lastOrganizerLine(log), QStringLiteral("Organized 4 of 5 files (1200 bytes)"));
+        QCOMPARE(FixtureTree::contents(home.path("Pics/p2.png")), QByteArray("kept"));
+        QVERIFY(FixtureTree::exists(home.path("Dl/p2.png")));
+
+        QVERIFY(model.hasRun());
+        QCOMPARE(model.movedCount(), qint64(4));
+        QCOMPARE(model.lastMovePairs().size(), 4);
+        QVERIFY(model.lastMovePairs().contains(MovePair{home.path("Pics/p0.png"), home.path("Dl/p0.png")}));
+        // The completion previews again: only the file that stayed.
+        QCOMPARE(model.previewResults().size(), 1);
+        QCOMPARE(model.previewResults().first().file.name, QStringLiteral("p2.png"));
+    }
+
+    void titles_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("excludeAll");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("paths");
+
+        QTest::newRow("one") << 1 << false << "Organized 1 file" << 1;
+        QTest::newRow("all excluded") << 3 << true << "Organized 0 files" << 0;
+        QTest::newRow("250 keeps 200 paths") << 250 << false << "Organized 250 files" << 200;
+    }
+
+    void titles()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, excludeAll);
+        QFETCH(QString, title);
+        QFETCH(int, paths);
+        OrganizerHome home;
+        for (int i = 0; i < files; ++i)
+            home.download(QStringLiteral("f%1.txt").arg(i, 3, 10, QChar(u'0')));
+        FileOrganizerModel model;
+        model.runPreview();
+        if (excludeAll) {
+            // A first run moves only the music file; the second, with everything excluded, replaces its
+            // undo record by the empty one.
+            home.download("old.mp3");
+            model.runPreview();
+            for (const PreviewGroup &group : model.groupedPreview()) {
+                if (group.rule.shortName() == QLatin1String("Documents"))
+                    model.excludeGroup(group.files);
+            }
+            QVERIFY(organize(model, false));
+            QCOMPARE(model.lastMovePairs().size(), 1);
+            QCOMPARE(model.selectedCount(), files);
+            model.excludeGroup(model.groupedPreview().value(0).files);
+        }
+        const qsizetype history = HistoryService::shared().entries().size();
+        QVERIFY(organize(model, false));
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.title, title);
+        QVERIFY(entry.success);
+        QVERIFY(!entry.detail);
+        QCOMPARE(entry.paths.size(), paths);
+        QVERIFY(excludeAll || entry.paths.value(0).startsWith(home.path("Dl/f")));
+        QCOMPARE(model.lastMovePairs().size(), excludeAll ? 0 : files);
+    }
+
+    void undoRestoresWhatItCan()
+    {
+        OrganizerHome home;
+        for (const char *name : {"a.png", "b.png", "c.png", "d.png"})
+            home.download(QString::fromUtf8(name));
+        FileOrganizerModel model;
+        QVERIFY(organize(model));
+        QCOMPARE(model.lastMovePairs().size(), 4);
+        const qsizetype history = HistoryService::shared().entries().size();
+
+        // One moved file deleted, one old name taken again: both stay as they are.
+        QVERIFY(QFile::remove(home.path("Pics/b.png")));
+        home.tree.file("Dl/c.png", QByteArray("new"));
+        QVERIFY(undo(model));
+        QCOMPARE(model.undoMessage(), std::optional<QString>("Undid 2, 2 could not be restored"));
+        QCOMPARE(FixtureTree::contents(home.path("Dl/c.png")), QByteArray("new"));
+        QVERIFY(FixtureTree::exists(home.path("Pics/c.png")));
+        QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+        QVERIFY(!FixtureTree::exists(home.path("Pics/a.png")));
+        QVERIFY(model.lastMovePairs().isEmpty());
+        QVERIFY(!model.hasRun());
+        QCOMPARE(model.movedCount(), qint64(0));
+        QVERIFY(!model.undoLastOrganize());
+        // Undos write no history.
+        QTest::qWait(50);
+        QCOMPARE(HistoryService::shared().entries().size(), history);
+    }
+
+    void undoMakesTheSourceFolderAgain()
+    {
+        OrganizerHome home;
+        home.download("a.png");
+        home.download("b.mp3");
+        FileOrganizerModel model;
+        QVERIFY(organize(model));
+        QVERIFY(TempFolder::removeTree(FileName::encode(home.path("Dl"))));
+        QVERIFY(undo(model));
+        QCOMPARE(model.undoMessage(), std::optional<QString>("Undid 2 moves"));
+        QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+        QVERIFY(FixtureTree::exists(home.path("Dl/b.mp3")));
+    }
+
+    void badDestinationsLeaveFilesInPlace_data()
+    {
+        QTest::addColumn<QString>("destination");
+
+        QTest::newRow("a file") << "Docs";
+        QTest::newRow("under a file") << "Docs/inner";
+        QTest::newRow("relative") << "relative/place";
+        QTest::newRow("another user's home") << "~nobody/x";
+    }
+
+    void badDestinationsLeaveFilesInPlace()
+    {
+        QFETCH(QString, destination);
+        OrganizerHome home;
+        home.tree.file("Docs", QByteArray("a file"));
+        const QString file = home.download("notes.txt");
+        FileOrganizerModel model;
+        const QString target = destination.startsWith(u'~') || destination.startsWith(QLatin1String("relative"))
+            ? destination
+            : home.path(destination);
+        model.setDestination(1, target);
+        const qsizetype history = HistoryService::shared().entries().size();
+        QVERIFY(organize(model, false));
+        QCOMPARE(recordedEntry(history).title, QStringLiteral("Organized 0 of 1 files"));
+        QVERIFY(FixtureTree::exists(file));
+        QCOMPARE(FixtureTree::contents(home.path("Docs")), QByteArray("a file"));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("relative")));
+    }
+
+    void madeFoldersAndExactNames()
+    {
+        OrganizerHome home;
+        const QString name = FixtureTree::rawName("caf\xe9.tar.gz");
+        home.download(name, 10);
+        home.tree.link("Dl/link.zip", "a target");
+        FileOrganizerModel model;
+        QVERIFY(organize(model));
+        QCOMPARE(model.movedCount(), qint64(2));
+        QVERIFY(RawFiles::exists(FileName::encode(home.path("Docs/Archives")) + "/caf\xe9.tar.gz"));
+        struct stat status;
+        QCOMPARE(::lstat(FileName::encode(home.path("Docs/Archives/link.zip")).constData(), &status), 0);
+        QVERIFY(S_ISLNK(status.st_mode));
+    }
+
+    void acrossFileSystems()
+    {
+        OrganizerHome home;
+        TempFolder other(QStringLiteral("/dev/shm/quillmere-organize-XXXXXX"));
+        struct stat homeStatus;
+        struct stat otherStatus;
+        if (!other.isValid() || ::stat(other.bytes().constData(), &otherStatus) != 0
+            || ::stat(FileName::encode(home.home()).constData(), &homeStatus) != 0
+            || homeStatus.st_dev == otherStatus.st_dev)
+            QSKIP("no second file system at /dev/shm");
+        home.tree.file("Dl/photo.png", QByteArray(300000, 'x'));
+        home.tree.link("Dl/shortcut.gif", "photo.png");
+        FileOrganizerModel model;
+        model.setDestination(0, other.path() + "/pics");
+        QVERIFY(organize(model, false));
+        QCOMPARE(model.movedCount(), qint64(2));
+        QVERIFY(!FixtureTree::exists(home.path("Dl/photo.png")));
+        QCOMPARE(FixtureTree::contents(other.path() + "/pics/photo.png"), QByteArray(300000, 'x'));
+        struct stat status;
+        QCOMPARE(::lstat(FileName::encode(other.path() + "/pics/shortcut.gif").constData(), &status), 0);
+        QVERIFY(S_ISLNK(status.st_mode));
+        QVERIFY(undo(model));
+        QCOMPARE(FixtureTree::contents(home.path("Dl/photo.png")), QByteArray(300000, 'x'));
+    }
+
+    void pageGoneMidRun()
+    {
+        OrganizerHome home;
+        home.download("a.png");
+        auto *model = new FileOrganizerModel;
+        model->runPreview();
+        model->setDryRun(false);
+        const qsizetype history = HistoryService::shared().entries().size();
+        QVERIFY(model->organize());
+        delete model;
+        QCOMPARE(recordedEntry(history).title, QStringLiteral("Organized 1 file"));
+        QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
+    }
+
+    void homeUnsetIsNeverRoot()
+    {
+        OrganizerHome home;
+        home.environment.set("HOME", std::nullopt);
+        FileOrganizerModel model;
+        QVERIFY(model.home() != QStringLiteral("/"));
+        QVERIFY(model.home().startsWith(u'/'));
+        QVERIFY(!model.sourceDirectory().startsWith(QLatin1String("//")));
+    }
+};
+
+QUILLMERE_TEST(OrganizeRunTest)
+#include "tst_OrganizeRun.moc"

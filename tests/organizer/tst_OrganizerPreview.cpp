@@ -1,0 +1,220 @@
+#include "OrganizerHome.h"
+#include "TestRegistry.h"
+
+#include "organizer/FileOrganizerModel.h"
+#include "organizer/OrganizerPreview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+class OrganizerPreviewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList names(const QList<FileItem> &files)
+    {
+        QStringList list;
+        for (const FileItem &file : files)
+            list.append(file.name);
+        return list;
+    }
+
+    static QStringList previewNames(const FileOrganizerModel &model)
+    {
+        QStringList list;
+        for (const OrganizeItem &item : model.previewResults())
+            list.append(item.file.name + u'@' + item.rule.shortName());
+        list.sort();
+        return list;
+    }
+
+    static FileItem item(const QString &name, qint64 size)
+    {
+        FileItem file;
+        file.id = QUuid::createUuid();
+        file.name = name;
+        file.size = size;
+        return file;
+    }
+
+private Q_SLOTS:
+    void freshState()
+    {
+        OrganizerHome home;
+        FileOrganizerModel model;
+        QCOMPARE(model.rules().size(), 6);
+        QCOMPARE(model.sourceDirectory(), home.path("Dl"));
+        QVERIFY(model.isDryRun());
+        QVERIFY(model.previewResults().isEmpty());
+        QCOMPARE(model.previewSortBy(), PreviewSort::Size);
+        QVERIFY(!model.isRunning());
+        QVERIFY(!model.hasRun());
+        QVERIFY(model.lastMovePairs().isEmpty());
+        QVERIFY(!model.undoMessage());
+    }
+
+    void previewTakesLooseFilesOnly()
+    {
+        OrganizerHome home;
+        home.download("a.jpg");
+        home.download("b.PDF");
+        home.download("README");
+        home.download(".hidden.png");
+        home.tree.folder("Dl/folder.png");
+        home.tree.link("Dl/link.mp3", "nowhere");
+        home.download(FixtureTree::rawName("caf\xe9.zip"));
+        FileOrganizerModel model;
+        model.runPreview();
+        QCOMPARE(previewNames(model),
+                 QStringList({"a.jpg@Images", "b.PDF@Documents", FixtureTree::rawName("caf\xe9.zip") + "@Archives",
+                              "link.mp3@Music"}));
+    }
+
+    void missingSourceGivesEmptyPreview()
+    {
+        OrganizerHome home;
+        FileOrganizerModel model;
+        model.setSourceDirectory(home.path("gone"));
+        QVERIFY(model.previewResults().isEmpty());
+        QVERIFY(model.groupedPreview().isEmpty());
+    }
+
+    void groupsByRuleInNameOrder()
+    {
+        OrganizerHome home;
+        for (const char *name : {"x.mp4", "a.png", "b.zip", "c.png", "d.mp3", "Screenshot 1.tiff", "e.txt"})
+            home.download(QString::fromUtf8(name));
+        FileOrganizerModel model;
+        model.runPreview();
+        QStringList order;
+        for (const PreviewGroup &group : model.groupedPreview())
+            order.append(group.rule.shortName() + u':' + QString::number(group.files.size()));
+        QCOMPARE(order, QStringList({"Archives:1", "Documents:1", "Images:2", "Music:1", "Screenshots:1", "Videos:1"}));
+    }
+
+    void sortIsStable_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("size") << int(PreviewSort::Size) << "en_US" << QStringList({"b", "B", "a", "A2", "c"});
+        QTest::newRow("name") << int(PreviewSort::Name) << "en_US" << QStringList({"a", "A2", "b", "B", "c"});
+        QTest::newRow("name in C") << int(PreviewSort::Name) << "C" << QStringList({"a", "A2", "b", "B", "c"});
+    }
+
+    void sortIsStable()
+    {
+        QFETCH(int, sort);
+        QFETCH(QString, locale);
+        QFETCH(QStringList, expected);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(locale));
+        const QList<FileItem> files{item("b", 5), item("c", 1), item("B", 5), item("a", 3), item("A2", 2)};
+        const QStringList sorted = names(OrganizerPreview::sortedFiles(files, PreviewSort(sort)));
+        QLocale::setDefault(saved);
+        QCOMPARE(sorted, expected);
+    }
+
+    void switchesAndDestinations()
+    {
+        OrganizerHome home;
+        home.download("Screenshot 2024-05-01 at 10.00.00.png");
+        FileOrganizerModel model;
+        QSignalSpy previews(&model, &FileOrganizerModel::previewChanged);
+
+        // Before any preview a switch only stores.
+        model.setRuleEnabled(1, false);
+        QVERIFY(!model.rules().at(1).enabled);
+        QCOMPARE(previews.size(), 0);
+        model.setRuleEnabled(1, true);
+
+        // A cancelled panel changes nothing; a chosen destination always previews.
+        model.setDestination(0, QString());
+        QCOMPARE(previews.size(), 0);
+        model.setDestination(0, "/data/photos~2024");
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(model.rules().at(0).destination, QStringLiteral("/data/photos~2024"));
+        QCOMPARE(previewNames(model), QStringList({"Screenshot 2024-05-01 at 10.00.00.png@Images"}));
+
+        // Excluded, then a switch: the preview is rebuilt and the file included again.
+        const QUuid id = model.previewResults().first().file.id;
+        model.excludeFile(id);
+        QCOMPARE(model.selectedCount(), 0);
+        model.setRuleEnabled(0, false);
+        QCOMPARE(previews.size(), 2);
+        QCOMPARE(previewNames(model), QStringList({"Screenshot 2024-05-01 at 10.00.00.png@Screenshots"}));
+        QCOMPARE(model.selectedCount(), 1);
+
+        // Unknown rule ids do nothing.
+        model.changeGroupDestination(QUuid::createUuid(), "/x");
+        QCOMPARE(previews.size(), 2);
+        model.changeGroupDestination(model.rules().at(5).id, "/y");
+        QCOMPARE(model.rules().at(5).destination, QStringLiteral("/y"));
+    }
+
+    void collapseAndExclusions()
+    {
+        OrganizerHome home;
+        for (const char *name : {"a.png", "b.png", "c.zip"})
+            home.download(QString::fromUtf8(name));
+        FileOrganizerModel model;
+        model.runPreview();
+        const QList<PreviewGroup> groups = model.groupedPreview();
+        QCOMPARE(groups.size(), 2);
+        QVERIFY(!model.allGroupsCollapsed());
+
+        model.toggleAllGroups(false);
+        QVERIFY(model.allGroupsCollapsed());
+        model.toggleGroupCollapsed(true, groups.at(0).rule.id);
+        QVERIFY(!model.allGroupsCollapsed());
+        QVERIFY(model.isCollapsed(groups.at(1).rule.id));
+
+        model.excludeGroup(groups.at(1).files);
+        model.toggleFileExclusion(true, groups.at(0).files.first().id);
+        QCOMPARE(model.selectedCount(), 0);
+        model.includeGroup(groups.at(1).files);
+        QCOMPARE(model.selectedCount(), 2);
+        QVERIFY(!model.isIncluded(groups.at(0).files.first().id));
+
+        // Collapse state survives exclusions and sorting; a preview opens everything and includes all.
+        model.setPreviewSortBy(PreviewSort::Name);
+        QVERIFY(model.isCollapsed(groups.at(1).rule.id));
+        model.runPreview();
+        QVERIFY(model.collapsedGroups().isEmpty());
+        QCOMPARE(model.selectedCount(), 3);
+    }
+
+    void copiedDestinationExpandsLeadingTildeOnly()
+    {
+        OrganizerHome home;
+        FileOrganizerModel model;
+        OrganizerRule rule = model.rules().at(4);
+        rule.destination = "~/Documents/Archives";
+        model.copyDestinationPath(rule);
+        QCOMPARE(QGuiApplication::clipboard()->text(), home.home() + "/Documents/Archives");
+        rule.destination = "/data/photos~2024";
+        model.copyDestinationPath(rule);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/data/photos~2024"));
+    }
+
+    void dryRunOnlyPreviews()
+    {
+        OrganizerHome home;
+        const QString file = home.download("a.png");
+        FileOrganizerModel model;
+        QSignalSpy states(&model, &FileOrganizerModel::runStateChanged);
+        model.performMainAction();
+        QCOMPARE(model.previewResults().size(), 1);
+        QVERIFY(FixtureTree::exists(file));
+        QVERIFY(!model.isRunning());
+        QVERIFY(!model.hasRun());
+        QCOMPARE(states.size(), 0);
+    }
+};
+
+QUILLMERE_TEST(OrganizerPreviewTest)
+#include "tst_OrganizerPreview.moc"
