@@ -242,7 +242,11 @@ void BulkRenameModel::setClock(std::function<QDate()> clock)
 
 const RenamePreview &BulkRenameModel::preview() const
 {
+    // Rows read the preview many times per drawing; the day is looked at again at most once a second.
+    if (m_preview && m_dayChecked.isValid() && m_dayChecked.elapsed() < 1000)
+        return *m_preview;
     const QDate today = m_clock();
+    m_dayChecked.start();
     if (!m_preview || today != m_previewDay) {
         m_previewDay = today;
         m_preview = RenamePreview::compute(

@@ -12,6 +12,7 @@
 #include "rename/RenameRun.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -119,4 +120,5 @@ private:
     CaseOnlyRename::Calls m_calls;
     mutable std::optional<RenamePreview> m_preview;
     mutable QDate m_previewDay;
+    mutable QElapsedTimer m_dayChecked;
 };

@@ -9,7 +9,7 @@
 #include <QPointer>
 
 class BulkRenameModel;
-class QMenu;
+#include <QMenu>
 class RenamePreviewDelegate;
 class RenamePreviewListModel;
 

@@ -311,6 +311,9 @@ private Q_SLOTS:
         QCOMPARE(*model.sourceFolder(), tree.path("missing"));
         model.setSourceFolder(QString()); // a cancelled panel
         QCOMPARE(*model.sourceFolder(), tree.path("missing"));
+        QCOMPARE(RenameRun::join("/", "name"), QStringLiteral("/name"));
+        QCOMPARE(RenameRun::join("/data/", "name"), QStringLiteral("/data/name"));
+        QCOMPARE(RenameRun::join("/data", "name"), QStringLiteral("/data/name"));
     }
 
     void addRuleEnabling()

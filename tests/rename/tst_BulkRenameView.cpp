@@ -155,6 +155,17 @@ private Q_SLOTS:
         QCOMPARE(m_view->folderButton()->shownName(), QStringLiteral("<i>&a %1"));
         QCOMPARE(m_view->folderButton()->countText(), QStringLiteral("1 files"));
         QVERIFY(!m_view->isShowingEmptyState());
+        typeFind("x", "y");
+        m_view->renameButton()->click();
+        QVERIFY(m_view->confirmation());
+        auto *message = m_view->confirmation()->findChild<QLabel *>("qt_msgbox_informativelabel");
+        QVERIFY(message);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QVERIFY(message->text().contains(m_tree->path("<i>&a %1")));
+        m_view->confirmation()->button(QMessageBox::Cancel)->click();
+        QVERIFY(!m_view->model()->showConfirm());
+        QVERIFY(!m_view->model()->isRenaming());
+        typeFind(QString());
 
         BulkRenameView &view = pageWithFolder();
         QCOMPARE(view.folderButton()->shownName(), QStringLiteral("photos"));
