@@ -15,7 +15,8 @@ RenameNumberField::RenameNumberField(const QString &accessibleName, QWidget *par
 
 void RenameNumberField::setValue(qint64 value)
 {
-    if (parse(text()) == value)
+    // A half-typed number ("-") in the focused input stays until it reads as one.
+    if (parse(text()) == value || (hasFocus() && !parse(text())))
         return;
     const QSignalBlocker blocker(this);
     setText(QLocale::system().toString(value));
