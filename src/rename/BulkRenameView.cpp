@@ -12,6 +12,7 @@
 #include "rename/RenamePreviewListModel.h"
 #include "rename/RenameRuleCard.h"
 #include "rename/RenameRunButton.h"
+#include "rename/RenameWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,45 +28,6 @@
 namespace {
 
 const QKeySequence UndoKey(Qt::CTRL | Qt::Key_Z);
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &name, int size, const QColor &color, QWidget *parent, int boxWidth = 0)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(name, color, size, parent->devicePixelRatioF()));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedSize(boxWidth > 0 ? boxWidth : size, size);
-    return label;
-}
-
-void fill(QWidget *widget, const QColor &color)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-}
-
-QWidget *line(Qt::Orientation orientation, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    fill(widget, Theme::border());
-    if (orientation == Qt::Horizontal)
-        widget->setFixedHeight(1);
-    else
-        widget->setFixedWidth(1);
-    return widget;
-}
 
 // A widget with margins around one child.
 QWidget *padded(QWidget *child, const QMargins &margins, QWidget *parent)
@@ -106,12 +68,12 @@ BulkRenameView::BulkRenameView(QWidget *parent)
     , m_listModel(new RenamePreviewListModel(m_model, this))
 {
     setObjectName(QStringLiteral("bulkRenameView"));
-    fill(this, Theme::background());
+    RenameWidgets::fill(this, Theme::background());
     auto *columns = new QHBoxLayout(this);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
     columns->addWidget(buildRuleColumn());
-    columns->addWidget(line(Qt::Vertical, this));
+    columns->addWidget(RenameWidgets::line(Qt::Vertical, this));
     columns->addWidget(buildPreviewColumn(), 1);
 
     // Only while the Undo button is shown and enabled; a focused text input keeps Ctrl+Z for its typing.
@@ -135,7 +97,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     auto *pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("controlPane"));
     pane->setFixedWidth(340);
-    fill(pane, Theme::surface());
+    RenameWidgets::fill(pane, Theme::surface());
     auto *column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -146,17 +108,18 @@ QWidget *BulkRenameView::buildRuleColumn()
     headerColumn->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(symbolLabel(QStringLiteral("textformat.abc"), 18, Theme::teal(), header));
-    titleRow->addWidget(
-            textLabel(QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addWidget(RenameWidgets::symbol(QStringLiteral("textformat.abc"), 18, Theme::teal(), header));
+    titleRow->addWidget(RenameWidgets::label(
+            QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
     titleRow->addStretch(1);
     headerColumn->addLayout(titleRow);
-    QLabel *explanation = textLabel(QStringLiteral("Chain multiple rules — they apply top to bottom in one pass."),
-            Theme::font(11), Theme::textFaint(), header);
+    QLabel *explanation
+            = RenameWidgets::label(QStringLiteral("Chain multiple rules — they apply top to bottom in one pass."),
+                    Theme::font(11), Theme::textFaint(), header);
     explanation->setWordWrap(true);
     headerColumn->addWidget(explanation);
     column->addWidget(header);
-    column->addWidget(line(Qt::Horizontal, pane));
+    column->addWidget(RenameWidgets::line(Qt::Horizontal, pane));
 
     m_folderButton = new RenameFolderButton(pane);
     connect(m_folderButton, &QAbstractButton::clicked, this, &BulkRenameView::chooseFolder);
@@ -167,15 +130,10 @@ QWidget *BulkRenameView::buildRuleColumn()
     m_rulesScroll->setWidgetResizable(true);
     m_rulesScroll->setFrameShape(QFrame::NoFrame);
     m_rulesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rulesScroll->setStyleSheet(
-            QStringLiteral("QScrollArea { background: transparent; }"
-                           "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                           "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; }"
-                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                    .arg(Theme::border().name()));
+    m_rulesScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }")
+            + RenameWidgets::scrollBarStyle(Qt::transparent));
     auto *content = new QWidget(m_rulesScroll);
-    fill(content, Theme::surface());
+    RenameWidgets::fill(content, Theme::surface());
     m_cardsLayout = new QVBoxLayout(content);
     m_cardsLayout->setContentsMargins(12, 12, 12, 12);
     m_cardsLayout->setSpacing(10);
@@ -237,7 +195,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     m_undoRow = padded(m_undoButton, QMargins(12, 8, 12, 0), pane);
     column->addWidget(m_undoRow);
 
-    m_resultLine = textLabel(QString(), Theme::font(11), Theme::green(), pane);
+    m_resultLine = RenameWidgets::label(QString(), Theme::font(11), Theme::green(), pane);
     m_resultLine->setObjectName(QStringLiteral("resultLine"));
     m_resultLine->setWordWrap(true);
     m_resultLine->setContentsMargins(12, 8, 12, 8);
@@ -256,14 +214,14 @@ QWidget *BulkRenameView::buildPreviewColumn()
     layout->setSpacing(0);
 
     auto *header = new QWidget(column);
-    fill(header, Theme::surface());
+    RenameWidgets::fill(header, Theme::surface());
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
-    row->addWidget(symbolLabel(QStringLiteral("eye"), 13, Theme::textMuted(), header));
-    row->addWidget(
-            textLabel(QStringLiteral("Live Preview"), Theme::font(13, QFont::Medium), Theme::textMuted(), header));
-    m_countLabel = textLabel(QString(), Theme::font(11), Theme::textFaint(), header);
+    row->addWidget(RenameWidgets::symbol(QStringLiteral("eye"), 13, Theme::textMuted(), header));
+    row->addWidget(RenameWidgets::label(
+            QStringLiteral("Live Preview"), Theme::font(13, QFont::Medium), Theme::textMuted(), header));
+    m_countLabel = RenameWidgets::label(QString(), Theme::font(11), Theme::textFaint(), header);
     m_countLabel->setObjectName(QStringLiteral("previewCount"));
     row->addWidget(m_countLabel);
     row->addStretch(1);
@@ -276,11 +234,11 @@ QWidget *BulkRenameView::buildPreviewColumn()
     m_selectNone = linkButton(QStringLiteral("Select None"), Theme::textMuted(), m_links);
     connect(m_selectNone, &QAbstractButton::clicked, m_model, &BulkRenameModel::selectNone);
     links->addWidget(m_selectAll);
-    links->addWidget(textLabel(QStringLiteral("·"), Theme::font(10), Theme::textFaint(), m_links));
+    links->addWidget(RenameWidgets::label(QStringLiteral("·"), Theme::font(10), Theme::textFaint(), m_links));
     links->addWidget(m_selectNone);
     row->addWidget(m_links);
     layout->addWidget(header);
-    layout->addWidget(line(Qt::Horizontal, column));
+    layout->addWidget(RenameWidgets::line(Qt::Horizontal, column));
 
     m_previewStack = new QStackedWidget(column);
     auto *empty = new QWidget(m_previewStack);
@@ -288,10 +246,11 @@ QWidget *BulkRenameView::buildPreviewColumn()
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(symbolLabel(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty), 0,
-            Qt::AlignHCenter);
     emptyColumn->addWidget(
-            textLabel(QStringLiteral("Choose a folder to preview renames"), Theme::font(13), Theme::textMuted(), empty),
+            RenameWidgets::symbol(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty), 0,
+            Qt::AlignHCenter);
+    emptyColumn->addWidget(RenameWidgets::label(QStringLiteral("Choose a folder to preview renames"), Theme::font(13),
+                                   Theme::textMuted(), empty),
             0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_previewStack->addWidget(empty);
@@ -301,18 +260,21 @@ QWidget *BulkRenameView::buildPreviewColumn()
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
     auto *columnHeader = new QWidget(listPage);
-    fill(columnHeader, Theme::surface());
+    RenameWidgets::fill(columnHeader, Theme::surface());
     auto *headerRow = new QHBoxLayout(columnHeader);
     // No cell above the check boxes: the names start where the rows' names start.
     headerRow->setContentsMargins(16 + 16 + 10, 6, 16 + 8, 6);
     headerRow->setSpacing(10);
     QFont headerFont = Theme::font(10, QFont::Bold);
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    headerRow->addWidget(textLabel(QStringLiteral("ORIGINAL"), headerFont, Theme::textFaint(), columnHeader), 1);
-    headerRow->addWidget(symbolLabel(QStringLiteral("arrow.right"), 10, Theme::textFaint(), columnHeader, 20));
-    headerRow->addWidget(textLabel(QStringLiteral("RENAMED"), headerFont, Theme::textFaint(), columnHeader), 1);
+    headerRow->addWidget(
+            RenameWidgets::label(QStringLiteral("ORIGINAL"), headerFont, Theme::textFaint(), columnHeader), 1);
+    headerRow->addWidget(
+            RenameWidgets::symbol(QStringLiteral("arrow.right"), 10, Theme::textFaint(), columnHeader, 20));
+    headerRow->addWidget(
+            RenameWidgets::label(QStringLiteral("RENAMED"), headerFont, Theme::textFaint(), columnHeader), 1);
     listColumn->addWidget(columnHeader);
-    listColumn->addWidget(line(Qt::Horizontal, listPage));
+    listColumn->addWidget(RenameWidgets::line(Qt::Horizontal, listPage));
     m_list = new RenamePreviewList(m_model, m_listModel, listPage);
     listColumn->addWidget(m_list, 1);
     m_previewStack->addWidget(listPage);
@@ -442,9 +404,7 @@ void BulkRenameView::refreshRunState()
     m_resultSpacer->setVisible(!result.has_value());
     if (result) {
         m_resultLine->setText(*result);
-        QPalette palette = m_resultLine->palette();
-        palette.setColor(QPalette::WindowText, m_model->resultIsFailure() ? Theme::red() : Theme::green());
-        m_resultLine->setPalette(palette);
+        RenameWidgets::setTextColor(m_resultLine, m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
 
     if (m_model->showConfirm() && !m_confirmation)

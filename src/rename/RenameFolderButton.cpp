@@ -3,7 +3,9 @@
 #include "foundation/ElidedLabel.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
+#include "rename/RenameWidgets.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -26,9 +28,7 @@ RenameFolderButton::RenameFolderButton(QWidget *parent)
     row->addWidget(m_name, 1);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(Theme::font(11));
-    QPalette palette = m_count->palette();
-    palette.setColor(QPalette::WindowText, Theme::textFaint());
-    m_count->setPalette(palette);
+    RenameWidgets::setTextColor(m_count, Theme::textFaint());
     row->addWidget(m_count);
     for (QWidget *child :
             {static_cast<QWidget *>(icon), static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_count)})
@@ -73,7 +73,23 @@ void RenameFolderButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(hasFocus() ? Theme::blue() : Theme::border(), 1));
+    painter.setPen(QPen(m_focusRing ? Theme::blue() : Theme::border(), 1));
     painter.setBrush(underMouse() || isDown() ? Theme::hover() : Theme::background());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+void RenameFolderButton::focusInEvent(QFocusEvent *event)
+{
+    // The ring marks focus reached from the keyboard, not the focus a page takes when it opens.
+    const Qt::FocusReason reason = event->reason();
+    m_focusRing = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void RenameFolderButton::focusOutEvent(QFocusEvent *event)
+{
+    m_focusRing = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }

@@ -8,6 +8,7 @@
 #include "rename/BulkRenameModel.h"
 #include "rename/RenamePreviewDelegate.h"
 #include "rename/RenamePreviewListModel.h"
+#include "rename/RenameWidgets.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -32,12 +33,9 @@ RenamePreviewList::RenamePreviewList(BulkRenameModel *model, RenamePreviewListMo
     // Rows differ in height (long names wrap); a batched layout keeps a large listing quick to show.
     setLayoutMode(QListView::Batched);
     setBatchSize(500);
-    setStyleSheet(QStringLiteral("QListView { background: %1; border: none; outline: none; }"
-                                 "QScrollBar:vertical { background: %1; width: 8px; margin: 0; }"
-                                 "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 24px; }"
-                                 "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                                 "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                          .arg(Theme::background().name(), Theme::border().name()));
+    setStyleSheet(
+            QStringLiteral("QListView { background: %1; border: none; outline: none; }").arg(Theme::background().name())
+            + RenameWidgets::scrollBarStyle(Theme::background()));
     // New names may wrap differently after a rule edit: measure the rows again, keeping the scroll place.
     connect(m_model, &BulkRenameModel::previewChanged, this, [this] { scheduleDelayedItemsLayout(); });
 }

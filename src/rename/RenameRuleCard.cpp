@@ -6,6 +6,7 @@
 #include "platform/SymbolIcon.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/RenameNumberField.h"
+#include "rename/RenameWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,17 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 void styleInput(QLineEdit *edit)
 {
@@ -56,7 +46,7 @@ RenameRuleCard::RenameRuleCard(BulkRenameModel *model, const RenameRule &rule, Q
 
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
-    m_title = textLabel(QString(), Theme::font(11, QFont::DemiBold), Theme::teal(), this);
+    m_title = RenameWidgets::label(QString(), Theme::font(11, QFont::DemiBold), Theme::teal(), this);
     m_remove = new PillButton(QString(), this);
     m_remove->setParts({{QStringLiteral("trash"), 10}});
     m_remove->setForeground(Theme::textFaint());
@@ -69,7 +59,7 @@ RenameRuleCard::RenameRuleCard(BulkRenameModel *model, const RenameRule &rule, Q
     header->addWidget(m_remove);
     column->addLayout(header);
 
-    QLabel *captionLabel = textLabel(caption(m_type), Theme::font(10), Theme::textFaint(), this);
+    QLabel *captionLabel = RenameWidgets::label(caption(m_type), Theme::font(10), Theme::textFaint(), this);
     captionLabel->setWordWrap(true);
     column->addWidget(captionLabel);
 
@@ -101,8 +91,9 @@ RenameRuleCard::RenameRuleCard(BulkRenameModel *model, const RenameRule &rule, Q
     auto *icon = new QLabel(m_warning);
     icon->setPixmap(SymbolIcon::pixmap(
             QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(), 9, devicePixelRatioF()));
-    QLabel *warningText = textLabel(QStringLiteral("No effect — a previous rule already handled these matches"),
-            Theme::font(10), Theme::orange(), m_warning);
+    QLabel *warningText
+            = RenameWidgets::label(QStringLiteral("No effect — a previous rule already handled these matches"),
+                    Theme::font(10), Theme::orange(), m_warning);
     warningText->setWordWrap(true);
     warning->addWidget(icon, 0, Qt::AlignTop);
     warning->addWidget(warningText, 1);
@@ -134,7 +125,7 @@ QWidget *RenameRuleCard::sequenceFields()
     auto addColumn = [&](const QString &label, QWidget *input) {
         auto *cell = new QVBoxLayout;
         cell->setSpacing(2);
-        cell->addWidget(textLabel(label, Theme::font(9), Theme::textFaint(), box));
+        cell->addWidget(RenameWidgets::label(label, Theme::font(9), Theme::textFaint(), box));
         cell->addWidget(input);
         row->addLayout(cell, 1);
     };
@@ -162,9 +153,9 @@ QWidget *RenameRuleCard::sequenceFields()
             [this](bool on) { store([on](RenameRule &rule) { rule.seqReplaceWhole = on; }); });
     auto *labels = new QVBoxLayout;
     labels->setSpacing(1);
-    labels->addWidget(
-            textLabel(QStringLiteral("Replace whole name"), Theme::font(11, QFont::Medium), Theme::textPrimary(), box));
-    m_outputLine = textLabel(WholeOff, Theme::font(10), Theme::textFaint(), box);
+    labels->addWidget(RenameWidgets::label(
+            QStringLiteral("Replace whole name"), Theme::font(11, QFont::Medium), Theme::textPrimary(), box));
+    m_outputLine = RenameWidgets::label(WholeOff, Theme::font(10), Theme::textFaint(), box);
     m_outputLine->setWordWrap(true);
     labels->addWidget(m_outputLine);
     switchRow->addWidget(m_whole, 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include "FakeCaseInsensitiveVolume.h"
 #include "FixtureTree.h"
 #include "RawFiles.h"
+#include "RenameTestRules.h"
 #include "TestRegistry.h"
 
 #include "platform/FileName.h"
@@ -13,27 +14,11 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(QList<RenameRule>)
-
 namespace {
 
 using Type = RenameRule::RuleType;
 using Contents = QMap<QString, QByteArray>;
-
-RenameRule findReplace(const QString &find, const QString &replace)
-{
-    RenameRule rule = RenameRule::make(Type::FindReplace);
-    rule.find = find;
-    rule.replace = replace;
-    return rule;
-}
-
-RenameRule changeExtension(const QString &extension)
-{
-    RenameRule rule = RenameRule::make(Type::ChangeExtension);
-    rule.newExt = extension;
-    return rule;
-}
+using namespace RenameTestRules;
 
 // Every entry of the folder by name: a file's bytes, "<folder>" or "<link>".
 Contents contentsOf(const QString &folder)
@@ -86,8 +71,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");
 
         auto rule = [](const QString &find, const QString &replace) { return findReplace(find, replace); };
-        RenameRule whole = RenameRule::make(Type::Sequential);
-        whole.seqReplaceWhole = true;
+        const RenameRule whole = sequential(1, 3, true);
         QTest::newRow("target taken by a later entry")
                 << Contents{{"a.txt", "A"}, {"file_001.txt", "F"}} << QList<RenameRule>{whole}
                 << Contents{{"a.txt", "A"}, {"file_002.txt", "F"}} << "Renamed 1, 1 errors (file already exists?)";
@@ -107,7 +91,7 @@ private Q_SLOTS:
                 << "Renamed 0, 2 errors (file already exists?)";
         QTest::newRow("names that leave the folder or are empty")
                 << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
-                << QList<RenameRule>{rule("a", "../x"), rule("b", ""), changeExtension("/x")}
+                << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
                 << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
                 << "Renamed 0, 4 errors (file already exists?)";
         QTest::newRow("folders are renamed like files")

@@ -1,3 +1,4 @@
+#include "RenameTestRules.h"
 #include "TestRegistry.h"
 
 #include "rename/RenamePreview.h"
@@ -5,26 +6,10 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(QList<RenameRule>)
-
 namespace {
 
 using Type = RenameRule::RuleType;
-
-RenameRule findReplace(const QString &find, const QString &replace)
-{
-    RenameRule rule = RenameRule::make(Type::FindReplace);
-    rule.find = find;
-    rule.replace = replace;
-    return rule;
-}
-
-RenameRule sequential(bool whole = false)
-{
-    RenameRule rule = RenameRule::make(Type::Sequential);
-    rule.seqReplaceWhole = whole;
-    return rule;
-}
+using namespace RenameTestRules;
 
 } // namespace
 
@@ -53,8 +38,8 @@ private Q_SLOTS:
                                          << QStringList{"a.jpg"} << QStringList{} << QStringList{"a.jpg"} << 0
                                          << QList<int>{0, 1};
         QTest::newRow("numbers already in place")
-                << QList<RenameRule>{sequential(true)} << QStringList{"file_001.txt", "file_002.txt"} << QStringList{}
-                << QStringList{"file_001.txt", "file_002.txt"} << 0 << QList<int>{0};
+                << QList<RenameRule>{sequential(1, 3, true)} << QStringList{"file_001.txt", "file_002.txt"}
+                << QStringList{} << QStringList{"file_001.txt", "file_002.txt"} << 0 << QList<int>{0};
         QTest::newRow("empty listing") << QList<RenameRule>{RenameRule::make(Type::FindReplace), findReplace("x", ""),
                 sequential(), RenameRule::make(Type::DatePrefix)}
                                        << QStringList{} << QStringList{} << QStringList{} << 0 << QList<int>{1, 2, 3};

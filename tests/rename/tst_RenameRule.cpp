@@ -1,3 +1,4 @@
+#include "RenameTestRules.h"
 #include "TestRegistry.h"
 
 #include "rename/RenamePreview.h"
@@ -8,40 +9,10 @@
 
 #include <limits>
 
-Q_DECLARE_METATYPE(RenameRule)
-
 namespace {
 
 using Type = RenameRule::RuleType;
-
-RenameRule findReplace(const QString &find, const QString &replace)
-{
-    RenameRule rule = RenameRule::make(Type::FindReplace);
-    rule.find = find;
-    rule.replace = replace;
-    return rule;
-}
-
-RenameRule withText(Type type, const QString &text)
-{
-    RenameRule rule = RenameRule::make(type);
-    if (type == Type::AddPrefix)
-        rule.prefix = text;
-    else if (type == Type::AddSuffix)
-        rule.suffix = text;
-    else if (type == Type::ChangeExtension)
-        rule.newExt = text;
-    return rule;
-}
-
-RenameRule sequential(qint64 start = 1, qint64 padding = 3, bool whole = false)
-{
-    RenameRule rule = RenameRule::make(Type::Sequential);
-    rule.startNum = start;
-    rule.padding = padding;
-    rule.seqReplaceWhole = whole;
-    return rule;
-}
+using namespace RenameTestRules;
 
 const QString Decomposed = QStringLiteral("Cafe\u0301.txt");
 
