@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -103,12 +104,14 @@ int main(int argc, char **argv)
 
     QScrollBar *bar = view.previewList()->verticalScrollBar();
     double scrollMax = 0;
+    std::vector<double> scrolls;
     bar->setValue(0);
     while (bar->value() < bar->maximum()) {
         timer.restart();
         bar->setValue(bar->value() + bar->pageStep());
         settleAndPaint(view.previewList());
         scrollMax = std::max(scrollMax, msSince(timer));
+        scrolls.push_back(msSince(timer));
     }
 
     // The run: a timer ticking every 5 ms shows how long the GUI thread was kept away.
@@ -145,6 +148,9 @@ int main(int argc, char **argv)
     loop.exec();
     const double completionMs = msSince(completion);
 
+    // Medians first, on their own line: the maxima of a loaded machine say little alone.
+    std::sort(scrolls.begin(), scrolls.end());
+    std::printf("scroll_ms_median=%.1f\n", scrolls.empty() ? 0.0 : scrolls.at(scrolls.size() / 2));
     std::printf("entries=%lld open_ms=%.1f keystroke_ms_max=%.1f scroll_ms_max=%.1f run_stall_ms_max=%.1f "
                 "completion_ms=%.1f\n",
             static_cast<long long>(entries), openMs, keystrokeMax, scrollMax, std::max(0.0, stallMax), completionMs);

@@ -75,8 +75,17 @@ QRect RenamePreviewDelegate::checkBoxRect(const QRect &rowRect)
 int RenamePreviewDelegate::textHeight(const QString &text, const QFont &font, int width)
 {
     const QFontMetrics metrics(font);
-    // Most names fit on one line; measuring the wrap is only needed for the others.
-    if (width <= 0 || metrics.horizontalAdvance(text) <= width)
+    if (width <= 0)
+        return metrics.height();
+    // Shaping every name of a large listing is slow. Most names fit on one line, which a bound on their
+    // width shows without shaping: monospaced Latin letters take one advance, other glyphs (wide ones
+    // from fallback fonts) at most one and a half line heights.
+    const int latin = metrics.horizontalAdvance(QLatin1Char('M'));
+    const int wide = metrics.height() * 3 / 2;
+    qint64 bound = 0;
+    for (const QChar c : text)
+        bound += c.unicode() < 0x0250 ? latin : wide;
+    if (bound <= width || metrics.horizontalAdvance(text) <= width)
         return metrics.height();
     return wrappedHeight(text, font, width);
 }

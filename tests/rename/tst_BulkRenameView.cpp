@@ -411,6 +411,18 @@ private Q_SLOTS:
         FileViewer::setInstance(nullptr);
     }
 
+    void longNamesWrapInTheirRows()
+    {
+        const QString longName = QString(120, u'x') + QStringLiteral(" 写真 ") + QString(120, u'y');
+        BulkRenameView &view = pageWithFolder({"a", longName});
+        RenamePreviewList *list = view.previewList();
+        QTRY_VERIFY(list->visualRect(list->model()->index(1, 0)).isValid());
+        const int shortRow = list->visualRect(list->model()->index(0, 0)).height();
+        const int longRow = list->visualRect(list->model()->index(1, 0)).height();
+        QVERIFY2(longRow >= shortRow + QFontMetrics(Theme::monoFont11()).height(),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(longRow).arg(shortRow)));
+    }
+
     void everyControlHasAName()
     {
         BulkRenameView &view = pageWithFolder();
