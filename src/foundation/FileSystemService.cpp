@@ -9,7 +9,6 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
-#include "platform/NoReplaceMove.h"
 #include "platform/TerminalLauncher.h"
 #include "platform/Trash.h"
 
