@@ -77,7 +77,8 @@ BulkRenameView::BulkRenameView(QWidget *parent)
     columns->addWidget(buildPreviewColumn(), 1);
 
     // Only while the Undo button is shown and enabled; a focused text input keeps Ctrl+Z for its typing.
-    auto *undo = new QShortcut(UndoKey, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto *undo = new QShortcut(UndoKey, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
     connect(undo, &QShortcut::activated, this, [this] {
         if (m_undoRow->isVisibleTo(this) && m_undoButton->isEnabled())
             m_model->undoLastRename();
@@ -341,6 +342,7 @@ void BulkRenameView::syncCards()
         alive.insert(rule.id);
     for (auto card = m_cards.begin(); card != m_cards.end();) {
         if (!alive.contains(card.key())) {
+            m_cardsLayout->removeWidget(card.value());
             card.value()->hide();
             card.value()->deleteLater();
             card = m_cards.erase(card);
