@@ -4,11 +4,11 @@
 #include "foundation/DistantPast.h"
 #include "foundation/FolderTreeScanner.h"
 #include "platform/AdminRunner.h"
+#include "platform/CaseOnlyRename.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
-#include "platform/NoReplaceMove.h"
 #include "platform/TerminalLauncher.h"
 #include "platform/Trash.h"
 
@@ -154,8 +154,8 @@ std::optional<FileError> FileSystemService::rename(const QString &path, const QS
     if (slash < 0 || source == QStringLiteral("/"))
         return FileError::posix(EINVAL, QStringLiteral("%1 can't be renamed.").arg(quoted(source)));
     const QString destination = source.left(slash + 1) + newName;
-    // A rename never copies: within one folder a plain no-replace rename is all it takes.
-    const MoveOutcome outcome = NoReplaceMove::rename(source, destination);
+    // A rename never copies; a change of letter case alone also works on volumes that ignore case.
+    const MoveOutcome outcome = CaseOnlyRename::rename(source, destination);
     if (!outcome.ok)
         return existingItemError(outcome.errorCode, newName);
     return std::nullopt;

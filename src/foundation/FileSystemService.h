@@ -42,7 +42,8 @@ public:
     // anything there. Nothing at the path succeeds without a prompt. Blocks while the prompt is shown.
     std::optional<FileError> moveToTrashAsAdmin(const QString &path) const;
 
-    // Both refuse a bad name (see checkName) and never replace an existing item.
+    // Both refuse a bad name (see checkName) and never replace an existing item. A rename that changes
+    // only letter case also works on volumes that ignore case.
     std::optional<FileError> rename(const QString &path, const QString &newName) const;
     std::optional<FileError> createFolder(const QString &parentPath, const QString &name) const;
 

@@ -3,6 +3,7 @@
 #include "browser/FileBrowserView.h"
 #include "browser/SearchView.h"
 #include "organizer/FileOrganizerView.h"
+#include "rename/BulkRenameView.h"
 #include "shell/EmptyPageView.h"
 
 namespace {
@@ -26,6 +27,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new SearchView(parent);
     case SidebarItem::Organizer:
         return new FileOrganizerView(parent);
+    case SidebarItem::BulkRename:
+        return new BulkRenameView(parent);
     default:
         break;
     }

@@ -294,14 +294,17 @@ private Q_SLOTS:
         QTest::newRow("empty folder") << "folder";
         QTest::newRow("dangling link") << "link";
         QTest::newRow("its own name") << "self";
+        QTest::newRow("hard link differing in case") << "hard link";
     }
     void renameNeverReplaces()
     {
         QFETCH(QString, kind);
         FixtureTree tree;
         const QString item = tree.file("item", QByteArray("mine"));
-        const QString target = kind == "self" ? "item" : "taken";
-        if (kind == "file")
+        const QString target = kind == "self" ? "item" : kind == "hard link" ? "Item" : "taken";
+        if (kind == "hard link")
+            QCOMPARE(::link(FileName::encode(item).constData(), FileName::encode(tree.path(target)).constData()), 0);
+        else if (kind == "file")
             tree.file("taken", QByteArray("theirs"));
         else if (kind == "folder")
             tree.folder("taken");

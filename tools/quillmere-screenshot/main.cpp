@@ -1,15 +1,19 @@
 // Developer tool: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]
-//                                      [--folder DIR] [--rescan] [--select-first]
+//                                      [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]
 // Builds the program's main window and shows KEY: a page key ("dashboard", "cleanup", ...) saves the
 // main window; a sheet key ("settings", "shortcuts", "history", "onboarding") or "about" opens that
 // sheet or window and saves it alone. The run uses a temporary settings file, so the user's own
 // settings are neither read nor written; --set stores a value in it first, and --step moves the tour
 // on by N pages. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
 // the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
+// Bulk Rename: --folder also chooses that folder, as its folder button would; --find and --replace fill
+// its first rule.
 
 #include "foundation/PageCommands.h"
 #include "platform/FolderPicker.h"
 #include "platform/SettingsStore.h"
+#include "rename/BulkRenameModel.h"
+#include "rename/BulkRenameView.h"
 #include "shell/MainContentView.h"
 #include "shell/AboutView.h"
 #include "shell/ContentView.h"
@@ -34,7 +38,7 @@ int usage(const QString &message)
     if (!message.isEmpty())
         err << "quillmere-screenshot: " << message << '\n';
     err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
-           "                            [--folder DIR] [--rescan] [--select-first]\n"
+           "                            [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]\n"
            "  KEY: a page key, or settings, shortcuts, history, onboarding, about\n";
     return 2;
 }
@@ -128,6 +132,10 @@ int main(int argc, char **argv)
     QString folder;
     if (!takeOption(args, QStringLiteral("--folder"), &folder))
         return usage(QStringLiteral("--folder needs a folder"));
+    QString find;
+    QString replace;
+    if (!takeOption(args, QStringLiteral("--find"), &find) || !takeOption(args, QStringLiteral("--replace"), &replace))
+        return usage(QStringLiteral("--find and --replace need a text"));
     const bool rescan = takeFlag(args, QStringLiteral("--rescan"));
     const bool selectFirst = takeFlag(args, QStringLiteral("--select-first"));
     QList<QPair<QString, QString>> settings;
@@ -169,9 +177,17 @@ int main(int argc, char **argv)
 
         QWidget *target = window;
         if (!sheet && !about) {
-            auto *page = dynamic_cast<PageCommands *>(window->contentView()->mainContent()->pageView());
+            QWidget *pageView = window->contentView()->mainContent()->pageView();
+            auto *page = dynamic_cast<PageCommands *>(pageView);
             if (page && !folder.isEmpty())
                 page->chooseFolder();
+            auto *rename = qobject_cast<BulkRenameView *>(pageView);
+            if (rename && (!find.isEmpty() || !replace.isEmpty())) {
+                RenameRule first = rename->model()->rules().constFirst();
+                first.find = find;
+                first.replace = replace;
+                rename->model()->setRule(first);
+            }
             if (page && rescan)
                 page->rescan();
             if (page && selectFirst)

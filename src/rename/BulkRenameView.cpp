@@ -1,0 +1,464 @@
+#include "BulkRenameView.h"
+
+#include "foundation/FileSystemService.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+#include "platform/FolderPicker.h"
+#include "platform/PlatformText.h"
+#include "platform/SymbolIcon.h"
+#include "rename/BulkRenameModel.h"
+#include "rename/RenameFolderButton.h"
+#include "rename/RenamePreviewList.h"
+#include "rename/RenamePreviewListModel.h"
+#include "rename/RenameRuleCard.h"
+#include "rename/RenameRunButton.h"
+#include "rename/RenameWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QKeySequence UndoKey(Qt::CTRL | Qt::Key_Z);
+
+// A widget with margins around one child.
+QWidget *padded(QWidget *child, const QMargins &margins, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return box;
+}
+
+PillButton *linkButton(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *button = new PillButton(text, parent);
+    button->setFont(Theme::font(10, QFont::Medium));
+    button->setForeground(color);
+    button->setUnderlineOnHover(true);
+    button->setAccessibleName(text);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+// Folder names and results are shown as typed: the message box would read its informative text as
+// rich text when it looks like markup.
+void setPlainInformativeText(QMessageBox *box, const QString &text)
+{
+    box->setInformativeText(text);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
+BulkRenameView::BulkRenameView(QWidget *parent)
+    : QWidget(parent)
+    , m_model(new BulkRenameModel(this))
+    , m_listModel(new RenamePreviewListModel(m_model, this))
+{
+    setObjectName(QStringLiteral("bulkRenameView"));
+    RenameWidgets::fill(this, Theme::background());
+    auto *columns = new QHBoxLayout(this);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    columns->addWidget(buildRuleColumn());
+    columns->addWidget(RenameWidgets::line(Qt::Vertical, this));
+    columns->addWidget(buildPreviewColumn(), 1);
+
+    // Only while the Undo button is shown and enabled; a focused text input keeps Ctrl+Z for its typing.
+    auto *undo = new QShortcut(UndoKey, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, [this] {
+        if (m_undoRow->isVisibleTo(this) && m_undoButton->isEnabled())
+            m_model->undoLastRename();
+    });
+
+    connect(m_model, &BulkRenameModel::rulesChanged, this, &BulkRenameView::syncCards);
+    connect(m_model, &BulkRenameModel::filesChanged, this, &BulkRenameView::refresh);
+    connect(m_model, &BulkRenameModel::previewChanged, this, &BulkRenameView::refresh);
+    connect(m_model, &BulkRenameModel::runStateChanged, this, &BulkRenameView::refreshRunState);
+    syncCards();
+    refresh();
+    refreshRunState();
+}
+
+QWidget *BulkRenameView::buildRuleColumn()
+{
+    auto *pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("controlPane"));
+    pane->setFixedWidth(340);
+    RenameWidgets::fill(pane, Theme::surface());
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(pane);
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 16, 16, 16);
+    headerColumn->setSpacing(6);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(RenameWidgets::symbol(QStringLiteral("textformat.abc"), 18, Theme::teal(), header));
+    titleRow->addWidget(RenameWidgets::label(
+            QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addStretch(1);
+    headerColumn->addLayout(titleRow);
+    QLabel *explanation
+            = RenameWidgets::label(QStringLiteral("Chain multiple rules — they apply top to bottom in one pass."),
+                    Theme::font(11), Theme::textFaint(), header);
+    explanation->setWordWrap(true);
+    headerColumn->addWidget(explanation);
+    column->addWidget(header);
+    column->addWidget(RenameWidgets::line(Qt::Horizontal, pane));
+
+    m_folderButton = new RenameFolderButton(pane);
+    connect(m_folderButton, &QAbstractButton::clicked, this, &BulkRenameView::chooseFolder);
+    column->addWidget(padded(m_folderButton, QMargins(12, 12, 12, 0), pane));
+
+    m_rulesScroll = new QScrollArea(pane);
+    m_rulesScroll->setObjectName(QStringLiteral("rulesList"));
+    m_rulesScroll->setWidgetResizable(true);
+    m_rulesScroll->setFrameShape(QFrame::NoFrame);
+    m_rulesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rulesScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }")
+            + RenameWidgets::scrollBarStyle(Qt::transparent));
+    auto *content = new QWidget(m_rulesScroll);
+    RenameWidgets::fill(content, Theme::surface());
+    m_cardsLayout = new QVBoxLayout(content);
+    m_cardsLayout->setContentsMargins(12, 12, 12, 12);
+    m_cardsLayout->setSpacing(10);
+
+    m_addRuleButton = new PillButton(QStringLiteral("Add Rule"), content);
+    m_addRuleButton->setObjectName(QStringLiteral("addRuleButton"));
+    m_addRuleButton->setParts({{QStringLiteral("plus"), 10}, {}});
+    m_addRuleButton->setSpacing(6);
+    m_addRuleButton->setFont(Theme::font(11, QFont::Medium));
+    m_addRuleButton->setForeground(Theme::blue());
+    m_addRuleButton->setBackground(Theme::background());
+    QColor outline = Theme::blue();
+    outline.setAlphaF(0.3f);
+    m_addRuleButton->setBorder(outline);
+    m_addRuleButton->setCornerRadius(6);
+    m_addRuleButton->setPadding(QMargins(0, 8, 0, 8));
+    m_addRuleButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_addRuleButton->setAccessibleName(QStringLiteral("Add Rule"));
+    m_addRuleButton->setFocusPolicy(Qt::StrongFocus);
+    m_addRuleMenu = new QMenu(m_addRuleButton);
+    m_addRuleMenu->setObjectName(QStringLiteral("addRuleMenu"));
+    for (RenameRule::RuleType type : RenameRule::allTypes()) {
+        QAction *action = m_addRuleMenu->addAction(RenameRule::title(type));
+        action->setData(int(type));
+        connect(action, &QAction::triggered, this, [this, type] {
+            if (m_model->canAddRule(type))
+                m_model->addRule(type);
+        });
+    }
+    connect(m_addRuleMenu, &QMenu::aboutToShow, this, &BulkRenameView::updateAddRuleMenu);
+    connect(m_addRuleButton, &QAbstractButton::clicked, this, [this] {
+        updateAddRuleMenu();
+        m_addRuleMenu->popup(m_addRuleButton->mapToGlobal(QPoint(0, m_addRuleButton->height())));
+    });
+    m_cardsLayout->addWidget(m_addRuleButton);
+    m_cardsLayout->addStretch(1);
+    m_rulesScroll->setWidget(content);
+    column->addWidget(m_rulesScroll, 1);
+
+    m_renameButton = new RenameRunButton(pane);
+    connect(m_renameButton, &QAbstractButton::clicked, this, [this] { m_model->setShowConfirm(true); });
+    column->addWidget(padded(m_renameButton, QMargins(12, 12, 12, 0), pane));
+
+    m_undoButton = new PillButton(QString(), pane);
+    m_undoButton->setObjectName(QStringLiteral("undoButton"));
+    m_undoButton->setParts({{QStringLiteral("arrow.uturn.backward"), 11}, {}});
+    m_undoButton->setSpacing(6);
+    m_undoButton->setFont(Theme::font(12, QFont::Medium));
+    m_undoButton->setForeground(Theme::blue());
+    QColor undoFill = Theme::blue();
+    undoFill.setAlphaF(0.12f);
+    m_undoButton->setBackground(undoFill);
+    m_undoButton->setCornerRadius(7);
+    m_undoButton->setPadding(QMargins(0, 7, 0, 7));
+    m_undoButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_undoButton->setToolTip(undoToolTip());
+    m_undoButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_undoButton, &QAbstractButton::clicked, this, [this] { m_model->undoLastRename(); });
+    m_undoRow = padded(m_undoButton, QMargins(12, 8, 12, 0), pane);
+    column->addWidget(m_undoRow);
+
+    m_resultLine = RenameWidgets::label(QString(), Theme::font(11), Theme::green(), pane);
+    m_resultLine->setObjectName(QStringLiteral("resultLine"));
+    m_resultLine->setWordWrap(true);
+    m_resultLine->setContentsMargins(12, 8, 12, 8);
+    column->addWidget(m_resultLine);
+    m_resultSpacer = new QWidget(pane);
+    m_resultSpacer->setFixedHeight(12);
+    column->addWidget(m_resultSpacer);
+    return pane;
+}
+
+QWidget *BulkRenameView::buildPreviewColumn()
+{
+    auto *column = new QWidget(this);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(column);
+    RenameWidgets::fill(header, Theme::surface());
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(6);
+    row->addWidget(RenameWidgets::symbol(QStringLiteral("eye"), 13, Theme::textMuted(), header));
+    row->addWidget(RenameWidgets::label(
+            QStringLiteral("Live Preview"), Theme::font(13, QFont::Medium), Theme::textMuted(), header));
+    m_countLabel = RenameWidgets::label(QString(), Theme::font(11), Theme::textFaint(), header);
+    m_countLabel->setObjectName(QStringLiteral("previewCount"));
+    row->addWidget(m_countLabel);
+    row->addStretch(1);
+    m_links = new QWidget(header);
+    auto *links = new QHBoxLayout(m_links);
+    links->setContentsMargins(0, 0, 0, 0);
+    links->setSpacing(6);
+    m_selectAll = linkButton(QStringLiteral("Select All"), Theme::blue(), m_links);
+    connect(m_selectAll, &QAbstractButton::clicked, m_model, &BulkRenameModel::includeAll);
+    m_selectNone = linkButton(QStringLiteral("Select None"), Theme::textMuted(), m_links);
+    connect(m_selectNone, &QAbstractButton::clicked, m_model, &BulkRenameModel::selectNone);
+    links->addWidget(m_selectAll);
+    links->addWidget(RenameWidgets::label(QStringLiteral("·"), Theme::font(10), Theme::textFaint(), m_links));
+    links->addWidget(m_selectNone);
+    row->addWidget(m_links);
+    layout->addWidget(header);
+    layout->addWidget(RenameWidgets::line(Qt::Horizontal, column));
+
+    m_previewStack = new QStackedWidget(column);
+    auto *empty = new QWidget(m_previewStack);
+    empty->setObjectName(QStringLiteral("previewEmptyState"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(12);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(
+            RenameWidgets::symbol(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty), 0,
+            Qt::AlignHCenter);
+    emptyColumn->addWidget(RenameWidgets::label(QStringLiteral("Choose a folder to preview renames"), Theme::font(13),
+                                   Theme::textMuted(), empty),
+            0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_previewStack->addWidget(empty);
+
+    auto *listPage = new QWidget(m_previewStack);
+    auto *listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto *columnHeader = new QWidget(listPage);
+    RenameWidgets::fill(columnHeader, Theme::surface());
+    auto *headerRow = new QHBoxLayout(columnHeader);
+    // No cell above the check boxes: the names start where the rows' names start.
+    headerRow->setContentsMargins(16 + 16 + 10, 6, 16 + 8, 6);
+    headerRow->setSpacing(10);
+    QFont headerFont = Theme::font(10, QFont::Bold);
+    headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    headerRow->addWidget(
+            RenameWidgets::label(QStringLiteral("ORIGINAL"), headerFont, Theme::textFaint(), columnHeader), 1);
+    headerRow->addWidget(
+            RenameWidgets::symbol(QStringLiteral("arrow.right"), 10, Theme::textFaint(), columnHeader, 20));
+    headerRow->addWidget(
+            RenameWidgets::label(QStringLiteral("RENAMED"), headerFont, Theme::textFaint(), columnHeader), 1);
+    listColumn->addWidget(columnHeader);
+    listColumn->addWidget(RenameWidgets::line(Qt::Horizontal, listPage));
+    m_list = new RenamePreviewList(m_model, m_listModel, listPage);
+    listColumn->addWidget(m_list, 1);
+    m_previewStack->addWidget(listPage);
+    layout->addWidget(m_previewStack, 1);
+    return column;
+}
+
+void BulkRenameView::chooseFolder()
+{
+    FolderPickerRequest request;
+    request.title = QStringLiteral("Choose a folder containing files to rename");
+    request.acceptLabel = QStringLiteral("Select");
+    request.startFolder = m_model->sourceFolder().value_or(QString());
+    const QString folder = FolderPicker::instance().chooseFolder(this, request);
+    if (!folder.isEmpty())
+        m_model->setSourceFolder(folder);
+}
+
+void BulkRenameView::rescan()
+{
+    if (const std::optional<QString> &folder = m_model->sourceFolder())
+        m_model->loadFiles(*folder);
+}
+
+void BulkRenameView::selectFirst()
+{
+    if (m_listModel->rowCount() > 0) {
+        m_list->setCurrentIndex(m_listModel->index(0));
+        m_list->setFocus();
+    }
+}
+
+QList<RenameRuleCard *> BulkRenameView::cards() const
+{
+    QList<RenameRuleCard *> ordered;
+    for (const RenameRule &rule : m_model->rules()) {
+        if (RenameRuleCard *card = m_cards.value(rule.id))
+            ordered.append(card);
+    }
+    return ordered;
+}
+
+bool BulkRenameView::isShowingEmptyState() const
+{
+    return m_previewStack->currentIndex() == 0;
+}
+
+QString BulkRenameView::undoToolTip()
+{
+    return QStringLiteral("Undo the last rename operation (%1)").arg(PlatformText::shortcutText(UndoKey));
+}
+
+QString BulkRenameView::confirmMessage() const
+{
+    return QStringLiteral("This will rename files in:\n%1\n\nYou can undo with %2 right after.")
+            .arg(m_model->sourceFolder().value_or(QString()), PlatformText::shortcutText(UndoKey));
+}
+
+void BulkRenameView::syncCards()
+{
+    // Cards are kept per rule id, so the one being typed into is never rebuilt.
+    QSet<QUuid> alive;
+    for (const RenameRule &rule : m_model->rules())
+        alive.insert(rule.id);
+    for (auto card = m_cards.begin(); card != m_cards.end();) {
+        if (!alive.contains(card.key())) {
+            m_cardsLayout->removeWidget(card.value());
+            card.value()->hide();
+            card.value()->deleteLater();
+            card = m_cards.erase(card);
+        } else {
+            ++card;
+        }
+    }
+    int position = 0;
+    for (const RenameRule &rule : m_model->rules()) {
+        RenameRuleCard *card = m_cards.value(rule.id);
+        if (!card) {
+            card = new RenameRuleCard(m_model, rule, m_rulesScroll->widget());
+            m_cards.insert(rule.id, card);
+        }
+        if (m_cardsLayout->indexOf(card) != position) {
+            m_cardsLayout->removeWidget(card);
+            m_cardsLayout->insertWidget(position, card);
+        }
+        ++position;
+    }
+    refresh();
+}
+
+void BulkRenameView::refresh()
+{
+    const std::optional<QString> &folder = m_model->sourceFolder();
+    m_folderButton->setFolder(
+            folder ? FileSystemService::lastPathComponent(*folder) : QString(), m_model->sourceFiles().size());
+
+    const QSet<QUuid> &noEffect = m_model->noEffectRuleIDs();
+    const QList<RenameRule> &rules = m_model->rules();
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        if (RenameRuleCard *card = m_cards.value(rules.at(i).id))
+            card->refresh(i, noEffect.contains(rules.at(i).id));
+    }
+
+    const bool listed = !m_model->sourceFiles().isEmpty();
+    m_previewStack->setCurrentIndex(listed ? 1 : 0);
+    m_countLabel->setVisible(listed);
+    m_links->setVisible(listed);
+    m_countLabel->setText(
+            QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
+    refreshRunState();
+}
+
+void BulkRenameView::refreshRunState()
+{
+    const qsizetype count = m_model->changedCount();
+    const bool running = m_model->isRenaming();
+    m_renameButton->setState(count, count >= 1 && m_model->sourceFolder().has_value(), running);
+
+    const qsizetype recorded = m_model->lastRenamePairs().size();
+    m_undoRow->setVisible(recorded > 0);
+    const QString undoText = QStringLiteral("Undo Last Rename (%1)").arg(recorded);
+    m_undoButton->setText(undoText);
+    m_undoButton->setAccessibleName(undoText);
+    m_undoButton->setEnabled(!running);
+
+    const std::optional<QString> &result = m_model->renameResult();
+    m_resultLine->setVisible(result.has_value());
+    m_resultSpacer->setVisible(!result.has_value());
+    if (result) {
+        m_resultLine->setText(*result);
+        RenameWidgets::setTextColor(m_resultLine, m_model->resultIsFailure() ? Theme::red() : Theme::green());
+    }
+
+    if (m_model->showConfirm() && !m_confirmation)
+        showConfirmation();
+    if (result && !m_resultAlert)
+        showResult();
+    if (!result && m_resultAlert)
+        m_resultAlert->close();
+}
+
+void BulkRenameView::updateAddRuleMenu()
+{
+    for (QAction *action : m_addRuleMenu->actions())
+        action->setEnabled(m_model->canAddRule(RenameRule::RuleType(action->data().toInt())));
+}
+
+void BulkRenameView::showConfirmation()
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("renameConfirmation"));
+    const QString title = QStringLiteral("Rename %1 files?").arg(m_model->changedCount());
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    setPlainInformativeText(box, confirmMessage());
+    box->addButton(QMessageBox::Cancel);
+    QPushButton *rename = box->addButton(QStringLiteral("Rename"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(qobject_cast<QPushButton *>(box->button(QMessageBox::Cancel)));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, rename] {
+        const bool confirmed = box->clickedButton() == rename;
+        m_model->setShowConfirm(false);
+        if (confirmed)
+            m_model->performRename();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void BulkRenameView::showResult()
+{
+    auto *box = new QMessageBox(
+            QMessageBox::Information, QStringLiteral("Rename Complete"), QString(), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("renameResultAlert"));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Rename Complete"));
+    setPlainInformativeText(box, m_model->renameResult().value_or(QString()));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Dismissed in any way, the result is gone from the page too.
+    connect(box, &QMessageBox::finished, this, [this] { m_model->clearResult(); });
+    m_resultAlert = box;
+    box->open();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// One row of the Bulk Rename preview: a listed name and the name the rule chain
+// gives it.
+
+#include <QString>
+
+struct RenamePair {
+    QString original;
+    QString renamed;
+    bool changed = false; // renamed differs from original as Unicode text (NFC)
+};
+Q_DECLARE_TYPEINFO(RenamePair, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,35 @@
+#include "RenamePreview.h"
+
+#include "rename/RenameText.h"
+
+#include <vector>
+
+RenamePreview RenamePreview::compute(const QList<RenameRule> &rules, const QStringList &names,
+        const QStringList &composedNames, const QSet<QString> &excluded, const QString &dateText)
+{
+    RenamePreview preview;
+    preview.pairs.reserve(names.size());
+    // A rule acts when it changes the name it is handed for at least one entry;
+    // once seen, its outputs need no more comparing.
+    std::vector<char> acted(size_t(rules.size()), 0);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &original = names.at(i);
+        QString current = original;
+        for (qsizetype k = 0; k < rules.size(); ++k) {
+            QString next = rules.at(k).apply(current, i, dateText);
+            if (!acted[size_t(k)] && !RenameText::same(next, current))
+                acted[size_t(k)] = 1;
+            current = std::move(next);
+        }
+        const bool changed = current != original && RenameText::nfc(current) != composedNames.at(i);
+        RenamePair pair{original, current, changed};
+        if (pair.changed && !excluded.contains(composedNames.at(i)))
+            ++preview.changedCount;
+        preview.pairs.append(std::move(pair));
+    }
+    for (qsizetype k = 0; k < rules.size(); ++k) {
+        if (!acted[size_t(k)] && !rules.at(k).isInputEmpty())
+            preview.noEffectRuleIDs.insert(rules.at(k).id);
+    }
+    return preview;
+}

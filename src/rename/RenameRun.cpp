@@ -1,0 +1,44 @@
+#include "RenameRun.h"
+
+#include "foundation/FileSystemService.h"
+
+RenameRunResult RenameRun::rename(
+        const QString &folder, const QList<RenamePair> &pairs, const CaseOnlyRename::Calls &calls)
+{
+    RenameRunResult result;
+    result.folder = folder;
+    for (const RenamePair &pair : pairs) {
+        if (FileSystemService::checkName(pair.renamed)) {
+            ++result.failed;
+            continue;
+        }
+        if (CaseOnlyRename::rename(join(folder, pair.original), join(folder, pair.renamed), calls).ok) {
+            ++result.done;
+            result.record.append({pair.renamed, pair.original});
+        } else {
+            ++result.failed;
+        }
+    }
+    return result;
+}
+
+RenameRunResult RenameRun::undo(
+        const QString &folder, const QList<RenameRecordEntry> &record, const CaseOnlyRename::Calls &calls)
+{
+    RenameRunResult result;
+    result.folder = folder;
+    // Last first: a name a later rename took is freed before an earlier entry
+    // wants it back.
+    for (auto entry = record.crbegin(); entry != record.crend(); ++entry) {
+        if (CaseOnlyRename::rename(join(folder, entry->newName), join(folder, entry->oldName), calls).ok)
+            ++result.done;
+        else
+            ++result.failed;
+    }
+    return result;
+}
+
+QString RenameRun::join(const QString &folder, const QString &name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}

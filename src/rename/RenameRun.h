@@ -1,0 +1,40 @@
+#pragma once
+
+// The file-system stage of Bulk Rename: a run renames pairs in listing order,
+// an undo replays a record last-first. Every step is a no-replace rename (a
+// change of letter case alone goes through a temporary name), so no item is
+// ever replaced. Plain values in and out; blocking, runs on a worker.
+
+#include "platform/CaseOnlyRename.h"
+#include "rename/RenamePair.h"
+
+#include <QList>
+#include <QString>
+
+struct RenameRecordEntry {
+    QString newName;
+    QString oldName;
+    bool operator==(const RenameRecordEntry &other) const = default;
+};
+Q_DECLARE_TYPEINFO(RenameRecordEntry, Q_RELOCATABLE_TYPE);
+
+struct RenameRunResult {
+    QString folder;
+    qint64 done = 0; // renames, or entries restored by an undo
+    qint64 failed = 0; // errors, or entries that could not be restored
+    QList<RenameRecordEntry> record; // the renames made, in order (empty after an undo)
+};
+
+class RenameRun
+{
+public:
+    // A new name that cannot be one path component counts as an error without any
+    // file-system call.
+    static RenameRunResult rename(
+            const QString &folder, const QList<RenamePair> &pairs, const CaseOnlyRename::Calls &calls);
+    static RenameRunResult undo(
+            const QString &folder, const QList<RenameRecordEntry> &record, const CaseOnlyRename::Calls &calls);
+
+    // folder + one "/" + name.
+    static QString join(const QString &folder, const QString &name);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+// How Bulk Rename compares names: canonically equivalent texts are equal
+// (compared in NFC), and the listing order is by the code points of the NFC
+// forms. The names themselves are never rewritten.
+
+#include <QString>
+
+class RenameText
+{
+public:
+    static QString nfc(const QString &text);
+    // Equal as Unicode text: the same after canonical composition.
+    static bool same(const QString &a, const QString &b);
+    // Plain code-point order (not UTF-16 units, which put U+10000 and above
+    // before U+E000).
+    static bool codePointLess(const QString &a, const QString &b);
+};

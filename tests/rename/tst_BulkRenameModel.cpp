@@ -1,0 +1,346 @@
+#include "FakeCaseInsensitiveVolume.h"
+#include "FixtureTree.h"
+#include "RawFiles.h"
+#include "RenameTestRules.h"
+#include "TestRegistry.h"
+
+#include "platform/FileName.h"
+#include "platform/FileStatus.h"
+#include "platform/JobPools.h"
+#include "rename/BulkRenameModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Type = RenameRule::RuleType;
+using Contents = QMap<QString, QByteArray>;
+using namespace RenameTestRules;
+
+// Every entry of the folder by name: a file's bytes, "<folder>" or "<link>".
+Contents contentsOf(const QString &folder)
+{
+    Contents contents;
+    for (const QByteArray &name : RawFiles::names(FileName::encode(folder))) {
+        const QString path = folder + u'/' + FileName::decode(name);
+        const QByteArray bytes = RawFiles::readFile(FileName::encode(path));
+        const FileStatus status = FileStatus::of(path);
+        contents.insert(FileName::decode(name),
+                status.kind == FileStatus::Kind::SymbolicLink ? "<link>"
+                        : status.isDirectory()                ? "<folder>"
+                                                              : bytes);
+    }
+    return contents;
+}
+
+// A model over the folder whose only rules are the given ones.
+void useRules(BulkRenameModel &model, const QList<RenameRule> &rules)
+{
+    while (!model.rules().isEmpty())
+        model.removeRule(model.rules().constFirst().id);
+    for (const RenameRule &rule : rules) {
+        RenameRule added = rule;
+        added.id = model.addRule(rule.type);
+        model.setRule(added);
+    }
+}
+
+bool finishes(BulkRenameModel &model, bool undo = false)
+{
+    if (!(undo ? model.undoLastRename() : model.performRename()))
+        return false;
+    QSignalSpy spy(&model, &BulkRenameModel::runStateChanged);
+    return spy.wait(5000) && !model.isRenaming();
+}
+
+} // namespace
+
+class BulkRenameModelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runNeverLosesOrReplacesAFile_data()
+    {
+        QTest::addColumn<Contents>("files");
+        QTest::addColumn<QList<RenameRule>>("rules");
+        QTest::addColumn<Contents>("after");
+        QTest::addColumn<QString>("result");
+
+        auto rule = [](const QString &find, const QString &replace) { return findReplace(find, replace); };
+        const RenameRule whole = sequential(1, 3, true);
+        QTest::newRow("target taken by a later entry")
+                << Contents{{"a.txt", "A"}, {"file_001.txt", "F"}} << QList<RenameRule>{whole}
+                << Contents{{"a.txt", "A"}, {"file_002.txt", "F"}} << "Renamed 1, 1 errors (file already exists?)";
+        QTest::newRow("two names mapped to one")
+                << Contents{{"a1", "1"}, {"a2", "2"}} << QList<RenameRule>{rule("1", ""), rule("2", "")}
+                << Contents{{"a", "1"}, {"a2", "2"}} << "Renamed 1, 1 errors (file already exists?)";
+        QTest::newRow("swap") << Contents{{"a", "A"}, {"b", "B"}}
+                              << QList<RenameRule>{rule("a", "x"), rule("b", "a"), rule("x", "b")}
+                              << Contents{{"a", "A"}, {"b", "B"}} << "Renamed 0, 2 errors (file already exists?)";
+        QTest::newRow("name freed earlier")
+                << Contents{{"a", "A"}, {"b", "B"}} << QList<RenameRule>{rule("a", "c"), rule("b", "a")}
+                << Contents{{"a", "B"}, {"c", "A"}} << "✓ Renamed 2 files successfully";
+        QTest::newRow("empty folder and dangling link in the way")
+                << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
+                << QList<RenameRule>{rule("x", "Folder"), rule("y", "Link")}
+                << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
+                << "Renamed 0, 2 errors (file already exists?)";
+        QTest::newRow("names that leave the folder or are empty")
+                << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
+                << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
+                << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
+                << "Renamed 0, 4 errors (file already exists?)";
+        QTest::newRow("folders are renamed like files")
+                << Contents{{"Photos.2024", "<folder>"}} << QList<RenameRule>{rule("2024", "old")}
+                << Contents{{"Photos.old", "<folder>"}} << "✓ Renamed 1 files successfully";
+    }
+    void runNeverLosesOrReplacesAFile()
+    {
+        QFETCH(Contents, files);
+        QFETCH(QList<RenameRule>, rules);
+        QFETCH(Contents, after);
+        QFETCH(QString, result);
+        FixtureTree tree;
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            if (file.value() == "<folder>")
+                tree.folder(file.key());
+            else if (file.value() == "<link>")
+                tree.link(file.key(), tree.path("nowhere"));
+            else
+                tree.file(file.key(), file.value());
+        }
+        BulkRenameModel model;
+        useRules(model, rules);
+        model.setSourceFolder(tree.root());
+
+        QVERIFY(finishes(model));
+        QCOMPARE(contentsOf(tree.root()), after);
+        QCOMPARE(*model.renameResult(), result);
+        QCOMPARE(model.resultIsFailure(), result.contains("errors"));
+    }
+
+    void renamesNamesThatAreNotUtf8Exactly()
+    {
+        FixtureTree tree;
+        const QString odd = FixtureTree::rawName("caf\xe9");
+        tree.file(odd, QByteArray("bytes"));
+        BulkRenameModel model;
+        RenameRule prefix = RenameRule::make(Type::AddPrefix);
+        prefix.prefix = "new_";
+        useRules(model, {prefix});
+        model.setSourceFolder(tree.root());
+        QCOMPARE(model.changedCount(), 1);
+
+        QVERIFY(finishes(model));
+        QCOMPARE(RawFiles::names(FileName::encode(tree.root())), QList<QByteArray>{"new_caf\xe9"});
+        QCOMPARE(model.sourceFiles(), QStringList{FixtureTree::rawName("new_caf\xe9")});
+    }
+
+    void caseOnlyRenameAndItsUndo()
+    {
+        FixtureTree tree;
+        tree.file("notes.txt", QByteArray("mine"));
+        FakeCaseInsensitiveVolume volume;
+        BulkRenameModel model;
+        model.setRenameCalls(volume.calls());
+        useRules(model, {findReplace("n", "N")});
+        model.setSourceFolder(tree.root());
+
+        QVERIFY(finishes(model));
+        QCOMPARE(*model.renameResult(), QStringLiteral("✓ Renamed 1 files successfully"));
+        QCOMPARE(contentsOf(tree.root()), (Contents{{"Notes.txt", "mine"}}));
+        QVERIFY(finishes(model, true));
+        QCOMPARE(*model.renameResult(), QStringLiteral("↩ Undid 1 renames"));
+        QCOMPARE(contentsOf(tree.root()), (Contents{{"notes.txt", "mine"}}));
+    }
+
+    void undoReplaysLastFirstInTheRunsFolder()
+    {
+        FixtureTree tree;
+        tree.file("run/a.txt", QByteArray("A"));
+        tree.file("run/b.txt", QByteArray("B"));
+        tree.file("other/a.txt", QByteArray("other"));
+        BulkRenameModel model;
+        useRules(model, {findReplace("a", "x"), findReplace("b", "a")});
+        model.setSourceFolder(tree.path("run"));
+        QVERIFY(finishes(model));
+        QCOMPARE(contentsOf(tree.path("run")), (Contents{{"a.txt", "B"}, {"x.txt", "A"}}));
+        QCOMPARE(model.lastRenamePairs(), (QList<RenameRecordEntry>{{"x.txt", "a.txt"}, {"a.txt", "b.txt"}}));
+
+        model.setSourceFolder(tree.path("other"));
+        QVERIFY(finishes(model, true));
+        QCOMPARE(*model.renameResult(), QStringLiteral("↩ Undid 2 renames"));
+        QVERIFY(!model.resultIsFailure());
+        QVERIFY(model.lastRenamePairs().isEmpty());
+        QCOMPARE(contentsOf(tree.path("run")), (Contents{{"a.txt", "A"}, {"b.txt", "B"}}));
+        QCOMPARE(contentsOf(tree.path("other")), (Contents{{"a.txt", "other"}}));
+        // The completion lists the folder chosen now.
+        QCOMPARE(model.sourceFiles(), QStringList{"a.txt"});
+        QCOMPARE(*model.sourceFolder(), tree.path("other"));
+    }
+
+    void undoOfAVanishedItemFailsThatEntryOnly()
+    {
+        FixtureTree tree;
+        tree.file("a", QByteArray("A"));
+        tree.file("b", QByteArray("B"));
+        BulkRenameModel model;
+        RenameRule prefix = RenameRule::make(Type::AddPrefix);
+        prefix.prefix = "new_";
+        useRules(model, {prefix});
+        model.setSourceFolder(tree.root());
+        QVERIFY(finishes(model));
+        QVERIFY(QFile::remove(tree.path("new_a")));
+
+        QVERIFY(finishes(model, true));
+        QCOMPARE(*model.renameResult(), QStringLiteral("Undid 1, 1 could not be restored"));
+        QVERIFY(model.resultIsFailure());
+        QVERIFY(model.lastRenamePairs().isEmpty());
+        QCOMPARE(contentsOf(tree.root()), (Contents{{"b", "B"}}));
+        QVERIFY(!model.undoLastRename());
+    }
+
+    void aRunThatRenamesNothingDropsTheEarlierRecord()
+    {
+        FixtureTree tree;
+        tree.file("a", QByteArray("A"));
+        tree.file("b", QByteArray("B"));
+        BulkRenameModel model;
+        useRules(model, {findReplace("a", "c")});
+        model.setSourceFolder(tree.root());
+        QVERIFY(finishes(model));
+        QCOMPARE(model.lastRenamePairs().size(), 1);
+
+        useRules(model, {findReplace("c", "b")});
+        QVERIFY(finishes(model));
+        QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+        QVERIFY(model.lastRenamePairs().isEmpty());
+    }
+
+    void oneJobAtATime()
+    {
+        FixtureTree tree;
+        tree.file("a", QByteArray("A"));
+        BulkRenameModel model;
+        useRules(model, {findReplace("a", "b")});
+        QVERIFY(!model.performRename()); // no folder yet
+        model.setSourceFolder(tree.root());
+        QVERIFY(model.performRename());
+        QVERIFY(model.isRenaming());
+        QVERIFY(!model.performRename());
+        QVERIFY(!model.undoLastRename());
+        QSignalSpy spy(&model, &BulkRenameModel::runStateChanged);
+        QVERIFY(spy.wait(5000));
+        QVERIFY(!model.isRenaming());
+        QCOMPARE(contentsOf(tree.root()), (Contents{{"b", "A"}}));
+    }
+
+    void aModelGoneMidRunDropsTheCompletion()
+    {
+        FixtureTree tree;
+        for (int i = 0; i < 50; ++i)
+            tree.file(QStringLiteral("f%1").arg(i), QByteArray("x"));
+        auto model = std::make_unique<BulkRenameModel>();
+        RenameRule prefix = RenameRule::make(Type::AddPrefix);
+        prefix.prefix = "new_";
+        useRules(*model, {prefix});
+        model->setSourceFolder(tree.root());
+        QVERIFY(model->performRename());
+        model.reset();
+        QVERIFY(JobPools::blocking().waitForDone(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(RawFiles::names(FileName::encode(tree.root())).size(), 50);
+    }
+
+    void exclusionsFollowNamesAcrossFolders()
+    {
+        FixtureTree tree;
+        tree.file("one/a.txt");
+        tree.file("one/b.txt");
+        tree.file("two/b.txt");
+        tree.file("two/keep");
+        BulkRenameModel model;
+        useRules(model, {findReplace(".txt", ".md")});
+        model.setSourceFolder(tree.path("one"));
+        QCOMPARE(model.changedCount(), 2);
+        model.toggleExclusion(true, "b.txt");
+        QCOMPARE(model.changedCount(), 1);
+
+        model.setSourceFolder(tree.path("two"));
+        QVERIFY(model.isExcluded("b.txt"));
+        QCOMPARE(model.changedCount(), 0);
+        model.setExcluded("keep", true);
+        model.selectNone();
+        QVERIFY(model.isExcluded("b.txt"));
+        QVERIFY(!model.isExcluded("keep"));
+        model.includeAll();
+        QCOMPARE(model.changedCount(), 1);
+        QCOMPARE(model.excludedCount(), 0);
+    }
+
+    void listingSkipsDotNamesAndSortsByCodePoints()
+    {
+        FixtureTree tree;
+        for (const char *name : {"b", ".hidden", "a", "B", "file10", "file2"})
+            tree.file(name);
+        BulkRenameModel model;
+        model.setSourceFolder(tree.root());
+        QCOMPARE(model.sourceFiles(), (QStringList{"B", "a", "b", "file10", "file2"}));
+        model.setSourceFolder(tree.path("missing"));
+        QVERIFY(model.sourceFiles().isEmpty());
+        QCOMPARE(*model.sourceFolder(), tree.path("missing"));
+        model.setSourceFolder(QString()); // a cancelled panel
+        QCOMPARE(*model.sourceFolder(), tree.path("missing"));
+        QCOMPARE(RenameRun::join("/", "name"), QStringLiteral("/name"));
+        QCOMPARE(RenameRun::join("/data/", "name"), QStringLiteral("/data/name"));
+        QCOMPARE(RenameRun::join("/data", "name"), QStringLiteral("/data/name"));
+    }
+
+    void addRuleEnabling()
+    {
+        BulkRenameModel model;
+        QVERIFY(!model.canAddRule(Type::FindReplace));
+        RenameRule first = model.rules().constFirst();
+        first.find = "x";
+        model.setRule(first);
+        QVERIFY(model.canAddRule(Type::FindReplace));
+        model.addRule(Type::FindReplace);
+        QVERIFY(!model.canAddRule(Type::FindReplace));
+        const QUuid extension = model.addRule(Type::ChangeExtension);
+        RenameRule filled = *model.rule(extension);
+        filled.newExt = "txt";
+        model.setRule(filled);
+        QVERIFY(!model.canAddRule(Type::ChangeExtension));
+        QVERIFY(model.canAddRule(Type::DatePrefix));
+        model.removeRule(extension);
+        QVERIFY(model.canAddRule(Type::ChangeExtension));
+
+        RenameRule gone = filled;
+        model.setRule(gone); // its rule is gone: nothing happens
+        QCOMPARE(model.rules().size(), 2);
+        while (!model.rules().isEmpty())
+            model.removeRule(model.rules().constFirst().id);
+        QVERIFY(model.noEffectRuleIDs().isEmpty());
+    }
+
+    void oneDatePerRun()
+    {
+        FixtureTree tree;
+        tree.file("notes.txt");
+        BulkRenameModel model;
+        model.setClock([] { return QDate(2026, 4, 16); });
+        useRules(model, {RenameRule::make(Type::DatePrefix)});
+        model.setSourceFolder(tree.root());
+        QCOMPARE(model.previewPairs().constFirst().renamed, QStringLiteral("2026-04-16_notes.txt"));
+        model.setClock([] { return QDate(2026, 4, 17); });
+        QVERIFY(finishes(model));
+        QCOMPARE(model.sourceFiles(), QStringList{"2026-04-17_notes.txt"});
+    }
+};
+
+QUILLMERE_TEST(BulkRenameModelTest)
+#include "tst_BulkRenameModel.moc"

@@ -1,0 +1,461 @@
+#include "FakeFileViewer.h"
+#include "FakeFolderPicker.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+
+#include "foundation/PillButton.h"
+#include "foundation/ToggleSwitch.h"
+#include "foundation/Theme.h"
+#include "platform/JobPools.h"
+#include "rename/BulkRenameModel.h"
+#include "rename/BulkRenameView.h"
+#include "rename/RenameFolderButton.h"
+#include "rename/RenameNumberField.h"
+#include "rename/RenamePreviewList.h"
+#include "rename/RenamePreviewListModel.h"
+#include "rename/RenameRuleCard.h"
+#include "rename/RenameRunButton.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Type = RenameRule::RuleType;
+
+QLineEdit *field(RenameRuleCard *card, const QString &placeholder)
+{
+    for (QLineEdit *edit : card->findChildren<QLineEdit *>()) {
+        if (edit->placeholderText() == placeholder)
+            return edit;
+    }
+    return nullptr;
+}
+
+QAction *menuItem(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Waits for the run or undo under way to finish.
+bool finished(BulkRenameView &view)
+{
+    QSignalSpy spy(view.model(), &BulkRenameModel::runStateChanged);
+    while (view.model()->isRenaming()) {
+        if (!spy.wait(5000))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class BulkRenameViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FixtureTree> m_tree;
+    std::unique_ptr<FakeFolderPicker> m_picker;
+    std::unique_ptr<BulkRenameView> m_view;
+
+    // A shown page over a folder of a few files, the folder chosen through the panel.
+    BulkRenameView &pageWithFolder(const QStringList &names = {"IMG_1.jpg", "IMG_2.jpg", "notes.txt"})
+    {
+        for (const QString &name : names)
+            m_tree->file("photos/" + name, name.toUtf8());
+        m_picker->setAnswer(m_tree->path("photos"));
+        m_view->folderButton()->click();
+        return *m_view;
+    }
+
+    void typeFind(const QString &find, const QString &replace = QString())
+    {
+        RenameRuleCard *card = m_view->cards().constFirst();
+        field(card, "Find...")->setText(find);
+        field(card, "Replace with...")->setText(replace);
+    }
+
+    void closeAlerts()
+    {
+        if (QMessageBox *alert = m_view->resultAlert())
+            alert->button(QMessageBox::Ok)->click();
+        // The alert took the activation; the page gets it back as it would when the alert closes.
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_tree = std::make_unique<FixtureTree>();
+        m_picker = std::make_unique<FakeFolderPicker>();
+        m_view = std::make_unique<BulkRenameView>();
+        m_view->resize(1100, 700);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        QVERIFY(JobPools::blocking().waitForDone(5000));
+        m_picker.reset();
+        m_tree.reset();
+    }
+
+    void freshPage()
+    {
+        BulkRenameView &view = *m_view;
+        QCOMPARE(view.folderButton()->shownName(), QStringLiteral("Choose Folder..."));
+        QCOMPARE(view.cards().size(), 1);
+        QCOMPARE(view.cards().constFirst()->titleText(), QStringLiteral("1. Find & Replace"));
+        view.addRuleButton()->click();
+        QVERIFY(!menuItem(view.addRuleMenu(), "Find & Replace")->isEnabled());
+        QVERIFY(menuItem(view.addRuleMenu(), "Date Prefix")->isEnabled());
+        view.addRuleMenu()->close();
+        QVERIFY(!view.renameButton()->isEnabled());
+        QCOMPARE(view.renameButton()->text(), QStringLiteral("Rename 0 Files"));
+        QVERIFY(!view.undoButton()->isVisible());
+        QVERIFY(!view.resultLine()->isVisible());
+        QVERIFY(view.isShowingEmptyState());
+        QVERIFY(!view.countLabel()->isVisible());
+        QVERIFY(!view.selectAllButton()->isVisible());
+        // Rules alone do not enable Rename without a folder.
+        typeFind("IMG");
+        QVERIFY(!view.renameButton()->isEnabled());
+    }
+
+    void choosingAFolder()
+    {
+        m_tree->file("<i>&a %1/x.txt");
+        m_picker->setAnswer(QString());
+        m_view->folderButton()->click();
+        QCOMPARE(m_picker->requests.size(), 1);
+        QCOMPARE(m_picker->requests.constFirst().title, QStringLiteral("Choose a folder containing files to rename"));
+        QCOMPARE(m_picker->requests.constFirst().acceptLabel, QStringLiteral("Select"));
+        QVERIFY(!m_view->model()->sourceFolder()); // cancelled: nothing changes
+
+        m_picker->setAnswer(m_tree->path("<i>&a %1"));
+        m_view->folderButton()->click();
+        QCOMPARE(m_view->folderButton()->shownName(), QStringLiteral("<i>&a %1"));
+        QCOMPARE(m_view->folderButton()->countText(), QStringLiteral("1 files"));
+        QVERIFY(!m_view->isShowingEmptyState());
+        typeFind("x", "y");
+        m_view->renameButton()->click();
+        QVERIFY(m_view->confirmation());
+        auto *message = m_view->confirmation()->findChild<QLabel *>("qt_msgbox_informativelabel");
+        QVERIFY(message);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QVERIFY(message->text().contains(m_tree->path("<i>&a %1")));
+        m_view->confirmation()->button(QMessageBox::Cancel)->click();
+        QVERIFY(!m_view->model()->showConfirm());
+        QVERIFY(!m_view->model()->isRenaming());
+        typeFind(QString());
+
+        BulkRenameView &view = pageWithFolder();
+        QCOMPARE(view.folderButton()->shownName(), QStringLiteral("photos"));
+        QCOMPARE(view.folderButton()->countText(), QStringLiteral("3 files"));
+        QCOMPARE(view.previewList()->model()->rowCount(), 3);
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(0 of 3 changed)"));
+        QVERIFY(!view.renameButton()->isEnabled());
+        typeFind("IMG", "Photo");
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(2 of 3 changed)"));
+        QVERIFY(view.renameButton()->isEnabled());
+        QCOMPARE(view.renameButton()->text(), QStringLiteral("Rename 2 Files"));
+    }
+
+    void renameThenUndo()
+    {
+        BulkRenameView &view = pageWithFolder();
+        typeFind("IMG", "Photo");
+        view.renameButton()->click();
+        QMessageBox *confirm = view.confirmation();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), QStringLiteral("Rename 2 files?"));
+        QCOMPARE(confirm->informativeText(),
+                QStringLiteral("This will rename files in:\n%1\n\nYou can undo with "
+                               "Ctrl+Z right after.")
+                        .arg(m_tree->path("photos")));
+        QPushButton *rename = nullptr;
+        for (QAbstractButton *button : confirm->buttons()) {
+            if (button->text() == "Rename")
+                rename = qobject_cast<QPushButton *>(button);
+        }
+        QVERIFY(rename);
+        rename->click();
+        QVERIFY(view.model()->isRenaming());
+        QVERIFY(view.renameButton()->isSpinning());
+        QVERIFY(!view.renameButton()->isEnabled());
+
+        QVERIFY(finished(view));
+        QVERIFY(view.resultAlert());
+        QCOMPARE(view.resultAlert()->informativeText(), QStringLiteral("✓ Renamed 2 files successfully"));
+        QVERIFY(view.resultLine()->isVisible());
+        QCOMPARE(view.resultLine()->text(), QStringLiteral("✓ Renamed 2 files successfully"));
+        QCOMPARE(view.resultLine()->palette().color(QPalette::WindowText), Theme::green());
+        QVERIFY(view.undoButton()->isVisible());
+        QCOMPARE(view.undoButton()->text(), QStringLiteral("Undo Last Rename (2)"));
+        QCOMPARE(view.undoButton()->toolTip(), QStringLiteral("Undo the last rename operation (Ctrl+Z)"));
+        QCOMPARE(view.folderButton()->countText(), QStringLiteral("3 files"));
+
+        view.resultAlert()->button(QMessageBox::Ok)->click();
+        QVERIFY(!view.resultLine()->isVisible());
+        QVERIFY(!view.model()->renameResult());
+
+        view.undoButton()->click();
+        QVERIFY(finished(view));
+        QCOMPARE(view.resultLine()->text(), QStringLiteral("↩ Undid 2 renames"));
+        QVERIFY(!view.undoButton()->isVisible());
+        QVERIFY(FixtureTree::exists(m_tree->path("photos/IMG_1.jpg")));
+    }
+
+    void failuresShowInRed()
+    {
+        BulkRenameView &view = pageWithFolder({"a", "b"});
+        RenameRule prefix = *view.model()->rule(view.model()->addRule(Type::AddPrefix));
+        prefix.prefix = "new_";
+        view.model()->setRule(prefix);
+        QVERIFY(view.model()->performRename());
+        QVERIFY(finished(view));
+        closeAlerts();
+        QVERIFY(QFile::remove(m_tree->path("photos/new_a")));
+        QVERIFY(view.model()->undoLastRename());
+        QVERIFY(finished(view));
+        QCOMPARE(view.resultLine()->text(), QStringLiteral("Undid 1, 1 could not be restored"));
+        QCOMPARE(view.resultLine()->palette().color(QPalette::WindowText), Theme::red());
+    }
+
+    void ctrlZUndoesOnlyWhenTheUndoButtonCould()
+    {
+        BulkRenameView &view = pageWithFolder({"a"});
+        typeFind("a", "b");
+        QVERIFY(view.model()->performRename());
+        QVERIFY(finished(view));
+        closeAlerts();
+
+        // A focused text input keeps Ctrl+Z for its own typing.
+        QLineEdit *find = field(view.cards().constFirst(), "Find...");
+        find->setFocus();
+        find->selectAll();
+        QTest::keyClicks(find, "xyz");
+        QTest::keyClick(find, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!view.model()->isRenaming());
+        QCOMPARE(view.model()->lastRenamePairs().size(), 1);
+        QVERIFY(find->text() != "xyz");
+
+        view.previewList()->setFocus();
+        QTest::keyClick(view.previewList(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(view.model()->isRenaming());
+        // Meanwhile a second Ctrl+Z does nothing.
+        QTest::keyClick(view.previewList(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(finished(view));
+        QCOMPARE(view.resultLine()->text(), QStringLiteral("↩ Undid 1 renames"));
+        closeAlerts();
+        QTest::keyClick(view.previewList(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!view.model()->isRenaming());
+    }
+
+    void rulesAndTheirCards()
+    {
+        BulkRenameView &view = *m_view;
+        BulkRenameModel *model = view.model();
+        RenameRuleCard *first = view.cards().constFirst();
+        QLineEdit *find = field(first, "Find...");
+        find->setFocus();
+        QTest::keyClicks(find, "ab");
+        // Typing updates in place: the same card and input, focus and caret kept.
+        QCOMPARE(view.cards().constFirst(), first);
+        QVERIFY(find->hasFocus());
+        QCOMPARE(find->cursorPosition(), 2);
+        QCOMPARE(model->rules().constFirst().find, QStringLiteral("ab"));
+
+        view.addRuleButton()->click();
+        QVERIFY(menuItem(view.addRuleMenu(), "Find & Replace")->isEnabled());
+        menuItem(view.addRuleMenu(), "Find & Replace")->trigger();
+        view.addRuleButton()->click();
+        QVERIFY(!menuItem(view.addRuleMenu(), "Find & Replace")->isEnabled());
+        menuItem(view.addRuleMenu(), "Change Extension")->trigger();
+        field(view.cards().last(), "New extension (e.g. txt)")->setText("txt");
+        view.addRuleButton()->click();
+        QVERIFY(!menuItem(view.addRuleMenu(), "Change Extension")->isEnabled());
+        view.addRuleMenu()->close();
+
+        for (int i = 0; i < 7; ++i)
+            model->addRule(Type::AddPrefix);
+        QCOMPARE(view.cards().size(), 10);
+        QCOMPARE(view.cards().at(9)->titleText(), QStringLiteral("10. Add Prefix"));
+
+        while (!view.cards().isEmpty())
+            view.cards().constFirst()->removeButton()->click();
+        QVERIFY(model->rules().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(view.cards().isEmpty());
+    }
+
+    void numberFieldsAndTheSwitch()
+    {
+        BulkRenameModel *model = m_view->model();
+        const QUuid id = model->addRule(Type::Sequential);
+        RenameRuleCard *card = m_view->cards().last();
+        auto numberField = [card](const QString &name) {
+            for (RenameNumberField *edit : card->findChildren<RenameNumberField *>()) {
+                if (edit->accessibleName() == name)
+                    return edit;
+            }
+            return static_cast<RenameNumberField *>(nullptr);
+        };
+        RenameNumberField *start = numberField("Start");
+        RenameNumberField *pad = numberField("Pad");
+        QCOMPARE(start->text(), QStringLiteral("1"));
+        start->setText("abc");
+        QCOMPARE(model->rule(id)->startNum, 1);
+        start->setText("");
+        QCOMPARE(model->rule(id)->startNum, 1);
+        start->setText("-5");
+        QCOMPARE(model->rule(id)->startNum, -5);
+        start->setText("0");
+        QCOMPARE(model->rule(id)->startNum, 0);
+        pad->setText("99999999999");
+        QCOMPARE(model->rule(id)->padding, 99999999999LL);
+        start->setText("9223372036854775807");
+        QCOMPARE(model->rule(id)->startNum, std::numeric_limits<qint64>::max());
+
+        QCOMPARE(card->outputLineText(),
+                QStringLiteral("Output: original_name + prefix + number.ext (composes with prefix/suffix)"));
+        ToggleSwitch *whole = card->findChild<ToggleSwitch *>();
+        whole->click();
+        QVERIFY(model->rule(id)->seqReplaceWhole);
+        QCOMPARE(card->outputLineText(),
+                QStringLiteral("Output: prefix + number.ext (overrides any prefix/suffix rules)"));
+        whole->setChecked(false); // not a click: still stored
+        QVERIFY(!model->rule(id)->seqReplaceWhole);
+    }
+
+    void noEffectCardsTurnAmber()
+    {
+        BulkRenameView &view = pageWithFolder({"IMG_1.jpg"});
+        typeFind("IMG", "Photo");
+        view.model()->addRule(Type::FindReplace);
+        RenameRuleCard *second = view.cards().at(1);
+        field(second, "Find...")->setText("IMG");
+        QVERIFY(second->hasNoEffectLook());
+        QVERIFY(!view.cards().constFirst()->hasNoEffectLook());
+        field(second, "Find...")->setText("Photo");
+        QVERIFY(!second->hasNoEffectLook());
+    }
+
+    void previewRowsAndTheirActions()
+    {
+        BulkRenameView &view = pageWithFolder({"IMG_1.jpg", "IMG_2.jpg", "notes.txt"});
+        typeFind("IMG", "Photo");
+        RenamePreviewList *list = view.previewList();
+        QAbstractItemModelTester tester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        BulkRenameModel *model = view.model();
+
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(model->isExcluded("IMG_1.jpg"));
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(1 of 3 changed)"));
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QTest::keyClick(list, Qt::Key_Space); // an unchanged row's check box is inert
+        QVERIFY(!model->isExcluded("notes.txt"));
+
+        // Yet its menu excludes it.
+        QTest::keyClick(list, Qt::Key_Menu);
+        QVERIFY(list->rowMenu());
+        menuItem(list->rowMenu(), "Exclude from Rename")->trigger();
+        QVERIFY(model->isExcluded("notes.txt"));
+        QCOMPARE(list->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(),
+                QStringLiteral("notes.txt, unchanged, excluded from rename"));
+        QCOMPARE(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
+                QStringLiteral("IMG_2.jpg, will be renamed to Photo_2.jpg"));
+
+        view.selectNoneButton()->click();
+        QVERIFY(model->isExcluded("IMG_2.jpg"));
+        QVERIFY(!model->isExcluded("notes.txt"));
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(0 of 3 changed)"));
+        view.selectAllButton()->click();
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(2 of 3 changed)"));
+
+        QGuiApplication::clipboard()->setText("held before");
+        list->openRowMenu(1, QPoint());
+        menuItem(list->rowMenu(), "Copy Path")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), m_tree->path("photos/IMG_2.jpg"));
+
+        FakeFileViewer viewer;
+        FileViewer::setInstance(&viewer);
+        list->openRowMenu(0, QPoint());
+        menuItem(list->rowMenu(), "Reveal in File Manager")->trigger();
+        QCOMPARE(viewer.revealedPaths(), QList<QStringList>{{m_tree->path("photos/IMG_1.jpg")}});
+        QVERIFY(QFile::remove(m_tree->path("photos/IMG_1.jpg")));
+        list->openRowMenu(0, QPoint());
+        menuItem(list->rowMenu(), "Open")->trigger();
+        QVERIFY(viewer.openedPaths().isEmpty()); // gone: nothing happens
+        FileViewer::setInstance(nullptr);
+    }
+
+    void longNamesWrapInTheirRows()
+    {
+        const QString longName = QString(120, u'x') + QStringLiteral(" 写真 ") + QString(120, u'y');
+        BulkRenameView &view = pageWithFolder({"a", longName});
+        RenamePreviewList *list = view.previewList();
+        QTRY_VERIFY(list->visualRect(list->model()->index(1, 0)).isValid());
+        const int shortRow = list->visualRect(list->model()->index(0, 0)).height();
+        const int longRow = list->visualRect(list->model()->index(1, 0)).height();
+        QVERIFY2(longRow >= shortRow + QFontMetrics(Theme::monoFont11()).height(),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(longRow).arg(shortRow)));
+    }
+
+    void everyControlHasAName()
+    {
+        BulkRenameView &view = pageWithFolder();
+        typeFind("IMG", "Photo");
+        for (Type type : {Type::AddPrefix, Type::AddSuffix, Type::Sequential, Type::DatePrefix, Type::ChangeExtension})
+            view.model()->addRule(type);
+        QVERIFY(view.model()->performRename());
+        QVERIFY(finished(view));
+        closeAlerts();
+        QVERIFY(view.undoButton()->isVisible());
+        for (QWidget *widget : view.findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(&view) || widget->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
+                    || qobject_cast<QAbstractItemView *>(widget))
+                QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+        }
+    }
+
+    void leavingThePageMidRunIsSafe()
+    {
+        QStringList names;
+        for (int i = 0; i < 200; ++i)
+            names << QStringLiteral("f%1").arg(i);
+        BulkRenameView &view = pageWithFolder(names);
+        typeFind("f", "g");
+        QVERIFY(view.model()->performRename());
+        m_view.reset();
+        QVERIFY(JobPools::blocking().waitForDone(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(QDir(m_tree->path("photos")).entryList(QDir::Files).size(), 200);
+    }
+};
+
+QUILLMERE_TEST(BulkRenameViewTest)
+#include "tst_BulkRenameView.moc"
