@@ -290,6 +290,7 @@ QWidget *DiskAnalyzerView::buildBreadcrumbBar()
     m_crumbRow->setSpacing(0);
     row->addLayout(m_crumbRow);
     row->addStretch(1);
+    row->addSpacing(12);
 
     m_openButton = new PillButton(QStringLiteral("Open in ") + PlatformText::fileManagerName(), bar);
     m_openButton->setObjectName(QStringLiteral("openInFileManager"));

@@ -31,13 +31,17 @@ QList<TreemapItem> TreemapLayout::computeLayout(const QRectF &rect, const QList<
         sorted.push_back(&entry);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TreemapEntry *a, const TreemapEntry *b) { return a->size > b->size; });
+    std::vector<double> sizes;
+    sizes.reserve(sorted.size());
+    for (const TreemapEntry *entry : sorted)
+        sizes.push_back(entry->size);
     result.reserve(entries.size());
-    splitLayout(sorted, rect, 0, total, result);
+    splitLayout(sizes, sorted, rect, 0, total, result);
     return result;
 }
 
-void TreemapLayout::splitLayout(std::span<const TreemapEntry *const> entries, const QRectF &rect, int depth,
-                                double total, QList<TreemapItem> &result)
+void TreemapLayout::splitLayout(std::span<const double> sizes, std::span<const TreemapEntry *const> entries,
+                                const QRectF &rect, int depth, double total, QList<TreemapItem> &result)
 {
     if (entries.empty() || !(rect.width() > 0) || !(rect.height() > 0) || !(total > 0))
         return;
@@ -52,21 +56,29 @@ void TreemapLayout::splitLayout(std::span<const TreemapEntry *const> entries, co
         return;
     }
     if (entries.size() == 2) {
-        const auto [first, second] = cut(rect, entries[0]->size / total);
+        const auto [first, second] = cut(rect, sizes[0] / total);
         result.append({entries[0]->name, entries[0]->size, entries[0]->color, first});
         result.append({entries[1]->name, entries[1]->size, entries[1]->color, second});
         return;
     }
 
     // One running sum over the range: each cut position costs the same, however many come before it.
+    // The first piece only grows with k, so once it is the long side of its own rectangle its ratio only
+    // rises: from there no later cut can be strictly better, and the search stops.
+    const bool sideBySide = rect.height() <= rect.width();
+    const double along = sideBySide ? rect.width() : rect.height();
+    const double across = sideBySide ? rect.height() : rect.width();
     double best = std::numeric_limits<double>::infinity();
     size_t bestCut = 1;
     double leftTotal = 0;
     double bestLeftTotal = 0;
     for (size_t k = 1; k < entries.size(); ++k) {
-        leftTotal += entries[k - 1]->size;
-        const auto [a, b] = cut(rect, leftTotal / total);
-        const double worst = std::max(ratio(a.width(), a.height()), ratio(b.width(), b.height()));
+        leftTotal += sizes[k - 1];
+        const double first = leftTotal / total * along;
+        const double firstRatio = ratio(first, across);
+        if (first >= across && firstRatio >= best)
+            break;
+        const double worst = std::max(firstRatio, ratio(along - first, across));
         if (worst < best) {
             best = worst;
             bestCut = k;
@@ -74,11 +86,11 @@ void TreemapLayout::splitLayout(std::span<const TreemapEntry *const> entries, co
         }
     }
     double rightTotal = 0;
-    for (size_t i = bestCut; i < entries.size(); ++i)
-        rightTotal += entries[i]->size;
+    for (size_t i = bestCut; i < sizes.size(); ++i)
+        rightTotal += sizes[i];
     const auto [a, b] = cut(rect, bestLeftTotal / total);
-    splitLayout(entries.first(bestCut), a, depth + 1, bestLeftTotal, result);
-    splitLayout(entries.subspan(bestCut), b, depth + 1, rightTotal, result);
+    splitLayout(sizes.first(bestCut), entries.first(bestCut), a, depth + 1, bestLeftTotal, result);
+    splitLayout(sizes.subspan(bestCut), entries.subspan(bestCut), b, depth + 1, rightTotal, result);
 }
 
 std::pair<QRectF, QRectF> TreemapLayout::cut(const QRectF &rect, double share)

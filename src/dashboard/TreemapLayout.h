@@ -47,7 +47,8 @@ public:
     static std::pair<QRectF, QRectF> cut(const QRectF &rect, double share);
 
 private:
-    // entries are sorted largest first; total is their sum, made by the caller as it walked them.
-    static void splitLayout(std::span<const TreemapEntry *const> entries, const QRectF &rect, int depth,
-                            double total, QList<TreemapItem> &result);
+    // sizes[i] is entries[i]->size, both sorted largest first; total is their sum, made by the caller as it
+    // walked them. The sizes sit side by side in memory, so the search for a cut reads no entry.
+    static void splitLayout(std::span<const double> sizes, std::span<const TreemapEntry *const> entries,
+                            const QRectF &rect, int depth, double total, QList<TreemapItem> &result);
 };

@@ -131,16 +131,29 @@ void TreemapView::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A clip path slows every fill it covers: only tiles reaching into a rounded corner get one.
+    QPainterPath clip;
+    QList<QRectF> corners;
     if (m_cornerRadius > 0) {
-        QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
-        painter.setClipPath(clip);
+        const qreal side = m_cornerRadius;
+        corners = {QRectF(0, 0, side, side), QRectF(width() - side, 0, side, side),
+                   QRectF(0, height() - side, side, side), QRectF(width() - side, height() - side, side, side)};
     }
     const QRectF dirty = event->rect();
     for (qsizetype i = 0; i < tiles.size(); ++i) {
         const TreemapItem &tile = tiles.at(i);
-        if (tile.rect.intersects(dirty))
-            paintTile(painter, tile, m_hoveredIndex == i);
+        if (!tile.rect.intersects(dirty))
+            continue;
+        const bool inCorner = std::any_of(corners.cbegin(), corners.cend(),
+                                          [&](const QRectF &corner) { return corner.intersects(tile.rect); });
+        if (inCorner) {
+            painter.save();
+            painter.setClipPath(clip);
+        }
+        paintTile(painter, tile, m_hoveredIndex == i);
+        if (inCorner)
+            painter.restore();
     }
 }
 
