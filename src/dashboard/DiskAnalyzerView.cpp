@@ -248,6 +248,10 @@ QWidget *DiskAnalyzerView::buildHeader()
     connect(rescanButton, &PillButton::clicked, this, &DiskAnalyzerView::rescan);
     idle->addWidget(rescanButton);
     title->addWidget(m_idleBox);
+    // Both forms of the header take the same height, so the breadcrumb does not jump when a scan starts.
+    const int rowHeight = std::max(m_idleBox->sizeHint().height(), m_scanningBox->sizeHint().height());
+    m_idleBox->setFixedHeight(rowHeight);
+    m_scanningBox->setFixedHeight(rowHeight);
     column->addLayout(title);
     column->addWidget(buildBreadcrumbBar());
     return header;

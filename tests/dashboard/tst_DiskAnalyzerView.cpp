@@ -25,6 +25,7 @@
 #include "platform/UrlOpener.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -209,6 +210,7 @@ private Q_SLOTS:
         Fixture f;
         f.scan();
         DiskAnalyzerView view(f.disk, f.fda);
+        QAbstractItemModelTester tester(view.entriesModel());
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
