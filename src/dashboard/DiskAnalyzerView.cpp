@@ -15,6 +15,7 @@
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "foundation/ScrollBarStyle.h"
@@ -45,25 +46,6 @@
 
 namespace {
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(symbol, color, size, parent ? parent->devicePixelRatioF() : 1.0));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 QFont trackedFont(int size, QFont::Weight weight)
 {
     QFont font = Theme::font(size, weight);
@@ -85,10 +67,7 @@ QWidget *divider(const QColor &color, int leadingInset, QWidget *parent)
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(leadingInset, 0, 0, 0);
     auto *line = new QWidget(holder);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, color);
-    line->setPalette(palette);
+    Labels::fillBackground(line, color);
     row->addWidget(line);
     return holder;
 }
@@ -97,10 +76,7 @@ QWidget *card(const QString &name, QWidget *parent)
 {
     auto *widget = new QWidget(parent);
     widget->setObjectName(name);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Theme::surface());
-    widget->setPalette(palette);
+    Labels::fillBackground(widget, Theme::surface());
     CardStyle::apply(widget);
     return widget;
 }
@@ -152,10 +128,7 @@ DiskAnalyzerView::~DiskAnalyzerView()
 
 void DiskAnalyzerView::build()
 {
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Theme::background());
-    setPalette(palette);
+    Labels::fillBackground(this, Theme::background());
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -176,8 +149,7 @@ void DiskAnalyzerView::build()
     ScrollBarStyle::apply(m_scroll);
     auto *cards = new QWidget(m_scroll);
     cards->setObjectName(QStringLiteral("analyzerCards"));
-    cards->setAutoFillBackground(true);
-    cards->setPalette(palette);
+    Labels::fillBackground(cards, Theme::background());
     auto *cardColumn = new QVBoxLayout(cards);
     cardColumn->setContentsMargins(20, 20, 20, 20);
     cardColumn->setSpacing(16);
@@ -197,18 +169,15 @@ QWidget *DiskAnalyzerView::buildHeader()
 {
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("analyzerHeader"));
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, Theme::surface());
-    header->setPalette(palette);
+    Labels::fillBackground(header, Theme::surface());
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
 
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(symbolLabel(QStringLiteral("internaldrive"), Theme::blue(), 16, header));
-    title->addWidget(textLabel(QStringLiteral("Disk Analyzer"), Theme::font(16, QFont::Bold), Theme::textPrimary(),
+    title->addWidget(Labels::symbol(QStringLiteral("internaldrive"), 16, Theme::blue(), header));
+    title->addWidget(Labels::text(QStringLiteral("Disk Analyzer"), Theme::font(16, QFont::Bold), Theme::textPrimary(),
                                header));
     title->addStretch(1);
 
@@ -217,7 +186,7 @@ QWidget *DiskAnalyzerView::buildHeader()
     scanning->setContentsMargins(0, 0, 0, 0);
     scanning->setSpacing(8);
     scanning->addWidget(new ActivitySpinner(14, Theme::textMuted(), m_scanningBox));
-    scanning->addWidget(textLabel(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningBox));
+    scanning->addWidget(Labels::text(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningBox));
     auto *cancel = new PillButton(QStringLiteral("Cancel"), m_scanningBox);
     cancel->setObjectName(QStringLiteral("cancelScan"));
     cancel->setFont(Theme::font(11, QFont::Medium));
@@ -306,7 +275,7 @@ QWidget *DiskAnalyzerView::buildBreadcrumbBar()
     connect(m_openButton, &PillButton::clicked, this, &DiskAnalyzerView::openCurrentInFileManager);
     row->addWidget(m_openButton);
     row->addSpacing(12);
-    m_sizeLabel = textLabel(QString(), Theme::font(12, QFont::DemiBold), Theme::textFaint(), bar);
+    m_sizeLabel = Labels::text(QString(), Theme::font(12, QFont::DemiBold), Theme::textFaint(), bar);
     m_sizeLabel->setObjectName(QStringLiteral("currentSize"));
     row->addWidget(m_sizeLabel);
     return bar;
@@ -321,7 +290,7 @@ QWidget *DiskAnalyzerView::buildProgress()
     column->setSpacing(16);
     column->addStretch(1);
     column->addWidget(new ActivitySpinner(32, Theme::textMuted(), state), 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("Analyzing disk usage..."), Theme::font(14, QFont::Medium),
+    column->addWidget(Labels::text(QStringLiteral("Analyzing disk usage..."), Theme::font(14, QFont::Medium),
                                 Theme::textMuted(), state),
                       0, Qt::AlignHCenter);
     m_scanningPath = new ElidedLabel(QString(), Qt::ElideMiddle, state);
@@ -340,10 +309,10 @@ QWidget *DiskAnalyzerView::buildMapCard()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     auto *header = new QHBoxLayout;
-    header->addWidget(textLabel(QStringLiteral("VISUAL MAP"), trackedFont(11, QFont::Bold), Theme::textMuted(),
+    header->addWidget(Labels::text(QStringLiteral("VISUAL MAP"), trackedFont(11, QFont::Bold), Theme::textMuted(),
                                 m_mapCard));
     header->addStretch(1);
-    m_mapCount = textLabel(QString(), Theme::font(11), Theme::textFaint(), m_mapCard);
+    m_mapCount = Labels::text(QString(), Theme::font(11), Theme::textFaint(), m_mapCard);
     m_mapCount->setObjectName(QStringLiteral("mapCount"));
     header->addWidget(m_mapCount);
     column->addLayout(header);
@@ -360,7 +329,7 @@ QWidget *DiskAnalyzerView::buildContentsCard()
     auto *column = new QVBoxLayout(contents);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    m_contentsTitle = textLabel(QString(), trackedFont(11, QFont::Bold), Theme::textMuted(), contents);
+    m_contentsTitle = Labels::text(QString(), trackedFont(11, QFont::Bold), Theme::textMuted(), contents);
     m_contentsTitle->setObjectName(QStringLiteral("contentsTitle"));
     column->addWidget(m_contentsTitle);
 
@@ -370,9 +339,9 @@ QWidget *DiskAnalyzerView::buildContentsCard()
     headings->setSpacing(10);
     const QFont headingFont = trackedFont(10, QFont::Bold);
     headings->addSpacing(3 + 10 + 18);
-    headings->addWidget(textLabel(QStringLiteral("NAME"), headingFont, Theme::textFaint(), contents), 1);
+    headings->addWidget(Labels::text(QStringLiteral("NAME"), headingFont, Theme::textFaint(), contents), 1);
     for (const auto &[text, width] : {std::pair{QStringLiteral("SIZE"), 80}, std::pair{QStringLiteral("% OF PARENT"), 90}}) {
-        QLabel *heading = textLabel(text, headingFont, Theme::textFaint(), contents);
+        QLabel *heading = Labels::text(text, headingFont, Theme::textFaint(), contents);
         heading->setFixedWidth(width);
         heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         headings->addWidget(heading);
@@ -394,7 +363,7 @@ QWidget *DiskAnalyzerView::buildContentsCard()
     loadingRow->setContentsMargins(0, 30, 0, 30);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new ActivitySpinner(14, Theme::textMuted(), loading));
-    loadingRow->addWidget(textLabel(QStringLiteral("Loading contents..."), Theme::font(12), Theme::textFaint(), loading));
+    loadingRow->addWidget(Labels::text(QStringLiteral("Loading contents..."), Theme::font(12), Theme::textFaint(), loading));
     loadingRow->addStretch(1);
     m_body->addWidget(loading);
 
@@ -403,8 +372,8 @@ QWidget *DiskAnalyzerView::buildContentsCard()
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setContentsMargins(0, 30, 0, 30);
     emptyColumn->setSpacing(6);
-    emptyColumn->addWidget(symbolLabel(QStringLiteral("folder"), Theme::textFaint(), 24, empty), 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(textLabel(QStringLiteral("Empty directory"), Theme::font(12), Theme::textFaint(), empty), 0,
+    emptyColumn->addWidget(Labels::symbol(QStringLiteral("folder"), 24, Theme::textFaint(), empty), 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(Labels::text(QStringLiteral("Empty directory"), Theme::font(12), Theme::textFaint(), empty), 0,
                            Qt::AlignHCenter);
     m_body->addWidget(empty);
 
@@ -808,7 +777,7 @@ void DiskAnalyzerView::refreshCrumbs()
     m_crumbParts.clear();
     QWidget *bar = m_homeCrumb->parentWidget();
     for (int i = 0; i < m_breadcrumb.size(); ++i) {
-        QLabel *chevron = symbolLabel(QStringLiteral("chevron.right"), Theme::textFaint(), 9, bar);
+        QLabel *chevron = Labels::symbol(QStringLiteral("chevron.right"), 9, Theme::textFaint(), bar);
         chevron->setFixedSize(9 + 8, 9);
         chevron->setAlignment(Qt::AlignCenter);
         const bool last = i + 1 == m_breadcrumb.size();
