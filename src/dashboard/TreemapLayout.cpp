@@ -31,16 +31,17 @@ QList<TreemapItem> TreemapLayout::computeLayout(const QRectF &rect, const QList<
         sorted.push_back(&entry);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TreemapEntry *a, const TreemapEntry *b) { return a->size > b->size; });
-    std::vector<double> sizes;
-    sizes.reserve(sorted.size());
+    std::vector<double> prefix;
+    prefix.reserve(sorted.size() + 1);
+    prefix.push_back(0);
     for (const TreemapEntry *entry : sorted)
-        sizes.push_back(entry->size);
+        prefix.push_back(prefix.back() + entry->size);
     result.reserve(entries.size());
-    splitLayout(sizes, sorted, rect, 0, total, result);
+    splitLayout(prefix, sorted, rect, 0, total, result);
     return result;
 }
 
-void TreemapLayout::splitLayout(std::span<const double> sizes, std::span<const TreemapEntry *const> entries,
+void TreemapLayout::splitLayout(std::span<const double> prefix, std::span<const TreemapEntry *const> entries,
                                 const QRectF &rect, int depth, double total, QList<TreemapItem> &result)
 {
     if (entries.empty() || !(rect.width() > 0) || !(rect.height() > 0) || !(total > 0))
@@ -56,41 +57,79 @@ void TreemapLayout::splitLayout(std::span<const double> sizes, std::span<const T
         return;
     }
     if (entries.size() == 2) {
-        const auto [first, second] = cut(rect, sizes[0] / total);
+        const auto [first, second] = cut(rect, entries[0]->size / total);
         result.append({entries[0]->name, entries[0]->size, entries[0]->color, first});
         result.append({entries[1]->name, entries[1]->size, entries[1]->color, second});
         return;
     }
 
-    // One running sum over the range: each cut position costs the same, however many come before it.
-    // The first piece only grows with k, so once it is the long side of its own rectangle its ratio only
-    // rises: from there no later cut can be strictly better, and the search stops.
+    // Every cut position k is tried, the first with the strictly smallest worst ratio winning, but most need
+    // no look: while the first piece is still shorter than the rectangle is deep and the second still
+    // longer, both ratios only fall as k grows, so the best of that stretch is found by bisection; after it,
+    // once the growing first piece or the shrinking second one is past square, its ratio only rises, and
+    // when that alone reaches the best so far no later cut can win. Negative sizes would break that order:
+    // then every position is tried.
+    const size_t n = entries.size();
     const bool sideBySide = rect.height() <= rect.width();
     const double along = sideBySide ? rect.width() : rect.height();
     const double across = sideBySide ? rect.height() : rect.width();
+    const bool ordered = prefix[n] - prefix[n - 1] >= 0; // the smallest size, without touching its entry
+    const auto firstLength = [&](size_t k) { return (prefix[k] - prefix[0]) / total * along; };
+    const auto worstAt = [&](size_t k) {
+        const double first = firstLength(k);
+        return std::max(ratio(first, across), ratio(along - first, across));
+    };
+
     double best = std::numeric_limits<double>::infinity();
     size_t bestCut = 1;
-    double leftTotal = 0;
-    double bestLeftTotal = 0;
-    for (size_t k = 1; k < entries.size(); ++k) {
-        leftTotal += sizes[k - 1];
-        const double first = leftTotal / total * along;
+    size_t k = 1;
+    if (ordered) {
+        size_t low = 1;
+        size_t high = n;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const double first = firstLength(middle);
+            if (first >= across || along - first < across)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        const size_t falling = low; // positions 1 ... falling - 1 only get better
+        if (falling > 1) {
+            const double floor = worstAt(falling - 1);
+            size_t from = 1;
+            size_t to = falling - 1;
+            while (from < to) {
+                const size_t middle = from + (to - from) / 2;
+                if (worstAt(middle) <= floor)
+                    to = middle;
+                else
+                    from = middle + 1;
+            }
+            best = floor;
+            bestCut = from;
+        }
+        k = falling;
+    }
+    for (; k < n; ++k) {
+        const double first = firstLength(k);
         const double firstRatio = ratio(first, across);
-        if (first >= across && firstRatio >= best)
+        if (ordered && first >= across && firstRatio >= best)
             break;
-        const double worst = std::max(firstRatio, ratio(along - first, across));
+        const double secondRatio = ratio(along - first, across);
+        if (ordered && along - first < across && secondRatio >= best)
+            break;
+        const double worst = std::max(firstRatio, secondRatio);
         if (worst < best) {
             best = worst;
             bestCut = k;
-            bestLeftTotal = leftTotal;
         }
     }
-    double rightTotal = 0;
-    for (size_t i = bestCut; i < sizes.size(); ++i)
-        rightTotal += sizes[i];
-    const auto [a, b] = cut(rect, bestLeftTotal / total);
-    splitLayout(sizes.first(bestCut), entries.first(bestCut), a, depth + 1, bestLeftTotal, result);
-    splitLayout(sizes.subspan(bestCut), entries.subspan(bestCut), b, depth + 1, rightTotal, result);
+    const double leftTotal = prefix[bestCut] - prefix[0];
+    const double rightTotal = prefix[n] - prefix[bestCut];
+    const auto [a, b] = cut(rect, leftTotal / total);
+    splitLayout(prefix.first(bestCut + 1), entries.first(bestCut), a, depth + 1, leftTotal, result);
+    splitLayout(prefix.subspan(bestCut), entries.subspan(bestCut), b, depth + 1, rightTotal, result);
 }
 
 std::pair<QRectF, QRectF> TreemapLayout::cut(const QRectF &rect, double share)

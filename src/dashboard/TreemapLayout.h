@@ -47,8 +47,9 @@ public:
     static std::pair<QRectF, QRectF> cut(const QRectF &rect, double share);
 
 private:
-    // sizes[i] is entries[i]->size, both sorted largest first; total is their sum, made by the caller as it
-    // walked them. The sizes sit side by side in memory, so the search for a cut reads no entry.
-    static void splitLayout(std::span<const double> sizes, std::span<const TreemapEntry *const> entries,
+    // entries are sorted largest first; prefix holds the running sums of their sizes, one more than there
+    // are entries (prefix[0] is the sum before the first), so any range's sum is one subtraction; total is
+    // the entries' sum. Sums of whole byte counts are exact below 2^53 bytes, as a sum made entry by entry.
+    static void splitLayout(std::span<const double> prefix, std::span<const TreemapEntry *const> entries,
                             const QRectF &rect, int depth, double total, QList<TreemapItem> &result);
 };

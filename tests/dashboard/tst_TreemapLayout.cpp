@@ -6,7 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,6 +34,51 @@ QList<QRectF> rects(const QList<TreemapItem> &items)
     for (const TreemapItem &item : items)
         list.append(item.rect);
     return list;
+}
+
+// The layout exactly as specified, trying every cut position with running sums: what the fast search
+// must give, tile for tile.
+void straightSplit(QList<TreemapEntry> entries, const QRectF &rect, int depth, double total,
+                   QList<TreemapItem> &result)
+{
+    if (entries.isEmpty() || !(rect.width() > 0) || !(rect.height() > 0) || !(total > 0))
+        return;
+    if (depth > 31) {
+        result.append({entries.size() == 1 ? entries.first().name : QStringLiteral("Other"), total,
+                       entries.first().color, rect});
+        return;
+    }
+    if (entries.size() == 1) {
+        result.append({entries.first().name, entries.first().size, entries.first().color, rect});
+        return;
+    }
+    if (entries.size() == 2) {
+        const auto [a, b] = TreemapLayout::cut(rect, entries.at(0).size / total);
+        result.append({entries.at(0).name, entries.at(0).size, entries.at(0).color, a});
+        result.append({entries.at(1).name, entries.at(1).size, entries.at(1).color, b});
+        return;
+    }
+    double best = std::numeric_limits<double>::infinity();
+    qsizetype bestCut = 1;
+    for (qsizetype k = 1; k < entries.size(); ++k) {
+        double left = 0;
+        for (qsizetype i = 0; i < k; ++i)
+            left += entries.at(i).size;
+        const auto [a, b] = TreemapLayout::cut(rect, left / total);
+        const double worst = std::max(TreemapLayout::ratio(a.width(), a.height()),
+                                      TreemapLayout::ratio(b.width(), b.height()));
+        if (worst < best) {
+            best = worst;
+            bestCut = k;
+        }
+    }
+    double left = 0;
+    double right = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        (i < bestCut ? left : right) += entries.at(i).size;
+    const auto [a, b] = TreemapLayout::cut(rect, left / total);
+    straightSplit(entries.mid(0, bestCut), a, depth + 1, left, result);
+    straightSplit(entries.mid(bestCut), b, depth + 1, right, result);
 }
 
 } // namespace
@@ -78,6 +125,51 @@ private Q_SLOTS:
         QFETCH(QList<double>, sizes);
         QFETCH(QList<QRectF>, expected);
         QCOMPARE(rects(TreemapLayout::computeLayout(QRectF(QPointF(0, 0), area), entries(sizes))), expected);
+    }
+
+    void matchesTheStraightSearch_data()
+    {
+        QTest::addColumn<QSizeF>("area");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("spread"); // sizes 0 ... spread, many equal when small
+        QTest::newRow("wide, mixed") << QSizeF(1280, 800) << 400 << 1'000'000;
+        QTest::newRow("tall, many ties and zeros") << QSizeF(120, 900) << 300 << 4;
+        QTest::newRow("square") << QSizeF(500, 500) << 250 << 1000;
+        QTest::newRow("thin strip") << QSizeF(2000, 3) << 200 << 100;
+        QTest::newRow("tiny area") << QSizeF(1.5, 0.5) << 50 << 10;
+    }
+
+    void matchesTheStraightSearch()
+    {
+        QFETCH(QSizeF, area);
+        QFETCH(int, count);
+        QFETCH(int, spread);
+        quint32 seed = 12345;
+        QList<TreemapEntry> list;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            list.append({QString::number(i), double((seed >> 8) % quint32(spread + 1)), QString::number(i % 8)});
+        }
+        QList<TreemapEntry> sorted = list;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TreemapEntry &a, const TreemapEntry &b) { return a.size > b.size; });
+        double total = 0;
+        for (const TreemapEntry &entry : list)
+            total += entry.size;
+        QList<TreemapItem> expected;
+        straightSplit(sorted, QRectF(QPointF(0, 0), area), 0, total, expected);
+
+        const QList<TreemapItem> items = TreemapLayout::computeLayout(QRectF(QPointF(0, 0), area), list);
+        QCOMPARE(items.size(), expected.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QCOMPARE(items.at(i).name, expected.at(i).name);
+            QCOMPARE(items.at(i).size, expected.at(i).size);
+            const QRectF got = items.at(i).rect;
+            const QRectF want = expected.at(i).rect;
+            QVERIFY2(got.x() == want.x() && got.y() == want.y() && got.width() == want.width()
+                         && got.height() == want.height(),
+                     qPrintable(QStringLiteral("tile %1").arg(i)));
+        }
     }
 
     void tilesComeOutLargestFirstAndStable()
