@@ -17,9 +17,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace {
+
+// Milliseconds of this thread's own CPU time: what the layout costs however busy the machine is.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> values)
 {
@@ -49,15 +58,19 @@ int main(int argc, char **argv)
 
     const QList<TreemapEntry> entries = TreemapLayout::entries(blocks(100'000, random));
     std::vector<double> layout;
+    std::vector<double> layoutCpu;
     qsizetype tiles = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
+        const double cpu = threadCpuMs();
         timer.start();
         tiles = TreemapLayout::computeLayout(QRectF(0, 0, 1280, 800), entries).size();
         layout.push_back(timer.nsecsElapsed() / 1e6);
+        layoutCpu.push_back(threadCpuMs() - cpu);
     }
-    std::printf("  %-40s %8.2f ms (%lld tiles; fastest %.2f ms)\n", "layout of 100,000 blocks", median(layout),
-                static_cast<long long>(tiles), *std::min_element(layout.begin(), layout.end()));
+    std::printf("  %-40s %8.2f ms (%lld tiles; fastest %.2f ms; CPU %.2f ms)\n", "layout of 100,000 blocks",
+                median(layout), static_cast<long long>(tiles), *std::min_element(layout.begin(), layout.end()),
+                median(layoutCpu));
 
     QWidget window;
     window.resize(1280, 800);

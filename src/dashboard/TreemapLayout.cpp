@@ -24,18 +24,22 @@ QList<TreemapItem> TreemapLayout::computeLayout(const QRectF &rect, const QList<
     if (!(total > 0) || !(rect.width() > 0) || !(rect.height() > 0))
         return result;
 
-    // Pointers, not copies: a hundred thousand names would otherwise be copied twice.
+    // Sizes and positions sorted side by side, then pointers: neither the names nor the entries are copied,
+    // and the sort reads no entry.
+    std::vector<std::pair<double, qsizetype>> keys;
+    keys.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        keys.emplace_back(entries.at(i).size, i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     std::vector<const TreemapEntry *> sorted;
-    sorted.reserve(size_t(entries.size()));
-    for (const TreemapEntry &entry : entries)
-        sorted.push_back(&entry);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TreemapEntry *a, const TreemapEntry *b) { return a->size > b->size; });
+    sorted.reserve(keys.size());
     std::vector<double> prefix;
-    prefix.reserve(sorted.size() + 1);
+    prefix.reserve(keys.size() + 1);
     prefix.push_back(0);
-    for (const TreemapEntry *entry : sorted)
-        prefix.push_back(prefix.back() + entry->size);
+    for (const auto &[size, index] : keys) {
+        sorted.push_back(&entries.at(index));
+        prefix.push_back(prefix.back() + size);
+    }
     result.reserve(entries.size());
     splitLayout(prefix, sorted, rect, 0, total, result);
     return result;
