@@ -1,6 +1,5 @@
 #include "AnalyzerEntriesModel.h"
 
-#include "dashboard/DiskAnalyzerView.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 
@@ -32,13 +31,13 @@ QVariant AnalyzerEntriesModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
     const FileEntry &entry = m_entries.at(index.row());
-    const double percent = DiskAnalyzerView::percentOfParent(entry.size, m_parentSize);
+    const double percent = percentOfParent(entry.size, m_parentSize);
     switch (role) {
     case Qt::DisplayRole:
         return entry.name;
     case Qt::AccessibleTextRole:
         return entry.name + QStringLiteral(", ") + formatBytes(entry.size) + QStringLiteral(", ")
-               + DiskAnalyzerView::shareText(percent);
+               + shareText(percent);
     case Qt::ToolTipRole:
         return entry.path;
     case EntryRole:
@@ -50,4 +49,16 @@ QVariant AnalyzerEntriesModel::data(const QModelIndex &index, int role) const
     default:
         return {};
     }
+}
+
+double AnalyzerEntriesModel::percentOfParent(qint64 size, qint64 parentSize)
+{
+    if (parentSize < 1)
+        return 0;
+    return double(size) / double(parentSize) * 100;
+}
+
+QString AnalyzerEntriesModel::shareText(double percent)
+{
+    return QString::number(percent, 'f', 1) + u'%';
 }

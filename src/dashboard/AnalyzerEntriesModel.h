@@ -21,6 +21,11 @@ public:
     qint64 parentSize() const { return m_parentSize; }
     FileEntry entryAt(int row) const;
 
+    // Share of the parent in percent; 0 for a parent below 1 byte.
+    static double percentOfParent(qint64 size, qint64 parentSize);
+    // "50.0%", with a full stop whatever the locale.
+    static QString shareText(double percent);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 

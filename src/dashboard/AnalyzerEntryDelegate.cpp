@@ -106,7 +106,7 @@ void AnalyzerEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const qreal shareHeight = QFontMetricsF(shareFont).height();
     const qreal shareTop = c.share.top() + (c.share.height() - shareHeight - 3 - 3) / 2.0;
     drawLine(painter, QRectF(c.share.left(), shareTop, c.share.width(), shareHeight),
-             DiskAnalyzerView::shareText(percent), shareFont, Theme::textMuted(), Qt::AlignRight, Qt::ElideLeft);
+             AnalyzerEntriesModel::shareText(percent), shareFont, Theme::textMuted(), Qt::AlignRight, Qt::ElideLeft);
     const QRectF track(c.share.left(), shareTop + shareHeight + 3, c.share.width(), 3);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Theme::raised());

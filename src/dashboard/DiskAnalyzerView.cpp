@@ -898,15 +898,3 @@ QString DiskAnalyzerView::iconName(const FileEntry &entry)
     }
     return QStringLiteral("doc.fill");
 }
-
-double DiskAnalyzerView::percentOfParent(qint64 size, qint64 parentSize)
-{
-    if (parentSize < 1)
-        return 0;
-    return double(size) / double(parentSize) * 100;
-}
-
-QString DiskAnalyzerView::shareText(double percent)
-{
-    return QString::number(percent, 'f', 1) + u'%';
-}

@@ -103,10 +103,6 @@ public:
     // Six lower-case hex digits; "58a6ff" for a colour that cannot be read.
     static QString colorHexString(const QColor &color);
     static QString iconName(const FileEntry &entry);
-    // Share of the parent in percent; 0 for a parent below 1 byte.
-    static double percentOfParent(qint64 size, qint64 parentSize);
-    // "50.0%", with a full stop whatever the locale.
-    static QString shareText(double percent);
 
     // Exposed for tests.
     TreemapView *treemap() const { return m_treemap; }

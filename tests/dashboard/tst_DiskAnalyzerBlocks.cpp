@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "dashboard/AnalyzerEntriesModel.h"
 #include "dashboard/DiskAnalyzerView.h"
 #include "foundation/Theme.h"
 
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QString shown = DiskAnalyzerView::shareText(DiskAnalyzerView::percentOfParent(size, parent));
+        const QString shown = AnalyzerEntriesModel::shareText(AnalyzerEntriesModel::percentOfParent(size, parent));
         QLocale::setDefault(saved);
         QCOMPARE(shown, text);
     }
