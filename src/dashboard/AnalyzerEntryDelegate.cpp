@@ -119,7 +119,8 @@ void AnalyzerEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     QColor revealColor = Theme::blue();
     revealColor.setAlphaF(0.5f);
-    const QPixmap reveal = SymbolIcon::pixmap(QStringLiteral("arrow.up.right.square"), revealColor, RevealSymbol, ratio);
+    const QPixmap reveal =
+        SymbolIcon::pixmap(QStringLiteral("arrow.up.right.square"), revealColor, RevealSymbol, ratio);
     painter->drawPixmap(QPointF(c.reveal.left() + (RevealWidth - RevealSymbol) / 2.0,
                                 c.reveal.top() + (c.reveal.height() - RevealSymbol) / 2.0),
                         reveal);

@@ -186,7 +186,8 @@ QWidget *DiskAnalyzerView::buildHeader()
     scanning->setContentsMargins(0, 0, 0, 0);
     scanning->setSpacing(8);
     scanning->addWidget(new ActivitySpinner(14, Theme::textMuted(), m_scanningBox));
-    scanning->addWidget(Labels::text(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningBox));
+    scanning->addWidget(
+        Labels::text(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningBox));
     auto *cancel = new PillButton(QStringLiteral("Cancel"), m_scanningBox);
     cancel->setObjectName(QStringLiteral("cancelScan"));
     cancel->setFont(Theme::font(11, QFont::Medium));
@@ -340,7 +341,8 @@ QWidget *DiskAnalyzerView::buildContentsCard()
     const QFont headingFont = trackedFont(10, QFont::Bold);
     headings->addSpacing(3 + 10 + 18);
     headings->addWidget(Labels::text(QStringLiteral("NAME"), headingFont, Theme::textFaint(), contents), 1);
-    for (const auto &[text, width] : {std::pair{QStringLiteral("SIZE"), 80}, std::pair{QStringLiteral("% OF PARENT"), 90}}) {
+    for (const auto &[text, width] :
+         {std::pair{QStringLiteral("SIZE"), 80}, std::pair{QStringLiteral("% OF PARENT"), 90}}) {
         QLabel *heading = Labels::text(text, headingFont, Theme::textFaint(), contents);
         heading->setFixedWidth(width);
         heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -363,7 +365,8 @@ QWidget *DiskAnalyzerView::buildContentsCard()
     loadingRow->setContentsMargins(0, 30, 0, 30);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new ActivitySpinner(14, Theme::textMuted(), loading));
-    loadingRow->addWidget(Labels::text(QStringLiteral("Loading contents..."), Theme::font(12), Theme::textFaint(), loading));
+    loadingRow->addWidget(
+        Labels::text(QStringLiteral("Loading contents..."), Theme::font(12), Theme::textFaint(), loading));
     loadingRow->addStretch(1);
     m_body->addWidget(loading);
 
@@ -372,9 +375,11 @@ QWidget *DiskAnalyzerView::buildContentsCard()
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setContentsMargins(0, 30, 0, 30);
     emptyColumn->setSpacing(6);
-    emptyColumn->addWidget(Labels::symbol(QStringLiteral("folder"), 24, Theme::textFaint(), empty), 0, Qt::AlignHCenter);
-    emptyColumn->addWidget(Labels::text(QStringLiteral("Empty directory"), Theme::font(12), Theme::textFaint(), empty), 0,
+    emptyColumn->addWidget(Labels::symbol(QStringLiteral("folder"), 24, Theme::textFaint(), empty), 0,
                            Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        Labels::text(QStringLiteral("Empty directory"), Theme::font(12), Theme::textFaint(), empty), 0,
+        Qt::AlignHCenter);
     m_body->addWidget(empty);
 
     m_model = new AnalyzerEntriesModel(this);
@@ -814,7 +819,8 @@ QList<StorageCategory> DiskAnalyzerView::treemapCategories(const QList<FileEntry
     qsizetype left = 0;
     for (const FileEntry &child : children) {
         if (double(child.size) >= threshold && blocks.size() < MaxBlocks) {
-            blocks.append({QUuid::createUuid(), child.name, child.size, colorHexString(Theme::chartColor(blocks.size())),
+            blocks.append({QUuid::createUuid(), child.name, child.size,
+                           colorHexString(Theme::chartColor(blocks.size())),
                            child.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
                            {}});
             kept += child.size;

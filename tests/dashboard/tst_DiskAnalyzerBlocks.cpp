@@ -70,7 +70,8 @@ private Q_SLOTS:
             << QList<Block>{{"c0", 4757, palette(0), folder}, {"c1", 4757, palette(1), folder},
                             {"c2", 485, palette(2), folder}};
         QTest::newRow("only empty leftovers: no others block")
-            << QList<qint64>{500, 500, 0, 0} << QList<Block>{{"c0", 500, palette(0), folder}, {"c1", 500, palette(1), folder}};
+            << QList<qint64>{500, 500, 0, 0}
+            << QList<Block>{{"c0", 500, palette(0), folder}, {"c1", 500, palette(1), folder}};
         QTest::newRow("nothing but zeros") << QList<qint64>{0, 0} << QList<Block>{};
         QTest::newRow("no children") << QList<qint64>{} << QList<Block>{};
     }

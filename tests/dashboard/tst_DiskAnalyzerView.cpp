@@ -23,6 +23,7 @@
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/UrlOpener.h"
+#include "shell/PageFactory.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -147,6 +148,13 @@ class DiskAnalyzerViewTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void theShellBuildsThePageAndItsRescan()
+    {
+        std::unique_ptr<QWidget> page(PageFactory::create(SidebarItem::DiskAnalyzer, {}, nullptr));
+        QVERIFY(qobject_cast<DiskAnalyzerView *>(page.get()));
+        QVERIFY(dynamic_cast<PageCommands *>(page.get()));
+    }
+
     void withoutATreeOnlyAnEmptyContentsCardShows()
     {
         Fixture f;

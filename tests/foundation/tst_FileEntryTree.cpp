@@ -19,10 +19,9 @@ FileEntry file(const QString &path, qint64 size)
 // /r (1000): a (600: x 100, deep (500, not opened)), ab (300), f (100)
 FileEntry tree()
 {
-    return folder("/r", 1000,
-                  QList<FileEntry>{folder("/r/a", 600,
-                                          QList<FileEntry>{folder("/r/a/deep", 500, std::nullopt), file("/r/a/x", 100)}),
-                                   folder("/r/ab", 300, QList<FileEntry>{}), file("/r/f", 100)});
+    const FileEntry a =
+        folder("/r/a", 600, QList<FileEntry>{folder("/r/a/deep", 500, std::nullopt), file("/r/a/x", 100)});
+    return folder("/r", 1000, QList<FileEntry>{a, folder("/r/ab", 300, QList<FileEntry>{}), file("/r/f", 100)});
 }
 
 const FileEntry *find(const FileEntry &node, const QString &path)
