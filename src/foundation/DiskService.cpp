@@ -1,6 +1,7 @@
 #include "DiskService.h"
 
 #include "foundation/FDAService.h"
+#include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
@@ -334,6 +335,12 @@ void DiskService::cancelAnalyzerScan()
         m_isScanningAnalyzer = false;
         Q_EMIT analyzerChanged();
     }
+}
+
+void DiskService::removeAnalyzerItem(const QString &path, qint64 size)
+{
+    if (m_analyzerRoot && FileEntryTree::removeItem(*m_analyzerRoot, path, size))
+        Q_EMIT analyzerChanged();
 }
 
 QList<StorageCategory> DiskService::computeStorageBreakdown(quint64 job) const

@@ -88,6 +88,10 @@ public:
     void scanAnalyzer(const QString &path, bool force);
     // Ends the scan's own probes; the flag clears at once and the partial tree follows shortly.
     void cancelAnalyzerScan();
+    // After an item of the analyzer tree went to the Trash: it leaves the tree and every folder above it
+    // shrinks by its size (size: the caller's, used where the tree stops above the item). The scan's time
+    // stays as it was.
+    void removeAnalyzerItem(const QString &path, qint64 size);
 
     // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;

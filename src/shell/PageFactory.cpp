@@ -2,6 +2,7 @@
 
 #include "browser/FileBrowserView.h"
 #include "browser/SearchView.h"
+#include "dashboard/DiskAnalyzerView.h"
 #include "organizer/FileOrganizerView.h"
 #include "rename/BulkRenameView.h"
 #include "shell/EmptyPageView.h"
@@ -29,6 +30,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new FileOrganizerView(parent);
     case SidebarItem::BulkRename:
         return new BulkRenameView(parent);
+    case SidebarItem::DiskAnalyzer:
+        return new DiskAnalyzerView(parent);
     default:
         break;
     }

@@ -1,5 +1,6 @@
 #include "SheetStyle.h"
 
+#include "foundation/Labels.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -14,15 +15,7 @@
 
 QLabel *SheetStyle::label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    // One line of text never takes more height than it needs.
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return Labels::text(text, font, color, parent);
 }
 
 QLabel *SheetStyle::wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
@@ -36,12 +29,7 @@ QLabel *SheetStyle::wrappingLabel(const QString &text, const QFont &font, const 
 
 QLabel *SheetStyle::symbol(const QString &name, int pixelSize, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    label->setPixmap(SymbolIcon::pixmap(name, color, pixelSize, ratio));
-    label->setFixedSize(pixelSize, pixelSize);
-    label->setObjectName(QStringLiteral("symbol:") + name);
-    return label;
+    return Labels::symbol(name, pixelSize, color, parent);
 }
 
 QWidget *SheetStyle::divider(const QColor &color, QWidget *parent)
@@ -85,10 +73,7 @@ PillButton *SheetStyle::closeButton(const QString &accessibleName, const QColor 
 
 void SheetStyle::fillBackground(QWidget *widget, const QColor &color)
 {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
+    Labels::fillBackground(widget, color);
 }
 
 QColor SheetStyle::withAlpha(const QColor &color, qreal alpha)

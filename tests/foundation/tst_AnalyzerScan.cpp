@@ -197,6 +197,33 @@ private Q_SLOTS:
         QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("other"));
     }
 
+    void aTrashedItemLeavesTheTreeAndItsFoldersShrink()
+    {
+        Fixture f;
+        f.disk.scanAnalyzer(f.root(), false);
+        f.waitForTree();
+        const QDateTime scanned = *f.disk.lastAnalyzerScan();
+        f.advance(60);
+        QSignalSpy changed(&f.disk, &DiskService::analyzerChanged);
+
+        f.disk.removeAnalyzerItem(f.tree.path("root/a/notes.txt"), 0);
+        QCOMPARE(changed.count(), 1);
+        const FileEntry tree = *f.disk.analyzerRoot();
+        QCOMPARE(tree.size, 4096 + 8192 + 300);
+        QCOMPARE(child(tree, "a")->size, 4096);
+        QVERIFY(!child(*child(tree, "a"), "notes.txt"));
+        QCOMPARE(f.disk.lastAnalyzerScan(), scanned);
+
+        // Below the depth limit the tree cannot know the item: the caller's size comes off.
+        f.disk.removeAnalyzerItem(f.tree.path("root/b/y/data"), 1000);
+        QCOMPARE(child(*child(*f.disk.analyzerRoot(), "b"), "y")->size, 8192 - 1000);
+        QCOMPARE(f.disk.analyzerRoot()->size, 4096 + 7192 + 300);
+
+        // Nothing the tree holds: no change, no signal.
+        f.disk.removeAnalyzerItem(f.tree.path("other/z"), 10);
+        QCOMPARE(changed.count(), 2);
+    }
+
     void stopOfTheBreakdownAlsoStopsTheAnalyzer()
     {
         Fixture f;

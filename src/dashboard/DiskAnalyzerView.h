@@ -1,0 +1,177 @@
+#pragma once
+
+// The Disk Analyzer page: the folder tree of DiskService's analyzer scan, walked down one folder at a
+// time. A header with the scan's state and its Change Folder / Rescan / Cancel, a breadcrumb of the
+// folders opened, then either the full-page progress of a scan or two cards: the visual map of the shown
+// folder's children and the list of them with their row actions. A folder the scan did not open is
+// scanned one level on a worker when it is drilled into; Move to Trash also runs on a worker. Built
+// afresh each time the page is shown; the tree lives on in DiskService. GUI thread.
+
+#include "foundation/FileEntry.h"
+#include "foundation/FileError.h"
+#include "foundation/PageCommands.h"
+#include "foundation/StorageCategory.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class ActivitySpinner;
+class AnalyzerEntriesList;
+class AnalyzerEntriesModel;
+class AnalyzerParentRow;
+class CrumbButton;
+class DiskService;
+class ElidedLabel;
+class FDAService;
+class LastScannedPill;
+class PillButton;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QScrollArea;
+class QShortcut;
+class QStackedWidget;
+class TreemapView;
+
+class DiskAnalyzerView : public QWidget, public PageCommands
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TickIntervalMs = 30'000;
+    static constexpr int MapHeight = 220;
+    static constexpr qsizetype MaxBlocks = 12;
+    static constexpr double BlockThreshold = 0.02;
+    static constexpr double InflateFraction = 0.05;
+    static constexpr char OthersColor[] = "484f58";
+
+    enum class Body { Loading, Empty, Rows };
+
+    // Over DiskService::shared() and FDAService::shared().
+    explicit DiskAnalyzerView(QWidget *parent = nullptr);
+    // Both must outlive the page.
+    DiskAnalyzerView(DiskService &disk, FDAService &fda, QWidget *parent = nullptr);
+    ~DiskAnalyzerView() override;
+
+    QList<FileEntry> breadcrumb() const { return m_breadcrumb; }
+    bool isScanningDeeper() const { return m_isScanningDeeper; }
+    bool isTrashing() const { return m_isTrashing; }
+    QDateTime tickClock() const { return m_tickClock; }
+    // The last crumb, else the analyzer's root; nothing only without both.
+    std::optional<FileEntry> currentEntry() const;
+    QList<FileEntry> sortedChildren() const;
+    // The folder the ".." row names.
+    QString parentName() const;
+    Body body() const;
+    bool isShowingProgress() const;
+    bool isShowingMap() const;
+
+    void goBack();
+    void navigateToCrumb(int index);
+    void goHome();
+    void chooseFolder();
+    // Ctrl+R and the Rescan button; nothing while a scan runs.
+    void rescan() override;
+    void selectFirst() override;
+    void drillInto(const FileEntry &entry);
+    // Moves the item to the Trash on a worker; on success it leaves the tree, the crumbs and the lists.
+    void moveToTrash(const FileEntry &entry);
+    void revealEntry(const FileEntry &entry);
+    void openEntry(const FileEntry &entry);
+    void copyPath(const FileEntry &entry);
+    void openInTerminal(const FileEntry &entry);
+    void openCurrentInFileManager();
+
+    // The row's context menu, built for one entry; the caller owns it.
+    QMenu *entryContextMenu(const FileEntry &entry, QWidget *parent = nullptr);
+    static QString trashMenuLabel(bool waitForScan);
+    // The alert of the last failed move, while it is open.
+    QMessageBox *alert() const { return m_alert; }
+
+    // Largest first; equal sizes keep their order.
+    static void sortBySizeDescending(QList<FileEntry> &entries);
+    // The map's blocks for children in sortedChildren order: those of at least 2 % (at most 12) in palette
+    // colours, the rest gathered in one "N others" block, small blocks raised to 5 %.
+    static QList<StorageCategory> treemapCategories(const QList<FileEntry> &children);
+    static QList<StorageCategory> inflateSmallCategories(QList<StorageCategory> blocks, double fraction);
+    // Six lower-case hex digits; "58a6ff" for a colour that cannot be read.
+    static QString colorHexString(const QColor &color);
+    static QString iconName(const FileEntry &entry);
+
+    // Exposed for tests.
+    TreemapView *treemap() const { return m_treemap; }
+    AnalyzerEntriesList *entriesList() const { return m_list; }
+    AnalyzerEntriesModel *entriesModel() const { return m_model; }
+
+Q_SIGNALS:
+    void trashFinished(const QString &path, bool moved);
+    // A one-level scan came back, pushed or dropped.
+    void drillFinished(bool pushed);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildHeader();
+    QWidget *buildBreadcrumbBar();
+    QWidget *buildProgress();
+    QWidget *buildMapCard();
+    QWidget *buildContentsCard();
+    void refresh();
+    void refreshCrumbs();
+    void tapBlock(const StorageCategory &block, const QList<FileEntry> &children);
+    void scanDeeper(const QString &path);
+    void finishDrill(quint64 job, const FileEntry &node);
+    // Ends a running one-level scan: its probes stop and its result will be dropped.
+    void abandonDrill();
+    void setBreadcrumb(const QList<FileEntry> &crumbs);
+    void finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error);
+    void showAlert(const QString &message);
+    void showContextMenu(int row, const QPoint &globalPos);
+
+    DiskService &m_disk;
+    FDAService &m_fda;
+    QList<FileEntry> m_breadcrumb;
+    bool m_isScanningDeeper = false;
+    QDateTime m_tickClock;
+    QTimer m_tickTimer;
+    bool m_appeared = false;
+
+    // The running one-level scan: its probe job, the page scan and the folder it started from.
+    quint64 m_drillJob = 0;
+    int m_drillGeneration = 0;
+    QUuid m_drillOrigin;
+    bool m_isTrashing = false;
+
+    QWidget *m_scanningBox = nullptr;
+    QWidget *m_idleBox = nullptr;
+    LastScannedPill *m_pill = nullptr;
+    PillButton *m_backButton = nullptr;
+    CrumbButton *m_homeCrumb = nullptr;
+    QHBoxLayout *m_crumbRow = nullptr;
+    QList<QWidget *> m_crumbParts;
+    QList<QPair<QUuid, QString>> m_shownCrumbs;
+    PillButton *m_openButton = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QStackedWidget *m_content = nullptr;
+    ElidedLabel *m_scanningPath = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_mapCard = nullptr;
+    QLabel *m_mapCount = nullptr;
+    TreemapView *m_treemap = nullptr;
+    QLabel *m_contentsTitle = nullptr;
+    AnalyzerParentRow *m_parentRow = nullptr;
+    QWidget *m_parentDivider = nullptr;
+    QStackedWidget *m_body = nullptr;
+    AnalyzerEntriesList *m_list = nullptr;
+    AnalyzerEntriesModel *m_model = nullptr;
+    QShortcut *m_backShortcut = nullptr;
+    QMessageBox *m_alert = nullptr;
+};

@@ -1,0 +1,38 @@
+#include "FileEntryTree.h"
+
+#include <algorithm>
+
+std::optional<qint64> FileEntryTree::removeItem(FileEntry &root, const QString &path, qint64 size)
+{
+    if (!isInside(path, root.path))
+        return std::nullopt;
+    qint64 removed = std::max<qint64>(size, 0);
+    if (root.children) {
+        QList<FileEntry> &children = *root.children;
+        std::optional<qint64> found;
+        for (qsizetype i = 0; i < children.size() && !found; ++i) {
+            if (children.at(i).path == path) {
+                found = children.at(i).size;
+                children.removeAt(i);
+            } else if (isInside(path, children.at(i).path)) {
+                found = removeItem(children[i], path, size);
+                if (!found)
+                    return std::nullopt;
+            }
+        }
+        // A listed folder without the item no longer holds it: nothing to take.
+        if (!found)
+            return std::nullopt;
+        removed = *found;
+    }
+    root.size = std::max<qint64>(root.size - removed, 0);
+    return removed;
+}
+
+bool FileEntryTree::isInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    return path.size() > prefix.size() && path.startsWith(prefix);
+}

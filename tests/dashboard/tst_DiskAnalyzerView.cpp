@@ -1,0 +1,586 @@
+#include "FakeFileViewer.h"
+#include "FakeFolderPicker.h"
+#include "FakeSizeProbe.h"
+#include "FakeTerminalLauncher.h"
+#include "FakeTrash.h"
+#include "FakeUrlOpener.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+#include "TestSettings.h"
+
+#include "dashboard/AnalyzerEntriesList.h"
+#include "dashboard/AnalyzerEntriesModel.h"
+#include "dashboard/AnalyzerParentRow.h"
+#include "dashboard/CrumbButton.h"
+#include "dashboard/DiskAnalyzerView.h"
+#include "dashboard/TreemapView.h"
+#include "foundation/DiskService.h"
+#include "foundation/FDAService.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/LastScannedPill.h"
+#include "foundation/PillButton.h"
+#include "platform/FileViewer.h"
+#include "platform/JobPools.h"
+#include "platform/ProcessRegistry.h"
+#include "platform/UrlOpener.h"
+#include "shell/PageFactory.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+// A scanned root of three children: big.iso, media/ (one clip) and docs/, whose folders old/ and new/
+// lie at the scan's depth limit, so opening them takes a one-level scan.
+struct Fixture {
+    FixtureTree tree;
+    TestSettings settings;
+    FakeSizeProbe probe;
+    FakeFileViewer viewer;
+    FakeUrlOpener opener;
+    FakeTrash trash;
+    FakeTerminalLauncher terminal;
+    FDAService fda{QStringLiteral("/home/nobody"), [](const QString &) { return FolderAccess::State::Listable; }};
+    DiskService disk;
+
+    Fixture()
+    {
+        tree.file("root/big.iso", 4000);
+        tree.file("root/media/clip.mp4", 3500);
+        tree.file("root/docs/a.txt", 1000);
+        tree.file("root/docs/old/x", 1);
+        tree.file("root/docs/old/inner/data", 1);
+        tree.file("root/docs/new/y", 1);
+        probe.setSize(path("docs/old"), 2000);
+        probe.setSize(path("docs/old/inner"), 1999);
+        probe.setSize(path("docs/new"), 500);
+        disk.setAccessService(&fda);
+        disk.setAnalyzerScanPath(path({}));
+        FileViewer::setInstance(&viewer);
+        UrlOpener::setInstance(&opener);
+        trash.setTrashFolder(tree.path("trash"));
+    }
+    ~Fixture()
+    {
+        disk.cancelAnalyzerScan();
+        JobPools::blocking().waitForDone(Timeout);
+        QCoreApplication::processEvents();
+        FileViewer::setInstance(nullptr);
+        UrlOpener::setInstance(nullptr);
+        FileSystemService::shared().setScanCancelled(false);
+    }
+    QString path(const QString &relative) const
+    {
+        return relative.isEmpty() ? tree.path("root") : tree.path("root/" + relative);
+    }
+    void scan()
+    {
+        disk.scanAnalyzer(path({}), true);
+        QTRY_VERIFY_WITH_TIMEOUT(disk.analyzerRoot().has_value(), Timeout);
+    }
+};
+
+FileEntry childNamed(const DiskAnalyzerView &view, const QString &name)
+{
+    for (const FileEntry &child : view.sortedChildren()) {
+        if (child.name == name)
+            return child;
+    }
+    return {};
+}
+
+QStringList names(const QList<FileEntry> &entries)
+{
+    QStringList list;
+    for (const FileEntry &entry : entries)
+        list.append(entry.name);
+    return list;
+}
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction *menuAction(QMenu *menu, const QString &prefix)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(prefix))
+            return action;
+    }
+    return nullptr;
+}
+
+bool drill(DiskAnalyzerView &view, const FileEntry &entry)
+{
+    QSignalSpy finished(&view, &DiskAnalyzerView::drillFinished);
+    view.drillInto(entry);
+    return view.isScanningDeeper() && finished.wait(Timeout) && finished.first().first().toBool();
+}
+
+template<typename T>
+T *child(const QWidget &view, const char *name)
+{
+    return view.findChild<T *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class DiskAnalyzerViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theShellBuildsThePageAndItsRescan()
+    {
+        std::unique_ptr<QWidget> page(PageFactory::create(SidebarItem::DiskAnalyzer, {}, nullptr));
+        QVERIFY(qobject_cast<DiskAnalyzerView *>(page.get()));
+        QVERIFY(dynamic_cast<PageCommands *>(page.get()));
+    }
+
+    void withoutATreeOnlyAnEmptyContentsCardShows()
+    {
+        Fixture f;
+        DiskAnalyzerView view(f.disk, f.fda);
+        QVERIFY(!view.currentEntry());
+        QCOMPARE(child<CrumbButton>(view, "homeCrumb")->text(), QStringLiteral("Home"));
+        QVERIFY(child<QWidget>(view, "openInFileManager")->isHidden());
+        QVERIFY(child<QWidget>(view, "goBack")->isHidden());
+        QVERIFY(child<QWidget>(view, "visualMapCard")->isHidden());
+        QVERIFY(child<QWidget>(view, "parentRow")->isHidden());
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Empty);
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (0 items)"));
+        QCOMPARE(view.parentName(), QStringLiteral("Home"));
+        QVERIFY(!view.isShowingProgress());
+        view.goBack();
+        QVERIFY(view.breadcrumb().isEmpty());
+    }
+
+    void comingOnScreenScansAndShowsTheCards()
+    {
+        Fixture f;
+        f.probe.setBlocking(f.path("docs/old"));
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(f.disk.isScanningAnalyzer());
+        QVERIFY(view.isShowingProgress());
+        QVERIFY(child<QWidget>(view, "cancelScan")->isVisibleTo(&view));
+        QVERIFY(!child<QWidget>(view, "rescan")->isVisibleTo(&view));
+
+        // Ctrl+R while the scan runs changes nothing; Cancel brings the idle header back at once.
+        const int generation = f.disk.analyzerScanGeneration();
+        view.rescan();
+        QCOMPARE(f.disk.analyzerScanGeneration(), generation);
+        QTest::mouseClick(child<QWidget>(view, "cancelScan"), Qt::LeftButton);
+        QVERIFY(!f.disk.isScanningAnalyzer());
+        QVERIFY(child<QWidget>(view, "rescan")->isVisibleTo(&view));
+        QVERIFY(!view.isShowingProgress());
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+
+        f.probe.setBlocking(f.path("docs/old"), false);
+        view.rescan();
+        QVERIFY(f.disk.isScanningAnalyzer());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer(), Timeout);
+        QCOMPARE(names(view.sortedChildren()), QStringList({"big.iso", "media", "docs"}));
+        QVERIFY(view.isShowingMap());
+        QCOMPARE(child<QLabel>(view, "mapCount")->text(), QStringLiteral("3 items · 11 KB"));
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (3 items)"));
+        QCOMPARE(child<QLabel>(view, "currentSize")->text(), QStringLiteral("11 KB"));
+        const auto *home = child<CrumbButton>(view, "homeCrumb");
+        QCOMPARE(home->text(), QStringLiteral("root"));
+        QCOMPARE(home->textFont().weight(), QFont::DemiBold);
+        QCOMPARE(view.treemap()->categories().size(), 3);
+        QCOMPARE(view.entriesModel()->rowCount(), 3);
+        QCOMPARE(view.entriesModel()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("big.iso, 3.9 KB, 36.4%"));
+    }
+
+    void drillingWalksDownAndBackUp()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        QAbstractItemModelTester tester(view.entriesModel());
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+
+        // A file is shown in the file manager; the page stays.
+        view.drillInto(childNamed(view, "big.iso"));
+        QCOMPARE(f.viewer.revealedPaths(), QList<QStringList>{{f.path("big.iso")}});
+        QVERIFY(view.breadcrumb().isEmpty());
+
+        // Loaded children: pushed at once.
+        view.drillInto(childNamed(view, "docs"));
+        QCOMPARE(names(view.breadcrumb()), QStringList{"docs"});
+        QVERIFY(!view.isScanningDeeper());
+        QCOMPARE(view.parentName(), QStringLiteral("root"));
+        QVERIFY(!child<QWidget>(view, "parentRow")->isHidden());
+        QVERIFY(!child<QWidget>(view, "goBack")->isHidden());
+
+        // At the depth limit: a one-level scan first, "Loading contents..." until its node comes back.
+        QSignalSpy finished(&view, &DiskAnalyzerView::drillFinished);
+        view.drillInto(childNamed(view, "old"));
+        QVERIFY(view.isScanningDeeper());
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Loading);
+        QCOMPARE(names(view.breadcrumb()), QStringList{"docs"});
+        QMenu *menu = view.entryContextMenu(childNamed(view, "a.txt"), &view);
+        QCOMPARE(menu->actions().constLast()->text(), QStringLiteral("Move to Trash (wait for scan)"));
+        QVERIFY(!menu->actions().constLast()->isEnabled());
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(names(view.breadcrumb()), QStringList({"docs", "old"}));
+        QVERIFY(!view.isScanningDeeper());
+        QCOMPARE(view.parentName(), QStringLiteral("docs"));
+        QCOMPARE(names(view.sortedChildren()), QStringList({"inner", "x"}));
+
+        // Backspace goes up one; the first crumb drops the second; Home empties the breadcrumb.
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QCOMPARE(names(view.breadcrumb()), QStringList{"docs"});
+        QVERIFY(drill(view, childNamed(view, "old")));
+        view.navigateToCrumb(1); // the last crumb: nothing changes
+        QCOMPARE(view.breadcrumb().size(), 2);
+        const QList<CrumbButton *> crumbs = view.findChildren<CrumbButton *>(QStringLiteral("crumb"));
+        QCOMPARE(crumbs.size(), 2);
+        QCOMPARE(crumbs.constLast()->textFont().weight(), QFont::DemiBold);
+        QCOMPARE(crumbs.constFirst()->textFont().weight(), QFont::Normal);
+        QTest::mouseClick(crumbs.constFirst(), Qt::LeftButton);
+        QCOMPARE(names(view.breadcrumb()), QStringList{"docs"});
+        QTest::mouseClick(child<QWidget>(view, "parentRow"), Qt::LeftButton);
+        QVERIFY(view.breadcrumb().isEmpty());
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QVERIFY(view.breadcrumb().isEmpty());
+
+        view.openCurrentInFileManager();
+        QCOMPARE(f.opener.openedUrls(), QList<QUrl>{QUrl::fromLocalFile(f.path({}))});
+    }
+
+    void onlyTheNewestDrillIsPushed()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.drillInto(childNamed(view, "docs"));
+        f.probe.setBlocking(f.path("docs/old/inner"));
+
+        // A second drill ends the first one's probes and only its own node is pushed.
+        view.drillInto(childNamed(view, "old"));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessRegistry::instance().runningCount(
+                                      DiskService::probeContextName(DiskService::ProbeContext::Generic)),
+                                  1, Timeout);
+        QSignalSpy finished(&view, &DiskAnalyzerView::drillFinished);
+        view.drillInto(childNamed(view, "new"));
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(names(view.breadcrumb()), QStringList({"docs", "new"}));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessRegistry::instance().runningCount(
+                                      DiskService::probeContextName(DiskService::ProbeContext::Generic)),
+                                  0, Timeout);
+        QVERIFY(JobPools::blocking().waitForDone(Timeout));
+        QCoreApplication::processEvents();
+        QCOMPARE(names(view.breadcrumb()), QStringList({"docs", "new"}));
+        QCOMPARE(finished.count(), 1);
+
+        // A rescan during a drill drops it.
+        view.goBack();
+        view.drillInto(childNamed(view, "old"));
+        QVERIFY(view.isScanningDeeper());
+        view.rescan();
+        QVERIFY(!view.isScanningDeeper());
+        QVERIFY(view.breadcrumb().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer(), Timeout);
+        QVERIFY(JobPools::blocking().waitForDone(Timeout));
+        QCoreApplication::processEvents();
+        QVERIFY(view.breadcrumb().isEmpty());
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void rowMenusOfferTheRowActions()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        const FileEntry file = childNamed(view, "big.iso");
+        const FileEntry folder = childNamed(view, "media");
+
+        std::unique_ptr<QMenu> fileMenu(view.entryContextMenu(file));
+        QCOMPARE(menuTexts(fileMenu.get()),
+                 QStringList({"Open", "Reveal in File Manager", "Copy Path", "-", "Move to Trash"}));
+        QVERIFY(fileMenu->actions().constLast()->isEnabled());
+        std::unique_ptr<QMenu> folderMenu(view.entryContextMenu(folder));
+        QCOMPARE(menuTexts(folderMenu.get()), QStringList({"Drill Into", "Reveal in File Manager", "Copy Path", "-",
+                                                           "Open in Terminal", "-", "Move to Trash"}));
+
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        menuAction(fileMenu.get(), "Copy Path")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), file.path);
+        menuAction(fileMenu.get(), "Open")->trigger();
+        QCOMPARE(f.viewer.openedPaths(), QStringList{file.path});
+        menuAction(folderMenu.get(), "Reveal")->trigger();
+        QCOMPARE(f.viewer.revealedPaths(), QList<QStringList>{{folder.path}});
+        menuAction(folderMenu.get(), "Open in Terminal")->trigger();
+        QCOMPARE(f.terminal.openedFolders(), QStringList{folder.path});
+        menuAction(folderMenu.get(), "Drill Into")->trigger();
+        QCOMPARE(names(view.breadcrumb()), QStringList{"media"});
+
+        // While the page scan runs the move waits.
+        f.probe.setBlocking(f.path("docs/old"));
+        view.rescan();
+        std::unique_ptr<QMenu> scanning(view.entryContextMenu(file));
+        QCOMPARE(scanning->actions().constLast()->text(), QStringLiteral("Move to Trash (wait for scan)"));
+        QVERIFY(!scanning->actions().constLast()->isEnabled());
+        scanning->actions().constLast()->trigger();
+        QVERIFY(!view.isTrashing());
+    }
+
+    void aFailedMoveAlertsAndChangesNothing()
+    {
+        Fixture f;
+        f.scan();
+        f.trash.setFailure(EACCES, QStringLiteral("Permission denied"));
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.show();
+        QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
+        view.moveToTrash(childNamed(view, "big.iso"));
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(view.alert());
+        QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
+        QVERIFY(view.alert()->text().contains(QStringLiteral("Permission denied")));
+        QCOMPARE(names(view.sortedChildren()), QStringList({"big.iso", "media", "docs"}));
+        QCOMPARE(f.disk.analyzerRoot()->size, 11000);
+        QVERIFY(FixtureTree::exists(f.path("big.iso")));
+        view.alert()->close();
+    }
+
+    void aGoodMoveTakesTheItemOutEverywhere()
+    {
+        Fixture f;
+        f.scan();
+        const QDateTime scanned = *f.disk.lastAnalyzerScan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.drillInto(childNamed(view, "docs"));
+        QVERIFY(drill(view, childNamed(view, "old")));
+        QCOMPARE(view.currentEntry()->size, 2000);
+
+        QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
+        view.moveToTrash(childNamed(view, "inner"));
+        QVERIFY(view.isTrashing());
+        std::unique_ptr<QMenu> menu(view.entryContextMenu(childNamed(view, "x")));
+        QVERIFY(!menu->actions().constLast()->isEnabled());
+        view.moveToTrash(childNamed(view, "x")); // refused while one runs
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), true);
+        QVERIFY(!FixtureTree::exists(f.path("docs/old/inner")));
+
+        QCOMPARE(names(view.breadcrumb()), QStringList({"docs", "old"}));
+        QCOMPARE(names(view.sortedChildren()), QStringList{"x"});
+        QCOMPARE(view.currentEntry()->size, 1);
+        QCOMPARE(view.breadcrumb().first().size, 3500 - 1999);
+        QCOMPARE(f.disk.analyzerRoot()->size, 11000 - 1999);
+        QCOMPARE(f.disk.lastAnalyzerScan(), scanned);
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (1 items)"));
+        QCOMPARE(view.treemap()->categories().size(), 1);
+
+        // One level up the rows, blocks and shares follow.
+        view.goBack();
+        QCOMPARE(childNamed(view, "old").size, 1);
+        QCOMPARE(names(view.sortedChildren()), QStringList({"a.txt", "new", "old"}));
+        QCOMPARE(view.entriesModel()->index(0, 0).data(AnalyzerEntriesModel::PercentRole).toDouble(),
+                 1000.0 / 1501.0 * 100);
+    }
+
+    void rowsAnswerTheKeyboard()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        AnalyzerEntriesList *list = view.entriesList();
+        view.selectFirst();
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(names(view.breadcrumb()), QStringList{"media"});
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QVERIFY(view.breadcrumb().isEmpty());
+
+        // Clicks: the reveal button reveals, the rest of the row opens.
+        QCoreApplication::processEvents(); // the list lays its new rows out
+        const QRect row = list->visualRect(view.entriesModel()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.topLeft() + QPoint(200, 20));
+        QCOMPARE(names(view.breadcrumb()), QStringList{"docs"});
+        view.goBack();
+        QCoreApplication::processEvents();
+        const QRect first = list->visualRect(view.entriesModel()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(first.right() - 15, first.top() + 22));
+        QCOMPARE(f.viewer.revealedPaths(), QList<QStringList>{{f.path("big.iso")}});
+        QVERIFY(view.breadcrumb().isEmpty());
+
+        // The Menu key opens the current row's menu.
+        QTest::keyClick(list, Qt::Key_Down);
+        QSignalSpy menus(list, &AnalyzerEntriesList::contextMenuRequested);
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+        QApplication::sendEvent(list, &menuKey);
+        QCOMPARE(menus.count(), 1);
+        QCOMPARE(menus.first().first().toInt(), 1);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
+    }
+
+    void everyControlHasAName()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.drillInto(childNamed(view, "docs"));
+        for (QAbstractButton *button : view.findChildren<QAbstractButton *>()) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                     qPrintable(button->objectName() + button->metaObject()->className()));
+        }
+        QVERIFY(!view.entriesList()->accessibleName().isEmpty());
+        QVERIFY(!view.treemap()->accessibleName().isEmpty());
+        QCOMPARE(child<QAbstractButton>(view, "goBack")->accessibleName(), QStringLiteral("Go back"));
+        QCOMPARE(child<QAbstractButton>(view, "parentRow")->accessibleName(), QStringLiteral("..  root"));
+    }
+
+    void mapTapsOpenTheirFolder()
+    {
+        Fixture f;
+        for (int i = 0; i < 13; ++i)
+            f.tree.file(QStringLiteral("many/f%1").arg(i), 10);
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // media's tile, second in size order.
+        view.treemap()->handleTap(1);
+        QCOMPARE(names(view.breadcrumb()), QStringList{"media"});
+        view.goBack();
+
+        // Thirteen equal files: the last block gathers one of them, and tapping it does nothing.
+        FakeFolderPicker picker(f.tree.path("many"));
+        view.chooseFolder();
+        QCOMPARE(picker.requests.first().title, QStringLiteral("Choose a folder to analyze"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+        QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("many"));
+        const QList<StorageCategory> blocks = view.treemap()->categories();
+        QCOMPARE(blocks.size(), 13);
+        QCOMPARE(blocks.last().name, QStringLiteral("1 others"));
+        view.treemap()->handleTap(12);
+        QVERIFY(view.breadcrumb().isEmpty());
+        QVERIFY(f.viewer.revealedPaths().isEmpty());
+    }
+
+    void badFoldersGiveEmptyNodes()
+    {
+        Fixture f;
+        // A chosen folder that vanished: a root of 0 bytes.
+        FakeFolderPicker picker(f.tree.path("gone"));
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.chooseFolder();
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+        QCOMPARE(f.disk.analyzerRoot()->size, 0);
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Empty);
+        QVERIFY(!view.isShowingMap());
+
+        // A cancelled chooser changes nothing.
+        picker.setAnswer({});
+        view.chooseFolder();
+        QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("gone"));
+
+        if (::geteuid() == 0)
+            QSKIP("root lists every folder");
+        f.scan();
+        view.drillInto(childNamed(view, "docs"));
+        QVERIFY(::chmod(f.path("docs/new").toLocal8Bit().constData(), 0) == 0);
+        QVERIFY(drill(view, childNamed(view, "new")));
+        ::chmod(f.path("docs/new").toLocal8Bit().constData(), 0755);
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Empty);
+        QVERIFY(!view.isShowingMap());
+    }
+
+    void longCrumbsElideInTheSmallestWindow()
+    {
+        Fixture f;
+        QString relative = QStringLiteral("deep");
+        for (int level = 1; level <= 8; ++level)
+            relative += QStringLiteral("/level %1 of a rather long folder name\nwith a second line").arg(level);
+        f.tree.file(relative + QStringLiteral("/leaf"), 10);
+        FakeFolderPicker picker(f.tree.path("deep"));
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.chooseFolder();
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+        view.drillInto(view.sortedChildren().first());
+        while (view.breadcrumb().size() < 8)
+            QVERIFY(drill(view, view.sortedChildren().first()));
+
+        // 1100 wide less the sidebar.
+        constexpr int PageWidth = 880;
+        view.resize(PageWidth, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.minimumSizeHint().width() <= PageWidth);
+        QCOMPARE(view.width(), PageWidth);
+        const QList<CrumbButton *> crumbs = view.findChildren<CrumbButton *>(QStringLiteral("crumb"));
+        QCOMPARE(crumbs.size(), 8);
+        for (CrumbButton *crumb : crumbs) {
+            QVERIFY(crumb->shownText().endsWith(QChar(0x2026)));
+            QVERIFY(!crumb->shownText().contains(u'\n'));
+        }
+    }
+
+    void thePillTakesTheCacheLifetime_data()
+    {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("missing") << QString() << 300.0;
+        QTest::newRow("0") << QStringLiteral("0") << 300.0;
+        QTest::newRow("15") << QStringLiteral("15") << 900.0;
+    }
+
+    void thePillTakesTheCacheLifetime()
+    {
+        QFETCH(QString, minutes);
+        QFETCH(double, seconds);
+        Fixture f;
+        if (!minutes.isEmpty())
+            f.settings.store().setString(QString::fromLatin1(DiskService::CacheLifetimeKey), minutes);
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        const auto *pill = view.findChild<LastScannedPill *>();
+        QCOMPARE(pill->cacheLifetime(), seconds);
+        QCOMPARE(pill->date(), f.disk.lastAnalyzerScan());
+        QCOMPARE(pill->now(), view.tickClock());
+    }
+};
+
+QUILLMERE_TEST(DiskAnalyzerViewTest)
+#include "tst_DiskAnalyzerView.moc"
