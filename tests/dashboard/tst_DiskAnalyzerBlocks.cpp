@@ -138,7 +138,7 @@ private Q_SLOTS:
         QTest::newRow("code") << "main.cpp" << false << "chevron.left.forwardslash.chevron.right";
         QTest::newRow("disk image") << "disk.iso" << false << "externaldrive.fill";
         QTest::newRow("no extension") << "Makefile" << false << "doc.fill";
-        QTest::newRow("dot file") << ".zip" << false << "doc.fill";
+        QTest::newRow("dot name") << ".zip" << false << "doc.zipper";
         QTest::newRow("other") << "notes.txt" << false << "doc.fill";
     }
 
