@@ -130,7 +130,7 @@ std::optional<FileError> FileSystemService::moveToTrash(const QString &path) con
 std::optional<FileError> FileSystemService::moveToTrashAsAdmin(const QString &path) const
 {
     const QString domain = QString::fromLatin1(FileError::AdminTrashDomain);
-    const AdminOutcome outcome = AdminRunner::instance().moveToHomeTrash(path, Trash::instance());
+    const AdminOutcome outcome = AdminRunner::instance().moveToTrash(path, Trash::instance());
     if (outcome.cancelled)
         return FileError{domain, AdminCancelledCode, QStringLiteral("Admin authorization was cancelled.")};
     if (!outcome.ok) {

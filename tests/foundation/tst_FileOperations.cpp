@@ -34,7 +34,7 @@ public:
     TrashOutcome moveToTrash(const QString &path) override { return m_script(path); }
     QString homeTrashFilesPath() const override { return {}; }
     QString homeTrashInfoPath() const override { return {}; }
-    TrashReservation reserveHomeTrashSlot(const QString &) override { return {}; }
+    TrashReservation reserveTrashSlot(const QString &) override { return {}; }
     void releaseReservation(const TrashReservation &) override { }
 
 private:
