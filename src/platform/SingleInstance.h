@@ -1,0 +1,43 @@
+#pragma once
+
+// One running copy of the program per user: a lock file in the user's runtime folder
+// ($XDG_RUNTIME_DIR), held for the life of the process, and a local socket beside it on which a later
+// start asks the running copy to bring its window forward. Lives on the GUI thread.
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    // An empty folder means the user's runtime folder.
+    explicit SingleInstance(const QString &runtimeFolder = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance &) = delete;
+    SingleInstance &operator=(const SingleInstance &) = delete;
+
+    // Takes the lock and starts listening; false while another process holds it.
+    bool acquire();
+    // Asks the copy that holds the lock to come forward; false when none took the request.
+    bool activateRunning(int timeoutMs = 2000);
+    // Takes the lock, or hands over to the running copy. A copy that is just quitting (a relaunch)
+    // is waited for up to waitMs. True: this process is the one to run.
+    bool claim(int waitMs = 5000);
+
+    bool holdsLock() const { return m_lockFd >= 0; }
+    QString lockPath() const;
+    QString socketPath() const;
+
+Q_SIGNALS:
+    // A later start asked this copy to bring its window forward.
+    void activationRequested();
+
+private:
+    QString m_folder;
+    int m_lockFd = -1;
+    QLocalServer *m_server = nullptr;
+};
