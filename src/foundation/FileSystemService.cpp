@@ -152,6 +152,11 @@ std::optional<FileError> FileSystemService::rename(const QString &path, const QS
     if (slash < 0 || source == QStringLiteral("/"))
         return FileError::posix(EINVAL, QStringLiteral("%1 can't be renamed.").arg(quoted(source)));
     const QString destination = source.left(slash + 1) + newName;
+    // Its own name: nothing to do, as long as the item is there.
+    if (destination == source) {
+        const FileStatus status = FileStatus::of(source);
+        return status.exists ? std::nullopt : std::optional<FileError>(FileError::posix(status.error));
+    }
     // A rename never copies: within one folder a plain no-replace rename is all it takes.
     const MoveOutcome outcome = NoReplaceMove::rename(source, destination);
     if (!outcome.ok)

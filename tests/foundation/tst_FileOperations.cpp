@@ -293,14 +293,13 @@ private Q_SLOTS:
         QTest::newRow("file") << "file";
         QTest::newRow("empty folder") << "folder";
         QTest::newRow("dangling link") << "link";
-        QTest::newRow("its own name") << "self";
     }
     void renameNeverReplaces()
     {
         QFETCH(QString, kind);
         FixtureTree tree;
         const QString item = tree.file("item", QByteArray("mine"));
-        const QString target = kind == "self" ? "item" : "taken";
+        const QString target = "taken";
         if (kind == "file")
             tree.file("taken", QByteArray("theirs"));
         else if (kind == "folder")
@@ -314,6 +313,22 @@ private Q_SLOTS:
         QCOMPARE(error->code, EEXIST);
         QCOMPARE(error->message, QString::fromUtf8("An item named \u201c%1\u201d already exists.").arg(target));
         QCOMPARE(RawFiles::snapshot(FileName::encode(tree.root())), before);
+    }
+
+    void renameToItsOwnNameChangesNothing()
+    {
+        FixtureTree tree;
+        const QString file = tree.file("item", QByteArray("mine"));
+        const QString folder = tree.folder("folder");
+        tree.file("folder/inside", QByteArray("x"));
+        const QMap<QByteArray, QByteArray> before = RawFiles::snapshot(FileName::encode(tree.root()));
+        QVERIFY(!service().rename(file, "item"));
+        QVERIFY(!service().rename(folder + "/", "folder"));
+        QCOMPARE(RawFiles::snapshot(FileName::encode(tree.root())), before);
+
+        const std::optional<FileError> missing = service().rename(tree.path("gone"), "gone");
+        QVERIFY(missing);
+        QCOMPARE(missing->code, ENOENT);
     }
 
     void createFolder_data()
