@@ -46,16 +46,23 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::acquire()
 {
-    if (m_lockFd >= 0)
+    if (m_lockFd >= 0 || m_unlocked)
         return true;
-    if (m_folder.isEmpty())
-        return false;
-    const int fd = ::open(FileName::encode(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
+    // Without a runtime folder or a lock file nothing can tell two copies apart: this one runs.
+    const int fd = m_folder.isEmpty() ? -1
+                                      : ::open(FileName::encode(lockPath()).constData(),
+                                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        m_unlocked = true;
+        return true;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
         ::close(fd);
-        return false;
+        if (code == EWOULDBLOCK)
+            return false;
+        m_unlocked = true;
+        return true;
     }
     m_lockFd = fd;
 

@@ -20,7 +20,8 @@ public:
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // Takes the lock and starts listening; false while another process holds it.
+    // Takes the lock and starts listening; false only while another process holds it (when no lock
+    // can be made at all, this copy runs unlocked).
     bool acquire();
     // Asks the copy that holds the lock to come forward; false when none took the request.
     bool activateRunning(int timeoutMs = 2000);
@@ -39,5 +40,6 @@ Q_SIGNALS:
 private:
     QString m_folder;
     int m_lockFd = -1;
+    bool m_unlocked = false;
     QLocalServer *m_server = nullptr;
 };

@@ -49,6 +49,14 @@ private Q_SLOTS:
         SingleInstance lonely(runtime.path());
         QVERIFY(!lonely.activateRunning(200));
     }
+
+    void withoutARuntimeFolderTheProgramStillRuns()
+    {
+        TempFolder runtime;
+        SingleInstance nowhere(runtime.path() + "/missing");
+        QVERIFY(nowhere.claim(0));
+        QVERIFY(!nowhere.holdsLock());
+    }
 };
 
 QUILLMERE_TEST(SingleInstanceTest)
