@@ -88,6 +88,12 @@ bool SingleInstance::acquire()
     return true;
 }
 
+void SingleInstance::stopListening()
+{
+    delete m_server;
+    m_server = nullptr;
+}
+
 bool SingleInstance::activateRunning(int timeoutMs)
 {
     QLocalSocket socket;

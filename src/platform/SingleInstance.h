@@ -29,6 +29,10 @@ public:
     // is waited for up to waitMs. True: this process is the one to run.
     bool claim(int waitMs = 5000);
 
+    // While quitting: later starts get no answer, so a relaunch waits for the lock instead of handing
+    // over to a copy that is going away. The lock itself goes with the process.
+    void stopListening();
+
     bool holdsLock() const { return m_lockFd >= 0; }
     QString lockPath() const;
     QString socketPath() const;

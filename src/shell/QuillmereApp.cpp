@@ -102,6 +102,7 @@ int QuillmereApp::exec(int argc, char **argv)
         return 0;
     QuillmereApp quillmere(app);
     connect(&instance, &SingleInstance::activationRequested, &quillmere, &QuillmereApp::bringForward);
+    connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     quillmere.mainWindow()->show();
     return app.exec();
 }

@@ -48,6 +48,13 @@ private Q_SLOTS:
         TempFolder runtime;
         SingleInstance lonely(runtime.path());
         QVERIFY(!lonely.activateRunning(200));
+
+        // A copy that is quitting still holds the lock but answers no more: a relaunch waits for it.
+        SingleInstance quitting(runtime.path());
+        QVERIFY(quitting.acquire());
+        quitting.stopListening();
+        QVERIFY(!lonely.activateRunning(200));
+        QVERIFY(!lonely.claim(300));
     }
 
     void withoutARuntimeFolderTheProgramStillRuns()
