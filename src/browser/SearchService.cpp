@@ -36,21 +36,26 @@ QStringList SearchService::findArguments(const QString &root, const QString &que
                           u'*' + query + u'*'};
     if (!extensionFilter.isEmpty())
         arguments << QStringLiteral("-name") << QStringLiteral("*.") + extensionFilter;
-    arguments << QStringLiteral("-not") << QStringLiteral("-path") << QStringLiteral("*/.*");
+    arguments << QStringLiteral("-not") << QStringLiteral("-path") << QStringLiteral("*/.*") << QStringLiteral("-print0");
     return arguments;
 }
 
-QStringList SearchService::outputPaths(const QByteArray &output)
+QStringList SearchService::outputPaths(const QByteArray &output, const QString &root)
 {
+    // A name may hold any byte but NUL, so only NUL ends a path; and whatever the output holds, a hit
+    // must lie under the root that was searched.
+    QByteArray folder = FileName::encode(root);
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    const QByteArray prefix = folder == "/" ? folder : folder + '/';
     QStringList paths;
     qsizetype start = 0;
     while (start < output.size() && paths.size() < MaxResults) {
-        qsizetype end = output.indexOf('\n', start);
+        qsizetype end = output.indexOf('\0', start);
         if (end < 0)
             end = output.size();
-        // find prints paths under an absolute root; anything else is the tail of a name holding a
-        // line break, which must never be taken for a file relative to our working folder.
-        if (end > start && output.at(start) == '/')
+        const QByteArrayView path(output.constData() + start, end - start);
+        if (!folder.isEmpty() && (path == folder || path.startsWith(prefix)))
             paths.append(FileName::decode(output.constData() + start, end - start));
         start = end + 1;
     }
@@ -87,15 +92,16 @@ void SearchService::search(const QString &query, const QString &root, const QStr
     m_job = job;
     setSearching(true);
 
-    const QStringList arguments = findArguments(root.isEmpty() ? homeFolder() : root, query, extensionFilter);
+    const QString folder = root.isEmpty() ? homeFolder() : root;
+    const QStringList arguments = findArguments(folder, query, extensionFilter);
     const QPointer<SearchService> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([self, generation, job, arguments] {
+    JobPools::blocking().start(QRunnable::create([self, generation, job, arguments, folder] {
         const ProcessResult run = ProcessRunner::instance().run(
             QString::fromLatin1(FindProgram), arguments, ProcessTag{QString::fromLatin1(ProcessContext), job});
         QList<SearchResult> results;
         if (run.started) {
             // find also fails when some folder cannot be read; whatever it printed counts.
-            for (const QString &path : outputPaths(run.output)) {
+            for (const QString &path : outputPaths(run.output, folder)) {
                 if (std::optional<SearchResult> result = makeResult(path))
                     results.append(std::move(*result));
             }

@@ -40,11 +40,11 @@ public:
     bool removeResult(const QUuid &id);
 
     // The find arguments, each one argument of its own; the query always sits inside a "*...*"
-    // pattern, so no query can become an option of find.
+    // pattern, so no query can become an option of find. Paths are printed NUL-terminated.
     static QStringList findArguments(const QString &root, const QString &query, const QString &extensionFilter);
-    // The first MaxResults non-empty lines of find's output, each decoded on its own, so one name
-    // that is not UTF-8 costs nothing else.
-    static QStringList outputPaths(const QByteArray &output);
+    // The first MaxResults NUL-terminated paths of find's output that lie under root (or are root),
+    // each decoded on its own, so one name that is not UTF-8 costs nothing else.
+    static QStringList outputPaths(const QByteArray &output, const QString &root);
     // Nothing when the item cannot be examined any more.
     static std::optional<SearchResult> makeResult(const QString &path);
     static QString homeFolder();

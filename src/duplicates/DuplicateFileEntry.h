@@ -13,4 +13,7 @@ struct DuplicateFileEntry {
     QString path; // as the walk built it: the scan root, then "/" and one name per level
     QDateTime modified; // distantPast() when unreadable
     bool keep = true;   // false: marked for deletion
+    // Which file the scan read, so a deletion can tell it is still the same one.
+    quint64 device = 0;
+    quint64 inode = 0;
 };

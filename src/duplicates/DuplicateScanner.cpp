@@ -234,8 +234,11 @@ private:
         for (const auto &[file, hashIndex] : files) {
             DuplicateFileEntry entry;
             entry.id = QUuid::createUuid();
-            const QByteArray path = m_walk.path(m_walk.files[size_t(file)]);
+            const DuplicateCandidate &candidate = m_walk.files[size_t(file)];
+            const QByteArray path = m_walk.path(candidate);
             entry.path = FileName::decode(path);
+            entry.device = candidate.device;
+            entry.inode = candidate.inode;
             entry.name = FileName::decode(path.mid(path.lastIndexOf('/') + 1));
             entry.modified = m_hashes[hashIndex].modified;
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);

@@ -1,5 +1,6 @@
 #include "DuplicateService.h"
 
+#include "duplicates/DuplicateDeletionCheck.h"
 #include "foundation/AppLog.h"
 #include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
@@ -433,6 +434,13 @@ DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &gr
         for (const DuplicateFileEntry &file : group.files) {
             if (file.keep)
                 continue;
+            // Right before the move: a copy edited since the scan, or one whose group keeps no
+            // unchanged copy, stays where it is.
+            const DuplicateDeletionCheck::Verdict verdict = DuplicateDeletionCheck::check(group, file);
+            if (!verdict.mayMove) {
+                deletion.failureLines.append(verdict.failureLine);
+                continue;
+            }
             if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(file.path)) {
                 deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
                 continue;

@@ -103,10 +103,11 @@ public:
     static constexpr int HistoryPathLimit = 200;
     static constexpr int ReportedFailureLimit = 5;
 
-    // Moves the marked copies of the given groups (by id) to the Trash, one by one on the GUI thread;
-    // then drops the moved copies from every group and every group left with fewer than two files,
-    // forgets the moved paths' hand marks, writes one log line and one history entry. A copy that fails
-    // to move stays in its group, still marked.
+    // Moves the marked copies of the given groups (by id) to the Trash, one by one on the GUI thread,
+    // each only after DuplicateDeletionCheck passed it right before its move (a copy it refuses is a
+    // failure line, and a group never loses every copy); then drops the moved copies from every group
+    // and every group left with fewer than two files, forgets the moved paths' hand marks, writes one
+    // log line and one history entry. A copy that fails to move stays in its group, still marked.
     Deletion deleteMarked(const QList<QUuid> &groupIds);
 
     // For tests: called on a scanning thread at each step, before the step is published.

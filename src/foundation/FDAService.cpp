@@ -75,6 +75,7 @@ bool FDAService::hasFullDiskAccess()
         return *m_cachedProbeResult;
     const bool granted = probe();
     const bool previous = m_lastProbeResult.value_or(true);
+    m_deniedSeen = m_deniedSeen || !granted;
     m_cachedProbeResult = granted;
     m_lastProbeResult = granted;
     if (granted && !previous)
@@ -155,6 +156,10 @@ void FDAService::pollTick()
     if (!hasFullDiskAccess())
         return;
     m_grantPollTimer.stop();
+    // Access that no probe of this run ever found missing was not granted now: there is nothing to
+    // announce and no reason to restart (on Linux the probe nearly always answers yes from the start).
+    if (!m_deniedSeen)
+        return;
     QMetaObject::invokeMethod(this, [this] { raiseGrantedAfterPrompt(true); }, Qt::QueuedConnection);
 }
 

@@ -40,7 +40,8 @@ public:
 
     QSet<QString> deniedContexts() const { return m_deniedContexts; }
     QSet<QString> dismissedContexts() const { return m_dismissedContexts; }
-    // Access was seen to change from "no" to "yes" during this run; never goes back.
+    // Access was seen to change from "no" to "yes" during this run (by a probe or the grant poll); never
+    // goes back. Access granted from the first probe on never raises it.
     bool grantedAfterPrompt() const { return m_grantedAfterPrompt; }
     bool isGrantPolling() const { return m_grantPollTimer.isActive(); }
     QStringList probePaths() const;
@@ -93,4 +94,6 @@ private:
     qint64 m_grantPollStart = 0;
     std::optional<bool> m_cachedProbeResult;
     std::optional<bool> m_lastProbeResult;
+    // Some probe of this run answered "no": only then can a later "yes" be a grant.
+    bool m_deniedSeen = false;
 };

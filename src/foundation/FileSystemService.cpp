@@ -132,7 +132,7 @@ std::optional<FileError> FileSystemService::moveToTrash(const QString &path) con
 std::optional<FileError> FileSystemService::moveToTrashAsAdmin(const QString &path) const
 {
     const QString domain = QString::fromLatin1(FileError::AdminTrashDomain);
-    const AdminOutcome outcome = AdminRunner::instance().moveToHomeTrash(path, Trash::instance());
+    const AdminOutcome outcome = AdminRunner::instance().moveToTrash(path, Trash::instance());
     if (outcome.cancelled)
         return FileError{domain, AdminCancelledCode, QStringLiteral("Admin authorization was cancelled.")};
     if (!outcome.ok) {
@@ -154,6 +154,11 @@ std::optional<FileError> FileSystemService::rename(const QString &path, const QS
     if (slash < 0 || source == QStringLiteral("/"))
         return FileError::posix(EINVAL, QStringLiteral("%1 can't be renamed.").arg(quoted(source)));
     const QString destination = source.left(slash + 1) + newName;
+    // Its own name: nothing to do, as long as the item is there.
+    if (destination == source) {
+        const FileStatus status = FileStatus::of(source);
+        return status.exists ? std::nullopt : std::optional<FileError>(FileError::posix(status.error));
+    }
     // A rename never copies; a change of letter case alone also works on volumes that ignore case.
     const MoveOutcome outcome = CaseOnlyRename::rename(source, destination);
     if (!outcome.ok)

@@ -38,7 +38,7 @@ public:
     // Succeeds when the item is gone from its path (judged without following links) or the Trash
     // moved it; else the Trash's error, or Quillmere.Trash -2 when it gave none.
     std::optional<FileError> moveToTrash(const QString &path) const;
-    // The same through the administrator prompt, into a fresh name of the home Trash: never replaces
+    // The same through the administrator prompt, into a fresh name of the Trash on the item's disk: never replaces
     // anything there. Nothing at the path succeeds without a prompt. Blocks while the prompt is shown.
     std::optional<FileError> moveToTrashAsAdmin(const QString &path) const;
 

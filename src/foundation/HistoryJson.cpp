@@ -215,6 +215,9 @@ public:
             return wrongType("id", "a string");
         if (!parseId(value.toString(), &entry->id))
             return fail(QStringLiteral("\"id\" is not a UUID: %1").arg(quoted(value.toString())));
+        // What the writer cannot write back would stop every later save.
+        if (entry->id.isNull())
+            return fail(QStringLiteral("\"id\" is the nil UUID"));
 
         if (!required("kind", &value))
             return false;
@@ -249,6 +252,10 @@ public:
             return wrongType("timestamp", "a string");
         if (!parseTimestamp(value.toString(), &entry->timestamp))
             return fail(QStringLiteral("\"timestamp\" is not a date-time in whole seconds: %1")
+                            .arg(quoted(value.toString())));
+        // An offset can carry a time past the years the writer can write.
+        if (!writableTimestamp(entry->timestamp))
+            return fail(QStringLiteral("\"timestamp\" lies outside the years 1 to 9999 in UTC: %1")
                             .arg(quoted(value.toString())));
 
         if (!required("title", &value))

@@ -15,10 +15,11 @@ class HistoryJson
 {
 public:
     // Fails (returns false, error says why) only for an entry the format cannot hold: a null id or a
-    // time outside the years 0000 to 9999.
+    // time outside the years 1 to 9999.
     static bool encode(const QList<HistoryEntry> &entries, QByteArray *text, QString *error);
 
-    // All or nothing: any bad member of any entry rejects the whole text.
+    // All or nothing: any bad member of any entry rejects the whole text. Accepts exactly what encode()
+    // can write back (no nil id, no time outside the years 1 to 9999 in UTC).
     static bool decode(const QByteArray &text, QList<HistoryEntry> *entries, QString *error);
 
     // "2024-05-01T10:00:00Z"; the fraction of a second is dropped.

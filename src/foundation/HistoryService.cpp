@@ -2,7 +2,9 @@
 
 #include "foundation/AppLog.h"
 #include "foundation/HistoryJson.h"
+#include "platform/FileStatus.h"
 #include "platform/KnownFolders.h"
+#include "platform/LocalFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,35 +54,64 @@ HistoryService::HistoryService(const QString &folder, QObject *parent)
     load();
 }
 
-void HistoryService::load()
+HistoryService::Stamp HistoryService::stamp() const
+{
+    const FileStatus status = FileStatus::of(m_filePath);
+    Stamp stamp;
+    if (!status.exists)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = status.device;
+    stamp.inode = status.inode;
+    stamp.size = status.size;
+    stamp.modified = status.modified;
+    return stamp;
+}
+
+HistoryService::Read HistoryService::readFile(QList<HistoryEntry> *entries) const
 {
     const QFileInfo info(m_filePath);
     if (!info.exists() && !info.isSymLink())
-        return;
+        return Read::Missing;
 
-    QList<HistoryEntry> loaded;
+    // Opened without blocking and only as a regular file: a FIFO or a device here must not hang start-up.
+    QFile file;
+    if (!LocalFiles::openRegularFile(m_filePath, file))
+        return Read::Unreadable;
     QString error;
-    QFile file(m_filePath);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        // Unreadable is an empty history, but the file may still hold someone's records: keep it.
-        m_fileNeedsSettingAside = true;
-        return;
-    }
     if (file.size() > MaxFileBytes) {
         error = QStringLiteral("the file is larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024));
     } else {
         const QByteArray text = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            m_fileNeedsSettingAside = true;
-            return;
-        }
-        HistoryJson::decode(text, &loaded, &error);
+        if (file.error() != QFileDevice::NoError)
+            return Read::Unreadable;
+        HistoryJson::decode(text, entries, &error);
     }
     if (!error.isEmpty()) {
         AppLog::general().error(QStringLiteral("Failed to load history.json: ") + error);
-        m_fileNeedsSettingAside = true;
-        return;
+        return Read::Unreadable;
     }
+    return Read::Loaded;
+}
+
+void HistoryService::noteSynced()
+{
+    m_syncedStamp = stamp();
+    m_syncedIds.clear();
+    for (const HistoryEntry &entry : std::as_const(m_entries))
+        m_syncedIds.insert(entry.id);
+}
+
+void HistoryService::load()
+{
+    QList<HistoryEntry> loaded;
+    const Read read = readFile(&loaded);
+    m_syncedStamp = stamp();
+    // Unreadable is an empty history, but the file may still hold someone's records: keep it.
+    if (read == Read::Unreadable)
+        m_fileNeedsSettingAside = true;
+    for (const HistoryEntry &entry : std::as_const(loaded))
+        m_syncedIds.insert(entry.id);
     if (loaded.isEmpty())
         return;
 
@@ -95,6 +128,43 @@ void HistoryService::load()
             Q_EMIT entriesChanged();
         },
         Qt::QueuedConnection);
+}
+
+void HistoryService::mergeChangesOnDisk()
+{
+    if (stamp() == m_syncedStamp)
+        return;
+    QList<HistoryEntry> onDisk;
+    const Read read = readFile(&onDisk);
+    if (read == Read::Unreadable) {
+        m_fileNeedsSettingAside = true;
+        return;
+    }
+    m_fileNeedsSettingAside = false;
+    // Three ways by id: what was last synced is the base. An entry gone from either side was removed
+    // there (a clear, the 500 limit); an entry new on either side is kept.
+    QSet<QUuid> diskIds;
+    for (const HistoryEntry &entry : std::as_const(onDisk))
+        diskIds.insert(entry.id);
+    QList<HistoryEntry> merged;
+    QSet<QUuid> mergedIds;
+    for (const HistoryEntry &entry : std::as_const(m_entries)) {
+        if (!m_syncedIds.contains(entry.id) || diskIds.contains(entry.id)) {
+            merged.append(entry);
+            mergedIds.insert(entry.id);
+        }
+    }
+    for (const HistoryEntry &entry : std::as_const(onDisk)) {
+        if (!m_syncedIds.contains(entry.id) && !mergedIds.contains(entry.id)) {
+            merged.append(entry);
+            mergedIds.insert(entry.id);
+        }
+    }
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.timestamp > b.timestamp; });
+    if (merged.size() > MaxEntries)
+        merged.resize(MaxEntries);
+    m_entries = std::move(merged);
 }
 
 void HistoryService::record(const HistoryEntry &entry)
@@ -132,6 +202,7 @@ void HistoryService::insert(const HistoryEntry &entry)
 
 void HistoryService::save()
 {
+    mergeChangesOnDisk();
     QByteArray text;
     QString error;
     if (!HistoryJson::encode(m_entries, &text, &error)) {
@@ -155,8 +226,11 @@ void HistoryService::save()
         logSaveFailure(reason);
         return;
     }
-    if (!file.commit())
+    if (!file.commit()) {
         logSaveFailure(file.errorString());
+        return;
+    }
+    noteSynced();
 }
 
 bool HistoryService::setUnreadableFileAside(QString *error)

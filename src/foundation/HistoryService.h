@@ -1,15 +1,20 @@
 #pragma once
 
 // The activity history: the recorded actions, newest first, and their file "history.json", rewritten
-// whole and atomically after every change. Lives on the GUI thread; record() and clear() may be called
-// from any thread and take effect later on the GUI thread, in the order they were called.
+// whole and atomically after every change. When the file changed since this service last read or wrote
+// it (another process wrote it), it is read again and merged by id first, so no one's records are lost.
+// Lives on the GUI thread; record() and clear() may be called from any thread and take effect later on
+// the GUI thread, in the order they were called.
 
 #include "foundation/HistoryEntry.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 class HistoryService : public QObject
 {
@@ -40,7 +45,22 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
+    enum class Read { Missing, Loaded, Unreadable };
+    // Which file is at the path now: its identity, size and modification time.
+    struct Stamp {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        QDateTime modified;
+        bool operator==(const Stamp &other) const = default;
+    };
+
     void load();
+    Read readFile(QList<HistoryEntry> *entries) const;
+    Stamp stamp() const;
+    void noteSynced();
+    void mergeChangesOnDisk();
     void insert(const HistoryEntry &entry);
     void save();
     bool setUnreadableFileAside(QString *error);
@@ -50,4 +70,7 @@ private:
     QList<HistoryEntry> m_entries;
     // The file on disk could not be read or decoded: it is kept under another name before the next write.
     bool m_fileNeedsSettingAside = false;
+    // The file as this service last read or wrote it, and the ids it held then.
+    Stamp m_syncedStamp;
+    QSet<QUuid> m_syncedIds;
 };

@@ -3,7 +3,7 @@
 #include "platform/FileStatus.h"
 #include "platform/Trash.h"
 
-AdminOutcome AdminRunner::moveToHomeTrash(const QString &path, Trash &trash, QString *trashedPath)
+AdminOutcome AdminRunner::moveToTrash(const QString &path, Trash &trash, QString *trashedPath)
 {
     AdminOutcome outcome;
     // Only a path that is surely gone skips the prompt: a parent the user cannot open is why we are here.
@@ -12,7 +12,7 @@ AdminOutcome AdminRunner::moveToHomeTrash(const QString &path, Trash &trash, QSt
         outcome.exitCode = 0;
         return outcome;
     }
-    const TrashReservation reservation = trash.reserveHomeTrashSlot(path);
+    const TrashReservation reservation = trash.reserveTrashSlot(path);
     if (!reservation.ok) {
         outcome.message = reservation.message;
         return outcome;

@@ -23,10 +23,11 @@ public:
     // argv[0] is the program's full path; every element reaches it as one argument, never through a shell.
     virtual AdminOutcome execute(const QStringList &argv) = 0;
 
-    // Moves path into a freshly reserved name of the home Trash with administrator rights. Nothing at
+    // Moves path into a freshly reserved name of the Trash on its own disk (the home Trash when it is
+    // on the home's disk) with administrator rights, so mv never copies across disks. Nothing at
     // path (not even a dangling link) is a success that runs nothing. On failure or cancel the
     // reservation is given back and the item stays where it was.
-    AdminOutcome moveToHomeTrash(const QString &path, Trash &trash, QString *trashedPath = nullptr);
+    AdminOutcome moveToTrash(const QString &path, Trash &trash, QString *trashedPath = nullptr);
 
     static AdminRunner &instance();
     // For tests; nullptr restores the pkexec runner.

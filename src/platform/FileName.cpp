@@ -4,12 +4,15 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
 
-// Length of the valid UTF-8 sequence at data[i], or 0 when the byte there starts none.
-int validSequenceLength(const unsigned char *data, qsizetype length, qsizetype i)
+// Length of the valid UTF-8 sequence at data[i], or 0 when the byte there starts none; its code
+// point goes to *codePoint.
+int validSequenceLength(const unsigned char *data, qsizetype length, qsizetype i, char32_t *codePoint)
 {
     const unsigned char lead = data[i];
-    if (lead < 0x80)
+    if (lead < 0x80) {
+        *codePoint = lead;
         return 1;
+    }
     int need = 0;
     char32_t minimum = 0;
     char32_t value = 0;
@@ -38,6 +41,7 @@ int validSequenceLength(const unsigned char *data, qsizetype length, qsizetype i
     }
     if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return 0;
+    *codePoint = value;
     return need + 1;
 }
 
@@ -55,13 +59,21 @@ QString FileName::decode(const char *bytes, qsizetype length)
     text.reserve(length);
     qsizetype i = 0;
     while (i < length) {
-        const int sequence = validSequenceLength(data, length, i);
+        char32_t codePoint = 0;
+        const int sequence = validSequenceLength(data, length, i, &codePoint);
         if (sequence == 0) {
             text.append(QChar(char16_t(EscapeBase + data[i])));
             ++i;
             continue;
         }
-        text.append(QString::fromUtf8(bytes + i, sequence));
+        // The code point itself, never QString::fromUtf8: that drops a byte-order mark at the start of
+        // its input, and two names would then decode alike.
+        if (QChar::requiresSurrogates(codePoint)) {
+            text.append(QChar(QChar::highSurrogate(codePoint)));
+            text.append(QChar(QChar::lowSurrogate(codePoint)));
+        } else {
+            text.append(QChar(char16_t(codePoint)));
+        }
         i += sequence;
     }
     return text;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -69,7 +70,8 @@ FileStatus look(int folderDescriptor, const char *name, int flags)
         status.modified = fromTimestamp(buffer.stx_mtime);
     if (buffer.stx_mask & STATX_BTIME)
         status.created = fromTimestamp(buffer.stx_btime);
-    status.device = (quint64(buffer.stx_dev_major) << 32) | buffer.stx_dev_minor;
+    // Encoded as st_dev, so it compares with what stat and fstat give elsewhere.
+    status.device = quint64(makedev(buffer.stx_dev_major, buffer.stx_dev_minor));
     status.inode = buffer.stx_ino;
     return status;
 }

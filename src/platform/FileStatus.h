@@ -15,7 +15,7 @@ struct FileStatus {
     qint64 size = 0;
     QDateTime modified; // UTC
     QDateTime created;  // UTC; invalid when the file system keeps no birth time
-    quint64 device = 0;
+    quint64 device = 0; // as st_dev
     quint64 inode = 0;
 
     bool isDirectory() const { return exists && kind == Kind::Directory; }

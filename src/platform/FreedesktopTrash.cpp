@@ -182,12 +182,35 @@ bool nearestDevice(QByteArray path, dev_t *device)
     }
 }
 
+// The first length bytes, backing up only to keep a UTF-8 character whole; bytes that are not UTF-8
+// are cut anywhere, so a long undecodable name keeps a stem.
 QByteArray utf8Prefix(const QByteArray &bytes, qsizetype length)
 {
-    qsizetype cut = length;
-    while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80)
-        --cut;
-    return bytes.left(cut);
+    if (length >= bytes.size() || (uchar(bytes.at(length)) & 0xC0) != 0x80)
+        return bytes.left(length);
+    qsizetype start = length;
+    while (start > 0 && length - start < 3 && (uchar(bytes.at(start)) & 0xC0) == 0x80)
+        --start;
+    const uchar lead = uchar(bytes.at(start));
+    const qsizetype sequence = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return bytes.left(lead >= 0xC0 && start + sequence > length ? start : length);
+}
+
+// Within, or the same as, folder.
+bool liesIn(const QByteArray &path, const QByteArray &folder)
+{
+    return path == folder || path.startsWith(folder == "/" ? folder : folder + '/');
+}
+
+// The device an item is on; for an item the user cannot look at, the nearest folder above it.
+bool itemDevice(const QByteArray &absolute, const QByteArray &folder, dev_t *device)
+{
+    struct stat status;
+    if (::lstat(absolute.constData(), &status) == 0) {
+        *device = status.st_dev;
+        return true;
+    }
+    return nearestDevice(folder, device);
 }
 
 // "name.ext", then "name 2.ext", "name 3.ext", ..., shortened to fit beside ".trashinfo".
@@ -259,6 +282,64 @@ Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray 
 }
 
 } // namespace
+
+// Where an item on device goes: the home Trash on the home's file system, else the Trash at the top
+// of the item's mount. Never one that would have to hold the item itself.
+FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const QByteArray &folder,
+                                                     const QByteArray &absolute, dev_t device) const
+{
+    Target target;
+    const QByteArray homeRoot = homeTrashRoot();
+    if (homeRoot.isEmpty()) {
+        target.error = ENOENT;
+        target.message = trashMessage(path, QStringLiteral("no home folder is set, so there is no Trash"));
+        return target;
+    }
+    dev_t homeDevice = 0;
+    if (nearestDevice(homeRoot, &homeDevice) && homeDevice == device) {
+        if (const int made = makeHomeTrash(homeRoot)) {
+            target.error = made;
+            target.message = trashMessage(path, SystemError::text(made));
+            return target;
+        }
+        target.root = homeRoot;
+        target.pathValue = absolute;
+    } else {
+        const QByteArray topdir = FileName::encode(mountTopDirectory(FileName::decode(folder)));
+        const QByteArray prefix = topdir == "/" ? topdir : topdir + '/';
+        if (topdir.isEmpty() || !absolute.startsWith(prefix)) {
+            target.error = ENODEV;
+            target.message = trashMessage(path, QStringLiteral("the top of its disk cannot be found"));
+            return target;
+        }
+        int made = 0;
+        target.root = topTrashRoot(topdir, &made);
+        if (target.root.isEmpty()) {
+            target.error = made;
+            target.message =
+                    trashMessage(path, QStringLiteral("its disk has no usable Trash (%1)").arg(SystemError::text(made)));
+            return target;
+        }
+        // A Trash at the top of a mount records paths from that top, so the disk can move.
+        target.pathValue = absolute.mid(prefix.size());
+    }
+
+    // Moving the Trash, or a part of it, into itself would bury every entry it holds.
+    const QByteArray canonicalRoot = LocalFiles::canonicalPath(target.root);
+    for (const QByteArray &root : {target.root, canonicalRoot}) {
+        if (root.isEmpty())
+            continue;
+        if (liesIn(absolute, root) || liesIn(root, absolute)) {
+            target.error = EINVAL;
+            target.message = trashMessage(path, liesIn(absolute, root)
+                                                        ? QStringLiteral("it is part of the Trash")
+                                                        : QStringLiteral("the Trash is inside it"));
+            target.root.clear();
+            return target;
+        }
+    }
+    return target;
+}
 
 Trash &Trash::instance()
 {
@@ -346,36 +427,13 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
     if (folderStatus.st_dev != status.st_dev)
         return failure(EBUSY, trashMessage(path, QStringLiteral("it is where a disk is mounted")));
 
-    const QByteArray homeRoot = homeTrashRoot();
-    if (homeRoot.isEmpty())
-        return failure(ENOENT, trashMessage(path, QStringLiteral("no home folder is set, so there is no Trash")));
-
-    QByteArray root;
-    QByteArray pathValue;
-    dev_t homeDevice = 0;
-    if (nearestDevice(homeRoot, &homeDevice) && homeDevice == status.st_dev) {
-        if (const int made = makeHomeTrash(homeRoot))
-            return failure(made, trashMessage(path, SystemError::text(made)));
-        root = homeRoot;
-        pathValue = item.absolute;
-    } else {
-        const QByteArray topdir = FileName::encode(mountTopDirectory(FileName::decode(item.folder)));
-        const QByteArray prefix = topdir == "/" ? topdir : topdir + '/';
-        if (topdir.isEmpty() || !item.absolute.startsWith(prefix))
-            return failure(ENODEV, trashMessage(path, QStringLiteral("the top of its disk cannot be found")));
-        int made = 0;
-        root = topTrashRoot(topdir, &made);
-        if (root.isEmpty()) {
-            return failure(made, trashMessage(path, QStringLiteral("its disk has no usable Trash (%1)")
-                                                            .arg(SystemError::text(made))));
-        }
-        // A Trash at the top of a mount records paths from that top, so the disk can move.
-        pathValue = item.absolute.mid(prefix.size());
-    }
+    const Target target = targetFor(path, item.folder, item.absolute, status.st_dev);
+    if (target.root.isEmpty())
+        return failure(target.error, target.message);
 
     const QString source = FileName::decode(item.absolute);
     MoveOutcome moved;
-    const Slot slot = claimSlot(root, item.name, pathValue, [&](const QByteArray &files) {
+    const Slot slot = claimSlot(target.root, item.name, target.pathValue, [&](const QByteArray &files) {
         // Only a rename: across file systems this fails, it never copies.
         moved = NoReplaceMove::rename(source, FileName::decode(files));
         return moved.ok ? 0 : moved.errorCode;
@@ -390,7 +448,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
     return outcome;
 }
 
-TrashReservation FreedesktopTrash::reserveHomeTrashSlot(const QString &originalPath)
+TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
 {
     TrashReservation reservation;
     const ItemPath item = resolveItem(FileName::encode(originalPath), true);
@@ -398,16 +456,19 @@ TrashReservation FreedesktopTrash::reserveHomeTrashSlot(const QString &originalP
         reservation.message = trashMessage(originalPath, SystemError::text(item.error));
         return reservation;
     }
-    const QByteArray root = homeTrashRoot();
-    if (root.isEmpty()) {
-        reservation.message = trashMessage(originalPath, QStringLiteral("no home folder is set, so there is no Trash"));
+    // The Trash on the item's own disk, as for the user's moves: a move across disks would copy, and
+    // leave a partial administrator-owned copy behind when it fails.
+    dev_t device = 0;
+    if (!itemDevice(item.absolute, item.folder, &device)) {
+        reservation.message = trashMessage(originalPath, SystemError::text(errno));
         return reservation;
     }
-    if (const int made = makeHomeTrash(root)) {
-        reservation.message = trashMessage(originalPath, SystemError::text(made));
+    const Target target = targetFor(originalPath, item.folder, item.absolute, device);
+    if (target.root.isEmpty()) {
+        reservation.message = target.message;
         return reservation;
     }
-    const Slot slot = claimSlot(root, item.name, item.absolute, [](const QByteArray &files) {
+    const Slot slot = claimSlot(target.root, item.name, target.pathValue, [](const QByteArray &files) {
         struct stat status;
         if (::lstat(files.constData(), &status) == 0)
             return EEXIST;
@@ -425,11 +486,15 @@ TrashReservation FreedesktopTrash::reserveHomeTrashSlot(const QString &originalP
 
 void FreedesktopTrash::releaseReservation(const TrashReservation &reservation)
 {
-    // Only ever a .trashinfo of the home Trash.
-    const QString infoFolder = homeTrashInfoPath() + '/';
-    const QString &infoPath = reservation.infoPath;
-    if (!reservation.ok || infoFolder.size() == 1 || !infoPath.startsWith(infoFolder)
-        || infoPath.indexOf('/', infoFolder.size()) >= 0 || !infoPath.endsWith(QLatin1String(InfoSuffix)))
+    // Only ever the .trashinfo that belongs to the reserved name, in the info/ beside its files/.
+    const QByteArray files = FileName::encode(reservation.filesPath);
+    const QByteArray info = FileName::encode(reservation.infoPath);
+    const qsizetype slash = files.lastIndexOf('/');
+    if (!reservation.ok || slash < 0 || !files.left(slash).endsWith("/files"))
         return;
-    ::unlink(FileName::encode(reservation.infoPath).constData());
+    const QByteArray root = files.left(slash - qsizetype(sizeof "/files" - 1));
+    const QByteArray name = files.mid(slash + 1);
+    if (root.isEmpty() || name.isEmpty() || info != root + "/info/" + name + InfoSuffix)
+        return;
+    ::unlink(info.constData());
 }

@@ -7,6 +7,10 @@
 
 #include "platform/Trash.h"
 
+#include <QByteArray>
+
+#include <sys/types.h>
+
 class FreedesktopTrash : public Trash
 {
 public:
@@ -17,7 +21,7 @@ public:
     TrashOutcome moveToTrash(const QString &path) override;
     QString homeTrashFilesPath() const override;
     QString homeTrashInfoPath() const override;
-    TrashReservation reserveHomeTrashSlot(const QString &originalPath) override;
+    TrashReservation reserveTrashSlot(const QString &originalPath) override;
     void releaseReservation(const TrashReservation &reservation) override;
 
 protected:
@@ -26,7 +30,15 @@ protected:
     virtual QString mountTopDirectory(const QString &folder) const;
 
 private:
+    struct Target {
+        QByteArray root; // empty: no Trash takes the item, message says why
+        QByteArray pathValue;
+        int error = 0;
+        QString message;
+    };
+
     QByteArray homeTrashRoot() const;
+    Target targetFor(const QString &path, const QByteArray &folder, const QByteArray &absolute, dev_t device) const;
 
     QString m_home;
     QString m_dataHome;

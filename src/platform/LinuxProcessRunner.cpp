@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,12 +24,16 @@ std::atomic<ProcessRunner *> s_replacement{nullptr};
 class SpawnSetup
 {
 public:
-    explicit SpawnSetup(int outputFd)
+    // errorFd < 0: standard error goes to the null device.
+    SpawnSetup(int outputFd, int errorFd)
     {
         posix_spawn_file_actions_init(&m_actions);
         posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&m_actions, outputFd, STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (errorFd >= 0)
+            posix_spawn_file_actions_adddup2(&m_actions, errorFd, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
         posix_spawnattr_init(&m_attributes);
         sigset_t none;
@@ -82,7 +88,55 @@ private:
     std::vector<char *> m_pointers;
 };
 
+void closeAll(std::initializer_list<int> fds)
+{
+    for (int fd : fds) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// Reads both pipes to their ends (either may fill while the other is read); standard error is kept
+// up to limit bytes, the rest is drained so the child never blocks on it.
+void readToEnd(int outputFd, int errorFd, qsizetype limit, QByteArray *output, QByteArray *errorOutput)
+{
+    char buffer[65536];
+    pollfd fds[2] = {{outputFd, POLLIN, 0}, {errorFd, POLLIN, 0}};
+    int open = errorFd >= 0 ? 2 : 1;
+    while (open > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            const ssize_t count = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                fds[i].fd = -1;
+                --open;
+                continue;
+            }
+            if (i == 0)
+                output->append(buffer, count);
+            else if (errorOutput->size() < limit)
+                errorOutput->append(buffer, qMin<qsizetype>(count, limit - errorOutput->size()));
+        }
+    }
+}
+
 } // namespace
+
+void ProcessRunner::restoreChildSignal()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGCHLD, &action, nullptr);
+}
 
 ProcessRunner &ProcessRunner::instance()
 {
@@ -107,44 +161,39 @@ ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList 
         result.error = SystemError::text(errno);
         return result;
     }
+    int errorFds[2] = {-1, -1};
+    if (tag.errorOutputLimit > 0 && ::pipe2(errorFds, O_CLOEXEC) != 0) {
+        result.error = SystemError::text(errno);
+        closeAll({pipeFds[0], pipeFds[1]});
+        return result;
+    }
 
     pid_t pid = -1;
     {
-        SpawnSetup setup(pipeFds[1]);
+        SpawnSetup setup(pipeFds[1], errorFds[1]);
         ProcessRegistry &registry = ProcessRegistry::instance();
         QMutexLocker locker(&registry.lock());
         if (registry.isCancelledLocked(tag.job)) {
-            ::close(pipeFds[0]);
-            ::close(pipeFds[1]);
+            closeAll({pipeFds[0], pipeFds[1], errorFds[0], errorFds[1]});
             result.error = QStringLiteral("cancelled");
             return result;
         }
         const int spawnError = ::posix_spawn(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(), environ);
         if (spawnError != 0) {
-            ::close(pipeFds[0]);
-            ::close(pipeFds[1]);
+            closeAll({pipeFds[0], pipeFds[1], errorFds[0], errorFds[1]});
+            result.launchError = spawnError;
             result.error = SystemError::text(spawnError);
             return result;
         }
         if (!tag.context.isEmpty())
             registry.registerProcessLocked(pid, tag.context, tag.job);
     }
-    ::close(pipeFds[1]);
+    closeAll({pipeFds[1], errorFds[1]});
     result.started = true;
 
-    // Read to the end before waiting: a child that fills the pipe would otherwise never exit.
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (count > 0) {
-            result.output.append(buffer, count);
-        } else if (count == 0) {
-            break;
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    ::close(pipeFds[0]);
+    // Read to the end before waiting: a child that fills a pipe would otherwise never exit.
+    readToEnd(pipeFds[0], errorFds[0], tag.errorOutputLimit, &result.output, &result.errorOutput);
+    closeAll({pipeFds[0], errorFds[0]});
 
     // Wait without reaping, leave the registry, then reap: a terminate never reaches a reused pid.
     siginfo_t info{};
@@ -153,7 +202,14 @@ ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList 
     if (!tag.context.isEmpty())
         ProcessRegistry::instance().unregisterProcess(pid);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = -1;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // Without an exit status nothing says the child succeeded (SIGCHLD ignored reaps it unseen).
+    if (waited != pid) {
+        result.exitCode = -1;
+        result.error = QStringLiteral("its exit status could not be read (%1)").arg(SystemError::text(errno));
+        return result;
     }
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);

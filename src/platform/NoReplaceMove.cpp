@@ -6,6 +6,7 @@
 #include "platform/SystemError.h"
 
 #include <QByteArray>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr qsizetype CopyChunk = 1 << 20;
+constexpr int TemporaryNameAttempts = 100;
 
 MoveOutcome failure(int code, const QString &message)
 {
@@ -46,6 +48,73 @@ QByteArray parentOf(const QByteArray &path)
     if (slash == 0)
         return QByteArrayLiteral("/");
     return trimmed.left(slash);
+}
+
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
+{
+    return folder == "/" ? '/' + name : folder + '/' + name;
+}
+
+// Without RENAME_NOREPLACE: nothing here may replace an existing target.
+int renameWithoutFlagAt(const QByteArray &source, const QByteArray &target)
+{
+    struct stat status;
+    if (::lstat(source.constData(), &status) != 0)
+        return errno;
+    if (!S_ISDIR(status.st_mode)) {
+        // A second name, then the first one goes: link() fails on any existing target, atomically.
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0) {
+            if (::unlink(source.constData()) == 0)
+                return 0;
+            const int code = errno;
+            struct stat linked;
+            if (::lstat(target.constData(), &linked) == 0 && linked.st_dev == status.st_dev
+                && linked.st_ino == status.st_ino)
+                ::unlink(target.constData());
+            return code;
+        }
+        const int code = errno;
+        // Only a file system without hard links goes on to the check below.
+        if (code != EPERM && code != EOPNOTSUPP && code != ENOSYS && code != EMLINK)
+            return code;
+    }
+    // Folders cannot be hard-linked. There is a small window between this check and the rename in
+    // which another process could create the target, and rename() would then replace it (an empty
+    // folder only, for a folder); no call closes it where the flag is refused.
+    struct stat existing;
+    if (::lstat(target.constData(), &existing) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const QByteArray &source, const QByteArray &target)
+{
+    // The system call itself: the C library's renameat2 wrapper is missing from older releases.
+    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+        == 0)
+        return 0;
+    const int code = errno;
+    return code == EINVAL ? renameWithoutFlagAt(source, target) : code;
+}
+
+MoveOutcome renameOutcome(int code, const QString &from, const QString &to)
+{
+    if (code == 0) {
+        MoveOutcome outcome;
+        outcome.ok = true;
+        return outcome;
+    }
+    if (code == EEXIST)
+        return failure(code, QStringLiteral("Couldn't move %1: %2 already exists").arg(from, to));
+    return failure(code, QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, SystemError::text(code)));
+}
+
+// A hidden name beside the target for a copy in progress, unlikely to be taken already.
+QByteArray temporaryName()
+{
+    return ".quillmere-partial-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
 }
 
 bool readLink(const QByteArray &path, QByteArray *target)
@@ -168,10 +237,15 @@ public:
     }
 
     int error() const { return m_error; }
-    QString reason() const
+    const QByteArray &failedPath() const { return m_failedPath; }
+    // A path under the temporary name reads as the target's.
+    QString reason(const QByteArray &temporary = {}, const QByteArray &target = {}) const
     {
         const QString why = m_reason.isEmpty() ? SystemError::text(m_error) : m_reason;
-        return QStringLiteral("%1: %2").arg(FileName::decode(m_failedPath), why);
+        QByteArray path = m_failedPath;
+        if (!temporary.isEmpty() && (path == temporary || path.startsWith(temporary + '/')))
+            path = target + path.mid(temporary.size());
+        return QStringLiteral("%1: %2").arg(FileName::decode(path), why);
     }
 
 private:
@@ -371,19 +445,12 @@ MoveOutcome NoReplaceMove::move(const QString &from, const QString &to)
 
 MoveOutcome NoReplaceMove::rename(const QString &from, const QString &to)
 {
-    const QByteArray source = FileName::encode(from);
-    const QByteArray target = FileName::encode(to);
-    // The system call itself: the C library's renameat2 wrapper is missing from older releases.
-    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0) {
-        MoveOutcome outcome;
-        outcome.ok = true;
-        return outcome;
-    }
-    const int code = errno;
-    if (code == EEXIST)
-        return failure(code, QStringLiteral("Couldn't move %1: %2 already exists").arg(from, to));
-    return failure(code, QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, SystemError::text(code)));
+    return renameOutcome(renameNoReplace(FileName::encode(from), FileName::encode(to)), from, to);
+}
+
+MoveOutcome NoReplaceMove::renameWithoutFlag(const QString &from, const QString &to)
+{
+    return renameOutcome(renameWithoutFlagAt(FileName::encode(from), FileName::encode(to)), from, to);
 }
 
 MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to)
@@ -413,13 +480,28 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
         return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, SystemError::text(code)));
     }
 
+    // The copy grows under a temporary name, so a quit or a crash part of the way through never leaves
+    // a partial item under the target's name beside the intact source.
+    const QByteArray targetFolder = parentOf(target);
     TreeCopy copy(status.st_dev);
-    if (!copy.copyItem(source, target)) {
+    QByteArray temporary;
+    for (int attempt = 1;; ++attempt) {
+        temporary = joined(targetFolder, temporaryName());
+        copy = TreeCopy(status.st_dev);
+        if (copy.copyItem(source, temporary))
+            break;
         copy.removeCopies();
-        return failure(copy.error(), QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason()));
+        const bool nameTaken = copy.error() == EEXIST && copy.failedPath() == temporary;
+        if (!nameTaken || attempt == TemporaryNameAttempts)
+            return failure(copy.error(), QStringLiteral("Couldn't move %1 to %2: %3")
+                                             .arg(from, to, copy.reason(temporary, target)));
     }
-    syncFolder(parentOf(target));
-    // From here on the copy is complete and verified: keep it whatever happens to the source.
+    if (const int code = renameNoReplace(temporary, target)) {
+        copy.removeCopies();
+        return renameOutcome(code, from, to);
+    }
+    syncFolder(targetFolder);
+    // From here on the copy is complete, verified and in place: keep it whatever happens to the source.
     if (!copy.removeSources()) {
         return failure(copy.error(), QStringLiteral("Copied %1 to %2, but the original could not be fully removed: %3")
                                          .arg(from, to, copy.reason()));

@@ -20,8 +20,14 @@ public:
     // The rename alone: another file system fails with EXDEV and nothing is copied.
     static MoveOutcome rename(const QString &from, const QString &to);
 
-    // The route move() takes across file systems: copy (regular files, folders, links as links),
-    // verify, then remove the source. A failure while copying removes everything copied again. Once the
+    // The route rename() takes where the file system refuses RENAME_NOREPLACE (EINVAL: FUSE mounts,
+    // some network file systems): link() then unlink() for anything but a folder, else a check that the
+    // target is free followed by rename(). Public so tests can take it on any file system.
+    static MoveOutcome renameWithoutFlag(const QString &from, const QString &to);
+
+    // The route move() takes across file systems: copy (regular files, folders, links as links) under a
+    // hidden temporary name beside the target, verify, rename it into place without replacing, then
+    // remove the source; a copy cut short never sits under the target's name. A failure while copying removes everything copied again. Once the
     // copy is verified it is kept, so a source that cannot be fully removed leaves both and fails.
     // Public so tests can take this route on a single file system.
     static MoveOutcome copyThenRemove(const QString &from, const QString &to);

@@ -3,6 +3,7 @@
 #include "platform/ProcessRunner.h"
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -10,6 +11,19 @@ std::atomic<AdminRunner *> s_replacement{nullptr};
 
 constexpr int DismissedExitCode = 126;
 constexpr int NotAuthorizedExitCode = 127;
+constexpr char PkexecPath[] = "/usr/bin/pkexec";
+
+// What pkexec or the command wrote to standard error, on one line; empty when nothing.
+QString errorText(const ProcessResult &result)
+{
+    return QString::fromUtf8(result.errorOutput).simplified();
+}
+
+QString withErrorText(const QString &message, const ProcessResult &result)
+{
+    const QString text = errorText(result);
+    return text.isEmpty() ? message : message + QStringLiteral(": ") + text;
+}
 
 } // namespace
 
@@ -27,15 +41,19 @@ void AdminRunner::setInstance(AdminRunner *replacement)
 
 AdminOutcome PkexecAdminRunner::execute(const QStringList &argv)
 {
-    const QString program = QStringLiteral("/usr/bin/pkexec");
-    return outcomeFor(ProcessRunner::instance().run(program, argv), program);
+    const QString program = QString::fromLatin1(PkexecPath);
+    ProcessTag tag;
+    tag.errorOutputLimit = ErrorOutputLimit;
+    return outcomeFor(ProcessRunner::instance().run(program, argv, tag), program);
 }
 
 AdminOutcome PkexecAdminRunner::outcomeFor(const ProcessResult &result, const QString &program)
 {
     AdminOutcome outcome;
     outcome.exitCode = result.exitCode;
-    if (!result.started) {
+    if (!result.started && result.launchError == ENOENT && program == QLatin1String(PkexecPath)) {
+        outcome.message = QStringLiteral("Administrator moves need pkexec, which is not installed.");
+    } else if (!result.started) {
         outcome.message = QStringLiteral("Couldn't start %1: %2").arg(program, result.error);
     } else if (result.crashed) {
         outcome.message = QStringLiteral("The administrator command was stopped (%1)").arg(result.error);
@@ -45,11 +63,13 @@ AdminOutcome PkexecAdminRunner::outcomeFor(const ProcessResult &result, const QS
         outcome.cancelled = true;
         outcome.message = QStringLiteral("The administrator password prompt was dismissed");
     } else if (result.exitCode == NotAuthorizedExitCode) {
-        // Standard error is not kept, so the exit code is all there is to go on.
-        outcome.message = QStringLiteral("Administrator move failed: not authorized (exit code %1)")
-                                  .arg(result.exitCode);
+        outcome.message = withErrorText(
+                QStringLiteral("Administrator move failed: not authorized (exit code %1)").arg(result.exitCode), result);
+    } else if (result.exitCode < 0) {
+        outcome.message = withErrorText(QStringLiteral("Administrator move failed: %1").arg(result.error), result);
     } else {
-        outcome.message = QStringLiteral("Administrator move failed (exit code %1)").arg(result.exitCode);
+        outcome.message =
+                withErrorText(QStringLiteral("Administrator move failed (exit code %1)").arg(result.exitCode), result);
     }
     return outcome;
 }

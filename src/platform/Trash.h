@@ -13,8 +13,9 @@ struct TrashOutcome {
     QString message;
 };
 
-// A fresh name in the home Trash, claimed for an item that another process (an administrator move)
-// puts there: its .trashinfo is written and nothing is at filesPath yet.
+// A fresh name in the Trash the item would go to (the home Trash, or the one at the top of the item's
+// disk), claimed for an item that another process (an administrator move) puts there: its .trashinfo
+// is written and nothing is at filesPath yet.
 struct TrashReservation {
     bool ok = false;
     QString filesPath;
@@ -33,7 +34,7 @@ public:
     virtual QString homeTrashFilesPath() const = 0;
     virtual QString homeTrashInfoPath() const = 0;
 
-    virtual TrashReservation reserveHomeTrashSlot(const QString &originalPath) = 0;
+    virtual TrashReservation reserveTrashSlot(const QString &originalPath) = 0;
     // Gives a reserved name back (removes its .trashinfo) when the move into it did not happen.
     virtual void releaseReservation(const TrashReservation &reservation) = 0;
 

@@ -180,18 +180,23 @@ void OnboardingView::setStep(int step)
 
 void OnboardingView::refreshAccessPage()
 {
-    const bool granted = m_fda.grantedAfterPrompt();
+    // Granted during this run (a restart picks it up), granted from the start (nothing to do), or not.
+    const bool grantedNow = m_fda.grantedAfterPrompt();
+    const bool alreadyGranted = !grantedNow && m_fda.hasFullDiskAccess();
+    const bool granted = grantedNow || alreadyGranted;
     const qreal ratio = qApp->devicePixelRatio();
     m_accessSymbol->setPixmap(SymbolIcon::pixmap(
         granted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("lock.shield.fill"),
         granted ? Theme::green() : Theme::orange(), 20, ratio));
     m_accessTitle->setText(granted ? QStringLiteral("Full Disk Access enabled")
                                    : QStringLiteral("Grant Full Disk Access"));
-    m_accessSubtitle->setText(granted ? QStringLiteral("Nice \u2014 Quillmere will use the new access after a restart. "
-                                                       "Finish the tour first, we'll remind you.")
-                                      : QStringLiteral("Optional, but Quillmere can do a lot more with it turned on."));
+    m_accessSubtitle->setText(grantedNow ? QStringLiteral("Nice \u2014 Quillmere will use the new access after a restart. "
+                                                          "Finish the tour first, we'll remind you.")
+                              : alreadyGranted
+                                  ? QStringLiteral("Quillmere can already read the folders it scans. Nothing to do here.")
+                                  : QStringLiteral("Optional, but Quillmere can do a lot more with it turned on."));
     m_askRow->setVisible(!granted);
-    m_grantedRow->setVisible(granted);
+    m_grantedRow->setVisible(grantedNow);
 }
 
 QWidget *OnboardingView::pageFrame(QWidget *content, bool centred)

@@ -2,7 +2,9 @@
 
 #include "foundation/DefaultSettings.h"
 #include "foundation/FDAService.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
 #include "shell/AboutView.h"
 #include "shell/BuildVersion.h"
 #include "shell/MainWindow.h"
@@ -82,10 +84,26 @@ void QuillmereApp::showAbout()
     m_about->activateWindow();
 }
 
+void QuillmereApp::bringForward()
+{
+    MainWindow *window = m_mainWindow.get();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 int QuillmereApp::exec(int argc, char **argv)
 {
+    ProcessRunner::restoreChildSignal();
     QApplication app(argc, argv);
+    // A second copy would write its own history over the first one's: it brings that one forward instead.
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
     QuillmereApp quillmere(app);
+    connect(&instance, &SingleInstance::activationRequested, &quillmere, &QuillmereApp::bringForward);
+    connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     quillmere.mainWindow()->show();
     return app.exec();
 }

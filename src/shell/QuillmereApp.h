@@ -29,7 +29,11 @@ public:
     void showAbout();
     AboutView *aboutWindow() const;
 
-    // The process entry: runs the program until it quits.
+    // Shows the main window in front, un-minimized: what a second start of the program asks for.
+    void bringForward();
+
+    // The process entry: one copy per user (a second start brings the first one forward and ends);
+    // runs the program until it quits.
     static int exec(int argc, char **argv);
 
 private:

@@ -73,20 +73,20 @@ private Q_SLOTS:
         const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
         QTest::newRow("home folder") << "report" << QString() << QString()
                                      << QStringList{home, "-maxdepth", "6", "-iname", "*report*", "-not", "-path",
-                                                    "*/.*"};
+                                                    "*/.*", "-print0"};
         QTest::newRow("root and extension")
             << "Q3 plan" << "/srv/data" << "pdf"
             << QStringList{"/srv/data", "-maxdepth", "6", "-iname", "*Q3 plan*", "-name", "*.pdf", "-not", "-path",
-                           "*/.*"};
+                           "*/.*", "-print0"};
         QTest::newRow("option-like query stays inside the pattern")
             << "-delete" << QString() << QString()
-            << QStringList{home, "-maxdepth", "6", "-iname", "*-delete*", "-not", "-path", "*/.*"};
+            << QStringList{home, "-maxdepth", "6", "-iname", "*-delete*", "-not", "-path", "*/.*", "-print0"};
         QTest::newRow("quotes and semicolons are plain text")
             << "a'; rm -rf ~ #" << QString() << QString()
-            << QStringList{home, "-maxdepth", "6", "-iname", "*a'; rm -rf ~ #*", "-not", "-path", "*/.*"};
+            << QStringList{home, "-maxdepth", "6", "-iname", "*a'; rm -rf ~ #*", "-not", "-path", "*/.*", "-print0"};
         QTest::newRow("spaces are not trimmed here")
             << "  x " << QString() << QString()
-            << QStringList{home, "-maxdepth", "6", "-iname", "*  x *", "-not", "-path", "*/.*"};
+            << QStringList{home, "-maxdepth", "6", "-iname", "*  x *", "-not", "-path", "*/.*", "-print0"};
     }
     void findGetsEachPieceAsOneArgument()
     {
@@ -104,11 +104,36 @@ private Q_SLOTS:
         QVERIFY(call.tag.job != 0);
     }
 
-    void nameTailAfterALineBreakIsNoPath()
+    void onlyWholePathsUnderTheRootAreHits_data()
     {
-        // "report\nnotes.txt" prints as two lines; the second must not become ./notes.txt.
-        const QByteArray output("/home/u/dir/report\nnotes.txt\n/home/u/b.txt\n");
-        QCOMPARE(SearchService::outputPaths(output), (QStringList{"/home/u/dir/report", "/home/u/b.txt"}));
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray evil("/home/u/evil\n/srv/outside/secret.txt");
+        QTest::newRow("line break inside a name")
+                << "/home/u" << evil + '\0' + "/home/u/b.txt" + '\0' << QStringList{QString::fromUtf8(evil), "/home/u/b.txt"};
+        QTest::newRow("paths outside the root")
+                << "/home/u/" << QByteArray("/srv/outside/secret.txt\0/home/u2/x\0/home/u\0/home/u/a\0", 53)
+                << QStringList{"/home/u", "/home/u/a"};
+        QTest::newRow("root of the disk") << "/" << QByteArray("/etc/x\0relative\0", 16) << QStringList{"/etc/x"};
+    }
+    void onlyWholePathsUnderTheRootAreHits()
+    {
+        QFETCH(QString, root);
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, expected);
+        QCOMPARE(SearchService::outputPaths(output, root), expected);
+    }
+
+    void realFindNameWithLineBreakStaysOneHit()
+    {
+        // A folder named "evil\n" holding srv/outside/secret.txt once printed a line naming /srv/outside/secret.txt.
+        FixtureTree tree;
+        const QString secret = tree.file(QStringLiteral("evil\n/srv/outside/secret.txt"), 5);
+        QVERIFY(!secret.isEmpty());
+        const QList<SearchResult> results = runSearch("secret", tree.root());
+        QCOMPARE(paths(results), QStringList{secret});
+        QCOMPARE(results.first().size, 5);
     }
 
     void emptyQueryEmptiesResultsAndStartsNothing()
@@ -116,7 +141,7 @@ private Q_SLOTS:
         FixtureTree tree;
         const QString file = tree.file("report.txt", 4);
         FakeProcessRunner runner;
-        runner.setHandler([file](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(FileName::encode(file) + '\n'); });
+        runner.setHandler([file](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(FileName::encode(file) + '\0'); });
         QCOMPARE(paths(runSearch("report", tree.root())), QStringList{file});
 
         QSignalSpy searching(&service(), &SearchService::isSearchingChanged);
@@ -203,8 +228,8 @@ private Q_SLOTS:
         for (int i = 0; i < 150; ++i) {
             const QString file = tree.file(QStringLiteral("f%1.log").arg(149 - i, 3, 10, QLatin1Char('0')), 1);
             printed.append(file);
-            // Empty lines are no paths and do not count.
-            output += FileName::encode(file) + (i % 10 == 0 ? "\n\n" : "\n");
+            // Empty entries are no paths and do not count.
+            output += FileName::encode(file) + QByteArray(i % 10 == 0 ? 2 : 1, '\0');
         }
         FakeProcessRunner runner;
         runner.setHandler([output](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(output); });
@@ -218,8 +243,8 @@ private Q_SLOTS:
         const QByteArray rawName = QByteArray("caf\xe9 report.txt");
         const QString odd = tree.file(FixtureTree::rawName(rawName), 2);
         QVERIFY(!odd.isEmpty());
-        const QByteArray output = FileName::encode(good) + '\n' + FileName::encode(tree.path("gone report.txt")) +
-                                  '\n' + FileName::encode(odd) + '\n';
+        const QByteArray output = FileName::encode(good) + '\0' + FileName::encode(tree.path("gone report.txt")) +
+                                  '\0' + FileName::encode(odd) + '\0';
         FakeProcessRunner runner;
         runner.setHandler([output](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(output); });
         const QList<SearchResult> results = runSearch("report", tree.root());
@@ -254,7 +279,7 @@ private Q_SLOTS:
         runner.setHandler([&](const FakeProcessRunner::Call &call) {
             const bool isFirst = call.arguments.contains(QStringLiteral("*first*"));
             (isFirst ? releaseFirst : releaseSecond).tryAcquire(1, 10000);
-            return FakeProcessRunner::output(FileName::encode(isFirst ? first : second) + '\n');
+            return FakeProcessRunner::output(FileName::encode(isFirst ? first : second) + '\0');
         });
         QSignalSpy resultsSpy(&service(), &SearchService::resultsChanged);
         QList<bool> searchingStates;
@@ -294,7 +319,7 @@ private Q_SLOTS:
             QDeadlineTimer deadline(10000);
             while (!jobCancelled(call.tag.job) && !deadline.hasExpired())
                 QThread::msleep(5);
-            ProcessResult result = FakeProcessRunner::output(FileName::encode(early) + '\n');
+            ProcessResult result = FakeProcessRunner::output(FileName::encode(early) + '\0');
             result.crashed = true;
             return result;
         });
@@ -316,7 +341,7 @@ private Q_SLOTS:
         FixtureTree tree;
         const QString file = tree.file("kept.txt", 1);
         FakeProcessRunner runner;
-        runner.setHandler([file](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(FileName::encode(file) + '\n'); });
+        runner.setHandler([file](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(FileName::encode(file) + '\0'); });
         QCOMPARE(paths(runSearch("kept", tree.root())), QStringList{file});
 
         runner.setHandler([](const FakeProcessRunner::Call &) {
@@ -337,7 +362,7 @@ private Q_SLOTS:
         const QString b = tree.file("b.txt", 1);
         FakeProcessRunner runner;
         runner.setHandler([&](const FakeProcessRunner::Call &) {
-            return FakeProcessRunner::output(FileName::encode(a) + '\n' + FileName::encode(b) + '\n');
+            return FakeProcessRunner::output(FileName::encode(a) + '\0' + FileName::encode(b) + '\0');
         });
         const QList<SearchResult> results = runSearch("txt", tree.root());
         QCOMPARE(results.size(), 2);

@@ -3,6 +3,7 @@
 #include "FakeTerminalLauncher.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 
 #include "browser/SearchButton.h"
@@ -44,16 +45,18 @@ private:
     // A home folder with one item of each kind, and a find stand-in that prints them all.
     struct Fixture {
         FixtureTree tree;
+        ScopedEnvironment environment;
         FakeProcessRunner runner;
         QStringList printed;
 
         Fixture()
         {
+            environment.set("HOME", FileName::encode(tree.root()));
             printed << tree.file("Beach.jpg", 2048) << tree.file("notes.md", 0) << tree.file("clip.ts", 10)
                     << tree.folder("Photos.png") << tree.file("backup.zip", 100) << tree.file("Makefile", 1);
             QByteArray output;
             for (const QString &path : std::as_const(printed))
-                output += FileName::encode(path) + '\n';
+                output += FileName::encode(path) + '\0';
             runner.setHandler([output](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(output); });
         }
     };
@@ -178,7 +181,7 @@ private Q_SLOTS:
         QSemaphore release;
         fixture.runner.setHandler([&](const FakeProcessRunner::Call &) {
             release.tryAcquire(1, 10000);
-            return FakeProcessRunner::output(FileName::encode(fixture.printed.first()) + '\n');
+            return FakeProcessRunner::output(FileName::encode(fixture.printed.first()) + '\0');
         });
         SearchView view;
         view.setQuery(QStringLiteral("  beach  "));
@@ -313,7 +316,7 @@ private Q_SLOTS:
         const QStringList printed = fixture.printed;
         fixture.runner.setHandler([&release, printed](const FakeProcessRunner::Call &) {
             release.tryAcquire(1, 10000);
-            return FakeProcessRunner::output(FileName::encode(printed.first()) + '\n');
+            return FakeProcessRunner::output(FileName::encode(printed.first()) + '\0');
         });
         SearchView view;
         view.setQuery(QStringLiteral("beach"));
@@ -350,7 +353,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!service().isSearching());
         QCOMPARE(fixture.runner.calls().constFirst().arguments,
                  (QStringList{SearchService::homeFolder(), "-maxdepth", "6", "-iname", "*.dmg installers*", "-not",
-                              "-path", "*/.*"}));
+                              "-path", "*/.*", "-print0"}));
         QCOMPARE(view.selectedType(), QStringLiteral("archives"));
         QCOMPARE(names(view.filteredResults()), QStringList{"backup.zip"});
     }

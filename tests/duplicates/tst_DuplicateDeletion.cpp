@@ -7,6 +7,7 @@
 #include "duplicates/DuplicateService.h"
 #include "foundation/HistoryService.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cerrno>
@@ -106,7 +107,8 @@ private Q_SLOTS:
 
     void movedCopiesLeaveTheirGroups()
     {
-        // A triple with one copy marked, a pair with one marked, and a pair with both marked.
+        // A triple with one copy marked, a pair with one marked, and a pair whose first copy is marked
+        // by hand and whose second is kept by hand.
         Scanned scanned({3, 2, 2});
         DuplicateFileGroup triple = scanned.group(1000);
         const DuplicateFileGroup pair = scanned.group(2000);
@@ -114,10 +116,11 @@ private Q_SLOTS:
         scanned.service.keepOnlyThis(triple.id, triple.files.at(0).id);
         scanned.service.toggleKeep(triple.id, triple.files.at(2).id); // keep it again, by hand
         scanned.service.toggleKeep(both.id, both.files.at(0).id);     // hand mark on the first
+        scanned.service.toggleKeep(both.id, both.files.at(1).id);     // and the second kept
         QCOMPARE(scanned.service.markedForDeletion(), QSet<QString>({both.files.at(0).path}));
         const QList<QUuid> ids = scanned.service.groupIds();
         const QStringList expected = markedPaths(scanned.service);
-        QCOMPARE(expected.size(), 4);
+        QCOMPARE(expected.size(), 3);
         const int confirmed = scanned.service.markedCount(ids);
         const qint64 confirmedBytes = scanned.service.markedBytes(ids);
         const qsizetype history = HistoryService::shared().entries().size();
@@ -140,10 +143,69 @@ private Q_SLOTS:
         QCOMPARE(scanned.service.duplicateCopyCount(), 1);
 
         const HistoryEntry entry = recordedEntry(history);
-        QCOMPARE(entry.title, "Removed 4 duplicate files");
+        QCOMPARE(entry.title, "Removed 3 duplicate files");
         QCOMPARE(entry.paths, deletion.movedPaths);
-        QCOMPARE(entry.bytesAffected, 1000 + 2000 + 2 * 3000);
-        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 4 duplicate files (9000 bytes); 0 failures");
+        QCOMPARE(entry.bytesAffected, 1000 + 2000 + 3000);
+        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 3 duplicate files (6000 bytes); 0 failures");
+    }
+
+    void copiesThatFailTheCheckStayAndAreReported_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("refused");
+        QTest::addColumn<QString>("reason");
+        // Two copies, the first kept and the second marked, unless the row says otherwise.
+        QTest::newRow("marked copy edited since the scan") << "edit marked" << QList<int>{1} << "changed since the scan";
+        QTest::newRow("marked copy replaced by another file") << "replace marked" << QList<int>{1}
+                                                               << "changed since the scan";
+        QTest::newRow("kept copy deleted outside the program") << "delete kept" << QList<int>{1}
+                                                                << "no unchanged copy is kept";
+        QTest::newRow("kept copy edited") << "edit kept" << QList<int>{1} << "no unchanged copy is kept";
+        QTest::newRow("kept copy now a link to the marked one") << "link kept" << QList<int>{1}
+                                                                 << "no unchanged copy is kept";
+        QTest::newRow("every copy marked") << "mark every copy" << QList<int>{0, 1} << "no unchanged copy is kept";
+    }
+    void copiesThatFailTheCheckStayAndAreReported()
+    {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, refused);
+        QFETCH(QString, reason);
+        Scanned scanned({2});
+        const DuplicateFileGroup group = scanned.group(1000);
+        const QString kept = group.files.at(0).path;
+        const QString marked = group.files.at(1).path;
+        const auto edit = [](const QString &path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.write("edited") == 6);
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+        };
+        if (change == u"edit marked") {
+            edit(marked);
+        } else if (change == u"replace marked") {
+            QVERIFY(QFile::rename(marked, marked + ".old"));
+            QVERIFY(QFile::copy(marked + ".old", marked));
+        } else if (change == u"delete kept") {
+            QVERIFY(QFile::remove(kept));
+        } else if (change == u"edit kept") {
+            edit(kept);
+        } else if (change == u"link kept") {
+            QVERIFY(QFile::remove(kept));
+            QVERIFY(QFile::link(marked, kept));
+        } else {
+            scanned.service.toggleKeep(group.id, group.files.at(0).id);
+        }
+
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        QVERIFY(deletion.movedPaths.isEmpty());
+        QStringList lines;
+        for (int index : refused)
+            lines.append(group.files.at(index).path + QStringLiteral(": ") + reason);
+        QCOMPARE(deletion.failureLines, lines);
+        QVERIFY(scanned.trash.requestedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(marked));
+        QCOMPARE(scanned.service.groups().size(), 1);
+        QCOMPARE(scanned.service.groups().first().files.size(), 2);
     }
 
     void oneMovedCopyIsSingular()

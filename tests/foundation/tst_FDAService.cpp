@@ -277,6 +277,26 @@ private Q_SLOTS:
         QCOMPARE(service.dismissedContexts(), QSet<QString>{"Duplicate Finder"});
     }
 
+    void pollOverAccessGrantedFromTheStartRaisesNothing()
+    {
+        ScriptedProbe probe; // both folders missing: "yes" from the first probe on, as on most Linux homes
+        FakeUrlOpener opener;
+        UrlOpener::setInstance(&opener);
+        FDAService service("/home/ann", probe.function());
+        service.setGrantPollInterval(1);
+        service.markDenied("Duplicate Finder");
+        QTRY_COMPARE(service.deniedContexts().size(), 1);
+        QSignalSpy changed(&service, &FDAService::changed);
+
+        service.openFullDiskAccessSettings();
+        UrlOpener::setInstance(nullptr);
+        QTRY_VERIFY(!service.isGrantPolling());
+        QCoreApplication::processEvents();
+        QVERIFY(!service.grantedAfterPrompt());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(service.deniedContexts(), QSet<QString>{"Duplicate Finder"});
+    }
+
     void openingSettingsReprobesOpensThePaneAndPolls()
     {
         ScriptedProbe probe;

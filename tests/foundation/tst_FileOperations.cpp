@@ -34,7 +34,7 @@ public:
     TrashOutcome moveToTrash(const QString &path) override { return m_script(path); }
     QString homeTrashFilesPath() const override { return {}; }
     QString homeTrashInfoPath() const override { return {}; }
-    TrashReservation reserveHomeTrashSlot(const QString &) override { return {}; }
+    TrashReservation reserveTrashSlot(const QString &) override { return {}; }
     void releaseReservation(const TrashReservation &) override { }
 
 private:
@@ -293,7 +293,6 @@ private Q_SLOTS:
         QTest::newRow("file") << "file";
         QTest::newRow("empty folder") << "folder";
         QTest::newRow("dangling link") << "link";
-        QTest::newRow("its own name") << "self";
         QTest::newRow("hard link differing in case") << "hard link";
     }
     void renameNeverReplaces()
@@ -301,7 +300,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         FixtureTree tree;
         const QString item = tree.file("item", QByteArray("mine"));
-        const QString target = kind == "self" ? "item" : kind == "hard link" ? "Item" : "taken";
+        const QString target = kind == "hard link" ? "Item" : "taken";
         if (kind == "hard link")
             QCOMPARE(::link(FileName::encode(item).constData(), FileName::encode(tree.path(target)).constData()), 0);
         else if (kind == "file")
@@ -317,6 +316,22 @@ private Q_SLOTS:
         QCOMPARE(error->code, EEXIST);
         QCOMPARE(error->message, QString::fromUtf8("An item named \u201c%1\u201d already exists.").arg(target));
         QCOMPARE(RawFiles::snapshot(FileName::encode(tree.root())), before);
+    }
+
+    void renameToItsOwnNameChangesNothing()
+    {
+        FixtureTree tree;
+        const QString file = tree.file("item", QByteArray("mine"));
+        const QString folder = tree.folder("folder");
+        tree.file("folder/inside", QByteArray("x"));
+        const QMap<QByteArray, QByteArray> before = RawFiles::snapshot(FileName::encode(tree.root()));
+        QVERIFY(!service().rename(file, "item"));
+        QVERIFY(!service().rename(folder + "/", "folder"));
+        QCOMPARE(RawFiles::snapshot(FileName::encode(tree.root())), before);
+
+        const std::optional<FileError> missing = service().rename(tree.path("gone"), "gone");
+        QVERIFY(missing);
+        QCOMPARE(missing->code, ENOENT);
     }
 
     void createFolder_data()

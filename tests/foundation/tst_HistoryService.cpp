@@ -7,15 +7,20 @@
 #include "platform/JobPools.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -336,6 +341,12 @@ private Q_SLOTS:
         QTest::newRow("id in braces") << broken("6F9619FF-8B86-D011-B42D-00CF4FC964FF",
                                                 "{6F9619FF-8B86-D011-B42D-00CF4FC964FF}")
             << "entry 1: \"id\" is not a UUID";
+        QTest::newRow("nil id") << broken("6F9619FF-8B86-D011-B42D-00CF4FC964FF", "00000000-0000-0000-0000-000000000000")
+            << "entry 1: \"id\" is the nil UUID";
+        QTest::newRow("time before year 1 in UTC") << broken("2024-05-01T10:00:00Z", "0001-01-01T00:30:00+01:00")
+            << "entry 1: \"timestamp\" lies outside the years 1 to 9999";
+        QTest::newRow("time past year 9999 in UTC") << broken("2024-05-01T10:00:00Z", "9999-12-31T23:30:00-01:00")
+            << "entry 1: \"timestamp\" lies outside the years 1 to 9999";
         QTest::newRow("timestamp with a fraction") << broken("10:00:00Z", "10:00:00.5Z")
             << "entry 1: \"timestamp\" is not a date-time in whole seconds";
         QTest::newRow("timestamp without zone") << broken("10:00:00Z", "10:00:00")
@@ -444,6 +455,60 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(m_folder + "/" + names.at(1)).isDir(), asFolder);
         QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(1)});
         QVERIFY(log.contains("[General] Kept the unreadable history.json as "));
+    }
+
+    void fifoInPlaceOfTheFileIsSetAsideWithoutWaiting()
+    {
+        QVERIFY(QDir().mkpath(m_folder));
+        const QByteArray fifo = QFile::encodeName(historyPath());
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        // Should the open block, a writer comes along after a while and lets it go, so the test fails
+        // instead of hanging.
+        QSemaphore done;
+        std::thread rescue([&done, fifo] {
+            if (done.tryAcquire(1, 3000))
+                return;
+            const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        HistoryService service(m_folder);
+        const qint64 elapsed = timer.elapsed();
+        done.release();
+        rescue.join();
+        QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+        QVERIFY(service.entries().isEmpty());
+
+        recordAndWait(service, numbered(1));
+        const QStringList names = fileNames(m_folder);
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.at(1).startsWith("history.json.unreadable-"));
+        struct stat status;
+        QCOMPARE(::lstat(QFile::encodeName(m_folder + "/" + names.at(1)).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+        QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(1)});
+    }
+
+    void twoWritersMergeByIdInsteadOfReplacing()
+    {
+        // Two services on one file, as two running copies of the program would be.
+        HistoryService first(m_folder);
+        HistoryService second(m_folder);
+        recordAndWait(first, numbered(1));
+        recordAndWait(second, numbered(2));
+        QCOMPARE(second.entries(), QList<HistoryEntry>({numbered(2), numbered(1)}));
+        recordAndWait(first, numbered(3));
+        QCOMPARE(first.entries(), QList<HistoryEntry>({numbered(3), numbered(2), numbered(1)}));
+        QCOMPARE(HistoryService(m_folder).entries(), first.entries());
+
+        // A clear removes what that writer had seen, not what the other wrote since.
+        QSignalSpy cleared(&second, &HistoryService::entriesChanged);
+        second.clear();
+        QVERIFY(cleared.wait(5000));
+        QCOMPARE(second.entries(), QList<HistoryEntry>{numbered(3)});
+        QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(3)});
     }
 
     void hugeFileIsRefusedUnreadAndKept()

@@ -10,7 +10,27 @@
 
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Stands a chosen folder in for the top of an item's mount.
+class TopTrash : public FreedesktopTrash
+{
+public:
+    TopTrash(const QString &home, const QString &top) : FreedesktopTrash(home), m_top(top) { }
+
+protected:
+    QString mountTopDirectory(const QString &) const override { return m_top; }
+
+private:
+    QString m_top;
+};
+
+} // namespace
 
 class AdminRunnerTest : public QObject
 {
@@ -64,7 +84,7 @@ private Q_SLOTS:
         FakeAdminRunner runner;
 
         QString trashedPath;
-        const AdminOutcome outcome = runner.moveToHomeTrash(FileName::decode(path), trash, &trashedPath);
+        const AdminOutcome outcome = runner.moveToTrash(FileName::decode(path), trash, &trashedPath);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QVERIFY(!outcome.cancelled);
         const QStringList expected{"/bin/mv", "-T", "--", FileName::decode(path), trashedPath};
@@ -93,7 +113,7 @@ private Q_SLOTS:
         runner.setExitCode(exitCode);
 
         QString trashedPath;
-        const AdminOutcome outcome = runner.moveToHomeTrash(FileName::decode(items() + "/item"), trash, &trashedPath);
+        const AdminOutcome outcome = runner.moveToTrash(FileName::decode(items() + "/item"), trash, &trashedPath);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.cancelled, cancelled);
         QCOMPARE(outcome.exitCode, exitCode);
@@ -109,7 +129,7 @@ private Q_SLOTS:
     {
         FreedesktopTrash trash(m_home->path());
         FakeAdminRunner runner;
-        const AdminOutcome outcome = runner.moveToHomeTrash(FileName::decode(items() + "/gone"), trash);
+        const AdminOutcome outcome = runner.moveToTrash(FileName::decode(items() + "/gone"), trash);
         QVERIFY(outcome.ok);
         QVERIFY(runner.calls().isEmpty());
         QVERIFY(RawFiles::names(m_home->bytes()).isEmpty());
@@ -121,7 +141,7 @@ private Q_SLOTS:
         FreedesktopTrash trash(m_home->path());
         FakeAdminRunner runner;
         QString trashedPath;
-        const AdminOutcome outcome = runner.moveToHomeTrash(FileName::decode(items() + "/link"), trash, &trashedPath);
+        const AdminOutcome outcome = runner.moveToTrash(FileName::decode(items() + "/link"), trash, &trashedPath);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(runner.calls().size(), 1);
         QVERIFY(!RawFiles::exists(items() + "/link"));
@@ -140,7 +160,7 @@ private Q_SLOTS:
 
         QString trashedPath;
         const AdminOutcome outcome =
-                runner.moveToHomeTrash(FileName::decode(items() + "/notes.txt"), trash, &trashedPath);
+                runner.moveToTrash(FileName::decode(items() + "/notes.txt"), trash, &trashedPath);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QVERIFY(trashedPath != earlier.trashedPath);
         QCOMPARE(RawFiles::readFile(FileName::encode(earlier.trashedPath)), QByteArray("old"));
@@ -149,34 +169,77 @@ private Q_SLOTS:
         QCOMPARE(infoPathValue(trashedPath, trash), items() + "/notes.txt");
     }
 
+    void itemOnAnotherDiskGoesToThatDisksTrash()
+    {
+        TempFolder disk(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
+        struct stat homeStatus;
+        struct stat diskStatus;
+        if (!disk.isValid() || ::stat(m_home->bytes().constData(), &homeStatus) != 0
+            || ::stat(disk.bytes().constData(), &diskStatus) != 0 || homeStatus.st_dev == diskStatus.st_dev)
+            QSKIP("needs /dev/shm as a second, writable file system");
+        const QByteArray item = disk.bytes() + "/big.iso";
+        QVERIFY(RawFiles::writeFile(item, "on the other disk"));
+        TopTrash trash(m_home->path(), disk.path());
+        FakeAdminRunner runner;
+
+        QString trashedPath;
+        const AdminOutcome outcome = runner.moveToTrash(FileName::decode(item), trash, &trashedPath);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        // A rename within that disk: nothing was copied into the home Trash.
+        const QByteArray root = disk.bytes() + "/.Trash-" + QByteArray::number(qulonglong(::getuid()));
+        QCOMPARE(trashedPath, FileName::decode(root + "/files/big.iso"));
+        QCOMPARE(RawFiles::readFile(root + "/files/big.iso"), QByteArray("on the other disk"));
+        QVERIFY(RawFiles::exists(root + "/info/big.iso.trashinfo"));
+        QVERIFY(RawFiles::names(m_home->bytes()).isEmpty());
+    }
+
     void pkexecMapsItsExitCode_data()
     {
         QTest::addColumn<bool>("started");
         QTest::addColumn<bool>("crashed");
         QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("errorOutput");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("cancelled");
-        QTest::newRow("success") << true << false << 0 << true << false;
-        QTest::newRow("prompt dismissed") << true << false << 126 << false << true;
-        QTest::newRow("not authorized") << true << false << 127 << false << false;
-        QTest::newRow("command failed") << true << false << 1 << false << false;
-        QTest::newRow("terminated") << true << true << -1 << false << false;
-        QTest::newRow("pkexec missing") << false << false << -1 << false << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("success") << true << false << 0 << QByteArray() << true << false << QString();
+        QTest::newRow("prompt dismissed") << true << false << 126 << QByteArray() << false << true
+                                          << "The administrator password prompt was dismissed";
+        QTest::newRow("not authorized")
+                << true << false << 127 << QByteArray("Error executing command as another user: Not authorized\n")
+                << false << false
+                << "Administrator move failed: not authorized (exit code 127): Error executing command as another "
+                   "user: Not authorized";
+        QTest::newRow("command failed")
+                << true << false << 1 << QByteArray("/bin/mv: cannot move 'a' to 'b': No space left on device\n")
+                << false << false
+                << "Administrator move failed (exit code 1): /bin/mv: cannot move 'a' to 'b': No space left on device";
+        QTest::newRow("command failed silently") << true << false << 1 << QByteArray() << false << false
+                                                 << "Administrator move failed (exit code 1)";
+        QTest::newRow("terminated") << true << true << -1 << QByteArray() << false << false
+                                    << "The administrator command was stopped (reason)";
+        QTest::newRow("pkexec missing") << false << false << -1 << QByteArray() << false << false
+                                        << "Administrator moves need pkexec, which is not installed.";
     }
     void pkexecMapsItsExitCode()
     {
         QFETCH(bool, started);
         QFETCH(bool, crashed);
         QFETCH(int, exitCode);
+        QFETCH(QByteArray, errorOutput);
         QFETCH(bool, ok);
         QFETCH(bool, cancelled);
+        QFETCH(QString, message);
         FakeProcessRunner processes;
-        processes.setHandler([&](const FakeProcessRunner::Call &) {
+        processes.setHandler([&](const FakeProcessRunner::Call &call) {
             ProcessResult result;
             result.started = started;
             result.crashed = crashed;
             result.exitCode = exitCode;
+            result.launchError = started ? 0 : ENOENT;
             result.error = started && !crashed ? QString() : QStringLiteral("reason");
+            if (call.tag.errorOutputLimit > 0)
+                result.errorOutput = errorOutput.left(call.tag.errorOutputLimit);
             return result;
         });
         const QStringList argv{"/bin/mv", "-T", "--", "/a b/it's \"x\"", "/trash/files/x 2"};
@@ -185,9 +248,7 @@ private Q_SLOTS:
         const AdminOutcome outcome = runner.execute(argv);
         QCOMPARE(outcome.ok, ok);
         QCOMPARE(outcome.cancelled, cancelled);
-        QCOMPARE(outcome.message.isEmpty(), ok);
-        if (!ok && !cancelled && started && !crashed)
-            QVERIFY(outcome.message.contains(QString::number(exitCode)));
+        QCOMPARE(outcome.message, message);
         const QList<FakeProcessRunner::Call> calls = processes.calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().program, QStringLiteral("/usr/bin/pkexec"));

@@ -2,6 +2,8 @@
 
 #include "platform/FileName.h"
 
+#include <QHash>
+#include <QRandomGenerator>
 #include <QTest>
 
 class FileNameTest : public QObject
@@ -22,6 +24,8 @@ private Q_SLOTS:
         QTest::newRow("encoded surrogate") << QByteArray("x\xed\xb2\x80y") << true;
         QTest::newRow("high bytes only") << QByteArray("\xff\xfe\x80") << true;
         QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("byte-order mark first") << QByteArray("\xef\xbb\xbfreport.txt") << false;
+        QTest::newRow("byte-order mark after an escape") << QByteArray("\xff\xef\xbb\xbf") << true;
     }
     void bytesRoundTrip()
     {
@@ -30,6 +34,34 @@ private Q_SLOTS:
         const QString name = FileName::decode(bytes);
         QCOMPARE(FileName::encode(name), bytes);
         QCOMPARE(FileName::hasUndecodableBytes(name), undecodable);
+    }
+
+    void decodingIsOneToOneOnGeneratedNames()
+    {
+        // Pieces that trip decoders up: marks, overlong forms, encoded surrogates, stray continuations.
+        const QList<QByteArray> pieces{"a", "/", "\xef\xbb\xbf", "\xc0\xaf", "\xe0\x80\xaf", "\xf0\x80\x80\xaf",
+                                       "\xed\xa0\x80", "\xed\xbf\xbf", "\xed\xb2\x80", "\x80", "\xbf",
+                                       "\xf4\x90\x80\x80", "\xf0\x9f\x93\x81", "\xc3\xa9", "\xff", "\xe2\x82",
+                                       "\xef\xbf\xbd", "\xef\xbf\xbe", QByteArray(1, '\0')};
+        QRandomGenerator random(20261214);
+        QHash<QString, QByteArray> seen;
+        for (int n = 0; n < 4000; ++n) {
+            QByteArray bytes;
+            const int count = random.bounded(1, 7);
+            for (int k = 0; k < count; ++k) {
+                if (random.bounded(5) == 0)
+                    bytes.append(char(random.bounded(256)));
+                else
+                    bytes.append(pieces.at(random.bounded(int(pieces.size()))));
+            }
+            const QString name = FileName::decode(bytes);
+            QCOMPARE(FileName::encode(name), bytes);
+            const auto known = seen.constFind(name);
+            if (known != seen.constEnd())
+                QCOMPARE(*known, bytes);
+            seen.insert(name, bytes);
+        }
+        QVERIFY(FileName::decode(QByteArray("\xef\xbb\xbfreport.txt")) != FileName::decode(QByteArray("report.txt")));
     }
 
     void fileUrlKeepsTheExactBytes()

@@ -8,10 +8,13 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class NoReplaceMoveTest : public QObject
@@ -19,12 +22,22 @@ class NoReplaceMoveTest : public QObject
     Q_OBJECT
 
 private:
-    // copy: take the route a move across file systems takes, on this one.
-    static MoveOutcome moveBy(bool copy, const QByteArray &from, const QByteArray &to)
+    // "copy": the route a move across file systems takes, on this one; "without flag": the route of a
+    // file system that refuses RENAME_NOREPLACE.
+    static const QList<QByteArray> &routes()
+    {
+        static const QList<QByteArray> all{"rename", "copy", "without flag"};
+        return all;
+    }
+    static MoveOutcome moveBy(const QByteArray &route, const QByteArray &from, const QByteArray &to)
     {
         const QString source = FileName::decode(from);
         const QString target = FileName::decode(to);
-        return copy ? NoReplaceMove::copyThenRemove(source, target) : NoReplaceMove::move(source, target);
+        if (route == "copy")
+            return NoReplaceMove::copyThenRemove(source, target);
+        if (route == "without flag")
+            return NoReplaceMove::renameWithoutFlag(source, target);
+        return NoReplaceMove::move(source, target);
     }
 
     // A folder holding a bit of everything a move must carry over.
@@ -42,22 +55,29 @@ private:
 private Q_SLOTS:
     void refusesExistingTarget_data()
     {
-        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QByteArray>("route");
+        QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QByteArray>("kind");
-        for (bool copy : {false, true}) {
-            const char *name = copy ? "copy" : "rename";
-            for (const char *kind : {"file", "empty folder", "dangling link"})
-                QTest::addRow("%s onto %s", name, kind) << copy << QByteArray(kind);
+        for (const QByteArray &route : routes()) {
+            for (const char *source : {"file", "folder"}) {
+                for (const char *kind : {"file", "empty folder", "dangling link"})
+                    QTest::addRow("%s: %s onto %s", route.constData(), source, kind) << route << QByteArray(source)
+                                                                                      << QByteArray(kind);
+            }
         }
     }
     void refusesExistingTarget()
     {
-        QFETCH(bool, copy);
+        QFETCH(QByteArray, route);
+        QFETCH(QByteArray, source);
         QFETCH(QByteArray, kind);
         TempFolder dir;
-        const QByteArray source = tempPath(dir) + "/source";
+        const QByteArray sourcePath = tempPath(dir) + "/source";
         const QByteArray target = tempPath(dir) + "/target";
-        QVERIFY(RawFiles::writeFile(source, "new"));
+        if (source == "file")
+            QVERIFY(RawFiles::writeFile(sourcePath, "new"));
+        else
+            QVERIFY(RawFiles::makeFolder(sourcePath));
         if (kind == "file")
             QVERIFY(RawFiles::writeFile(target, "keep"));
         else if (kind == "empty folder")
@@ -66,7 +86,7 @@ private Q_SLOTS:
             QVERIFY(RawFiles::makeLink("missing", target));
         const auto before = RawFiles::snapshot(tempPath(dir));
 
-        const MoveOutcome outcome = moveBy(copy, source, target);
+        const MoveOutcome outcome = moveBy(route, sourcePath, target);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.errorCode, EEXIST);
         QVERIFY(!outcome.message.isEmpty());
@@ -75,17 +95,16 @@ private Q_SLOTS:
 
     void movesEveryKindOfItem_data()
     {
-        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QByteArray>("route");
         QTest::addColumn<QByteArray>("kind");
-        for (bool copy : {false, true}) {
-            const char *name = copy ? "copy" : "rename";
+        for (const QByteArray &route : routes()) {
             for (const char *kind : {"file", "folder tree", "dangling link", "undecodable name"})
-                QTest::addRow("%s %s", name, kind) << copy << QByteArray(kind);
+                QTest::addRow("%s: %s", route.constData(), kind) << route << QByteArray(kind);
         }
     }
     void movesEveryKindOfItem()
     {
-        QFETCH(bool, copy);
+        QFETCH(QByteArray, route);
         QFETCH(QByteArray, kind);
         TempFolder dir;
         QByteArray source = tempPath(dir) + "/source";
@@ -102,11 +121,42 @@ private Q_SLOTS:
         }
         const auto before = RawFiles::snapshot(source);
 
-        const MoveOutcome outcome = moveBy(copy, source, target);
+        const MoveOutcome outcome = moveBy(route, source, target);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(outcome.errorCode, 0);
         QVERIFY(!RawFiles::exists(source));
         QCOMPARE(RawFiles::snapshot(target), before);
+        // Nothing left over beside the moved item: no second name, no temporary copy.
+        QCOMPARE(RawFiles::names(tempPath(dir)), QList<QByteArray>{"moved"});
+    }
+
+    void copyCutShortNeverHasTheTargetsName()
+    {
+        TempFolder dir;
+        const QByteArray source = tempPath(dir) + "/big.bin";
+        const QByteArray target = tempPath(dir) + "/moved.bin";
+        const QByteArray contents(4 << 20, '\x42');
+        QVERIFY(RawFiles::writeFile(source, contents));
+
+        // The child is killed part of the way through writing the copy, as a crash or a power cut would.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const rlimit oneMiB{1 << 20, 1 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &oneMiB);
+            ::signal(SIGXFSZ, SIG_DFL);
+            NoReplaceMove::copyThenRemove(FileName::decode(source), FileName::decode(target));
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+
+        QVERIFY(!RawFiles::exists(target));
+        QCOMPARE(RawFiles::readFile(source), contents);
     }
 
     void movesAcrossFileSystems()

@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,52 @@ private Q_SLOTS:
         const ProcessResult result = runner.run("/usr/bin/head", {"-c", "1048576", "/dev/zero"});
         QVERIFY(result.succeeded());
         QCOMPARE(result.output.size(), 1048576);
+    }
+
+    void keepsTheStartOfStandardErrorWhenAsked_data()
+    {
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("not asked: null device") << qsizetype(0) << QByteArray();
+        QTest::newRow("bounded") << qsizetype(4096) << QByteArray(4096, '\0');
+    }
+    void keepsTheStartOfStandardErrorWhenAsked()
+    {
+        QFETCH(qsizetype, limit);
+        QFETCH(QByteArray, expected);
+        // 1 MiB on each stream: neither pipe may be left to fill while the other is read.
+        LinuxProcessRunner runner;
+        ProcessTag tag;
+        tag.errorOutputLimit = limit;
+        const ProcessResult result = runner.run(
+                "/bin/sh", {"-c", "head -c 1048576 /dev/zero >&2; head -c 1048576 /dev/zero; echo failed >&2; exit 3"},
+                tag);
+        QVERIFY(result.started);
+        QCOMPARE(result.exitCode, 3);
+        QCOMPARE(result.output.size(), 1048576);
+        QCOMPARE(result.errorOutput, expected);
+    }
+
+    void childWithoutExitStatusIsNoSuccess()
+    {
+        // Started with SIGCHLD ignored, the system reaps children before their status can be read.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction previous {};
+        QCOMPARE(::sigaction(SIGCHLD, &ignore, &previous), 0);
+        LinuxProcessRunner runner;
+        const ProcessResult ignored = runner.run("/bin/false", {});
+        ProcessRunner::restoreChildSignal();
+        const ProcessResult restored = runner.run("/bin/false", {});
+        struct sigaction now {};
+        ::sigaction(SIGCHLD, &previous, &now);
+
+        QVERIFY(!ignored.succeeded());
+        QVERIFY(!ignored.error.isEmpty());
+        QVERIFY(now.sa_handler == SIG_DFL);
+        QVERIFY(restored.started);
+        QCOMPARE(restored.exitCode, 1);
     }
 
     void passesArgumentsUnchangedWithoutShell()
@@ -74,6 +122,7 @@ private Q_SLOTS:
         LinuxProcessRunner runner;
         const ProcessResult result = runner.run("/nonexistent/tool", {});
         QVERIFY(!result.started);
+        QCOMPARE(result.launchError, ENOENT);
         QVERIFY(!result.error.isEmpty());
     }
 

@@ -231,6 +231,61 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromPercentEncoding(readInfo(second.infoPath).value("Path")), items() + "/b/notes.txt");
     }
 
+    void sameLongNameKeepsAReadableStem_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("stem");
+        // 250 bytes: the second copy's " 2" does not fit beside ".trashinfo" without cutting the name.
+        QTest::newRow("UTF-8, cut between characters") << QByteArray(125, '\xc3').replace("\xc3", "\xc3\xa9")
+                                                        << QByteArray(121, '\xc3').replace("\xc3", "\xc3\xa9");
+        QTest::newRow("not UTF-8, bytes that read as continuations")
+                << QByteArray(250, '\xa9') << QByteArray(243, '\xa9');
+    }
+    void sameLongNameKeepsAReadableStem()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, stem);
+        QVERIFY(RawFiles::makeFolder(items() + "/a") && RawFiles::makeFolder(items() + "/b"));
+        QVERIFY(RawFiles::writeFile(items() + "/a/" + name, "first"));
+        QVERIFY(RawFiles::writeFile(items() + "/b/" + name, "second"));
+        FreedesktopTrash trash(m_home->path());
+
+        const TrashOutcome first = trash.moveToTrash(FileName::decode(items() + "/a/" + name));
+        const TrashOutcome second = trash.moveToTrash(FileName::decode(items() + "/b/" + name));
+        QVERIFY2(first.ok && second.ok, qPrintable(first.message + second.message));
+        QCOMPARE(lastName(second.trashedPath), stem + " 2");
+        QCOMPARE(RawFiles::readFile(FileName::encode(second.trashedPath)), QByteArray("second"));
+    }
+
+    void refusesTheTrashAndWhatHoldsOrLiesInIt_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("info folder") << QByteArray("Trash/info");
+        QTest::newRow("files folder") << QByteArray("Trash/files");
+        QTest::newRow("the Trash") << QByteArray("Trash");
+        QTest::newRow("a .trashinfo") << QByteArray("Trash/info/old.txt.trashinfo");
+        QTest::newRow("an item in the Trash") << QByteArray("Trash/files/old.txt");
+        QTest::newRow("a folder holding the Trash") << QByteArray("");
+    }
+    void refusesTheTrashAndWhatHoldsOrLiesInIt()
+    {
+        QFETCH(QByteArray, item);
+        const QByteArray share = home() + "/.local/share";
+        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(share));
+        QVERIFY(RawFiles::writeFile(items() + "/old.txt", "trashed earlier"));
+        FreedesktopTrash trash(m_home->path());
+        QVERIFY(trash.moveToTrash(FileName::decode(items() + "/old.txt")).ok);
+        const auto before = RawFiles::snapshot(home());
+
+        const QByteArray path = item.isEmpty() ? share : share + '/' + item;
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.errorCode, EINVAL);
+        QVERIFY(outcome.message.contains(item.isEmpty() ? QStringLiteral("the Trash is inside it")
+                                                         : QStringLiteral("it is part of the Trash")));
+        QCOMPARE(RawFiles::snapshot(home()), before);
+    }
+
     void strayItemInTrashIsKept()
     {
         // An item in files/ without its .trashinfo (left by another program) still owns its name.
@@ -325,8 +380,8 @@ private Q_SLOTS:
     {
         FreedesktopTrash trash(m_home->path());
         const QString original = QStringLiteral("/srv/shared data/report.txt");
-        const TrashReservation first = trash.reserveHomeTrashSlot(original);
-        const TrashReservation second = trash.reserveHomeTrashSlot(original);
+        const TrashReservation first = trash.reserveTrashSlot(original);
+        const TrashReservation second = trash.reserveTrashSlot(original);
         QVERIFY2(first.ok && second.ok, qPrintable(first.message + second.message));
         QVERIFY(first.filesPath != second.filesPath);
         for (const TrashReservation &reservation : {first, second}) {

@@ -174,23 +174,46 @@ private Q_SLOTS:
         QTRY_VERIFY(view.showsGrantedForm());
     }
 
+    void accessPageShowsAlreadyGrantedForm()
+    {
+        m_probe.granted = true;
+        OnboardingView view({}, *m_fda);
+        for (int i = 0; i < 3; ++i)
+            view.next();
+        QCOMPARE(view.findChild<QLabel *>("accessTitle")->text(), QStringLiteral("Full Disk Access enabled"));
+        QVERIFY(!view.openSettingsButton()->isVisibleTo(&view));
+        QVERIFY(!view.showsGrantedForm());
+        QVERIFY(!m_fda->grantedAfterPrompt());
+    }
+
     void finishRelaunchesOnlyAfterAGrant_data()
     {
         QTest::addColumn<bool>("granted");
-        QTest::newRow("granted during the tour") << true;
-        QTest::newRow("no grant") << false;
+        QTest::addColumn<bool>("alreadyGranted");
+        QTest::newRow("granted during the tour") << true << false;
+        QTest::newRow("no grant") << false << false;
+        QTest::newRow("granted from the start, settings opened") << false << true;
     }
     void finishRelaunchesOnlyAfterAGrant()
     {
         QFETCH(bool, granted);
+        QFETCH(bool, alreadyGranted);
         FakeProcessRunner runner;
         int quits = 0;
         m_fda->setQuitHandler([&quits] { ++quits; });
+        m_fda->setGrantPollInterval(1);
         if (granted) {
             QVERIFY(!m_fda->hasFullDiskAccess());
             m_probe.granted = true;
             m_fda->recheckAccess();
             QTRY_VERIFY(m_fda->grantedAfterPrompt());
+        }
+        if (alreadyGranted) {
+            m_probe.granted = true;
+            m_fda->openFullDiskAccessSettings();
+            QTRY_VERIFY(!m_fda->isGrantPolling());
+            QCoreApplication::processEvents();
+            QVERIFY(!m_fda->grantedAfterPrompt());
         }
         m_settings->store().setBool("onboarding.completed", true);
         MainWindow window;

@@ -46,5 +46,7 @@ AdminOutcome FakeAdminRunner::execute(const QStringList &argv)
         answered.exitCode = *exitCode;
         return PkexecAdminRunner::outcomeFor(answered, program);
     }
-    return PkexecAdminRunner::outcomeFor(ProcessRunner::instance().run(program, argv.mid(1)), program);
+    ProcessTag tag;
+    tag.errorOutputLimit = PkexecAdminRunner::ErrorOutputLimit;
+    return PkexecAdminRunner::outcomeFor(ProcessRunner::instance().run(program, argv.mid(1), tag), program);
 }

@@ -110,7 +110,7 @@ QString FakeTrash::homeTrashInfoPath() const
     return rootLocked() + QLatin1String("/info");
 }
 
-TrashReservation FakeTrash::reserveHomeTrashSlot(const QString &originalPath)
+TrashReservation FakeTrash::reserveTrashSlot(const QString &originalPath)
 {
     QMutexLocker locker(&m_mutex);
     TrashReservation reservation;

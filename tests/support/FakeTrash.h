@@ -30,7 +30,7 @@ public:
     TrashOutcome moveToTrash(const QString &path) override;
     QString homeTrashFilesPath() const override;
     QString homeTrashInfoPath() const override;
-    TrashReservation reserveHomeTrashSlot(const QString &originalPath) override;
+    TrashReservation reserveTrashSlot(const QString &originalPath) override;
     void releaseReservation(const TrashReservation &reservation) override;
 
 private:

@@ -1,0 +1,28 @@
+#pragma once
+
+// The last stage before a marked duplicate copy moves to the Trash: the copy must still be the file the
+// scan found (device, inode, size, modification time), and its group must still keep at least one
+// unchanged copy, so a group never loses every copy. Plain values in and out; safe on any thread, so a
+// worker can run it right before each move as the service does.
+
+#include "duplicates/DuplicateFileGroup.h"
+
+#include <QLatin1String>
+#include <QString>
+
+class DuplicateDeletionCheck
+{
+public:
+    static constexpr QLatin1String ChangedText{"changed since the scan"};
+    static constexpr QLatin1String NoKeptCopyText{"no unchanged copy is kept"};
+
+    struct Verdict {
+        bool mayMove = false;
+        QString failureLine; // "path: reason" when it may not
+    };
+
+    // For one marked copy of group, looked at now.
+    static Verdict check(const DuplicateFileGroup &group, const DuplicateFileEntry &copy);
+    // Still the scanned regular file at its path (a link put in its place is a change).
+    static bool isUnchanged(const DuplicateFileEntry &file, qint64 size);
+};
