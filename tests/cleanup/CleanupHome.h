@@ -33,6 +33,8 @@ struct CleanupHome {
         environment.set("XDG_DATA_HOME", FileName::encode(tree.path(".local/share")));
         tree.folder(".cache");
         tree.folder(".config");
+        tree.folder(".local/share/Trash/files");
+        tree.folder(".local/share/Trash/info");
         trash.setTrashFolder(tree.path(".local/share/Trash"));
     }
 
