@@ -2,6 +2,7 @@
 
 #include "browser/FileBrowserView.h"
 #include "browser/SearchView.h"
+#include "cleanup/SmartCleanupView.h"
 #include "shell/EmptyPageView.h"
 
 namespace {
@@ -23,6 +24,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new FileBrowserView(parent);
     case SidebarItem::Search:
         return new SearchView(parent);
+    case SidebarItem::Cleanup:
+        return new SmartCleanupView(parent);
     default:
         break;
     }
