@@ -20,7 +20,7 @@ QString CleanupTexts::footerText(int categoryCount, qint64 totalBytes)
 
 QString CleanupTexts::confirmationMessage(const QStringList &names, qint64 totalBytes, bool includesTrash)
 {
-    QString message = QLatin1String("Cleaning:\n  \u2022 ") + names.join(QLatin1String("\n  \u2022 "))
+    QString message = QStringLiteral("Cleaning:\n  \u2022 ") + names.join(QStringLiteral("\n  \u2022 "))
                       + QLatin1String("\n\nTotal: ") + formatBytes(totalBytes);
     message += includesTrash
                    ? QStringLiteral("\n\n\u26a0\ufe0f Trash items will be permanently deleted and cannot be recovered.")
