@@ -420,6 +420,11 @@ QString SmartCleanupView::cleanButtonText() const
     return m_cleanButton->text();
 }
 
+QMessageBox *SmartCleanupView::confirmation() const
+{
+    return m_confirmation.data();
+}
+
 QString SmartCleanupView::confirmationMessage() const
 {
     bool includesTrash = false;

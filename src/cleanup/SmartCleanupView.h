@@ -66,7 +66,7 @@ public:
     StatLabel *selectedStat() const { return m_selectedStat; }
     bool isTickClockRunning() const { return m_tickTimer.isActive(); }
     // The open confirmation, while one is shown.
-    QMessageBox *confirmation() const { return m_confirmation; }
+    QMessageBox *confirmation() const;
     QString confirmationMessage() const;
 
     // The Clean button: opens the confirmation, removes nothing.
