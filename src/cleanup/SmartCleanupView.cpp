@@ -148,6 +148,14 @@ SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
     refreshContent();
 }
 
+SmartCleanupView::~SmartCleanupView()
+{
+    // The page goes while the model lives on: no change may reach its half-destroyed widgets, and an
+    // open confirmation closes with it.
+    m_model.disconnect(this);
+    delete m_confirmation.data();
+}
+
 QWidget *SmartCleanupView::buildHeader()
 {
     QWidget *header = strip(QStringLiteral("cleanupHeader"), "bottom", this);

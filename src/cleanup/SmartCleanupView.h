@@ -36,6 +36,7 @@ public:
     // model: the shared view model unless a test passes its own.
     explicit SmartCleanupView(QWidget *parent = nullptr);
     explicit SmartCleanupView(CleanupViewModel &model, QWidget *parent = nullptr);
+    ~SmartCleanupView() override;
 
     // Ctrl+R: a scan unless one runs.
     void rescan() override;

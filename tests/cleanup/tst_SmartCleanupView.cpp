@@ -302,6 +302,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
     }
 
+    void leavingThePageClosesAnOpenConfirmation()
+    {
+        Page page;
+        QVERIFY(page.show());
+        page.model.toggleCategory("npm-cache");
+        page.view->requestClean();
+        QVERIFY(page.view->confirmation());
+        QVERIFY(page.model.showConfirmClean());
+        page.view.reset();
+        QVERIFY(!page.model.showConfirmClean());
+        QVERIFY(!page.model.isCleaning());
+    }
+
     void oldDownloadsWithoutChosenFilesCountsNothing()
     {
         Page page;
