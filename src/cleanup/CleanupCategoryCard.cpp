@@ -280,6 +280,7 @@ void CleanupCategoryCard::refresh()
     m_check->setChecked(category->checked);
     m_check->setEnabled(!locked);
     m_check->setAccessibleName(category->name);
+    m_fileList->setAccessibleName(category->name + QLatin1String(" files"));
     m_name->setText(category->name);
     m_description->setText(category->description);
     m_size->setText(formatBytes(category->size));

@@ -164,6 +164,19 @@ void CleanupFileListView::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
+QModelIndex CleanupFileListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action != MovePageUp && action != MovePageDown)
+        return QListView::moveCursor(action, modifiers);
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return {};
+    const int page = std::max(1, visibleRegion().boundingRect().height() / RowHeight - 1);
+    const int current = currentIndex().isValid() ? currentIndex().row() : 0;
+    const int target = action == MovePageUp ? std::max(0, current - page) : std::min(rows - 1, current + page);
+    return m_model->index(target, 0);
+}
+
 void CleanupFileListView::contextMenuEvent(QContextMenuEvent *event)
 {
     const QModelIndex index = indexAt(event->pos());

@@ -391,6 +391,26 @@ private Q_SLOTS:
         QCOMPARE(card->fileModel()->index(1).data().toString(), "t0 & co");
     }
 
+    void rowsAnswerTheKeyboard()
+    {
+        Page page(30);
+        QVERIFY(page.show());
+        QVERIFY(page.expand("npm-cache"));
+        CleanupFileListView *list = page.card("npm-cache")->fileList();
+        CleanupFileListModel *model = page.card("npm-cache")->fileModel();
+        list->setFocus();
+        list->setCurrentIndex(model->index(0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(page.model.selectedFilePaths().value("npm-cache"), QSet<QString>{model->pathAt(1)});
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(page.viewer.openedPaths(), QStringList{model->pathAt(29)});
+        QTest::keyClick(list, Qt::Key_PageUp);
+        QVERIFY(list->currentIndex().row() < 29);
+        QVERIFY(list->currentIndex().row() > 0);
+    }
+
     void selectNoneKeepsChoicesAndARescanResetsTheCards()
     {
         Page page;
