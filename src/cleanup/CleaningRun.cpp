@@ -182,31 +182,37 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
     for (const CleanupCategory &category : snapshot.categories)
         result.categoryNames.append(category.name);
 
-    // The whole plan is listed before anything moves: the Trash's entries are the ones it held when the
-    // run started, never what this run puts there, and they go first.
-    QList<Action> plan;
+    // The Trash goes first, with the entries it held when the run started: never what this run puts there.
+    // Every other category is listed right before its turn, so little can change between look and act.
+    QList<const CleanupCategory *> order;
     for (const CleanupCategory &category : snapshot.categories) {
         if (category.isTrash())
-            planCategory(category, snapshot, plan);
+            order.append(&category);
     }
     for (const CleanupCategory &category : snapshot.categories) {
         if (!category.isTrash())
-            planCategory(category, snapshot, plan);
+            order.append(&category);
     }
 
     const TrashEntryRemover trashRemover(snapshot.trashFiles, snapshot.trashInfo);
-    for (qsizetype i = 0; i < plan.size(); ++i) {
-        const ItemOutcome outcome = perform(plan.at(i), trashRemover);
-        if (outcome.ok) {
-            ++result.removedCount;
-            result.bytesRemoved += outcome.bytes;
-        } else {
-            ++result.failedCount;
+    for (qsizetype c = 0; c < order.size(); ++c) {
+        QList<Action> plan;
+        planCategory(*order.at(c), snapshot, plan);
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            const ItemOutcome outcome = perform(plan.at(i), trashRemover);
+            if (outcome.ok) {
+                ++result.removedCount;
+                result.bytesRemoved += outcome.bytes;
+            } else {
+                ++result.failedCount;
+            }
+            result.outcomes.append(outcome);
+            if (progress)
+                progress((double(c) + double(i + 1) / double(plan.size())) / double(order.size()));
         }
-        result.outcomes.append(outcome);
-        if (progress)
-            progress(i + 1, plan.size());
     }
+    if (progress)
+        progress(1.0);
     return result;
 }
 

@@ -44,8 +44,8 @@ public:
         bool success() const { return failedCount == 0; }
     };
 
-    // Called after each item with the items done and the items planned.
-    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    // Called after each item with the share of the run done, 0 to 1.
+    using Progress = std::function<void(double done)>;
 
     static Result run(const Snapshot &snapshot, const Progress &progress = {});
 

@@ -11,8 +11,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
 namespace {
 
@@ -397,13 +395,11 @@ void CleanupViewModel::clean()
     const QPointer<CleanupViewModel> guard = MainThread::guard(this);
     JobPools::blocking().start([guard, snapshot] {
         QElapsedTimer sinceLast;
-        const CleaningRun::Result result = CleaningRun::run(snapshot, [&](qsizetype done, qsizetype total) {
-            if (sinceLast.isValid() && sinceLast.elapsed() < ProgressIntervalMs && done < total)
+        const CleaningRun::Result result = CleaningRun::run(snapshot, [&](double done) {
+            if (sinceLast.isValid() && sinceLast.elapsed() < ProgressIntervalMs)
                 return;
             sinceLast.start();
-            MainThread::post(guard, [progress = double(done) / double(total)](CleanupViewModel *model) {
-                model->setCleanProgress(progress);
-            });
+            MainThread::post(guard, [done](CleanupViewModel *model) { model->setCleanProgress(done); });
         });
         CleaningRun::record(result);
         MainThread::post(guard, [result](CleanupViewModel *model) { model->finishClean(result); });
