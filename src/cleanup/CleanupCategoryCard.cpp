@@ -5,6 +5,7 @@
 #include "cleanup/CleanupFileListView.h"
 #include "cleanup/CleanupTexts.h"
 #include "cleanup/CleanupViewModel.h"
+#include "cleanup/CleanupWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/ElidedLabel.h"
@@ -30,42 +31,6 @@ namespace {
 
 constexpr int HeaderPadding = 14;
 constexpr int PreviewPadding = 14;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(symbol, color, size, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-PillButton *linkButton(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *button = new PillButton(text, parent);
-    button->setFont(Theme::font(pixelSize, weight));
-    button->setForeground(color);
-    button->setHoverColors(color.lighter(125));
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QToolButton *iconButton(const QString &symbol, const QString &name, const QString &tip, int side, QWidget *parent)
 {
@@ -115,7 +80,7 @@ QWidget *CleanupCategoryCard::buildHeader()
     texts->setSpacing(3);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    m_name = textLabel({}, Theme::font(13, QFont::DemiBold), Theme::textPrimary(), m_header);
+    m_name = CleanupWidgets::textLabel({}, Theme::font(13, QFont::DemiBold), Theme::textPrimary(), m_header);
     nameRow->addWidget(m_name);
     m_badge = new QWidget(m_header);
     m_badge->setObjectName(QStringLiteral("safetyBadge"));
@@ -125,7 +90,7 @@ QWidget *CleanupCategoryCard::buildHeader()
     m_badgeIcon = new QLabel(m_badge);
     m_badgeIcon->setFixedSize(8, 8);
     badgeRow->addWidget(m_badgeIcon);
-    m_badgeText = textLabel({}, Theme::font(9, QFont::Bold), Theme::green(), m_badge);
+    m_badgeText = CleanupWidgets::textLabel({}, Theme::font(9, QFont::Bold), Theme::green(), m_badge);
     badgeRow->addWidget(m_badgeText);
     nameRow->addWidget(m_badge);
     nameRow->addStretch(1);
@@ -145,9 +110,9 @@ QWidget *CleanupCategoryCard::buildHeader()
 
     auto *figures = new QVBoxLayout;
     figures->setSpacing(3);
-    m_size = textLabel({}, Theme::font(14, QFont::Bold), Theme::textPrimary(), m_header);
+    m_size = CleanupWidgets::textLabel({}, Theme::font(14, QFont::Bold), Theme::textPrimary(), m_header);
     m_size->setAlignment(Qt::AlignRight);
-    m_count = textLabel({}, Theme::font(11), Theme::textFaint(), m_header);
+    m_count = CleanupWidgets::textLabel({}, Theme::font(11), Theme::textFaint(), m_header);
     m_count->setAlignment(Qt::AlignRight);
     figures->addWidget(m_size);
     figures->addWidget(m_count);
@@ -184,11 +149,11 @@ QWidget *CleanupCategoryCard::buildPreview()
     padded(loading);
     loading->setSpacing(8);
     loading->addWidget(new ActivitySpinner(11, Theme::textMuted(), m_loadingRow));
-    loading->addWidget(textLabel(QStringLiteral("Loading file preview..."), Theme::font(11), Theme::textMuted(), m_loadingRow));
+    loading->addWidget(CleanupWidgets::textLabel(QStringLiteral("Loading file preview..."), Theme::font(11), Theme::textMuted(), m_loadingRow));
     loading->addStretch(1);
     column->addWidget(m_loadingRow);
 
-    m_noFiles = textLabel(QStringLiteral("No matching files found."), Theme::font(11), Theme::textFaint(), m_preview);
+    m_noFiles = CleanupWidgets::textLabel(QStringLiteral("No matching files found."), Theme::font(11), Theme::textFaint(), m_preview);
     m_noFiles->setContentsMargins(PreviewPadding, 0, PreviewPadding, 0);
     column->addWidget(m_noFiles);
 
@@ -196,19 +161,19 @@ QWidget *CleanupCategoryCard::buildPreview()
     auto *header = new QHBoxLayout(m_previewHeader);
     padded(header);
     header->setSpacing(6);
-    header->addWidget(textLabel(QStringLiteral("Select files to delete (largest first)"), Theme::font(11, QFont::Medium),
+    header->addWidget(CleanupWidgets::textLabel(QStringLiteral("Select files to delete (largest first)"), Theme::font(11, QFont::Medium),
                                 Theme::textMuted(), m_previewHeader));
-    QLabel *info = symbolLabel(QStringLiteral("info.circle"), Theme::textFaint(), 9, m_previewHeader);
+    QLabel *info = CleanupWidgets::symbolLabel(QStringLiteral("info.circle"), Theme::textFaint(), 9, m_previewHeader);
     info->setToolTip(QStringLiteral("Right-click any file for more actions"));
     header->addWidget(info);
     header->addStretch(1);
-    m_selectedFiles = textLabel({}, Theme::font(10, QFont::Medium), Theme::green(), m_previewHeader);
+    m_selectedFiles = CleanupWidgets::textLabel({}, Theme::font(10, QFont::Medium), Theme::green(), m_previewHeader);
     header->addWidget(m_selectedFiles);
-    m_selectAllFiles = linkButton(QStringLiteral("Select All"), 10, QFont::Medium, Theme::orange(), m_previewHeader);
+    m_selectAllFiles = CleanupWidgets::selectAllLabel(10, m_previewHeader);
     connect(m_selectAllFiles, &QAbstractButton::clicked, this, [this] { m_model.selectAllFiles(m_id); });
     header->addWidget(m_selectAllFiles);
-    header->addWidget(textLabel(QStringLiteral("|"), Theme::font(10), Theme::textFaint(), m_previewHeader));
-    m_selectNoFiles = linkButton(QStringLiteral("Select None"), 10, QFont::Medium, Theme::textMuted(), m_previewHeader);
+    header->addWidget(CleanupWidgets::textLabel(QStringLiteral("|"), Theme::font(10), Theme::textFaint(), m_previewHeader));
+    m_selectNoFiles = CleanupWidgets::selectNoneLabel(10, m_previewHeader);
     connect(m_selectNoFiles, &QAbstractButton::clicked, this, [this] { m_model.deselectAllFiles(m_id); });
     header->addWidget(m_selectNoFiles);
     column->addWidget(m_previewHeader);
@@ -231,18 +196,18 @@ QWidget *CleanupCategoryCard::buildPreview()
     auto *paging = new QHBoxLayout(m_pagingRow);
     paging->setContentsMargins(PreviewPadding, 8, PreviewPadding, 8);
     paging->setSpacing(14);
-    m_showMore = linkButton({}, 11, QFont::DemiBold, Theme::blue(), m_pagingRow);
+    m_showMore = CleanupWidgets::linkButton({}, 11, QFont::DemiBold, Theme::blue(), m_pagingRow);
     connect(m_showMore, &QAbstractButton::clicked, this, [this] { m_model.showMorePreviewRows(m_id); });
     paging->addWidget(m_showMore);
-    m_showAll = linkButton({}, 11, QFont::Normal, Theme::blue(), m_pagingRow);
+    m_showAll = CleanupWidgets::linkButton({}, 11, QFont::Normal, Theme::blue(), m_pagingRow);
     connect(m_showAll, &QAbstractButton::clicked, this, [this] { m_model.showAllPreviewRows(m_id); });
     paging->addWidget(m_showAll);
     paging->addStretch(1);
-    m_shownOf = textLabel({}, Theme::font(10), Theme::textFaint(), m_pagingRow);
+    m_shownOf = CleanupWidgets::textLabel({}, Theme::font(10), Theme::textFaint(), m_pagingRow);
     paging->addWidget(m_shownOf);
     column->addWidget(m_pagingRow);
 
-    m_closing = textLabel({}, Theme::font(10), Theme::textFaint(), m_preview);
+    m_closing = CleanupWidgets::textLabel({}, Theme::font(10), Theme::textFaint(), m_preview);
     m_closing->setContentsMargins(PreviewPadding, 4, PreviewPadding, 0);
     column->addWidget(m_closing);
 
@@ -262,7 +227,7 @@ QWidget *CleanupCategoryCard::buildPreview()
     });
     review->addWidget(m_review);
     review->addStretch(1);
-    m_selectionCaption = textLabel({}, Theme::font(10), Theme::textFaint(), m_reviewRow);
+    m_selectionCaption = CleanupWidgets::textLabel({}, Theme::font(10), Theme::textFaint(), m_reviewRow);
     review->addWidget(m_selectionCaption);
     column->addWidget(m_reviewRow);
     return m_preview;
@@ -345,7 +310,7 @@ void CleanupCategoryCard::refresh()
     m_selectionCaption->setText(CleanupTexts::selectionCaption(int(chosen.size()), category->checked, category->isOldDownloads()));
     QPalette captionPalette = m_selectionCaption->palette();
     captionPalette.setColor(QPalette::WindowText,
-                            chosen.isEmpty() ? withAlpha(Theme::orange(), 0.8) : Theme::textFaint());
+                            chosen.isEmpty() ? CleanupWidgets::withAlpha(Theme::orange(), 0.8) : Theme::textFaint());
     m_selectionCaption->setPalette(captionPalette);
 }
 
@@ -417,8 +382,8 @@ void CleanupCategoryCard::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     painter.fillPath(shape, Theme::surface());
     if (m_checked)
-        painter.fillPath(shape, withAlpha(Theme::orange(), 0.04));
-    painter.setPen(QPen(m_checked ? withAlpha(Theme::orange(), 0.3) : Theme::border(), 1));
+        painter.fillPath(shape, CleanupWidgets::withAlpha(Theme::orange(), 0.04));
+    painter.setPen(QPen(m_checked ? CleanupWidgets::withAlpha(Theme::orange(), 0.3) : Theme::border(), 1));
     painter.drawPath(shape);
 }
 

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupFileListModel.h"
 #include "cleanup/CleanupTexts.h"
+#include "cleanup/CleanupWidgets.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr int Padding = 14;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 
 class FileRowDelegate : public QStyledItemDelegate
 {
@@ -40,9 +35,9 @@ public:
         const QRect rect = option.rect;
         const bool chosen = index.data(CleanupFileListModel::ChosenRole).toBool();
         if (chosen)
-            painter->fillRect(rect, withAlpha(Theme::orange(), 0.06));
+            painter->fillRect(rect, CleanupWidgets::withAlpha(Theme::orange(), 0.06));
         if (option.state & QStyle::State_HasFocus)
-            painter->fillRect(rect, withAlpha(Theme::textPrimary(), 0.05));
+            painter->fillRect(rect, CleanupWidgets::withAlpha(Theme::textPrimary(), 0.05));
 
         int x = rect.left() + Padding;
         const QRectF box(x, rect.center().y() - 7.5, 16, 16);

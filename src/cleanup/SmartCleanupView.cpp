@@ -4,6 +4,7 @@
 #include "cleanup/CleanupCheckBox.h"
 #include "cleanup/CleanupTexts.h"
 #include "cleanup/CleanupViewModel.h"
+#include "cleanup/CleanupWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/DiskService.h"
 #include "foundation/FDABanner.h"
@@ -25,42 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(symbol, color, size, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-PillButton *linkButton(const QString &text, const QColor &color, QWidget *parent)
-{
-    auto *button = new PillButton(text, parent);
-    button->setFont(Theme::font(11, QFont::Medium));
-    button->setForeground(color);
-    button->setHoverColors(color.lighter(125));
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // A strip with the card colour and a 1-point border line along one edge.
 QWidget *strip(const QString &name, const char *edge, QWidget *parent)
@@ -165,8 +130,8 @@ QWidget *SmartCleanupView::buildHeader()
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 16, header));
-    titleRow->addWidget(textLabel(QStringLiteral("Smart Cleanup"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 16, header));
+    titleRow->addWidget(CleanupWidgets::textLabel(QStringLiteral("Smart Cleanup"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
     titleRow->addStretch(1);
 
     m_scanningRow = new QWidget(header);
@@ -174,11 +139,11 @@ QWidget *SmartCleanupView::buildHeader()
     scanning->setContentsMargins(0, 0, 0, 0);
     scanning->setSpacing(8);
     scanning->addWidget(new ActivitySpinner(12, Theme::textMuted(), m_scanningRow));
-    scanning->addWidget(textLabel(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningRow));
+    scanning->addWidget(CleanupWidgets::textLabel(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningRow));
     m_cancelButton = new PillButton(QStringLiteral("Cancel"), m_scanningRow);
     m_cancelButton->setFont(Theme::font(11, QFont::Medium));
     m_cancelButton->setForeground(Theme::red());
-    m_cancelButton->setBackground(withAlpha(Theme::red(), 0.12));
+    m_cancelButton->setBackground(CleanupWidgets::withAlpha(Theme::red(), 0.12));
     m_cancelButton->setPadding(QMargins(10, 4, 10, 4));
     m_cancelButton->setCornerRadius(5);
     m_cancelButton->setToolTip(QStringLiteral("Stop scanning"));
@@ -197,7 +162,7 @@ QWidget *SmartCleanupView::buildHeader()
     m_rescanButton->setParts({{QStringLiteral("arrow.clockwise"), 11}, {}});
     m_rescanButton->setFont(Theme::font(12, QFont::Medium));
     m_rescanButton->setForeground(Theme::orange());
-    m_rescanButton->setBackground(withAlpha(Theme::orange(), 0.1));
+    m_rescanButton->setBackground(CleanupWidgets::withAlpha(Theme::orange(), 0.1));
     m_rescanButton->setPadding(QMargins(12, 5, 12, 5));
     m_rescanButton->setCornerRadius(6);
     m_rescanButton->setFocusPolicy(Qt::StrongFocus);
@@ -206,7 +171,7 @@ QWidget *SmartCleanupView::buildHeader()
     titleRow->addWidget(m_idleRow);
     column->addLayout(titleRow);
 
-    QLabel *intro = textLabel(QStringLiteral("Finds and removes temporary files, caches, and build artifacts that are "
+    QLabel *intro = CleanupWidgets::textLabel(QStringLiteral("Finds and removes temporary files, caches, and build artifacts that are "
                                              "safe to delete."),
                               Theme::font(12), Theme::textMuted(), header);
     intro->setWordWrap(true);
@@ -225,11 +190,11 @@ QWidget *SmartCleanupView::buildHeader()
     auto *controls = new QHBoxLayout(m_listControls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(6);
-    m_selectAll = linkButton(QStringLiteral("Select All"), Theme::orange(), m_listControls);
+    m_selectAll = CleanupWidgets::selectAllLabel(11, m_listControls);
     connect(m_selectAll, &QAbstractButton::clicked, this, [this] { m_model.selectAll(); });
     controls->addWidget(m_selectAll);
-    controls->addWidget(textLabel(QStringLiteral("|"), Theme::font(11), Theme::textFaint(), m_listControls));
-    m_selectNone = linkButton(QStringLiteral("Select None"), Theme::textMuted(), m_listControls);
+    controls->addWidget(CleanupWidgets::textLabel(QStringLiteral("|"), Theme::font(11), Theme::textFaint(), m_listControls));
+    m_selectNone = CleanupWidgets::selectNoneLabel(11, m_listControls);
     connect(m_selectNone, &QAbstractButton::clicked, this, [this] { m_model.deselectAll(); });
     controls->addWidget(m_selectNone);
     stats->addWidget(m_listControls);
@@ -244,10 +209,10 @@ QWidget *SmartCleanupView::buildScanningState()
     column->setSpacing(14);
     column->addStretch(1);
     column->addWidget(new ActivitySpinner(28, Theme::textMuted(), state), 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("Scanning for cleanable files\u2026"), Theme::font(14, QFont::Medium),
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Scanning for cleanable files\u2026"), Theme::font(14, QFont::Medium),
                                 Theme::textMuted(), state),
                       0, Qt::AlignHCenter);
-    QLabel *detail = textLabel(QStringLiteral("Checking browser caches, logs, Xcode, package manager caches, Downloads "
+    QLabel *detail = CleanupWidgets::textLabel(QStringLiteral("Checking browser caches, logs, Xcode, package manager caches, Downloads "
                                               "and Trash"),
                                Theme::font(11), Theme::textFaint(), state);
     detail->setWordWrap(true);
@@ -264,11 +229,11 @@ QWidget *SmartCleanupView::buildEmptyState()
     auto *column = new QVBoxLayout(state);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), Theme::green(), 36, state), 0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("Your system is clean!"), Theme::font(14, QFont::Medium),
+    column->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("checkmark.circle.fill"), Theme::green(), 36, state), 0, Qt::AlignHCenter);
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Your system is clean!"), Theme::font(14, QFont::Medium),
                                 Theme::textMuted(), state),
                       0, Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("No significant cache or temporary files found."), Theme::font(12),
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("No significant cache or temporary files found."), Theme::font(12),
                                 Theme::textFaint(), state),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -281,8 +246,8 @@ QWidget *SmartCleanupView::buildFooter()
     auto *row = new QHBoxLayout(m_footer);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
-    row->addWidget(symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 12, m_footer));
-    m_footerText = textLabel({}, Theme::font(12), Theme::textMuted(), m_footer);
+    row->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 12, m_footer));
+    m_footerText = CleanupWidgets::textLabel({}, Theme::font(12), Theme::textMuted(), m_footer);
     row->addWidget(m_footerText);
     row->addStretch(1);
     m_cleanButton = new PillButton({}, m_footer);

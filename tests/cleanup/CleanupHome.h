@@ -10,6 +10,7 @@
 #include "ScopedEnvironment.h"
 #include "TestSettings.h"
 
+#include "cleanup/CleanupCategory.h"
 #include "platform/FileName.h"
 #include "platform/KnownFolders.h"
 
@@ -41,6 +42,14 @@ struct CleanupHome {
     QString path(const QString &relative) const { return tree.path(relative); }
     QString trashFiles() const { return tree.path(".local/share/Trash/files"); }
     KnownFolders folders() const { return KnownFolders::fromEnvironment(); }
+
+    static QStringList idsOf(const QList<CleanupCategory> &categories)
+    {
+        QStringList ids;
+        for (const CleanupCategory &category : categories)
+            ids.append(category.id);
+        return ids;
+    }
 
     static bool setModified(const QString &path, const QDateTime &when)
     {

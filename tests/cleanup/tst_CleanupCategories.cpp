@@ -11,14 +11,6 @@
 
 namespace {
 
-QStringList idsOf(const QList<CleanupCategory> &categories)
-{
-    QStringList ids;
-    for (const CleanupCategory &category : categories)
-        ids.append(category.id);
-    return ids;
-}
-
 const CleanupCategory *find(const QList<CleanupCategory> &categories, const QString &id)
 {
     for (const CleanupCategory &category : categories) {
@@ -61,7 +53,7 @@ private Q_SLOTS:
         home.sizes.setSize(home.trashFiles(), 4096);
 
         const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
-        QCOMPARE(idsOf(rows), QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
+        QCOMPARE(CleanupHome::idsOf(rows), QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
         const CleanupCategory *browser = find(rows, "browser-cache");
         QCOMPARE(browser->size, 400 * 1024);
         QCOMPARE(browser->fileCount, 2); // Data/b lies deeper than three levels below chrome's folder
@@ -92,7 +84,7 @@ private Q_SLOTS:
         for (const QString &path : {home.path(".cache/chromium"), home.path(".npm/_cacache"), home.trashFiles()})
             home.sizes.setSize(path, 8192);
         const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
-        QCOMPARE(idsOf(rows), QStringList({"browser-cache", "npm-cache", "trash"}));
+        QCOMPARE(CleanupHome::idsOf(rows), QStringList({"browser-cache", "npm-cache", "trash"}));
     }
 
     void emptyFolderSearch_data()

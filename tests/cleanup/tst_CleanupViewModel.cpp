@@ -11,18 +11,6 @@
 
 #include <thread>
 
-namespace {
-
-QStringList idsOf(const QList<CleanupCategory> &categories)
-{
-    QStringList ids;
-    for (const CleanupCategory &category : categories)
-        ids.append(category.id);
-    return ids;
-}
-
-} // namespace
-
 class CleanupViewModelTest : public QObject
 {
     Q_OBJECT
@@ -66,7 +54,7 @@ private Q_SLOTS:
         scanned.home.settings.store().setInt64(DiskService::CacheLifetimeKey, 0); // counts as 5 minutes
         QVERIFY(!scanned.model.hasFreshScan());
         QVERIFY(scanned.scan());
-        QCOMPARE(idsOf(scanned.model.categories()), QStringList({"npm-cache", "trash", "old-downloads"}));
+        QCOMPARE(CleanupHome::idsOf(scanned.model.categories()), QStringList({"npm-cache", "trash", "old-downloads"}));
         QCOMPARE(scanned.model.lastScanTime(), scanned.now);
         scanned.now = scanned.now.addSecs(299);
         QVERIFY(scanned.model.hasFreshScan());
@@ -116,7 +104,7 @@ private Q_SLOTS:
         scanned.model.cancelScan();
         QVERIFY(QTest::qWaitFor([&] { return !scanned.model.isScanning(); }, 10000));
         QCOMPARE(scanned.model.lastScanTime(), firstScan);
-        QCOMPARE(idsOf(scanned.model.categories()), idsOf(before));
+        QCOMPARE(CleanupHome::idsOf(scanned.model.categories()), CleanupHome::idsOf(before));
         QCOMPARE(scanned.model.categories().first().size, before.first().size);
         QCOMPARE(ProcessRegistry::instance().runningCount(context), 1); // the other page's probe runs on
 
@@ -133,7 +121,7 @@ private Q_SLOTS:
         scanned.model.cancelScan();
         scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"), false);
         QVERIFY(scanned.scan());
-        QCOMPARE(idsOf(scanned.model.categories()), QStringList({"npm-cache", "trash", "old-downloads"}));
+        QCOMPARE(CleanupHome::idsOf(scanned.model.categories()), QStringList({"npm-cache", "trash", "old-downloads"}));
         QCOMPARE(scanned.model.categories().first().size, 1 << 20);
         QVERIFY(scanned.model.lastScanTime().has_value());
     }
