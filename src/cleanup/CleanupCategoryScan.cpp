@@ -42,15 +42,13 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
     }
 
     const ProcessTag tag{DiskService::probeContextName(DiskService::ProbeContext::Generic), job};
-    // Each folder's `du` and `find` run on a thread of their own: a handful of folders, each waiting on a
+    // Each folder's `du` and `find` run on threads of their own: a handful of folders, each waiting on a
     // child process, so the scan takes as long as its largest folder rather than the sum of all.
     std::vector<std::thread> threads;
-    threads.reserve(probes.size());
+    threads.reserve(probes.size() * 2);
     for (Probe &probe : probes) {
-        threads.emplace_back([&probe, job, &tag] {
-            probe.size = folderSize(probe.path, job);
-            probe.count = CleanupFileCounter::count(probe.path, tag);
-        });
+        threads.emplace_back([&probe, job] { probe.size = folderSize(probe.path, job); });
+        threads.emplace_back([&probe, &tag] { probe.count = CleanupFileCounter::count(probe.path, tag); });
     }
     for (std::thread &thread : threads)
         thread.join();
