@@ -217,7 +217,9 @@ QWidget *SmartCleanupView::buildScanningState()
                                Theme::font(11), Theme::textFaint(), state);
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignCenter);
-    detail->setMaximumWidth(400);
+    // A centred label gets its one-line height from the layout: give the wrapped lines their room.
+    detail->setFixedWidth(400);
+    detail->setMinimumHeight(detail->heightForWidth(400));
     column->addWidget(detail, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return state;
