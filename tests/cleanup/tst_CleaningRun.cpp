@@ -154,6 +154,29 @@ private Q_SLOTS:
         QCOMPARE(entry.detail, std::optional<QString>("npm / yarn Cache"));
     }
 
+    void oddNamesAreListedAndRemoved()
+    {
+        Run run;
+        const QStringList names{"it's", "line\nbreak", "-leading", FixtureTree::rawName("caf\xe9"), "a & b"};
+        for (const QString &name : names) {
+            run.home.tree.file(".cache/yarn/" + name, 4);
+            run.home.tree.file(".local/share/Trash/files/dir/" + name, 4);
+        }
+        CleanupCategory yarn = categoryOf("npm-cache", {run.home.path(".cache/yarn")});
+        run.choose(yarn, names);
+        QCOMPARE(run.snapshot.chosenPaths.value(yarn.id).size(), names.size());
+        run.snapshot.categories = {yarn, categoryOf("trash", {run.home.trashFiles()}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, names.size() + 1);
+        QCOMPARE(entriesOf(run.home.path(".cache/yarn")), QStringList());
+        QCOMPARE(run.home.trash.trashedPaths().size(), names.size());
+        for (const QString &path : run.home.trash.trashedPaths())
+            QVERIFY(FixtureTree::exists(path));
+        QVERIFY(!FixtureTree::exists(run.home.path(".local/share/Trash/files/dir")));
+    }
+
     void historyTitleCountsCategories()
     {
         QCOMPARE(CleaningRun::historyTitle(1), "Cleaned 1 category");
