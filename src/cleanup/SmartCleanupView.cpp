@@ -267,8 +267,12 @@ QWidget *SmartCleanupView::buildFooter()
 
 void SmartCleanupView::rebuildCards()
 {
-    for (CleanupCategoryCard *card : std::as_const(m_cards))
+    // Old cards leave the layout at once; deleting them waits for the event loop, as one may be the sender.
+    for (CleanupCategoryCard *card : std::as_const(m_cards)) {
+        card->hide();
+        m_cardLayout->removeWidget(card);
         card->deleteLater();
+    }
     m_cards.clear();
     const QList<CleanupCategory> categories = m_model.categories();
     for (const CleanupCategory &category : categories) {
