@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -446,6 +447,28 @@ private Q_SLOTS:
         QTest::mouseClick(stale.checkBox(), Qt::LeftButton);
         QVERIFY(page.opener.openedUrls().isEmpty());
         QCOMPARE(page.model.selectedCategoryCount(), 0);
+    }
+
+    void everyControlHasAName()
+    {
+        Page page(60);
+        QVERIFY(page.show());
+        QVERIFY(page.expand("trash"));
+        QVERIFY(page.expand("npm-cache"));
+        const QList<QWidget *> controls = page.view->findChildren<QWidget *>();
+        int named = 0;
+        for (QWidget *control : controls) {
+            if (!control->isVisibleTo(page.view.get()) || control->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (qobject_cast<QScrollArea *>(control) || control->inherits("QScrollBar"))
+                continue;
+            auto *button = qobject_cast<QAbstractButton *>(control);
+            const QString name = control->accessibleName().isEmpty() && button ? button->text() : control->accessibleName();
+            QVERIFY2(!name.isEmpty(), control->metaObject()->className());
+            ++named;
+        }
+        QVERIFY(named > 10);
+        QCOMPARE(page.card("npm-cache")->fileList()->accessibleName(), "npm / yarn Cache files");
     }
 
     void thePillAgesOnlyWhileShown()
