@@ -57,6 +57,7 @@ constexpr SymbolRow Symbols[] = {
     {"curlybraces", "code-braces"},
     {"cursorarrow.click", "cursor-default-click"},
     {"desktopcomputer", "monitor"},
+    {"doc", "file-outline"},
     {"doc.fill", "file"},
     {"doc.on.doc", "file-multiple"},
     {"doc.on.doc.fill", "file-multiple"},

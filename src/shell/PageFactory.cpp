@@ -2,6 +2,7 @@
 
 #include "browser/FileBrowserView.h"
 #include "browser/SearchView.h"
+#include "cleanup/SmartCleanupView.h"
 #include "dashboard/DiskAnalyzerView.h"
 #include "organizer/FileOrganizerView.h"
 #include "rename/BulkRenameView.h"
@@ -32,6 +33,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new BulkRenameView(parent);
     case SidebarItem::DiskAnalyzer:
         return new DiskAnalyzerView(parent);
+    case SidebarItem::Cleanup:
+        return new SmartCleanupView(parent);
     default:
         break;
     }

@@ -1,0 +1,104 @@
+// Times a Smart Cleanup run that moves a whole category of N small files to the Trash (each item
+// re-checked, measured and moved one by one), then `gio trash` on the same files recreated, with the
+// same HOME and XDG_DATA_HOME, in one invocation. A line before the last gives the Trash layer alone.
+//
+//   quillmere-bench-cleanrun [--files N]     (default 10000)
+//
+// Last line: "moved=N failed=F seconds=S gio_seconds=G ratio=R".
+
+#include "cleanup/CleaningRun.h"
+#include "foundation/FileSystemService.h"
+#include "platform/FileName.h"
+#include "platform/Trash.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QStringList makeFiles(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/pkg%1.tgz").arg(i, 6, 10, QChar(u'0'));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QByteArray(100 + i % 900, 'x'));
+        paths.append(path);
+    }
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int count = 10000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
+            count = std::atoi(argv[++i]);
+        } else {
+            std::fputs("usage: quillmere-bench-cleanrun [--files N]\n", stderr);
+            return 2;
+        }
+    }
+    QTemporaryDir home;
+    if (!home.isValid() || count < 1)
+        return 1;
+    ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
+    ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")).constData(), 1);
+    ::unsetenv("XDG_CACHE_HOME");
+    QCoreApplication app(argc, argv);
+
+    const QString cache = home.filePath(".cache/yarn");
+    if (makeFiles(cache, count).size() != count)
+        return 1;
+    CleanupCategory category;
+    category.id = QStringLiteral("npm-cache");
+    category.name = QStringLiteral("npm / yarn Cache");
+    category.paths = {cache};
+    category.safe = true;
+    category.checked = true;
+    CleaningRun::Snapshot snapshot;
+    snapshot.categories = {category};
+    snapshot.trashFiles = Trash::instance().homeTrashFilesPath();
+    snapshot.trashInfo = Trash::instance().homeTrashInfoPath();
+
+    QElapsedTimer timer;
+    timer.start();
+    const CleaningRun::Result result = CleaningRun::run(snapshot);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+
+    // The Trash layer alone over the same files, for comparison: what the run adds is its checks.
+    const QStringList plain = makeFiles(cache, count);
+    timer.start();
+    for (const QString &path : plain)
+        FileSystemService::shared().moveToTrash(path);
+    const double layerSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("trash_layer_seconds=%.3f\n", layerSeconds);
+
+    const QStringList again = makeFiles(cache, count);
+    QProcess gio;
+    gio.setStandardOutputFile(QProcess::nullDevice());
+    timer.start();
+    gio.start(QStringLiteral("/usr/bin/gio"), QStringList{QStringLiteral("trash"), QStringLiteral("--")} + again);
+    gio.waitForFinished(-1);
+    const double gioSeconds = timer.nsecsElapsed() / 1e9;
+    const qsizetype left = QDir(cache).entryList(QDir::Files).size();
+    if (gio.exitCode() != 0 || left != 0)
+        std::fprintf(stderr, "gio trash: exit %d, %lld files left\n", gio.exitCode(), static_cast<long long>(left));
+
+    std::printf("moved=%d failed=%d seconds=%.3f gio_seconds=%.3f ratio=%.2f\n", result.removedCount,
+                result.failedCount, seconds, gioSeconds, seconds / gioSeconds);
+    return 0;
+}

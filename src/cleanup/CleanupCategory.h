@@ -1,0 +1,53 @@
+#pragma once
+
+// One Smart Cleanup category: a plain value copied freely, addressed by its id. The static operations
+// are the category scan (table, measuring, empty folders, preview listing); each blocks its caller
+// (a worker), keeps no state and hands the work to one stage class.
+
+#include "cleanup/CleanupPreviewEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class KnownFolders;
+
+class CleanupCategory
+{
+public:
+    static constexpr char EmptyFoldersId[] = "empty-folders";
+    static constexpr char OldDownloadsId[] = "old-downloads";
+    static constexpr char TrashId[] = "trash";
+    static constexpr int EmptyFolderMaxDepth = 6;
+
+    QString id;
+    QString name;
+    QString description;
+    QString icon;
+    QStringList paths;
+    qint64 size = 0;      // bytes; for "empty-folders" the number of folders
+    qint64 fileCount = 0; // for "empty-folders" the number of folders
+    bool safe = false;
+    bool checked = false;
+
+    bool isEmptyFolders() const { return id == QLatin1String(EmptyFoldersId); }
+    bool isOldDownloads() const { return id == QLatin1String(OldDownloadsId); }
+    bool isTrash() const { return id == QLatin1String(TrashId); }
+
+    // The table for this home (environment folders, the home Trash), measured, empty rows dropped,
+    // largest first. Probes and counts run under job (a ProcessRegistry token, 0 for none).
+    static QList<CleanupCategory> buildDefaults(quint64 job = 0);
+    static QList<CleanupCategory> buildDefaults(const KnownFolders &folders, const QString &trashFiles,
+                                                quint64 job = 0);
+
+    // Regular files at most three levels below path, at most 10000; 0 on any failure.
+    static qint64 countFiles(const QString &path, quint64 job = 0);
+
+    // Empty folders from one to maxDepth levels below the roots that exist.
+    static QStringList findEmptyFolders(const QStringList &roots, int maxDepth);
+
+    // The preview listing: regular files largest first, at most 10000 (cut before sorting); for
+    // "old-downloads" only files modified before now − 30 days.
+    static QList<CleanupPreviewEntry> scanSpecial(const CleanupCategory &category, const QDateTime &now);
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+// The whole state of Smart Cleanup: the scanned categories with their check marks, the scan and its
+// stop, freshness, file previews with their chosen files and review marks, the totals the page shows,
+// and the cleaning run. One instance for the process (shared()), shared by the Smart Cleanup page and
+// the Dashboard. Lives on the GUI thread, where every published value changes; scans, listings and
+// runs go to JobPools::blocking() and come back through MainThread::post. A scan's generation drops
+// whatever an older scan or a listing made before it still sends.
+
+#include "cleanup/CleaningRun.h"
+#include "cleanup/CleanupCategory.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLatin1String>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CleanupViewModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr QLatin1String AccessContext{"Smart Cleanup"};
+    // Preview rows shown before any paging, and how many more each "Show more" adds.
+    static constexpr int DefaultVisibleRows = 50;
+    static constexpr int MoreRowsStep = 100;
+
+    // Created on first use; never destroyed.
+    static CleanupViewModel &shared();
+
+    explicit CleanupViewModel(QObject *parent = nullptr);
+
+    // Published state.
+    QList<CleanupCategory> categories() const { return m_categories; }
+    bool isScanning() const { return m_isScanning; }
+    bool isCleaning() const { return m_isCleaning; }
+    std::optional<QDateTime> lastScanTime() const { return m_lastScanTime; }
+    bool showConfirmClean() const { return m_showConfirmClean; }
+    void setShowConfirmClean(bool show);
+    QHash<QString, bool> reviewedUnsafe() const { return m_reviewedUnsafe; }
+    QHash<QString, bool> expandedPreviews() const { return m_expandedPreviews; }
+    QHash<QString, QList<CleanupPreviewEntry>> previewFiles() const { return m_previewFiles; }
+    QHash<QString, int> previewVisibleCount() const { return m_previewVisibleCount; }
+    QHash<QString, QSet<QString>> selectedFilePaths() const { return m_selectedFilePaths; }
+    // Items done over items planned of the running clean, 0 to 1.
+    double cleanProgress() const { return m_cleanProgress; }
+    std::optional<CleaningRun::Result> lastCleanResult() const { return m_lastCleanResult; }
+
+    // Non-empty categories scanned less than the cache lifetime ago.
+    bool hasFreshScan() const;
+    void scanIfNeeded();
+    // Starts a scan; one still running is superseded (its probes end, its result is dropped).
+    void scan();
+    // Ends only this scan's probes and counts; the old list and time stay.
+    void cancelScan();
+
+    void selectAll();
+    void deselectAll();
+    // Does nothing while a scan or another run is in progress.
+    void clean();
+
+    // By category id and path; an id not in the list changes nothing.
+    void toggleFile(const QString &categoryId, const QString &path);
+    void selectAllFiles(const QString &categoryId);
+    void deselectAllFiles(const QString &categoryId);
+    void syncCategoryCheck(const QString &categoryId);
+    qint64 selectedBytes(const QString &categoryId) const;
+    void loadPreview(const QString &categoryId);
+    qint64 totalSelectedBytes() const;
+    int selectedCategoryCount() const;
+    QStringList selectedCategoryNames() const;
+
+    // What the page's cards and previews do, by id.
+    std::optional<CleanupCategory> category(const QString &categoryId) const;
+    bool isReviewed(const QString &categoryId) const { return m_reviewedUnsafe.value(categoryId); }
+    bool isExpanded(const QString &categoryId) const { return m_expandedPreviews.value(categoryId); }
+    // Unsafe and not reviewed: its check box does nothing.
+    bool isLockedForReview(const QString &categoryId) const;
+    // Flips the check; checking chooses every loaded file or starts the listing, unchecking empties the choice.
+    void toggleCategory(const QString &categoryId);
+    void togglePreview(const QString &categoryId);
+    void setReviewed(const QString &categoryId, bool reviewed);
+    // Rows of the preview shown now: the stored count (50 when none) bounded by the list.
+    int visibleRowCount(const QString &categoryId) const;
+    void showMorePreviewRows(const QString &categoryId);
+    void showAllPreviewRows(const QString &categoryId);
+
+    // For tests: "now" for freshness and the 30-day cutoff.
+    void setClock(Clock clock);
+    QDateTime now() const;
+    // The running scan's process token, 0 when none runs.
+    quint64 scanJob() const { return m_scanJob; }
+
+Q_SIGNALS:
+    void categoriesChanged(); // the list was replaced
+    void scanningChanged();   // isScanning, lastScanTime
+    void selectionChanged();  // check marks, chosen files, review marks
+    void previewsChanged();   // expansion, loaded listings, visible rows
+    void cleaningChanged();   // isCleaning, cleanProgress, showConfirmClean
+    void cleanFinished(const CleaningRun::Result &result);
+
+private:
+    qsizetype indexOf(const QString &categoryId) const;
+    void finishScan(quint64 generation, const QList<CleanupCategory> &categories);
+    void finishClean(const CleaningRun::Result &result);
+    void clearPerCategoryState();
+    void setCleanProgress(double progress);
+
+    QList<CleanupCategory> m_categories;
+    bool m_isScanning = false;
+    bool m_isCleaning = false;
+    bool m_showConfirmClean = false;
+    QHash<QString, bool> m_reviewedUnsafe;
+    QHash<QString, bool> m_expandedPreviews;
+    QHash<QString, QList<CleanupPreviewEntry>> m_previewFiles;
+    QHash<QString, int> m_previewVisibleCount;
+    QHash<QString, QSet<QString>> m_selectedFilePaths;
+    std::optional<QDateTime> m_lastScanTime;
+    bool m_cancelRequested = false;
+    double m_cleanProgress = 0.0;
+    std::optional<CleaningRun::Result> m_lastCleanResult;
+
+    Clock m_clock;
+    quint64 m_scanGeneration = 0;
+    quint64 m_scanJob = 0;
+    QSet<QString> m_loadingPreviews;
+};

@@ -1,0 +1,450 @@
+#include "SmartCleanupView.h"
+
+#include "cleanup/CleanupCategoryCard.h"
+#include "cleanup/CleanupCheckBox.h"
+#include "cleanup/CleanupTexts.h"
+#include "cleanup/CleanupViewModel.h"
+#include "cleanup/CleanupWidgets.h"
+#include "foundation/ActivitySpinner.h"
+#include "foundation/DiskService.h"
+#include "foundation/FDABanner.h"
+#include "foundation/FDAService.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/LastScannedPill.h"
+#include "foundation/PillButton.h"
+#include "foundation/StatLabel.h"
+#include "foundation/Theme.h"
+#include "platform/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A strip with the card colour and a 1-point border line along one edge.
+QWidget *strip(const QString &name, const char *edge, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; border: none; border-%3: 1px solid %4; }")
+                              .arg(name, Theme::surface().name(), QLatin1String(edge), Theme::border().name()));
+    return widget;
+}
+
+} // namespace
+
+SmartCleanupView::SmartCleanupView(QWidget *parent)
+    : SmartCleanupView(CleanupViewModel::shared(), parent)
+{
+}
+
+SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_tickClock(model.now())
+{
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::background());
+    setPalette(palette);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(new FDABanner(QString(CleanupViewModel::AccessContext), FDAService::shared(), this));
+
+    m_content = new QStackedWidget(this);
+    m_scanningState = buildScanningState();
+    m_emptyState = buildEmptyState();
+    m_scroll = new QScrollArea(m_content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_cardColumn = new QWidget(m_scroll);
+    m_cardColumn->setAutoFillBackground(true);
+    m_cardColumn->setPalette(palette);
+    m_cardLayout = new QVBoxLayout(m_cardColumn);
+    m_cardLayout->setContentsMargins(16, 16, 16, 16);
+    m_cardLayout->setSpacing(10);
+    m_cardLayout->addStretch(1);
+    m_scroll->setWidget(m_cardColumn);
+    m_content->addWidget(m_scanningState);
+    m_content->addWidget(m_emptyState);
+    m_content->addWidget(m_scroll);
+    column->addWidget(m_content, 1);
+    column->addWidget(buildFooter());
+
+    connect(&m_model, &CleanupViewModel::categoriesChanged, this, [this] {
+        rebuildCards();
+        refreshHeader();
+        refreshFooter();
+        refreshContent();
+        if (m_selectFirstPending)
+            selectFirst();
+    });
+    connect(&m_model, &CleanupViewModel::scanningChanged, this, [this] {
+        refreshHeader();
+        refreshFooter();
+        refreshContent();
+    });
+    connect(&m_model, &CleanupViewModel::selectionChanged, this, [this] {
+        refreshCards();
+        refreshHeader();
+        refreshFooter();
+    });
+    connect(&m_model, &CleanupViewModel::previewsChanged, this, &SmartCleanupView::refreshCards);
+    connect(&m_model, &CleanupViewModel::cleaningChanged, this, &SmartCleanupView::refreshFooter);
+
+    m_tickTimer.setInterval(TickIntervalMs);
+    connect(&m_tickTimer, &QTimer::timeout, this, &SmartCleanupView::tick);
+
+    rebuildCards();
+    refreshHeader();
+    refreshFooter();
+    refreshContent();
+}
+
+SmartCleanupView::~SmartCleanupView()
+{
+    // The page goes while the model lives on: no change may reach its half-destroyed widgets, and an
+    // open confirmation closes with it.
+    m_model.disconnect(this);
+    delete m_confirmation.data();
+}
+
+QWidget *SmartCleanupView::buildHeader()
+{
+    QWidget *header = strip(QStringLiteral("cleanupHeader"), "bottom", this);
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 16, header));
+    titleRow->addWidget(CleanupWidgets::textLabel(QStringLiteral("Smart Cleanup"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addStretch(1);
+
+    m_scanningRow = new QWidget(header);
+    auto *scanning = new QHBoxLayout(m_scanningRow);
+    scanning->setContentsMargins(0, 0, 0, 0);
+    scanning->setSpacing(8);
+    scanning->addWidget(new ActivitySpinner(12, Theme::textMuted(), m_scanningRow));
+    scanning->addWidget(CleanupWidgets::textLabel(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningRow));
+    m_cancelButton = new PillButton(QStringLiteral("Cancel"), m_scanningRow);
+    m_cancelButton->setFont(Theme::font(11, QFont::Medium));
+    m_cancelButton->setForeground(Theme::red());
+    m_cancelButton->setBackground(CleanupWidgets::withAlpha(Theme::red(), 0.12));
+    m_cancelButton->setPadding(QMargins(10, 4, 10, 4));
+    m_cancelButton->setCornerRadius(5);
+    m_cancelButton->setToolTip(QStringLiteral("Stop scanning"));
+    m_cancelButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { m_model.cancelScan(); });
+    scanning->addWidget(m_cancelButton);
+    titleRow->addWidget(m_scanningRow);
+
+    m_idleRow = new QWidget(header);
+    auto *idle = new QHBoxLayout(m_idleRow);
+    idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(8);
+    m_pill = new LastScannedPill(m_idleRow);
+    idle->addWidget(m_pill);
+    m_rescanButton = new PillButton(QStringLiteral("Rescan"), m_idleRow);
+    m_rescanButton->setParts({{QStringLiteral("arrow.clockwise"), 11}, {}});
+    m_rescanButton->setFont(Theme::font(12, QFont::Medium));
+    m_rescanButton->setForeground(Theme::orange());
+    m_rescanButton->setBackground(CleanupWidgets::withAlpha(Theme::orange(), 0.1));
+    m_rescanButton->setPadding(QMargins(12, 5, 12, 5));
+    m_rescanButton->setCornerRadius(6);
+    m_rescanButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_rescanButton, &QAbstractButton::clicked, this, [this] { m_model.scan(); });
+    idle->addWidget(m_rescanButton);
+    titleRow->addWidget(m_idleRow);
+    column->addLayout(titleRow);
+
+    QLabel *intro = CleanupWidgets::textLabel(QStringLiteral("Finds and removes temporary files, caches, and build artifacts that are "
+                                             "safe to delete."),
+                              Theme::font(12), Theme::textMuted(), header);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(20);
+    m_categoriesStat = new StatLabel(QStringLiteral("Categories"), {}, Theme::textPrimary(), header);
+    m_reclaimableStat = new StatLabel(QStringLiteral("Total Reclaimable"), {}, Theme::orange(), header);
+    m_selectedStat = new StatLabel(QStringLiteral("Selected"), {}, Theme::green(), header);
+    stats->addWidget(m_categoriesStat);
+    stats->addWidget(m_reclaimableStat);
+    stats->addWidget(m_selectedStat);
+    stats->addStretch(1);
+    m_listControls = new QWidget(header);
+    auto *controls = new QHBoxLayout(m_listControls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(6);
+    m_selectAll = CleanupWidgets::selectAllLabel(11, m_listControls);
+    connect(m_selectAll, &QAbstractButton::clicked, this, [this] { m_model.selectAll(); });
+    controls->addWidget(m_selectAll);
+    controls->addWidget(CleanupWidgets::textLabel(QStringLiteral("|"), Theme::font(11), Theme::textFaint(), m_listControls));
+    m_selectNone = CleanupWidgets::selectNoneLabel(11, m_listControls);
+    connect(m_selectNone, &QAbstractButton::clicked, this, [this] { m_model.deselectAll(); });
+    controls->addWidget(m_selectNone);
+    stats->addWidget(m_listControls);
+    column->addLayout(stats);
+    return header;
+}
+
+QWidget *SmartCleanupView::buildScanningState()
+{
+    auto *state = new QWidget(this);
+    auto *column = new QVBoxLayout(state);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(new ActivitySpinner(28, Theme::textMuted(), state), 0, Qt::AlignHCenter);
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Scanning for cleanable files\u2026"), Theme::font(14, QFont::Medium),
+                                Theme::textMuted(), state),
+                      0, Qt::AlignHCenter);
+    QLabel *detail = CleanupWidgets::textLabel(QStringLiteral("Checking browser caches, logs, Xcode, package manager caches, Downloads "
+                                              "and Trash"),
+                               Theme::font(11), Theme::textFaint(), state);
+    detail->setWordWrap(true);
+    detail->setAlignment(Qt::AlignCenter);
+    // A centred label gets its one-line height from the layout: give the wrapped lines their room.
+    detail->setFixedWidth(400);
+    detail->setMinimumHeight(detail->heightForWidth(400));
+    column->addWidget(detail, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return state;
+}
+
+QWidget *SmartCleanupView::buildEmptyState()
+{
+    auto *state = new QWidget(this);
+    auto *column = new QVBoxLayout(state);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("checkmark.circle.fill"), Theme::green(), 36, state), 0, Qt::AlignHCenter);
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Your system is clean!"), Theme::font(14, QFont::Medium),
+                                Theme::textMuted(), state),
+                      0, Qt::AlignHCenter);
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("No significant cache or temporary files found."), Theme::font(12),
+                                Theme::textFaint(), state),
+                      0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return state;
+}
+
+QWidget *SmartCleanupView::buildFooter()
+{
+    m_footer = strip(QStringLiteral("cleanupFooter"), "top", this);
+    auto *row = new QHBoxLayout(m_footer);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(6);
+    row->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 12, m_footer));
+    m_footerText = CleanupWidgets::textLabel({}, Theme::font(12), Theme::textMuted(), m_footer);
+    row->addWidget(m_footerText);
+    row->addStretch(1);
+    m_cleanButton = new PillButton({}, m_footer);
+    m_cleanButton->setFont(Theme::font(12, QFont::DemiBold));
+    m_cleanButton->setForeground(Qt::white);
+    m_cleanButton->setBackground(Theme::orange());
+    m_cleanButton->setPadding(QMargins(16, 7, 16, 7));
+    m_cleanButton->setCornerRadius(6);
+    m_cleanButton->setSpacing(6);
+    m_cleanButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_cleanButton, &QAbstractButton::clicked, this, &SmartCleanupView::requestClean);
+    row->addWidget(m_cleanButton);
+    return m_footer;
+}
+
+void SmartCleanupView::rebuildCards()
+{
+    // Old cards leave the layout at once; deleting them waits for the event loop, as one may be the sender.
+    for (CleanupCategoryCard *card : std::as_const(m_cards)) {
+        card->hide();
+        m_cardLayout->removeWidget(card);
+        card->deleteLater();
+    }
+    m_cards.clear();
+    const QList<CleanupCategory> categories = m_model.categories();
+    for (const CleanupCategory &category : categories) {
+        auto *card = new CleanupCategoryCard(m_model, category.id, m_cardColumn);
+        connect(card, &CleanupCategoryCard::rowFocused, this, [this, card](const QRect &rect) {
+            const QPoint top = card->mapTo(m_cardColumn, rect.topLeft());
+            m_scroll->ensureVisible(top.x(), top.y() + rect.height() / 2, 0, rect.height());
+        });
+        m_cardLayout->insertWidget(m_cardLayout->count() - 1, card);
+        m_cards.append(card);
+    }
+}
+
+void SmartCleanupView::refreshCards()
+{
+    for (CleanupCategoryCard *card : std::as_const(m_cards))
+        card->refresh();
+}
+
+void SmartCleanupView::refreshHeader()
+{
+    const bool scanning = m_model.isScanning();
+    m_scanningRow->setVisible(scanning);
+    m_idleRow->setVisible(!scanning);
+    m_pill->setValues(m_model.lastScanTime(), double(DiskService::cacheLifetimeSeconds()), m_tickClock);
+
+    const QList<CleanupCategory> categories = m_model.categories();
+    qint64 reclaimable = 0;
+    for (const CleanupCategory &category : categories)
+        reclaimable += category.size;
+    m_categoriesStat->setValue(QString::number(categories.size()));
+    m_reclaimableStat->setValue(formatBytes(reclaimable));
+    const int selected = m_model.selectedCategoryCount();
+    m_selectedStat->setValue(formatBytes(m_model.totalSelectedBytes()));
+    m_selectedStat->setVisible(selected > 0);
+    m_listControls->setVisible(!categories.isEmpty());
+}
+
+void SmartCleanupView::refreshFooter()
+{
+    const int count = m_model.selectedCategoryCount();
+    const qint64 total = m_model.totalSelectedBytes();
+    m_footer->setVisible(count > 0);
+    m_footerText->setText(CleanupTexts::footerText(count, total));
+    if (m_model.isCleaning()) {
+        const int percent = qRound(m_model.cleanProgress() * 100);
+        m_cleanButton->setParts({{}});
+        m_cleanButton->setText(percent > 0 ? QStringLiteral("Cleaning\u2026 %1%").arg(percent)
+                                           : QStringLiteral("Cleaning\u2026"));
+    } else {
+        m_cleanButton->setParts({{QStringLiteral("trash.fill"), 12}, {}});
+        m_cleanButton->setText(CleanupTexts::cleanButtonCaption(total, count));
+    }
+    // A scan clears choices and reviews, so nothing may start from the list it is replacing.
+    m_cleanButton->setEnabled(!m_model.isCleaning() && !m_model.isScanning());
+}
+
+void SmartCleanupView::refreshContent()
+{
+    if (!m_model.categories().isEmpty())
+        m_content->setCurrentWidget(m_scroll);
+    else if (m_model.isScanning())
+        m_content->setCurrentWidget(m_scanningState);
+    else
+        m_content->setCurrentWidget(m_emptyState);
+}
+
+void SmartCleanupView::rescan()
+{
+    if (!m_model.isScanning())
+        m_model.scan();
+}
+
+void SmartCleanupView::selectFirst()
+{
+    m_selectFirstPending = m_cards.isEmpty();
+    if (m_selectFirstPending)
+        return;
+    CleanupCategoryCard *first = m_cards.first();
+    if (!m_model.isExpanded(first->categoryId()))
+        m_model.togglePreview(first->categoryId());
+    first->checkBox()->setFocus();
+}
+
+void SmartCleanupView::tick()
+{
+    m_tickClock = m_model.now();
+    m_pill->setNow(m_tickClock);
+}
+
+QList<CleanupCategoryCard *> SmartCleanupView::cards() const
+{
+    return m_cards;
+}
+
+CleanupCategoryCard *SmartCleanupView::card(const QString &categoryId) const
+{
+    for (CleanupCategoryCard *card : m_cards) {
+        if (card->categoryId() == categoryId)
+            return card;
+    }
+    return nullptr;
+}
+
+SmartCleanupView::Content SmartCleanupView::content() const
+{
+    if (m_content->currentWidget() == m_scroll)
+        return Content::Categories;
+    return m_content->currentWidget() == m_scanningState ? Content::Scanning : Content::Empty;
+}
+
+bool SmartCleanupView::isFooterShown() const
+{
+    return m_footer->isVisibleTo(this);
+}
+
+QString SmartCleanupView::footerText() const
+{
+    return m_footerText->text();
+}
+
+QString SmartCleanupView::cleanButtonText() const
+{
+    return m_cleanButton->text();
+}
+
+QMessageBox *SmartCleanupView::confirmation() const
+{
+    return m_confirmation.data();
+}
+
+QString SmartCleanupView::confirmationMessage() const
+{
+    bool includesTrash = false;
+    for (const CleanupCategory &category : m_model.categories())
+        includesTrash = includesTrash || (category.checked && category.isTrash());
+    return CleanupTexts::confirmationMessage(m_model.selectedCategoryNames(), m_model.totalSelectedBytes(), includesTrash);
+}
+
+void SmartCleanupView::requestClean()
+{
+    if (m_model.isCleaning() || m_model.isScanning() || m_model.selectedCategoryCount() == 0 || m_confirmation)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Confirm Cleanup"), confirmationMessage(),
+                                QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *clean = box->addButton(QLatin1String("Clean ") + formatBytes(m_model.totalSelectedBytes()),
+                                        QMessageBox::DestructiveRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::buttonClicked, this, [this, clean](QAbstractButton *button) {
+        if (button == clean)
+            m_model.clean();
+    });
+    connect(box, &QObject::destroyed, this, [this] { m_model.setShowConfirmClean(false); });
+    m_confirmation = box;
+    m_model.setShowConfirmClean(true);
+    box->open();
+}
+
+void SmartCleanupView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    tick();
+    m_tickTimer.start();
+    m_model.scanIfNeeded();
+}
+
+void SmartCleanupView::hideEvent(QHideEvent *event)
+{
+    m_tickTimer.stop();
+    QWidget::hideEvent(event);
+}

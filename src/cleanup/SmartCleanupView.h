@@ -1,0 +1,120 @@
+#pragma once
+
+// The Smart Cleanup page: header (title, scan progress with Cancel or the last-scanned pill with
+// Rescan, the statistics and the list-level Select All | Select None), the Full Disk Access banner, the
+// category cards (or the scanning or empty state), and the footer with the Clean button and its
+// confirmation. Everything it shows lives in CleanupViewModel::shared(); the page is rebuilt on every
+// visit and scans on appearing unless the last scan is fresh. GUI thread.
+
+#include "foundation/PageCommands.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class ActivitySpinner;
+class CleanupCategoryCard;
+class CleanupViewModel;
+class LastScannedPill;
+class PillButton;
+class QLabel;
+class QMessageBox;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class StatLabel;
+
+class SmartCleanupView : public QWidget, public PageCommands
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TickIntervalMs = 30'000;
+
+    // model: the shared view model unless a test passes its own.
+    explicit SmartCleanupView(QWidget *parent = nullptr);
+    explicit SmartCleanupView(CleanupViewModel &model, QWidget *parent = nullptr);
+    ~SmartCleanupView() override;
+
+    // Ctrl+R: a scan unless one runs.
+    void rescan() override;
+    // Opens the first category's preview and puts the focus on it (once the list arrives, when none is there).
+    void selectFirst() override;
+
+    CleanupViewModel &viewModel() const { return m_model; }
+    QDateTime tickClock() const { return m_tickClock; }
+    // Advances the clock the pill ages by, as the 30-second timer does.
+    void tick();
+
+    // What the page shows, for tests and the screenshot tool.
+    QList<CleanupCategoryCard *> cards() const;
+    CleanupCategoryCard *card(const QString &categoryId) const;
+    enum class Content { Scanning, Empty, Categories };
+    Content content() const;
+    bool isFooterShown() const;
+    QString footerText() const;
+    QString cleanButtonText() const;
+    PillButton *cleanButton() const { return m_cleanButton; }
+    PillButton *rescanButton() const { return m_rescanButton; }
+    PillButton *cancelButton() const { return m_cancelButton; }
+    PillButton *selectAllButton() const { return m_selectAll; }
+    PillButton *selectNoneButton() const { return m_selectNone; }
+    LastScannedPill *lastScannedPill() const { return m_pill; }
+    StatLabel *categoriesStat() const { return m_categoriesStat; }
+    StatLabel *reclaimableStat() const { return m_reclaimableStat; }
+    StatLabel *selectedStat() const { return m_selectedStat; }
+    bool isTickClockRunning() const { return m_tickTimer.isActive(); }
+    // The open confirmation, while one is shown.
+    QMessageBox *confirmation() const;
+    QString confirmationMessage() const;
+
+    // The Clean button: opens the confirmation, removes nothing.
+    void requestClean();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildScanningState();
+    QWidget *buildEmptyState();
+    QWidget *buildFooter();
+    void rebuildCards();
+    void refreshCards();
+    void refreshHeader();
+    void refreshFooter();
+    void refreshContent();
+
+    CleanupViewModel &m_model;
+    QDateTime m_tickClock;
+    QTimer m_tickTimer;
+
+    QWidget *m_scanningRow = nullptr;
+    QWidget *m_idleRow = nullptr;
+    LastScannedPill *m_pill = nullptr;
+    PillButton *m_rescanButton = nullptr;
+    PillButton *m_cancelButton = nullptr;
+    StatLabel *m_categoriesStat = nullptr;
+    StatLabel *m_reclaimableStat = nullptr;
+    StatLabel *m_selectedStat = nullptr;
+    QWidget *m_listControls = nullptr;
+    PillButton *m_selectAll = nullptr;
+    PillButton *m_selectNone = nullptr;
+
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_scanningState = nullptr;
+    QWidget *m_emptyState = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_cardColumn = nullptr;
+    QVBoxLayout *m_cardLayout = nullptr;
+    QList<CleanupCategoryCard *> m_cards;
+
+    QWidget *m_footer = nullptr;
+    QLabel *m_footerText = nullptr;
+    PillButton *m_cleanButton = nullptr;
+    QPointer<QMessageBox> m_confirmation;
+    bool m_selectFirstPending = false;
+};

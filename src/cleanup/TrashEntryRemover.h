@@ -1,0 +1,25 @@
+#pragma once
+
+// Deletes items of the home Trash for good. An entry files/NAME takes its info/NAME.trashinfo and its
+// line in the Trash's directorysizes cache along, so no file manager lists a ghost afterwards; an item
+// deeper inside files/ is just removed. Links are never followed. Blocking; any thread.
+
+#include "platform/TreeRemover.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TrashEntryRemover
+{
+public:
+    TrashEntryRemover(const QString &filesFolder, const QString &infoFolder);
+
+    TreeRemover::Outcome remove(const QString &path) const;
+
+    // directorysizes text without the lines of the entry name (lines read "size mtime percent-encoded-name").
+    static QByteArray withoutDirectorySizesLine(const QByteArray &text, const QByteArray &name);
+
+private:
+    QString m_filesFolder;
+    QString m_infoFolder;
+};

@@ -1,0 +1,269 @@
+#include "CleanupHome.h"
+#include "MemoryLogSink.h"
+#include "TestRegistry.h"
+
+#include "cleanup/CleaningRun.h"
+#include "cleanup/CleanupCategoryTable.h"
+#include "cleanup/CleanupFileLister.h"
+#include "cleanup/TrashEntryRemover.h"
+#include "foundation/HistoryService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+CleanupCategory categoryOf(const QString &id, const QStringList &paths, bool safe = true)
+{
+    CleanupCategory category;
+    category.id = id;
+    category.name = id;
+    category.paths = paths;
+    category.safe = safe;
+    category.checked = true;
+    return category;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class CleaningRunTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Run {
+        CleanupHome home;
+        CleaningRun::Snapshot snapshot;
+
+        Run()
+        {
+            snapshot.trashFiles = home.trashFiles();
+            snapshot.trashInfo = home.path(".local/share/Trash/info");
+        }
+        // Checks a category with its preview listed now and the given files chosen.
+        void choose(const CleanupCategory &category, const QStringList &names)
+        {
+            const QList<CleanupPreviewEntry> entries = CleanupFileLister::list(category, QDateTime::currentDateTimeUtc());
+            snapshot.previews.insert(category.id, entries);
+            for (const CleanupPreviewEntry &entry : entries) {
+                if (names.contains(entry.name))
+                    snapshot.chosenPaths[category.id].insert(entry.path);
+            }
+        }
+        CleaningRun::Result run() { return CleaningRun::run(snapshot); }
+    };
+
+private Q_SLOTS:
+    void trashIsEmptiedBeforeCachesMoveThere()
+    {
+        Run run;
+        run.home.tree.file(".local/share/Trash/files/old.txt", 100);
+        run.home.tree.file(".local/share/Trash/info/old.txt.trashinfo", QByteArray("[Trash Info]\n"));
+        run.home.tree.file(".local/share/Trash/directorysizes", QByteArray("4096 1 keep%20me\n8192 2 old.txt\n"));
+        run.home.tree.file(".cache/google-chrome/Cache/data_1", 3000);
+        run.home.tree.file(".cache/google-chrome/Local State", 10);
+        // Larger first, as the list orders it: the caches come before the Trash, yet the Trash goes first.
+        run.snapshot.categories = {categoryOf("browser-cache", {run.home.path(".cache/google-chrome")}),
+                                   categoryOf("trash", {run.home.trashFiles()}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 3);
+        QVERIFY(result.bytesRemoved >= 3000 + 4096);
+        QCOMPARE(entriesOf(run.home.trashFiles()).size(), 2); // the two cache entries, under fresh names
+        QCOMPARE(entriesOf(run.home.path(".cache/google-chrome")), QStringList());
+        QVERIFY(!QFile::exists(run.home.path(".local/share/Trash/info/old.txt.trashinfo")));
+        QCOMPARE(FixtureTree::contents(run.home.path(".local/share/Trash/directorysizes")), "4096 1 keep%20me\n");
+    }
+
+    void chosenTrashFilesOnlyAndLinksNeverFollowed()
+    {
+        Run run;
+        const QString target = run.home.tree.file("Documents/precious.txt", 10);
+        run.home.tree.link(".local/share/Trash/files/link", target);
+        run.home.tree.file(".local/share/Trash/files/a", 5);
+        run.home.tree.file(".local/share/Trash/files/b", 6);
+        run.home.tree.file(".local/share/Trash/files/keep", 7);
+        const QString folderTarget = run.home.tree.file("Documents/kept/inside", 1);
+        run.home.tree.link(".local/share/Trash/files/folder-link", run.home.path("Documents/kept"));
+        CleanupCategory trash = categoryOf("trash", {run.home.trashFiles()}, false);
+        run.snapshot.categories = {trash};
+        run.choose(trash, {"a", "b"});
+
+        CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 2);
+        QCOMPARE(result.bytesRemoved, 11);
+        QCOMPARE(entriesOf(run.home.trashFiles()), QStringList({"folder-link", "keep", "link"}));
+
+        run.snapshot.chosenPaths.clear();
+        result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(entriesOf(run.home.trashFiles()), QStringList());
+        QVERIFY(QFile::exists(target));
+        QVERIFY(QFile::exists(folderTarget));
+        QVERIFY(run.home.trash.requestedPaths().isEmpty()); // deleted for good, nothing moved
+    }
+
+    void readOnlyFoldersInTheTrashAreRemoved()
+    {
+        Run run;
+        run.home.tree.file(".local/share/Trash/files/pkg/lib/x.js", 3);
+        QFile::setPermissions(run.home.path(".local/share/Trash/files/pkg/lib"), QFile::ReadOwner | QFile::ExeOwner);
+        QFile::setPermissions(run.home.path(".local/share/Trash/files/pkg"), QFile::ReadOwner | QFile::ExeOwner);
+        run.snapshot.categories = {categoryOf("trash", {run.home.trashFiles()}, false)};
+        QVERIFY(run.run().success());
+        QCOMPARE(entriesOf(run.home.trashFiles()), QStringList());
+    }
+
+    void failuresStayUncountedAndAreReported()
+    {
+        Run run;
+        run.home.tree.file(".cache/yarn/ok", 10);
+        const QString locked = run.home.tree.file(".cache/yarn/locked", 20);
+        run.home.trash.setFailingPaths({locked});
+        MemoryLogSink log;
+        const qsizetype before = HistoryService::shared().entries().size();
+        CleanupCategory yarn = categoryOf("npm-cache", {run.home.path(".cache/yarn")});
+        yarn.name = "npm / yarn Cache";
+        run.snapshot.categories = {yarn};
+        run.choose(yarn, {"ok", "locked"});
+
+        const CleaningRun::Result result = run.run();
+        CleaningRun::record(result);
+        QVERIFY(!result.success());
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.bytesRemoved, 10);
+        QVERIFY(QFile::exists(locked));
+        QVERIFY(log.contains("[Cleanup] Smart Cleanup: 1 categories, 10 bytes"));
+        QVERIFY(log.contains("[Cleanup] Smart Cleanup: 1 items could not be removed"));
+        QVERIFY(QTest::qWaitFor([before] { return HistoryService::shared().entries().size() > before; }, 5000));
+        const HistoryEntry entry = HistoryService::shared().entries().first();
+        QCOMPARE(entry.kind, HistoryEntry::Kind::Cleanup);
+        QCOMPARE(entry.title, "Cleaned 1 category");
+        QCOMPARE(entry.bytesAffected, 10);
+        QVERIFY(!entry.success);
+        QVERIFY(entry.paths.isEmpty());
+        QCOMPARE(entry.detail, std::optional<QString>("npm / yarn Cache"));
+    }
+
+    void oddNamesAreListedAndRemoved()
+    {
+        Run run;
+        const QStringList names{"it's", "line\nbreak", "-leading", FixtureTree::rawName("caf\xe9"), "a & b"};
+        for (const QString &name : names) {
+            run.home.tree.file(".cache/yarn/" + name, 4);
+            run.home.tree.file(".local/share/Trash/files/dir/" + name, 4);
+        }
+        CleanupCategory yarn = categoryOf("npm-cache", {run.home.path(".cache/yarn")});
+        run.choose(yarn, names);
+        QCOMPARE(run.snapshot.chosenPaths.value(yarn.id).size(), names.size());
+        run.snapshot.categories = {yarn, categoryOf("trash", {run.home.trashFiles()}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, names.size() + 1);
+        QCOMPARE(entriesOf(run.home.path(".cache/yarn")), QStringList());
+        QCOMPARE(run.home.trash.trashedPaths().size(), names.size());
+        for (const QString &path : run.home.trash.trashedPaths())
+            QVERIFY(FixtureTree::exists(path));
+        QVERIFY(!FixtureTree::exists(run.home.path(".local/share/Trash/files/dir")));
+    }
+
+    void historyTitleCountsCategories()
+    {
+        QCOMPARE(CleaningRun::historyTitle(1), "Cleaned 1 category");
+        QCOMPARE(CleaningRun::historyTitle(2), "Cleaned 2 categories");
+    }
+
+    void itemsChangedSinceListingStay()
+    {
+        Run run;
+        const QString grown = run.home.tree.file("Downloads/grown.iso", 10);
+        const QString replaced = run.home.tree.file("Downloads/replaced.iso", 10);
+        const QString gone = run.home.tree.file("Downloads/gone.iso", 10);
+        const QString empty = run.home.tree.folder("Documents/was empty");
+        const QString linked = run.home.tree.folder("Documents/became link");
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-40);
+        for (const QString &path : {grown, replaced, gone})
+            CleanupHome::setModified(path, old);
+        CleanupCategory downloads = categoryOf("old-downloads", {run.home.path("Downloads")}, false);
+        run.choose(downloads, {"grown.iso", "replaced.iso", "gone.iso"});
+        run.snapshot.categories = {downloads, categoryOf("empty-folders", {empty, linked}, false)};
+
+        run.home.tree.file("Downloads/grown.iso", 11);
+        // Another file of the same size and time now carries the name.
+        const QString replacement = run.home.tree.file("Downloads/replacement", 10);
+        QVERIFY(std::rename(replacement.toUtf8().constData(), replaced.toUtf8().constData()) == 0);
+        CleanupHome::setModified(replaced, old);
+        QFile::remove(gone);
+        run.home.tree.file("Documents/was empty/new.txt", 1);
+        QDir().rmdir(linked);
+        run.home.tree.link("Documents/became link", run.home.path("Documents/was empty"));
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 5);
+        QVERIFY(run.home.trash.requestedPaths().isEmpty());
+    }
+
+    void onlyItemsInsideTheCategoryAreRemoved()
+    {
+        Run run;
+        const QString outside = run.home.tree.file("Documents/mine.txt", 5);
+        run.home.tree.file(".cache/yarn/x", 5);
+        CleanupCategory yarn = categoryOf("npm-cache", {run.home.path(".cache/yarn")});
+        run.choose(yarn, {"x"});
+        const QString sneaky = run.home.path(".cache/yarn/../../Documents/mine.txt");
+        run.snapshot.chosenPaths[yarn.id].insert(sneaky);
+        run.snapshot.previews[yarn.id].append({"mine.txt", 5, sneaky, 0, 0, {}});
+        run.snapshot.chosenPaths["empty-folders"] = {run.home.path("Documents")};
+        run.snapshot.categories = {yarn, categoryOf("empty-folders", {run.home.path("Documents/none")}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.failedCount, 2);
+        QVERIFY(QFile::exists(outside));
+        QVERIFY(QDir(run.home.path("Documents")).exists());
+    }
+
+    void oldDownloadsWithoutChosenFilesTouchesNothing()
+    {
+        Run run;
+        run.home.tree.file("Downloads/file", 5);
+        run.snapshot.categories = {categoryOf("old-downloads", {run.home.path("Downloads")}, false)};
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.bytesRemoved, 0);
+        QCOMPARE(entriesOf(run.home.path("Downloads")), QStringList{"file"});
+    }
+
+    void liesInside_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("child") << "/c/yarn/a" << true;
+        QTest::newRow("deep") << "/c/yarn/a/b" << true;
+        QTest::newRow("the folder itself") << "/c/yarn" << false;
+        QTest::newRow("prefix only") << "/c/yarnish/a" << false;
+        QTest::newRow("dot dot") << "/c/yarn/../x" << false;
+        QTest::newRow("dot") << "/c/yarn/./a" << false;
+    }
+
+    void liesInside()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        QCOMPARE(CleaningRun::liesInside(path, "/c/yarn/"), inside);
+    }
+};
+
+QUILLMERE_TEST(CleaningRunTest)
+#include "tst_CleaningRun.moc"

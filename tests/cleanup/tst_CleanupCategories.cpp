@@ -1,0 +1,229 @@
+#include "CleanupHome.h"
+#include "TestRegistry.h"
+
+#include "cleanup/CleanupCategory.h"
+#include "cleanup/CleanupCategoryTable.h"
+#include "cleanup/CleanupFileCounter.h"
+#include "cleanup/CleanupFileLister.h"
+#include "cleanup/EmptyFolderSearch.h"
+
+#include <QTest>
+
+namespace {
+
+const CleanupCategory *find(const QList<CleanupCategory> &categories, const QString &id)
+{
+    for (const CleanupCategory &category : categories) {
+        if (category.id == id)
+            return &category;
+    }
+    return nullptr;
+}
+
+QStringList namesOf(const QList<CleanupPreviewEntry> &entries)
+{
+    QStringList names;
+    for (const CleanupPreviewEntry &entry : entries)
+        names.append(entry.name);
+    return names;
+}
+
+} // namespace
+
+class CleanupCategoriesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fixtureHomeGivesThePrescribedRows()
+    {
+        CleanupHome home;
+        home.tree.file(".cache/google-chrome/Default/Cache/a", 10);
+        home.tree.file(".cache/google-chrome/Default/Cache/Data/b", 10);
+        home.tree.file(".cache/mozilla/firefox/x/cache2/c", 10);
+        home.tree.file(".cache/yarn/v6/pkg/index.js", 10);
+        home.tree.file("Downloads/new.zip", 10);
+        home.tree.folder("Documents/empty one");
+        home.tree.folder("Desktop/empty two");
+        home.sizes.setSize(home.path(".cache/google-chrome"), 300 * 1024);
+        home.sizes.setSize(home.path(".cache/mozilla/firefox"), 100 * 1024);
+        home.sizes.setSize(home.path(".cache/yarn"), 50 * 1024);
+        home.sizes.setSize(home.path("Downloads"), 600 * 1024);
+        // The Trash exists but holds nothing: no row, and `du` is not even asked.
+        home.sizes.setSize(home.trashFiles(), 4096);
+
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        QCOMPARE(CleanupHome::idsOf(rows), QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
+        const CleanupCategory *browser = find(rows, "browser-cache");
+        QCOMPARE(browser->size, 400 * 1024);
+        QCOMPARE(browser->fileCount, 2); // Data/b lies deeper than three levels below chrome's folder
+        QCOMPARE(browser->description, "Chrome, Chromium, Firefox cache files");
+        QCOMPARE(browser->paths.size(), 3);
+        QVERIFY(browser->safe);
+        const CleanupCategory *npm = find(rows, "npm-cache");
+        QCOMPARE(npm->paths, QStringList{home.path(".cache/yarn")});
+        QCOMPARE(npm->fileCount, 1);
+        const CleanupCategory *empty = find(rows, "empty-folders");
+        QCOMPARE(empty->paths, QStringList({home.path("Desktop/empty two"), home.path("Documents/empty one")}));
+        QCOMPARE(empty->size, 2);
+        QCOMPARE(empty->fileCount, 2);
+        QVERIFY(!empty->safe);
+        QVERIFY(!find(rows, "old-downloads")->safe);
+        QVERIFY(!home.sizes.probedPaths().contains(home.trashFiles()));
+        QVERIFY(!home.sizes.probedPaths().contains(home.path(".cache/chromium"))); // missing: not probed
+        for (const CleanupCategory &row : rows)
+            QVERIFY(!row.checked);
+    }
+
+    void equalSizesKeepTableOrder()
+    {
+        CleanupHome home;
+        home.tree.file(".cache/chromium/a", 1);
+        home.tree.file(".npm/_cacache/b", 1);
+        home.tree.file(".local/share/Trash/files/c", 1);
+        for (const QString &path : {home.path(".cache/chromium"), home.path(".npm/_cacache"), home.trashFiles()})
+            home.sizes.setSize(path, 8192);
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        QCOMPARE(CleanupHome::idsOf(rows), QStringList({"browser-cache", "npm-cache", "trash"}));
+    }
+
+    void emptyFolderSearch_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("ignored names only") << QStringList{"a"} << QStringList{"a/.DS_Store", "a/Icon\r"}
+                                            << QStringList{"a"};
+        QTest::newRow("one other hidden file") << QStringList{} << QStringList{"a/.hidden"} << QStringList{};
+        QTest::newRow("only an empty subfolder") << QStringList{"a/b"} << QStringList{} << QStringList{"a/b"};
+        QTest::newRow("node_modules never searched")
+            << QStringList{"a/node_modules/x"} << QStringList{} << QStringList{};
+        QTest::newRow("dot folder never searched") << QStringList{"a/.cache/x"} << QStringList{} << QStringList{};
+        QTest::newRow("depth six found") << QStringList{"1/2/3/4/5/6"} << QStringList{} << QStringList{"1/2/3/4/5/6"};
+        QTest::newRow("depth seven not") << QStringList{"1/2/3/4/5/6/7"} << QStringList{} << QStringList{};
+    }
+
+    void emptyFolderSearch()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        FixtureTree tree;
+        tree.folder("Documents");
+        for (const QString &folder : folders)
+            tree.folder("Documents/" + folder);
+        for (const QString &file : files)
+            tree.file("Documents/" + file, 1);
+        QStringList wanted;
+        for (const QString &path : expected)
+            wanted.append(tree.path("Documents/" + path));
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}, 6), wanted);
+    }
+
+    void emptyFolderSearchNeverFollowsLinks()
+    {
+        FixtureTree tree;
+        tree.folder("home/Documents/holder");
+        tree.folder("home/elsewhere/empty");
+        tree.link("home/Documents/holder/to-home", tree.path("home"));
+        tree.link("home/Documents/dangling", tree.path("nothing"));
+        // The link is content: its folder is not empty, and nothing behind it is searched.
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("home/Documents")}, 6), QStringList());
+        QVERIFY(!EmptyFolderSearch::isEmptyFolder(tree.path("home/Documents/holder/to-home")));
+        QVERIFY(EmptyFolderSearch::isEmptyFolder(tree.path("home/elsewhere/empty")));
+    }
+
+    void countFiles_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("quote in the path") << "it's here" << 3 << qint64(3);
+        QTest::newRow("line break and leading dash") << "-x\nline" << 2 << qint64(2);
+        QTest::newRow("not UTF-8") << FixtureTree::rawName("caf\xe9") << 1 << qint64(1);
+        QTest::newRow("capped") << "many" << CleanupFileCounter::Limit + 5 << qint64(CleanupFileCounter::Limit);
+    }
+
+    void countFiles()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, files);
+        QFETCH(qint64, expected);
+        FixtureTree tree;
+        for (int i = 0; i < files; ++i)
+            tree.file(folder + QStringLiteral("/f%1").arg(i));
+        tree.file(folder + "/1/2/3/too-deep");
+        tree.link(folder + "/link", tree.path(folder + "/f0"));
+        QCOMPARE(CleanupCategory::countFiles(tree.path(folder)), expected);
+    }
+
+    void countOutputIsParsedStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("padded") << QByteArray("  42\n") << qint64(42);
+        QTest::newRow("signed") << QByteArray("+7") << qint64(7);
+        QTest::newRow("empty") << QByteArray("\n") << qint64(0);
+        QTest::newRow("words") << QByteArray("12 files") << qint64(0);
+        QTest::newRow("not UTF-8") << QByteArray("1\xff") << qint64(0);
+    }
+
+    void countOutputIsParsedStrictly()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(qint64, expected);
+        QCOMPARE(CleanupFileCounter::parseCount(output), expected);
+    }
+
+    void countCommandQuotesThePath()
+    {
+        QCOMPARE(CleanupFileCounter::command("/a/it's"),
+                 "find '/a/it'\\''s' -maxdepth 3 -type f -printf '.\\n' 2>/dev/null | head -10000 | wc -l");
+    }
+
+    void oldDownloadsListsOnlyFilesOlderThanThirtyDays()
+    {
+        CleanupHome home;
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
+        CleanupHome::setModified(home.tree.file("Downloads/exactly.bin", 5), cutoff);
+        CleanupHome::setModified(home.tree.file("Downloads/older.bin", 7), cutoff.addSecs(-1));
+        CleanupHome::setModified(home.tree.file("Downloads/deep/old.iso", 9), cutoff.addSecs(-3600));
+        home.tree.file("Downloads/new.bin", 100);
+        const QList<CleanupCategory> rows = CleanupCategoryTable::rows(home.folders(), home.trashFiles());
+        const CleanupCategory downloads = *find(rows, "old-downloads");
+        const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(downloads, now);
+        QCOMPARE(namesOf(entries), QStringList({"old.iso", "older.bin"}));
+        QCOMPARE(entries.first().size, 9);
+        QCOMPARE(entries.first().path, home.path("Downloads/deep/old.iso"));
+    }
+
+    void listingTakesRegularFilesOnlyAndCutsBeforeSorting()
+    {
+        CleanupHome home;
+        home.tree.file(".cache/yarn/small", 1);
+        home.tree.file(".cache/yarn/large", 50);
+        home.tree.file(".cache/yarn/sub/middle", 20);
+        home.tree.fifo(".cache/yarn/pipe");
+        home.tree.link(".cache/yarn/dangling", home.path("nothing"));
+        home.tree.link(".cache/yarn/outside", home.path("Documents"));
+        home.tree.file("Documents/not-listed", 1000);
+        CleanupCategory yarn;
+        yarn.id = "npm-cache";
+        yarn.paths = {home.path(".cache/yarn"), home.path("missing")};
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QCOMPARE(namesOf(CleanupFileLister::list(yarn, now)), QStringList({"large", "middle", "small"}));
+        QCOMPARE(CleanupFileLister::list(yarn, now, 2).size(), 2);
+    }
+
+    void emptyFoldersListAsTheyAre()
+    {
+        const CleanupCategory row = CleanupCategoryTable::emptyFoldersRow({"/x/b", "/x/a"});
+        const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(row, QDateTime::currentDateTimeUtc());
+        QCOMPARE(namesOf(entries), QStringList({"b", "a"}));
+        QCOMPARE(entries.at(1).size, 0);
+    }
+};
+
+QUILLMERE_TEST(CleanupCategoriesTest)
+#include "tst_CleanupCategories.moc"

@@ -1,0 +1,284 @@
+#include "CleanupHome.h"
+#include "TestRegistry.h"
+
+#include "cleanup/CleanupViewModel.h"
+#include "foundation/DiskService.h"
+#include "foundation/HistoryService.h"
+#include "platform/ProcessRegistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+
+class CleanupViewModelTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A home with a safe category ("npm-cache", files of distinct sizes) and an unsafe one ("trash").
+    struct Scanned {
+        CleanupHome home;
+        CleanupViewModel model;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+
+        explicit Scanned(int cacheFiles = 3, int trashFiles = 2)
+        {
+            for (int i = 0; i < cacheFiles; ++i)
+                home.tree.file(QStringLiteral(".cache/yarn/f%1").arg(i, 3, 10, QChar(u'0')), i + 1);
+            for (int i = 0; i < trashFiles; ++i)
+                home.tree.file(QStringLiteral(".local/share/Trash/files/t%1").arg(i), 100 + i);
+            home.sizes.setSize(home.path(".cache/yarn"), 1 << 20);
+            home.sizes.setSize(home.trashFiles(), 1 << 19);
+            home.sizes.setSize(home.path("Downloads"), 1 << 18);
+            home.tree.file("Downloads/recent", 1);
+            model.setClock([this] { return now; });
+        }
+        bool scan()
+        {
+            model.scan();
+            return QTest::qWaitFor([this] { return !model.isScanning(); }, 10000);
+        }
+        bool loadPreview(const QString &id)
+        {
+            model.loadPreview(id);
+            return QTest::qWaitFor([this, id] { return model.previewFiles().contains(id); }, 5000);
+        }
+        bool checked(const QString &id) const { return model.category(id)->checked; }
+    };
+
+private Q_SLOTS:
+    void freshnessFollowsTheLifetime()
+    {
+        Scanned scanned;
+        scanned.home.settings.store().setInt64(DiskService::CacheLifetimeKey, 0); // counts as 5 minutes
+        QVERIFY(!scanned.model.hasFreshScan());
+        QVERIFY(scanned.scan());
+        QCOMPARE(CleanupHome::idsOf(scanned.model.categories()), QStringList({"npm-cache", "trash", "old-downloads"}));
+        QCOMPARE(scanned.model.lastScanTime(), scanned.now);
+        scanned.now = scanned.now.addSecs(299);
+        QVERIFY(scanned.model.hasFreshScan());
+        QSignalSpy scanning(&scanned.model, &CleanupViewModel::scanningChanged);
+        scanned.model.scanIfNeeded();
+        QVERIFY(scanning.isEmpty());
+        scanned.now = scanned.now.addSecs(1);
+        QVERIFY(!scanned.model.hasFreshScan());
+    }
+
+    void anEmptyResultIsNeverFresh()
+    {
+        CleanupHome home;
+        CleanupViewModel model;
+        model.scan();
+        QVERIFY(QTest::qWaitFor([&model] { return !model.isScanning(); }, 10000));
+        QVERIFY(model.categories().isEmpty());
+        QVERIFY(model.lastScanTime().has_value());
+        QVERIFY(!model.hasFreshScan());
+        model.scanIfNeeded();
+        QVERIFY(model.isScanning());
+        QVERIFY(QTest::qWaitFor([&model] { return !model.isScanning(); }, 10000));
+    }
+
+    void stopEndsOnlyThisScansProbesAndKeepsTheOldList()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        const QDateTime firstScan = *scanned.model.lastScanTime();
+        const QList<CleanupCategory> before = scanned.model.categories();
+
+        // Another page's probe of the same kind, under a job of its own.
+        const QString otherFolder = scanned.home.tree.folder("Music");
+        scanned.home.tree.file("Music/song", 1);
+        scanned.home.sizes.setBlocking(otherFolder);
+        const quint64 otherJob = ProcessRegistry::newJobToken();
+        qint64 otherSize = -1;
+        std::thread other([&] {
+            otherSize = DiskService::shared().duSize(otherFolder, DiskService::ProbeContext::Generic, otherJob);
+        });
+
+        scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"));
+        scanned.now = scanned.now.addSecs(60);
+        scanned.model.scan();
+        const QString context = DiskService::probeContextName(DiskService::ProbeContext::Generic);
+        QVERIFY(QTest::qWaitFor([&] { return ProcessRegistry::instance().runningCount(context) >= 2; }, 5000));
+        scanned.model.cancelScan();
+        QVERIFY(QTest::qWaitFor([&] { return !scanned.model.isScanning(); }, 10000));
+        QCOMPARE(scanned.model.lastScanTime(), firstScan);
+        QCOMPARE(CleanupHome::idsOf(scanned.model.categories()), CleanupHome::idsOf(before));
+        QCOMPARE(scanned.model.categories().first().size, before.first().size);
+        QCOMPARE(ProcessRegistry::instance().runningCount(context), 1); // the other page's probe runs on
+
+        ProcessRegistry::instance().terminate(context, otherJob);
+        other.join();
+        QCOMPARE(otherSize, 0);
+    }
+
+    void onlyTheNewestScanPublishes()
+    {
+        Scanned scanned;
+        scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"));
+        scanned.model.scan();
+        scanned.model.cancelScan();
+        scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"), false);
+        QVERIFY(scanned.scan());
+        QCOMPARE(CleanupHome::idsOf(scanned.model.categories()), QStringList({"npm-cache", "trash", "old-downloads"}));
+        QCOMPARE(scanned.model.categories().first().size, 1 << 20);
+        QVERIFY(scanned.model.lastScanTime().has_value());
+    }
+
+    void selectionFollowsSafetyAndReview()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        model.selectAll();
+        QCOMPARE(model.selectedCategoryNames(), QStringList({"npm / yarn Cache"}));
+        QVERIFY(model.isLockedForReview("trash"));
+        model.toggleCategory("trash");
+        QVERIFY(!scanned.checked("trash"));
+
+        // A file chosen in a locked category neither checks it nor counts.
+        QVERIFY(scanned.loadPreview("trash"));
+        const QString t0 = scanned.home.path(".local/share/Trash/files/t0");
+        model.toggleFile("trash", t0);
+        QVERIFY(!scanned.checked("trash"));
+        QCOMPARE(model.totalSelectedBytes(), 1 << 20);
+
+        model.setReviewed("trash", true);
+        QVERIFY(scanned.checked("trash"));
+        QCOMPARE(model.selectedBytes("trash"), 100);
+        QCOMPARE(model.totalSelectedBytes(), (1 << 20) + 100);
+        model.setReviewed("trash", false);
+        QVERIFY(!scanned.checked("trash"));
+        QCOMPARE(model.selectedFilePaths().value("trash"), QSet<QString>{t0});
+
+        model.setReviewed("trash", true);
+        model.toggleFile("trash", t0); // the last chosen file unchecks
+        QVERIFY(!scanned.checked("trash"));
+
+        model.deselectAll();
+        QCOMPARE(model.selectedCategoryCount(), 0);
+        QVERIFY(model.selectedFilePaths().contains("trash"));
+    }
+
+    void oldDownloadsWithoutChosenFilesCountsNothing()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        scanned.model.setReviewed("old-downloads", true);
+        scanned.model.toggleCategory("old-downloads");
+        QVERIFY(scanned.checked("old-downloads"));
+        QCOMPARE(scanned.model.totalSelectedBytes(), 0);
+        QCOMPARE(scanned.model.selectedCategoryCount(), 1);
+    }
+
+    void checkingChoosesEveryListedFile()
+    {
+        Scanned scanned(120);
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        // Checked before its listing arrives: the listing chooses all.
+        model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("npm-cache").size() == 120; }, 5000));
+        QCOMPARE(model.visibleRowCount("npm-cache"), 50);
+        model.toggleCategory("npm-cache");
+        QVERIFY(model.selectedFilePaths().value("npm-cache").isEmpty());
+        model.toggleCategory("npm-cache");
+        QCOMPARE(model.selectedFilePaths().value("npm-cache").size(), 120);
+        QCOMPARE(model.selectedBytes("npm-cache"), 120 * 121 / 2);
+
+        // An unchecked category's listing chooses nothing.
+        model.setReviewed("trash", true);
+        QVERIFY(scanned.loadPreview("trash"));
+        QVERIFY(!model.selectedFilePaths().contains("trash"));
+    }
+
+    void previewPaging_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QList<int>>("shownAfterEachMore");
+        QTest::newRow("51") << 51 << QList<int>{50, 51};
+        QTest::newRow("320") << 320 << QList<int>{50, 150, 250, 320};
+    }
+
+    void previewPaging()
+    {
+        QFETCH(int, files);
+        QFETCH(QList<int>, shownAfterEachMore);
+        Scanned scanned(files, 0);
+        QVERIFY(scanned.scan());
+        QVERIFY(scanned.loadPreview("npm-cache"));
+        for (int shown : shownAfterEachMore) {
+            QCOMPARE(scanned.model.visibleRowCount("npm-cache"), shown);
+            scanned.model.showMorePreviewRows("npm-cache");
+        }
+        QCOMPARE(scanned.model.previewFiles().value("npm-cache").first().size, files);
+    }
+
+    void aListingFromBeforeTheScanIsDropped()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        scanned.model.togglePreview("npm-cache");
+        scanned.model.scan();
+        QVERIFY(QTest::qWaitFor([&] { return !scanned.model.isScanning(); }, 10000));
+        QTest::qWait(50);
+        QVERIFY(scanned.model.previewFiles().isEmpty());
+        QVERIFY(scanned.model.expandedPreviews().isEmpty());
+    }
+
+    void unknownIdsChangeNothing()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        QSignalSpy selection(&scanned.model, &CleanupViewModel::selectionChanged);
+        scanned.model.toggleCategory("gone");
+        scanned.model.toggleFile("gone", "/x");
+        scanned.model.setReviewed("gone", true);
+        QVERIFY(selection.isEmpty());
+        QVERIFY(scanned.model.selectedFilePaths().isEmpty());
+    }
+
+    void cleanRunsOnceClearsAndRescans()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        model.toggleCategory("npm-cache");
+        model.togglePreview("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return model.previewFiles().contains("npm-cache"); }, 5000));
+
+        // Refused while a scan runs.
+        scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"));
+        model.scan();
+        model.toggleCategory("npm-cache");
+        model.clean();
+        QVERIFY(!model.isCleaning());
+        model.cancelScan();
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+        scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"), false);
+
+        model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return !model.selectedFilePaths().value("npm-cache").isEmpty(); }, 5000));
+        const qsizetype history = HistoryService::shared().entries().size();
+        QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+        model.clean();
+        QVERIFY(model.isCleaning());
+        model.clean(); // a second start while one runs does nothing
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!model.isCleaning());
+        QVERIFY(model.isScanning());
+        QVERIFY(model.selectedFilePaths().isEmpty());
+        QVERIFY(model.previewFiles().isEmpty());
+        QCOMPARE(model.lastCleanResult()->removedCount, 3);
+        QCOMPARE(model.lastCleanResult()->bytesRemoved, 6);
+        QCOMPARE(scanned.home.trash.trashedPaths().size(), 3);
+        QVERIFY(QTest::qWaitFor([&] { return HistoryService::shared().entries().size() > history; }, 5000));
+        QCOMPARE(HistoryService::shared().entries().first().title, "Cleaned 1 category");
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+    }
+};
+
+QUILLMERE_TEST(CleanupViewModelTest)
+#include "tst_CleanupViewModel.moc"

@@ -1,0 +1,489 @@
+#include "CleanupHome.h"
+#include "FakeFileViewer.h"
+#include "FakeUrlOpener.h"
+#include "TestRegistry.h"
+
+#include "cleanup/CleanupCategoryCard.h"
+#include "cleanup/CleanupCheckBox.h"
+#include "cleanup/CleanupFileListModel.h"
+#include "cleanup/CleanupFileListView.h"
+#include "cleanup/CleanupTexts.h"
+#include "cleanup/CleanupViewModel.h"
+#include "cleanup/SmartCleanupView.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/LastScannedPill.h"
+#include "foundation/PillButton.h"
+#include "foundation/StatLabel.h"
+
+#include <QCheckBox>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+class SmartCleanupViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A scanned home: "npm-cache" (safe, cacheFiles files of sizes 1, 2, ...), "trash" (unsafe, two
+    // files) and "old-downloads" (unsafe, one old file), then the page over it, shown.
+    struct Page {
+        CleanupHome home;
+        FakeFileViewer viewer;
+        FakeUrlOpener opener;
+        CleanupViewModel model;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        std::unique_ptr<SmartCleanupView> view;
+
+        explicit Page(int cacheFiles = 3)
+        {
+            FileViewer::setInstance(&viewer);
+            UrlOpener::setInstance(&opener);
+            for (int i = 0; i < cacheFiles; ++i)
+                home.tree.file(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')), i + 1);
+            home.tree.file(".local/share/Trash/files/t0 & co", 100);
+            home.tree.file(".local/share/Trash/files/t1", 200);
+            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 7), now.addDays(-40));
+            home.sizes.setSize(home.path(".cache/yarn"), 3 << 20);
+            home.sizes.setSize(home.trashFiles(), 2 << 20);
+            home.sizes.setSize(home.path("Downloads"), 1 << 20);
+            model.setClock([this] { return now; });
+        }
+        ~Page()
+        {
+            view.reset();
+            FileViewer::setInstance(nullptr);
+            UrlOpener::setInstance(nullptr);
+        }
+        bool show()
+        {
+            view = std::make_unique<SmartCleanupView>(model);
+            view->resize(1100, 700);
+            view->show();
+            return QTest::qWaitFor([this] { return !model.isScanning(); }, 10000);
+        }
+        CleanupCategoryCard *card(const QString &id) const { return view->card(id); }
+        bool expand(const QString &id)
+        {
+            QTest::mouseClick(card(id)->previewButton(), Qt::LeftButton);
+            return QTest::qWaitFor([this, id] { return model.previewFiles().contains(id); }, 5000);
+        }
+        void clickRow(const QString &id, int row, bool onReveal = false)
+        {
+            CleanupFileListView *list = card(id)->fileList();
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              onReveal ? CleanupFileListView::revealRect(rect).center() : rect.center());
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void appearingScansUnlessFresh()
+    {
+        Page page;
+        QVERIFY(page.show());
+        QCOMPARE(page.view->content(), SmartCleanupView::Content::Categories);
+        QCOMPARE(page.view->cards().size(), 3);
+        QCOMPARE(page.view->categoriesStat()->value(), "3");
+        QCOMPARE(page.view->reclaimableStat()->value(), "6.0 MB");
+        QVERIFY(!page.view->selectedStat()->isVisibleTo(page.view.get()));
+        QVERIFY(!page.view->isFooterShown());
+
+        // Within the lifetime of a non-empty scan a new page starts none.
+        QSignalSpy scanning(&page.model, &CleanupViewModel::scanningChanged);
+        SmartCleanupView again(page.model);
+        again.show();
+        QVERIFY(scanning.isEmpty());
+
+        // Ctrl+R while a scan runs does nothing; otherwise it rescans.
+        page.home.sizes.setBlocking(page.home.path(".cache/yarn"));
+        page.view->rescan();
+        QVERIFY(page.model.isScanning());
+        QCOMPARE(scanning.size(), 1);
+        page.view->rescan();
+        QCOMPARE(scanning.size(), 1);
+        QVERIFY(page.view->cancelButton()->isVisibleTo(page.view.get()));
+        QTest::mouseClick(page.view->cancelButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+        QCOMPARE(page.view->cards().size(), 3); // a stopped scan keeps the old list
+    }
+
+    void anEmptyHomeShowsTheEmptyStateAndScansAgain()
+    {
+        CleanupHome home;
+        CleanupViewModel model;
+        SmartCleanupView view(model);
+        view.show();
+        QCOMPARE(view.content(), SmartCleanupView::Content::Scanning);
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+        QCOMPARE(view.content(), SmartCleanupView::Content::Empty);
+        QVERIFY(!view.selectAllButton()->isVisibleTo(&view));
+        SmartCleanupView next(model);
+        next.show();
+        QVERIFY(model.isScanning());
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+    }
+
+    void reviewLocksAnUnsafeRow()
+    {
+        Page page;
+        QVERIFY(page.show());
+        CleanupCategoryCard *trash = page.card("trash");
+        QCOMPARE(trash->badgeText(), "REVIEW REQUIRED");
+        QCOMPARE(page.card("npm-cache")->badgeText(), "SAFE TO DELETE");
+        QVERIFY(!trash->checkBox()->isEnabled());
+        QCOMPARE(trash->checkBox()->accessibleName(), "Trash");
+        QTest::mouseClick(trash->checkBox(), Qt::LeftButton);
+        QVERIFY(!page.model.category("trash")->checked);
+
+        QVERIFY(page.expand("trash"));
+        QVERIFY(trash->reviewToggle()->isVisibleTo(trash));
+        QVERIFY(!page.card("npm-cache")->reviewToggle()->isVisibleTo(page.card("npm-cache")));
+        page.clickRow("trash", 0);
+        page.clickRow("trash", 1);
+        QVERIFY(!page.model.category("trash")->checked);
+        QCOMPARE(trash->selectionCaption(), "Only 2 selected files will be deleted");
+        trash->reviewToggle()->setChecked(true);
+        QVERIFY(trash->checkBox()->isEnabled());
+        QVERIFY(page.model.category("trash")->checked);
+        trash->reviewToggle()->setChecked(false);
+        QVERIFY(!page.model.category("trash")->checked);
+        QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 2);
+    }
+
+    void checkingChoosesEveryListedFileWhileFiftyShow()
+    {
+        Page page(120);
+        QVERIFY(page.show());
+        QVERIFY(page.expand("npm-cache"));
+        CleanupCategoryCard *card = page.card("npm-cache");
+        QCOMPARE(card->fileModel()->rowCount(), 50);
+        QTest::mouseClick(card->checkBox(), Qt::LeftButton);
+        QCOMPARE(page.model.selectedFilePaths().value("npm-cache").size(), 120);
+        QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 7.1 KB"));
+        QCOMPARE(page.view->selectedStat()->value(), "7.1 KB");
+        QVERIFY(page.view->isFooterShown());
+        QCOMPARE(page.view->footerText(), QStringLiteral("1 categories selected \u00b7 7.1 KB to clean"));
+        QCOMPARE(page.view->cleanButtonText(), "Clean 7.1 KB");
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QStringList>("moreLabels");
+        QTest::addColumn<QString>("showAll");
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("51") << 51 << QStringList{"Show 1 more"} << "Show all 51"
+                            << "Showing all 51 files, sorted by size.";
+        QTest::newRow("320") << 320 << QStringList{"Show 100 more", "Show 100 more", "Show 70 more"} << "Show all 320"
+                             << "Showing all 320 files, sorted by size.";
+    }
+
+    void paging()
+    {
+        QFETCH(int, files);
+        QFETCH(QStringList, moreLabels);
+        QFETCH(QString, showAll);
+        QFETCH(QString, closing);
+        Page page(files);
+        QVERIFY(page.show());
+        QVERIFY(page.expand("npm-cache"));
+        CleanupCategoryCard *card = page.card("npm-cache");
+        QCOMPARE(card->shownOfText(), QStringLiteral("50 of %1 shown").arg(files));
+        QCOMPARE(card->showAllButton()->text(), showAll);
+        for (const QString &label : moreLabels) {
+            QVERIFY(card->closingCaption().isEmpty());
+            QCOMPARE(card->showMoreButton()->text(), label);
+            QTest::mouseClick(card->showMoreButton(), Qt::LeftButton);
+        }
+        QCOMPARE(card->fileModel()->rowCount(), files);
+        QCOMPARE(card->fileList()->height(), files * CleanupFileListView::RowHeight);
+        QVERIFY(card->shownOfText().isEmpty());
+        QCOMPARE(card->closingCaption(), closing);
+    }
+
+    void pagingTexts()
+    {
+        QCOMPARE(CleanupTexts::closingCaption(10000),
+                 "Showing first 10,000 files (preview cap). Use Reveal in File Manager to see the rest.");
+        QCOMPARE(CleanupTexts::closingCaption(50), QString());
+        QCOMPARE(CleanupTexts::shownOfText(1050, 2000), "1,050 of 2,000 shown");
+    }
+
+    void cleanButtonCaption_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("categories");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("bytes") << qint64(2048) << 2 << "Clean 2.0 KB";
+        QTest::newRow("zero, one") << qint64(0) << 1 << "Clean 1 item";
+        QTest::newRow("zero, three") << qint64(0) << 3 << "Clean 3 items";
+    }
+
+    void cleanButtonCaption()
+    {
+        QFETCH(qint64, total);
+        QFETCH(int, categories);
+        QFETCH(QString, caption);
+        QCOMPARE(CleanupTexts::cleanButtonCaption(total, categories), caption);
+    }
+
+    void confirmationMessage_data()
+    {
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QString>("ending");
+        const QString warning = QStringLiteral("\u26a0\ufe0f Trash items will be permanently deleted and cannot be recovered.");
+        const QString note = QStringLiteral("Files will be moved to Trash. You can restore them if needed.");
+        QTest::newRow("trash only") << QStringList{"trash"} << warning;
+        QTest::newRow("trash and cache") << QStringList{"npm-cache", "trash"} << warning;
+        QTest::newRow("cache only") << QStringList{"npm-cache"} << note;
+    }
+
+    void confirmationMessage()
+    {
+        QFETCH(QStringList, checked);
+        QFETCH(QString, ending);
+        Page page;
+        QVERIFY(page.show());
+        page.model.setReviewed("trash", true);
+        for (const QString &id : checked)
+            page.model.toggleCategory(id);
+        QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().size() == checked.size(); }, 5000));
+        const QString message = page.view->confirmationMessage();
+        QVERIFY2(message.endsWith(QLatin1String("\n\n") + ending), qPrintable(message));
+        QVERIFY(message.startsWith(QStringLiteral("Cleaning:\n  \u2022 ")));
+        QCOMPARE(message.count(u'\u2022'), checked.size());
+        QVERIFY(message.contains(QLatin1String("\n\nTotal: ") + formatBytes(page.model.totalSelectedBytes())));
+    }
+
+    void cleanAsksFirstAndCancelChangesNothing()
+    {
+        Page page;
+        QVERIFY(page.show());
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("npm-cache"); }, 5000));
+        QTest::mouseClick(page.view->cleanButton(), Qt::LeftButton);
+        QMessageBox *box = page.view->confirmation();
+        QVERIFY(box);
+        QCOMPARE(box->text(), page.view->confirmationMessage());
+        QVERIFY(page.model.showConfirmClean());
+        QList<QAbstractButton *> buttons = box->buttons();
+        QCOMPARE(buttons.size(), 2);
+        QAbstractButton *cancel = box->button(QMessageBox::NoButton);
+        for (QAbstractButton *button : buttons) {
+            if (button->text() == "Cancel")
+                cancel = button;
+        }
+        QVERIFY(cancel);
+        cancel->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page.view->confirmation(); }, 2000));
+        QVERIFY(!page.model.showConfirmClean());
+        QVERIFY(!page.model.isCleaning());
+        QVERIFY(page.home.trash.requestedPaths().isEmpty());
+
+        QTest::mouseClick(page.view->cleanButton(), Qt::LeftButton);
+        box = page.view->confirmation();
+        QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == "Clean 6.0 B")
+                button->click();
+        }
+        QVERIFY(page.model.isCleaning());
+        QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(page.view->cleanButtonText().startsWith(QStringLiteral("Cleaning\u2026")));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(page.home.trash.trashedPaths().size(), 3);
+        QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+    }
+
+    void leavingThePageClosesAnOpenConfirmation()
+    {
+        Page page;
+        QVERIFY(page.show());
+        page.model.toggleCategory("npm-cache");
+        page.view->requestClean();
+        QVERIFY(page.view->confirmation());
+        QVERIFY(page.model.showConfirmClean());
+        page.view.reset();
+        QVERIFY(!page.model.showConfirmClean());
+        QVERIFY(!page.model.isCleaning());
+    }
+
+    void oldDownloadsWithoutChosenFilesCountsNothing()
+    {
+        Page page;
+        // Only recent downloads: the row is there (its size is the whole folder) and lists nothing.
+        CleanupHome::setModified(page.home.path("Downloads/old.iso"), page.now);
+        QVERIFY(page.show());
+        page.model.setReviewed("old-downloads", true);
+        QTest::mouseClick(page.card("old-downloads")->checkBox(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("old-downloads"); }, 5000));
+        QVERIFY(page.model.category("old-downloads")->checked);
+        QVERIFY(page.model.selectedFilePaths().value("old-downloads").isEmpty());
+        QCOMPARE(page.view->selectedStat()->value(), "0 B");
+        QCOMPARE(page.view->footerText(), QStringLiteral("1 categories selected \u00b7 0 B to clean"));
+        QCOMPARE(page.view->cleanButtonText(), "Clean 1 item");
+        QVERIFY(page.view->confirmationMessage().contains("Total: 0 B"));
+        QVERIFY(page.expand("old-downloads"));
+        QCOMPARE(page.card("old-downloads")->previewStateText(), "No matching files found.");
+        QCOMPARE(page.card("old-downloads")->selectionCaption(), QString());
+
+        // Any other checked category without chosen files is meant whole.
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("npm-cache"); }, 5000));
+        QVERIFY(page.expand("npm-cache"));
+        QTest::mouseClick(page.card("npm-cache")->selectNoFilesButton(), Qt::LeftButton);
+        QVERIFY(!page.model.category("npm-cache")->checked);
+        page.model.selectAll();
+        QCOMPARE(page.card("npm-cache")->selectionCaption(), "Full category will be deleted");
+    }
+
+    void headerClicksToggleThePreviewButtonsOnlyTheirAction()
+    {
+        Page page;
+        QVERIFY(page.show());
+        CleanupCategoryCard *card = page.card("npm-cache");
+        QCOMPARE(card->previewButton()->accessibleName(), "Expand file preview");
+        QCOMPARE(card->revealButton()->accessibleName(), "Reveal in File Manager");
+        QTest::mouseClick(card->header(), Qt::LeftButton, {}, QPoint(card->header()->width() / 2, 10));
+        QVERIFY(page.model.isExpanded("npm-cache"));
+        QCOMPARE(card->previewButton()->accessibleName(), "Collapse file preview");
+        QTest::mouseClick(card->previewButton(), Qt::LeftButton);
+        QVERIFY(!page.model.isExpanded("npm-cache"));
+        QTest::mouseClick(card->revealButton(), Qt::LeftButton);
+        QVERIFY(!page.model.isExpanded("npm-cache"));
+        QCOMPARE(page.opener.openedUrls(), QList<QUrl>{QUrl::fromLocalFile(page.home.path(".cache/yarn"))});
+        QTest::mouseClick(card->checkBox(), Qt::LeftButton);
+        QVERIFY(!page.model.isExpanded("npm-cache"));
+        QVERIFY(page.model.category("npm-cache")->checked);
+    }
+
+    void rowsToggleRevealAndOfferTheirMenu()
+    {
+        Page page;
+        QVERIFY(page.show());
+        QVERIFY(page.expand("trash"));
+        CleanupCategoryCard *card = page.card("trash");
+        const QString first = card->fileModel()->pathAt(0);
+        QCOMPARE(card->fileModel()->index(0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("t1, %1, 200 B, not selected").arg(first));
+        page.clickRow("trash", 0);
+        QCOMPARE(page.model.selectedFilePaths().value("trash"), QSet<QString>{first});
+        page.clickRow("trash", 0, true);
+        QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{first}});
+        QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 1);
+
+        std::unique_ptr<QMenu> chosen(card->fileList()->makeContextMenu(0, nullptr));
+        QStringList texts;
+        for (QAction *action : chosen->actions())
+            texts.append(action->text());
+        QCOMPARE(texts, QStringList({"Open", "Reveal in File Manager", "Copy Path", "", "Exclude from Cleanup"}));
+        chosen->actions().first()->trigger();
+        QCOMPARE(page.viewer.openedPaths(), QStringList{first});
+        std::unique_ptr<QMenu> other(card->fileList()->makeContextMenu(1, nullptr));
+        QCOMPARE(other->actions().last()->text(), "Include in Cleanup");
+        QCOMPARE(card->fileModel()->index(1).data().toString(), "t0 & co");
+    }
+
+    void rowsAnswerTheKeyboard()
+    {
+        Page page(30);
+        QVERIFY(page.show());
+        QVERIFY(page.expand("npm-cache"));
+        CleanupFileListView *list = page.card("npm-cache")->fileList();
+        CleanupFileListModel *model = page.card("npm-cache")->fileModel();
+        list->setFocus();
+        list->setCurrentIndex(model->index(0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(page.model.selectedFilePaths().value("npm-cache"), QSet<QString>{model->pathAt(1)});
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(page.viewer.openedPaths(), QStringList{model->pathAt(29)});
+        QTest::keyClick(list, Qt::Key_PageUp);
+        QVERIFY(list->currentIndex().row() < 29);
+        QVERIFY(list->currentIndex().row() > 0);
+    }
+
+    void selectNoneKeepsChoicesAndARescanResetsTheCards()
+    {
+        Page page;
+        QVERIFY(page.show());
+        page.model.setReviewed("trash", true);
+        QVERIFY(page.expand("trash"));
+        page.clickRow("trash", 0);
+        QTest::mouseClick(page.view->selectAllButton(), Qt::LeftButton);
+        QCOMPARE(page.model.selectedCategoryNames(), QStringList({"npm / yarn Cache", "Trash"}));
+        QTest::mouseClick(page.view->selectNoneButton(), Qt::LeftButton);
+        QCOMPARE(page.model.selectedCategoryCount(), 0);
+        QCOMPARE(page.card("trash")->selectionCaption(), "Only 1 selected files will be deleted");
+
+        page.model.toggleCategory("npm-cache");
+        page.home.sizes.setBlocking(page.home.path(".cache/yarn"));
+        page.view->rescan();
+        QCOMPARE(page.view->cards().size(), 3);
+        QVERIFY(!page.card("trash")->preview()->isVisibleTo(page.card("trash")));
+        QVERIFY(!page.model.isReviewed("trash"));
+        QVERIFY(!page.view->cleanButton()->isEnabled());
+        page.model.cancelScan();
+        QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+        QVERIFY(page.view->cleanButton()->isEnabled());
+    }
+
+    void aCardWhoseCategoryLeftDoesNothing()
+    {
+        Page page;
+        QVERIFY(page.show());
+        CleanupCategoryCard stale(page.model, "gone");
+        QVERIFY(!stale.isEnabled());
+        stale.revealCategoryFolder();
+        QTest::mouseClick(stale.checkBox(), Qt::LeftButton);
+        QVERIFY(page.opener.openedUrls().isEmpty());
+        QCOMPARE(page.model.selectedCategoryCount(), 0);
+    }
+
+    void everyControlHasAName()
+    {
+        Page page(60);
+        QVERIFY(page.show());
+        QVERIFY(page.expand("trash"));
+        QVERIFY(page.expand("npm-cache"));
+        const QList<QWidget *> controls = page.view->findChildren<QWidget *>();
+        int named = 0;
+        for (QWidget *control : controls) {
+            if (!control->isVisibleTo(page.view.get()) || control->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (qobject_cast<QScrollArea *>(control) || control->inherits("QScrollBar"))
+                continue;
+            auto *button = qobject_cast<QAbstractButton *>(control);
+            const QString name = control->accessibleName().isEmpty() && button ? button->text() : control->accessibleName();
+            QVERIFY2(!name.isEmpty(), control->metaObject()->className());
+            ++named;
+        }
+        QVERIFY(named > 10);
+        QCOMPARE(page.card("npm-cache")->fileList()->accessibleName(), "npm / yarn Cache files");
+    }
+
+    void thePillAgesOnlyWhileShown()
+    {
+        Page page;
+        QVERIFY(page.show());
+        QVERIFY(page.view->isTickClockRunning());
+        QCOMPARE(page.view->lastScannedPill()->text(), QStringLiteral("Cached \u00b7 just now"));
+        page.now = page.now.addSecs(180);
+        page.view->tick();
+        QCOMPARE(page.view->lastScannedPill()->text(), QStringLiteral("Cached \u00b7 3 min ago"));
+        page.view->hide();
+        QVERIFY(!page.view->isTickClockRunning());
+    }
+};
+
+QUILLMERE_TEST(SmartCleanupViewTest)
+#include "tst_SmartCleanupView.moc"
