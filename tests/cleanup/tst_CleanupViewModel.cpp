@@ -260,7 +260,9 @@ private Q_SLOTS:
 
         model.toggleCategory("npm-cache");
         QVERIFY(QTest::qWaitFor([&] { return !model.selectedFilePaths().value("npm-cache").isEmpty(); }, 5000));
-        const qsizetype history = HistoryService::shared().entries().size();
+        // The shared history may drop entries whose file a finished test removed, so wait for a new first entry.
+        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
+        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
         QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
         model.clean();
         QVERIFY(model.isCleaning());
@@ -274,7 +276,12 @@ private Q_SLOTS:
         QCOMPARE(model.lastCleanResult()->removedCount, 3);
         QCOMPARE(model.lastCleanResult()->bytesRemoved, 6);
         QCOMPARE(scanned.home.trash.trashedPaths().size(), 3);
-        QVERIFY(QTest::qWaitFor([&] { return HistoryService::shared().entries().size() > history; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QList<HistoryEntry> entries = HistoryService::shared().entries();
+                return !entries.isEmpty() && entries.first().id != newestBefore;
+            },
+            5000));
         QCOMPARE(HistoryService::shared().entries().first().title, "Cleaned 1 category");
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
     }
