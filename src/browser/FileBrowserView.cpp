@@ -225,8 +225,12 @@ void FileBrowserView::syncPrompts()
                                       QStringLiteral("Create"), this);
         prompt->setObjectName(QStringLiteral("newFolderPrompt"));
         prompt->field()->setText(m_model->newFolderName());
-        connect(prompt->field(), &QLineEdit::textEdited, m_model, &FileBrowserModel::setNewFolderName);
-        connect(prompt, &QDialog::accepted, m_model, &FileBrowserModel::createFolder);
+        // Any change counts, typed or not: input methods, paste tools and screen readers set the text directly.
+        connect(prompt->field(), &QLineEdit::textChanged, m_model, &FileBrowserModel::setNewFolderName);
+        connect(prompt, &QDialog::accepted, m_model, [model = m_model, prompt] {
+            model->setNewFolderName(prompt->field()->text());
+            model->createFolder();
+        });
         connect(prompt, &QDialog::rejected, m_model, &FileBrowserModel::cancelNewFolder);
         connect(prompt, &QDialog::finished, this, [this, prompt] {
             // Gone at once, so the next request opens a new prompt.
@@ -241,8 +245,11 @@ void FileBrowserView::syncPrompts()
         prompt->setObjectName(QStringLiteral("renamePrompt"));
         prompt->field()->setText(m_model->renameTo());
         prompt->field()->selectAll();
-        connect(prompt->field(), &QLineEdit::textEdited, m_model, &FileBrowserModel::setRenameTo);
-        connect(prompt, &QDialog::accepted, m_model, &FileBrowserModel::performRename);
+        connect(prompt->field(), &QLineEdit::textChanged, m_model, &FileBrowserModel::setRenameTo);
+        connect(prompt, &QDialog::accepted, m_model, [model = m_model, prompt] {
+            model->setRenameTo(prompt->field()->text());
+            model->performRename();
+        });
         connect(prompt, &QDialog::rejected, m_model, &FileBrowserModel::cancelRename);
         connect(prompt, &QDialog::finished, this, [this, prompt] {
             m_renamePrompt = nullptr;

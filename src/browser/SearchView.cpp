@@ -25,14 +25,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRunnable>
+#include <QShowEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int FocusDelayMs = 100;
 
 QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
 {
@@ -171,6 +169,8 @@ QWidget *SearchView::buildHeader()
     m_field->setPalette(fieldPalette);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     connect(m_field, &QLineEdit::returnPressed, this, &SearchView::performSearch);
+    // Focusing the page (Ctrl+K while it is shown) focuses the field.
+    setFocusProxy(m_field);
     connect(m_field, &QLineEdit::textChanged, this, &SearchView::refresh);
     boxRow->addWidget(m_field, 1);
 
@@ -505,8 +505,9 @@ QString SearchView::relativeDateString(const QDateTime &date, const QDateTime &n
 void SearchView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Later, so typing goes straight into the field once the page has settled.
-    QTimer::singleShot(FocusDelayMs, this, [this] { m_field->setFocus(Qt::OtherFocusReason); });
+    // At once, in the turn that shows the page: the first key typed after Ctrl+K lands in the field.
+    if (!event->spontaneous())
+        m_field->setFocus(Qt::OtherFocusReason);
 }
 
 bool SearchView::eventFilter(QObject *watched, QEvent *event)

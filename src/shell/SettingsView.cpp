@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -228,7 +229,7 @@ QWidget *SettingsView::toggleRow(const QString &title, const QString &subtitle, 
     layout->addStretch(1);
     auto *toggle = new ToggleSwitch(title, row);
     toggle->setObjectName(objectName);
-    connect(toggle, &ToggleSwitch::clicked, this, [this, key](bool checked) { m_store->setBool(key, checked); });
+    connect(toggle, &ToggleSwitch::toggled, this, [this, key](bool checked) { m_store->setBool(key, checked); });
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     m_switches.append({key, toggle});
     return row;
@@ -365,8 +366,11 @@ QWidget *SettingsView::footer()
 void SettingsView::refresh(const QString &key)
 {
     for (const auto &[switchKey, toggle] : std::as_const(m_switches)) {
-        if (switchKey == key)
+        if (switchKey == key) {
+            // Showing the stored value is no change by the user: a reset must leave the key absent.
+            const QSignalBlocker quiet(toggle);
             toggle->setChecked(m_store->boolValue(key));
+        }
     }
     if (key == DuplicateMinSizeKey) {
         showPickerValue(m_duplicatePicker, duplicateMinSize());
