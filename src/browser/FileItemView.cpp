@@ -200,6 +200,14 @@ void FileItemView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void FileItemView::focusInEvent(QFocusEvent *event)
+{
+    // Not QAbstractItemView's: it makes the first row current, so the first Down would skip it.
+    QAbstractScrollArea::focusInEvent(event);
+    syncCurrentToAnchor();
+    viewport()->update();
+}
+
 void FileItemView::syncCurrentToAnchor()
 {
     // After a listing change, or a file chosen in the path editor, the keys start at the anchor.
@@ -215,7 +223,11 @@ void FileItemView::syncCurrentToAnchor()
 void FileItemView::moveCurrent(QAbstractItemView::CursorAction action, const QKeyEvent *event)
 {
     syncCurrentToAnchor();
-    const QModelIndex next = moveCursor(action, event->modifiers());
+    // From no current item every key starts at the top, but End goes to the bottom.
+    const int rows = m_model->rowCount();
+    const QModelIndex next = currentIndex().isValid() ? moveCursor(action, event->modifiers())
+                             : rows == 0              ? QModelIndex()
+                                                      : m_model->index(action == MoveEnd ? rows - 1 : 0, 0);
     if (!next.isValid())
         return;
     setCurrentIndex(next);

@@ -111,6 +111,13 @@ void SearchResultsListView::contextMenuEvent(QContextMenuEvent *event)
         Q_EMIT contextMenuRequested(row, event->globalPos());
 }
 
+void SearchResultsListView::focusInEvent(QFocusEvent *event)
+{
+    // Not QAbstractItemView's, which makes the first row current: the first Down selects it.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
 void SearchResultsListView::makeCurrent(const QModelIndex &index)
 {
     setCurrentIndex(index);
@@ -122,7 +129,10 @@ void SearchResultsListView::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
     if (const auto move = ListKeys::cursorMove(event, false)) {
-        const QModelIndex next = moveCursor(CursorAction(*move), event->modifiers());
+        const int rows = model() ? model()->rowCount() : 0;
+        const QModelIndex next = currentIndex().isValid() ? moveCursor(CursorAction(*move), event->modifiers())
+                                 : rows == 0              ? QModelIndex()
+                                 : model()->index(*move == ListKeys::Move::End ? rows - 1 : 0, 0);
         if (next.isValid())
             makeCurrent(next);
         return;
