@@ -1,5 +1,6 @@
 #include "BookmarkRow.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -29,7 +30,7 @@ BookmarkRow::BookmarkRow(const QString &name, const QString &symbol, const QStri
     setAccessibleName(name);
     setToolTip(path);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -76,4 +77,5 @@ void BookmarkRow::paintEvent(QPaintEvent *)
     const QRect textRect(x, 0, width() - x - PaddingX, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetrics(font).elidedText(m_name, Qt::ElideMiddle, textRect.width()));
+    FocusRing::paint(painter, this, 4);
 }

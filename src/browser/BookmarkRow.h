@@ -1,7 +1,7 @@
 #pragma once
 
 // One place in the File Browser's favourites: its symbol and name, highlighted while it is the folder
-// shown. The whole row is the click target. GUI thread.
+// shown. The whole row is the click target; Tab reaches it and Space presses it. GUI thread.
 
 #include <QAbstractButton>
 

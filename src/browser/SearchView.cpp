@@ -11,6 +11,7 @@
 #include "browser/SearchService.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/DecorativeImage.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
@@ -56,6 +57,7 @@ QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidge
     auto *label = new QLabel(parent);
     label->setPixmap(SymbolIcon::pixmap(symbol, color, size, parent ? parent->devicePixelRatioF() : 1.0));
     label->setFixedSize(size, size);
+    DecorativeImage::mark(label);
     return label;
 }
 
@@ -180,7 +182,6 @@ QWidget *SearchView::buildHeader()
     m_clearButton->setIconSize(QSize(13, 13));
     m_clearButton->setAutoRaise(true);
     m_clearButton->setCursor(Qt::PointingHandCursor);
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setAccessibleName(QStringLiteral("Clear search"));
     m_clearButton->setToolTip(QStringLiteral("Clear search"));
     m_clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
@@ -207,6 +208,11 @@ QWidget *SearchView::buildKindChips()
         chip->setObjectName(QStringLiteral("kind-") + kind.key);
         chip->setChecked(kind.key == m_selectedType);
         connect(chip, &SearchChip::clicked, this, [this, key = kind.key] { setSelectedType(key); });
+        // Checked without a click, as a screen reader's toggle action does.
+        connect(chip, &SearchChip::toggled, this, [this, key = kind.key](bool checked) {
+            if (checked && key != m_selectedType)
+                setSelectedType(key);
+        });
         m_kindChips.append(chip);
         layout->addWidget(chip);
     }

@@ -1,5 +1,6 @@
 #include "SheetStyle.h"
 
+#include "foundation/DecorativeImage.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -41,6 +42,7 @@ QLabel *SheetStyle::symbol(const QString &name, int pixelSize, const QColor &col
     label->setPixmap(SymbolIcon::pixmap(name, color, pixelSize, ratio));
     label->setFixedSize(pixelSize, pixelSize);
     label->setObjectName(QStringLiteral("symbol:") + name);
+    DecorativeImage::mark(label);
     return label;
 }
 
