@@ -1,9 +1,11 @@
 #include "BookmarkRow.h"
 
 #include "foundation/FocusRing.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -78,4 +80,14 @@ void BookmarkRow::paintEvent(QPaintEvent *)
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetrics(font).elidedText(m_name, Qt::ElideMiddle, textRect.width()));
     FocusRing::paint(painter, this, 4);
+}
+
+void BookmarkRow::keyPressEvent(QKeyEvent *event)
+{
+    if (ListKeys::command(event) == ListKeys::Command::Menu && contextMenuPolicy() == Qt::CustomContextMenu) {
+        Q_EMIT customContextMenuRequested(QPoint(PaddingX, height() / 2));
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -35,6 +35,9 @@ BookmarksSidebar::BookmarksSidebar(FileBrowserModel *browser, QWidget *parent)
     column->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
+    // Tab visits the rows inside; the area scrolls to show the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(QStringLiteral("Favorites"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,6 +114,8 @@ void BookmarksSidebar::rebuild()
             menu->popup(row->mapToGlobal(pos));
         });
         m_list->addWidget(row);
+        // New widgets join the end of the Tab chain: keep the rows in order inside the sidebar.
+        QWidget::setTabOrder(m_rows.isEmpty() ? holder : static_cast<QWidget *>(m_rows.last()), row);
         m_rows.append(row);
     };
 

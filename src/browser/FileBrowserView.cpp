@@ -41,11 +41,14 @@ FileBrowserView::FileBrowserView(QWidget *parent)
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
+    // Built in Tab order, which is not the order on screen: the toolbar first, then the listing,
+    // then the favourites and the preview beside it.
+    QWidget *main = buildMainColumn();
     m_sidebar = new BookmarksSidebar(m_model, this);
     m_sidebarLine = BrowserWidgets::verticalLine(Theme::border(), this);
     columns->addWidget(m_sidebar);
     columns->addWidget(m_sidebarLine);
-    columns->addWidget(buildMainColumn(), 1);
+    columns->addWidget(main, 1);
     m_previewLine = BrowserWidgets::verticalLine(Theme::border(), this);
     m_preview = new PreviewPanel(m_model, this);
     columns->addWidget(m_previewLine);

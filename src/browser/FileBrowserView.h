@@ -5,8 +5,9 @@
 // page's whole state. It presents the New Folder and Rename prompts and the error alert, the item and
 // background context menus, and binds the page's own keys: Ctrl+F, Ctrl+I, Ctrl+L, Ctrl+Shift+N and
 // Ctrl+Backspace. Ctrl+N and Ctrl+R belong to the menu, which reaches the page by the
-// "Quillmere.newFolder" notification and through rescan(). Built afresh each time the page is
-// selected; lists its folder each time it comes on screen. GUI thread.
+// "Quillmere.newFolder" notification and through rescan(). Tab visits the toolbar, the filter bar,
+// the listing, the favourites and the preview panel in that order. Built afresh each time the page
+// is selected; lists its folder each time it comes on screen. GUI thread.
 
 #include "browser/NamePrompt.h"
 #include "foundation/FileItem.h"

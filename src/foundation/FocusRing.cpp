@@ -9,7 +9,8 @@ namespace FocusRing {
 
 void paint(QPainter &painter, const QWidget *widget, const QRectF &area, qreal radius, const QColor &color)
 {
-    if (!widget->hasFocus())
+    // Only once the keyboard moved the focus in that window: a dialog's first focus is no cue.
+    if (!widget->hasFocus() || !widget->window()->testAttribute(Qt::WA_KeyboardFocusChange))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

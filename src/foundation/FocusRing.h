@@ -12,7 +12,8 @@ class QWidget;
 
 namespace FocusRing {
 
-// Draws the ring inside area when widget has the focus; nothing otherwise. An invalid colour is the
+// Draws the ring inside area when widget has the focus and the keyboard has moved focus in its
+// window; nothing otherwise. An invalid colour is the
 // accent blue; a control filled with that blue passes another.
 void paint(QPainter &painter, const QWidget *widget, const QRectF &area, qreal radius, const QColor &color = {});
 // The same around the widget's whole rectangle.

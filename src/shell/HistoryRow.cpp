@@ -1,6 +1,8 @@
 #include "HistoryRow.h"
 
+#include "foundation/DecorativeImage.h"
 #include "foundation/ElidedLabel.h"
+#include "foundation/FocusRing.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/SymbolBadge.h"
 #include "foundation/Theme.h"
@@ -12,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,7 +69,9 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, bool expanded, QWidget *parent
         m_chevron->setFixedSize(22, 22);
         m_chevron->setAlignment(Qt::AlignCenter);
         m_chevron->setPixmap(chevron(false));
+        DecorativeImage::mark(m_chevron);
         main->addWidget(m_chevron);
+        setFocusPolicy(Qt::TabFocus);
     }
     m_stack->addLayout(main);
     setAccessibleName(entry.title);
@@ -155,6 +161,38 @@ void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         toggleExpanded();
     QWidget::mouseReleaseEvent(event);
+}
+
+void HistoryRow::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter
+                  || (key == Qt::Key_Right && !m_expanded) || (key == Qt::Key_Left && m_expanded))) {
+        toggleExpanded();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HistoryRow::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void HistoryRow::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void HistoryRow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    FocusRing::paint(painter, this, 6);
 }
 
 QWidget *HistoryRow::metaLine()

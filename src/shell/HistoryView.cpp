@@ -52,6 +52,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     , m_history(history)
 {
     QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("historySheet"), QStringLiteral("Activity History"), SheetSize);
+    SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("clock.arrow.circlepath"), 16, QStringLiteral("Activity History"),
                                    Theme::font(16, QFont::Bold), QMargins(18, 14, 18, 14), 10, this);
@@ -85,6 +86,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     m_area->addWidget(buildEmptyState());
     m_scroll = new QScrollArea(m_area);
     m_scroll->setObjectName(QStringLiteral("historyList"));
+    m_scroll->setAccessibleName(QStringLiteral("Activity"));
     m_scroll->setWidgetResizable(true);
     SheetStyle::styleScrollArea(m_scroll);
     m_listContent = new QWidget(m_scroll);

@@ -54,6 +54,7 @@ SettingsView::SettingsView(QWidget *parent)
     , m_store(&SettingsStore::instance())
 {
     QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("settingsSheet"), QStringLiteral("Settings"), SheetSize);
+    SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("gearshape.fill"), 13, QStringLiteral("Settings"),
                                    Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
@@ -65,6 +66,9 @@ SettingsView::SettingsView(QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
+    // Tab goes to the controls inside, and the area scrolls to show each.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(QStringLiteral("Settings"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     SheetStyle::styleScrollArea(scroll);
