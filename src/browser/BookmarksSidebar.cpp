@@ -51,6 +51,11 @@ BookmarksSidebar::BookmarksSidebar(FileBrowserModel *browser, QWidget *parent)
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(1);
     contentColumn->addWidget(listHolder);
+    // Rows made later join the end of the Tab chain; this hidden stop keeps their place in it, since
+    // only a focusable widget can go before them there.
+    m_rowsAnchor = new QWidget(listHolder);
+    m_rowsAnchor->setFocusPolicy(Qt::TabFocus);
+    m_rowsAnchor->hide();
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
@@ -115,7 +120,7 @@ void BookmarksSidebar::rebuild()
         });
         m_list->addWidget(row);
         // New widgets join the end of the Tab chain: keep the rows in order inside the sidebar.
-        QWidget::setTabOrder(m_rows.isEmpty() ? holder : static_cast<QWidget *>(m_rows.last()), row);
+        QWidget::setTabOrder(m_rows.isEmpty() ? m_rowsAnchor : static_cast<QWidget *>(m_rows.last()), row);
         m_rows.append(row);
     };
 

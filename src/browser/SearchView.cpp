@@ -146,14 +146,19 @@ QWidget *SearchView::buildHeader()
 
     m_statusSlot = new QStackedWidget(box);
     m_statusSlot->setFixedSize(16, 16);
-    auto *glass = symbolLabel(QStringLiteral("magnifyingglass"), Theme::textFaint(), 13, m_statusSlot);
+    // In a holder, as the spinner is: the stack would list the glass to screen readers.
+    auto *glassHolder = new QWidget(m_statusSlot);
+    auto *glassLayout = new QHBoxLayout(glassHolder);
+    glassLayout->setContentsMargins(0, 0, 0, 0);
+    auto *glass = symbolLabel(QStringLiteral("magnifyingglass"), Theme::textFaint(), 13, glassHolder);
     glass->setFixedSize(16, 16);
     glass->setAlignment(Qt::AlignCenter);
+    glassLayout->addWidget(glass, 0, Qt::AlignCenter);
     auto *spinnerHolder = new QWidget(m_statusSlot);
     auto *spinnerLayout = new QHBoxLayout(spinnerHolder);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     spinnerLayout->addWidget(new ActivitySpinner(11, Theme::textMuted(), spinnerHolder), 0, Qt::AlignCenter);
-    m_statusSlot->addWidget(glass);
+    m_statusSlot->addWidget(glassHolder);
     m_statusSlot->addWidget(spinnerHolder);
     boxRow->addWidget(m_statusSlot);
 

@@ -6,14 +6,18 @@
 #include "TestSettings.h"
 
 #include "browser/FileBrowserModel.h"
+#include "browser/FileBrowserToolbar.h"
 #include "browser/FileBrowserView.h"
 #include "browser/FileGridView.h"
 #include "browser/FileListView.h"
 #include "browser/NamePrompt.h"
+#include "browser/SymbolButton.h"
+#include "platform/SettingsStore.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
 #include <QAction>
@@ -243,6 +247,65 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->renamePrompt()->field()->text(), QStringLiteral("b.txt"));
         fixture.page->renamePrompt()->reject();
         QTRY_VERIFY(!fixture.page->renamePrompt());
+    }
+
+    void toolbarTogglesShowTheirState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("startsOn");
+        QTest::addColumn<bool>("turnsOff");
+        QTest::newRow("hidden files") << "Show Hidden Files" << false << true;
+        QTest::newRow("sidebar") << "Toggle Sidebar" << true << true;
+        QTest::newRow("preview") << "Toggle Preview Panel" << true << true;
+        QTest::newRow("grid view") << "Grid view" << false << false;
+        // The view that is on stays on: one of the two always is.
+        QTest::newRow("list view") << "List view" << true << false;
+    }
+
+    void toolbarTogglesShowTheirState()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, startsOn);
+        QFETCH(bool, turnsOff);
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open());
+        FileBrowserModel *model = fixture.model();
+        const auto modelState = [&] {
+            if (name == u"Show Hidden Files")
+                return model->showHidden();
+            if (name == u"Toggle Sidebar")
+                return model->showSidebar();
+            if (name == u"Toggle Preview Panel")
+                return model->showPreview();
+            return model->viewMode()
+                   == (name == u"Grid view" ? FileBrowserModel::ViewMode::Grid : FileBrowserModel::ViewMode::List);
+        };
+        SymbolButton *button = nullptr;
+        for (SymbolButton *candidate : fixture.page->toolbar()->findChildren<SymbolButton *>()) {
+            if (candidate->accessibleName() == name)
+                button = candidate;
+        }
+        QVERIFY(button);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible->state().checkable);
+        QCOMPARE(bool(accessible->state().checked), startsOn);
+        QCOMPARE(modelState(), startsOn);
+
+        // A screen reader's toggle action changes the page, not just the button.
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        const bool after = turnsOff ? !startsOn : true;
+        QCOMPARE(modelState(), after);
+        QCOMPARE(bool(accessible->state().checked), after);
+        if (name == u"Show Hidden Files")
+            QCOMPARE(SettingsStore::instance().boolValue(FileBrowserModel::ShowHiddenSetting), after);
+
+        // The same change from elsewhere (a menu key, Settings) shows on the button.
+        if (turnsOff) {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+            QCOMPARE(modelState(), startsOn);
+            QCOMPARE(bool(accessible->state().checked), startsOn);
+        }
     }
 
     void promptsTakeTextSetWithoutKeystrokes_data()
