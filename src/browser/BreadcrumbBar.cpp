@@ -53,7 +53,7 @@ BreadcrumbBar::BreadcrumbBar(FileBrowserModel *browser, QWidget *parent)
     setObjectName(QStringLiteral("breadcrumbBar"));
     // Tab visits the folder buttons inside; the strip scrolls to show the one with the focus.
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("Path"));
+    setAccessibleName(QStringLiteral("Folder path"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

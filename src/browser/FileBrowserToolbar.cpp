@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
 
 namespace {
 
@@ -219,13 +218,10 @@ void FileBrowserToolbar::syncPathEditor()
                                    : QStringLiteral("Edit path (%1)").arg(shortcutText("Ctrl+L")));
     m_editPath->setAccessibleName(editing ? QStringLiteral("Exit path editor") : QStringLiteral("Edit path"));
     if (editing && !m_wasEditing) {
-        // The field takes the keys once it is on screen.
-        QTimer::singleShot(50, m_pathEditor, [this] {
-            if (!m_browser->editingPath())
-                return;
-            m_pathEditor->field()->setFocus(Qt::ShortcutFocusReason);
-            m_pathEditor->field()->selectAll();
-        });
+        // At once, in the turn that opens the editor: a path typed right after Ctrl+L keeps its
+        // first letters.
+        m_pathEditor->field()->setFocus(Qt::ShortcutFocusReason);
+        m_pathEditor->field()->selectAll();
     }
     m_wasEditing = editing;
 }

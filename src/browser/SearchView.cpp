@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -178,6 +179,8 @@ QWidget *SearchView::buildHeader()
     connect(m_field, &QLineEdit::returnPressed, this, &SearchView::performSearch);
     // Focusing the page (Ctrl+K while it is shown) focuses the field.
     setFocusProxy(m_field);
+    // Down from the field goes on into the results.
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &SearchView::refresh);
     boxRow->addWidget(m_field, 1);
 
@@ -526,6 +529,15 @@ bool SearchView::eventFilter(QObject *watched, QEvent *event)
     // The viewport narrows when the scroll bar appears; the titles follow the rows.
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)
         syncHeaderInset();
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier && content() == Content::Results
+        && m_model->rowCount() > 0) {
+        m_list->setFocus(Qt::TabFocusReason);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_list, &down);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

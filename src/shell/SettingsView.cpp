@@ -311,7 +311,11 @@ QWidget *SettingsView::advancedSection()
     m_advancedHeader->setForeground(Theme::textFaint());
     m_advancedHeader->setPadding(QMargins(4, 0, 4, 0));
     m_advancedHeader->setSpacing(4);
-    connect(m_advancedHeader, &PillButton::clicked, this, &SettingsView::toggleAdvanced);
+    // An expander: its checked state says whether the card is open, for screen readers too, and any
+    // change of it (click, Space, the toggle action) opens or closes the card.
+    m_advancedHeader->setCheckable(true);
+    connect(m_advancedHeader, &PillButton::toggled, this,
+            [this](bool open) { m_store->setBool(ShowAdvancedKey, open); });
     stack->addWidget(m_advancedHeader, 0, Qt::AlignLeft);
 
     m_advancedCard = new CardFrame(8, holder);
@@ -383,6 +387,10 @@ void SettingsView::refresh(const QString &key)
     } else if (key == ShowAdvancedKey) {
         const bool shown = m_store->boolValue(ShowAdvancedKey);
         m_advancedCard->setVisible(shown);
+        {
+            const QSignalBlocker quiet(m_advancedHeader);
+            m_advancedHeader->setChecked(shown);
+        }
         m_advancedHeader->setParts({
             PillButton::Part{shown ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 8, 0},
             PillButton::Part{QStringLiteral("wrench.and.screwdriver.fill"), 9, 2},

@@ -21,6 +21,7 @@
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleInterface>
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -202,6 +203,20 @@ private Q_SLOTS:
         // A new listing starts from the top again.
         press(fixture.view(), QStringLiteral("Down"));
         QCOMPARE(fixture.selectedNames(), QStringList{"inside.txt"});
+    }
+
+    void ctrlLTakesAPathTypedAtOnce()
+    {
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open());
+        QTest::keyClick(fixture.page.get(), Qt::Key_L, Qt::ControlModifier);
+        // No event loop turn in between: the first letters must not be lost.
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(field);
+        QCOMPARE(field->accessibleName(), QStringLiteral("Path"));
+        QTest::keyClicks(field, fixture.path("Docs"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
     }
 
     void menuKeyOpensTheSelectedItemsMenu_data()

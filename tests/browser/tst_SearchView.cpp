@@ -402,15 +402,18 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&view));
         search(view, QStringLiteral("a"));
         auto *list = view.findChild<SearchResultsListView *>(QStringLiteral("resultsList"));
-        // Tab from the field reaches the list past the page's buttons and chips.
+        // Down from the field goes on into the results and selects the first.
         QVERIFY(field(view)->hasFocus());
+        QTest::keyClick(field(view), Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(view.selectedResult()->name, list->model()->index(0, 0).data().toString());
+        // Tab from the field reaches the list past the page's buttons and chips.
+        field(view)->setFocus(Qt::TabFocusReason);
         for (int step = 0; step < 20 && !list->hasFocus(); ++step)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(list->hasFocus());
 
         const auto selectedName = [&] { return view.selectedResult() ? view.selectedResult()->name : QString(); };
-        QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(selectedName(), list->model()->index(0, 0).data().toString());
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(selectedName(), QStringLiteral("notes.md"));
         QVERIFY(list->model()->index(1, 0).data(SearchResultsModel::IsSelectedRole).toBool());

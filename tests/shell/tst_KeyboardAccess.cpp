@@ -17,6 +17,7 @@
 #include "platform/JobPools.h"
 #include "shell/AboutView.h"
 #include "shell/ContentView.h"
+#include "shell/HistoryRow.h"
 #include "shell/HistoryView.h"
 #include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
@@ -344,6 +345,17 @@ private Q_SLOTS:
             return names;
         };
         QCOMPARE(checkedChips(), QStringList{"All"});
+        // A row with paths opens and closes from the keyboard.
+        history.record(HistoryEntry::make(HistoryEntry::Kind::Cleanup, "Cleaned caches", {"/tmp/a", "/tmp/b"}, 10, true));
+        QTRY_COMPARE(view.rows().size(), 1);
+        HistoryRow *row = view.rows().constFirst();
+        QVERIFY(row->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(row, Qt::Key_Space);
+        QVERIFY(row->isExpanded());
+        QTest::keyClick(row, Qt::Key_Left);
+        QVERIFY(!row->isExpanded());
+        QTest::keyClick(row, Qt::Key_Right);
+        QVERIFY(row->isExpanded());
         PillButton *undo = view.chip(HistoryEntry::Kind::Undo);
         QAccessible::queryAccessibleInterface(undo)->actionInterface()->doAction(
             QAccessibleActionInterface::toggleAction());

@@ -168,6 +168,16 @@ private Q_SLOTS:
         }
         SettingsView reopened;
         QVERIFY(reopened.isAdvancedShown());
+        // An expander with its state: the toggle action of a screen reader closes it, Space opens it.
+        auto *header = reopened.findChild<PillButton *>("advancedHeader");
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(header);
+        QVERIFY(accessible->state().checkable && accessible->state().checked);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!reopened.isAdvancedShown());
+        QVERIFY(!m_settings->store().boolValue("settings.showAdvanced"));
+        QVERIFY(!accessible->state().checked);
+        QTest::keyClick(header, Qt::Key_Space);
+        QVERIFY(reopened.isAdvancedShown());
     }
 
     void resetRemovesTheSettingsButKeepsTheTour()
