@@ -61,6 +61,10 @@ FileBrowserView::FileBrowserView(QWidget *parent)
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { m_model->togglePathEditing(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { m_model->showNewFolderPrompt(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace), [this] { m_model->trashSelected(); });
+    // The desktop's own keys for the toolbar's Back, Forward and Up.
+    addShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_model->goBack(); });
+    addShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { m_model->goForward(); });
+    addShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { m_model->goUp(); });
 
     // QLineEdit claims most editing keys before shortcuts see them, but not Ctrl+Backspace.
     m_filterBar->field()->installEventFilter(this);

@@ -154,6 +154,13 @@ void FileItemView::keyPressEvent(QKeyEvent *event)
         return;
     }
     FileBrowserModel *model = browser();
+    // F2 renames, as in every desktop file manager.
+    if (event->key() == Qt::Key_F2 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (const std::optional<FileItem> item = keyboardItem())
+            model->beginRename(*item);
+        event->accept();
+        return;
+    }
     switch (ListKeys::command(event)) {
     case ListKeys::Command::Open:
         if (const std::optional<FileItem> item = keyboardItem())

@@ -6,8 +6,8 @@
 // are on screen, and only those, get their sizes measured; an empty listing shows why it is empty.
 // The keyboard works on the same selection: the list's keys of ListKeys move the current item (the
 // grid by rows and columns), Enter opens it, Space shows it in the preview panel, Ctrl+Space toggles
-// it, Ctrl+A selects every shown item, the Menu key or Shift+F10 asks for the selected item's menu
-// and typing a name jumps to it. GUI thread.
+// it, Ctrl+A selects every shown item, F2 renames, the Menu key or Shift+F10 asks for the selected
+// item's menu and typing a name jumps to it. GUI thread.
 
 #include "foundation/FileItem.h"
 

@@ -370,6 +370,26 @@ private Q_SLOTS:
         QVERIFY(!fixture.model()->alertMessage());
     }
 
+    void desktopKeysRenameAndMoveThroughHistory()
+    {
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open());
+        press(fixture.view(), QStringLiteral("Down Down F2"));
+        QVERIFY(fixture.page->renamePrompt());
+        QCOMPARE(fixture.page->renamePrompt()->field()->text(), QStringLiteral("a.txt"));
+        fixture.page->renamePrompt()->reject();
+        QTRY_VERIFY(!fixture.page->renamePrompt());
+
+        press(fixture.view(), QStringLiteral("Home Return"));
+        QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
+        press(fixture.view(), QStringLiteral("Alt+Left"));
+        QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
+        press(fixture.view(), QStringLiteral("Alt+Right"));
+        QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
+        press(fixture.view(), QStringLiteral("Alt+Up"));
+        QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
+    }
+
     void enterOnAnUnchangedNameClosesQuietly()
     {
         KeyboardFixture fixture;
