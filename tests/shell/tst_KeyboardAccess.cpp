@@ -92,6 +92,15 @@ QList<QWidget *> tabCycle(QWidget *start, int limit = 400)
     return visited;
 }
 
+const std::map<QString, ContentView::Sheet> &sheetsByName()
+{
+    static const std::map<QString, ContentView::Sheet> sheets{{"settings", ContentView::Sheet::Settings},
+                                                              {"history", ContentView::Sheet::History},
+                                                              {"shortcuts", ContentView::Sheet::Shortcuts},
+                                                              {"tour", ContentView::Sheet::Onboarding}};
+    return sheets;
+}
+
 } // namespace
 
 class KeyboardAccessTest : public QObject
@@ -225,10 +234,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget *root = &window;
         std::unique_ptr<AboutView> about;
-        const std::map<QString, ContentView::Sheet> sheets{{"settings", ContentView::Sheet::Settings},
-                                                           {"history", ContentView::Sheet::History},
-                                                           {"shortcuts", ContentView::Sheet::Shortcuts},
-                                                           {"tour", ContentView::Sheet::Onboarding}};
+        const std::map<QString, ContentView::Sheet> &sheets = sheetsByName();
         if (what == u"about") {
             about = std::make_unique<AboutView>();
             about->show();
@@ -395,10 +401,7 @@ private Q_SLOTS:
             QCOMPARE(about.isVisible(), !closes);
             return;
         }
-        const std::map<QString, ContentView::Sheet> sheets{{"settings", ContentView::Sheet::Settings},
-                                                           {"history", ContentView::Sheet::History},
-                                                           {"shortcuts", ContentView::Sheet::Shortcuts},
-                                                           {"tour", ContentView::Sheet::Onboarding}};
+        const std::map<QString, ContentView::Sheet> &sheets = sheetsByName();
         MainWindow main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
