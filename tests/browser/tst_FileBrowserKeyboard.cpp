@@ -5,6 +5,8 @@
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
+#include "browser/BookmarkRow.h"
+#include "browser/BookmarksSidebar.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileBrowserToolbar.h"
 #include "browser/FileBrowserView.h"
@@ -321,6 +323,28 @@ private Q_SLOTS:
             QCOMPARE(modelState(), startsOn);
             QCOMPARE(bool(accessible->state().checked), startsOn);
         }
+    }
+
+    void favouriteRowsOpenTheirMenuFromTheKeyboard()
+    {
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open());
+        fixture.model()->navigate(fixture.path("Docs"), true);
+        fixture.model()->addCurrentBookmark();
+        BookmarkRow *docs = fixture.page->sidebar()->rows().constLast();
+        QCOMPARE(docs->accessibleName(), QStringLiteral("Docs"));
+        docs->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(docs, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu *menu = fixture.page->sidebar()->shownMenu();
+        QVERIFY(menu);
+        QCOMPARE(actionTexts(menu).value(0), QStringLiteral("Remove Bookmark"));
+        menu->actions().at(0)->trigger();
+        QVERIFY(!fixture.model()->isBookmarked(fixture.path("Docs")));
+        // Space opens a place, as a click does.
+        BookmarkRow *home = fixture.page->sidebar()->rows().constFirst();
+        home->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(home, Qt::Key_Space);
+        QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
     }
 
     void promptsTakeTextSetWithoutKeystrokes_data()
