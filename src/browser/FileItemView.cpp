@@ -7,11 +7,13 @@
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     : QListView(parent)
@@ -45,6 +47,9 @@ FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     connect(model, &QAbstractItemModel::modelReset, this, &FileItemView::scheduleSizeRequests);
     connect(model, &QAbstractItemModel::layoutChanged, this, &FileItemView::scheduleSizeRequests);
     connect(model, &QAbstractItemModel::modelReset, viewport(), qOverload<>(&QWidget::update));
+    // A reset empties the selection model; a new order keeps it on its items by itself.
+    connect(model, &QAbstractItemModel::modelReset, this, &FileItemView::syncItemSelection);
+    connect(model->browser(), &FileBrowserModel::selectionChanged, this, &FileItemView::syncItemSelection);
 }
 
 FileBrowserModel *FileItemView::browser() const
@@ -207,6 +212,35 @@ void FileItemView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void FileItemView::syncItemSelection()
+{
+    // The view of the other mode catches up when it is shown. From the selected paths, not from every
+    // row: a large folder with little selected costs nothing.
+    if (!isVisible())
+        return;
+    const FileBrowserModel *model = browser();
+    std::vector<int> rows;
+    for (const QString &path : model->selected()) {
+        const qsizetype row = model->rowOfPath(path);
+        if (row >= 0 && row < m_model->rowCount())
+            rows.push_back(int(row));
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int lastColumn = FileListModel::ColumnCount - 1;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+            ++end;
+        selection.select(m_model->index(rows[i], 0), m_model->index(rows[end], lastColumn));
+        i = end + 1;
+    }
+    // Its change signals only make the view find the rectangles to repaint, item by item in the grid,
+    // and tell a listening screen reader; the delegates paint the page's selection themselves.
+    const QSignalBlocker quiet(QAccessible::isActive() ? nullptr : selectionModel());
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 void FileItemView::focusInEvent(QFocusEvent *event)
 {
     // Not QAbstractItemView's: it makes the first row current, so the first Down would skip it.
@@ -305,6 +339,7 @@ void FileItemView::paintEvent(QPaintEvent *event)
 void FileItemView::showEvent(QShowEvent *event)
 {
     QListView::showEvent(event);
+    syncItemSelection();
     scheduleSizeRequests();
 }
 

@@ -7,7 +7,8 @@
 // The keyboard works on the same selection: the list's keys of ListKeys move the current item (the
 // grid by rows and columns), Enter opens it, Space shows it in the preview panel, Ctrl+Space toggles
 // it, Ctrl+A selects every shown item, F2 renames, the Menu key or Shift+F10 asks for the selected
-// item's menu and typing a name jumps to it. GUI thread.
+// item's menu and typing a name jumps to it. The view's own selection model mirrors the page's
+// selection (it paints nothing), so screen readers hear which rows are selected. GUI thread.
 
 #include "foundation/FileItem.h"
 
@@ -69,6 +70,7 @@ private:
     void moveCurrent(QAbstractItemView::CursorAction action, const QKeyEvent *event);
     void openKeyboardMenu();
     void syncCurrentToAnchor();
+    void syncItemSelection();
     FileItem itemOf(const QModelIndex &index) const;
 
     struct SelectionState {

@@ -159,6 +159,33 @@ private Q_SLOTS:
         QCOMPARE(fixture.anchorName(), anchor);
     }
 
+    void screenReadersHearWhichRowsAreSelected()
+    {
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open());
+        const auto selectedCells = [&] {
+            QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fixture.view());
+            QStringList names;
+            for (int row = 0; row < list->tableInterface()->rowCount(); ++row) {
+                QAccessibleInterface *cell = list->tableInterface()->cellAt(row, 0);
+                if (cell && cell->state().selected)
+                    names.append(cell->text(QAccessible::Name));
+            }
+            // With no screen reader listening Qt keeps cached cells across a reset: read afresh each time.
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(list));
+            return names;
+        };
+        press(fixture.view(), QStringLiteral("Down Down Shift+Down"));
+        QCOMPARE(selectedCells(), QStringList({"a.txt", "b.txt"}));
+        press(fixture.view(), QStringLiteral("End Ctrl+Home Ctrl+Space"));
+        QCOMPARE(selectedCells(), QStringList({"Docs", "e.txt"}));
+        // A new order keeps the rows selected where they went.
+        fixture.model()->setSortAscending(false);
+        QCOMPARE(selectedCells(), QStringList({"Docs", "e.txt"}));
+        fixture.model()->setFilterText(QStringLiteral("e"));
+        QCOMPARE(selectedCells(), QStringList({"e.txt"}));
+    }
+
     void gridMovesByRowsAndColumns()
     {
         KeyboardFixture fixture;
