@@ -1,6 +1,6 @@
 // Times the File Browser page itself over one big folder, offscreen: opening the folder, re-sorting
-// through the header, and scrolling the list and the grid from top to bottom one screen at a time,
-// each screen painted at once. Also reports the longest time the GUI thread was busy while the folder
+// through the header, scrolling the list and the grid from top to bottom one screen at a time, each
+// screen painted at once, and the keyboard on the grid (select all, then one step back to one item). Also reports the longest time the GUI thread was busy while the folder
 // sizes of the rows on screen arrived (`du` runs for real).
 // Usage: quillmere-bench-browserview [file count, default 100000] [existing folder instead of a generated one]
 
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -113,6 +114,21 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     report("switch to the grid (layout and paint)");
     scrollThrough("grid, top to bottom", page.gridView());
+
+    // What a keyboard user waits for in the biggest case: every item selected, then one again.
+    page.gridView()->setFocus();
+    const auto key = [&](Qt::Key code, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(page.gridView(), &press);
+        page.gridView()->viewport()->repaint();
+    };
+    s_timer.restart();
+    key(Qt::Key_A, Qt::ControlModifier);
+    report("grid: Ctrl+A (select all and paint)");
+    key(Qt::Key_End, Qt::NoModifier);
+    report("grid: End (back to one item and paint)");
+    key(Qt::Key_Home, Qt::ShiftModifier);
+    report("grid: Shift+Home (range of all and paint)");
 
     // Sizes of the folders on screen arrive while the event loop runs: how long was it ever busy?
     browser->setViewMode(FileBrowserModel::ViewMode::List);

@@ -1,8 +1,11 @@
 #include "BookmarkRow.h"
 
+#include "foundation/FocusRing.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -29,7 +32,7 @@ BookmarkRow::BookmarkRow(const QString &name, const QString &symbol, const QStri
     setAccessibleName(name);
     setToolTip(path);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -76,4 +79,15 @@ void BookmarkRow::paintEvent(QPaintEvent *)
     const QRect textRect(x, 0, width() - x - PaddingX, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetrics(font).elidedText(m_name, Qt::ElideMiddle, textRect.width()));
+    FocusRing::paint(painter, this, 4);
+}
+
+void BookmarkRow::keyPressEvent(QKeyEvent *event)
+{
+    if (ListKeys::command(event) == ListKeys::Command::Menu && contextMenuPolicy() == Qt::CustomContextMenu) {
+        Q_EMIT customContextMenuRequested(QPoint(PaddingX, height() / 2));
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // One place in the File Browser's favourites: its symbol and name, highlighted while it is the folder
-// shown. The whole row is the click target. GUI thread.
+// shown. The whole row is the click target; Tab reaches it, Space presses it and the Menu key opens
+// its menu. GUI thread.
 
 #include <QAbstractButton>
 
@@ -25,6 +26,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The Menu key or Shift+F10 asks for the row's menu, as a right click does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_name;

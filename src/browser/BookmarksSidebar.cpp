@@ -35,6 +35,9 @@ BookmarksSidebar::BookmarksSidebar(FileBrowserModel *browser, QWidget *parent)
     column->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
+    // Tab visits the rows inside; the area scrolls to show the one with the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(QStringLiteral("Favorites"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -48,6 +51,11 @@ BookmarksSidebar::BookmarksSidebar(FileBrowserModel *browser, QWidget *parent)
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(1);
     contentColumn->addWidget(listHolder);
+    // Rows made later join the end of the Tab chain; this hidden stop keeps their place in it, since
+    // only a focusable widget can go before them there.
+    m_rowsAnchor = new QWidget(listHolder);
+    m_rowsAnchor->setFocusPolicy(Qt::TabFocus);
+    m_rowsAnchor->hide();
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
@@ -111,6 +119,8 @@ void BookmarksSidebar::rebuild()
             menu->popup(row->mapToGlobal(pos));
         });
         m_list->addWidget(row);
+        // New widgets join the end of the Tab chain: keep the rows in order inside the sidebar.
+        QWidget::setTabOrder(m_rows.isEmpty() ? m_rowsAnchor : static_cast<QWidget *>(m_rows.last()), row);
         m_rows.append(row);
     };
 

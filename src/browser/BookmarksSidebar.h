@@ -40,6 +40,7 @@ private:
     QVBoxLayout *m_list;
     QList<BookmarkRow *> m_rows;
     QWidget *m_divider = nullptr;
+    QWidget *m_rowsAnchor;
     SymbolButton *m_addCurrent;
     QPointer<QMenu> m_shownMenu;
 };

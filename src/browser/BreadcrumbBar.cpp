@@ -51,6 +51,9 @@ BreadcrumbBar::BreadcrumbBar(FileBrowserModel *browser, QWidget *parent)
     , m_content(new QWidget(this))
 {
     setObjectName(QStringLiteral("breadcrumbBar"));
+    // Tab visits the folder buttons inside; the strip scrolls to show the one with the focus.
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Folder path"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -176,5 +179,7 @@ void BreadcrumbBar::rebuild()
         m_row->insertWidget(at++, segment);
         m_parts.append(segment);
         m_segments.append(segment);
+        // New widgets join the end of the Tab chain: keep the path in order after the root button.
+        QWidget::setTabOrder(m_segments.size() > 1 ? m_segments.at(m_segments.size() - 2) : m_root, segment);
     }
 }

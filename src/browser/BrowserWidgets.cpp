@@ -1,5 +1,6 @@
 #include "BrowserWidgets.h"
 
+#include "foundation/DecorativeImage.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -24,6 +25,7 @@ QLabel *BrowserWidgets::symbol(const QString &name, int size, const QColor &colo
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(std::max(size, boxWidth), size);
     setSymbol(label, name, size, color);
+    DecorativeImage::mark(label);
     return label;
 }
 

@@ -671,7 +671,8 @@ void FileBrowserModel::performRename()
     m_showRename = false;
     Q_EMIT promptsChanged();
     const QString name = trimSpacesAndTabs(m_renameTo);
-    if (name.isEmpty() || m_renameFrom.isEmpty())
+    // The name it already has: nothing to do, and no "already exists" alert.
+    if (name.isEmpty() || m_renameFrom.isEmpty() || name == FileSystemService::lastPathComponent(m_renameFrom))
         return;
     if (const std::optional<FileError> error = FileSystemService::shared().rename(m_renameFrom, name)) {
         showAlert(QStringLiteral("Couldn't rename: ") + error->message);

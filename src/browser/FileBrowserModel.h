@@ -162,6 +162,7 @@ public:
     void beginRename(const FileItem &item);
     // Cancel keeps renameFrom and renameTo.
     void cancelRename();
+    // An empty name, or the one the item already has, closes the prompt and changes nothing.
     void performRename();
 
     void trashSelected();

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
 
 namespace {
 
@@ -37,6 +36,8 @@ SymbolButton *switchButton(const QString &symbol, const QString &name, QWidget *
     look.highlightedBackground = Theme::raised();
     auto *button = new SymbolButton(symbol, {}, look, parent);
     button->setAccessibleName(name);
+    // A toggle: its highlight is its checked state, which screen readers announce.
+    button->setCheckable(true);
     return button;
 }
 
@@ -112,11 +113,15 @@ FileBrowserToolbar::FileBrowserToolbar(FileBrowserModel *browser, QWidget *paren
     m_hidden = new SymbolButton(QStringLiteral("eye.slash"), QStringLiteral("Hidden"), hiddenLook, this);
     m_hidden->setToolTip(QStringLiteral("Show Hidden Files"));
     m_hidden->setAccessibleName(QStringLiteral("Show Hidden Files"));
+    m_hidden->setCheckable(true);
     row->addWidget(m_hidden);
     row->addWidget(BrowserWidgets::verticalLine(Theme::border(), this, 16));
 
     m_list = switchButton(QStringLiteral("list.bullet"), QStringLiteral("List view"), this);
     m_grid = switchButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Grid view"), this);
+    // One of the two is on; a press on the one that is on leaves it on.
+    m_list->setAutoExclusive(true);
+    m_grid->setAutoExclusive(true);
     auto *modes = new QHBoxLayout;
     modes->setSpacing(2);
     modes->addWidget(m_list);
@@ -139,11 +144,18 @@ FileBrowserToolbar::FileBrowserToolbar(FileBrowserModel *browser, QWidget *paren
     connect(m_terminal, &QAbstractButton::clicked, model,
             [model] { FileSystemService::shared().openInTerminal(model->currentPath()); });
     connect(m_refresh, &QAbstractButton::clicked, model, &FileBrowserModel::refresh);
-    connect(m_hidden, &QAbstractButton::clicked, model, [model] { model->setShowHidden(!model->showHidden()); });
-    connect(m_list, &QAbstractButton::clicked, model, [model] { model->setViewMode(FileBrowserModel::ViewMode::List); });
-    connect(m_grid, &QAbstractButton::clicked, model, [model] { model->setViewMode(FileBrowserModel::ViewMode::Grid); });
-    connect(m_sidebar, &QAbstractButton::clicked, model, [model] { model->setShowSidebar(!model->showSidebar()); });
-    connect(m_preview, &QAbstractButton::clicked, model, [model] { model->setShowPreview(!model->showPreview()); });
+    // Toggled, not clicked: Space, a click and a screen reader's toggle action all change them.
+    connect(m_hidden, &QAbstractButton::toggled, model, [model](bool on) { model->setShowHidden(on); });
+    connect(m_list, &QAbstractButton::toggled, model, [model](bool on) {
+        if (on)
+            model->setViewMode(FileBrowserModel::ViewMode::List);
+    });
+    connect(m_grid, &QAbstractButton::toggled, model, [model](bool on) {
+        if (on)
+            model->setViewMode(FileBrowserModel::ViewMode::Grid);
+    });
+    connect(m_sidebar, &QAbstractButton::toggled, model, [model](bool on) { model->setShowSidebar(on); });
+    connect(m_preview, &QAbstractButton::toggled, model, [model](bool on) { model->setShowPreview(on); });
 
     connect(model, &FileBrowserModel::navigationChanged, this, &FileBrowserToolbar::syncNavigation);
     connect(model, &FileBrowserModel::pathEditorChanged, this, &FileBrowserToolbar::syncPathEditor);
@@ -206,13 +218,10 @@ void FileBrowserToolbar::syncPathEditor()
                                    : QStringLiteral("Edit path (%1)").arg(shortcutText("Ctrl+L")));
     m_editPath->setAccessibleName(editing ? QStringLiteral("Exit path editor") : QStringLiteral("Edit path"));
     if (editing && !m_wasEditing) {
-        // The field takes the keys once it is on screen.
-        QTimer::singleShot(50, m_pathEditor, [this] {
-            if (!m_browser->editingPath())
-                return;
-            m_pathEditor->field()->setFocus(Qt::ShortcutFocusReason);
-            m_pathEditor->field()->selectAll();
-        });
+        // At once, in the turn that opens the editor: a path typed right after Ctrl+L keeps its
+        // first letters.
+        m_pathEditor->field()->setFocus(Qt::ShortcutFocusReason);
+        m_pathEditor->field()->selectAll();
     }
     m_wasEditing = editing;
 }

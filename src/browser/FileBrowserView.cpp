@@ -41,11 +41,14 @@ FileBrowserView::FileBrowserView(QWidget *parent)
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
+    // Built in Tab order, which is not the order on screen: the toolbar first, then the listing,
+    // then the favourites and the preview beside it.
+    QWidget *main = buildMainColumn();
     m_sidebar = new BookmarksSidebar(m_model, this);
     m_sidebarLine = BrowserWidgets::verticalLine(Theme::border(), this);
     columns->addWidget(m_sidebar);
     columns->addWidget(m_sidebarLine);
-    columns->addWidget(buildMainColumn(), 1);
+    columns->addWidget(main, 1);
     m_previewLine = BrowserWidgets::verticalLine(Theme::border(), this);
     m_preview = new PreviewPanel(m_model, this);
     columns->addWidget(m_previewLine);
@@ -58,6 +61,10 @@ FileBrowserView::FileBrowserView(QWidget *parent)
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { m_model->togglePathEditing(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { m_model->showNewFolderPrompt(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace), [this] { m_model->trashSelected(); });
+    // The desktop's own keys for the toolbar's Back, Forward and Up.
+    addShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { m_model->goBack(); });
+    addShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { m_model->goForward(); });
+    addShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { m_model->goUp(); });
 
     // QLineEdit claims most editing keys before shortcuts see them, but not Ctrl+Backspace.
     m_filterBar->field()->installEventFilter(this);
@@ -225,8 +232,12 @@ void FileBrowserView::syncPrompts()
                                       QStringLiteral("Create"), this);
         prompt->setObjectName(QStringLiteral("newFolderPrompt"));
         prompt->field()->setText(m_model->newFolderName());
-        connect(prompt->field(), &QLineEdit::textEdited, m_model, &FileBrowserModel::setNewFolderName);
-        connect(prompt, &QDialog::accepted, m_model, &FileBrowserModel::createFolder);
+        // Any change counts, typed or not: input methods, paste tools and screen readers set the text directly.
+        connect(prompt->field(), &QLineEdit::textChanged, m_model, &FileBrowserModel::setNewFolderName);
+        connect(prompt, &QDialog::accepted, m_model, [model = m_model, prompt] {
+            model->setNewFolderName(prompt->field()->text());
+            model->createFolder();
+        });
         connect(prompt, &QDialog::rejected, m_model, &FileBrowserModel::cancelNewFolder);
         connect(prompt, &QDialog::finished, this, [this, prompt] {
             // Gone at once, so the next request opens a new prompt.
@@ -241,8 +252,11 @@ void FileBrowserView::syncPrompts()
         prompt->setObjectName(QStringLiteral("renamePrompt"));
         prompt->field()->setText(m_model->renameTo());
         prompt->field()->selectAll();
-        connect(prompt->field(), &QLineEdit::textEdited, m_model, &FileBrowserModel::setRenameTo);
-        connect(prompt, &QDialog::accepted, m_model, &FileBrowserModel::performRename);
+        connect(prompt->field(), &QLineEdit::textChanged, m_model, &FileBrowserModel::setRenameTo);
+        connect(prompt, &QDialog::accepted, m_model, [model = m_model, prompt] {
+            model->setRenameTo(prompt->field()->text());
+            model->performRename();
+        });
         connect(prompt, &QDialog::rejected, m_model, &FileBrowserModel::cancelRename);
         connect(prompt, &QDialog::finished, this, [this, prompt] {
             m_renamePrompt = nullptr;

@@ -3,10 +3,11 @@
 // The File Browser page: the favourites sidebar, the main column (toolbar, path-error banner, filter
 // bar, list or grid, status bar) and the preview panel, over one FileBrowserModel that holds the
 // page's whole state. It presents the New Folder and Rename prompts and the error alert, the item and
-// background context menus, and binds the page's own keys: Ctrl+F, Ctrl+I, Ctrl+L, Ctrl+Shift+N and
-// Ctrl+Backspace. Ctrl+N and Ctrl+R belong to the menu, which reaches the page by the
-// "Quillmere.newFolder" notification and through rescan(). Built afresh each time the page is
-// selected; lists its folder each time it comes on screen. GUI thread.
+// background context menus, and binds the page's own keys: Ctrl+F, Ctrl+I, Ctrl+L, Ctrl+Shift+N,
+// Ctrl+Backspace, and Alt+Left, Alt+Right and Alt+Up for Back, Forward and Up. Ctrl+N and Ctrl+R belong to the menu, which reaches the page by the
+// "Quillmere.newFolder" notification and through rescan(). Tab visits the toolbar, the filter bar,
+// the listing, the favourites and the preview panel in that order. Built afresh each time the page
+// is selected; lists its folder each time it comes on screen. GUI thread.
 
 #include "browser/NamePrompt.h"
 #include "foundation/FileItem.h"

@@ -5,6 +5,7 @@
 #include "browser/FileItemIcon.h"
 #include "browser/FileListModel.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -104,6 +105,7 @@ void FileCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, sizeText);
     }
     painter->restore();
+    ListKeys::paintCurrentMark(painter, option, 8);
 }
 
 QSize FileCellDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

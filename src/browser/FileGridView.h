@@ -24,6 +24,7 @@ public:
 
 protected:
     std::pair<int, int> candidateRows() const override;
+    bool movesHorizontally() const override { return true; }
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
 

@@ -3,13 +3,17 @@
 #include "browser/BrowserWidgets.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileListModel.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     : QListView(parent)
@@ -24,8 +28,9 @@ FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    // Clicking the listing takes the keys away from a text field, so Ctrl+Backspace acts on the selection.
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab and clicks both reach the listing; a click takes the keys away from a text field, so
+    // Ctrl+Backspace acts on the selection.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     BrowserWidgets::styleScrollBars(this);
 
@@ -42,6 +47,9 @@ FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     connect(model, &QAbstractItemModel::modelReset, this, &FileItemView::scheduleSizeRequests);
     connect(model, &QAbstractItemModel::layoutChanged, this, &FileItemView::scheduleSizeRequests);
     connect(model, &QAbstractItemModel::modelReset, viewport(), qOverload<>(&QWidget::update));
+    // A reset empties the selection model; a new order keeps it on its items by itself.
+    connect(model, &QAbstractItemModel::modelReset, this, &FileItemView::syncItemSelection);
+    connect(model->browser(), &FileBrowserModel::selectionChanged, this, &FileItemView::syncItemSelection);
 }
 
 FileBrowserModel *FileItemView::browser() const
@@ -69,10 +77,28 @@ QString FileItemView::emptyMessage() const
     return browser()->filterText().isEmpty() ? QStringLiteral("Folder is empty") : QStringLiteral("No items match filter");
 }
 
+FileItem FileItemView::itemOf(const QModelIndex &index) const
+{
+    return index.data(FileListModel::ItemRole).value<FileItem>();
+}
+
+std::optional<FileItem> FileItemView::keyboardItem() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        return itemOf(current);
+    return browser()->selectedItem();
+}
+
 bool FileItemView::event(QEvent *event)
 {
-    // The padding around the viewport belongs to the listing too.
     if (event->type() == QEvent::ContextMenu) {
+        // The Menu key, as the platform reports it, opens the menu of what is selected.
+        if (static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            openKeyboardMenu();
+            return true;
+        }
+        // The padding around the viewport belongs to the listing too.
         Q_EMIT backgroundContextMenuRequested(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
@@ -91,8 +117,10 @@ void FileItemView::mousePressEvent(QMouseEvent *event)
     }
     FileBrowserModel *model = browser();
     m_beforeClick = SelectionState{model->selected(), model->lastSelected()};
+    // The keys go on from the clicked item.
+    setCurrentIndex(index);
     // The modifiers held at the click itself.
-    model->handleClick(index.data(FileListModel::ItemRole).value<FileItem>(), event->modifiers());
+    model->handleClick(itemOf(index), event->modifiers());
 }
 
 void FileItemView::mouseReleaseEvent(QMouseEvent *event)
@@ -119,19 +147,174 @@ void FileItemView::mouseDoubleClickEvent(QMouseEvent *event)
         model->setLastSelected(m_beforeClick->anchor);
         m_beforeClick.reset();
     }
-    model->openItem(index.data(FileListModel::ItemRole).value<FileItem>());
+    model->openItem(itemOf(index));
 }
 
 void FileItemView::keyPressEvent(QKeyEvent *event)
 {
-    event->ignore();
+    static_assert(int(MovePageDown) == int(ListKeys::Move::PageDown) && int(MoveUp) == int(ListKeys::Move::Up));
+    if (const auto move = ListKeys::cursorMove(event, movesHorizontally())) {
+        moveCurrent(CursorAction(*move), event);
+        event->accept();
+        return;
+    }
+    FileBrowserModel *model = browser();
+    // F2 renames, as in every desktop file manager.
+    if (event->key() == Qt::Key_F2 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (const std::optional<FileItem> item = keyboardItem())
+            model->beginRename(*item);
+        event->accept();
+        return;
+    }
+    switch (ListKeys::command(event)) {
+    case ListKeys::Command::Open:
+        if (const std::optional<FileItem> item = keyboardItem())
+            model->openItem(*item);
+        break;
+    case ListKeys::Command::Preview:
+        // The preview panel shows one selected item: the current one, opened if hidden.
+        if (const std::optional<FileItem> item = keyboardItem()) {
+            if (model->selected() != QSet<QString>{item->path})
+                model->handleClick(*item, Qt::NoModifier);
+            model->setShowPreview(true);
+        }
+        break;
+    case ListKeys::Command::ToggleCurrent:
+        if (currentIndex().isValid())
+            model->handleClick(itemOf(currentIndex()), Qt::ControlModifier);
+        break;
+    case ListKeys::Command::SelectAll: {
+        QSet<QString> all;
+        for (qsizetype row = 0; row < model->rowCount(); ++row)
+            all.insert(model->itemAt(row).path);
+        model->setSelected(all);
+        break;
+    }
+    case ListKeys::Command::Menu:
+        openKeyboardMenu();
+        break;
+    case ListKeys::Command::None: {
+        // Typing a name jumps to the first shown item that starts with it.
+        const QString text = event->text();
+        const bool typing = !text.isEmpty() && text.at(0).isPrint()
+                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!typing) {
+            event->ignore();
+            return;
+        }
+        const QModelIndex before = currentIndex();
+        keyboardSearch(text);
+        if (currentIndex().isValid() && currentIndex() != before)
+            model->handleClick(itemOf(currentIndex()), Qt::NoModifier);
+        break;
+    }
+    }
+    event->accept();
+}
+
+void FileItemView::syncItemSelection()
+{
+    // The view of the other mode catches up when it is shown. From the selected paths, not from every
+    // row: a large folder with little selected costs nothing.
+    if (!isVisible())
+        return;
+    const FileBrowserModel *model = browser();
+    std::vector<int> rows;
+    for (const QString &path : model->selected()) {
+        const qsizetype row = model->rowOfPath(path);
+        if (row >= 0 && row < m_model->rowCount())
+            rows.push_back(int(row));
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int lastColumn = FileListModel::ColumnCount - 1;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+            ++end;
+        selection.select(m_model->index(rows[i], 0), m_model->index(rows[end], lastColumn));
+        i = end + 1;
+    }
+    // Its change signals only make the view find the rectangles to repaint, item by item in the grid,
+    // and tell a listening screen reader; the delegates paint the page's selection themselves.
+    const QSignalBlocker quiet(QAccessible::isActive() ? nullptr : selectionModel());
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void FileItemView::focusInEvent(QFocusEvent *event)
+{
+    // Not QAbstractItemView's: it makes the first row current, so the first Down would skip it.
+    QAbstractScrollArea::focusInEvent(event);
+    syncCurrentToAnchor();
+    viewport()->update();
+}
+
+void FileItemView::syncCurrentToAnchor()
+{
+    // After a listing change, or a file chosen in the path editor, the keys start at the anchor.
+    if (currentIndex().isValid())
+        return;
+    if (const std::optional<QString> anchor = browser()->lastSelected()) {
+        const QModelIndex index = m_model->indexOfPath(*anchor);
+        if (index.isValid())
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+}
+
+void FileItemView::moveCurrent(QAbstractItemView::CursorAction action, const QKeyEvent *event)
+{
+    syncCurrentToAnchor();
+    // From no current item every key starts at the top, but End goes to the bottom.
+    const int rows = m_model->rowCount();
+    const QModelIndex next = currentIndex().isValid() ? moveCursor(action, event->modifiers())
+                             : rows == 0              ? QModelIndex()
+                                                      : m_model->index(action == MoveEnd ? rows - 1 : 0, 0);
+    if (!next.isValid())
+        return;
+    setCurrentIndex(next);
+    scrollTo(next);
+    if (ListKeys::movesOnly(event))
+        return;
+    FileBrowserModel *model = browser();
+    const FileItem item = itemOf(next);
+    const std::optional<QString> anchor = model->lastSelected();
+    const qsizetype anchorRow = anchor ? model->rowOfPath(*anchor) : -1;
+    if (!ListKeys::extends(event) || anchorRow < 0) {
+        model->handleClick(item, Qt::NoModifier);
+        return;
+    }
+    // Exactly the shown items from the anchor to here, so stepping back shrinks the range.
+    QSet<QString> range;
+    for (qsizetype row = std::min<qsizetype>(anchorRow, next.row()); row <= std::max<qsizetype>(anchorRow, next.row());
+         ++row)
+        range.insert(model->itemAt(row).path);
+    model->setSelected(range);
+}
+
+void FileItemView::openKeyboardMenu()
+{
+    syncCurrentToAnchor();
+    const QSet<QString> selected = browser()->selected();
+    QModelIndex index = currentIndex();
+    if (!index.isValid() || !selected.contains(itemOf(index).path))
+        index = selected.size() == 1 ? m_model->indexOfPath(*selected.constBegin()) : QModelIndex();
+    if (!index.isValid()) {
+        Q_EMIT backgroundContextMenuRequested(ListKeys::menuPosition(this, currentIndex()));
+        return;
+    }
+    scrollTo(index);
+    Q_EMIT itemContextMenuRequested(itemOf(index), ListKeys::menuPosition(this, index));
 }
 
 void FileItemView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openKeyboardMenu();
+        return;
+    }
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid())
-        Q_EMIT itemContextMenuRequested(index.data(FileListModel::ItemRole).value<FileItem>(), event->globalPos());
+        Q_EMIT itemContextMenuRequested(itemOf(index), event->globalPos());
     else
         Q_EMIT backgroundContextMenuRequested(event->globalPos());
 }
@@ -156,6 +339,7 @@ void FileItemView::paintEvent(QPaintEvent *event)
 void FileItemView::showEvent(QShowEvent *event)
 {
     QListView::showEvent(event);
+    syncItemSelection();
     scheduleSizeRequests();
 }
 

@@ -4,7 +4,11 @@
 // delegates paint every row or cell (no widget per item); clicks go to the FileBrowserModel's
 // selection rule, double clicks open, right clicks ask for a menu without selecting; the folders that
 // are on screen, and only those, get their sizes measured; an empty listing shows why it is empty.
-// The listing handles no keys of its own. GUI thread.
+// The keyboard works on the same selection: the list's keys of ListKeys move the current item (the
+// grid by rows and columns), Enter opens it, Space shows it in the preview panel, Ctrl+Space toggles
+// it, Ctrl+A selects every shown item, F2 renames, the Menu key or Shift+F10 asks for the selected
+// item's menu and typing a name jumps to it. The view's own selection model mirrors the page's
+// selection (it paints nothing), so screen readers hear which rows are selected. GUI thread.
 
 #include "foundation/FileItem.h"
 
@@ -33,6 +37,9 @@ public:
     QString emptySymbol() const;
     QString emptyMessage() const;
 
+    // The item the keyboard acts on: the current row, else the one selected item.
+    std::optional<FileItem> keyboardItem() const;
+
 Q_SIGNALS:
     void itemContextMenuRequested(const FileItem &item, const QPoint &globalPos);
     void backgroundContextMenuRequested(const QPoint &globalPos);
@@ -40,6 +47,8 @@ Q_SIGNALS:
 protected:
     // The rows that may be on screen now: a cheap superset, checked against their rectangles.
     virtual std::pair<int, int> candidateRows() const = 0;
+    // Whether Left and Right move between items (the grid) or are left alone (the list).
+    virtual bool movesHorizontally() const = 0;
 
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -47,6 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -57,6 +67,11 @@ protected:
 
 private:
     void requestVisibleSizes();
+    void moveCurrent(QAbstractItemView::CursorAction action, const QKeyEvent *event);
+    void openKeyboardMenu();
+    void syncCurrentToAnchor();
+    void syncItemSelection();
+    FileItem itemOf(const QModelIndex &index) const;
 
     struct SelectionState {
         QSet<QString> selected;

@@ -18,6 +18,7 @@ public:
 
 protected:
     std::pair<int, int> candidateRows() const override;
+    bool movesHorizontally() const override { return false; }
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
 

@@ -3,6 +3,7 @@
 #include "browser/FileItemIcon.h"
 #include "browser/FileListHeader.h"
 #include "browser/FileListModel.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -97,6 +98,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->drawText(parts.modified, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                       index.siblingAtColumn(FileListModel::ModifiedColumn).data().toString());
     painter->restore();
+    ListKeys::paintCurrentMark(painter, option, 3);
 }
 
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

@@ -79,6 +79,8 @@ PreviewPanel::PreviewPanel(FileBrowserModel *browser, QWidget *parent)
     , m_loader(new ImagePreviewLoader(this))
 {
     setObjectName(QStringLiteral("previewPanel"));
+    // Reached by Tab, so the arrows scroll a long preview.
+    setAccessibleName(QStringLiteral("Preview"));
     setFixedWidth(Width);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

@@ -1,5 +1,6 @@
 #include "SearchButton.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 
 #include <QPainter>
@@ -17,7 +18,7 @@ SearchButton::SearchButton(QWidget *parent)
     setText(QStringLiteral("Search"));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -61,4 +62,5 @@ void SearchButton::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, text());
+    FocusRing::paint(painter, this, 6, Qt::white);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Search box's action button: "Search" on blue, or "Cancel" on red while a search runs.
-// Never disabled. GUI thread.
+// Never disabled; Tab reaches it and Space presses it. GUI thread.
 
 #include <QAbstractButton>
 

@@ -1,5 +1,6 @@
 #include "SearchChip.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -22,8 +23,10 @@ SearchChip::SearchChip(Style style, const QString &symbol, const QString &label,
     setText(label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    // Kind chips are one choice among siblings: the chosen one is checked, for screen readers too.
     setCheckable(style == Style::Kind);
+    setAutoExclusive(style == Style::Kind);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -75,4 +78,5 @@ void SearchChip::paintEvent(QPaintEvent *)
     painter.setPen(ink);
     painter.drawText(QRectF(left + symbolSize() + Gap, 0, width() - left - symbolSize() - Gap, height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
+    FocusRing::paint(painter, this, frame, radius);
 }

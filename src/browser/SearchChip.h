@@ -1,7 +1,8 @@
 #pragma once
 
 // A rounded chip of the Search page: a symbol and a label. Kind chips tint themselves blue when
-// checked; suggestion chips sit on a card-coloured pill with a border. GUI thread.
+// checked, and one of a row is checked at a time (auto-exclusive); suggestion chips sit on a
+// card-coloured pill with a border. Tab reaches both and Space presses them. GUI thread.
 
 #include <QAbstractButton>
 

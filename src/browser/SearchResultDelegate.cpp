@@ -5,6 +5,7 @@
 #include "browser/SearchView.h"
 #include "foundation/Color.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
@@ -101,6 +102,7 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     drawActionButton(painter, layout.openButton, QStringLiteral("arrow.up.forward.app"), ratio);
     drawActionButton(painter, layout.revealButton, QStringLiteral("folder"), ratio);
     painter->restore();
+    ListKeys::paintCurrentMark(painter, option, 3);
 }
 
 QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

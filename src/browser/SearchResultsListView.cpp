@@ -1,6 +1,7 @@
 #include "SearchResultsListView.h"
 
 #include "browser/SearchRowLayout.h"
+#include "foundation/ListKeys.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -17,7 +18,7 @@ SearchResultsListView::SearchResultsListView(QWidget *parent)
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Search results"));
 }
 
@@ -49,8 +50,10 @@ void SearchResultsListView::mousePressEvent(QMouseEvent *event)
     m_pressed = hit;
     m_pressedRow = row;
     // A row is selected on press, as the first click of a double click already selects it.
-    if (hit == Hit::Row)
+    if (hit == Hit::Row) {
+        setCurrentIndex(model()->index(row, 0));
         Q_EMIT rowClicked(row);
+    }
     event->accept();
 }
 
@@ -96,15 +99,65 @@ void SearchResultsListView::mouseMoveEvent(QMouseEvent *event)
 
 void SearchResultsListView::contextMenuEvent(QContextMenuEvent *event)
 {
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (currentIndex().isValid())
+            Q_EMIT contextMenuRequested(currentIndex().row(), ListKeys::menuPosition(this, currentIndex()));
+        return;
+    }
     int row = -1;
     hitAt(event->pos(), &row);
     if (row >= 0)
         Q_EMIT contextMenuRequested(row, event->globalPos());
-    event->accept();
+}
+
+void SearchResultsListView::focusInEvent(QFocusEvent *event)
+{
+    // Not QAbstractItemView's, which makes the first row current: the first Down selects it.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void SearchResultsListView::makeCurrent(const QModelIndex &index)
+{
+    setCurrentIndex(index);
+    scrollTo(index);
+    Q_EMIT rowClicked(index.row());
 }
 
 void SearchResultsListView::keyPressEvent(QKeyEvent *event)
 {
-    // Scrolling keys only; rows take no keyboard actions.
-    QAbstractScrollArea::keyPressEvent(event);
+    event->accept();
+    if (const auto move = ListKeys::cursorMove(event, false)) {
+        const int rows = model() ? model()->rowCount() : 0;
+        const QModelIndex next = currentIndex().isValid() ? moveCursor(CursorAction(*move), event->modifiers())
+                                 : rows == 0              ? QModelIndex()
+                                 : model()->index(*move == ListKeys::Move::End ? rows - 1 : 0, 0);
+        if (next.isValid())
+            makeCurrent(next);
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    switch (ListKeys::command(event)) {
+    case ListKeys::Command::Open:
+        if (current.isValid())
+            Q_EMIT rowDoubleClicked(current.row());
+        return;
+    case ListKeys::Command::Menu:
+        if (current.isValid())
+            Q_EMIT contextMenuRequested(current.row(), ListKeys::menuPosition(this, current));
+        return;
+    default:
+        break;
+    }
+    // Typing a name jumps to the first row that starts with it.
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        keyboardSearch(text);
+        if (currentIndex().isValid() && currentIndex() != current)
+            makeCurrent(currentIndex());
+        return;
+    }
+    event->ignore();
 }

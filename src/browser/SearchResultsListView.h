@@ -1,8 +1,8 @@
 #pragma once
 
-// The scrolling list of Search result rows. Turns pointer input into row requests: a click selects,
-// a double click opens, the two buttons at the row's end open or reveal, a right click asks for the
-// row's menu. Rows have no keyboard handling. GUI thread.
+// The scrolling list of Search result rows. Turns pointer and key input into row requests: a click
+// or the list keys of ListKeys select, a double click or Enter opens, the two buttons at the row's end
+// open or reveal, a right click, the Menu key or Shift+F10 asks for the row's menu. GUI thread.
 
 #include <QListView>
 
@@ -31,8 +31,11 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    void makeCurrent(const QModelIndex &index);
+
     Hit m_pressed = Hit::None;
     int m_pressedRow = -1;
 };

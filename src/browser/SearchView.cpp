@@ -11,6 +11,7 @@
 #include "browser/SearchService.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/DecorativeImage.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
@@ -22,18 +23,17 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRunnable>
+#include <QShowEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int FocusDelayMs = 100;
 
 QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
 {
@@ -59,6 +59,7 @@ QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidge
     auto *label = new QLabel(parent);
     label->setPixmap(SymbolIcon::pixmap(symbol, color, size, parent ? parent->devicePixelRatioF() : 1.0));
     label->setFixedSize(size, size);
+    DecorativeImage::mark(label);
     return label;
 }
 
@@ -147,14 +148,19 @@ QWidget *SearchView::buildHeader()
 
     m_statusSlot = new QStackedWidget(box);
     m_statusSlot->setFixedSize(16, 16);
-    auto *glass = symbolLabel(QStringLiteral("magnifyingglass"), Theme::textFaint(), 13, m_statusSlot);
+    // In a holder, as the spinner is: the stack would list the glass to screen readers.
+    auto *glassHolder = new QWidget(m_statusSlot);
+    auto *glassLayout = new QHBoxLayout(glassHolder);
+    glassLayout->setContentsMargins(0, 0, 0, 0);
+    auto *glass = symbolLabel(QStringLiteral("magnifyingglass"), Theme::textFaint(), 13, glassHolder);
     glass->setFixedSize(16, 16);
     glass->setAlignment(Qt::AlignCenter);
+    glassLayout->addWidget(glass, 0, Qt::AlignCenter);
     auto *spinnerHolder = new QWidget(m_statusSlot);
     auto *spinnerLayout = new QHBoxLayout(spinnerHolder);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     spinnerLayout->addWidget(new ActivitySpinner(11, Theme::textMuted(), spinnerHolder), 0, Qt::AlignCenter);
-    m_statusSlot->addWidget(glass);
+    m_statusSlot->addWidget(glassHolder);
     m_statusSlot->addWidget(spinnerHolder);
     boxRow->addWidget(m_statusSlot);
 
@@ -172,6 +178,10 @@ QWidget *SearchView::buildHeader()
     m_field->setPalette(fieldPalette);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     connect(m_field, &QLineEdit::returnPressed, this, &SearchView::performSearch);
+    // Focusing the page (Ctrl+K while it is shown) focuses the field.
+    setFocusProxy(m_field);
+    // Down from the field goes on into the results.
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &SearchView::refresh);
     boxRow->addWidget(m_field, 1);
 
@@ -181,7 +191,6 @@ QWidget *SearchView::buildHeader()
     m_clearButton->setIconSize(QSize(13, 13));
     m_clearButton->setAutoRaise(true);
     m_clearButton->setCursor(Qt::PointingHandCursor);
-    m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setAccessibleName(QStringLiteral("Clear search"));
     m_clearButton->setToolTip(QStringLiteral("Clear search"));
     m_clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
@@ -208,6 +217,11 @@ QWidget *SearchView::buildKindChips()
         chip->setObjectName(QStringLiteral("kind-") + kind.key);
         chip->setChecked(kind.key == m_selectedType);
         connect(chip, &SearchChip::clicked, this, [this, key = kind.key] { setSelectedType(key); });
+        // Checked without a click, as a screen reader's toggle action does.
+        connect(chip, &SearchChip::toggled, this, [this, key = kind.key](bool checked) {
+            if (checked && key != m_selectedType)
+                setSelectedType(key);
+        });
         m_kindChips.append(chip);
         layout->addWidget(chip);
     }
@@ -506,8 +520,9 @@ QString SearchView::relativeDateString(const QDateTime &date, const QDateTime &n
 void SearchView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Later, so typing goes straight into the field once the page has settled.
-    QTimer::singleShot(FocusDelayMs, this, [this] { m_field->setFocus(Qt::OtherFocusReason); });
+    // At once, in the turn that shows the page: the first key typed after Ctrl+K lands in the field.
+    if (!event->spontaneous())
+        m_field->setFocus(Qt::OtherFocusReason);
 }
 
 bool SearchView::eventFilter(QObject *watched, QEvent *event)
@@ -515,6 +530,15 @@ bool SearchView::eventFilter(QObject *watched, QEvent *event)
     // The viewport narrows when the scroll bar appears; the titles follow the rows.
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)
         syncHeaderInset();
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier && content() == Content::Results
+        && m_model->rowCount() > 0) {
+        m_list->setFocus(Qt::TabFocusReason);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_list, &down);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,8 +2,9 @@
 
 // The Search page: a query field over the home folder, kind chips that narrow the results without a
 // new search, and one of three contents below: the searching state, the empty state with suggestions,
-// or the results table with its row actions. Built afresh each time the page is shown; the shared
-// SearchService keeps results between visits. GUI thread.
+// or the results table with its row actions. The field has the keys as soon as the page is shown;
+// Down goes on into the results, which answer the list keys. Built afresh each time the page is
+// shown; the shared SearchService keeps results between visits. GUI thread.
 
 #include "browser/SearchResult.h"
 

@@ -1,11 +1,13 @@
 #include "SymbolButton.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 
 SymbolButton::Look SymbolButton::toolbarLook()
 {
@@ -25,7 +27,7 @@ SymbolButton::SymbolButton(const QString &symbol, const QString &label, const Lo
     if (!label.isEmpty())
         setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setLook(look);
 }
 
@@ -67,17 +69,29 @@ void SymbolButton::setLook(const Look &look)
 
 void SymbolButton::setHighlighted(bool highlighted)
 {
+    if (isCheckable()) {
+        // The owner showing its state is no press: toggled() stays for the user's changes.
+        const QSignalBlocker quiet(this);
+        setChecked(highlighted);
+        update();
+        return;
+    }
     if (m_highlighted == highlighted)
         return;
     m_highlighted = highlighted;
     update();
 }
 
+bool SymbolButton::isHighlighted() const
+{
+    return isCheckable() ? isChecked() : m_highlighted;
+}
+
 QColor SymbolButton::currentColor() const
 {
     if (!isEnabled())
         return m_look.disabledColor;
-    return m_highlighted ? m_look.highlightedColor : m_look.color;
+    return isHighlighted() ? m_look.highlightedColor : m_look.color;
 }
 
 QSize SymbolButton::contentSize() const
@@ -123,7 +137,7 @@ void SymbolButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = m_highlighted ? m_look.highlightedBackground : m_look.background;
+    const QColor fill = isHighlighted() ? m_look.highlightedBackground : m_look.background;
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (fill.alpha() > 0 || m_look.border.alpha() > 0) {
         painter.setPen(m_look.border.alpha() > 0 ? QPen(m_look.border, 1) : Qt::NoPen);
@@ -158,4 +172,5 @@ void SymbolButton::paintEvent(QPaintEvent *)
     }
     if (!m_symbol.isEmpty() && m_look.symbolAfterLabel)
         drawSymbol();
+    FocusRing::paint(painter, this, std::max<qreal>(m_look.radius, 3));
 }

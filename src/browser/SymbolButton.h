@@ -2,7 +2,9 @@
 
 // A flat, custom-painted button of the File Browser: a symbol, a label or both side by side, centred
 // on an optional rounded fill. Highlighted and disabled states take their own colours; the whole
-// rectangle takes the click. GUI thread.
+// rectangle takes the click, Tab reaches it and Space presses it. A checkable one is a toggle: its
+// checked state is its highlight, exposed to screen readers, and toggled() reports the user's
+// changes only. GUI thread.
 
 #include <QAbstractButton>
 #include <QColor>
@@ -44,7 +46,7 @@ public:
     void setLabel(const QString &label);
     const Look &look() const { return m_look; }
     void setLook(const Look &look);
-    bool isHighlighted() const { return m_highlighted; }
+    bool isHighlighted() const;
     void setHighlighted(bool highlighted);
     // The colour the symbol and text are drawn in now.
     QColor currentColor() const;

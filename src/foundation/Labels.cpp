@@ -1,5 +1,6 @@
 #include "Labels.h"
 
+#include "foundation/DecorativeImage.h"
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ QLabel *Labels::symbol(const QString &name, int pixelSize, const QColor &color, 
     label->setPixmap(SymbolIcon::pixmap(name, color, pixelSize, ratio));
     label->setFixedSize(pixelSize, pixelSize);
     label->setObjectName(QStringLiteral("symbol:") + name);
+    DecorativeImage::mark(label);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "PillButton.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -14,7 +15,7 @@ PillButton::PillButton(const QString &text, QWidget *parent)
     setText(text);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -155,6 +156,7 @@ void PillButton::paintEvent(QPaintEvent *)
         }
         x += w;
     }
+    FocusRing::paint(painter, this, std::max<qreal>(m_radius, 4));
 }
 
 void PillButton::enterEvent(QEnterEvent *event)

@@ -2,7 +2,8 @@
 
 // A flat, custom-drawn button: a row of symbols and one text on an optional rounded fill and outline,
 // as the sheets and cards use for their small action labels, chips and footer buttons. The colours
-// may change while shown (selected chips, hover). GUI thread.
+// may change while shown (selected chips, hover). Tab reaches it and Space presses it; a click does
+// not take the keyboard focus. GUI thread.
 
 #include <QAbstractButton>
 #include <QColor>

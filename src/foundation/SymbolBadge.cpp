@@ -1,5 +1,6 @@
 #include "SymbolBadge.h"
 
+#include "foundation/DecorativeImage.h"
 #include "platform/SymbolIcon.h"
 
 #include <QPainter>
@@ -13,6 +14,8 @@ SymbolBadge::SymbolBadge(const QString &symbol, int side, int symbolSize, qreal 
 {
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Always beside a text that says what it shows.
+    DecorativeImage::mark(this);
 }
 
 void SymbolBadge::setSymbol(const QString &symbol)

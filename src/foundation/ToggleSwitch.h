@@ -1,7 +1,8 @@
 #pragma once
 
-// A small on/off switch (a rounded track with a sliding knob), checkable like a check box: a click
-// flips it and emits clicked(bool); setChecked() from code emits only toggled(). GUI thread.
+// A small on/off switch (a rounded track with a sliding knob), checkable like a check box. Space, a
+// click and the accessible press or toggle action all flip it; every change of state, whatever
+// caused it, emits toggled(bool), so owners store on toggled. GUI thread.
 
 #include <QAbstractButton>
 

@@ -123,6 +123,7 @@ AboutView::AboutView(QWidget *parent)
     footer->addStretch(1);
     root->addLayout(footer);
 
+    SheetStyle::addCloseKeys(this);
     readBundleInfo();
 }
 

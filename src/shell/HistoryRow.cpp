@@ -1,7 +1,9 @@
 #include "HistoryRow.h"
 
+#include "foundation/DecorativeImage.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/ElidedLabel.h"
+#include "foundation/FocusRing.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/SymbolBadge.h"
 #include "foundation/Theme.h"
@@ -13,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,7 +70,9 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, bool expanded, QWidget *parent
         m_chevron->setFixedSize(22, 22);
         m_chevron->setAlignment(Qt::AlignCenter);
         m_chevron->setPixmap(chevron(false));
+        DecorativeImage::mark(m_chevron);
         main->addWidget(m_chevron);
+        setFocusPolicy(Qt::TabFocus);
     }
     m_stack->addLayout(main);
     setAccessibleName(entry.title);
@@ -156,6 +162,38 @@ void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         toggleExpanded();
     QWidget::mouseReleaseEvent(event);
+}
+
+void HistoryRow::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter
+                  || (key == Qt::Key_Right && !m_expanded) || (key == Qt::Key_Left && m_expanded))) {
+        toggleExpanded();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HistoryRow::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void HistoryRow::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void HistoryRow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    FocusRing::paint(painter, this, 6);
 }
 
 QWidget *HistoryRow::metaLine()

@@ -1,7 +1,8 @@
 #pragma once
 
 // One entry of the Activity History sheet: kind badge, title and meta line, and, after a click on a
-// row that has a detail or paths, the detail and up to 50 of the paths. GUI thread.
+// row that has a detail or paths, the detail and up to 50 of the paths. Such a row is also reached
+// by Tab and opens or closes with Space, Enter or the Right and Left arrows. GUI thread.
 
 #include "foundation/HistoryEntry.h"
 
@@ -41,6 +42,10 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QWidget *metaLine();

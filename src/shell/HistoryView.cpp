@@ -39,6 +39,7 @@ protected:
 
 void styleChip(PillButton *chip, bool selected)
 {
+    chip->setChecked(selected);
     chip->setFont(Theme::font(11, selected ? QFont::DemiBold : QFont::Normal));
     chip->setForeground(selected ? Theme::blue() : Theme::textMuted());
     chip->setBackground(selected ? SheetStyle::withAlpha(Theme::blue(), 0.12) : QColor(Qt::transparent));
@@ -51,6 +52,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     , m_history(history)
 {
     QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("historySheet"), QStringLiteral("Activity History"), SheetSize);
+    SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("clock.arrow.circlepath"), 16, QStringLiteral("Activity History"),
                                    Theme::font(16, QFont::Bold), QMargins(18, 14, 18, 14), 10, this);
@@ -84,6 +86,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     m_area->addWidget(buildEmptyState());
     m_scroll = new QScrollArea(m_area);
     m_scroll->setObjectName(QStringLiteral("historyList"));
+    m_scroll->setAccessibleName(QStringLiteral("Activity"));
     m_scroll->setWidgetResizable(true);
     SheetStyle::styleScrollArea(m_scroll);
     m_listContent = new QWidget(m_scroll);
@@ -216,9 +219,16 @@ QWidget *HistoryView::buildFilterBar()
         chip->setObjectName(QStringLiteral("chip"));
         chip->setPadding(QMargins(10, 4, 10, 4));
         chip->setCornerRadius(12);
+        // One chip of the row is on, and screen readers say which.
+        chip->setCheckable(true);
+        chip->setAutoExclusive(true);
         styleChip(chip, kind == m_filter);
-        // Pressing the selected chip again leaves it selected.
-        connect(chip, &PillButton::clicked, this, [this, kind] { setFilter(kind); });
+        // Pressing the selected chip again leaves it selected; a screen reader's toggle action
+        // checks one without a click.
+        connect(chip, &PillButton::toggled, this, [this, kind](bool checked) {
+            if (checked && kind != m_filter)
+                setFilter(kind);
+        });
         row->addWidget(chip);
         m_chips.append({kind, chip});
     }

@@ -12,7 +12,12 @@ MainContentView::MainContentView(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_titleBar);
-    connect(m_titleBar, &TitleBar::searchRequested, this, [this] { Q_EMIT navigateRequested(SidebarItem::Search); });
+    connect(m_titleBar, &TitleBar::searchRequested, this, [this] {
+        Q_EMIT navigateRequested(SidebarItem::Search);
+        // Also when Search was already shown: the keys go to its field, its text selected.
+        if (m_page == SidebarItem::Search && m_pageView)
+            m_pageView->setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 void MainContentView::showPage(SidebarItem item)
@@ -32,4 +37,8 @@ void MainContentView::showPage(SidebarItem item)
     m_pageView = PageFactory::create(item, context, this);
     m_pageView->setObjectName(QStringLiteral("page-") + SidebarCatalogue::pageKey(item));
     m_layout->addWidget(m_pageView, 1);
+    // Shown now rather than on the layout's later pass, so a page that takes the keys has them
+    // before the next key event arrives.
+    if (isVisible())
+        m_pageView->show();
 }

@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "foundation/DecorativeImage.h"
 #include "foundation/FDAService.h"
 #include "foundation/PillButton.h"
 #include "foundation/SymbolBadge.h"
@@ -385,6 +386,7 @@ QWidget *OnboardingView::accessPage()
 
     m_accessSymbol = new QLabel(page);
     m_accessSymbol->setFixedSize(20, 20);
+    DecorativeImage::mark(m_accessSymbol);
     m_accessTitle = SheetStyle::label({}, Theme::font(22, QFont::Bold), Theme::textPrimary(), page);
     m_accessTitle->setObjectName(QStringLiteral("accessTitle"));
     m_accessSubtitle = SheetStyle::wrappingLabel({}, Theme::font(13), Theme::textMuted(), page);

@@ -1,5 +1,6 @@
 #include "SearchPill.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
@@ -19,7 +20,7 @@ SearchPill::SearchPill(QWidget *parent)
     : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setText(QStringLiteral("Search files..."));
     setToolTip(QStringLiteral("Open Search (%1)").arg(badgeText()));
     setAccessibleName(QStringLiteral("Open Search"));
@@ -69,4 +70,5 @@ void SearchPill::paintEvent(QPaintEvent *)
     painter.setFont(badgeFont);
     painter.setPen(Theme::textFaint());
     painter.drawText(badgeRect, Qt::AlignCenter, badge);
+    FocusRing::paint(painter, this, 8);
 }

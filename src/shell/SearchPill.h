@@ -1,6 +1,7 @@
 #pragma once
 
-// The title bar's search field look-alike: one button whose whole rectangle opens Search.
+// The title bar's search field look-alike: one button whose whole rectangle opens Search. Tab
+// reaches it; Space presses it.
 
 #include <QAbstractButton>
 

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,6 +55,7 @@ SettingsView::SettingsView(QWidget *parent)
     , m_store(&SettingsStore::instance())
 {
     QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("settingsSheet"), QStringLiteral("Settings"), SheetSize);
+    SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("gearshape.fill"), 13, QStringLiteral("Settings"),
                                    Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
@@ -65,6 +67,9 @@ SettingsView::SettingsView(QWidget *parent)
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
+    // Tab goes to the controls inside, and the area scrolls to show each.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAccessibleName(QStringLiteral("Settings"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     SheetStyle::styleScrollArea(scroll);
@@ -229,7 +234,7 @@ QWidget *SettingsView::toggleRow(const QString &title, const QString &subtitle, 
     layout->addStretch(1);
     auto *toggle = new ToggleSwitch(title, row);
     toggle->setObjectName(objectName);
-    connect(toggle, &ToggleSwitch::clicked, this, [this, key](bool checked) { m_store->setBool(key, checked); });
+    connect(toggle, &ToggleSwitch::toggled, this, [this, key](bool checked) { m_store->setBool(key, checked); });
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     m_switches.append({key, toggle});
     return row;
@@ -307,7 +312,11 @@ QWidget *SettingsView::advancedSection()
     m_advancedHeader->setForeground(Theme::textFaint());
     m_advancedHeader->setPadding(QMargins(4, 0, 4, 0));
     m_advancedHeader->setSpacing(4);
-    connect(m_advancedHeader, &PillButton::clicked, this, &SettingsView::toggleAdvanced);
+    // An expander: its checked state says whether the card is open, for screen readers too, and any
+    // change of it (click, Space, the toggle action) opens or closes the card.
+    m_advancedHeader->setCheckable(true);
+    connect(m_advancedHeader, &PillButton::toggled, this,
+            [this](bool open) { m_store->setBool(ShowAdvancedKey, open); });
     stack->addWidget(m_advancedHeader, 0, Qt::AlignLeft);
 
     m_advancedCard = new CardFrame(8, holder);
@@ -370,8 +379,11 @@ QWidget *SettingsView::footer()
 void SettingsView::refresh(const QString &key)
 {
     for (const auto &[switchKey, toggle] : std::as_const(m_switches)) {
-        if (switchKey == key)
+        if (switchKey == key) {
+            // Showing the stored value is no change by the user: a reset must leave the key absent.
+            const QSignalBlocker quiet(toggle);
             toggle->setChecked(m_store->boolValue(key));
+        }
     }
     if (key == DuplicateMinSizeKey) {
         showPickerValue(m_duplicatePicker, duplicateMinSize());
@@ -380,6 +392,10 @@ void SettingsView::refresh(const QString &key)
     } else if (key == ShowAdvancedKey) {
         const bool shown = m_store->boolValue(ShowAdvancedKey);
         m_advancedCard->setVisible(shown);
+        {
+            const QSignalBlocker quiet(m_advancedHeader);
+            m_advancedHeader->setChecked(shown);
+        }
         m_advancedHeader->setParts({
             PillButton::Part{shown ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 8, 0},
             PillButton::Part{QStringLiteral("wrench.and.screwdriver.fill"), 9, 2},

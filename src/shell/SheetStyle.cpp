@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 QLabel *SheetStyle::label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
@@ -101,6 +102,18 @@ void SheetStyle::styleScrollArea(QScrollArea *scroll)
 bool SheetStyle::showsFocus(const QWidget *widget)
 {
     return widget->hasFocus() && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void SheetStyle::addCloseKeys(QWidget *window)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!qobject_cast<QDialog *>(window))
+        keys.prepend(QKeySequence(Qt::Key_Escape));
+    for (const QKeySequence &key : std::as_const(keys)) {
+        auto *shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
 }
 
 QVBoxLayout *SheetStyle::setUpSheet(QDialog *sheet, const QString &objectName, const QString &title, QSize size)

@@ -34,6 +34,9 @@ public:
                                    QWidget *parent);
     static void fillBackground(QWidget *widget, const QColor &color);
     // Names, titles and fixes the size of a sheet on the page background; gives its empty root column.
+    // Escape and the desktop's close keys (Ctrl+W, Ctrl+F4) close window, as in every window but the
+    // main one. A dialog has Escape already; this adds the rest.
+    static void addCloseKeys(QWidget *window);
     static QVBoxLayout *setUpSheet(QDialog *sheet, const QString &objectName, const QString &title, QSize size);
     // Vertical only, on the sheet background, with a slim indicator instead of the desktop's bar.
     static void styleScrollArea(QScrollArea *scroll);

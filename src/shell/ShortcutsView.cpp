@@ -49,6 +49,7 @@ ShortcutsView::ShortcutsView(QWidget *parent)
     : QDialog(parent)
 {
     QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("shortcutsSheet"), QStringLiteral("Keyboard Shortcuts"), SheetSize);
+    SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("questionmark.circle.fill"), 13, QStringLiteral("Keyboard Shortcuts"),
                                    Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
@@ -58,6 +59,8 @@ ShortcutsView::ShortcutsView(QWidget *parent)
     root->addWidget(header);
 
     auto *scroll = new QScrollArea(this);
+    // Nothing inside takes the focus: the area itself does, so the arrows scroll it.
+    scroll->setAccessibleName(QStringLiteral("Keyboard shortcuts"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     SheetStyle::styleScrollArea(scroll);

@@ -1,5 +1,6 @@
 #include "SidebarButton.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -12,7 +13,10 @@ SidebarButton::SidebarButton(SidebarItem item, QWidget *parent)
     setText(SidebarCatalogue::title(item));
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Screen readers say which page is on; one row of the sidebar is checked at a time.
+    setCheckable(true);
+    setAutoExclusive(true);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -43,10 +47,13 @@ QString SidebarButton::symbolName(SidebarItem item)
 
 void SidebarButton::setSelected(bool selected)
 {
-    if (m_selected == selected)
+    if (selected == isChecked())
         return;
-    m_selected = selected;
-    update();
+    // The group refuses to uncheck its checked row by itself; checking another row unchecks it.
+    if (!selected)
+        setAutoExclusive(false);
+    setChecked(selected);
+    setAutoExclusive(true);
 }
 
 void SidebarButton::setBadgeText(const QString &text)
@@ -67,21 +74,21 @@ void SidebarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_selected)
+    if (isChecked())
         painter.fillRect(rect(), Theme::hover());
     else if (m_hovered)
         painter.fillRect(rect(), QColor(Theme::hover().red(), Theme::hover().green(), Theme::hover().blue(), 128));
 
     const int centerY = height() / 2;
     int x = 14;
-    if (m_selected) {
+    if (isChecked()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::blue());
         painter.drawRoundedRect(QRectF(x, centerY - 8, 2, 16), 1, 1);
     }
     x += 2 + 10;
 
-    const QColor accent = m_selected ? Theme::blue() : Theme::textMuted();
+    const QColor accent = isChecked() ? Theme::blue() : Theme::textMuted();
     const QPixmap symbol = SymbolIcon::pixmap(symbolName(m_item), accent, 13, devicePixelRatioF());
     painter.drawPixmap(QPointF(x + (18 - 13) / 2.0, centerY - 6.5), symbol);
     x += 18 + 10;
@@ -103,9 +110,10 @@ void SidebarButton::paintEvent(QPaintEvent *)
     }
 
     painter.setFont(Theme::font(13));
-    painter.setPen(m_selected ? Theme::blue() : Theme::textSecondary());
+    painter.setPen(isChecked() ? Theme::blue() : Theme::textSecondary());
     const int right = badgeRect.isNull() ? width() - 14 : badgeRect.left() - 6;
     painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    FocusRing::paint(painter, this, 4);
 }
 
 void SidebarButton::enterEvent(QEnterEvent *event)

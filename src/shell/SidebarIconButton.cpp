@@ -1,5 +1,6 @@
 #include "SidebarIconButton.h"
 
+#include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -14,7 +15,7 @@ SidebarIconButton::SidebarIconButton(const QString &symbol, const QString &acces
     setToolTip(toolTip);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void SidebarIconButton::paintEvent(QPaintEvent *)
@@ -26,4 +27,5 @@ void SidebarIconButton::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     const QPixmap icon = SymbolIcon::pixmap(m_symbol, Theme::textMuted(), 13, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - 13) / 2.0, (height() - 13) / 2.0), icon);
+    FocusRing::paint(painter, this, 6);
 }

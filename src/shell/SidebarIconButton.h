@@ -1,6 +1,7 @@
 #pragma once
 
-// A 28 × 28 symbol button of the sidebar footer, framed like a small card.
+// A 28 × 28 symbol button of the sidebar footer, framed like a small card. Tab reaches it; Space
+// presses it.
 
 #include <QAbstractButton>
 

@@ -92,6 +92,13 @@ SidebarView::SidebarView(const DiskUsage &initialUsage, QWidget *parent)
                 setSelectedItem(item);
                 Q_EMIT itemSelected(item);
             });
+            // Checked without a click, as a screen reader's toggle action does.
+            connect(button, &SidebarButton::toggled, this, [this, item](bool checked) {
+                if (checked && item != m_selectedItem) {
+                    setSelectedItem(item);
+                    Q_EMIT itemSelected(item);
+                }
+            });
             m_buttons.insert(item, button);
             column->addWidget(button);
         }

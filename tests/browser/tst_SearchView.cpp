@@ -394,6 +394,57 @@ private Q_SLOTS:
         FileViewer::setInstance(nullptr);
     }
 
+    void resultsAnswerTheListKeys()
+    {
+        Fixture fixture;
+        FakeFileViewer viewer;
+        FileViewer::setInstance(&viewer);
+        SearchView view;
+        view.resize(1000, 700);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        search(view, QStringLiteral("a"));
+        auto *list = view.findChild<SearchResultsListView *>(QStringLiteral("resultsList"));
+        // Down from the field goes on into the results and selects the first.
+        QVERIFY(field(view)->hasFocus());
+        QTest::keyClick(field(view), Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(view.selectedResult()->name, list->model()->index(0, 0).data().toString());
+        // Tab from the field reaches the list past the page's buttons and chips.
+        field(view)->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 20 && !list->hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+
+        const auto selectedName = [&] { return view.selectedResult() ? view.selectedResult()->name : QString(); };
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(selectedName(), QStringLiteral("notes.md"));
+        QVERIFY(list->model()->index(1, 0).data(SearchResultsModel::IsSelectedRole).toBool());
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(selectedName(), list->model()->index(list->model()->rowCount() - 1, 0).data().toString());
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(viewer.openedPaths(), QStringList{fixture.printed.at(1)});
+
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            QTest::keyClick(list, key, modifiers);
+            QMenu *menu = nullptr;
+            for (QMenu *candidate : view.findChildren<QMenu *>()) {
+                if (candidate->isVisible())
+                    menu = candidate;
+            }
+            QVERIFY(menu);
+            QCOMPARE(menuTexts(menu).value(0), QStringLiteral("Open"));
+            menu->actions().at(2)->trigger();
+            QCOMPARE(QGuiApplication::clipboard()->text(), fixture.printed.at(1));
+            menu->close();
+            QGuiApplication::clipboard()->clear();
+        }
+        FileViewer::setInstance(nullptr);
+    }
+
     void contextMenuOffersTheActionsOfItsKind()
     {
         Fixture fixture;

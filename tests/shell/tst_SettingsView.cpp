@@ -10,6 +10,8 @@
 #include "duplicates/DuplicateService.h"
 #include "shell/SettingsView.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -50,19 +52,43 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("confirm deletions") << "confirmDeletions" << "settings.confirmBeforeDelete" << false;
-        QTest::newRow("review") << "reviewBeforeCleaning" << "settings.cleanupRequireReview" << false;
-        QTest::newRow("hidden files") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("confirm deletions") << "confirmDeletions" << "settings.confirmBeforeDelete" << false << "click";
+        QTest::newRow("review") << "reviewBeforeCleaning" << "settings.cleanupRequireReview" << false << "click";
+        QTest::newRow("hidden files") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true << "click";
+        QTest::newRow("space key") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true << "space";
+        QTest::newRow("accessible press") << "confirmDeletions" << "settings.confirmBeforeDelete" << false
+                                          << "press";
+        QTest::newRow("accessible toggle") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true
+                                           << "toggle";
     }
     void switchesStoreAtOnce()
     {
         QFETCH(QString, name);
         QFETCH(QString, key);
         QFETCH(bool, stored);
+        QFETCH(QString, how);
         SettingsView view;
-        QTest::mouseClick(toggle(view, name), Qt::LeftButton);
-        QVERIFY(m_settings->store().contains(key));
+        ToggleSwitch *button = toggle(view, name);
+        if (how == u"click") {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (how == u"space") {
+            QTest::keyClick(button, Qt::Key_Space);
+        } else {
+            // As a screen reader or an automation tool does it.
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible && accessible->actionInterface());
+            QVERIFY(accessible->state().checkable);
+            QCOMPARE(bool(accessible->state().checked), !stored);
+            const QString action = how == u"press" ? QAccessibleActionInterface::pressAction()
+                                                   : QAccessibleActionInterface::toggleAction();
+            // A checkable button lists only "toggle", but tools send "press" too.
+            QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            accessible->actionInterface()->doAction(action);
+        }
+        QTRY_VERIFY(m_settings->store().contains(key));
         QCOMPARE(m_settings->store().boolValue(key), stored);
+        QCOMPARE(button->isChecked(), stored);
         // Written to the file, not just kept in memory.
         SettingsStore reread(m_settings->store().fileName());
         QCOMPARE(reread.value(key).toString(), stored ? QStringLiteral("true") : QStringLiteral("false"));
@@ -141,6 +167,16 @@ private Q_SLOTS:
             QVERIFY(m_settings->store().boolValue("settings.showAdvanced"));
         }
         SettingsView reopened;
+        QVERIFY(reopened.isAdvancedShown());
+        // An expander with its state: the toggle action of a screen reader closes it, Space opens it.
+        auto *header = reopened.findChild<PillButton *>("advancedHeader");
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(header);
+        QVERIFY(accessible->state().checkable && accessible->state().checked);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!reopened.isAdvancedShown());
+        QVERIFY(!m_settings->store().boolValue("settings.showAdvanced"));
+        QVERIFY(!accessible->state().checked);
+        QTest::keyClick(header, Qt::Key_Space);
         QVERIFY(reopened.isAdvancedShown());
     }
 
