@@ -35,6 +35,12 @@ std::optional<QString> longSecondComponent(const QString &text)
     return parts.at(1);
 }
 
+// Whether text begins with prefix followed by ".".
+bool startsWithComponents(const QString &text, const QString &prefix)
+{
+    return text.size() > prefix.size() && text.at(prefix.size()) == u'.' && text.startsWith(prefix);
+}
+
 bool anyContains(const QSet<QString> &texts, const QString &part)
 {
     for (const QString &text : texts) {
@@ -165,7 +171,7 @@ bool GhostRules::belongsToInstalledApp(const QString &candidate, LookupCache &ca
     if (installedIdentifiers.contains(lowered))
         return true;
     for (const QString &installed : installedIdentifiers) {
-        if (lowered.startsWith(installed + u'.') || installed.startsWith(lowered + u'.'))
+        if (startsWithComponents(lowered, installed) || startsWithComponents(installed, lowered))
             return true;
     }
     if (const std::optional<QString> vendor = vendorPrefix(lowered); vendor && vendorPrefixes.contains(*vendor))

@@ -7,9 +7,11 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
 #include "platform/InstalledBundleIndex.h"
+#include "platform/JobPools.h"
 
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -30,9 +32,6 @@ constexpr Folder IdentifierFolders[] = {
     {"HTTPStorages", "Other", true},
     {"WebKit", "Other", true},
 };
-
-// Bundles found in folders several items at once, so their sizes can be fetched in one go.
-constexpr qsizetype PrefetchThreshold = 2;
 
 struct Group {
     QList<AssociatedFile> files;
@@ -116,37 +115,31 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     Groups groups;
     ItemSizes sizes(job);
 
+    // The cheap tests first, over every folder: only the items that stay are measured, together.
+    struct Candidate {
+        QString path;
+        QString candidate;
+        const Folder *folder;
+        bool byNameRule;
+        FileStatus status;
+    };
+    QList<Candidate> kept;
     for (const Folder &folder : IdentifierFolders) {
-        if (stop.load())
-            break;
         const QString folderPath = home + QLatin1String("/Library/") + QLatin1String(folder.name);
         const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folderPath, false);
-        if (!entries || entries->isEmpty())
+        if (!entries)
             continue;
-
-        // The cheap tests first: only the items that stay are measured.
-        struct Candidate {
-            QString path;
-            QString candidate;
-            bool byNameRule;
-            FileStatus status;
-        };
-        QList<Candidate> kept;
         for (const DirectoryEntry &entry : *entries) {
-            if (stop.load())
-                break;
             QString candidate = entry.name;
             candidate.remove(QStringLiteral(".savedState"));
             if (GhostRules::isExcludedIdentifier(candidate.toLower()))
                 continue;
-            const bool longName = GhostRules::components(candidate).size() >= 3;
             bool byNameRule = false;
             if (folder.identifierNamed) {
-                if (GhostRules::components(GhostRules::strippingContainerPrefix(candidate)).size() < 3)
+                if (GhostRules::components(GhostRules::strippingContainerPrefix(candidate)).size() < 3
+                    || rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
                     continue;
-                if (rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
-                    continue;
-            } else if (longName) {
+            } else if (GhostRules::components(candidate).size() >= 3) {
                 if (rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
                     continue;
             } else {
@@ -154,21 +147,25 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
                     continue;
                 byNameRule = true;
             }
-            kept.append({folderPath + u'/' + entry.name, candidate, byNameRule, entry.status});
+            kept.append({folderPath + u'/' + entry.name, candidate, &folder, byNameRule, entry.status});
         }
-        if (kept.size() >= PrefetchThreshold && !stop.load())
-            sizes.prefetch({folderPath});
-        for (const Candidate &item : std::as_const(kept)) {
-            if (stop.load())
-                break;
-            const qint64 size = sizes.librarySize(item.path);
-            if (size <= 0)
-                continue;
-            groups.add(groupIdentifier(item.candidate),
-                       AssociatedFile::make(item.path, QLatin1String(folder.category), size,
-                                            ItemIdentity::from(item.status)),
-                       item.byNameRule);
-        }
+    }
+    QStringList measured;
+    for (const Candidate &item : std::as_const(kept))
+        measured.append(item.path);
+    if (!stop.load())
+        sizes.prefetch(measured);
+    for (const Candidate &item : std::as_const(kept)) {
+        // A stop skips the rest of these folders; Preferences below is still read.
+        if (stop.load())
+            break;
+        const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
+        if (size <= 0)
+            continue;
+        groups.add(groupIdentifier(item.candidate),
+                   AssociatedFile::make(item.path, QLatin1String(item.folder->category), size,
+                                        ItemIdentity::from(item.status)),
+                   item.byNameRule);
     }
 
     // Read even after a stop: it measures nothing with `du`.
@@ -202,10 +199,13 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         ghost.bundleID = identifier;
         // A name that merely resembles no installed one is a weak clue: the user ticks such groups himself.
         ghost.selected = !group.onlyByNameRule;
-        ghost.looksInstalled = GhostRules::fuzzyMatchesInstalled(known.names, ghost.inferredName.toLower(),
-                                                                 known.identifiers, identifier.toLower());
         ghosts.append(std::move(ghost));
     }
+    // Each group is compared with every installed name: spread over the pool, thousands of groups take no time.
+    QtConcurrent::blockingMap(&JobPools::blocking(), ghosts, [&known](GhostApp &ghost) {
+        ghost.looksInstalled = GhostRules::fuzzyMatchesInstalled(known.names, ghost.inferredName.toLower(),
+                                                                 known.identifiers, ghost.bundleID.toLower());
+    });
     std::stable_sort(ghosts.begin(), ghosts.end(),
                      [](const GhostApp &a, const GhostApp &b) { return a.totalSize() > b.totalSize(); });
     return ghosts;

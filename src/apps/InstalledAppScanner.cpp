@@ -15,21 +15,6 @@ namespace {
 
 const QString EmDash = QStringLiteral("\u2014");
 
-QString parentOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(u'/'));
-}
-
-QStringList existingFolders(const QStringList &paths)
-{
-    QStringList folders;
-    for (const QString &path : paths) {
-        if (FileStatus::of(path).isDirectory())
-            folders.append(path);
-    }
-    return folders;
-}
-
 } // namespace
 
 QList<QString> InstalledAppScanner::findAppBundles(const QString &folder, int depth)
@@ -53,15 +38,6 @@ QList<QString> InstalledAppScanner::findAppBundles(const QString &folder, int de
             bundles.append(findAppBundles(path, depth + 1));
     }
     return bundles;
-}
-
-QStringList InstalledAppScanner::libraryParents(const QString &home)
-{
-    QStringList parents;
-    for (const char *folder : {"Caches", "Application Support", "Containers", "Group Containers",
-                               "Saved Application State", "HTTPStorages", "WebKit"})
-        parents.append(home + QLatin1String("/Library/") + QLatin1String(folder));
-    return parents;
 }
 
 QList<InstalledAppScanner::LibraryRow> InstalledAppScanner::libraryRows(const QString &home, const QString &name,
@@ -116,7 +92,7 @@ RealInstalledApp InstalledAppScanner::readApp(const AppBundle &bundle, const QSt
         const FileStatus status = FileStatus::of(row.path);
         if (!status.exists)
             continue;
-        const qint64 size = row.measuredByAttributes ? status.size : sizes.librarySize(row.path);
+        const qint64 size = row.measuredByAttributes ? status.size : sizes.librarySize(row.path, status.isDirectory());
         switch (row.field) {
         case SizeField::Cache:
             app.cacheSize = size;
@@ -147,31 +123,33 @@ RealInstalledApp InstalledAppScanner::readApp(const AppBundle &bundle, const QSt
 QList<RealInstalledApp> InstalledAppScanner::scan(const QStringList &roots, const QString &home, quint64 job,
                                                   const std::atomic<bool> &stop)
 {
-    QList<QString> bundles;
-    for (const QString &root : roots)
-        bundles.append(findAppBundles(root, 0));
+    QList<AppBundle> bundles;
+    for (const QString &root : roots) {
+        for (const QString &path : findAppBundles(root, 0)) {
+            if (std::optional<AppBundle> bundle = AppBundle::open(path))
+                bundles.append(std::move(*bundle));
+        }
+    }
 
+    // Everything the loop below measures, in one batch.
     ItemSizes sizes(job);
-    // Roots hold the vendor folders, so they are measured apart from them.
-    QStringList vendorFolders;
-    for (const QString &bundle : bundles) {
-        const QString parent = parentOf(bundle);
-        if (!roots.contains(parent) && !vendorFolders.contains(parent))
-            vendorFolders.append(parent);
+    QStringList measured;
+    for (const AppBundle &bundle : std::as_const(bundles)) {
+        measured.append(bundle.path());
+        const QString bundleID = bundle.identifier().value_or(QStringLiteral("unknown"));
+        for (const LibraryRow &row : libraryRows(home, bundle.displayName(), bundleID)) {
+            if (!row.measuredByAttributes && FileStatus::of(row.path).exists)
+                measured.append(row.path);
+        }
     }
-    if (!bundles.isEmpty() && !stop.load()) {
-        sizes.prefetch(existingFolders(roots));
-        sizes.prefetch(existingFolders(vendorFolders + libraryParents(home)));
-    }
+    if (!stop.load())
+        sizes.prefetch(measured);
 
     QList<RealInstalledApp> apps;
-    for (const QString &bundlePath : std::as_const(bundles)) {
+    for (const AppBundle &bundle : std::as_const(bundles)) {
         if (stop.load())
             break;
-        const std::optional<AppBundle> bundle = AppBundle::open(bundlePath);
-        if (!bundle)
-            continue;
-        RealInstalledApp app = readApp(*bundle, home, sizes);
+        RealInstalledApp app = readApp(bundle, home, sizes);
         // A stop during its probes left zeros in its sizes: those are no result.
         if (stop.load())
             break;

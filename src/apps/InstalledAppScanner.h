@@ -38,8 +38,6 @@ public:
         bool measuredByAttributes; // the preferences file: its size attribute, no `du`
     };
     static QList<LibraryRow> libraryRows(const QString &home, const QString &name, const QString &bundleID);
-    // The Library folders the rows lie in.
-    static QStringList libraryParents(const QString &home);
 
     static RealInstalledApp readApp(const AppBundle &bundle, const QString &home, ItemSizes &sizes);
 };
