@@ -2,6 +2,7 @@
 
 #include "apps/SaturatingSum.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/HistoryService.h"
 #include "platform/FileViewer.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
@@ -398,8 +399,9 @@ void AppManagerController::uninstallSelectedApps()
         QStringList failedPaths;
         QSet<QUuid> uninstalled;
         QList<Retry> retries;
+        QList<HistoryEntry> history;
         for (const RealInstalledApp &app : checked) {
-            const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+            const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles, &history);
             freed = saturatingAdd(freed, report.freedSize);
             removed += report.filesRemoved + (report.appWasMoved ? 1 : 0);
             filesFailed += report.filesFailedCount;
@@ -417,7 +419,7 @@ void AppManagerController::uninstallSelectedApps()
         QStringList stayed;
         for (qsizetype i = 0; i < retries.size(); ++i) {
             const Retry &entry = retries.at(i);
-            const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app);
+            const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app, &history);
             if (retry.ok) {
                 freed = saturatingAdd(freed, retry.freedSize);
                 ++removed;
@@ -434,6 +436,8 @@ void AppManagerController::uninstallSelectedApps()
                 break;
             }
         }
+
+        HistoryService::shared().recordAll(history);
 
         UninstallResult result;
         result.removedCount = removed;

@@ -45,6 +45,14 @@ void logUninstalled(const QString &name, qint64 items, qint64 bytes)
     AppLog::appManager().info(QStringLiteral("Uninstalled %1: %2 items, %3 bytes").arg(name).arg(items).arg(bytes));
 }
 
+void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
+{
+    if (deferred)
+        deferred->append(entry);
+    else
+        HistoryService::shared().record(entry);
+}
+
 } // namespace
 
 AppService &AppService::shared()
@@ -333,7 +341,8 @@ void AppService::removeGhostFiles(const QSet<QUuid> &fileIds)
         Q_EMIT ghostsChanged();
 }
 
-AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files)
+AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
+                                                  QList<HistoryEntry> *deferredHistory)
 {
     UninstallReport report;
     report.appPath = app.path;
@@ -382,10 +391,10 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
     } else {
         logUninstalled(app.name, report.filesRemoved + 1, report.freedSize);
     }
-    HistoryService::shared().record(HistoryEntry::make(
-        HistoryEntry::Kind::Uninstall,
-        (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
-        historyPaths.mid(0, HistoryPathLimit), report.freedSize, success, detail));
+    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall,
+                              (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
+                              historyPaths.mid(0, HistoryPathLimit), report.freedSize, success, detail),
+           deferredHistory);
     return report;
 }
 
@@ -415,7 +424,7 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
     return removal;
 }
 
-AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &app)
+AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory)
 {
     AdminRetry retry;
     const Recheck state = recheck(app.path, app.identity);
@@ -431,9 +440,9 @@ AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &ap
     }
     retry.ok = true;
     logUninstalled(app.name, 1, retry.freedSize);
-    HistoryService::shared().record(HistoryEntry::make(HistoryEntry::Kind::Uninstall,
-                                                       QStringLiteral("Uninstalled ") + app.name, {app.path},
-                                                       retry.freedSize, true));
+    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall, QStringLiteral("Uninstalled ") + app.name, {app.path},
+                              retry.freedSize, true),
+           deferredHistory);
     return retry;
 }
 

@@ -10,6 +10,7 @@
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
 #include "foundation/FileError.h"
+#include "foundation/HistoryEntry.h"
 
 #include <QDateTime>
 #include <QList>
@@ -106,14 +107,16 @@ public:
     void removeGhostFiles(const QSet<QUuid> &fileIds);
 
     // Moves the bundle and the ticked items to the Trash, each re-checked against the scan right before;
-    // writes one log line and one history entry. Blocking, any thread; reads no state of the service.
-    static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files);
+    // writes one log line and one history entry (appended to deferredHistory instead, when given, for a
+    // batch to record at once). Blocking, any thread; reads no state of the service.
+    static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
+                                     QList<HistoryEntry> *deferredHistory = nullptr);
     // Moves the ticked files of the ticked groups; only files actually moved count. Blocking, any thread.
     static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts);
     // The bundle through the administrator prompt, re-checked first; a success is logged and recorded
     // as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
     // Blocking (the prompt is another process): call it on a worker.
-    static AdminRetry retryBundleAsAdmin(const RealInstalledApp &app);
+    static AdminRetry retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
 
     // "Today", "Yesterday", "N days ago", ... from whole elapsed days; "Unknown" without a date.
     QString relativeDateText(const RealInstalledApp &app) const;
