@@ -2,10 +2,10 @@
 // checks that every size the scan reports equals that item's own `du -sk`.
 // Usage: quillmere-bench-appinventory ROOT HOME   (a fixture from bench/make_app_fixture.py)
 
+#include "AppBenchSupport.h"
+
 #include "apps/AppBundle.h"
-#include "apps/AppService.h"
 #include "apps/InstalledAppScanner.h"
-#include "platform/FileName.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,8 +28,7 @@ double runScan(AppService &service)
     QElapsedTimer timer;
     timer.start();
     service.loadInstalledApps();
-    while (service.isLoading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    waitWhile([&] { return service.isLoading(); });
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -38,15 +37,11 @@ double runScan(AppService &service)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ROOT HOME\n", argv[0]);
+    const std::unique_ptr<AppService> created = serviceFromArguments(argc, argv);
+    if (!created)
         return 2;
-    }
-    const QString root = FileName::decode(QByteArray(argv[1]));
-    const QString home = FileName::decode(QByteArray(argv[2]));
-    AppService service;
-    service.setApplicationRoots({root});
-    service.setHomePath(home);
+    AppService &service = *created;
+    const QString root = service.applicationRoots().first();
 
     runScan(service); // warms the cache
 

@@ -1,8 +1,7 @@
 // Times the App Manager's ghost scan over a Library, beside one `du -sk` of the whole Library.
 // Usage: quillmere-bench-ghostscan ROOT HOME   (a fixture from bench/make_app_fixture.py)
 
-#include "apps/AppService.h"
-#include "platform/FileName.h"
+#include "AppBenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,27 +24,16 @@ double cpuSeconds()
     return total;
 }
 
-template<typename Busy>
-void waitWhile(Busy busy)
-{
-    while (busy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ROOT HOME\n", argv[0]);
+    const std::unique_ptr<AppService> created = serviceFromArguments(argc, argv);
+    if (!created)
         return 2;
-    }
-    const QString root = FileName::decode(QByteArray(argv[1]));
-    const QString home = FileName::decode(QByteArray(argv[2]));
-    AppService service;
-    service.setApplicationRoots({root});
-    service.setHomePath(home);
+    AppService &service = *created;
+    const QString home = service.homePath();
     // The page scans for ghosts with the installed list at hand.
     service.loadInstalledApps();
     waitWhile([&] { return service.isLoading(); });

@@ -4,6 +4,8 @@
 // Usage: quillmere-bench-uninstall DIR
 //   DIR from: bench/make_app_fixture.py DIR --apps 100 --items-per-app 5 --megabytes 100
 
+#include "AppBenchSupport.h"
+
 #include "apps/AppManagerController.h"
 #include "apps/AppService.h"
 #include "foundation/HistoryService.h"
@@ -23,13 +25,6 @@ namespace {
 bool copyTree(const QString &from, const QString &to)
 {
     return QProcess::execute(QStringLiteral("/bin/cp"), {QStringLiteral("-a"), QStringLiteral("--"), from, to}) == 0;
-}
-
-template<typename Busy>
-void waitWhile(Busy busy)
-{
-    while (busy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 } // namespace

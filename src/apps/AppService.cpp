@@ -53,6 +53,38 @@ void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
         HistoryService::shared().record(entry);
 }
 
+template<typename Record>
+Record *findById(QList<Record> &records, const QUuid &id)
+{
+    const auto found = std::find_if(records.begin(), records.end(), [&id](const Record &each) { return each.id == id; });
+    return found == records.end() ? nullptr : &*found;
+}
+
+template<typename Record>
+const Record *findById(const QList<Record> &records, const QUuid &id)
+{
+    const auto found =
+        std::find_if(records.cbegin(), records.cend(), [&id](const Record &each) { return each.id == id; });
+    return found == records.cend() ? nullptr : &*found;
+}
+
+template<typename Record>
+bool flipSelected(Record *record)
+{
+    if (!record)
+        return false;
+    record->selected = !record->selected;
+    return true;
+}
+
+template<typename Record>
+bool setAllSelected(QList<Record> &records, bool selected)
+{
+    for (Record &each : records)
+        each.selected = selected;
+    return !records.isEmpty();
+}
+
 } // namespace
 
 AppService &AppService::shared()
@@ -85,19 +117,15 @@ void AppService::setOpenOnGhostsTab(bool open)
 
 std::optional<RealInstalledApp> AppService::app(const QUuid &id) const
 {
-    for (const RealInstalledApp &each : m_apps) {
-        if (each.id == id)
-            return each;
-    }
+    if (const RealInstalledApp *found = findById(m_apps, id))
+        return *found;
     return std::nullopt;
 }
 
 std::optional<GhostApp> AppService::ghost(const QUuid &id) const
 {
-    for (const GhostApp &each : m_ghosts) {
-        if (each.id == id)
-            return each;
-    }
+    if (const GhostApp *found = findById(m_ghosts, id))
+        return *found;
     return std::nullopt;
 }
 
@@ -196,67 +224,43 @@ void AppService::setIsScanningGhosts(bool scanning)
 
 RealInstalledApp *AppService::findApp(const QUuid &id)
 {
-    for (RealInstalledApp &each : m_apps) {
-        if (each.id == id)
-            return &each;
-    }
-    return nullptr;
+    return findById(m_apps, id);
 }
 
 GhostApp *AppService::findGhost(const QUuid &id)
 {
-    for (GhostApp &each : m_ghosts) {
-        if (each.id == id)
-            return &each;
-    }
-    return nullptr;
+    return findById(m_ghosts, id);
 }
 
 void AppService::toggleAppSelection(const QUuid &appId)
 {
-    if (RealInstalledApp *found = findApp(appId)) {
-        found->selected = !found->selected;
+    if (flipSelected(findApp(appId)))
         Q_EMIT appsChanged();
-    }
 }
 
 void AppService::toggleAllApps(bool allSelected)
 {
-    if (m_apps.isEmpty())
-        return;
-    for (RealInstalledApp &each : m_apps)
-        each.selected = !allSelected;
-    Q_EMIT appsChanged();
+    if (setAllSelected(m_apps, !allSelected))
+        Q_EMIT appsChanged();
 }
 
 void AppService::toggleGhostSelection(const QUuid &ghostId)
 {
-    if (GhostApp *found = findGhost(ghostId)) {
-        found->selected = !found->selected;
+    if (flipSelected(findGhost(ghostId)))
         Q_EMIT ghostsChanged();
-    }
 }
 
 void AppService::toggleAllGhosts(bool allSelected)
 {
-    if (m_ghosts.isEmpty())
-        return;
-    for (GhostApp &each : m_ghosts)
-        each.selected = !allSelected;
-    Q_EMIT ghostsChanged();
+    if (setAllSelected(m_ghosts, !allSelected))
+        Q_EMIT ghostsChanged();
 }
 
 namespace {
 
 bool toggleFile(QList<AssociatedFile> &files, const QUuid &fileId)
 {
-    for (AssociatedFile &file : files) {
-        if (file.id == fileId) {
-            file.selected = !file.selected;
-            return true;
-        }
-    }
-    return false;
+    return flipSelected(findById(files, fileId));
 }
 
 bool toggleCategory(QList<AssociatedFile> &files, const QString &category)
@@ -311,8 +315,7 @@ void AppService::toggleAllGhostFiles(const QUuid &ghostId)
         return;
     const bool all = std::all_of(found->files.cbegin(), found->files.cend(),
                                  [](const AssociatedFile &file) { return file.selected; });
-    for (AssociatedFile &file : found->files)
-        file.selected = !all;
+    setAllSelected(found->files, !all);
     Q_EMIT ghostsChanged();
 }
 
