@@ -127,6 +127,30 @@ private Q_SLOTS:
         QVERIFY(fixture.admin.calls().isEmpty());
     }
 
+    void aBundleChangedSinceTheScanStaysWithoutAPrompt()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Updated"), 10000, {1000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Updated"));
+        // An update replaced the bundle: a new folder at the same path.
+        QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
+        QVERIFY(AppBundleFixture::make(app.path, QStringLiteral("Updated"), QStringLiteral("com.updated.app")));
+        AppManagerController controller(fixture.service);
+        controller.selectApp(app.id);
+        controller.openUninstallSheet();
+        controller.uninstall();
+        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
+        const UninstallResult result = *controller.uninstallResult();
+        QVERIFY(!result.success);
+        QCOMPARE(result.error, QStringLiteral("Couldn't remove the app bundle: \"Updated.app\" changed since it was "
+                                              "scanned, so it was left in place."));
+        QVERIFY(!result.offersRetry());
+        QCOMPARE(result.removedCount, 1);
+        QVERIFY(FixtureTree::exists(app.path));
+        QVERIFY(fixture.admin.calls().isEmpty());
+    }
+
     void historyListsAtMost200Paths()
     {
         RemovalFixture fixture;

@@ -2,7 +2,7 @@
 #include "FakeSizeProbe.h"
 #include "TestRegistry.h"
 
-#include <QProcess>
+#include "platform/ProcessRunner.h"
 
 class GhostScanTest : public QObject
 {
@@ -159,6 +159,8 @@ private Q_SLOTS:
         const QString cache = fixture.libraryFolder(QStringLiteral("Caches/com.vendor.gone"), 50000);
         const QString odd = fixture.libraryFolder(QStringLiteral("Caches/-com.vendor.it's \"odd\""), 30000);
         const QString cookies = fixture.libraryFile(QStringLiteral("HTTPStorages/com.vendor.gone.binarycookies"), 9000);
+        const QString undecodable = fixture.tree.file(FixtureTree::rawName("home/Library/Caches/com.vendor.caf\xe9/data"), 20000);
+        const QString cafe = undecodable.left(undecodable.lastIndexOf(u'/'));
         const QString empty = fixture.tree.folder(QStringLiteral("home/Library/Caches/com.vendor.empty"));
         QVERIFY(fixture.scanGhosts());
         QHash<QString, qint64> sizes;
@@ -166,12 +168,13 @@ private Q_SLOTS:
             for (const AssociatedFile &file : ghost.files)
                 sizes.insert(file.path, file.size);
         }
-        QCOMPARE(sizes.keys().size(), 3);
-        for (const QString &path : {cache, odd, cookies}) {
-            QProcess du;
-            du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), path});
-            QVERIFY(du.waitForFinished(10000));
-            QCOMPARE(sizes.value(path), du.readAllStandardOutput().split('\t').first().toLongLong() * 1024);
+        QCOMPARE(sizes.keys().size(), 4);
+        for (const QString &path : {cache, odd, cookies, cafe}) {
+            // The process runner hands names over by their exact bytes.
+            const ProcessResult du = ProcessRunner::instance().run(
+                QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), path});
+            QVERIFY(sizes.value(path) > 0);
+            QCOMPARE(sizes.value(path), du.output.split('\t').first().toLongLong() * 1024);
         }
         QVERIFY(!sizes.contains(empty));
     }
