@@ -390,20 +390,19 @@ QHash<QString, qint64> DiskService::duVouchedSizes(const QStringList &paths, con
     QHash<QString, qint64> sizes;
     if (s_sizeProbe.load() || paths.isEmpty())
         return sizes;
-    const QStringList &parents = paths;
 
-    // Parents split into a few groups measured side by side, each group's arguments kept short.
+    // Paths split into a few groups measured side by side, each group's arguments kept short.
     const qsizetype ways = std::max(1, std::clamp(QThread::idealThreadCount(), 2, 8) / 2);
-    const qsizetype perGroup = (parents.size() + ways - 1) / ways;
+    const qsizetype perGroup = (paths.size() + ways - 1) / ways;
     QList<QStringList> groups;
     qsizetype bytes = 0;
-    for (qsizetype i = 0; i < parents.size(); ++i) {
-        const qsizetype length = parents.at(i).size() * 3 + 1; // a QChar takes at most 3 bytes of UTF-8
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const qsizetype length = FileName::encode(paths.at(i)).size() + 1; // the bytes it takes, and its NUL
         if (groups.isEmpty() || groups.constLast().size() >= perGroup || bytes + length > MaxArgumentBytes) {
             groups.append(QStringList());
             bytes = 0;
         }
-        groups.last().append(parents.at(i));
+        groups.last().append(paths.at(i));
         bytes += length;
     }
 
