@@ -115,6 +115,27 @@ void AppService::setOpenOnGhostsTab(bool open)
     Q_EMIT openOnGhostsTabChanged(open);
 }
 
+qint64 AppService::installedTotalSize() const
+{
+    qint64 total = 0;
+    for (const RealInstalledApp &each : m_apps)
+        total = saturatingAdd(total, each.size);
+    return total;
+}
+
+qint64 AppService::ghostTotalSize() const
+{
+    qint64 total = 0;
+    for (const GhostApp &each : m_ghosts)
+        total = saturatingAdd(total, each.totalSize());
+    return total;
+}
+
+QList<QString> AppService::findAppBundles(const QString &folder, int depth)
+{
+    return InstalledAppScanner::findAppBundles(folder, depth);
+}
+
 std::optional<RealInstalledApp> AppService::app(const QUuid &id) const
 {
     if (const RealInstalledApp *found = findById(m_apps, id))

@@ -79,6 +79,10 @@ public:
     bool hasLoadedApps() const { return m_hasLoadedApps; }
     void setOpenOnGhostsTab(bool open);
 
+    // Bundle sizes of every app, and file sizes of every ghost ticked or not; both stop at the 64-bit maximum.
+    qint64 installedTotalSize() const;
+    qint64 ghostTotalSize() const;
+
     std::optional<RealInstalledApp> app(const QUuid &id) const;
     std::optional<GhostApp> ghost(const QUuid &id) const;
 
@@ -117,6 +121,9 @@ public:
     // as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
     // Blocking (the prompt is another process): call it on a worker.
     static AdminRetry retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
+
+    // The inventory's bundle discovery (one folder level below the given one).
+    static QList<QString> findAppBundles(const QString &folder, int depth);
 
     // "Today", "Yesterday", "N days ago", ... from whole elapsed days; "Unknown" without a date.
     QString relativeDateText(const RealInstalledApp &app) const;

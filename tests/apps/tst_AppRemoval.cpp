@@ -1,8 +1,10 @@
+#include "FakeFileViewer.h"
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
 
 #include "apps/AppManagerController.h"
 #include "platform/FileName.h"
+#include "platform/FileViewer.h"
 
 #include <QFile>
 
@@ -188,6 +190,11 @@ private Q_SLOTS:
         QVERIFY(result.offersReveal() && !result.offersRetry());
         QCOMPARE(result.revealText(), QStringLiteral("Reveal in File Manager"));
         QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        FakeFileViewer viewer;
+        FileViewer::setInstance(&viewer);
+        controller.revealFailedPath();
+        FileViewer::setInstance(nullptr);
+        QCOMPARE(viewer.revealedPaths(), QList<QStringList>{{app.path}});
         QTest::qWait(50);
         QCOMPARE(HistoryService::shared().entries().size(), before);
         QVERIFY(AppManagerController::isAppRunning(app.path + QStringLiteral("/./")));

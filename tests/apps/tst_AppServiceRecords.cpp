@@ -60,6 +60,7 @@ private Q_SLOTS:
         QVERIFY(!service.app(one.id)->associatedFiles.at(1).selected && !service.app(one.id)->associatedFiles.at(2).selected);
         QVERIFY(service.app(one.id)->associatedFiles.at(0).selected);
 
+        QCOMPARE(service.installedTotalSize(), 17000);
         service.removeApps({one.id, QUuid::createUuid()});
         QCOMPARE(service.apps().size(), 1);
         QVERIFY(!service.app(one.id));
@@ -93,6 +94,7 @@ private Q_SLOTS:
         service.toggleGhostCategory(a.id, QStringLiteral("Cache"));
         QVERIFY(service.ghost(a.id)->files.first().selected);
 
+        QCOMPARE(service.ghostTotalSize(), 8192 + 4096 + 4096);
         // A group keeps the files still on disk and leaves the list once it has none.
         service.removeGhostFiles({a.files.first().id, b.files.first().id});
         QCOMPARE(service.ghosts().size(), 1);
