@@ -7,6 +7,7 @@
 #include "foundation/DiskService.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
+#include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 #include "platform/LocalFiles.h"
@@ -98,7 +99,7 @@ AppService::AppService(QObject *parent)
     , m_homePath(LocalFiles::homePath())
 {
     const QByteArray root = qgetenv(ApplicationsRootVariable);
-    m_applicationRoots = {root.isEmpty() ? QStringLiteral("/Applications") : QFile::decodeName(root)};
+    m_applicationRoots = {root.isEmpty() ? QStringLiteral("/Applications") : FileName::decode(root)};
 }
 
 AppService::~AppService()

@@ -1,5 +1,6 @@
 #include "AppsFixture.h"
 #include "FakeSizeProbe.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 
 #include "apps/SaturatingSum.h"
@@ -114,6 +115,18 @@ private Q_SLOTS:
         ghost.files.append(AssociatedFile::make(QStringLiteral("/a"), QStringLiteral("Cache"), max, {}));
         ghost.files.append(AssociatedFile::make(QStringLiteral("/b"), QStringLiteral("Cache"), max, {}));
         QCOMPARE(ghost.totalSize(), max);
+    }
+
+    void rootsComeFromTheEnvironment()
+    {
+        ScopedEnvironment environment;
+        environment.set(AppService::ApplicationsRootVariable, std::nullopt);
+        QCOMPARE(AppService().applicationRoots(), QStringList{"/Applications"});
+        environment.set(AppService::ApplicationsRootVariable, QByteArray("/tmp/fixture root"));
+        AppService service;
+        service.setHomePath(QStringLiteral("/home/u"));
+        QCOMPARE(service.applicationRoots(), QStringList{"/tmp/fixture root"});
+        QCOMPARE(service.ghostScanRoots(), (QStringList{"/tmp/fixture root", "/home/u/Applications"}));
     }
 
     void ghostsTabRequestIsHeld()
