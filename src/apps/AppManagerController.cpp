@@ -102,6 +102,7 @@ void AppManagerController::openUninstallSheet()
     if (!m_selectedApp)
         return;
     m_associatedFiles = m_selectedApp->associatedFiles;
+    m_sheetAppId = m_selectedApp->id;
     m_showConfirmation = true;
     Q_EMIT changed();
 }
@@ -180,7 +181,8 @@ void AppManagerController::uninstall()
         return;
     }
     setBusy(true, true);
-    const QList<AssociatedFile> files = m_associatedFiles;
+    // The sheet's ticks, when the sheet was opened for this app; never another app's files.
+    const QList<AssociatedFile> files = m_sheetAppId == app.id ? m_associatedFiles : app.associatedFiles;
     const QPointer<AppService> service = MainThread::guard(m_service.data());
     const QPointer<AppManagerController> self = MainThread::guard(this);
     JobPools::blocking().start([app, files, service, self] {

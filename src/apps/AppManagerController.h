@@ -113,6 +113,7 @@ private:
     Tab m_activeTab = Tab::Installed;
     bool m_showConfirmation = false;
     QList<AssociatedFile> m_associatedFiles;
+    QUuid m_sheetAppId; // the app whose files m_associatedFiles holds
     std::optional<UninstallResult> m_uninstallResult;
     bool m_isUninstalling = false;
     bool m_isBusy = false;

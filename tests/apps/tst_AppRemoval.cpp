@@ -562,6 +562,25 @@ private Q_SLOTS:
             QCOMPARE(result.failedPath, container);
     }
 
+    void theSheetsFilesNeverGoWithAnotherApp()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("First"), 10000, {1000});
+        fixture.addApp(QStringLiteral("Second"), 20000, {2000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp first = *fixture.appNamed(QStringLiteral("First"));
+        const RealInstalledApp second = *fixture.appNamed(QStringLiteral("Second"));
+        AppManagerController controller(fixture.service);
+        controller.selectApp(first.id);
+        controller.openUninstallSheet();
+        controller.closeUninstallSheet();
+        controller.selectApp(second.id);
+        controller.uninstall();
+        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
+        QCOMPARE(fixture.trash.requestedPaths(), (QStringList{second.path, second.associatedFiles.first().path}));
+        QVERIFY(FixtureTree::exists(first.associatedFiles.first().path));
+    }
+
     void pageAppearanceAndSelection()
     {
         RemovalFixture fixture;
