@@ -3,6 +3,7 @@
 // A throw-away applications root and home for App Manager tests, and an AppService pointed at them.
 
 #include "AppBundleFixture.h"
+#include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 
 #include "apps/AppService.h"
@@ -39,6 +40,14 @@ struct AppsFixture {
     {
         tree.file(QStringLiteral("home/Library/") + relative + QStringLiteral("/data"), contentSize);
         return home + QStringLiteral("/Library/") + relative;
+    }
+
+    // A Library folder that the probe measures at size.
+    QString measuredFolder(FakeSizeProbe &probe, const QString &relative, qint64 size)
+    {
+        const QString path = libraryFolder(relative);
+        probe.setSize(path, size);
+        return path;
     }
 
     bool load()

@@ -10,6 +10,7 @@
 #include "FakeTrash.h"
 #include "MemoryLogSink.h"
 
+#include "apps/AppManagerController.h"
 #include "foundation/HistoryService.h"
 
 struct RemovalFixture : AppsFixture {
@@ -43,10 +44,14 @@ struct RemovalFixture : AppsFixture {
         return *appNamed(name);
     }
 
-    static QList<HistoryEntry> historySince(qsizetype before)
+    // The sheet's Uninstall for the app, as the page runs it; the result once it shows.
+    std::optional<UninstallResult> uninstallThroughSheet(AppManagerController &controller, const RealInstalledApp &app)
     {
-        QCoreApplication::processEvents();
-        const QList<HistoryEntry> entries = HistoryService::shared().entries();
-        return entries.mid(0, entries.size() - before);
+        controller.selectApp(app.id);
+        controller.openUninstallSheet();
+        controller.uninstall();
+        if (!QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000))
+            return std::nullopt;
+        return controller.uninstallResult();
     }
 };

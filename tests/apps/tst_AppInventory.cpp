@@ -140,21 +140,14 @@ private Q_SLOTS:
         AppsFixture fixture;
         const QString bundle = fixture.bundle(QStringLiteral("Tool.app"), QStringLiteral("Tool"), QStringLiteral("com.v.tool"));
         probe.setSize(bundle, 50000);
-        const QString cache = fixture.libraryFolder(QStringLiteral("Caches/com.v.tool"));
-        probe.setSize(cache, 0);
+        const QString cache = fixture.measuredFolder(probe, QStringLiteral("Caches/com.v.tool"), 0);
         fixture.libraryFile(QStringLiteral("Preferences/com.v.tool.plist"), 0);
-        const QString byName = fixture.libraryFolder(QStringLiteral("Application Support/Tool"));
-        probe.setSize(byName, 4096);
-        const QString byId = fixture.libraryFolder(QStringLiteral("Application Support/com.v.tool"));
-        probe.setSize(byId, 8192);
-        const QString container = fixture.libraryFolder(QStringLiteral("Containers/com.v.tool"));
-        probe.setSize(container, 1024);
-        const QString group = fixture.libraryFolder(QStringLiteral("Group Containers/com.v.tool"));
-        probe.setSize(group, 2048);
-        const QString saved = fixture.libraryFolder(QStringLiteral("Saved Application State/com.v.tool.savedState"));
-        probe.setSize(saved, 3072);
-        const QString web = fixture.libraryFolder(QStringLiteral("WebKit/com.v.tool"));
-        probe.setSize(web, 5120);
+        const QString byName = fixture.measuredFolder(probe, QStringLiteral("Application Support/Tool"), 4096);
+        const QString byId = fixture.measuredFolder(probe, QStringLiteral("Application Support/com.v.tool"), 8192);
+        const QString container = fixture.measuredFolder(probe, QStringLiteral("Containers/com.v.tool"), 1024);
+        const QString group = fixture.measuredFolder(probe, QStringLiteral("Group Containers/com.v.tool"), 2048);
+        const QString saved = fixture.measuredFolder(probe, QStringLiteral("Saved Application State/com.v.tool.savedState"), 3072);
+        const QString web = fixture.measuredFolder(probe, QStringLiteral("WebKit/com.v.tool"), 5120);
 
         QVERIFY(fixture.load());
         const RealInstalledApp app = fixture.service.apps().first();
@@ -178,8 +171,7 @@ private Q_SLOTS:
         FakeSizeProbe probe;
         AppsFixture fixture;
         fixture.bundle(QStringLiteral("Same.app"), QStringLiteral("com.v.same"), QStringLiteral("com.v.same"));
-        const QString support = fixture.libraryFolder(QStringLiteral("Application Support/com.v.same"));
-        probe.setSize(support, 4096);
+        const QString support = fixture.measuredFolder(probe, QStringLiteral("Application Support/com.v.same"), 4096);
         QVERIFY(fixture.load());
         const RealInstalledApp app = fixture.service.apps().first();
         QCOMPARE(app.supportSize, 4096);
@@ -217,8 +209,7 @@ private Q_SLOTS:
         FakeSizeProbe probe;
         AppsFixture fixture;
         QVERIFY(AppBundleFixture::make(fixture.root + QStringLiteral("/NoId.app"), QVariantMap{{"CFBundleName", "NoId"}}));
-        const QString cache = fixture.libraryFolder(QStringLiteral("Caches/unknown"));
-        probe.setSize(cache, 2048);
+        const QString cache = fixture.measuredFolder(probe, QStringLiteral("Caches/unknown"), 2048);
         QVERIFY(fixture.load());
         QCOMPARE(fixture.service.apps().first().cacheSize, 2048);
     }

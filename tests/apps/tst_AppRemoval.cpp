@@ -139,11 +139,9 @@ private Q_SLOTS:
         QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
         QVERIFY(AppBundleFixture::make(app.path, QStringLiteral("Updated"), QStringLiteral("com.updated.app")));
         AppManagerController controller(fixture.service);
-        controller.selectApp(app.id);
-        controller.openUninstallSheet();
-        controller.uninstall();
-        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
-        const UninstallResult result = *controller.uninstallResult();
+        const std::optional<UninstallResult> shown = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(shown);
+        const UninstallResult result = *shown;
         QVERIFY(!result.success);
         QCOMPARE(result.error, QStringLiteral("Couldn't remove the app bundle: \"Updated.app\" changed since it was "
                                               "scanned, so it was left in place."));
@@ -232,11 +230,9 @@ private Q_SLOTS:
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Half"));
         fixture.trash.setFailingPaths({app.associatedFiles.at(1).path});
         AppManagerController controller(fixture.service);
-        controller.selectApp(app.id);
-        controller.openUninstallSheet();
-        controller.uninstall();
-        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
-        const UninstallResult result = *controller.uninstallResult();
+        const std::optional<UninstallResult> shown = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(shown);
+        const UninstallResult result = *shown;
         QVERIFY(!result.success);
         QCOMPARE(result.error, QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be moved."));
         QCOMPARE(result.failedPath, app.associatedFiles.at(1).path);
@@ -324,11 +320,7 @@ private Q_SLOTS:
         fixture.trash.setFailingPaths({app.path});
         fixture.admin.setExitCode(1);
         AppManagerController controller(fixture.service);
-        controller.selectApp(app.id);
-        controller.openUninstallSheet();
-        controller.uninstall();
-        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
-        QVERIFY(controller.uninstallResult()->offersRetry());
+        QVERIFY(fixture.uninstallThroughSheet(controller, app)->offersRetry());
 
         fixture.admin.runDirectly();
         controller.retryFromResult();

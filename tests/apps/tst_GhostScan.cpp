@@ -22,19 +22,14 @@ private Q_SLOTS:
     {
         FakeSizeProbe probe;
         AppsFixture fixture;
-        const QString cache = fixture.libraryFolder(QStringLiteral("Caches/com.vendor.gone"));
-        probe.setSize(cache, 10 << 20);
+        const QString cache = fixture.measuredFolder(probe, QStringLiteral("Caches/com.vendor.gone"), 10 << 20);
         const QString preferences = fixture.libraryFile(QStringLiteral("Preferences/com.vendor.gone.plist"), 2000);
         const QString cookies = fixture.libraryFile(QStringLiteral("HTTPStorages/com.vendor.gone.binarycookies"));
         probe.setSize(cookies, 4096);
-        const QString team = fixture.libraryFolder(QStringLiteral("Group Containers/ABCDE12345.com.vendor.gone"));
-        probe.setSize(team, 4096);
-        const QString group = fixture.libraryFolder(QStringLiteral("Group Containers/group.com.vendor.gone"));
-        probe.setSize(group, 4096);
-        const QString small = fixture.libraryFolder(QStringLiteral("Caches/com.vendor.small"));
-        probe.setSize(small, 1024);
-        const QString kept = fixture.libraryFolder(QStringLiteral("Caches/com.vendor.kept"));
-        probe.setSize(kept, 1025);
+        const QString team = fixture.measuredFolder(probe, QStringLiteral("Group Containers/ABCDE12345.com.vendor.gone"), 4096);
+        const QString group = fixture.measuredFolder(probe, QStringLiteral("Group Containers/group.com.vendor.gone"), 4096);
+        const QString small = fixture.measuredFolder(probe, QStringLiteral("Caches/com.vendor.small"), 1024);
+        const QString kept = fixture.measuredFolder(probe, QStringLiteral("Caches/com.vendor.kept"), 1025);
         fixture.libraryFolder(QStringLiteral("Caches/.com.vendor.hidden"));
         fixture.libraryFolder(QStringLiteral("Caches/vendorfolder"));
 
