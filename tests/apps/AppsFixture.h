@@ -50,6 +50,14 @@ struct AppsFixture {
         return path;
     }
 
+    static QStringList paths(const QList<AssociatedFile> &files)
+    {
+        QStringList found;
+        for (const AssociatedFile &file : files)
+            found.append(file.path);
+        return found;
+    }
+
     bool load()
     {
         service.loadInstalledApps();

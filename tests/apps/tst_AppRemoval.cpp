@@ -12,15 +12,6 @@ class AppRemovalTest : public QObject
 {
     Q_OBJECT
 
-private:
-    static QStringList itemPaths(const RealInstalledApp &app)
-    {
-        QStringList paths;
-        for (const AssociatedFile &file : app.associatedFiles)
-            paths.append(file.path);
-        return paths;
-    }
-
 private Q_SLOTS:
     void uninstallWithoutItemsMovesTheBundle()
     {
@@ -69,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(entry.detail, QStringLiteral("2 associated file(s) couldn't be moved."));
         QVERIFY(!entry.success);
         QCOMPARE(entry.bytesAffected, report.freedSize);
-        QCOMPARE(entry.paths, QStringList{app.path} + itemPaths(app));
+        QCOMPARE(entry.paths, QStringList{app.path} + AppsFixture::paths(app.associatedFiles));
     }
 
     void refusedBundleStillMovesItems()

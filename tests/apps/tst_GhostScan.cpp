@@ -8,15 +8,6 @@ class GhostScanTest : public QObject
 {
     Q_OBJECT
 
-private:
-    static QStringList filePaths(const GhostApp &ghost)
-    {
-        QStringList paths;
-        for (const AssociatedFile &file : ghost.files)
-            paths.append(file.path);
-        return paths;
-    }
-
 private Q_SLOTS:
     void leftoversOfOneApplicationFormOneGroup()
     {
@@ -42,7 +33,7 @@ private Q_SLOTS:
         QCOMPARE(gone.inferredName, QStringLiteral("Gone"));
         QVERIFY(gone.selected);
         QVERIFY(!gone.looksInstalled);
-        const QStringList goneFiles = filePaths(gone);
+        const QStringList goneFiles = AppsFixture::paths(gone.files);
         QCOMPARE(goneFiles.first(), cache);
         QCOMPARE(goneFiles.last(), preferences);
         QCOMPARE(QSet<QString>(goneFiles.cbegin(), goneFiles.cend()),
