@@ -451,22 +451,35 @@ qint64 DiskService::duSize(const QString &path, ProbeContext context, quint64 jo
 // place of one per folder: on a large home that is the difference between a second and a minute.
 QHash<QString, qint64> DiskService::duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job)
 {
+    return duVouchedSizes(parents, QStringLiteral("--max-depth=1"), context, job);
+}
+
+// The same two runs with -s give each argument its own total: an item whose totals agree shares no
+// link with an item measured before it in that run, so it is exactly what its own `du -sk` would say.
+QHash<QString, qint64> DiskService::duItemSizes(const QStringList &paths, ProbeContext context, quint64 job)
+{
+    return duVouchedSizes(paths, QStringLiteral("-s"), context, job);
+}
+
+QHash<QString, qint64> DiskService::duVouchedSizes(const QStringList &paths, const QString &reach,
+                                                   ProbeContext context, quint64 job)
+{
     QHash<QString, qint64> sizes;
-    if (s_sizeProbe.load() || parents.isEmpty())
+    if (s_sizeProbe.load() || paths.isEmpty())
         return sizes;
 
-    // Parents split into a few groups measured side by side, each group's arguments kept short.
+    // Paths split into a few groups measured side by side, each group's arguments kept short.
     const qsizetype ways = std::max(1, std::clamp(QThread::idealThreadCount(), 2, 8) / 2);
-    const qsizetype perGroup = (parents.size() + ways - 1) / ways;
+    const qsizetype perGroup = (paths.size() + ways - 1) / ways;
     QList<QStringList> groups;
     qsizetype bytes = 0;
-    for (qsizetype i = 0; i < parents.size(); ++i) {
-        const qsizetype length = parents.at(i).size() * 3 + 1; // a QChar takes at most 3 bytes of UTF-8
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const qsizetype length = FileName::encode(paths.at(i)).size() + 1; // the bytes it takes, and its NUL
         if (groups.isEmpty() || groups.constLast().size() >= perGroup || bytes + length > MaxArgumentBytes) {
             groups.append(QStringList());
             bytes = 0;
         }
-        groups.last().append(parents.at(i));
+        groups.last().append(paths.at(i));
         bytes += length;
     }
 
@@ -476,7 +489,7 @@ QHash<QString, qint64> DiskService::duSubfolderSizes(const QStringList &parents,
     std::atomic<qsizetype> next{0};
     auto work = [&] {
         for (qsizetype i = next.fetch_add(1); i < runs; i = next.fetch_add(1)) {
-            QStringList arguments{QStringLiteral("-k"), QStringLiteral("-0"), QStringLiteral("--max-depth=1")};
+            QStringList arguments{QStringLiteral("-k"), QStringLiteral("-0"), reach};
             if (i % 2 == 1)
                 arguments.prepend(QStringLiteral("-l"));
             arguments.append(QStringLiteral("--"));

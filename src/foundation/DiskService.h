@@ -106,6 +106,9 @@ public:
     // runs over all parents at once (see the definition). A subfolder whose size those runs cannot vouch
     // for is missing, and so is everything when the runs fail or are cancelled: measure those one by one.
     QHash<QString, qint64> duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job = 0);
+    // For each item (file or folder) of paths, its size exactly as duSize would measure it, from a few `du -s`
+    // runs over all of them; missing and measured-one-by-one as for duSubfolderSizes.
+    QHash<QString, qint64> duItemSizes(const QStringList &paths, ProbeContext context, quint64 job = 0);
 
     // Terminates the running probes of context, or of every context when none is given; does not wait.
     void cancelProbes(std::optional<ProbeContext> context = std::nullopt);
@@ -159,6 +162,10 @@ private:
     void startLargestDirectories();
     static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
     static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
+    // Runs `du -k -0 <reach>` and `du -l -k -0 <reach>` over the paths in a few groups side by side and keeps
+    // the records both agree on.
+    static QHash<QString, qint64> duVouchedSizes(const QStringList &paths, const QString &reach, ProbeContext context,
+                                                 quint64 job);
 
     KnownFolders m_folders;
     QStringList m_softwareFolders;

@@ -184,20 +184,45 @@ void HistoryService::clear()
         Qt::QueuedConnection);
 }
 
+void HistoryService::recordAll(const QList<HistoryEntry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, entries] {
+            bool added = false;
+            for (const HistoryEntry &entry : entries)
+                added = prepend(entry) || added;
+            if (!added)
+                return;
+            save();
+            Q_EMIT entriesChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void HistoryService::insert(const HistoryEntry &entry)
+{
+    if (!prepend(entry))
+        return;
+    save();
+    Q_EMIT entriesChanged();
+}
+
+bool HistoryService::prepend(const HistoryEntry &entry)
 {
     // An entry the file cannot hold would make every later write fail; refuse that one alone.
     QByteArray probe;
     QString error;
     if (!HistoryJson::encode({entry}, &probe, &error)) {
         logSaveFailure(error);
-        return;
+        return false;
     }
     m_entries.prepend(entry);
     if (m_entries.size() > MaxEntries)
         m_entries.resize(MaxEntries);
-    save();
-    Q_EMIT entriesChanged();
+    return true;
 }
 
 void HistoryService::save()

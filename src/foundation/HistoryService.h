@@ -39,6 +39,9 @@ public:
     QUrl fileURL() const { return QUrl::fromLocalFile(m_filePath); }
 
     void record(const HistoryEntry &entry);
+    // Several entries in the order given, as many record() calls would, with one write of the file:
+    // a batch of a hundred entries must not rewrite it a hundred times on the GUI thread.
+    void recordAll(const QList<HistoryEntry> &entries);
     void clear();
 
 Q_SIGNALS:
@@ -62,6 +65,7 @@ private:
     void noteSynced();
     void mergeChangesOnDisk();
     void insert(const HistoryEntry &entry);
+    bool prepend(const HistoryEntry &entry);
     void save();
     bool setUnreadableFileAside(QString *error);
 

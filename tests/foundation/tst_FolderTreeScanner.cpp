@@ -105,6 +105,28 @@ private Q_SLOTS:
         compareTrees(FolderTreeScanner(stop, probe, batchProbe, 1).scan(tree.root(), 0, 2), oneByOne);
     }
 
+    void itemBatchMeasuresExactlyAsOneDuPerItem()
+    {
+        FixtureTree tree;
+        const QString first = tree.file("x/first/data", 300000);
+        tree.folder("x/second");
+        QVERIFY(hardLink(first, tree.path("x/second/data")));
+        const QString file = tree.file("y/-file 'q'", 9000);
+        tree.file("y/plain/data", 40000);
+        tree.folder("y/empty");
+        const QStringList items{tree.path("x/first"), tree.path("x/second"), file, tree.path("y/plain"),
+                                tree.path("y/empty"), tree.path("y/missing")};
+        DiskService &disk = DiskService::shared();
+        const QHash<QString, qint64> batch = disk.duItemSizes(items, DiskService::ProbeContext::Generic);
+        QVERIFY(batch.contains(file));
+        QVERIFY(batch.contains(tree.path("y/plain")));
+        QVERIFY(!batch.contains(tree.path("y/missing")));
+        // Of two items sharing a link, at most the one measured first is vouched for.
+        QVERIFY(!batch.contains(tree.path("x/first")) || !batch.contains(tree.path("x/second")));
+        for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+            QCOMPARE(it.value(), disk.duSize(it.key(), DiskService::ProbeContext::Generic));
+    }
+
     void foldersTheBatchLeavesOutAreProbed()
     {
         FixtureTree tree;

@@ -231,6 +231,17 @@ private Q_SLOTS:
         QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(1)});
     }
 
+    void recordAllWritesOnceInOrder()
+    {
+        HistoryService service(m_folder);
+        QSignalSpy changed(&service, &HistoryService::entriesChanged);
+        service.recordAll({numbered(1), numbered(2), numbered(3)});
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(service.entries(), (QList<HistoryEntry>{numbered(3), numbered(2), numbered(1)}));
+        QCOMPARE(HistoryService(m_folder).entries(), service.entries());
+    }
+
     void clearLeavesAnEmptyArray()
     {
         HistoryService service(m_folder);

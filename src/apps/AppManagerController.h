@@ -1,0 +1,123 @@
+#pragma once
+
+// The App Manager page's state and removal flows without any widget: the selection, the uninstall
+// sheet's working copy of files, the single uninstall with its administrator retry, the bulk uninstall,
+// the removal of ghost groups and of one ghost's files, their confirmations' texts, and the result the
+// banner shows. Owned by the page on the GUI thread. Every removal runs as one job on
+// JobPools::blocking(), one at a time; changes to the service's lists reach the service even when the
+// page is gone by then, while the page state is applied only while this object lives.
+
+#include "apps/AppService.h"
+#include "apps/UninstallResult.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class AppManagerController : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Tab { Installed, Ghosts };
+    enum class SortOption { Name, Size, LastUsed };
+    struct PendingGhostRemove {
+        qint64 count = 0;
+        qint64 size = 0;
+    };
+
+    static constexpr int SuccessClearMs = 3000;
+    static constexpr int FailureClearMs = 5000;
+
+    explicit AppManagerController(AppService &service = AppService::shared(), QObject *parent = nullptr);
+
+    AppService &service() const { return *m_service; }
+
+    // Page state.
+    std::optional<RealInstalledApp> selectedApp() const { return m_selectedApp; }
+    std::optional<GhostApp> selectedGhost() const { return m_selectedGhost; }
+    QString searchText() const { return m_searchText; }
+    SortOption sortBy() const { return m_sortBy; }
+    Tab activeTab() const { return m_activeTab; }
+    bool showConfirmation() const { return m_showConfirmation; }
+    QList<AssociatedFile> associatedFiles() const { return m_associatedFiles; }
+    std::optional<UninstallResult> uninstallResult() const { return m_uninstallResult; }
+    bool isUninstalling() const { return m_isUninstalling; }
+    // True while any removal job runs: the page's list actions are disabled and every start is refused.
+    bool isBusy() const { return m_isBusy; }
+    bool bulkUninstall() const { return m_bulkUninstall; }
+    bool confirmGhostRemove() const { return m_confirmGhostRemove; }
+    PendingGhostRemove pendingGhostRemove() const { return m_pendingGhostRemove; }
+
+    void setSearchText(const QString &text);
+    void setSortBy(SortOption option);
+    void setActiveTab(Tab tab);
+    // Starts the inventory the first time it is needed and takes up the Dashboard's ghosts-tab request.
+    void pageAppeared();
+    // By id; an id no longer listed clears the selection.
+    void selectApp(const QUuid &appId);
+    void selectGhost(const QUuid &ghostId);
+
+    // The uninstall sheet for the shown app: its files copied, then ticked or unticked by id.
+    void openUninstallSheet();
+    void toggleSheetFile(const QUuid &fileId);
+    void closeUninstallSheet();
+
+    // Whether a running process was started from the bundle at path or from inside it.
+    static bool isAppRunning(const QString &path);
+
+    // The sheet's Uninstall for the shown app with the sheet's ticked files.
+    void uninstall();
+    // Moves the bundle with administrator rights; removed and freed are what the first attempt moved.
+    void retryWithAdminPrivileges(const RealInstalledApp &app, qint64 removed, qint64 freed);
+    // The banner's "Retry with password": the retry for the result's app with nothing carried over.
+    void retryFromResult();
+    void revealFailedPath() const;
+    void clearUninstallResult();
+
+    // The ghost pane's Remove: the ticked files of the ghost with that id.
+    void removeSelectedGhostFiles(const QUuid &ghostId);
+
+    void requestBulkUninstall();
+    void dismissBulkUninstall();
+    QString bulkUninstallTitle() const;
+    QString bulkUninstallMessage() const;
+    void uninstallSelectedApps();
+
+    void requestGhostRemoval(qint64 count, qint64 size);
+    void dismissGhostRemoval();
+    QString ghostRemovalTitle() const;
+    QString ghostRemovalMessage() const;
+    void removeSelectedGhosts();
+
+Q_SIGNALS:
+    // Any page state above changed.
+    void changed();
+
+private:
+    void setResult(const UninstallResult &result, int clearAfterMs);
+    void setBusy(bool busy, bool uninstalling);
+    void syncSelection();
+    void finishUninstall(const RealInstalledApp &app, const AppService::UninstallReport &report);
+    void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
+                          const AppService::AdminRetry &retry);
+
+    QPointer<AppService> m_service;
+    std::optional<RealInstalledApp> m_selectedApp;
+    std::optional<GhostApp> m_selectedGhost;
+    QString m_searchText;
+    SortOption m_sortBy = SortOption::Size;
+    Tab m_activeTab = Tab::Installed;
+    bool m_showConfirmation = false;
+    QList<AssociatedFile> m_associatedFiles;
+    QUuid m_sheetAppId; // the app whose files m_associatedFiles holds
+    std::optional<UninstallResult> m_uninstallResult;
+    bool m_isUninstalling = false;
+    bool m_isBusy = false;
+    bool m_bulkUninstall = false;
+    bool m_confirmGhostRemove = false;
+    PendingGhostRemove m_pendingGhostRemove;
+};

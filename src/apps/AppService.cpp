@@ -1,0 +1,526 @@
+#include "apps/AppService.h"
+
+#include "apps/GhostScanner.h"
+#include "apps/InstalledAppScanner.h"
+#include "apps/SaturatingSum.h"
+#include "foundation/AppLog.h"
+#include "foundation/DiskService.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/HistoryService.h"
+#include "platform/FileName.h"
+#include "platform/FileStatus.h"
+#include "platform/JobPools.h"
+#include "platform/LocalFiles.h"
+#include "platform/MainThread.h"
+#include "platform/ProcessRegistry.h"
+
+#include <atomic>
+
+struct AppService::ScanRun {
+    std::atomic<bool> stop{false};
+    quint64 job = ProcessRegistry::newJobToken();
+};
+
+namespace {
+
+enum class Recheck { Same, Gone, Changed };
+
+// Right before a move: is the item at the path still the one the scan saw?
+Recheck recheck(const QString &path, const ItemIdentity &identity)
+{
+    const FileStatus now = FileStatus::of(path);
+    if (now.isMissing())
+        return Recheck::Gone;
+    return identity.matches(now) ? Recheck::Same : Recheck::Changed;
+}
+
+FileError changedError(const QString &path)
+{
+    return FileError{QString::fromLatin1(AppService::ErrorDomain), AppService::ChangedSinceScanCode,
+                     QStringLiteral("\"%1\" changed since it was scanned, so it was left in place.")
+                         .arg(FileSystemService::lastPathComponent(path))};
+}
+
+void logUninstalled(const QString &name, qint64 items, qint64 bytes)
+{
+    AppLog::appManager().info(QStringLiteral("Uninstalled %1: %2 items, %3 bytes").arg(name).arg(items).arg(bytes));
+}
+
+void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
+{
+    if (deferred)
+        deferred->append(entry);
+    else
+        HistoryService::shared().record(entry);
+}
+
+template<typename Record>
+Record *findById(QList<Record> &records, const QUuid &id)
+{
+    const auto found = std::find_if(records.begin(), records.end(), [&id](const Record &each) { return each.id == id; });
+    return found == records.end() ? nullptr : &*found;
+}
+
+template<typename Record>
+const Record *findById(const QList<Record> &records, const QUuid &id)
+{
+    const auto found =
+        std::find_if(records.cbegin(), records.cend(), [&id](const Record &each) { return each.id == id; });
+    return found == records.cend() ? nullptr : &*found;
+}
+
+template<typename Record>
+bool flipSelected(Record *record)
+{
+    if (!record)
+        return false;
+    record->selected = !record->selected;
+    return true;
+}
+
+template<typename Record>
+bool setAllSelected(QList<Record> &records, bool selected)
+{
+    for (Record &each : records)
+        each.selected = selected;
+    return !records.isEmpty();
+}
+
+} // namespace
+
+AppService &AppService::shared()
+{
+    static AppService *service = new AppService;
+    return *service;
+}
+
+AppService::AppService(QObject *parent)
+    : QObject(parent)
+    , m_homePath(LocalFiles::homePath())
+{
+    const QByteArray root = qgetenv(ApplicationsRootVariable);
+    m_applicationRoots = {root.isEmpty() ? QStringLiteral("/Applications") : FileName::decode(root)};
+}
+
+AppService::~AppService()
+{
+    stopRun(m_installedRun);
+    stopRun(m_ghostRun);
+}
+
+void AppService::setOpenOnGhostsTab(bool open)
+{
+    if (m_openOnGhostsTab == open)
+        return;
+    m_openOnGhostsTab = open;
+    Q_EMIT openOnGhostsTabChanged(open);
+}
+
+qint64 AppService::installedTotalSize() const
+{
+    qint64 total = 0;
+    for (const RealInstalledApp &each : m_apps)
+        total = saturatingAdd(total, each.size);
+    return total;
+}
+
+qint64 AppService::ghostTotalSize() const
+{
+    qint64 total = 0;
+    for (const GhostApp &each : m_ghosts)
+        total = saturatingAdd(total, each.totalSize());
+    return total;
+}
+
+QList<QString> AppService::findAppBundles(const QString &folder, int depth)
+{
+    return InstalledAppScanner::findAppBundles(folder, depth);
+}
+
+std::optional<RealInstalledApp> AppService::app(const QUuid &id) const
+{
+    if (const RealInstalledApp *found = findById(m_apps, id))
+        return *found;
+    return std::nullopt;
+}
+
+std::optional<GhostApp> AppService::ghost(const QUuid &id) const
+{
+    if (const GhostApp *found = findById(m_ghosts, id))
+        return *found;
+    return std::nullopt;
+}
+
+void AppService::stopRun(const std::shared_ptr<ScanRun> &run)
+{
+    if (!run)
+        return;
+    run->stop.store(true);
+    DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, run->job);
+}
+
+void AppService::loadInstalledApps()
+{
+    stopRun(m_installedRun);
+    auto run = std::make_shared<ScanRun>();
+    m_installedRun = run;
+    setIsLoading(true);
+    const QStringList roots = m_applicationRoots;
+    const QString home = m_homePath;
+    const QPointer<AppService> guard = MainThread::guard(this);
+    JobPools::blocking().start([run, roots, home, guard] {
+        const QList<RealInstalledApp> apps = InstalledAppScanner::scan(roots, home, run->job, run->stop);
+        MainThread::post(guard, [run, apps](AppService *service) { service->finishInstalled(run, apps); });
+    });
+}
+
+void AppService::finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps)
+{
+    if (run != m_installedRun)
+        return;
+    m_installedRun.reset();
+    m_apps = apps;
+    Q_EMIT appsChanged();
+    if (!m_hasLoadedApps) {
+        m_hasLoadedApps = true;
+        Q_EMIT hasLoadedAppsChanged(true);
+    }
+    setIsLoading(false);
+}
+
+void AppService::cancelInstalledScan()
+{
+    stopRun(m_installedRun);
+}
+
+void AppService::scanGhosts()
+{
+    stopRun(m_ghostRun);
+    auto run = std::make_shared<ScanRun>();
+    m_ghostRun = run;
+    setIsScanningGhosts(true);
+    const QList<RealInstalledApp> installed = m_apps;
+    const QStringList roots = ghostScanRoots();
+    const QString home = m_homePath;
+    const QPointer<AppService> guard = MainThread::guard(this);
+    JobPools::blocking().start([run, installed, roots, home, guard] {
+        const QList<GhostApp> ghosts = GhostScanner::findGhosts(installed, roots, home, run->job, run->stop);
+        MainThread::post(guard, [run, ghosts](AppService *service) { service->finishGhosts(run, ghosts); });
+    });
+}
+
+void AppService::finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts)
+{
+    if (run != m_ghostRun)
+        return;
+    m_ghostRun.reset();
+    m_ghosts = ghosts;
+    Q_EMIT ghostsChanged();
+    setIsScanningGhosts(false);
+    if (!m_hasScannedGhosts) {
+        m_hasScannedGhosts = true;
+        Q_EMIT hasScannedGhostsChanged(true);
+    }
+}
+
+void AppService::cancelGhostScan()
+{
+    stopRun(m_ghostRun);
+}
+
+void AppService::setIsLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged(loading);
+}
+
+void AppService::setIsScanningGhosts(bool scanning)
+{
+    if (m_isScanningGhosts == scanning)
+        return;
+    m_isScanningGhosts = scanning;
+    Q_EMIT isScanningGhostsChanged(scanning);
+}
+
+RealInstalledApp *AppService::findApp(const QUuid &id)
+{
+    return findById(m_apps, id);
+}
+
+GhostApp *AppService::findGhost(const QUuid &id)
+{
+    return findById(m_ghosts, id);
+}
+
+void AppService::toggleAppSelection(const QUuid &appId)
+{
+    if (flipSelected(findApp(appId)))
+        Q_EMIT appsChanged();
+}
+
+void AppService::toggleAllApps(bool allSelected)
+{
+    if (setAllSelected(m_apps, !allSelected))
+        Q_EMIT appsChanged();
+}
+
+void AppService::toggleGhostSelection(const QUuid &ghostId)
+{
+    if (flipSelected(findGhost(ghostId)))
+        Q_EMIT ghostsChanged();
+}
+
+void AppService::toggleAllGhosts(bool allSelected)
+{
+    if (setAllSelected(m_ghosts, !allSelected))
+        Q_EMIT ghostsChanged();
+}
+
+namespace {
+
+bool toggleFile(QList<AssociatedFile> &files, const QUuid &fileId)
+{
+    return flipSelected(findById(files, fileId));
+}
+
+bool toggleCategory(QList<AssociatedFile> &files, const QString &category)
+{
+    bool all = true;
+    bool any = false;
+    for (const AssociatedFile &file : files) {
+        if (file.category == category) {
+            any = true;
+            all = all && file.selected;
+        }
+    }
+    if (!any)
+        return false;
+    for (AssociatedFile &file : files) {
+        if (file.category == category)
+            file.selected = !all;
+    }
+    return true;
+}
+
+} // namespace
+
+void AppService::toggleAssociatedFile(const QUuid &appId, const QUuid &fileId)
+{
+    if (RealInstalledApp *found = findApp(appId); found && toggleFile(found->associatedFiles, fileId))
+        Q_EMIT appsChanged();
+}
+
+void AppService::toggleAssociatedCategory(const QUuid &appId, const QString &category)
+{
+    if (RealInstalledApp *found = findApp(appId); found && toggleCategory(found->associatedFiles, category))
+        Q_EMIT appsChanged();
+}
+
+void AppService::toggleGhostFile(const QUuid &ghostId, const QUuid &fileId)
+{
+    if (GhostApp *found = findGhost(ghostId); found && toggleFile(found->files, fileId))
+        Q_EMIT ghostsChanged();
+}
+
+void AppService::toggleGhostCategory(const QUuid &ghostId, const QString &category)
+{
+    if (GhostApp *found = findGhost(ghostId); found && toggleCategory(found->files, category))
+        Q_EMIT ghostsChanged();
+}
+
+void AppService::toggleAllGhostFiles(const QUuid &ghostId)
+{
+    GhostApp *found = findGhost(ghostId);
+    if (!found)
+        return;
+    const bool all = std::all_of(found->files.cbegin(), found->files.cend(),
+                                 [](const AssociatedFile &file) { return file.selected; });
+    setAllSelected(found->files, !all);
+    Q_EMIT ghostsChanged();
+}
+
+void AppService::removeApps(const QSet<QUuid> &appIds)
+{
+    if (m_apps.removeIf([&appIds](const RealInstalledApp &each) { return appIds.contains(each.id); }) > 0)
+        Q_EMIT appsChanged();
+}
+
+void AppService::removeGhosts(const QSet<QUuid> &ghostIds)
+{
+    if (m_ghosts.removeIf([&ghostIds](const GhostApp &each) { return ghostIds.contains(each.id); }) > 0)
+        Q_EMIT ghostsChanged();
+}
+
+void AppService::removeGhostFiles(const QSet<QUuid> &fileIds)
+{
+    bool changed = false;
+    for (GhostApp &each : m_ghosts) {
+        if (each.files.removeIf([&fileIds](const AssociatedFile &file) { return fileIds.contains(file.id); }) > 0)
+            changed = true;
+    }
+    if (m_ghosts.removeIf([](const GhostApp &each) { return each.files.isEmpty(); }) > 0)
+        changed = true;
+    if (changed)
+        Q_EMIT ghostsChanged();
+}
+
+AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
+                                                  QList<HistoryEntry> *deferredHistory)
+{
+    UninstallReport report;
+    report.appPath = app.path;
+    switch (recheck(app.path, app.identity)) {
+    case Recheck::Gone:
+        // Someone removed it already: it counts as moved, and frees nothing now.
+        report.appWasMoved = true;
+        break;
+    case Recheck::Changed:
+        report.appError = changedError(app.path);
+        break;
+    case Recheck::Same:
+        report.appError = FileSystemService::shared().moveToTrash(app.path);
+        report.appWasMoved = !report.appError;
+        if (report.appWasMoved)
+            report.freedSize = app.size;
+        break;
+    }
+
+    QStringList historyPaths{app.path};
+    for (const AssociatedFile &file : files) {
+        if (!file.selected)
+            continue;
+        historyPaths.append(file.path);
+        const Recheck state = recheck(file.path, file.identity);
+        if (state == Recheck::Gone)
+            continue;
+        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path)) {
+            ++report.filesRemoved;
+            report.freedSize = saturatingAdd(report.freedSize, file.size);
+            continue;
+        }
+        ++report.filesFailedCount;
+        report.failedPaths.append(file.path);
+    }
+
+    const bool success = report.appWasMoved && report.filesFailedCount == 0;
+    std::optional<QString> detail;
+    if (report.appError) {
+        AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, report.appError->message));
+        detail = report.appError->message;
+    } else if (report.filesFailedCount > 0) {
+        AppLog::appManager().error(
+            QStringLiteral("Uninstall %1 partial: %2 files failed").arg(app.name).arg(report.filesFailedCount));
+        detail = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(report.filesFailedCount);
+    } else {
+        logUninstalled(app.name, report.filesRemoved + 1, report.freedSize);
+    }
+    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall,
+                              (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
+                              historyPaths.mid(0, HistoryPathLimit), report.freedSize, success, detail),
+           deferredHistory);
+    return report;
+}
+
+AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<GhostApp> &ghosts)
+{
+    AssociatedRemoval removal;
+    for (const GhostApp &ghost : ghosts) {
+        if (!ghost.selected)
+            continue;
+        for (const AssociatedFile &file : ghost.files) {
+            if (!file.selected)
+                continue;
+            const Recheck state = recheck(file.path, file.identity);
+            if (state == Recheck::Gone) {
+                removal.goneFileIds.insert(file.id);
+                continue;
+            }
+            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path)) {
+                ++removal.filesRemoved;
+                removal.freedSize = saturatingAdd(removal.freedSize, file.size);
+                removal.goneFileIds.insert(file.id);
+                continue;
+            }
+            removal.failedPaths.append(file.path);
+        }
+    }
+    return removal;
+}
+
+AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory)
+{
+    AdminRetry retry;
+    const Recheck state = recheck(app.path, app.identity);
+    if (state == Recheck::Changed) {
+        retry.error = changedError(app.path);
+        return retry;
+    }
+    if (state == Recheck::Same) {
+        retry.error = FileSystemService::shared().moveToTrashAsAdmin(app.path);
+        if (retry.error)
+            return retry;
+        retry.freedSize = app.size;
+    }
+    retry.ok = true;
+    logUninstalled(app.name, 1, retry.freedSize);
+    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall, QStringLiteral("Uninstalled ") + app.name, {app.path},
+                              retry.freedSize, true),
+           deferredHistory);
+    return retry;
+}
+
+QString AppService::relativeDateText(const RealInstalledApp &app) const
+{
+    return relativeDateText(app.lastUsed, now());
+}
+
+QString AppService::relativeDateText(const std::optional<QDateTime> &lastUsed, const QDateTime &now)
+{
+    if (!lastUsed || !lastUsed->isValid())
+        return QStringLiteral("Unknown");
+    // Whole elapsed days: 23:00 yesterday to 08:00 today is still today.
+    const qint64 days = lastUsed->secsTo(now) / 86400;
+    if (days == 0)
+        return QStringLiteral("Today");
+    if (days == 1)
+        return QStringLiteral("Yesterday");
+    if (days > 6) {
+        if (days < 30)
+            return QStringLiteral("%1 weeks ago").arg(days / 7);
+        if (days < 365)
+            return QStringLiteral("%1 months ago").arg(days / 30);
+        return QStringLiteral("%1 years ago").arg(days / 365);
+    }
+    return QStringLiteral("%1 days ago").arg(days);
+}
+
+void AppService::setApplicationRoots(const QStringList &roots)
+{
+    m_applicationRoots = roots;
+}
+
+void AppService::setHomePath(const QString &path)
+{
+    m_homePath = path;
+}
+
+QStringList AppService::ghostScanRoots() const
+{
+    QStringList roots = m_applicationRoots;
+    const QString homeApplications = m_homePath + QLatin1String("/Applications");
+    if (!roots.contains(homeApplications))
+        roots.append(homeApplications);
+    return roots;
+}
+
+void AppService::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime AppService::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+// The App Manager's service: the installed applications with their Library items, the leftover groups
+// of removed applications, the scan flags, the check marks the pages write by id, and the removals
+// (uninstall, leftover removal, the administrator retry of a bundle). One instance for the process
+// (shared()); lives on the GUI thread, where every published change happens. Scans run on
+// JobPools::blocking() under a job token and a generation: a newer start supersedes an older scan,
+// which then publishes nothing. The removal calls block and run on whatever thread calls them.
+
+#include "apps/GhostApp.h"
+#include "apps/RealInstalledApp.h"
+#include "foundation/FileError.h"
+#include "foundation/HistoryEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppService : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr char ApplicationsRootVariable[] = "QUILLMERE_APPLICATIONS_ROOT";
+    static constexpr int HistoryPathLimit = 200;
+    // The domain of the errors this service makes itself.
+    static constexpr char ErrorDomain[] = "Quillmere.AppManager";
+    // An item that is no longer the one the scan saw (replaced or changed) and was left alone.
+    static constexpr int ChangedSinceScanCode = -3;
+
+    struct UninstallReport {
+        QString appPath;
+        bool appWasMoved = false;
+        std::optional<FileError> appError; // exactly when the bundle was not moved
+        qint64 filesRemoved = 0;
+        qint64 filesFailedCount = 0;
+        qint64 freedSize = 0;
+        QStringList failedPaths; // the associated items that stayed, in order
+    };
+
+    struct AssociatedRemoval {
+        qint64 filesRemoved = 0;
+        qint64 freedSize = 0;
+        QStringList failedPaths;
+        // Files that are no longer at their path: moved now, or already gone.
+        QSet<QUuid> goneFileIds;
+    };
+
+    struct AdminRetry {
+        bool ok = false;
+        qint64 freedSize = 0; // the bundle's size, 0 when nothing was left at its path
+        std::optional<FileError> error;
+    };
+
+    static AppService &shared();
+
+    // The inventory root is "/Applications", or $QUILLMERE_APPLICATIONS_ROOT when set; home is $HOME.
+    explicit AppService(QObject *parent = nullptr);
+    ~AppService() override;
+
+    // Published state.
+    QList<RealInstalledApp> apps() const { return m_apps; }
+    QList<GhostApp> ghosts() const { return m_ghosts; }
+    bool isLoading() const { return m_isLoading; }
+    bool isScanningGhosts() const { return m_isScanningGhosts; }
+    bool hasScannedGhosts() const { return m_hasScannedGhosts; }
+    bool openOnGhostsTab() const { return m_openOnGhostsTab; }
+    // True once the first inventory of the process has published, so "none found" differs from "not yet".
+    bool hasLoadedApps() const { return m_hasLoadedApps; }
+    void setOpenOnGhostsTab(bool open);
+
+    // Bundle sizes of every app, and file sizes of every ghost ticked or not; both stop at the 64-bit maximum.
+    qint64 installedTotalSize() const;
+    qint64 ghostTotalSize() const;
+
+    std::optional<RealInstalledApp> app(const QUuid &id) const;
+    std::optional<GhostApp> ghost(const QUuid &id) const;
+
+    // Each returns at once; a scan still running is superseded.
+    void loadInstalledApps();
+    void scanGhosts();
+    // Ends only this service's own scan and its probes; the flag clears when its partial list publishes.
+    void cancelInstalledScan();
+    void cancelGhostScan();
+
+    // Check marks, by id; an unknown id changes nothing. Each change is one change signal.
+    void toggleAppSelection(const QUuid &appId);
+    // Sets every app's mark to the opposite of allSelected.
+    void toggleAllApps(bool allSelected);
+    void toggleGhostSelection(const QUuid &ghostId);
+    void toggleAllGhosts(bool allSelected);
+    void toggleAssociatedFile(const QUuid &appId, const QUuid &fileId);
+    // Unticks the category's files when all are ticked, else ticks them all.
+    void toggleAssociatedCategory(const QUuid &appId, const QString &category);
+    void toggleGhostFile(const QUuid &ghostId, const QUuid &fileId);
+    void toggleGhostCategory(const QUuid &ghostId, const QString &category);
+    void toggleAllGhostFiles(const QUuid &ghostId);
+    void removeApps(const QSet<QUuid> &appIds);
+    void removeGhosts(const QSet<QUuid> &ghostIds);
+    // Takes the gone files out of their groups and the groups left without files out of the list.
+    void removeGhostFiles(const QSet<QUuid> &fileIds);
+
+    // Moves the bundle and the ticked items to the Trash, each re-checked against the scan right before;
+    // writes one log line and one history entry (appended to deferredHistory instead, when given, for a
+    // batch to record at once). Blocking, any thread; reads no state of the service.
+    static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
+                                     QList<HistoryEntry> *deferredHistory = nullptr);
+    // Moves the ticked files of the ticked groups; only files actually moved count. Blocking, any thread.
+    static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts);
+    // The bundle through the administrator prompt, re-checked first; a success is logged and recorded
+    // as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
+    // Blocking (the prompt is another process): call it on a worker.
+    static AdminRetry retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
+
+    // The inventory's bundle discovery (one folder level below the given one).
+    static QList<QString> findAppBundles(const QString &folder, int depth);
+
+    // "Today", "Yesterday", "N days ago", ... from whole elapsed days; "Unknown" without a date.
+    QString relativeDateText(const RealInstalledApp &app) const;
+    static QString relativeDateText(const std::optional<QDateTime> &lastUsed, const QDateTime &now);
+
+    // For tests and manual runs; set while no scan runs.
+    QStringList applicationRoots() const { return m_applicationRoots; }
+    void setApplicationRoots(const QStringList &roots);
+    QString homePath() const { return m_homePath; }
+    void setHomePath(const QString &path);
+    // The inventory roots and home + "/Applications": where installed bundles are looked for.
+    QStringList ghostScanRoots() const;
+    void setClock(Clock clock);
+    QDateTime now() const;
+
+Q_SIGNALS:
+    void appsChanged();
+    void ghostsChanged();
+    void isLoadingChanged(bool loading);
+    void isScanningGhostsChanged(bool scanning);
+    void hasScannedGhostsChanged(bool scanned);
+    void openOnGhostsTabChanged(bool open);
+    void hasLoadedAppsChanged(bool loaded);
+
+private:
+    struct ScanRun;
+
+    void finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps);
+    void finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts);
+    void stopRun(const std::shared_ptr<ScanRun> &run);
+    void setIsLoading(bool loading);
+    void setIsScanningGhosts(bool scanning);
+    RealInstalledApp *findApp(const QUuid &id);
+    GhostApp *findGhost(const QUuid &id);
+
+    QList<RealInstalledApp> m_apps;
+    QList<GhostApp> m_ghosts;
+    bool m_isLoading = false;
+    bool m_isScanningGhosts = false;
+    bool m_hasScannedGhosts = false;
+    bool m_openOnGhostsTab = false;
+    bool m_hasLoadedApps = false;
+
+    std::shared_ptr<ScanRun> m_installedRun;
+    std::shared_ptr<ScanRun> m_ghostRun;
+
+    QStringList m_applicationRoots;
+    QString m_homePath;
+    Clock m_clock;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+// One file or folder of an installed application's or a ghost group's Library items. A plain value.
+
+#include "apps/ItemIdentity.h"
+
+#include <QString>
+#include <QUuid>
+
+struct AssociatedFile {
+    QUuid id;
+    QString path;
+    QString category; // "Cache", "Preferences", "Support", "Container" or "Other"
+    qint64 size = 0;
+    bool selected = true;
+    ItemIdentity identity; // as the scan saw it
+
+    static AssociatedFile make(const QString &path, const QString &category, qint64 size,
+                               const ItemIdentity &identity);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+// The leftover Library items of one application that is no longer installed, grouped by identifier.
+// A plain value.
+
+#include "apps/AssociatedFile.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+struct GhostApp {
+    QUuid id;
+    QString inferredName;
+    QString bundleID;
+    QList<AssociatedFile> files;
+    bool selected = true;
+    bool looksInstalled = false;
+
+    // The sizes of every file, ticked or not, saturating at the 64-bit maximum.
+    qint64 totalSize() const;
+    // The distinct categories of the files, in ascending text order.
+    QStringList sortedCategories() const;
+    // The files of exactly this category, in their order.
+    QList<AssociatedFile> filesInCategory(const QString &category) const;
+};

@@ -1,0 +1,235 @@
+#include "apps/GhostRules.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr const char *SystemPrefixes[] = {"com.apple.",       "com.apple-",         "apple.",
+                                          "group.com.apple.", "group.is.workflow.", "groups.com.apple."};
+constexpr const char *SystemNames[] = {"crashreporter", "syncservices",        "quick look",          "icloud",
+                                       "app store",     "compressor",          "motion",              "diskimages",
+                                       "videosubscriptionsd", "networkserviceproxy", "animoji", "caches",
+                                       ".ds_store",     ".localized",          "mozilla",             "io.branch"};
+constexpr const char *ComponentPrefixes[] = {"com.crashlytics.", "io.branch.", "com.bugsnag.", "org.swift.swiftpm"};
+
+qsizetype characterCount(const QString &text)
+{
+    return text.toUcs4().size();
+}
+
+bool startsWithAny(const QString &text, const auto &prefixes)
+{
+    for (const char *prefix : prefixes) {
+        if (text.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+// The second component when the text has at least 3 and it is at least 4 characters long.
+std::optional<QString> longSecondComponent(const QString &text)
+{
+    const QStringList parts = GhostRules::components(text);
+    if (parts.size() < 3 || characterCount(parts.at(1)) < 4)
+        return std::nullopt;
+    return parts.at(1);
+}
+
+// Whether text begins with prefix followed by ".".
+bool startsWithComponents(const QString &text, const QString &prefix)
+{
+    return text.size() > prefix.size() && text.at(prefix.size()) == u'.' && text.startsWith(prefix);
+}
+
+bool anyContains(const QSet<QString> &texts, const QString &part)
+{
+    for (const QString &text : texts) {
+        if (GhostRules::textContains(text, part))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+GhostRules::GhostRules(InstalledQuestion isBundleInstalled)
+    : m_isBundleInstalled(std::move(isBundleInstalled))
+{
+}
+
+QStringList GhostRules::components(const QString &text)
+{
+    return text.split(u'.', Qt::KeepEmptyParts);
+}
+
+bool GhostRules::textContains(const QString &text, const QString &part)
+{
+    return !text.isEmpty() && !part.isEmpty() && text.contains(part);
+}
+
+bool GhostRules::isPathComponent(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+        && !name.contains(QChar(u'\0'));
+}
+
+QString GhostRules::strippingContainerPrefix(const QString &text)
+{
+    const QStringList parts = components(text);
+    if (parts.size() < 3)
+        return text;
+    const QString first = parts.first();
+    const QString lowered = first.toLower();
+    if (lowered == QLatin1String("group") || lowered == QLatin1String("groups"))
+        return parts.mid(1).join(u'.');
+    const QList<uint> characters = first.toUcs4();
+    bool hasLetter = false;
+    bool hasNumber = false;
+    for (uint character : characters) {
+        if (QChar::isLetter(character))
+            hasLetter = true;
+        else if (QChar::isNumber(character))
+            hasNumber = true;
+        else
+            return text;
+    }
+    if (characters.size() > 5 && hasLetter && hasNumber)
+        return parts.mid(1).join(u'.');
+    return text;
+}
+
+std::optional<QString> GhostRules::vendorPrefix(const QString &text)
+{
+    const QStringList parts = components(text.toLower());
+    if (parts.size() < 3)
+        return std::nullopt;
+    return parts.at(0) + u'.' + parts.at(1);
+}
+
+bool GhostRules::isExcludedIdentifier(const QString &text)
+{
+    const QString lowered = text.toLower();
+    if (characterCount(lowered) <= 4)
+        return true;
+    const QString stripped = strippingContainerPrefix(lowered);
+    if (startsWithAny(stripped, SystemPrefixes) || startsWithAny(lowered, SystemPrefixes))
+        return true;
+    for (const char *name : SystemNames) {
+        if (lowered == QLatin1String(name))
+            return true;
+    }
+    return startsWithAny(stripped, ComponentPrefixes);
+}
+
+bool GhostRules::isBundleInstalled(const QString &identifier) const
+{
+    return m_isBundleInstalled && m_isBundleInstalled(identifier);
+}
+
+bool GhostRules::askCached(const QString &identifier, LookupCache &cache) const
+{
+    const auto known = cache.constFind(identifier);
+    if (known != cache.cend())
+        return known.value();
+    const bool installed = isBundleInstalled(identifier);
+    cache.insert(identifier, installed);
+    return installed;
+}
+
+bool GhostRules::matchesInstalledIdentifier(const QString &identifier, LookupCache &cache) const
+{
+    QStringList parts = components(identifier);
+    while (parts.size() >= 3) {
+        if (askCached(parts.join(u'.'), cache))
+            return true;
+        const QString last = parts.last();
+        if (last.contains(u'-')) {
+            const QStringList pieces = last.split(u'-');
+            const QString stem = parts.mid(0, parts.size() - 1).join(u'.') + u'.';
+            for (qsizetype k = pieces.size() - 1; k >= 1; --k) {
+                if (askCached(stem + pieces.mid(0, k).join(u'-'), cache))
+                    return true;
+            }
+        }
+        parts.removeLast();
+    }
+    return false;
+}
+
+bool GhostRules::belongsToInstalledApp(const QString &candidate, LookupCache &cache,
+                                       const QSet<QString> &installedIdentifiers,
+                                       const QSet<QString> &vendorPrefixes) const
+{
+    QString stripped = strippingContainerPrefix(candidate);
+    if (stripped.endsWith(QLatin1String(".binarycookies")))
+        stripped.chop(int(qstrlen(".binarycookies")));
+    const QString lowered = stripped.toLower();
+    if (matchesInstalledIdentifier(stripped, cache))
+        return true;
+    if (lowered != stripped && matchesInstalledIdentifier(lowered, cache))
+        return true;
+    if (installedIdentifiers.contains(lowered))
+        return true;
+    for (const QString &installed : installedIdentifiers) {
+        if (startsWithComponents(lowered, installed) || startsWithComponents(installed, lowered))
+            return true;
+    }
+    if (const std::optional<QString> vendor = vendorPrefix(lowered); vendor && vendorPrefixes.contains(*vendor))
+        return true;
+    if (const std::optional<QString> second = longSecondComponent(lowered))
+        return anyContains(installedIdentifiers, *second);
+    return false;
+}
+
+bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
+                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier)
+{
+    if (installedNames.contains(groupName) || installedIdentifiers.contains(groupIdentifier))
+        return true;
+    for (const QString &name : installedNames) {
+        if (textContains(name, groupName) || textContains(groupName, name))
+            return characterCount(groupName) > 3;
+    }
+    if (const std::optional<QString> second = longSecondComponent(groupIdentifier))
+        return anyContains(installedIdentifiers, *second);
+    return false;
+}
+
+QString GhostRules::inferredAppName(const QString &identifier)
+{
+    const QStringList parts = components(identifier);
+    if (parts.size() < 3)
+        return identifier;
+    QString last = parts.last();
+    last.replace(u'-', u' ').replace(u'_', u' ');
+    QStringList words;
+    for (const QString &piece : last.split(u' ', Qt::SkipEmptyParts)) {
+        const QList<uint> characters = piece.toUcs4();
+        const QString first = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), 1);
+        words.append(first.toUpper() + piece.mid(first.size()));
+    }
+    return words.join(u' ');
+}
+
+bool GhostRules::isUnclaimedSupportName(const QString &entryName, const QSet<QString> &installedNames,
+                                        const QSet<QString> &installedIdentifiers)
+{
+    const QString lowered = entryName.toLower();
+    if (installedNames.contains(lowered))
+        return false;
+    for (const QString &name : installedNames) {
+        if (textContains(name, lowered) || textContains(lowered, name))
+            return false;
+    }
+    static const QRegularExpression separators(QStringLiteral("[\\s\\-_]+"));
+    QStringList words;
+    for (const QString &word : lowered.split(separators, Qt::SkipEmptyParts)) {
+        if (characterCount(word) >= 3)
+            words.append(word);
+    }
+    for (const QString &word : words) {
+        if (anyContains(installedNames, word) || anyContains(installedIdentifiers, word))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The outcome of one App Manager removal as the result banner shows it, with the texts and actions it
+// offers. A plain value; a fresh id for every outcome.
+
+#include "apps/RealInstalledApp.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+struct UninstallResult {
+    QUuid id = QUuid::createUuid();
+    QString appName;
+    qint64 removedCount = 0;
+    qint64 freedSize = 0;
+    bool success = false;
+    std::optional<QString> error;
+    std::optional<QString> failedPath;
+    std::optional<RealInstalledApp> retryableApp;
+
+    // "NAME cleaned" or "Failed: NAME".
+    QString title() const;
+    // "N items moved to Trash · SIZE freed", or the error ("Unknown error" without one).
+    QString detail() const;
+    // Failures only.
+    bool offersRetry() const { return !success && retryableApp.has_value(); }
+    bool offersReveal() const { return !success && failedPath.has_value(); }
+
+    static QString retryText();
+    static QString retryHelpText();
+    static QString revealText();
+    static QString revealHelpText();
+};

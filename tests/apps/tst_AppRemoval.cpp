@@ -1,0 +1,594 @@
+#include "FakeFileViewer.h"
+#include "RemovalFixture.h"
+#include "TestRegistry.h"
+
+#include "apps/AppManagerController.h"
+#include "platform/FileName.h"
+#include "platform/FileViewer.h"
+
+#include <QFile>
+
+class AppRemovalTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void uninstallWithoutItemsMovesTheBundle()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Solo"), 50000);
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Solo"));
+        const qsizetype before = HistoryService::shared().entries().size();
+
+        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        QVERIFY(report.appWasMoved);
+        QVERIFY(!report.appError);
+        QCOMPARE(report.freedSize, 50000);
+        QVERIFY(!FixtureTree::exists(app.path));
+        QVERIFY(fixture.log.contains(QStringLiteral("[AppManager] Uninstalled Solo: 1 items, 50000 bytes")));
+        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+        const HistoryEntry entry = HistoryService::shared().entries().first();
+        QCOMPARE(entry.kind, HistoryEntry::Kind::Uninstall);
+        QCOMPARE(entry.title, QStringLiteral("Uninstalled Solo"));
+        QCOMPARE(entry.paths, QStringList{app.path});
+        QCOMPARE(entry.bytesAffected, 50000);
+        QVERIFY(entry.success);
+        QVERIFY(!entry.detail);
+    }
+
+    void failedItemsAreCountedApart()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Five"), 10000, {1000, 2000, 3000, 4000, 5000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Five"));
+        QCOMPARE(app.associatedFiles.size(), 5);
+        fixture.trash.setFailingPaths({app.associatedFiles.at(1).path, app.associatedFiles.at(3).path});
+        const qsizetype before = HistoryService::shared().entries().size();
+
+        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        QVERIFY(report.appWasMoved);
+        QCOMPARE(report.filesRemoved, 3);
+        QCOMPARE(report.filesFailedCount, 2);
+        QCOMPARE(report.freedSize, 10000 + 1000 + 3000 + 5000);
+        QCOMPARE(report.failedPaths, (QStringList{app.associatedFiles.at(1).path, app.associatedFiles.at(3).path}));
+        QVERIFY(fixture.log.contains(QStringLiteral("Uninstall Five partial: 2 files failed")));
+        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+        const HistoryEntry entry = HistoryService::shared().entries().first();
+        QCOMPARE(entry.title, QStringLiteral("Uninstall failed: Five"));
+        QCOMPARE(entry.detail, QStringLiteral("2 associated file(s) couldn't be moved."));
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.bytesAffected, report.freedSize);
+        QCOMPARE(entry.paths, QStringList{app.path} + AppsFixture::paths(app.associatedFiles));
+    }
+
+    void refusedBundleStillMovesItems()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Locked"), 10000, {1000, 2000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Locked"));
+        fixture.trash.setFailingPaths({app.path});
+        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        QVERIFY(!report.appWasMoved);
+        QVERIFY(report.appError);
+        QCOMPARE(report.filesRemoved, 2);
+        QCOMPARE(report.freedSize, 3000);
+        QVERIFY(fixture.log.contains(QStringLiteral("Uninstall Locked failed: ") + report.appError->message));
+    }
+
+    void itemsAreCheckedRightBeforeTheyMove()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Check"), 10000, {1000, 2000, 3000, 4000});
+        QVERIFY(fixture.load());
+        RealInstalledApp app = *fixture.appNamed(QStringLiteral("Check"));
+        const QList<AssociatedFile> files = app.associatedFiles;
+        // Replaced since the scan, deleted since the scan, not ticked, untouched.
+        QVERIFY(TempFolder::removeTree(FileName::encode(files.at(0).path)));
+        fixture.tree.file(files.at(0).path.mid(fixture.tree.root().size() + 1) + QStringLiteral("/other"), 5);
+        QVERIFY(TempFolder::removeTree(FileName::encode(files.at(1).path)));
+        app.associatedFiles[2].selected = false;
+        const qsizetype before = HistoryService::shared().entries().size();
+
+        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        QCOMPARE(report.filesRemoved, 1);
+        QCOMPARE(report.filesFailedCount, 1);
+        QCOMPARE(report.failedPaths, QStringList{files.at(0).path});
+        QCOMPARE(report.freedSize, 10000 + 4000);
+        QVERIFY(FixtureTree::exists(files.at(0).path));
+        QVERIFY(FixtureTree::exists(files.at(2).path));
+        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+        QCOMPARE(HistoryService::shared().entries().first().paths,
+                 (QStringList{app.path, files.at(0).path, files.at(1).path, files.at(3).path}));
+    }
+
+    void bundleGoneCountsAsMovedWithNothingFreed()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Gone"), 10000);
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Gone"));
+        QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
+        const AppService::UninstallReport report = AppService::uninstall(app, {});
+        QVERIFY(report.appWasMoved);
+        QCOMPARE(report.freedSize, 0);
+        const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(app);
+        QVERIFY(retry.ok);
+        QCOMPARE(retry.freedSize, 0);
+        QVERIFY(fixture.admin.calls().isEmpty());
+    }
+
+    void aBundleChangedSinceTheScanStaysWithoutAPrompt()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Updated"), 10000, {1000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Updated"));
+        // An update replaced the bundle: a new folder at the same path.
+        QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
+        QVERIFY(AppBundleFixture::make(app.path, QStringLiteral("Updated"), QStringLiteral("com.updated.app")));
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> shown = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(shown);
+        const UninstallResult result = *shown;
+        QVERIFY(!result.success);
+        QCOMPARE(result.error, QStringLiteral("Couldn't remove the app bundle: \"Updated.app\" changed since it was "
+                                              "scanned, so it was left in place."));
+        QVERIFY(!result.offersRetry());
+        QCOMPARE(result.removedCount, 1);
+        QVERIFY(FixtureTree::exists(app.path));
+        QVERIFY(fixture.admin.calls().isEmpty());
+    }
+
+    void historyListsAtMost200Paths()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Many"), 10000);
+        QVERIFY(fixture.load());
+        RealInstalledApp app = *fixture.appNamed(QStringLiteral("Many"));
+        QList<AssociatedFile> files;
+        for (int i = 0; i < 250; ++i)
+            files.append(AssociatedFile::make(fixture.home + QStringLiteral("/missing%1").arg(i), QStringLiteral("Other"), 1, {}));
+        const qsizetype before = HistoryService::shared().entries().size();
+        AppService::uninstall(app, files);
+        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+        const QStringList paths = HistoryService::shared().entries().first().paths;
+        QCOMPARE(paths.size(), 200);
+        QCOMPARE(paths.first(), app.path);
+        QCOMPARE(paths.last(), files.at(198).path);
+    }
+
+    void runningAppIsRefused()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Busy"), 10000, {1000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Busy"));
+        fixture.running.setBundlePaths({app.path + QStringLiteral("/Contents/Library/Agent.app")});
+        AppManagerController controller(fixture.service);
+        controller.selectApp(app.id);
+        controller.openUninstallSheet();
+        const qsizetype before = HistoryService::shared().entries().size();
+        controller.uninstall();
+        QVERIFY(!controller.showConfirmation());
+        QVERIFY(!controller.isUninstalling());
+        const UninstallResult result = *controller.uninstallResult();
+        QCOMPARE(result.error, QStringLiteral("Busy is currently running. Quit it first, then try again."));
+        QVERIFY(result.offersReveal() && !result.offersRetry());
+        QCOMPARE(result.revealText(), QStringLiteral("Reveal in File Manager"));
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        FakeFileViewer viewer;
+        FileViewer::setInstance(&viewer);
+        controller.revealFailedPath();
+        FileViewer::setInstance(nullptr);
+        QCOMPARE(viewer.revealedPaths(), QList<QStringList>{{app.path}});
+        QTest::qWait(50);
+        QCOMPARE(HistoryService::shared().entries().size(), before);
+        QVERIFY(AppManagerController::isAppRunning(app.path + QStringLiteral("/./")));
+    }
+
+    void uninstallSucceedsAndTheResultClears()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Neat"), 10000, {1000, 2000, 3000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Neat"));
+        AppManagerController controller(fixture.service);
+        controller.selectApp(app.id);
+        controller.openUninstallSheet();
+        controller.uninstall();
+        QVERIFY(controller.isUninstalling());
+        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
+        const UninstallResult result = *controller.uninstallResult();
+        QVERIFY(result.success);
+        QCOMPARE(result.removedCount, 4);
+        QCOMPARE(result.freedSize, 16000);
+        QCOMPARE(result.title(), QStringLiteral("Neat cleaned"));
+        QCOMPARE(result.detail(), QStringLiteral("4 items moved to Trash \u00b7 16 KB freed"));
+        QVERIFY(!controller.selectedApp());
+        QVERIFY(!controller.isUninstalling() && !controller.showConfirmation());
+        QVERIFY(!fixture.service.app(app.id));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.uninstallResult(), AppManagerController::SuccessClearMs + 1000);
+    }
+
+    void movedBundleWithFailedItemsIsReported()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Half"), 10000, {1000, 2000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Half"));
+        fixture.trash.setFailingPaths({app.associatedFiles.at(1).path});
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> shown = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(shown);
+        const UninstallResult result = *shown;
+        QVERIFY(!result.success);
+        QCOMPARE(result.error, QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be moved."));
+        QCOMPARE(result.failedPath, app.associatedFiles.at(1).path);
+        QVERIFY(!result.offersRetry());
+        QCOMPARE(result.removedCount, 2);
+        QCOMPARE(result.freedSize, 11000);
+        QVERIFY(!controller.selectedApp());
+        QVERIFY(!fixture.service.app(app.id));
+        QVERIFY(fixture.admin.calls().isEmpty());
+    }
+
+    void refusedBundleGoesToTheAdministratorPrompt_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<std::optional<int>>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("password given") << 2 << std::optional<int>() << QString();
+        QTest::newRow("cancelled after two")
+            << 2 << std::optional<int>(126)
+            << "Admin auth cancelled. Removed 2 leftover files (2.9 KB); the app itself is still in /Applications.";
+        QTest::newRow("cancelled after one")
+            << 1 << std::optional<int>(126)
+            << "Admin auth cancelled. Removed 1 leftover file (1000 B); the app itself is still in /Applications.";
+        QTest::newRow("cancelled after none") << 0 << std::optional<int>(126) << QString();
+        QTest::newRow("no agent") << 0 << std::optional<int>(127) << "Couldn't remove the app bundle: ";
+    }
+    void refusedBundleGoesToTheAdministratorPrompt()
+    {
+        QFETCH(int, items);
+        QFETCH(std::optional<int>, exitCode);
+        QFETCH(QString, error);
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Root Owned"), 10000, QList<qint64>{1000, 2000}.mid(0, items));
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Root Owned"));
+        fixture.trash.setFailingPaths({app.path});
+        if (exitCode)
+            fixture.admin.setExitCode(*exitCode);
+        AppManagerController controller(fixture.service);
+        controller.selectApp(app.id);
+        controller.openUninstallSheet();
+        const qsizetype before = HistoryService::shared().entries().size();
+        controller.uninstall();
+        QVERIFY(QTest::qWaitFor([&] { return fixture.admin.calls().size() == 1 && !controller.isBusy(); }, 5000));
+        QCOMPARE(fixture.admin.calls().first().mid(0, 3), (QStringList{"/bin/mv", "-T", "--"}));
+        QCOMPARE(fixture.admin.calls().first().at(3), app.path);
+
+        if (!exitCode) {
+            const UninstallResult result = *controller.uninstallResult();
+            QVERIFY(result.success);
+            QCOMPARE(result.removedCount, 3);
+            QCOMPARE(result.freedSize, 13000);
+            QVERIFY(!FixtureTree::exists(app.path));
+            QVERIFY(!fixture.service.app(app.id));
+            QVERIFY(fixture.log.contains(QStringLiteral("Uninstalled Root Owned: 1 items, 10000 bytes")));
+            QTRY_COMPARE(HistoryService::shared().entries().size(), before + 2);
+            const HistoryEntry own = HistoryService::shared().entries().first();
+            QCOMPARE(own.title, QStringLiteral("Uninstalled Root Owned"));
+            QCOMPARE(own.paths, QStringList{app.path});
+            QCOMPARE(own.bytesAffected, 10000);
+            QVERIFY(own.success);
+            return;
+        }
+        QVERIFY(FixtureTree::exists(app.path));
+        QCOMPARE(controller.selectedApp()->id, app.id);
+        QVERIFY(fixture.service.app(app.id));
+        if (error.isEmpty()) {
+            QVERIFY(!controller.uninstallResult());
+            return;
+        }
+        const UninstallResult result = *controller.uninstallResult();
+        QVERIFY(!result.success);
+        QVERIFY2(result.error->startsWith(error), qPrintable(*result.error));
+        QVERIFY(result.error->size() > error.size() || *exitCode == 126);
+        QCOMPARE(result.failedPath, app.path);
+        QCOMPARE(result.retryableApp->id, app.id);
+    }
+
+    void retryFromTheBannerCountsOnlyTheBundle()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Again"), 10000, {1000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Again"));
+        fixture.trash.setFailingPaths({app.path});
+        fixture.admin.setExitCode(1);
+        AppManagerController controller(fixture.service);
+        QVERIFY(fixture.uninstallThroughSheet(controller, app)->offersRetry());
+
+        fixture.admin.runDirectly();
+        controller.retryFromResult();
+        QVERIFY(!controller.uninstallResult());
+        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
+        QVERIFY(controller.uninstallResult()->success);
+        QCOMPARE(controller.uninstallResult()->removedCount, 1);
+        QCOMPARE(controller.uninstallResult()->freedSize, 10000);
+    }
+
+    void oddNamesReachTheTrashAndTheAdministratorMoveWhole()
+    {
+        RemovalFixture fixture;
+        const QString name = QStringLiteral("-rf $HOME 'q\"\nx");
+        fixture.addApp(name, 10000);
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(name);
+        fixture.trash.setFailingPaths({app.path});
+        AppManagerController controller(fixture.service);
+        controller.selectApp(app.id);
+        controller.uninstall();
+        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
+        QVERIFY(controller.uninstallResult()->success);
+        QCOMPARE(fixture.admin.calls().first().at(3), app.path);
+        QVERIFY(!FixtureTree::exists(app.path));
+        QVERIFY(FixtureTree::exists(fixture.admin.calls().first().at(4)));
+    }
+
+    void bulkTexts()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("One"), 1024, {1024});
+        fixture.addApp(QStringLiteral("Two"), 2048);
+        QVERIFY(fixture.load());
+        AppManagerController controller(fixture.service);
+        fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("One"))->id);
+        QCOMPARE(controller.bulkUninstallTitle(), QStringLiteral("Uninstall 1 Apps?"));
+        QCOMPARE(controller.bulkUninstallMessage(),
+                 QStringLiteral("This will move 1 apps and their associated files to Trash, freeing approximately 2.0 KB."));
+    }
+
+    void bulkUninstall_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<std::optional<int>>("exitCode");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<QString>("appName");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("all clean") << "" << std::optional<int>() << 0 << "2 apps" << "" << QStringList{};
+        QTest::newRow("item failed, bundle moved")
+            << "item" << std::optional<int>() << 0 << "2 apps" << "1 associated file(s) couldn't be moved." << QStringList{};
+        QTest::newRow("first prompt cancelled")
+            << "bundles" << std::optional<int>(126) << 1 << "0 of 2 apps (1 partial)"
+            << "Some apps couldn't be moved to Trash, but their associated files were cleaned. Reveal those apps in "
+               "File Manager to remove them manually \u2014 no ghost files left behind."
+            << QStringList{"Alpha", "Beta"};
+        QTest::newRow("prompt failed, next tried")
+            << "bundles" << std::optional<int>(1) << 2 << "0 of 2 apps (1 partial)"
+            << "Some apps couldn't be moved to Trash, but their associated files were cleaned. Reveal those apps in "
+               "File Manager to remove them manually \u2014 no ghost files left behind."
+            << QStringList{"Alpha", "Beta"};
+        QTest::newRow("retries succeed") << "bundles" << std::optional<int>() << 2 << "2 apps" << "" << QStringList{};
+    }
+    void bulkUninstall()
+    {
+        QFETCH(QString, failing);
+        QFETCH(std::optional<int>, exitCode);
+        QFETCH(int, prompts);
+        QFETCH(QString, appName);
+        QFETCH(QString, error);
+        QFETCH(QStringList, left);
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Alpha"), 20000, {1000});
+        fixture.addApp(QStringLiteral("Beta"), 10000);
+        QVERIFY(fixture.load());
+        const RealInstalledApp alpha = *fixture.appNamed(QStringLiteral("Alpha"));
+        const RealInstalledApp beta = *fixture.appNamed(QStringLiteral("Beta"));
+        if (failing == QLatin1String("item"))
+            fixture.trash.setFailingPaths({alpha.associatedFiles.first().path});
+        else if (failing == QLatin1String("bundles"))
+            fixture.trash.setFailingPaths({alpha.path, beta.path});
+        if (exitCode)
+            fixture.admin.setExitCode(*exitCode);
+        fixture.service.toggleAllApps(false);
+
+        AppManagerController controller(fixture.service);
+        controller.selectApp(beta.id);
+        controller.requestBulkUninstall();
+        controller.uninstallSelectedApps();
+        QVERIFY(!controller.bulkUninstall());
+        QVERIFY(controller.isUninstalling() && controller.isBusy());
+        controller.uninstallSelectedApps(); // refused while the first runs
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
+
+        QCOMPARE(fixture.admin.calls().size(), prompts);
+        const UninstallResult result = *controller.uninstallResult();
+        QCOMPARE(result.appName, appName);
+        QCOMPARE(result.success, error.isEmpty());
+        QCOMPARE(result.error.value_or(QString()), error);
+        QVERIFY(!controller.selectedApp());
+        QStringList remaining;
+        for (const RealInstalledApp &app : fixture.service.apps()) {
+            remaining.append(app.name);
+            QVERIFY(app.selected);
+        }
+        QCOMPARE(remaining, left);
+        if (failing == QLatin1String("item"))
+            QCOMPARE(result.failedPath, alpha.associatedFiles.first().path);
+        // Each app is recorded once by its first attempt, and a successful retry once more.
+        QCOMPARE(fixture.trash.requestedPaths().count(alpha.path), 1);
+    }
+
+    void aClosedPageStillUpdatesTheLists()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Left"), 10000, {1000});
+        QVERIFY(fixture.load());
+        fixture.service.toggleAllApps(false);
+        const qsizetype before = HistoryService::shared().entries().size();
+        {
+            AppManagerController controller(fixture.service);
+            controller.uninstallSelectedApps();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return fixture.service.apps().isEmpty(); }, 5000));
+        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+    }
+
+    void ghostGroupTexts()
+    {
+        RemovalFixture fixture;
+        AppManagerController controller(fixture.service);
+        controller.requestGhostRemoval(1, 2048);
+        QVERIFY(controller.confirmGhostRemove());
+        QCOMPARE(controller.ghostRemovalTitle(), QStringLiteral("Move 1 ghost group to Trash?"));
+        QCOMPARE(controller.ghostRemovalMessage(),
+                 QStringLiteral("This will free roughly 2.0 KB. Items go to Trash with Put Back, so anything you remove "
+                                "by mistake can be restored."));
+        controller.requestGhostRemoval(0, 0);
+        QCOMPARE(controller.ghostRemovalTitle(), QStringLiteral("Move 0 ghost groups to Trash?"));
+
+        fixture.bundle(QStringLiteral("Notes.app"), QStringLiteral("Notes Pro"), QStringLiteral("org.maker.notes"));
+        fixture.probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.other.notes")), 8192);
+        QVERIFY(fixture.scanGhosts());
+        QVERIFY(fixture.service.ghosts().first().looksInstalled);
+        QVERIFY(controller.ghostRemovalMessage().endsWith(
+            QStringLiteral("restored.\n\n\u26a0\ufe0f 1 of these are tagged \"LOOKS INSTALLED\" and may belong to apps "
+                           "you still use. Cancel and review them first if you're unsure.")));
+    }
+
+    void ghostGroupsLeaveOnlyWhenEmptied()
+    {
+        RemovalFixture fixture;
+        const QString aCache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.a"));
+        const QString aContainer = fixture.libraryFolder(QStringLiteral("Containers/com.gone.a"));
+        const QString bCache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.b"));
+        const QString cCache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.c"));
+        for (const QString &path : {aCache, aContainer, bCache, cCache})
+            fixture.probe.setSize(path, 8192);
+        QVERIFY(fixture.scanGhosts());
+        QCOMPARE(fixture.service.ghosts().size(), 3);
+        const GhostApp c = *fixture.ghostFor(QStringLiteral("com.gone.c"));
+        fixture.service.toggleAllGhostFiles(c.id); // ticked group, no ticked file
+        fixture.trash.setFailingPaths({aContainer});
+
+        AppManagerController controller(fixture.service);
+        controller.selectGhost(c.id);
+        controller.removeSelectedGhosts();
+        QVERIFY(controller.isUninstalling());
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
+        QStringList left;
+        for (const GhostApp &ghost : fixture.service.ghosts()) {
+            left.append(ghost.bundleID);
+            QVERIFY(ghost.selected);
+        }
+        QCOMPARE(left, (QStringList{"com.gone.a", "com.gone.c"}));
+        QCOMPARE(fixture.ghostFor(QStringLiteral("com.gone.a"))->files.size(), 1);
+        QVERIFY(FixtureTree::exists(cCache));
+        QVERIFY(!controller.selectedGhost());
+        const UninstallResult result = *controller.uninstallResult();
+        QCOMPARE(result.appName, QStringLiteral("3 ghost groups"));
+        QCOMPARE(result.error, QStringLiteral("1 file(s) couldn't be moved to Trash."));
+        QCOMPARE(result.failedPath, aContainer);
+        QCOMPARE(result.removedCount, 2);
+    }
+
+    void ghostPaneRemoval_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<qint64>("removed");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("one gone") << "one gone" << true << qint64(1) << "1 items moved to Trash \u00b7 8.0 KB freed";
+        QTest::newRow("all gone") << "all gone" << true << qint64(0) << "0 items moved to Trash \u00b7 0 B freed";
+        QTest::newRow("one refused") << "one refused" << false << qint64(1) << "1 file(s) couldn't be moved to Trash.";
+    }
+    void ghostPaneRemoval()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, success);
+        QFETCH(qint64, removed);
+        QFETCH(QString, detail);
+        RemovalFixture fixture;
+        const QString cache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.pane"));
+        const QString container = fixture.libraryFolder(QStringLiteral("Containers/com.gone.pane"));
+        fixture.probe.setSize(cache, 8192);
+        fixture.probe.setSize(container, 8192);
+        QVERIFY(fixture.scanGhosts());
+        const GhostApp ghost = fixture.service.ghosts().first();
+        if (situation != QLatin1String("one refused"))
+            QVERIFY(TempFolder::removeTree(FileName::encode(container)));
+        if (situation == QLatin1String("all gone"))
+            QVERIFY(TempFolder::removeTree(FileName::encode(cache)));
+        if (situation == QLatin1String("one refused"))
+            fixture.trash.setFailingPaths({container});
+
+        AppManagerController controller(fixture.service);
+        controller.selectGhost(ghost.id);
+        controller.removeSelectedGhostFiles(QUuid::createUuid());
+        QVERIFY(!controller.isBusy());
+        controller.removeSelectedGhostFiles(ghost.id);
+        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
+        const UninstallResult result = *controller.uninstallResult();
+        QCOMPARE(result.appName, QStringLiteral("Pane"));
+        QCOMPARE(result.success, success);
+        QCOMPARE(result.removedCount, removed);
+        QCOMPARE(result.detail(), detail);
+        QVERIFY(!controller.selectedGhost());
+        QVERIFY(fixture.service.isScanningGhosts() || fixture.service.hasScannedGhosts());
+        if (!success)
+            QCOMPARE(result.failedPath, container);
+    }
+
+    void theSheetsFilesNeverGoWithAnotherApp()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("First"), 10000, {1000});
+        fixture.addApp(QStringLiteral("Second"), 20000, {2000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp first = *fixture.appNamed(QStringLiteral("First"));
+        const RealInstalledApp second = *fixture.appNamed(QStringLiteral("Second"));
+        AppManagerController controller(fixture.service);
+        controller.selectApp(first.id);
+        controller.openUninstallSheet();
+        controller.closeUninstallSheet();
+        controller.selectApp(second.id);
+        controller.uninstall();
+        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
+        QCOMPARE(fixture.trash.requestedPaths(), (QStringList{second.path, second.associatedFiles.first().path}));
+        QVERIFY(FixtureTree::exists(first.associatedFiles.first().path));
+    }
+
+    void pageAppearanceAndSelection()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Shown"), 10000, {1000});
+        fixture.service.setOpenOnGhostsTab(true);
+        AppManagerController controller(fixture.service);
+        controller.pageAppeared();
+        QVERIFY(fixture.service.isLoading());
+        QCOMPARE(controller.activeTab(), AppManagerController::Tab::Ghosts);
+        QVERIFY(!fixture.service.openOnGhostsTab());
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 5000));
+
+        const RealInstalledApp app = fixture.service.apps().first();
+        controller.selectApp(app.id);
+        fixture.service.toggleAssociatedFile(app.id, app.associatedFiles.first().id);
+        QVERIFY(!controller.selectedApp()->associatedFiles.first().selected);
+        controller.openUninstallSheet();
+        QVERIFY(controller.showConfirmation());
+        controller.toggleSheetFile(app.associatedFiles.first().id);
+        QVERIFY(controller.associatedFiles().first().selected);
+        QVERIFY(!fixture.service.app(app.id)->associatedFiles.first().selected);
+        controller.selectApp(QUuid::createUuid());
+        QVERIFY(!controller.selectedApp());
+    }
+};
+
+QUILLMERE_TEST(AppRemovalTest)
+#include "tst_AppRemoval.moc"

@@ -1,0 +1,144 @@
+#include "AppsFixture.h"
+#include "FakeSizeProbe.h"
+#include "ScopedEnvironment.h"
+#include "TestRegistry.h"
+
+#include "apps/SaturatingSum.h"
+
+#include <limits>
+
+class AppServiceRecordsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Two apps (one with a cache and two support folders) and two ghosts.
+    static void populate(AppsFixture &fixture, FakeSizeProbe &probe)
+    {
+        probe.setSize(fixture.bundle(QStringLiteral("One.app"), QStringLiteral("One"), QStringLiteral("com.v.one")), 9000);
+        probe.setSize(fixture.bundle(QStringLiteral("Two.app"), QStringLiteral("Two"), QStringLiteral("com.v.two")), 8000);
+        probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.v.one")), 4096);
+        probe.setSize(fixture.libraryFolder(QStringLiteral("Application Support/One")), 4096);
+        probe.setSize(fixture.libraryFolder(QStringLiteral("Application Support/com.v.one")), 4096);
+        probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.gone.a")), 8192);
+        probe.setSize(fixture.libraryFolder(QStringLiteral("Containers/com.gone.a")), 4096);
+        probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.gone.b")), 4096);
+        QVERIFY(fixture.load());
+        QVERIFY(fixture.scanGhosts());
+        QCOMPARE(fixture.service.apps().size(), 2);
+        QCOMPARE(fixture.service.ghosts().size(), 2);
+    }
+
+private Q_SLOTS:
+    void appMarksByIdOnly()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        populate(fixture, probe);
+        AppService &service = fixture.service;
+        QSignalSpy changed(&service, &AppService::appsChanged);
+        const RealInstalledApp one = *fixture.appNamed(QStringLiteral("One"));
+
+        service.toggleAppSelection(QUuid::createUuid());
+        service.toggleAssociatedFile(one.id, QUuid::createUuid());
+        service.toggleAssociatedCategory(one.id, QStringLiteral("Container"));
+        QCOMPARE(changed.size(), 0);
+
+        service.toggleAppSelection(one.id);
+        QVERIFY(service.app(one.id)->selected);
+        QVERIFY(!fixture.appNamed(QStringLiteral("Two"))->selected);
+        service.toggleAllApps(false);
+        QVERIFY(fixture.appNamed(QStringLiteral("Two"))->selected);
+        service.toggleAllApps(true);
+        QVERIFY(!service.app(one.id)->selected);
+
+        service.toggleAssociatedFile(one.id, one.associatedFiles.at(1).id);
+        QCOMPARE(service.app(one.id)->associatedFiles.at(1).selected, false);
+        // Not all support files ticked: the category's box ticks them all, then unticks them all.
+        service.toggleAssociatedCategory(one.id, QStringLiteral("Support"));
+        QVERIFY(service.app(one.id)->associatedFiles.at(1).selected && service.app(one.id)->associatedFiles.at(2).selected);
+        service.toggleAssociatedCategory(one.id, QStringLiteral("Support"));
+        QVERIFY(!service.app(one.id)->associatedFiles.at(1).selected && !service.app(one.id)->associatedFiles.at(2).selected);
+        QVERIFY(service.app(one.id)->associatedFiles.at(0).selected);
+
+        QCOMPARE(service.installedTotalSize(), 17000);
+        service.removeApps({one.id, QUuid::createUuid()});
+        QCOMPARE(service.apps().size(), 1);
+        QVERIFY(!service.app(one.id));
+    }
+
+    void ghostMarksAndRemovals()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        populate(fixture, probe);
+        AppService &service = fixture.service;
+        const GhostApp a = *fixture.ghostFor(QStringLiteral("com.gone.a"));
+        const GhostApp b = *fixture.ghostFor(QStringLiteral("com.gone.b"));
+        QSignalSpy changed(&service, &AppService::ghostsChanged);
+        service.toggleGhostSelection(QUuid::createUuid());
+        service.toggleAllGhostFiles(QUuid::createUuid());
+        service.removeGhosts({QUuid::createUuid()});
+        QCOMPARE(changed.size(), 0);
+
+        service.toggleGhostSelection(a.id);
+        QVERIFY(!service.ghost(a.id)->selected);
+        service.toggleAllGhosts(false);
+        QVERIFY(service.ghost(a.id)->selected && service.ghost(b.id)->selected);
+
+        service.toggleGhostFile(a.id, a.files.first().id);
+        QVERIFY(!service.ghost(a.id)->files.first().selected);
+        service.toggleAllGhostFiles(a.id);
+        QVERIFY(service.ghost(a.id)->files.first().selected && service.ghost(a.id)->files.last().selected);
+        service.toggleAllGhostFiles(a.id);
+        QVERIFY(!service.ghost(a.id)->files.last().selected);
+        service.toggleGhostCategory(a.id, QStringLiteral("Cache"));
+        QVERIFY(service.ghost(a.id)->files.first().selected);
+
+        QCOMPARE(service.ghostTotalSize(), 8192 + 4096 + 4096);
+        // A group keeps the files still on disk and leaves the list once it has none.
+        service.removeGhostFiles({a.files.first().id, b.files.first().id});
+        QCOMPARE(service.ghosts().size(), 1);
+        QCOMPARE(service.ghost(a.id)->files.size(), 1);
+    }
+
+    void totalsStopAtTheLargestSize()
+    {
+        const qint64 max = std::numeric_limits<qint64>::max();
+        QCOMPARE(saturatingAdd(max - 1, 5), max);
+        RealInstalledApp app;
+        app.size = max - 10;
+        app.cacheSize = 20;
+        app.supportSize = 20;
+        QCOMPARE(app.totalSize(), max);
+        GhostApp ghost;
+        ghost.files.append(AssociatedFile::make(QStringLiteral("/a"), QStringLiteral("Cache"), max, {}));
+        ghost.files.append(AssociatedFile::make(QStringLiteral("/b"), QStringLiteral("Cache"), max, {}));
+        QCOMPARE(ghost.totalSize(), max);
+    }
+
+    void rootsComeFromTheEnvironment()
+    {
+        ScopedEnvironment environment;
+        environment.set(AppService::ApplicationsRootVariable, std::nullopt);
+        QCOMPARE(AppService().applicationRoots(), QStringList{"/Applications"});
+        environment.set(AppService::ApplicationsRootVariable, QByteArray("/tmp/fixture root"));
+        AppService service;
+        service.setHomePath(QStringLiteral("/home/u"));
+        QCOMPARE(service.applicationRoots(), QStringList{"/tmp/fixture root"});
+        QCOMPARE(service.ghostScanRoots(), (QStringList{"/tmp/fixture root", "/home/u/Applications"}));
+    }
+
+    void ghostsTabRequestIsHeld()
+    {
+        AppService service;
+        QSignalSpy changed(&service, &AppService::openOnGhostsTabChanged);
+        service.setOpenOnGhostsTab(true);
+        service.setOpenOnGhostsTab(true);
+        QVERIFY(service.openOnGhostsTab());
+        QCOMPARE(changed.size(), 1);
+    }
+};
+
+QUILLMERE_TEST(AppServiceRecordsTest)
+#include "tst_AppServiceRecords.moc"

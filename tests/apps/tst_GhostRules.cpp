@@ -1,0 +1,215 @@
+#include "TestRegistry.h"
+
+#include "apps/GhostRules.h"
+
+#include <QTest>
+
+class GhostRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void containerPrefix_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("group") << "group.com.vendor.tool" << "com.vendor.tool";
+        QTest::newRow("Groups, any case") << "Groups.com.vendor.tool" << "com.vendor.tool";
+        QTest::newRow("team prefix") << "A1B2C3D4E5.com.vendor.tool" << "com.vendor.tool";
+        QTest::newRow("letters only") << "ABCDEF.com.vendor.tool" << "ABCDEF.com.vendor.tool";
+        QTest::newRow("five digits") << "12345.com.vendor.tool" << "12345.com.vendor.tool";
+        QTest::newRow("five mixed is too short") << "A1B2C.com.vendor.tool" << "A1B2C.com.vendor.tool";
+        QTest::newRow("punctuation in prefix") << "AB-12345.com.vendor.tool" << "AB-12345.com.vendor.tool";
+        QTest::newRow("two components") << "group.vendor" << "group.vendor";
+        QTest::newRow("case kept") << "group.Com.Vendor.Tool" << "Com.Vendor.Tool";
+    }
+    void containerPrefix()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(GhostRules::strippingContainerPrefix(text), expected);
+    }
+
+    void exclusion_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("excluded");
+        QTest::newRow("four characters") << "abcd" << true;
+        QTest::newRow("system prefix") << "com.apple.Safari" << true;
+        QTest::newRow("system group") << "group.com.apple.notes" << true;
+        QTest::newRow("system after team prefix") << "ABCDE12345.com.apple.foo" << true;
+        QTest::newRow("system name") << "Caches" << true;
+        QTest::newRow("system name with suffix") << "caches.old" << false;
+        QTest::newRow("component prefix") << "com.crashlytics.data" << true;
+        QTest::newRow("component prefix in a group") << "group.io.branch.links" << true;
+        QTest::newRow("swiftpm without dot") << "org.swift.swiftpmcache" << true;
+        QTest::newRow("ordinary") << "com.vendor.gone" << false;
+    }
+    void exclusion()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, excluded);
+        QCOMPARE(GhostRules::isExcludedIdentifier(text), excluded);
+    }
+
+    void vendorPrefixAndComponents()
+    {
+        QCOMPARE(GhostRules::vendorPrefix(QStringLiteral("Com.Vendor.App")), QStringLiteral("com.vendor"));
+        QVERIFY(!GhostRules::vendorPrefix(QStringLiteral("com.vendor")));
+        QCOMPARE(GhostRules::components(QStringLiteral("a..b")), (QStringList{"a", "", "b"}));
+        QVERIFY(!GhostRules::textContains(QStringLiteral("abc"), QString()));
+        QVERIFY(!GhostRules::textContains(QString(), QString()));
+        QVERIFY(GhostRules::textContains(QStringLiteral("abc"), QStringLiteral("b")));
+    }
+
+    void pathComponent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("plain") << "com.vendor.app" << true;
+        QTest::newRow("unknown") << "unknown" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("slash") << "../../Documents" << false;
+        QTest::newRow("nul") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") << false;
+        QTest::newRow("leading dash") << "-rf" << true;
+    }
+    void pathComponent()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, usable);
+        QCOMPARE(GhostRules::isPathComponent(name), usable);
+    }
+
+    void identifierWalkAsksEachFormOnce()
+    {
+        QStringList asked;
+        const GhostRules rules([&asked](const QString &identifier) {
+            asked.append(identifier);
+            return false;
+        });
+        GhostRules::LookupCache cache;
+        QVERIFY(!rules.matchesInstalledIdentifier(QStringLiteral("com.vendor.app-beta-agent"), cache));
+        QCOMPARE(asked, (QStringList{"com.vendor.app-beta-agent", "com.vendor.app-beta", "com.vendor.app"}));
+        // The cache answers the second time.
+        QVERIFY(!rules.matchesInstalledIdentifier(QStringLiteral("com.vendor.app-beta"), cache));
+        QCOMPARE(asked.size(), 3);
+    }
+
+    void identifierWalkFindsAShorterForm()
+    {
+        const GhostRules rules([](const QString &identifier) { return identifier == QLatin1String("com.vendor.app"); });
+        GhostRules::LookupCache cache;
+        QVERIFY(rules.matchesInstalledIdentifier(QStringLiteral("com.vendor.app.helper.x"), cache));
+        QVERIFY(rules.matchesInstalledIdentifier(QStringLiteral("com.vendor.app-agent"), cache));
+        QVERIFY(!rules.matchesInstalledIdentifier(QStringLiteral("com.vendor.other"), cache));
+    }
+
+    void belonging_data()
+    {
+        QTest::addColumn<QString>("candidate");
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<bool>("belongs");
+        QTest::newRow("extension below installed") << "com.vendor.app.extension" << QStringList{"com.vendor.app"} << true;
+        QTest::newRow("installed below candidate") << "com.vendor.app" << QStringList{"com.vendor.app.pro"} << true;
+        QTest::newRow("same vendor") << "com.vendor.other" << QStringList{"com.vendor.app"} << true;
+        QTest::newRow("second component inside") << "com.acmetools.x" << QStringList{"org.acmetools-suite.y"} << true;
+        QTest::newRow("short second component") << "com.abc.x" << QStringList{"org.abcd.y"} << false;
+        QTest::newRow("cookies of installed") << "com.vendor.app.binarycookies" << QStringList{"com.vendor.app"} << true;
+        QTest::newRow("unrelated") << "com.vendor.gone" << QStringList{"org.other.app"} << false;
+        QTest::newRow("group prefix stripped") << "group.com.vendor.app" << QStringList{"com.vendor.app"} << true;
+    }
+    void belonging()
+    {
+        QFETCH(QString, candidate);
+        QFETCH(QStringList, installed);
+        QFETCH(bool, belongs);
+        const GhostRules rules([](const QString &) { return false; });
+        GhostRules::LookupCache cache;
+        QSet<QString> identifiers(installed.cbegin(), installed.cend());
+        QSet<QString> vendors;
+        for (const QString &identifier : installed)
+            vendors.insert(*GhostRules::vendorPrefix(identifier));
+        QCOMPARE(rules.belongsToInstalledApp(candidate, cache, identifiers, vendors), belongs);
+    }
+
+    void belongingAsksTheIndexInBothCases()
+    {
+        QStringList asked;
+        const GhostRules rules([&asked](const QString &identifier) {
+            asked.append(identifier);
+            return identifier == QLatin1String("com.vendor.Tool");
+        });
+        GhostRules::LookupCache cache;
+        QVERIFY(rules.belongsToInstalledApp(QStringLiteral("ABCDE12345.com.vendor.Tool"), cache, {}, {}));
+        QCOMPARE(asked.first(), QStringLiteral("com.vendor.Tool"));
+        asked.clear();
+        QVERIFY(!rules.belongsToInstalledApp(QStringLiteral("Com.Other.X"), cache, {}, {}));
+        QVERIFY(asked.contains(QStringLiteral("Com.Other.X")));
+        QVERIFY(asked.contains(QStringLiteral("com.other.x")));
+    }
+
+    void resemblance_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("groupName");
+        QTest::addColumn<QString>("groupIdentifier");
+        QTest::addColumn<bool>("looksInstalled");
+        QTest::newRow("name inside installed") << QStringList{"notes pro"} << "notes" << "notes" << true;
+        QTest::newRow("short name") << QStringList{"abc tool"} << "abc" << "abc" << false;
+        QTest::newRow("exact name") << QStringList{"gone"} << "gone" << "com.vendor.gone" << true;
+        QTest::newRow("second component") << QStringList{} << "x" << "com.acmetools.x" << true;
+        QTest::newRow("nothing related") << QStringList{"editor"} << "gone" << "com.vendor.gone" << false;
+    }
+    void resemblance()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, groupName);
+        QFETCH(QString, groupIdentifier);
+        QFETCH(bool, looksInstalled);
+        const QSet<QString> installedNames(names.cbegin(), names.cend());
+        const QSet<QString> identifiers{QStringLiteral("org.acmetools.suite")};
+        QCOMPARE(GhostRules::fuzzyMatchesInstalled(installedNames, groupName, identifiers, groupIdentifier),
+                 looksInstalled);
+    }
+
+    void displayName_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("dashes and underscores") << "com.vendor.my-cool_app" << "My Cool App";
+        QTest::newRow("two components") << "vendor.app" << "vendor.app";
+        QTest::newRow("empty pieces dropped") << "com.vendor.--gone__" << "Gone";
+        QTest::newRow("full upper-casing") << QStringLiteral("com.vendor.\u00dftool") << QStringLiteral("SStool");
+        QTest::newRow("empty last component") << "com.vendor." << "";
+    }
+    void displayName()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, expected);
+        QCOMPARE(GhostRules::inferredAppName(identifier), expected);
+    }
+
+    void supportNameRule_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("unclaimed");
+        QTest::newRow("word in installed name") << "Vendor Tools" << false;
+        QTest::newRow("inside installed name") << "suite" << false;
+        QTest::newRow("no long word") << "ab cd" << true;
+        QTest::newRow("word in identifier") << "acmetools-data" << false;
+        QTest::newRow("unrelated") << "Other Thing" << true;
+    }
+    void supportNameRule()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, unclaimed);
+        const QSet<QString> names{QStringLiteral("vendor suite")};
+        const QSet<QString> identifiers{QStringLiteral("org.acmetools.suite")};
+        QCOMPARE(GhostRules::isUnclaimedSupportName(entry, names, identifiers), unclaimed);
+    }
+};
+
+QUILLMERE_TEST(GhostRulesTest)
+#include "tst_GhostRules.moc"
