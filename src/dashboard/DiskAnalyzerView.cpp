@@ -21,6 +21,7 @@
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
 #include "platform/FolderPicker.h"
 #include "platform/JobPools.h"
@@ -40,6 +41,8 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -631,6 +634,21 @@ void DiskAnalyzerView::showContextMenu(int row, const QPoint &globalPos)
     menu->popup(globalPos);
 }
 
+namespace {
+
+// Re-checked right before the move: the row may describe an item that was replaced since the scan.
+std::optional<FileError> changedSinceScan(const QString &path, bool isDirectory, qint64 size)
+{
+    const FileStatus now = FileStatus::of(path);
+    if (!now.exists)
+        return FileError::posix(now.error);
+    if (now.isDirectory() != isDirectory || (!isDirectory && now.size != size))
+        return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
+    return std::nullopt;
+}
+
+} // namespace
+
 void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
 {
     // One move at a time, and never while a scan may still hand back the item it is moving.
@@ -639,8 +657,11 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     m_isTrashing = true;
     const QPointer<DiskService> disk = MainThread::guard(&m_disk);
     const QPointer<DiskAnalyzerView> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([disk, self, path = entry.path, size = entry.size] {
-        const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path);
+    JobPools::blocking().start(QRunnable::create([disk, self, path = entry.path, size = entry.size,
+                                                  isDirectory = entry.isDirectory] {
+        std::optional<FileError> error = changedSinceScan(path, isDirectory, size);
+        if (!error)
+            error = FileSystemService::shared().moveToTrash(path);
         // The tree learns of the move even when the page has gone meanwhile.
         if (!error)
             MainThread::post(disk, [path, size](DiskService *service) { service->removeAnalyzerItem(path, size); });

@@ -369,6 +369,38 @@ private Q_SLOTS:
         view.alert()->close();
     }
 
+    void anItemChangedSinceTheScanStays_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten") << "rewritten";
+        QTest::newRow("replaced by a folder") << "folder";
+        QTest::newRow("gone") << "gone";
+    }
+    void anItemChangedSinceTheScanStays()
+    {
+        QFETCH(QString, change);
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.show();
+        const FileEntry big = childNamed(view, "big.iso");
+        QVERIFY(QFile::remove(f.path("big.iso")));
+        if (change == "rewritten")
+            f.tree.file("root/big.iso", 10);
+        else if (change == "folder")
+            f.tree.folder("root/big.iso");
+        QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
+        view.moveToTrash(big);
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(view.alert());
+        QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
+        QVERIFY(f.trash.trashedPaths().isEmpty());
+        QCOMPARE(f.disk.analyzerRoot()->size, 11000);
+        QCOMPARE(FixtureTree::exists(f.path("big.iso")), change != "gone");
+        view.alert()->close();
+    }
+
     void aGoodMoveTakesTheItemOutEverywhere()
     {
         Fixture f;
