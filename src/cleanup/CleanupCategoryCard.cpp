@@ -6,6 +6,7 @@
 #include "cleanup/CleanupTexts.h"
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/CleanupWidgets.h"
+#include "foundation/DecorativeImage.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/ElidedLabel.h"
@@ -88,6 +89,7 @@ QWidget *CleanupCategoryCard::buildHeader()
     badgeRow->setContentsMargins(6, 2, 6, 2);
     badgeRow->setSpacing(3);
     m_badgeIcon = new QLabel(m_badge);
+    DecorativeImage::mark(m_badgeIcon);
     m_badgeIcon->setFixedSize(8, 8);
     badgeRow->addWidget(m_badgeIcon);
     m_badgeText = CleanupWidgets::textLabel({}, Theme::font(9, QFont::Bold), Theme::green(), m_badge);

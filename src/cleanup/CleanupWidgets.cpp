@@ -1,5 +1,6 @@
 #include "CleanupWidgets.h"
 
+#include "foundation/Labels.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -25,10 +26,7 @@ QLabel *CleanupWidgets::textLabel(const QString &text, const QFont &font, const 
 
 QLabel *CleanupWidgets::symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(symbol, color, size, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
+    return Labels::symbol(symbol, size, color, parent);
 }
 
 PillButton *CleanupWidgets::linkButton(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color,

@@ -65,6 +65,7 @@ SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
     m_scanningState = buildScanningState();
     m_emptyState = buildEmptyState();
     m_scroll = new QScrollArea(m_content);
+    m_scroll->setAccessibleName(QStringLiteral("Categories"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -184,6 +184,7 @@ QWidget *FileOrganizerView::buildRuleColumn()
     connect(m_change, &QAbstractButton::clicked, this, &FileOrganizerView::chooseFolder);
 
     QScrollArea *rulesScroll = plainScrollArea(columnWidget);
+    rulesScroll->setAccessibleName(QStringLiteral("Rules"));
     rulesScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *rulesList = new QWidget(rulesScroll);
     auto *rulesLayout = new QVBoxLayout(rulesList);

@@ -1,5 +1,6 @@
 #include "OrganizerWidgets.h"
 
+#include "foundation/Labels.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -16,10 +17,7 @@ QLabel *OrganizerWidgets::label(const QString &text, const QFont &font, const QC
 
 QLabel *OrganizerWidgets::symbol(const QString &name, const QColor &color, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(name, color, size, parent ? parent->devicePixelRatioF() : 1.0));
-    label->setFixedSize(size, size);
-    return label;
+    return Labels::symbol(name, size, color, parent);
 }
 
 QLabel *OrganizerWidgets::caption(const QString &text, const QColor &color, QWidget *parent, int size)

@@ -127,6 +127,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     column->addWidget(padded(m_folderButton, QMargins(12, 12, 12, 0), pane));
 
     m_rulesScroll = new QScrollArea(pane);
+    m_rulesScroll->setAccessibleName(QStringLiteral("Rules"));
     m_rulesScroll->setObjectName(QStringLiteral("rulesList"));
     m_rulesScroll->setWidgetResizable(true);
     m_rulesScroll->setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,10 @@
 #include <QLabel>
 #include <QPainter>
 
+namespace {
+constexpr int IconSize = 14;
+}
+
 RenameFolderButton::RenameFolderButton(QWidget *parent)
     : QAbstractButton(parent)
     , m_name(new ElidedLabel(QString(), Qt::ElideRight, this))
@@ -21,17 +25,15 @@ RenameFolderButton::RenameFolderButton(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("folder.badge.plus"), Theme::blue(), 14, devicePixelRatioF()));
-    row->addWidget(icon);
+    // The symbol is painted, not a child label: inside a button it would read as an unnamed image.
+    row->addSpacing(IconSize + row->spacing());
     m_name->setFont(Theme::font(12, QFont::Medium));
     row->addWidget(m_name, 1);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(Theme::font(11));
     RenameWidgets::setTextColor(m_count, Theme::textFaint());
     row->addWidget(m_count);
-    for (QWidget *child :
-            {static_cast<QWidget *>(icon), static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_count)})
+    for (QWidget *child : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_count)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFolder(QString(), 0);
@@ -76,6 +78,9 @@ void RenameFolderButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_focusRing ? Theme::blue() : Theme::border(), 1));
     painter.setBrush(underMouse() || isDown() ? Theme::hover() : Theme::background());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.drawPixmap(QPoint(12, (height() - IconSize) / 2),
+                       SymbolIcon::pixmap(QStringLiteral("folder.badge.plus"), Theme::blue(), IconSize,
+                                          devicePixelRatioF()));
 }
 
 void RenameFolderButton::focusInEvent(QFocusEvent *event)

@@ -1,5 +1,6 @@
 #include "RenameRuleCard.h"
 
+#include "foundation/DecorativeImage.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "foundation/ToggleSwitch.h"
@@ -91,6 +92,7 @@ RenameRuleCard::RenameRuleCard(BulkRenameModel *model, const RenameRule &rule, Q
     auto *icon = new QLabel(m_warning);
     icon->setPixmap(SymbolIcon::pixmap(
             QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(), 9, devicePixelRatioF()));
+    DecorativeImage::mark(icon);
     QLabel *warningText
             = RenameWidgets::label(QStringLiteral("No effect — a previous rule already handled these matches"),
                     Theme::font(10), Theme::orange(), m_warning);

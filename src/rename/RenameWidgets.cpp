@@ -1,5 +1,6 @@
 #include "RenameWidgets.h"
 
+#include "foundation/Labels.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -23,8 +24,7 @@ void RenameWidgets::setTextColor(QLabel *label, const QColor &color)
 
 QLabel *RenameWidgets::symbol(const QString &name, int size, const QColor &color, QWidget *parent, int boxWidth)
 {
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::pixmap(name, color, size, parent->devicePixelRatioF()));
+    QLabel *label = Labels::symbol(name, size, color, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(boxWidth > 0 ? boxWidth : size, size);
     return label;
