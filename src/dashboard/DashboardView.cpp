@@ -436,73 +436,85 @@ SummaryCard *DashboardView::summaryCard(Summary which) const
     return m_summaryCards.value(int(which));
 }
 
-void DashboardView::refreshSummary()
-{
-    const QString busyValue = QStringLiteral("—");
-    const QString busySubtitle = QStringLiteral("Scanning…");
+namespace {
 
-    const QList<CleanupCategory> cleanup = m_cleanup.categories();
+const QString BusyValue = QStringLiteral("—");
+const QString BusySubtitle = QStringLiteral("Scanning…");
+
+} // namespace
+
+DashboardView::CardText DashboardView::cleanupCardText(const QList<CleanupCategory> &categories, bool busy)
+{
     qint64 safeBytes = 0;
     int safeCount = 0;
-    for (const CleanupCategory &category : cleanup) {
+    for (const CleanupCategory &category : categories) {
         if (!category.safe)
             continue;
         safeBytes = saturatingAdd(safeBytes, std::max<qint64>(category.size, 0));
         if (category.size > 0)
             ++safeCount;
     }
-    SummaryCard *cleanupCard = m_summaryCards.at(int(Summary::Cleanup));
-    if (m_cleanup.isScanning() && cleanup.isEmpty())
-        cleanupCard->setValues(busyValue, busySubtitle, safeBytes > 0 ? Theme::orange() : Theme::textMuted());
-    else
-        cleanupCard->setValues(formatBytes(safeBytes),
-                               safeCount < 1 ? QStringLiteral("Nothing to clean")
-                                             : QStringLiteral("across %1 categories").arg(safeCount),
-                               safeBytes > 0 ? Theme::orange() : Theme::textMuted());
+    const QColor color = safeBytes > 0 ? Theme::orange() : Theme::textMuted();
+    if (busy)
+        return {BusyValue, BusySubtitle, color};
+    return {formatBytes(safeBytes),
+            safeCount < 1 ? QStringLiteral("Nothing to clean") : QStringLiteral("across %1 categories").arg(safeCount),
+            color};
+}
 
-    const QList<DuplicateFileGroup> groups = m_duplicates.groups();
+DashboardView::CardText DashboardView::duplicatesCardText(const QList<DuplicateFileGroup> &groups, bool busy)
+{
     qint64 recoverable = 0;
     qint64 extraCopies = 0;
     for (const DuplicateFileGroup &group : groups) {
         recoverable = saturatingAdd(recoverable, DuplicateRow::recoverableBytes(group));
         extraCopies = saturatingAdd(extraCopies, std::max<qint64>(group.files.size() - 1, 0));
     }
-    const QColor duplicateColor = recoverable > 0 ? Theme::purple() : Theme::textMuted();
-    SummaryCard *duplicateCard = m_summaryCards.at(int(Summary::Duplicates));
-    if (m_duplicates.isScanning() && groups.isEmpty())
-        duplicateCard->setValues(busyValue, busySubtitle, duplicateColor);
-    else
-        duplicateCard->setValues(QString::number(extraCopies),
-                                 recoverable < 1 ? QStringLiteral("No duplicates")
-                                                 : formatBytes(recoverable) + QStringLiteral(" recoverable"),
-                                 duplicateColor);
+    const QColor color = recoverable > 0 ? Theme::purple() : Theme::textMuted();
+    if (busy)
+        return {BusyValue, BusySubtitle, color};
+    return {QString::number(extraCopies),
+            recoverable < 1 ? QStringLiteral("No duplicates") : formatBytes(recoverable) + QStringLiteral(" recoverable"),
+            color};
+}
 
-    const QList<GhostApp> ghosts = m_apps.ghosts();
-    qint64 ghostBytes = 0;
+DashboardView::CardText DashboardView::ghostCardText(const QList<GhostApp> &ghosts, bool busy)
+{
+    qint64 bytes = 0;
     for (const GhostApp &ghost : ghosts) {
         for (const AssociatedFile &file : ghost.files)
-            ghostBytes = saturatingAdd(ghostBytes, std::max<qint64>(file.size, 0));
+            bytes = saturatingAdd(bytes, std::max<qint64>(file.size, 0));
     }
+    const QColor color = bytes > 0 ? Theme::red() : Theme::textMuted();
+    if (busy)
+        return {BusyValue, BusySubtitle, color};
+    return {QString::number(ghosts.size()),
+            bytes < 1 ? QStringLiteral("None found") : formatBytes(bytes) + QStringLiteral(" recoverable"), color};
+}
+
+DashboardView::CardText DashboardView::appsCardText(qsizetype apps, bool busy)
+{
+    if (busy)
+        return {BusyValue, BusySubtitle, Theme::textMuted()};
+    return {QString::number(apps), QStringLiteral("in /Applications"), Theme::textMuted()};
+}
+
+void DashboardView::refreshSummary()
+{
+    auto show = [this](Summary which, const CardText &text) {
+        m_summaryCards.at(int(which))->setValues(text.value, text.subtitle, text.subtitleColor);
+    };
+    const QList<CleanupCategory> cleanup = m_cleanup.categories();
+    show(Summary::Cleanup, cleanupCardText(cleanup, m_cleanup.isScanning() && cleanup.isEmpty()));
+    const QList<DuplicateFileGroup> groups = m_duplicates.groups();
+    show(Summary::Duplicates, duplicatesCardText(groups, m_duplicates.isScanning() && groups.isEmpty()));
     // Busy only while something is being produced: the inventory or the ghost scan runs, or the first
     // inventory has not finished. An inventory that found nothing ends it, so the card never spins for good.
     const bool ghostsBusy = !m_apps.hasScannedGhosts()
                             && (m_apps.isLoading() || m_apps.isScanningGhosts() || !m_apps.hasLoadedApps());
-    const QColor ghostColor = ghostBytes > 0 ? Theme::red() : Theme::textMuted();
-    SummaryCard *ghostCard = m_summaryCards.at(int(Summary::GhostFiles));
-    if (ghostsBusy)
-        ghostCard->setValues(busyValue, busySubtitle, ghostColor);
-    else
-        ghostCard->setValues(QString::number(ghosts.size()),
-                             ghostBytes < 1 ? QStringLiteral("None found")
-                                            : formatBytes(ghostBytes) + QStringLiteral(" recoverable"),
-                             ghostColor);
-
-    SummaryCard *appsCard = m_summaryCards.at(int(Summary::Apps));
-    if (m_apps.isLoading() && m_apps.apps().isEmpty())
-        appsCard->setValues(busyValue, busySubtitle, Theme::textMuted());
-    else
-        appsCard->setValues(QString::number(m_apps.apps().size()), QStringLiteral("in /Applications"),
-                            Theme::textMuted());
+    show(Summary::GhostFiles, ghostCardText(m_apps.ghosts(), ghostsBusy));
+    const QList<RealInstalledApp> apps = m_apps.apps();
+    show(Summary::Apps, appsCardText(apps.size(), m_apps.isLoading() && apps.isEmpty()));
 }
 
 // --- storage card ---

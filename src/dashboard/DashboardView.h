@@ -7,12 +7,15 @@
 // and the volume reading start over; the services live on. GUI thread.
 
 #include "dashboard/QuickAction.h"
+#include "apps/GhostApp.h"
+#include "cleanup/CleanupCategory.h"
 #include "duplicates/DuplicateFileGroup.h"
 #include "foundation/DiskUsage.h"
 #include "foundation/LargeDirectory.h"
 #include "foundation/PageCommands.h"
 #include "foundation/StorageCategory.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QTimer>
@@ -105,6 +108,17 @@ public:
     void openCategory(const StorageCategory &category);
     void performQuickAction(const QuickAction &action);
     void scanAgain();
+
+    // What a summary card shows; busy cards show "—" and "Scanning…".
+    struct CardText {
+        QString value;
+        QString subtitle;
+        QColor subtitleColor;
+    };
+    static CardText cleanupCardText(const QList<CleanupCategory> &categories, bool busy);
+    static CardText duplicatesCardText(const QList<DuplicateFileGroup> &groups, bool busy);
+    static CardText ghostCardText(const QList<GhostApp> &ghosts, bool busy);
+    static CardText appsCardText(qsizetype apps, bool busy);
 
     // Largest recoverable bytes first, equal ones in their given order; at most four.
     static QList<DuplicateFileGroup> topDuplicateGroups(const QList<DuplicateFileGroup> &groups);
