@@ -10,6 +10,7 @@
 #include "platform/PlatformText.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingView.h"
+#include "shell/PageFactory.h"
 #include "shell/ProgressDots.h"
 
 #include <QLabel>
@@ -45,9 +46,13 @@ private Q_SLOTS:
         m_fda->setGrantPollInterval(10);
         m_probe.granted = false;
         UrlOpener::setInstance(&m_opener);
+        // Plain pages: the Dashboard's scans would run processes the relaunch checks count.
+        PageFactory::setBuilderForTesting(
+            [](SidebarItem, const PageFactory::Context &, QWidget *parent) { return new QWidget(parent); });
     }
     void cleanup()
     {
+        PageFactory::setBuilderForTesting({});
         UrlOpener::setInstance(nullptr);
         m_fda.reset();
         m_settings.reset();
