@@ -3,8 +3,10 @@
 #include "FakeProcessRunner.h"
 #include "FakeUrlOpener.h"
 #include "TestSettings.h"
+#include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/PillButton.h"
+#include "platform/JobPools.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/PlatformText.h"
@@ -46,7 +48,14 @@ private Q_SLOTS:
         m_fda->setGrantPollInterval(10);
         m_probe.granted = false;
         UrlOpener::setInstance(&m_opener);
-        // Plain pages: the Dashboard's scans would run processes the relaunch checks count.
+        // Plain pages, and no scan left running by an earlier window: their `du` runs would count as
+        // relaunch calls.
+        DiskService &disk = DiskService::shared();
+        disk.cancelStorageBreakdown();
+        disk.cancelLargestDirectories();
+        disk.cancelAnalyzerScan();
+        QVERIFY(JobPools::blocking().waitForDone(60000));
+        QCoreApplication::processEvents();
         PageFactory::setBuilderForTesting(
             [](SidebarItem, const PageFactory::Context &, QWidget *parent) { return new QWidget(parent); });
     }
