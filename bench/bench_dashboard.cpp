@@ -81,6 +81,9 @@ int main(int argc, char **argv)
     window.resize(1280, 800);
     window.show();
     QCoreApplication::processEvents();
+    // Building and first showing the window is not loading.
+    stallClock.restart();
+    longestStall = 0;
     while (disk.isScanningStorage() || disk.isScanningLargestDirs() || disk.cachedLargeDirs().isEmpty()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         if (!disk.isScanningStorage() && !disk.isScanningLargestDirs() && disk.hasPublishedLargeDirs())
