@@ -253,6 +253,7 @@ void DiskService::startLargestDirectories()
                 return;
             service->m_largestDirsJob = 0;
             service->m_cachedLargeDirs = found;
+            service->m_hasPublishedLargeDirs = true;
             service->m_isScanningLargestDirs = false;
             Q_EMIT service->largestDirectoriesChanged();
         });
@@ -422,7 +423,7 @@ QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) 
         return found;
     for (const DirectoryEntry &entry : *entries) {
         const QString childPath = joinPath(path, entry.name);
-        const qint64 size = shared().duSize(childPath, ProbeContext::Generic, job);
+        const qint64 size = const_cast<DiskService *>(this)->duSize(childPath, ProbeContext::Generic, job);
         if (size >= 1)
             found.append({QUuid::createUuid(), entry.name, childPath, size});
     }

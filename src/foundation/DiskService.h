@@ -62,6 +62,8 @@ public:
 
     QList<LargeDirectory> cachedLargeDirs() const { return m_cachedLargeDirs; }
     bool isScanningLargestDirs() const { return m_isScanningLargestDirs; }
+    // A largest-folders scan has published its list (maybe empty) in this process.
+    bool hasPublishedLargeDirs() const { return m_hasPublishedLargeDirs; }
 
     std::optional<FileEntry> analyzerRoot() const { return m_analyzerRoot; }
     QString analyzerScanPath() const { return m_analyzerScanPath; }
@@ -177,6 +179,7 @@ private:
     QList<LargeDirectory> m_cachedLargeDirs;
     bool m_isScanningStorage = false;
     bool m_isScanningLargestDirs = false;
+    bool m_hasPublishedLargeDirs = false;
     std::optional<QDateTime> m_lastBreakdownScan;
     std::optional<FileEntry> m_analyzerRoot;
     QString m_analyzerScanPath;

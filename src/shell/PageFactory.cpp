@@ -3,6 +3,7 @@
 #include "browser/FileBrowserView.h"
 #include "browser/SearchView.h"
 #include "cleanup/SmartCleanupView.h"
+#include "dashboard/DashboardView.h"
 #include "dashboard/DiskAnalyzerView.h"
 #include "organizer/FileOrganizerView.h"
 #include "rename/BulkRenameView.h"
@@ -23,6 +24,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
     if (testBuilder())
         return testBuilder()(item, context, parent);
     switch (item) {
+    case SidebarItem::Dashboard:
+        return new DashboardView(parent);
     case SidebarItem::FileBrowser:
         return new FileBrowserView(parent);
     case SidebarItem::Search:

@@ -357,9 +357,12 @@ private Q_SLOTS:
         Fixture f;
         f.disk.refreshStorageBreakdown(false);
         f.waitForBreakdown();
+        QVERIFY(!f.disk.hasPublishedLargeDirs());
         f.disk.refreshLargestDirectories(false);
         f.waitForLargest();
         QVERIFY(f.disk.cachedLargeDirs().isEmpty());
+        // An empty list is still a result: the Dashboard stops showing stand-in rows.
+        QVERIFY(f.disk.hasPublishedLargeDirs());
         f.tree.file("home/Videos/film.mkv", 10);
         f.probe.setSize(f.home("Videos/film.mkv"), 50'000'000);
         f.disk.refreshLargestDirectories(false);

@@ -3,13 +3,16 @@
 #include "FakeProcessRunner.h"
 #include "FakeUrlOpener.h"
 #include "TestSettings.h"
+#include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/PillButton.h"
+#include "platform/JobPools.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/PlatformText.h"
 #include "shell/MainWindow.h"
 #include "shell/OnboardingView.h"
+#include "shell/PageFactory.h"
 #include "shell/ProgressDots.h"
 
 #include <QLabel>
@@ -45,9 +48,20 @@ private Q_SLOTS:
         m_fda->setGrantPollInterval(10);
         m_probe.granted = false;
         UrlOpener::setInstance(&m_opener);
+        // Plain pages, and no scan left running by an earlier window: their `du` runs would count as
+        // relaunch calls.
+        DiskService &disk = DiskService::shared();
+        disk.cancelStorageBreakdown();
+        disk.cancelLargestDirectories();
+        disk.cancelAnalyzerScan();
+        QVERIFY(JobPools::blocking().waitForDone(60000));
+        QCoreApplication::processEvents();
+        PageFactory::setBuilderForTesting(
+            [](SidebarItem, const PageFactory::Context &, QWidget *parent) { return new QWidget(parent); });
     }
     void cleanup()
     {
+        PageFactory::setBuilderForTesting({});
         UrlOpener::setInstance(nullptr);
         m_fda.reset();
         m_settings.reset();

@@ -1,0 +1,104 @@
+#include "DuplicateRow.h"
+
+#include "foundation/ElidedLabel.h"
+#include "foundation/FocusRing.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/Labels.h"
+#include "foundation/ListKeys.h"
+#include "foundation/PillButton.h"
+#include "foundation/SymbolBadge.h"
+#include "foundation/Theme.h"
+#include "platform/PlatformText.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <limits>
+
+DuplicateRow::DuplicateRow(const DuplicateFileGroup &group, QWidget *parent)
+    : QWidget(parent)
+    , m_group(group)
+    , m_reveal(new PillButton(QStringLiteral("Reveal"), this))
+{
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(titleText(group) + QStringLiteral(", ") + detailText(group));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(12);
+    auto *tile = new SymbolBadge(group.fileKindIcon(), 36, 15, 8, this);
+    tile->setColor(Theme::textMuted(), 0.15);
+    row->addWidget(tile);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QString title = titleText(group);
+    title.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    auto *name = new ElidedLabel(title, Qt::ElideMiddle, this);
+    name->setFont(Theme::font(13, QFont::Medium));
+    name->setColor(Theme::textPrimary());
+    texts->addWidget(name);
+    texts->addWidget(Labels::text(detailText(group), Theme::font(11), Theme::red(), this));
+    row->addLayout(texts, 1);
+
+    m_reveal->setObjectName(QStringLiteral("revealFirstCopy"));
+    m_reveal->setParts({{QStringLiteral("arrow.up.right.square"), 10, 0}, {}});
+    m_reveal->setFont(Theme::font(11, QFont::Medium));
+    m_reveal->setForeground(Theme::textSecondary());
+    m_reveal->setBackground(Theme::raised());
+    m_reveal->setBorder(Theme::border());
+    m_reveal->setPadding(QMargins(10, 4, 10, 4));
+    m_reveal->setCornerRadius(4);
+    m_reveal->setFocusPolicy(Qt::TabFocus);
+    m_reveal->setToolTip(QStringLiteral("Show first copy in ") + PlatformText::fileManagerName());
+    m_reveal->setAccessibleName(m_reveal->toolTip());
+    // Nothing to show for a group without files.
+    m_reveal->setEnabled(!group.files.isEmpty());
+    connect(m_reveal, &PillButton::clicked, this, &DuplicateRow::revealRequested);
+    row->addWidget(m_reveal);
+}
+
+QString DuplicateRow::titleText(const DuplicateFileGroup &group)
+{
+    return group.files.isEmpty() ? QStringLiteral("Unknown") : group.files.first().name;
+}
+
+qint64 DuplicateRow::recoverableBytes(const DuplicateFileGroup &group)
+{
+    if (group.files.size() < 2 || group.size <= 0)
+        return 0;
+    qint64 bytes = 0;
+    if (__builtin_mul_overflow(group.size, qint64(group.files.size() - 1), &bytes))
+        return std::numeric_limits<qint64>::max();
+    return bytes;
+}
+
+QString DuplicateRow::detailText(const DuplicateFileGroup &group)
+{
+    return QString::number(group.files.size()) + QStringLiteral(" copies · ") + formatBytes(recoverableBytes(group))
+           + QStringLiteral(" recoverable");
+}
+
+void DuplicateRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    FocusRing::paint(painter, this, 6);
+}
+
+void DuplicateRow::keyPressEvent(QKeyEvent *event)
+{
+    if (ListKeys::command(event) == ListKeys::Command::Menu) {
+        Q_EMIT menuRequested(mapToGlobal(rect().center()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DuplicateRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    Q_EMIT menuRequested(event->globalPos());
+}

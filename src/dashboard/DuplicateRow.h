@@ -1,0 +1,41 @@
+#pragma once
+
+// One row of the top-duplicates card: the kind tile, the first copy's name, "N copies · X recoverable" and
+// a Reveal button; the row's context menu (also on the Menu key) reaches every copy. GUI thread.
+
+#include "duplicates/DuplicateFileGroup.h"
+
+#include <QWidget>
+
+class PillButton;
+
+class DuplicateRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DuplicateRow(const DuplicateFileGroup &group, QWidget *parent = nullptr);
+
+    DuplicateFileGroup group() const { return m_group; }
+    PillButton *revealButton() const { return m_reveal; }
+
+    // The bytes freed by keeping one copy; stops at the 64-bit maximum instead of wrapping.
+    static qint64 recoverableBytes(const DuplicateFileGroup &group);
+    // "3 copies · 2.0 MB recoverable"
+    static QString detailText(const DuplicateFileGroup &group);
+    // The first copy's name, or "Unknown".
+    static QString titleText(const DuplicateFileGroup &group);
+
+Q_SIGNALS:
+    void revealRequested();
+    void menuRequested(const QPoint &globalPos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    DuplicateFileGroup m_group;
+    PillButton *m_reveal;
+};
