@@ -144,6 +144,7 @@ void DiskAnalyzerView::build()
     m_content->addWidget(buildProgress());
     m_scroll = new QScrollArea(m_content);
     m_scroll->setObjectName(QStringLiteral("analyzerScroll"));
+    m_scroll->setAccessibleName(QStringLiteral("Visual map and contents"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
