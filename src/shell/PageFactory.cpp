@@ -4,6 +4,7 @@
 #include "browser/SearchView.h"
 #include "cleanup/SmartCleanupView.h"
 #include "dashboard/DiskAnalyzerView.h"
+#include "duplicates/DuplicateFinderView.h"
 #include "organizer/FileOrganizerView.h"
 #include "rename/BulkRenameView.h"
 #include "shell/EmptyPageView.h"
@@ -35,6 +36,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new DiskAnalyzerView(parent);
     case SidebarItem::Cleanup:
         return new SmartCleanupView(parent);
+    case SidebarItem::Duplicates:
+        return new DuplicateFinderView(parent);
     default:
         break;
     }
