@@ -18,7 +18,9 @@
 #include "foundation/PillButton.h"
 #include "foundation/StatLabel.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -245,10 +247,15 @@ private Q_SLOTS:
         QCOMPARE(page.view->confirmation()->windowTitle(), "Confirm Deletion");
         QCOMPARE(page.view->confirmation()->text(),
                  QStringLiteral("Move 1 files (%1) to Trash? This can be undone from the Trash.").arg(formatBytes(1000)));
+        const qsizetype history = HistoryService::shared().entries().size();
         QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
         page.confirmButton("Move to Trash")->click();
         QVERIFY(finished.wait(5000));
         QVERIFY(!FixtureTree::exists(page.home.path("a/one.txt")));
+        // Applied as the synchronous deletion does: one log line, one history entry.
+        QTRY_COMPARE(HistoryService::shared().entries().size(), history + 1);
+        QCOMPARE(HistoryService::shared().entries().first().paths, QStringList{page.home.path("a/one.txt")});
+        QVERIFY(page.log.lines().last().text.contains("Deleted 1 duplicate files"));
         QCOMPARE(page.service->groups().size(), 2);
         QVERIFY(!page.view->isDeleteBarShown());
         QVERIFY(page.service->markedForDeletion().isEmpty());
@@ -494,6 +501,30 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(QString, shown);
         QCOMPARE(DuplicateSettingsPanel::displayText(entry, "/home/u"), shown);
+    }
+
+    void undecodableNamesShowCopyAndMove()
+    {
+        const QString name = FixtureTree::rawName("caf\xe9 & co.txt");
+        Page page(QList<QStringList>{{"a/" + name, "b/" + name}});
+        QVERIFY(page.scan());
+        const int row = page.rowOf("b/" + name);
+        QVERIFY(row >= 0);
+        QVERIFY(page.model()->index(row).data(Qt::AccessibleTextRole).toString().contains(page.home.path("b/" + name)));
+        std::unique_ptr<QMenu> menu(page.list()->makeContextMenu(row, nullptr));
+        menu->actions().at(3)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), page.home.path("b/" + name));
+        menu->actions().at(5)->trigger();
+        QVERIFY(!page.keepOf("b/" + name));
+
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.view->requestDeletion();
+        page.confirmButton("Move to Trash")->click();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!FixtureTree::exists(page.home.path("b/" + name)));
+        QVERIFY(FixtureTree::exists(page.home.path("a/" + name)));
+        QVERIFY(page.service->groups().isEmpty());
+        QVERIFY(page.view->isEmptyStateShown());
     }
 
     void comingBackResetsThePageButKeepsMarks()
