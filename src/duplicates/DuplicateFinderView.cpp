@@ -5,7 +5,9 @@
 #include "duplicates/DuplicateService.h"
 #include "duplicates/DuplicateSettingsPanel.h"
 #include "duplicates/DuplicateTypeFilter.h"
+#include "foundation/Color.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/EdgeStrip.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FDABanner.h"
 #include "foundation/FDAService.h"
@@ -24,27 +26,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-// A strip with the card colour and a 1-point border line along one edge.
-QWidget *strip(const QString &name, const char *edge, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(name);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; border: none; border-%3: 1px solid %4; }")
-                              .arg(name, Theme::surface().name(), QLatin1String(edge), Theme::border().name()));
-    return widget;
-}
-
-} // namespace
 
 DuplicateFinderView::DuplicateFinderView(QWidget *parent)
     : DuplicateFinderView(DuplicateService::shared(), parent)
@@ -97,7 +78,7 @@ DuplicateFinderView::~DuplicateFinderView()
 
 QWidget *DuplicateFinderView::buildHeader()
 {
-    QWidget *header = strip(QStringLiteral("duplicatesHeader"), "bottom", this);
+    QWidget *header = EdgeStrip::make(QStringLiteral("duplicatesHeader"), EdgeStrip::Edge::Bottom, this);
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -126,7 +107,7 @@ QWidget *DuplicateFinderView::buildHeader()
     m_cancel = new PillButton(QStringLiteral("Cancel"), m_progressRow);
     m_cancel->setFont(Theme::font(11, QFont::Medium));
     m_cancel->setForeground(Theme::red());
-    m_cancel->setBackground(withAlpha(Theme::red(), 0.12));
+    m_cancel->setBackground(Color::withAlpha(Theme::red(), 0.12));
     m_cancel->setPadding(QMargins(10, 4, 10, 4));
     m_cancel->setCornerRadius(5);
     m_cancel->setToolTip(QStringLiteral("Stop scanning"));
@@ -175,7 +156,7 @@ QWidget *DuplicateFinderView::buildHeader()
 
 QWidget *DuplicateFinderView::buildFilterBar()
 {
-    m_filterBar = strip(QStringLiteral("duplicatesFilters"), "bottom", this);
+    m_filterBar = EdgeStrip::make(QStringLiteral("duplicatesFilters"), EdgeStrip::Edge::Bottom, this);
     auto *row = new QHBoxLayout(m_filterBar);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);
@@ -199,7 +180,7 @@ QWidget *DuplicateFinderView::buildFilterBar()
 
 QWidget *DuplicateFinderView::buildBulkBar()
 {
-    m_bulkBar = strip(QStringLiteral("duplicatesBulk"), "bottom", this);
+    m_bulkBar = EdgeStrip::make(QStringLiteral("duplicatesBulk"), EdgeStrip::Edge::Bottom, this);
     auto *row = new QHBoxLayout(m_bulkBar);
     row->setContentsMargins(16, 6, 16, 6);
     row->setSpacing(8);
@@ -226,7 +207,7 @@ QWidget *DuplicateFinderView::buildBulkBar()
         button->setParts({{command.symbol, 10}, {}});
         button->setFont(Theme::font(11, QFont::Medium));
         button->setForeground(command.color);
-        button->setBackground(withAlpha(command.color, 0.1));
+        button->setBackground(Color::withAlpha(command.color, 0.1));
         button->setPadding(QMargins(8, 4, 8, 4));
         button->setCornerRadius(6);
         button->setAccessibleName(command.title);
@@ -255,7 +236,7 @@ QWidget *DuplicateFinderView::buildEmptyState()
 
 QWidget *DuplicateFinderView::buildDeleteBar()
 {
-    m_deleteBar = strip(QStringLiteral("duplicatesDeleteBar"), "top", this);
+    m_deleteBar = EdgeStrip::make(QStringLiteral("duplicatesDeleteBar"), EdgeStrip::Edge::Top, this);
     auto *row = new QHBoxLayout(m_deleteBar);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
@@ -332,7 +313,7 @@ void DuplicateFinderView::refreshChips()
         const bool selected = chip->objectName() == m_filter;
         chip->setChecked(selected);
         chip->setForeground(selected ? Theme::purple() : Theme::textMuted());
-        chip->setBackground(selected ? withAlpha(Theme::purple(), 0.15) : QColor(Qt::transparent));
+        chip->setBackground(selected ? Color::withAlpha(Theme::purple(), 0.15) : QColor(Qt::transparent));
     }
 }
 
@@ -356,8 +337,9 @@ void DuplicateFinderView::refreshHeader()
     m_groupsStat->setValue(QString::number(shown.size()));
     m_filesStat->setValue(QString::number(files));
     m_wastedStat->setValue(formatBytes(wasted));
-    const int marked = markedFileCount();
-    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(formatBytes(markedBytes())));
+    const QList<QUuid> all = m_service.groupIds();
+    const int marked = m_service.markedCount(all);
+    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(formatBytes(m_service.markedBytes(all))));
     m_toDeleteStat->setVisible(marked > 0);
 }
 
@@ -384,11 +366,12 @@ void DuplicateFinderView::refreshSections()
 
 void DuplicateFinderView::refreshDeleteBar()
 {
-    const int marked = markedFileCount();
+    const QList<QUuid> all = m_service.groupIds();
+    const int marked = m_service.markedCount(all);
     const bool deleting = m_service.isDeleting();
     m_deleteBar->setVisible(marked > 0 || deleting);
     m_deleteText->setText(deleting ? QStringLiteral("Moving to Trash\u2026")
-                                   : QStringLiteral("%1 files marked for deletion (%2)").arg(marked).arg(formatBytes(markedBytes())));
+                                   : QStringLiteral("%1 files marked for deletion (%2)").arg(marked).arg(formatBytes(m_service.markedBytes(all))));
     m_moveButton->setEnabled(!deleting && !m_service.isScanning());
 }
 

@@ -1,6 +1,7 @@
 #include "DuplicateListView.h"
 
 #include "duplicates/DuplicateListModel.h"
+#include "foundation/Color.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/ListKeys.h"
 #include "foundation/ScrollBarStyle.h"
@@ -17,14 +18,14 @@
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 constexpr int BadgeFrame = 78;
 constexpr int DateWidth = 70;
+
+// Through the pixmap cache: a screen of rows draws a dozen symbols, and each icon would render anew.
+void drawSymbol(QPainter *painter, const QString &name, const QColor &color, const QRect &rect)
+{
+    painter->drawPixmap(rect, SymbolIcon::pixmap(name, color, rect.width(), painter->device()->devicePixelRatioF()));
+}
 
 bool isLastRow(const QModelIndex &index)
 {
@@ -82,8 +83,7 @@ private:
 
         const int centre = card.center().y();
         int x = card.left() + 12;
-        SymbolIcon::icon(index.data(DuplicateListModel::KindSymbolRole).toString(), Theme::textMuted())
-            .paint(painter, QRect(x, centre - 8, 16, 16));
+        drawSymbol(painter, index.data(DuplicateListModel::KindSymbolRole).toString(), Theme::textMuted(), QRect(x, centre - 8, 16, 16));
         x += 16 + 10;
 
         const QString recoverable = index.data(DuplicateListModel::RecoverableRole).toString();
@@ -94,7 +94,7 @@ private:
         const QRect badge(card.right() - 12 - badgeWidth, centre - 10, badgeWidth, 20);
         QPainterPath badgePath;
         badgePath.addRoundedRect(badge, 8, 8);
-        painter->fillPath(badgePath, withAlpha(Theme::red(), 0.1));
+        painter->fillPath(badgePath, Color::withAlpha(Theme::red(), 0.1));
         painter->setFont(badgeFont);
         painter->setPen(Theme::red());
         painter->drawText(badge, Qt::AlignCenter, recoverable);
@@ -122,7 +122,7 @@ private:
         QPainterPath path;
         path.addRoundedRect(rect, 4, 4);
         painter->fillPath(path, Theme::raised());
-        SymbolIcon::icon(symbol, Theme::textMuted()).paint(painter, QRect(rect.left() + 6, rect.center().y() - 5, 10, 10));
+        drawSymbol(painter, symbol, Theme::textMuted(), QRect(rect.left() + 6, rect.center().y() - 5, 10, 10));
         painter->setFont(Theme::font(10, QFont::Medium));
         painter->setPen(Theme::textMuted());
         painter->drawText(rect.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
@@ -147,9 +147,9 @@ private:
             path.addRect(box);
         }
         painter->fillPath(path, Theme::background());
-        painter->fillPath(path, withAlpha(tone, 0.03));
+        painter->fillPath(path, Color::withAlpha(tone, 0.03));
         if (option.state & QStyle::State_Selected)
-            painter->fillPath(path, withAlpha(Theme::textPrimary(), 0.05));
+            painter->fillPath(path, Color::withAlpha(Theme::textPrimary(), 0.05));
         painter->setPen(QPen(Theme::border(), 1));
         if (last) {
             painter->drawPath(path);
@@ -167,11 +167,10 @@ private:
                           badgeArea.height());
         QPainterPath badgePath;
         badgePath.addRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        painter->fillPath(badgePath, withAlpha(tone, 0.15));
-        painter->setPen(QPen(withAlpha(tone, 0.4), 1));
+        painter->fillPath(badgePath, Color::withAlpha(tone, 0.15));
+        painter->setPen(QPen(Color::withAlpha(tone, 0.4), 1));
         painter->drawPath(badgePath);
-        SymbolIcon::icon(keep ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("trash.fill"), tone)
-            .paint(painter, QRect(badge.left() + 8, badge.center().y() - 5, 10, 10));
+        drawSymbol(painter, keep ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("trash.fill"), tone, QRect(badge.left() + 8, badge.center().y() - 5, 10, 10));
         painter->setFont(badgeFont);
         painter->setPen(tone);
         painter->drawText(badge.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, word);
@@ -181,7 +180,7 @@ private:
         QPainterPath revealPath;
         revealPath.addRoundedRect(reveal, 4, 4);
         painter->fillPath(revealPath, Theme::raised());
-        SymbolIcon::icon(QStringLiteral("folder"), Theme::textMuted()).paint(painter, reveal.adjusted(5, 5, -5, -5));
+        drawSymbol(painter, QStringLiteral("folder"), Theme::textMuted(), reveal.adjusted(5, 5, -5, -5));
         const QFont smallFont = Theme::font(10);
         painter->setFont(smallFont);
         painter->setPen(Theme::textFaint());

@@ -1,6 +1,7 @@
 #include "DuplicateSettingsPanel.h"
 
 #include "duplicates/DuplicateService.h"
+#include "foundation/Color.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FocusRing.h"
 #include "foundation/Labels.h"
@@ -27,12 +28,6 @@ constexpr int RowHeight = 26;
 constexpr int ChipHeight = 22;
 constexpr int VisibleScanRows = 3;
 constexpr int VisibleChipRows = 3;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 
 // A scan folder's path, shortened in the middle; the whole rectangle changes the folder.
 class PathButton : public QAbstractButton
@@ -194,7 +189,7 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     m_placeholder->setContentsMargins(10, 5, 10, 5);
     m_placeholder->setAutoFillBackground(false);
     m_placeholder->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }")
-                                     .arg(withAlpha(Theme::raised(), 0.5).name(QColor::HexArgb)));
+                                     .arg(Color::withAlpha(Theme::raised(), 0.5).name(QColor::HexArgb)));
     scanBlock->addWidget(m_placeholder);
     m_scanRows = new QWidget(this);
     m_scanLayout = new QVBoxLayout(m_scanRows);
@@ -343,7 +338,7 @@ void DuplicateSettingsPanel::rebuildChips()
     }
     m_chipWidgets.clear();
     for (const Chip &chip : chips()) {
-        auto *widget = new RoundedStrip(chip.overridden ? withAlpha(Theme::green(), 0.12) : Theme::raised(), 4, m_chipArea);
+        auto *widget = new RoundedStrip(chip.overridden ? Color::withAlpha(Theme::green(), 0.12) : Theme::raised(), 4, m_chipArea);
         widget->setFixedHeight(ChipHeight);
         widget->setMinimumWidth(ChipMinWidth);
         auto *layout = new QHBoxLayout(widget);
