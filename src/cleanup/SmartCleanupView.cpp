@@ -7,6 +7,7 @@
 #include "cleanup/CleanupWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/DiskService.h"
+#include "foundation/EdgeStrip.h"
 #include "foundation/FDABanner.h"
 #include "foundation/FDAService.h"
 #include "foundation/FormatBytes.h"
@@ -24,21 +25,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// A strip with the card colour and a 1-point border line along one edge.
-QWidget *strip(const QString &name, const char *edge, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(name);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; border: none; border-%3: 1px solid %4; }")
-                              .arg(name, Theme::surface().name(), QLatin1String(edge), Theme::border().name()));
-    return widget;
-}
-
-} // namespace
 
 SmartCleanupView::SmartCleanupView(QWidget *parent)
     : SmartCleanupView(CleanupViewModel::shared(), parent)
@@ -124,7 +110,7 @@ SmartCleanupView::~SmartCleanupView()
 
 QWidget *SmartCleanupView::buildHeader()
 {
-    QWidget *header = strip(QStringLiteral("cleanupHeader"), "bottom", this);
+    QWidget *header = EdgeStrip::make(QStringLiteral("cleanupHeader"), EdgeStrip::Edge::Bottom, this);
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
@@ -245,7 +231,7 @@ QWidget *SmartCleanupView::buildEmptyState()
 
 QWidget *SmartCleanupView::buildFooter()
 {
-    m_footer = strip(QStringLiteral("cleanupFooter"), "top", this);
+    m_footer = EdgeStrip::make(QStringLiteral("cleanupFooter"), EdgeStrip::Edge::Top, this);
     auto *row = new QHBoxLayout(m_footer);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);

@@ -138,6 +138,9 @@ void DuplicateService::setMinFileSize(qint64 bytes)
 
 void DuplicateService::startScan()
 {
+    // The copies being moved are still listed; a new scan would race them.
+    if (m_isDeleting)
+        return;
     // The answer only decides whether the page explains missing folders; the scan runs either way.
     FDAService &access = FDAService::shared();
     if (access.hasFullDiskAccess())
@@ -295,6 +298,8 @@ void DuplicateService::keepBy(DuplicateFileGroup &group, Rule rule)
 
 void DuplicateService::keepNewest(const QUuid &groupId)
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id == groupId) {
             keepBy(group, Rule::Newest);
@@ -306,6 +311,8 @@ void DuplicateService::keepNewest(const QUuid &groupId)
 
 void DuplicateService::keepOldest(const QUuid &groupId)
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id == groupId) {
             keepBy(group, Rule::Oldest);
@@ -317,6 +324,8 @@ void DuplicateService::keepOldest(const QUuid &groupId)
 
 void DuplicateService::selectAllDuplicates()
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups) {
         for (qsizetype i = 0; i < group.files.size(); ++i)
             group.files[i].keep = i == 0;
@@ -327,6 +336,8 @@ void DuplicateService::selectAllDuplicates()
 
 void DuplicateService::selectNone()
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups) {
         for (DuplicateFileEntry &file : group.files)
             file.keep = true;
@@ -337,6 +348,8 @@ void DuplicateService::selectNone()
 
 void DuplicateService::keepNewestInAllGroups()
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups)
         keepBy(group, Rule::Newest);
     if (!m_groups.isEmpty())
@@ -345,6 +358,8 @@ void DuplicateService::keepNewestInAllGroups()
 
 void DuplicateService::keepOldestInAllGroups()
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups)
         keepBy(group, Rule::Oldest);
     if (!m_groups.isEmpty())
@@ -353,6 +368,8 @@ void DuplicateService::keepOldestInAllGroups()
 
 void DuplicateService::toggleKeep(const QUuid &groupId, const QUuid &fileId)
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id != groupId)
             continue;
@@ -374,6 +391,8 @@ void DuplicateService::toggleKeep(const QUuid &groupId, const QUuid &fileId)
 
 void DuplicateService::keepOnlyThis(const QUuid &groupId, const QUuid &fileId)
 {
+    if (m_isDeleting)
+        return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id != groupId)
             continue;
@@ -423,12 +442,12 @@ QList<QUuid> DuplicateService::groupIds() const
     return ids;
 }
 
-DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &groupIds)
+DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFileGroup> &groups,
+                                                        const QList<QUuid> &groupIds)
 {
     const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
-    const QList<DuplicateFileGroup> snapshot = m_groups;
     Deletion deletion;
-    for (const DuplicateFileGroup &group : snapshot) {
+    for (const DuplicateFileGroup &group : groups) {
         if (!wanted.contains(group.id))
             continue;
         for (const DuplicateFileEntry &file : group.files) {
@@ -449,7 +468,46 @@ DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &gr
             deletion.movedPaths.append(file.path);
         }
     }
+    return deletion;
+}
 
+DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &groupIds)
+{
+    if (m_isDeleting)
+        return {};
+    Deletion deletion = moveMarked(m_groups, groupIds);
+    applyDeletion(deletion);
+    return deletion;
+}
+
+bool DuplicateService::startDeletion(const QList<QUuid> &groupIds)
+{
+    if (m_isDeleting || m_isScanning)
+        return false;
+    setDeleting(true);
+    const QPointer<DuplicateService> guard = MainThread::guard(this);
+    JobPools::blocking().start([guard, groups = m_groups, groupIds] {
+        const Deletion deletion = moveMarked(groups, groupIds);
+        MainThread::post(guard, [deletion](DuplicateService *service) {
+            Deletion applied = deletion;
+            service->setDeleting(false);
+            service->applyDeletion(applied);
+            Q_EMIT service->deletionFinished(applied);
+        });
+    });
+    return true;
+}
+
+void DuplicateService::setDeleting(bool deleting)
+{
+    if (deleting == m_isDeleting)
+        return;
+    m_isDeleting = deleting;
+    Q_EMIT isDeletingChanged(deleting);
+}
+
+void DuplicateService::applyDeletion(Deletion &deletion)
+{
     const QSet<QString> moved(deletion.movedPaths.cbegin(), deletion.movedPaths.cend());
     if (!moved.isEmpty()) {
         QList<DuplicateFileGroup> remaining;
@@ -486,5 +544,4 @@ DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &gr
     HistoryService::shared().record(HistoryEntry::make(
         HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit), deletion.freedBytes,
         deletion.success(), deletion.success() ? std::nullopt : std::optional<QString>(reported)));
-    return deletion;
 }

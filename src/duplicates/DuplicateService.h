@@ -108,7 +108,13 @@ public:
     // failure line, and a group never loses every copy); then drops the moved copies from every group
     // and every group left with fewer than two files, forgets the moved paths' hand marks, writes one
     // log line and one history entry. A copy that fails to move stays in its group, still marked.
+    // Refused (an empty Deletion) while a background deletion runs.
     Deletion deleteMarked(const QList<QUuid> &groupIds);
+    // The same on the blocking-jobs pool: the re-checks and moves run there, and the outcome is applied
+    // on the GUI thread in one step, then deletionFinished. Until then isDeleting() is true and marking,
+    // scans and a second deletion are refused. False when refused.
+    bool startDeletion(const QList<QUuid> &groupIds);
+    bool isDeleting() const { return m_isDeleting; }
 
     // For tests: called on a scanning thread at each step, before the step is published.
     enum class ScanStep { FolderEntered, HashingStarted, BucketSettled };
@@ -125,6 +131,8 @@ Q_SIGNALS:
     void ignorePathsChanged();
     void minFileSizeChanged(qint64 bytes);
     void duplicateCopyCountChanged(int count);
+    void isDeletingChanged(bool deleting);
+    void deletionFinished(const DuplicateService::Deletion &deletion);
 
 private:
     enum class Rule { Newest, Oldest };
@@ -138,6 +146,11 @@ private:
     void setCurrentPath(const QString &path);
     void setHashFailureCount(int count);
     void keepBy(DuplicateFileGroup &group, Rule rule);
+    void setDeleting(bool deleting);
+    // Re-checks and moves; touches no member, so it runs on any thread.
+    static Deletion moveMarked(const QList<DuplicateFileGroup> &groups, const QList<QUuid> &groupIds);
+    // Drops the moved copies, forgets their hand marks, fills errorText, writes the log line and history.
+    void applyDeletion(Deletion &deletion);
 
     QList<DuplicateFileGroup> m_groups;
     bool m_isScanning = false;
@@ -149,6 +162,7 @@ private:
     QStringList m_ignorePaths;
     qint64 m_minFileSize = DefaultMinFileSize;
     int m_duplicateCopyCount = 0;
+    bool m_isDeleting = false;
 
     quint64 m_generation = 0;
     // The running scan's own stop flag, shared with its worker.

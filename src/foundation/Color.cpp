@@ -83,3 +83,9 @@ QColor Color::fromHex(const QString &text)
     }
     return QColor(red, green, blue, alpha);
 }
+
+QColor Color::withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}

@@ -10,4 +10,6 @@ class Color
 {
 public:
     static QColor fromHex(const QString &text);
+    // The colour at the given opacity (0 to 1).
+    static QColor withAlpha(QColor color, qreal alpha);
 };

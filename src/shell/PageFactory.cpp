@@ -5,6 +5,7 @@
 #include "cleanup/SmartCleanupView.h"
 #include "dashboard/DashboardView.h"
 #include "dashboard/DiskAnalyzerView.h"
+#include "duplicates/DuplicateFinderView.h"
 #include "organizer/FileOrganizerView.h"
 #include "rename/BulkRenameView.h"
 #include "shell/EmptyPageView.h"
@@ -38,6 +39,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new DiskAnalyzerView(parent);
     case SidebarItem::Cleanup:
         return new SmartCleanupView(parent);
+    case SidebarItem::Duplicates:
+        return new DuplicateFinderView(parent);
     default:
         break;
     }

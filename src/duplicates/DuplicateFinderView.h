@@ -1,0 +1,127 @@
+#pragma once
+
+// The Duplicate Finder page: header (title, scan progress with Cancel, or the settings toggle; the
+// totals; the folder being walked), the Full Disk Access banner, the scan settings, the type chips and
+// bulk marking bar over the group cards (one painted list), or the empty state, and the delete bar with
+// its confirmation. Everything lasting lives in the DuplicateService; the page keeps its chip and two
+// flags and is built anew on every visit. Totals, the bar and the deletion cover every group whatever
+// the chip. The deletion runs on a worker while the bar reads "Moving to Trash…". GUI thread.
+
+#include "foundation/PageCommands.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DuplicateListModel;
+class DuplicateListView;
+class DuplicateService;
+class DuplicateSettingsPanel;
+class ElidedLabel;
+class PillButton;
+class QLabel;
+class QMessageBox;
+class QProgressBar;
+class StatLabel;
+struct DuplicateFileGroup;
+
+class DuplicateFinderView : public QWidget, public PageCommands
+{
+    Q_OBJECT
+
+public:
+    explicit DuplicateFinderView(QWidget *parent = nullptr);
+    explicit DuplicateFinderView(DuplicateService &service, QWidget *parent = nullptr);
+    ~DuplicateFinderView() override;
+
+    // Ctrl+R: a scan unless one runs.
+    void rescan() override;
+    // Makes the first copy's row current and gives the list the keys.
+    void selectFirst() override;
+
+    QString filter() const { return m_filter; }
+    void setFilter(const QString &key);
+    bool showSettings() const { return m_showSettings; }
+    void toggleSettings();
+    QList<DuplicateFileGroup> filteredGroups() const;
+
+    // Every marked copy of every group: what the bar, "To delete", the confirmation and the deletion cover.
+    int markedFileCount() const;
+    qint64 markedBytes() const;
+
+    // The delete bar's button: opens the confirmation, moves nothing.
+    void requestDeletion();
+    QMessageBox *confirmation() const { return m_confirmation.data(); }
+    QString confirmationMessage() const;
+
+    // Row actions, by ids: a copy that is no longer listed does nothing.
+    void toggleKeep(const QUuid &groupId, const QUuid &fileId);
+    void keepOnlyThis(const QUuid &groupId, const QUuid &fileId);
+    static void openFile(const QString &path);
+    // Reveals the file, then opens it with its default application; failures show nothing.
+    static void quickLook(const QString &path);
+    static void revealInFileManager(const QString &path);
+    static void copyPath(const QString &path);
+
+    // What the page shows, for tests and the screenshot tool.
+    DuplicateSettingsPanel *settingsPanel() const { return m_settings; }
+    DuplicateListView *listView() const { return m_list; }
+    DuplicateListModel *listModel() const { return m_model; }
+    bool isSettingsShown() const;
+    bool isResultsShown() const;
+    bool isEmptyStateShown() const;
+    bool isDeleteBarShown() const;
+    bool isStatsShown() const;
+    bool isProgressShown() const;
+    QString deleteBarText() const;
+    StatLabel *groupsStat() const { return m_groupsStat; }
+    StatLabel *filesStat() const { return m_filesStat; }
+    StatLabel *wastedStat() const { return m_wastedStat; }
+    StatLabel *toDeleteStat() const { return m_toDeleteStat; }
+    PillButton *settingsToggle() const { return m_settingsToggle; }
+    PillButton *cancelButton() const { return m_cancel; }
+    PillButton *moveToTrashButton() const { return m_moveButton; }
+    PillButton *chip(const QString &key) const;
+    QList<PillButton *> bulkButtons() const { return m_bulkButtons; }
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildFilterBar();
+    QWidget *buildBulkBar();
+    QWidget *buildEmptyState();
+    QWidget *buildDeleteBar();
+    void refreshAll();
+    void refreshList();
+    void refreshHeader();
+    void refreshProgress();
+    void refreshSections();
+    void refreshDeleteBar();
+    void refreshChips();
+
+    DuplicateService &m_service;
+    QString m_filter = QStringLiteral("all");
+    bool m_showSettings = true;
+
+    QWidget *m_progressRow = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QLabel *m_percent = nullptr;
+    PillButton *m_cancel = nullptr;
+    PillButton *m_settingsToggle = nullptr;
+    QWidget *m_statsRow = nullptr;
+    StatLabel *m_groupsStat = nullptr;
+    StatLabel *m_filesStat = nullptr;
+    StatLabel *m_wastedStat = nullptr;
+    StatLabel *m_toDeleteStat = nullptr;
+    ElidedLabel *m_currentPath = nullptr;
+    DuplicateSettingsPanel *m_settings = nullptr;
+    QWidget *m_filterBar = nullptr;
+    QList<PillButton *> m_chips;
+    QWidget *m_bulkBar = nullptr;
+    QList<PillButton *> m_bulkButtons;
+    DuplicateListModel *m_model = nullptr;
+    DuplicateListView *m_list = nullptr;
+    QWidget *m_emptyState = nullptr;
+    QWidget *m_deleteBar = nullptr;
+    QLabel *m_deleteText = nullptr;
+    PillButton *m_moveButton = nullptr;
+    QPointer<QMessageBox> m_confirmation;
+};

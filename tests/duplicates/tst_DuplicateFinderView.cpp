@@ -1,0 +1,548 @@
+#include "FakeFileViewer.h"
+#include "FakeFolderPicker.h"
+#include "FakeTrash.h"
+#include "FixtureTree.h"
+#include "MemoryLogSink.h"
+#include "ScopedEnvironment.h"
+#include "TestRegistry.h"
+#include "TestSettings.h"
+
+#include "duplicates/DuplicateFinderView.h"
+#include "duplicates/DuplicateListModel.h"
+#include "duplicates/DuplicateListView.h"
+#include "duplicates/DuplicateService.h"
+#include "duplicates/DuplicateSettingsPanel.h"
+#include "duplicates/DuplicateTypeFilter.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/HistoryService.h"
+#include "foundation/PillButton.h"
+#include "foundation/StatLabel.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class DuplicateFinderViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A temporary home holding groups of identical files (group g: its copies' relative paths, content
+    // of `size` bytes all (g + 'a')), a service scanning it with no ignore rules, and the page over it.
+    struct Page {
+        FixtureTree home;
+        FixtureTree outside;
+        ScopedEnvironment env;
+        TestSettings settings;
+        FakeTrash trash;
+        FakeFileViewer viewer;
+        MemoryLogSink log;
+        std::unique_ptr<DuplicateService> service;
+        std::unique_ptr<DuplicateFinderView> view;
+
+        explicit Page(const QList<QStringList> &groups, qint64 size = 1000)
+        {
+            env.set("HOME", home.root().toUtf8());
+            for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+                env.set(name, std::nullopt);
+            trash.setTrashFolder(outside.path("trash"));
+            FileViewer::setInstance(&viewer);
+            for (int g = 0; g < groups.size(); ++g) {
+                for (const QString &relative : groups.at(g))
+                    home.file(relative, QByteArray(size, char('a' + g)));
+            }
+            service = std::make_unique<DuplicateService>();
+            service->setMinFileSize(1);
+            view = std::make_unique<DuplicateFinderView>(*service);
+            view->resize(1100, 700);
+            view->show();
+        }
+        ~Page()
+        {
+            view.reset();
+            FileViewer::setInstance(nullptr);
+        }
+        // A scan, then nothing marked.
+        bool scan()
+        {
+            service->startScan();
+            const bool done = QTest::qWaitFor([this] { return !service->isScanning(); }, 20000);
+            service->selectNone();
+            return done;
+        }
+        DuplicateListModel *model() const { return view->listModel(); }
+        DuplicateListView *list() const { return view->listView(); }
+        int rowOf(const QString &relative) const
+        {
+            for (int row = 0; row < model()->rowCount(); ++row) {
+                if (model()->index(row).data(DuplicateListModel::PathRole).toString() == home.path(relative))
+                    return row;
+            }
+            return -1;
+        }
+        bool keepOf(const QString &relative) const
+        {
+            for (const DuplicateFileGroup &group : service->groups()) {
+                for (const DuplicateFileEntry &file : group.files) {
+                    if (file.path == home.path(relative))
+                        return file.keep;
+                }
+            }
+            return true;
+        }
+        void toggle(const QString &relative)
+        {
+            const int row = rowOf(relative);
+            view->toggleKeep(model()->groupIdAt(row), model()->fileIdAt(row));
+        }
+        QRect card(int row) const
+        {
+            const QModelIndex index = model()->index(row);
+            return DuplicateListView::cardRect(list()->visualRect(index), false, false, row == model()->rowCount() - 1);
+        }
+        void click(const QString &relative, const QPoint &at)
+        {
+            list()->scrollTo(model()->index(rowOf(relative)));
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        }
+        void clickRow(const QString &relative) { click(relative, card(rowOf(relative)).center()); }
+        QAbstractButton *confirmButton(const QString &text) const
+        {
+            for (QAbstractButton *button : view->confirmation()->buttons()) {
+                if (button->text() == text)
+                    return button;
+            }
+            return nullptr;
+        }
+    };
+
+    static QList<QStringList> twoThreeTwo()
+    {
+        return {{"a/one.txt", "b/one.txt"}, {"a/two.jpg", "b/two.jpg", "c/two.jpg"}, {"a/three.zip", "b/three.zip"}};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void sectionsFollowTheScan()
+    {
+        Page page(twoThreeTwo());
+        DuplicateFinderView &view = *page.view;
+        // Before a scan: settings and the empty state, no totals, no toggle.
+        QVERIFY(view.isSettingsShown());
+        QVERIFY(view.isEmptyStateShown());
+        QVERIFY(!view.isResultsShown());
+        QVERIFY(!view.isStatsShown());
+        QVERIFY(!view.settingsToggle()->isVisibleTo(&view));
+        QCOMPARE(view.settingsPanel()->startButton()->text(), "Start Scan");
+
+        // Scanning: progress with Cancel, panel forced, the bars over an empty list.
+        page.service->startScan();
+        QVERIFY(view.isProgressShown());
+        QVERIFY(view.cancelButton()->isVisibleTo(&view));
+        QVERIFY(view.isSettingsShown());
+        QVERIFY(view.isResultsShown());
+        QVERIFY(!view.isEmptyStateShown());
+        QCOMPARE(page.model()->rowCount(), 0);
+        QVERIFY(!view.settingsPanel()->startButton()->isEnabled());
+        // Ctrl+R while scanning does nothing.
+        QSignalSpy scanning(page.service.get(), &DuplicateService::isScanningChanged);
+        view.rescan();
+        QVERIFY(scanning.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !page.service->isScanning(); }, 20000));
+
+        // 2, 3 and 2 copies of 1,000 bytes.
+        QCOMPARE(view.groupsStat()->value(), "3");
+        QCOMPARE(view.filesStat()->value(), "7");
+        QCOMPARE(view.wastedStat()->value(), formatBytes(4000));
+        // A fresh scan keeps each group's first copy.
+        QCOMPARE(view.toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4000)));
+        page.service->selectNone();
+        QVERIFY(!view.toDeleteStat()->isVisibleTo(&view));
+        QVERIFY(!view.isDeleteBarShown());
+        QCOMPARE(page.model()->rowCount(), 3 + 7);
+        QCOMPARE(view.settingsPanel()->startButton()->text(), "Rescan");
+        QVERIFY(view.settingsToggle()->isVisibleTo(&view));
+        QCOMPARE(view.settingsToggle()->text(), "Hide Settings");
+        QTest::mouseClick(view.settingsToggle(), Qt::LeftButton);
+        QVERIFY(!view.isSettingsShown());
+        QCOMPARE(view.settingsToggle()->text(), "Settings");
+        QVERIFY(!view.settingsToggle()->isChecked());
+
+        // A scan that finds nothing shows the panel again although the flag stays off.
+        page.service->setScanPaths({page.outside.folder("empty")});
+        QVERIFY(page.scan());
+        QVERIFY(!view.showSettings());
+        QVERIFY(view.isSettingsShown());
+        QVERIFY(view.isEmptyStateShown());
+        QVERIFY(!view.settingsToggle()->isVisibleTo(&view));
+    }
+
+    void typeFilter_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("capital JPG") << QStringList{"A.JPG", "b.txt"} << "images" << true;
+        QTest::newRow("no extension first") << QStringList{"photo", "photo.png"} << "images" << false;
+        QTest::newRow("only the first decides") << QStringList{"a.txt", "a.jpg"} << "images" << false;
+        QTest::newRow("last dot") << QStringList{"x.tar.gz", "y.tar.gz"} << "archives" << true;
+        QTest::newRow("all keeps anything") << QStringList{"noext", "other"} << "all" << true;
+        QTest::newRow("unknown key") << QStringList{"a.jpg", "b.jpg"} << "pictures" << false;
+    }
+
+    void typeFilter()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, key);
+        QFETCH(bool, passes);
+        DuplicateFileGroup group;
+        for (const QString &name : names)
+            group.files.append({QUuid::createUuid(), name, QStringLiteral("/d/") + name, {}, true, 0, 0});
+        QCOMPARE(DuplicateTypeFilter::passes(group, key), passes);
+    }
+
+    void aChipMatchingNothingKeepsTheResults()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.service->selectAllDuplicates();
+        QTest::mouseClick(page.view->chip("media"), Qt::LeftButton);
+        QCOMPARE(page.view->filter(), "media");
+        QVERIFY(page.view->chip("media")->isChecked());
+        QCOMPARE(page.view->groupsStat()->value(), "0");
+        QCOMPARE(page.view->filesStat()->value(), "0");
+        QCOMPARE(page.view->wastedStat()->value(), formatBytes(0));
+        QCOMPARE(page.model()->rowCount(), 0);
+        for (PillButton *button : page.view->bulkButtons())
+            QVERIFY(!button->isEnabled());
+        QVERIFY(page.view->isResultsShown());
+        QVERIFY(!page.view->isEmptyStateShown());
+        // The marks hidden by the chip still count.
+        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4000)));
+    }
+
+    void marksUnderAnotherChipAreCountedAndMoved()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.toggle("a/one.txt");
+        QVERIFY(!page.keepOf("a/one.txt"));
+        page.view->setFilter("images");
+        QCOMPARE(page.rowOf("a/one.txt"), -1);
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(1000)));
+        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("1 files (%1)").arg(formatBytes(1000)));
+
+        QTest::mouseClick(page.view->moveToTrashButton(), Qt::LeftButton);
+        QVERIFY(page.view->confirmation());
+        QCOMPARE(page.view->confirmation()->windowTitle(), "Confirm Deletion");
+        QCOMPARE(page.view->confirmation()->text(),
+                 QStringLiteral("Move 1 files (%1) to Trash? This can be undone from the Trash.").arg(formatBytes(1000)));
+        const qsizetype history = HistoryService::shared().entries().size();
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.confirmButton("Move to Trash")->click();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!FixtureTree::exists(page.home.path("a/one.txt")));
+        // Applied as the synchronous deletion does: one log line, one history entry.
+        QTRY_COMPARE(HistoryService::shared().entries().size(), history + 1);
+        QCOMPARE(HistoryService::shared().entries().first().paths, QStringList{page.home.path("a/one.txt")});
+        QVERIFY(page.log.lines().last().text.contains("Deleted 1 duplicate files"));
+        QCOMPARE(page.service->groups().size(), 2);
+        QVERIFY(!page.view->isDeleteBarShown());
+        QVERIFY(page.service->markedForDeletion().isEmpty());
+    }
+
+    void cancellingTheConfirmationChangesNothing()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.toggle("b/two.jpg");
+        const qsizetype history = HistoryService::shared().entries().size();
+        page.view->requestDeletion();
+        QVERIFY(page.view->confirmation());
+        page.confirmButton("Cancel")->click();
+        QTRY_VERIFY(!page.view->confirmation());
+        QTest::qWait(50);
+        QVERIFY(page.trash.requestedPaths().isEmpty());
+        QCOMPARE(HistoryService::shared().entries().size(), history);
+        QVERIFY(!page.keepOf("b/two.jpg"));
+    }
+
+    void clicksToggleOnceAndRevealOnlyReveals()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        QSignalSpy reset(page.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changed(page.model(), &QAbstractItemModel::dataChanged);
+        const int row = page.rowOf("a/two.jpg");
+        QVERIFY(row >= 0);
+
+        page.clickRow("a/two.jpg");
+        QVERIFY(!page.keepOf("a/two.jpg"));
+        QVERIFY(page.service->markedForDeletion().contains(page.home.path("a/two.jpg")));
+        QVERIFY(page.model()->index(row).data(Qt::AccessibleTextRole).toString().startsWith("DELETE, " + page.home.path("a/two.jpg")));
+
+        page.click("a/two.jpg", DuplicateListView::badgeRect(page.card(row)).center());
+        QVERIFY(page.keepOf("a/two.jpg"));
+        QVERIFY(!page.service->markedForDeletion().contains(page.home.path("a/two.jpg")));
+
+        page.click("a/two.jpg", DuplicateListView::revealRect(page.card(row)).center());
+        QVERIFY(page.keepOf("a/two.jpg"));
+        QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{page.home.path("a/two.jpg")}});
+        // Marks only: the rows stay, so the scroll does.
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(changed.size() >= 2);
+
+        // A row of a group that is gone does nothing.
+        page.view->toggleKeep(QUuid::createUuid(), page.model()->fileIdAt(row));
+        QVERIFY(page.keepOf("a/two.jpg"));
+    }
+
+    void theRowMenu()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        const int row = page.rowOf("b/two.jpg");
+        std::unique_ptr<QMenu> menu(page.list()->makeContextMenu(row, nullptr));
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts, (QStringList{"Open", "Quick Look", "Reveal in File Manager", "Copy Path", "-", "Mark for Deletion",
+                                     "Keep Only This (mark others for deletion)"}));
+
+        menu->actions().at(1)->trigger();
+        QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{page.home.path("b/two.jpg")}});
+        QCOMPARE(page.viewer.openedPaths(), QStringList{page.home.path("b/two.jpg")});
+
+        const QSet<QString> marked = page.service->markedForDeletion();
+        menu->actions().at(6)->trigger();
+        QVERIFY(page.keepOf("b/two.jpg"));
+        QVERIFY(!page.keepOf("a/two.jpg"));
+        QVERIFY(!page.keepOf("c/two.jpg"));
+        QCOMPARE(page.service->markedForDeletion(), marked);
+
+        std::unique_ptr<QMenu> again(page.list()->makeContextMenu(page.rowOf("a/two.jpg"), nullptr));
+        QCOMPARE(again->actions().at(5)->text(), "Keep This One");
+    }
+
+    void keysMoveOverCopies()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.view->selectFirst();
+        const int first = page.model()->firstFileRow();
+        QCOMPARE(first, 1);
+        QCOMPARE(page.list()->currentIndex().row(), first);
+        QTest::keyClick(page.list(), Qt::Key_Up);
+        QCOMPARE(page.list()->currentIndex().row(), first); // the header above is passed over
+        // Down to the last copy of the first group, then over the next header.
+        const int copies = int(page.service->groups().first().files.size());
+        for (int i = 0; i < copies; ++i)
+            QTest::keyClick(page.list(), Qt::Key_Down);
+        QCOMPARE(page.list()->currentIndex().row(), first + copies + 1);
+        QVERIFY(!page.model()->isHeader(page.list()->currentIndex().row()));
+
+        const QString path = page.list()->currentIndex().data(DuplicateListModel::PathRole).toString();
+        QTest::keyClick(page.list(), Qt::Key_Space);
+        QVERIFY(page.service->markedForDeletion().contains(path));
+        QTest::keyClick(page.list(), Qt::Key_Return);
+        QCOMPARE(page.viewer.openedPaths(), QStringList{path});
+        QTest::keyClick(page.list(), Qt::Key_End);
+        QCOMPARE(page.list()->currentIndex().row(), page.model()->rowCount() - 1);
+    }
+
+    void aCopyThatFailsStaysMarked_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten") << "rewrite";
+        QTest::newRow("removed") << "remove";
+        QTest::newRow("kept copy gone") << "keptGone";
+        QTest::newRow("trash refuses") << "trash";
+    }
+
+    void aCopyThatFailsStaysMarked()
+    {
+        QFETCH(QString, change);
+        Page page(QList<QStringList>{{"a/one.txt", "b/one.txt"}});
+        QVERIFY(page.scan());
+        page.toggle("b/one.txt");
+        const QString marked = page.home.path("b/one.txt");
+        if (change == "rewrite")
+            page.home.file("b/one.txt", QByteArray(1001, 'z'));
+        else if (change == "remove")
+            QVERIFY(QFile::remove(marked));
+        else if (change == "keptGone")
+            QVERIFY(QFile::remove(page.home.path("a/one.txt")));
+        else
+            page.trash.setFailingPaths({marked});
+
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.view->requestDeletion();
+        page.confirmButton("Move to Trash")->click();
+        // Meanwhile: the bar says so, and marking, scans and a second deletion are refused.
+        QVERIFY(page.service->isDeleting());
+        QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026");
+        QVERIFY(!page.view->moveToTrashButton()->isEnabled());
+        page.service->selectNone();
+        page.view->rescan();
+        QVERIFY(!page.service->isScanning());
+        QVERIFY(!page.service->startDeletion(page.service->groupIds()));
+        QVERIFY(finished.wait(5000));
+
+        const auto deletion = finished.first().first().value<DuplicateService::Deletion>();
+        QCOMPARE(deletion.failureLines.size(), 1);
+        QCOMPARE(deletion.freedBytes, 0);
+        QVERIFY(!page.keepOf("b/one.txt"));
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(1000)));
+        QVERIFY(page.view->moveToTrashButton()->isEnabled());
+    }
+
+    void scanFolders()
+    {
+        Page page(QList<QStringList>{});
+        DuplicateSettingsPanel *panel = page.view->settingsPanel();
+        const QString home = page.home.root();
+        QCOMPARE(page.service->scanPaths(), QStringList{home});
+        QVERIFY(!panel->isResetShown());
+
+        FakeFolderPicker picker;
+        panel->addScanDirectory(); // cancelled
+        picker.setAnswer(home);
+        panel->addScanDirectory(); // already listed
+        QCOMPARE(page.service->scanPaths(), QStringList{home});
+        QCOMPARE(picker.requests.first().title, "Select a directory to scan for duplicates");
+        const QString other = page.outside.folder("other");
+        picker.setAnswer(other);
+        panel->addScanDirectory();
+        QCOMPARE(page.service->scanPaths(), (QStringList{home, other}));
+        // Changing a row to a folder another row holds removes the changed row.
+        picker.setAnswer(other);
+        panel->changeScanDirectory(home);
+        QCOMPARE(picker.requests.last().title, "Choose a different folder to scan");
+        QCOMPARE(picker.requests.last().startFolder, home);
+        QCOMPARE(page.service->scanPaths(), QStringList{other});
+
+        panel->removeScanPath(other);
+        QVERIFY(panel->isPlaceholderShown());
+        QVERIFY(!panel->startButton()->isEnabled());
+        QVERIFY(panel->isResetShown());
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QCOMPARE(page.service->scanPaths(), QStringList{home});
+        QVERIFY(!panel->isResetShown());
+
+        // A user exclusion: no lock, a remove button, and the reset is offered until it goes again.
+        picker.setAnswer(other);
+        panel->addIgnoreDirectory();
+        QCOMPARE(page.service->ignorePaths().last(), other);
+        QVERIFY(!panel->chips().last().builtIn);
+        QVERIFY(panel->isResetShown());
+        panel->removeIgnorePath(other);
+        QVERIFY(!panel->isResetShown());
+
+        // "1 MB" stores at once.
+        panel->minSizePicker()->setCurrentIndex(3);
+        QCOMPARE(page.service->minFileSize(), 1048576);
+        QCOMPARE(page.settings.store().value(QString(DuplicateService::MinFileSizeKey)).toLongLong(), 1048576);
+    }
+
+    void overriddenChips_data()
+    {
+        QTest::addColumn<QString>("scanFolder");
+        QTest::addColumn<bool>("overridden");
+        QTest::newRow("inside") << ".local/share/app" << true;
+        QTest::newRow("the folder itself") << ".local/share" << true;
+        QTest::newRow("sibling with the same start") << ".local/shared" << false;
+        QTest::newRow("home itself") << "" << false;
+    }
+
+    void overriddenChips()
+    {
+        QFETCH(QString, scanFolder);
+        QFETCH(bool, overridden);
+        Page page(QList<QStringList>{});
+        const QString rule = page.home.path(".local/share");
+        page.service->setScanPaths({scanFolder.isEmpty() ? page.home.root() : page.home.path(scanFolder)});
+        bool found = false;
+        for (const DuplicateSettingsPanel::Chip &chip : page.view->settingsPanel()->chips()) {
+            if (chip.entry == rule) {
+                found = true;
+                QVERIFY(chip.builtIn);
+                QCOMPARE(chip.text, "~/.local/share");
+                QCOMPARE(chip.overridden, overridden);
+            }
+            if (chip.entry == "node_modules")
+                QVERIFY(chip.builtIn && !chip.overridden);
+        }
+        QVERIFY(found);
+    }
+
+    void homeShortening_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("inside") << "/home/u/x" << "~/x";
+        QTest::newRow("home") << "/home/u" << "~";
+        QTest::newRow("longer name") << "/home/u2/x" << "/home/u2/x";
+        QTest::newRow("name rule") << "node_modules" << "node_modules";
+    }
+
+    void homeShortening()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, shown);
+        QCOMPARE(DuplicateSettingsPanel::displayText(entry, "/home/u"), shown);
+    }
+
+    void undecodableNamesShowCopyAndMove()
+    {
+        const QString name = FixtureTree::rawName("caf\xe9 & co.txt");
+        Page page(QList<QStringList>{{"a/" + name, "b/" + name}});
+        QVERIFY(page.scan());
+        const int row = page.rowOf("b/" + name);
+        QVERIFY(row >= 0);
+        QVERIFY(page.model()->index(row).data(Qt::AccessibleTextRole).toString().contains(page.home.path("b/" + name)));
+        std::unique_ptr<QMenu> menu(page.list()->makeContextMenu(row, nullptr));
+        menu->actions().at(3)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), page.home.path("b/" + name));
+        menu->actions().at(5)->trigger();
+        QVERIFY(!page.keepOf("b/" + name));
+
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.view->requestDeletion();
+        page.confirmButton("Move to Trash")->click();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!FixtureTree::exists(page.home.path("b/" + name)));
+        QVERIFY(FixtureTree::exists(page.home.path("a/" + name)));
+        QVERIFY(page.service->groups().isEmpty());
+        QVERIFY(page.view->isEmptyStateShown());
+    }
+
+    void comingBackResetsThePageButKeepsMarks()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.toggle("a/two.jpg");
+        page.view->setFilter("images");
+        page.view->toggleSettings();
+        page.view = std::make_unique<DuplicateFinderView>(*page.service);
+        page.view->show();
+        QCOMPARE(page.view->filter(), "all");
+        QVERIFY(page.view->showSettings());
+        QVERIFY(page.view->isSettingsShown());
+        QVERIFY(!page.keepOf("a/two.jpg"));
+        QVERIFY(page.view->isDeleteBarShown());
+    }
+};
+
+QUILLMERE_TEST(DuplicateFinderViewTest)
+#include "tst_DuplicateFinderView.moc"
