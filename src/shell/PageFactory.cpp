@@ -1,5 +1,6 @@
 #include "PageFactory.h"
 
+#include "apps/AppManagerView.h"
 #include "browser/FileBrowserView.h"
 #include "browser/SearchView.h"
 #include "cleanup/SmartCleanupView.h"
@@ -35,6 +36,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new DiskAnalyzerView(parent);
     case SidebarItem::Cleanup:
         return new SmartCleanupView(parent);
+    case SidebarItem::AppManager:
+        return new AppManagerView(parent);
     default:
         break;
     }
