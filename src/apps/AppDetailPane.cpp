@@ -129,10 +129,7 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
                              app.containerSize}};
     for (const Part &part : parts)
         sizes->addWidget(AppManagerWidgets::sizeRow(part.symbol, part.color, part.label, part.bytes, denominator, sizeCard));
-    auto *line = new QFrame(sizeCard);
-    line->setFixedHeight(1);
-    Labels::fillBackground(line, Theme::border());
-    sizes->addWidget(line);
+    sizes->addWidget(AppManagerWidgets::divider(sizeCard));
     sizes->addWidget(AppManagerWidgets::totalRow(total, Theme::textPrimary(), sizeCard));
     layout->addWidget(sizeCard);
 

@@ -2,6 +2,7 @@
 
 #include "apps/AppCheckBox.h"
 #include "apps/AppListFilter.h"
+#include "apps/AppManagerWidgets.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/CardStyle.h"
 #include "foundation/ElidedLabel.h"
@@ -10,7 +11,6 @@
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -46,11 +46,7 @@ QWidget *fileRow(const AssociatedFile &file, AppFileGroups *owner, QWidget *pare
     layout->addWidget(path, 1);
     layout->addWidget(link);
     layout->addWidget(Labels::text(formatBytes(file.size), Theme::font(10, QFont::Medium), Theme::textMuted(), row));
-    if (!file.selected) {
-        auto *fade = new QGraphicsOpacityEffect(row);
-        fade->setOpacity(0.5);
-        row->setGraphicsEffect(fade);
-    }
+    AppManagerWidgets::fadeUnless(row, file.selected);
     return row;
 }
 

@@ -48,17 +48,6 @@ constexpr int TabIndex(Tab tab)
     return tab == Tab::Installed ? 0 : 1;
 }
 
-QFrame *line(QWidget *parent, bool vertical = false)
-{
-    auto *frame = new QFrame(parent);
-    if (vertical)
-        frame->setFixedSize(1, 30);
-    else
-        frame->setFixedHeight(1);
-    Labels::fillBackground(frame, Theme::border());
-    return frame;
-}
-
 QWidget *statCell(const QString &label, const QColor &color, QLabel **value, QWidget *parent)
 {
     auto *cell = new QWidget(parent);
@@ -115,7 +104,7 @@ QWidget *selectionBar(QWidget *parent, QHBoxLayout **layout)
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
     column->addLayout(row);
-    column->addWidget(line(bar));
+    column->addWidget(AppManagerWidgets::divider(bar));
     *layout = row;
     return bar;
 }
@@ -185,7 +174,7 @@ QWidget *AppManagerView::buildHeader()
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     outer->addLayout(layout);
-    outer->addWidget(line(header));
+    outer->addWidget(AppManagerWidgets::divider(header));
 
     auto *title = new QHBoxLayout;
     title->setSpacing(10);
@@ -202,13 +191,13 @@ QWidget *AppManagerView::buildHeader()
     auto *stats = new QHBoxLayout;
     stats->setSpacing(16);
     stats->addWidget(statCell(QStringLiteral("Installed"), Theme::textPrimary(), &m_installedCount, header));
-    stats->addWidget(line(header, true));
+    stats->addWidget(AppManagerWidgets::divider(header, true));
     stats->addWidget(statCell(QStringLiteral("Total Size"), Theme::textPrimary(), &m_totalSize, header));
     m_ghostStat = new QWidget(header);
     auto *ghostStat = new QHBoxLayout(m_ghostStat);
     ghostStat->setContentsMargins(0, 0, 0, 0);
     ghostStat->setSpacing(16);
-    ghostStat->addWidget(line(m_ghostStat, true));
+    ghostStat->addWidget(AppManagerWidgets::divider(m_ghostStat, true));
     ghostStat->addWidget(statCell(QStringLiteral("Ghost Files"), Theme::orange(), &m_ghostSize, m_ghostStat));
     stats->addWidget(m_ghostStat);
     stats->addStretch(1);
@@ -268,7 +257,7 @@ QWidget *AppManagerView::buildTabBar()
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     outer->addLayout(row);
-    outer->addWidget(line(bar));
+    outer->addWidget(AppManagerWidgets::divider(bar));
     for (Tab tab : {Tab::Installed, Tab::Ghosts}) {
         const int index = TabIndex(tab);
         const bool installed = tab == Tab::Installed;

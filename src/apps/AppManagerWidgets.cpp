@@ -8,6 +8,7 @@
 #include "foundation/Theme.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -88,6 +89,26 @@ QWidget *AppManagerWidgets::totalRow(qint64 bytes, const QColor &color, QWidget 
     layout->addStretch(1);
     layout->addWidget(Labels::text(formatBytes(bytes), Theme::font(14, QFont::Bold), color, row));
     return row;
+}
+
+QFrame *AppManagerWidgets::divider(QWidget *parent, bool vertical)
+{
+    auto *frame = new QFrame(parent);
+    if (vertical)
+        frame->setFixedSize(1, 30);
+    else
+        frame->setFixedHeight(1);
+    Labels::fillBackground(frame, Theme::border());
+    return frame;
+}
+
+void AppManagerWidgets::fadeUnless(QWidget *row, bool ticked)
+{
+    if (ticked)
+        return;
+    auto *fade = new QGraphicsOpacityEffect(row);
+    fade->setOpacity(0.5);
+    row->setGraphicsEffect(fade);
 }
 
 QWidget *AppManagerWidgets::placeholder(const QString &symbol, const QString &title, const QString &subtitle,

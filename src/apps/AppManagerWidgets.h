@@ -30,6 +30,10 @@ public:
                             qint64 denominator, QWidget *parent);
     // "Total" and the formatted bytes.
     static QWidget *totalRow(qint64 bytes, const QColor &color, QWidget *parent);
+    // A 1-point line in the border colour, across (or, vertical, 30 points down).
+    static QFrame *divider(QWidget *parent, bool vertical = false);
+    // Half opacity for the row of an unticked file.
+    static void fadeUnless(QWidget *row, bool ticked);
     // Centred symbol, title and subtitle on the page background.
     static QWidget *placeholder(const QString &symbol, const QString &title, const QString &subtitle,
                                 QWidget *parent);

@@ -97,10 +97,7 @@ GhostDetailPane::GhostDetailPane(const GhostApp &ghost, AppManagerController &co
                                                     AppListFilter::categoryColor(category), category, bytes,
                                                     qMax<qint64>(1, total), sizeCard));
     }
-    auto *line = new QFrame(sizeCard);
-    line->setFixedHeight(1);
-    Labels::fillBackground(line, Theme::border());
-    sizes->addWidget(line);
+    sizes->addWidget(AppManagerWidgets::divider(sizeCard));
     sizes->addWidget(AppManagerWidgets::totalRow(total, Theme::orange(), sizeCard));
     layout->addWidget(sizeCard);
 

@@ -14,25 +14,12 @@
 #include "foundation/Theme.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    Labels::fillBackground(line, Theme::border());
-    return line;
-}
-
-} // namespace
 
 UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent)
     : QDialog(parent)
@@ -65,7 +52,7 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
     note->setWordWrap(true);
     header->addWidget(note);
     layout->addLayout(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(AppManagerWidgets::divider(this));
 
     if (!controller.associatedFiles().isEmpty()) {
         m_filesSection = new QWidget(this);
@@ -103,7 +90,7 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
         scroll->setWidget(rows);
         section->addWidget(scroll);
         layout->addWidget(m_filesSection);
-        layout->addWidget(divider(this));
+        layout->addWidget(AppManagerWidgets::divider(this));
     }
 
     auto *footer = new QVBoxLayout;
@@ -204,11 +191,7 @@ void UninstallSheet::refresh()
         path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(path, 1);
         line->addWidget(Labels::text(formatBytes(file.size), Theme::font(10, QFont::Medium), Theme::textMuted(), row));
-        if (!file.selected) {
-            auto *fade = new QGraphicsOpacityEffect(row);
-            fade->setOpacity(0.5);
-            row->setGraphicsEffect(fade);
-        }
+        AppManagerWidgets::fadeUnless(row, file.selected);
         m_fileRows->addWidget(row);
     }
     m_fileRows->addStretch(1);
