@@ -551,8 +551,11 @@ void AppManagerView::refresh()
             checkedBytes = saturatingAdd(checkedBytes, app.totalSize());
         }
     }
-    m_selectedAppsText->setVisible(checkedApps > 0);
-    m_selectedAppsText->setText(QStringLiteral("%1 selected (%2)").arg(checkedApps).arg(formatBytes(checkedBytes)));
+    // While a removal runs the bar says so; its buttons wait for the end.
+    const bool removing = m_controller->isBusy();
+    m_selectedAppsText->setVisible(checkedApps > 0 || removing);
+    m_selectedAppsText->setText(removing ? QStringLiteral("Removing...")
+                                         : QStringLiteral("%1 selected (%2)").arg(checkedApps).arg(formatBytes(checkedBytes)));
     m_uninstallSelected->setVisible(checkedApps > 0);
     m_uninstallSelected->setText(QStringLiteral("Uninstall %1").arg(checkedApps));
     m_uninstallSelected->setParts({{QStringLiteral("trash"), 10, 0}, {}});
@@ -696,6 +699,7 @@ void AppManagerView::refreshSheetAndAlerts()
     if (m_controller->showConfirmation() && !m_sheet && m_controller->selectedApp()) {
         m_sheet = new UninstallSheet(*m_controller, this);
         m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_sheet, &QDialog::finished, this, [this] { m_sheet = nullptr; });
         m_sheet->open();
     }
     const bool wantsBulk = m_controller->bulkUninstall();
@@ -716,6 +720,8 @@ void AppManagerView::refreshSheetAndAlerts()
         alert->setEscapeButton(cancel);
         connect(alert, &QMessageBox::finished, this, [this, alert, destroy] {
             const bool confirmed = alert->clickedButton() == destroy;
+            // Closed: a new request may raise a new alert before this one is gone.
+            m_alert = nullptr;
             if (m_alertForBulk) {
                 m_controller->dismissBulkUninstall();
                 if (confirmed)

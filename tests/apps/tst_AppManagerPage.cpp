@@ -431,6 +431,24 @@ private Q_SLOTS:
         alert->button(QMessageBox::Cancel)->click();
         QVERIFY(!page.controller().bulkUninstall());
         QVERIFY(page.fixture.appNamed(QStringLiteral("Alpha")));
+
+        // Confirmed: the run goes on a worker while the bar refuses a second start, then the banner reports it.
+        page.controller().requestBulkUninstall();
+        QVERIFY(QTest::qWaitFor([&] { return page.view->alert() && page.view->alert() != alert; }, 2000));
+        alert = page.view->alert();
+        for (QAbstractButton *button : alert->buttons()) {
+            if (button->text() == QLatin1String("Uninstall"))
+                button->click();
+        }
+        if (page.controller().isBusy())
+            QVERIFY(!page.find<PillButton>(QStringLiteral("uninstallSelected"))->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return !page.controller().isBusy(); }, 5000));
+        QVERIFY(!page.fixture.appNamed(QStringLiteral("Alpha")));
+        QVERIFY(page.view->banner()->isVisible());
+        QCOMPARE(page.view->banner()->titleText(), QStringLiteral("1 apps cleaned"));
+        QVERIFY(page.view->banner()->detailText().startsWith(QStringLiteral("1 items moved to Trash \u00b7 ")));
+        QVERIFY(!page.view->banner()->retryButton()->isVisible());
+        QVERIFY(!page.view->banner()->revealButton()->isVisible());
     }
 
     void bannerOffersWhatTheResultAllows()
