@@ -277,7 +277,7 @@ QWidget *AppManagerView::buildTabBar()
         if (!installed) {
             m_ghostBadge = Labels::text(QString(), Theme::font(10, QFont::Bold), Qt::white, cell);
             m_ghostBadge->setObjectName(QStringLiteral("ghostBadge"));
-            m_ghostBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 1px 5px; }")
+            m_ghostBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 0px 5px; min-height: 14px; }")
                                             .arg(Theme::orange().name()));
             layout->addWidget(m_ghostBadge);
         }
