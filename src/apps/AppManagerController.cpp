@@ -152,6 +152,15 @@ void AppManagerController::setResult(const UninstallResult &result, int clearAft
     QTimer::singleShot(clearAfterMs, this, &AppManagerController::clearUninstallResult);
 }
 
+void AppManagerController::reportFailure(const QString &name, const QString &error)
+{
+    UninstallResult result;
+    result.appName = name;
+    result.success = false;
+    result.error = error;
+    setResult(result, FailureClearMs);
+}
+
 void AppManagerController::clearUninstallResult()
 {
     if (!m_uninstallResult)

@@ -77,6 +77,9 @@ public:
     void retryFromResult();
     void revealFailedPath() const;
     void clearUninstallResult();
+    // A failure of something other than a removal (a file that could not be written), shown as the banner's
+    // failure form for FailureClearMs.
+    void reportFailure(const QString &name, const QString &error);
 
     // The ghost pane's Remove: the ticked files of the ghost with that id.
     void removeSelectedGhostFiles(const QUuid &ghostId);

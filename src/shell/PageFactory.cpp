@@ -1,5 +1,6 @@
 #include "PageFactory.h"
 
+#include "apps/AppManagerView.h"
 #include "browser/FileBrowserView.h"
 #include "browser/SearchView.h"
 #include "cleanup/SmartCleanupView.h"
@@ -41,6 +42,8 @@ QWidget *PageFactory::create(SidebarItem item, const Context &context, QWidget *
         return new SmartCleanupView(parent);
     case SidebarItem::Duplicates:
         return new DuplicateFinderView(parent);
+    case SidebarItem::AppManager:
+        return new AppManagerView(parent);
     default:
         break;
     }

@@ -7,8 +7,10 @@
 // on by N pages. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
 // the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
 // Bulk Rename: --folder also chooses that folder, as its folder button would; --find and --replace fill
-// its first rule.
+// its first rule. App Manager: --tab ghosts opens it on the Ghost Files tab (as the Dashboard asks) and
+// scans for ghosts; the shot waits for its scans to end, up to 20 s past --wait-ms.
 
+#include "apps/AppService.h"
 #include "foundation/PageCommands.h"
 #include "platform/FolderPicker.h"
 #include "platform/SettingsStore.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QKeyEvent>
@@ -39,6 +42,7 @@ int usage(const QString &message)
         err << "quillmere-screenshot: " << message << '\n';
     err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
            "                            [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]\n"
+           "                            [--tab ghosts]\n"
            "  KEY: a page key, or settings, shortcuts, history, onboarding, about\n";
     return 2;
 }
@@ -136,6 +140,9 @@ int main(int argc, char **argv)
     QString replace;
     if (!takeOption(args, QStringLiteral("--find"), &find) || !takeOption(args, QStringLiteral("--replace"), &replace))
         return usage(QStringLiteral("--find and --replace need a text"));
+    QString tab;
+    if (!takeOption(args, QStringLiteral("--tab"), &tab) || (!tab.isEmpty() && tab != QLatin1String("ghosts")))
+        return usage(QStringLiteral("--tab takes ghosts"));
     const bool rescan = takeFlag(args, QStringLiteral("--rescan"));
     const bool selectFirst = takeFlag(args, QStringLiteral("--select-first"));
     QList<QPair<QString, QString>> settings;
@@ -169,6 +176,11 @@ int main(int argc, char **argv)
         MainWindow *window = quillmere.mainWindow();
         const std::optional<ContentView::Sheet> sheet = sheetForKey(key);
         const bool about = key == QLatin1String("about");
+        const bool appManager = key == QLatin1String("appManager");
+        if (appManager && !tab.isEmpty()) {
+            AppService::shared().setOpenOnGhostsTab(true);
+            AppService::shared().scanGhosts();
+        }
         if (!sheet && !about && !window->selectPageByKey(key))
             return usage(QStringLiteral("unknown page \"%1\"").arg(key));
         if (windowSize.isValid())
@@ -176,9 +188,10 @@ int main(int argc, char **argv)
         window->show();
 
         QWidget *target = window;
+        PageCommands *page = nullptr;
         if (!sheet && !about) {
             QWidget *pageView = window->contentView()->mainContent()->pageView();
-            auto *page = dynamic_cast<PageCommands *>(pageView);
+            page = dynamic_cast<PageCommands *>(pageView);
             if (page && !folder.isEmpty())
                 page->chooseFolder();
             auto *rename = qobject_cast<BulkRenameView *>(pageView);
@@ -190,7 +203,7 @@ int main(int argc, char **argv)
             }
             if (page && rescan)
                 page->rescan();
-            if (page && selectFirst)
+            if (page && selectFirst && !appManager)
                 page->selectFirst();
         }
         if (sheet) {
@@ -206,6 +219,16 @@ int main(int argc, char **argv)
             target = quillmere.aboutWindow();
         }
 
+        // The App Manager's rows come from scans: wait for them, then let the page settle.
+        const auto scansRunning = [&] {
+            return appManager && (AppService::shared().isLoading() || AppService::shared().isScanningGhosts());
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (appManager && waited.elapsed() < waitMs + 20000 && (scansRunning() || waited.elapsed() < 300))
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (page && selectFirst && appManager)
+            page->selectFirst();
         QTimer::singleShot(waitMs, &app, [&] {
             const QPixmap shot = target->grab();
             if (shot.isNull() || !shot.save(file, "PNG")) {

@@ -1,0 +1,99 @@
+#include "AppManagerListView.h"
+
+#include "apps/AppManagerListModel.h"
+#include "apps/AppManagerRowDelegate.h"
+#include "foundation/ListKeys.h"
+#include "foundation/ScrollBarStyle.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+AppManagerListView::AppManagerListView(AppManagerListModel *model, QWidget *parent)
+    : QListView(parent)
+    , m_rows(model)
+{
+    setModel(model);
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    ScrollBarStyle::apply(this);
+    setAccessibleName(model->kind() == AppManagerListModel::Kind::Installed ? QStringLiteral("Installed apps")
+                                                                            : QStringLiteral("Ghost files"));
+}
+
+void AppManagerListView::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    setCurrentIndex(index);
+    const QUuid id = m_rows->idAt(index.row());
+    if (m_removeAtTrailing) {
+        if (event->position().x() >= viewport()->width() - AppManagerRowDelegate::RemoveAreaWidth)
+            Q_EMIT toggleRequested(id);
+    } else if (event->position().x() < AppManagerRowDelegate::CheckAreaWidth)
+        Q_EMIT toggleRequested(id);
+    else
+        Q_EMIT showRequested(id);
+    event->accept();
+}
+
+void AppManagerListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void AppManagerListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Two clicks on the check circle tick and untick it, as two single clicks would.
+    mousePressEvent(event);
+}
+
+void AppManagerListView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    const QUuid id = current.isValid() ? m_rows->idAt(current.row()) : QUuid();
+    switch (ListKeys::command(event)) {
+    case ListKeys::Command::Preview:
+    case ListKeys::Command::ToggleCurrent:
+        if (!id.isNull())
+            Q_EMIT toggleRequested(id);
+        event->accept();
+        return;
+    case ListKeys::Command::Open:
+        if (!id.isNull())
+            Q_EMIT showRequested(id);
+        event->accept();
+        return;
+    case ListKeys::Command::Menu:
+        if (!id.isNull())
+            Q_EMIT menuRequested(id, viewport()->mapToGlobal(ListKeys::menuPosition(this, current)));
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    if (!current.isValid() && m_rows->rowCount() > 0 && ListKeys::cursorMove(event, false)) {
+        setCurrentIndex(m_rows->index(0));
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void AppManagerListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    Q_EMIT menuRequested(m_rows->idAt(index.row()), event->globalPos());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// One App Manager list: a click on the check circle ticks the record, a click elsewhere shows it; the
+// shared list keys move the current row, Space (or Ctrl+Space) ticks it, Enter shows it and the Menu
+// key opens its menu. Acts by id only; the page finds the record again in the service.
+
+#include <QListView>
+#include <QUuid>
+
+class AppManagerListModel;
+
+class AppManagerListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit AppManagerListView(AppManagerListModel *model, QWidget *parent = nullptr);
+
+    AppManagerListModel *rows() const { return m_rows; }
+    // The bulk panel's list: the trailing remove button unticks; elsewhere a click only moves the current row.
+    void setRemoveAtTrailingEdge(bool trailing) { m_removeAtTrailing = trailing; }
+
+Q_SIGNALS:
+    void toggleRequested(const QUuid &id);
+    void showRequested(const QUuid &id);
+    void menuRequested(const QUuid &id, const QPoint &globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    AppManagerListModel *m_rows;
+    bool m_removeAtTrailing = false;
+};

@@ -1,0 +1,138 @@
+#include "AppManagerWidgets.h"
+
+#include "apps/AppSizeBar.h"
+#include "foundation/CardStyle.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/Labels.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+PillButton *AppManagerWidgets::pill(const QString &text, const QString &symbol, int size, const QColor &foreground,
+                                    const QColor &background, QWidget *parent, const QString &tip)
+{
+    auto *button = new PillButton(text, parent);
+    QList<PillButton::Part> parts;
+    if (!symbol.isEmpty())
+        parts.append(PillButton::Part{symbol, size, 0});
+    if (!text.isEmpty())
+        parts.append(PillButton::Part{});
+    button->setParts(parts);
+    button->setSpacing(4);
+    button->setFont(Theme::font(size + 1, QFont::Medium));
+    button->setForeground(foreground);
+    button->setBackground(background);
+    button->setCornerRadius(6);
+    button->setPadding(background.alpha() == 0 ? QMargins(2, 2, 2, 2) : QMargins(10, 5, 10, 5));
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    button->setAccessibleName(text.isEmpty() ? tip : text);
+    return button;
+}
+
+QFrame *AppManagerWidgets::card(QWidget *parent, int padding, int spacing, QVBoxLayout **layout)
+{
+    auto *frame = new QFrame(parent);
+    Labels::fillBackground(frame, Theme::surface());
+    CardStyle::apply(frame);
+    auto *box = new QVBoxLayout(frame);
+    box->setContentsMargins(padding, padding, padding, padding);
+    box->setSpacing(spacing);
+    *layout = box;
+    return frame;
+}
+
+QLabel *AppManagerWidgets::sectionTitle(const QString &text, QWidget *parent)
+{
+    QFont font = Theme::font(10, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return Labels::text(text, font, Theme::textFaint(), parent);
+}
+
+QWidget *AppManagerWidgets::sizeRow(const QString &symbol, const QColor &color, const QString &label, qint64 bytes,
+                                    qint64 denominator, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    QLabel *icon = Labels::symbol(symbol, 12, color, row);
+    icon->setFixedWidth(20);
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *line = new QHBoxLayout;
+    line->addWidget(Labels::text(label, Theme::font(12), Theme::textSecondary(), row));
+    line->addStretch(1);
+    QFont mono = Theme::monoFont11();
+    mono.setPixelSize(12);
+    mono.setWeight(QFont::Medium);
+    line->addWidget(Labels::text(formatBytes(bytes), mono, Theme::textPrimary(), row));
+    column->addLayout(line);
+    column->addWidget(new AppSizeBar(bytes, denominator, color, row));
+    layout->addLayout(column, 1);
+    return row;
+}
+
+QWidget *AppManagerWidgets::totalRow(qint64 bytes, const QColor &color, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Labels::text(QStringLiteral("Total"), Theme::font(13, QFont::DemiBold), Theme::textPrimary(), row));
+    layout->addStretch(1);
+    layout->addWidget(Labels::text(formatBytes(bytes), Theme::font(14, QFont::Bold), color, row));
+    return row;
+}
+
+QFrame *AppManagerWidgets::divider(QWidget *parent, bool vertical)
+{
+    auto *frame = new QFrame(parent);
+    if (vertical)
+        frame->setFixedSize(1, 30);
+    else
+        frame->setFixedHeight(1);
+    Labels::fillBackground(frame, Theme::border());
+    return frame;
+}
+
+void AppManagerWidgets::fadeUnless(QWidget *row, bool ticked)
+{
+    if (ticked)
+        return;
+    auto *fade = new QGraphicsOpacityEffect(row);
+    fade->setOpacity(0.5);
+    row->setGraphicsEffect(fade);
+}
+
+QWidget *AppManagerWidgets::placeholder(const QString &symbol, const QString &title, const QString &subtitle,
+                                        QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    QColor faint = Theme::textFaint();
+    QColor symbolColor = faint;
+    symbolColor.setAlphaF(0.3);
+    QLabel *icon = Labels::symbol(symbol, 48, symbolColor, box);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel *heading = Labels::text(title, Theme::font(14), faint, box);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setObjectName(QStringLiteral("placeholderTitle"));
+    layout->addWidget(heading);
+    QColor subtle = faint;
+    subtle.setAlphaF(0.6);
+    QLabel *detail = Labels::text(subtitle, Theme::font(12), subtle, box);
+    detail->setAlignment(Qt::AlignCenter);
+    detail->setWordWrap(true);
+    layout->addWidget(detail);
+    layout->addStretch(1);
+    return box;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The small pieces the App Manager's panes are built from: flat pill buttons, card sections with their
+// tracked titles, and the size line with its bar. GUI thread.
+
+#include <QColor>
+#include <QString>
+
+class PillButton;
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+class AppManagerWidgets
+{
+public:
+    AppManagerWidgets() = delete;
+
+    // A flat button of a symbol (may be empty) and a text, its accessible name the text or, without one, tip.
+    static PillButton *pill(const QString &text, const QString &symbol, int size, const QColor &foreground,
+                            const QColor &background, QWidget *parent, const QString &tip = QString());
+    // A card ("161b22", rounded, bordered) with a vertical layout of the given padding and spacing.
+    static QFrame *card(QWidget *parent, int padding, int spacing, QVBoxLayout **layout);
+    // "SIZE BREAKDOWN", "LOCATION", ...: 10 points bold, tracked 0.5.
+    static QLabel *sectionTitle(const QString &text, QWidget *parent);
+    // Symbol, then the label and formatted bytes over a bar of bytes out of denominator.
+    static QWidget *sizeRow(const QString &symbol, const QColor &color, const QString &label, qint64 bytes,
+                            qint64 denominator, QWidget *parent);
+    // "Total" and the formatted bytes.
+    static QWidget *totalRow(qint64 bytes, const QColor &color, QWidget *parent);
+    // A 1-point line in the border colour, across (or, vertical, 30 points down).
+    static QFrame *divider(QWidget *parent, bool vertical = false);
+    // Half opacity for the row of an unticked file.
+    static void fadeUnless(QWidget *row, bool ticked);
+    // Centred symbol, title and subtitle on the page background.
+    static QWidget *placeholder(const QString &symbol, const QString &title, const QString &subtitle,
+                                QWidget *parent);
+};

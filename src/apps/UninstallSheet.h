@@ -1,0 +1,37 @@
+#pragma once
+
+// The sheet that confirms one application's uninstall: its name, the Library items it would take along
+// with a check box each (a copy the sheet edits, not the service's ticks), the total to remove, Cancel
+// and Uninstall ("Removing..." and disabled while the run goes on). Window-modal, 440 wide; follows the
+// controller and closes when it closes the sheet.
+
+#include <QDialog>
+
+class AppManagerController;
+class PillButton;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+class UninstallSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UninstallSheet(AppManagerController &controller, QWidget *parent = nullptr);
+
+    // The application's size and the ticked files.
+    qint64 totalToRemove() const;
+
+    void reject() override;
+
+private:
+    void refresh();
+
+    AppManagerController &m_controller;
+    QWidget *m_filesSection = nullptr;
+    QVBoxLayout *m_fileRows = nullptr;
+    PillButton *m_toggleAll = nullptr;
+    QLabel *m_total = nullptr;
+    PillButton *m_uninstall = nullptr;
+};

@@ -1,0 +1,518 @@
+#include "FakeFileSavePicker.h"
+#include "FakeFileViewer.h"
+#include "RemovalFixture.h"
+#include "TestRegistry.h"
+
+#include "apps/AppCsvExport.h"
+#include "apps/AppListFilter.h"
+#include "apps/AppManagerListModel.h"
+#include "apps/AppManagerListView.h"
+#include "apps/AppManagerView.h"
+#include "apps/AppSizeBar.h"
+#include "apps/BulkSelectionPanel.h"
+#include "apps/GhostDetailPane.h"
+#include "apps/ResultBanner.h"
+#include "apps/UninstallSheet.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+#include "platform/FileViewer.h"
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStackedWidget>
+
+namespace {
+
+RealInstalledApp app(const QString &name, qint64 size, std::optional<QDateTime> lastUsed = std::nullopt)
+{
+    RealInstalledApp record;
+    record.id = QUuid::createUuid();
+    record.name = name;
+    record.size = size;
+    record.lastUsed = lastUsed;
+    return record;
+}
+
+GhostApp ghost(const QString &name, const QString &bundleId, const QList<qint64> &sizes = {10})
+{
+    GhostApp record;
+    record.id = QUuid::createUuid();
+    record.inferredName = name;
+    record.bundleID = bundleId;
+    for (qint64 size : sizes)
+        record.files.append(AssociatedFile::make(QStringLiteral("/h/Library/Caches/") + bundleId, QStringLiteral("Cache"),
+                                                 size, {}));
+    return record;
+}
+
+QStringList names(const QList<RealInstalledApp> &apps)
+{
+    QStringList found;
+    for (const RealInstalledApp &each : apps)
+        found.append(each.name);
+    return found;
+}
+
+using Sort = AppManagerController::SortOption;
+
+} // namespace
+
+// Filtering, ordering and the CSV files, without widgets.
+class AppManagerListsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void searchIsLiteralAndUntrimmed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty") << QString() << QStringList{"Big App", "note", "a.*b"};
+        QTest::newRow("space") << QStringLiteral(" ") << QStringList{"Big App"};
+        QTest::newRow("case") << QStringLiteral("NOTE") << QStringList{"note"};
+        QTest::newRow("regex is literal") << QStringLiteral(".*") << QStringList{"a.*b"};
+        QTest::newRow("bundle ID is not searched") << QStringLiteral("com.") << QStringList{};
+    }
+    void searchIsLiteralAndUntrimmed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QList<RealInstalledApp> apps{app(QStringLiteral("Big App"), 3), app(QStringLiteral("note"), 2),
+                                     app(QStringLiteral("a.*b"), 1)};
+        apps[1].bundleID = QStringLiteral("com.note");
+        QCOMPARE(names(AppListFilter::filteredApps(apps, text, Sort::Size)), expected);
+    }
+
+    void ghostsMatchNameOrBundleId()
+    {
+        const QList<GhostApp> ghosts{ghost(QStringLiteral("Old"), QStringLiteral("com.vendor.old")),
+                                     ghost(QStringLiteral("Other"), QStringLiteral("org.other"))};
+        const QList<GhostApp> found = AppListFilter::filteredGhosts(ghosts, QStringLiteral("VENDOR"));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().inferredName, QStringLiteral("Old"));
+        QCOMPARE(AppListFilter::filteredGhosts(ghosts, QString()).size(), 2);
+    }
+
+    void ordersAreStable_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("name: upper-case initials first, composed form")
+            << int(Sort::Name) << QStringList{"Zed", "b-two", "b-two", QStringLiteral("e\u0301a"), QStringLiteral("\u00e9b")};
+        QTest::newRow("size: descending, ties keep order")
+            << int(Sort::Size) << QStringList{QStringLiteral("\u00e9b"), "b-two", "Zed", "b-two", QStringLiteral("e\u0301a")};
+        QTest::newRow("last used: undated last in their order")
+            << int(Sort::LastUsed) << QStringList{"Zed", "b-two", QStringLiteral("\u00e9b"), "b-two", QStringLiteral("e\u0301a")};
+    }
+    void ordersAreStable()
+    {
+        QFETCH(int, order);
+        QFETCH(QStringList, expected);
+        const QDateTime day(QDate(2026, 1, 1), QTime(12, 0));
+        QList<RealInstalledApp> apps{app(QStringLiteral("\u00e9b"), 50), app(QStringLiteral("b-two"), 20, day),
+                                     app(QStringLiteral("Zed"), 20, day.addDays(3)), app(QStringLiteral("b-two"), 10),
+                                     app(QStringLiteral("e\u0301a"), 5)};
+        QCOMPARE(names(AppListFilter::filteredApps(apps, QString(), Sort(order))), expected);
+        // Equal names keep the service's order: the 20-byte one first.
+        if (Sort(order) == Sort::Name)
+            QCOMPARE(AppListFilter::filteredApps(apps, QString(), Sort::Name).at(1).size, 20);
+    }
+
+    void categoriesHaveSymbolsAndColours()
+    {
+        QCOMPARE(AppListFilter::categoryIcon(QStringLiteral("Cache")), QStringLiteral("archivebox.fill"));
+        QCOMPARE(AppListFilter::categoryIcon(QStringLiteral("cache")), QStringLiteral("folder.fill"));
+        QCOMPARE(AppListFilter::categoryColor(QStringLiteral("Other")), Theme::blue());
+        QCOMPARE(AppListFilter::categoryColor(QStringLiteral("Container")), Theme::green());
+    }
+
+    void csvQuotesOnlyWhatNeedsIt_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << QStringLiteral("Notes") << QStringLiteral("Notes");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("comma") << QStringLiteral("A, B") << QStringLiteral("\"A, B\"");
+        QTest::newRow("quote") << QStringLiteral("say \"hi\"") << QStringLiteral("\"say \"\"hi\"\"\"");
+        QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+        QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("\"a\rb\"");
+    }
+    void csvQuotesOnlyWhatNeedsIt()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QCOMPARE(AppCsvExport::field(value), field);
+    }
+
+    void installedCsvHasRawSizesAndRelativeDates()
+    {
+        const QDateTime now(QDate(2026, 3, 1), QTime(12, 0));
+        RealInstalledApp first = app(QStringLiteral("Comma, App"), 1048576, now.addDays(-45));
+        first.version = QStringLiteral("1.0");
+        first.bundleID = QStringLiteral("com.comma");
+        first.cacheSize = 1;
+        first.supportSize = 2;
+        first.preferencesSize = 3;
+        first.containerSize = 4;
+        first.path = QStringLiteral("/Applications/Comma, App.app");
+        const QByteArray csv = AppCsvExport::installedCsv({first, app(QStringLiteral("Plain"), 0)}, now);
+        QCOMPARE(csv,
+                 QByteArray("Name,Version,Bundle ID,App Size,Cache Size,Support Size,Preferences Size,Container Size,"
+                            "Total Size,Last Used,Path\n"
+                            "\"Comma, App\",1.0,com.comma,1048576,1,2,3,4,1048586,1 months ago,"
+                            "\"/Applications/Comma, App.app\"\n"
+                            "Plain,,,0,0,0,0,0,0,Unknown,\n"));
+        QCOMPARE(AppCsvExport::installedCsv({}, now), QByteArray("Name,Version,Bundle ID,App Size,Cache Size,Support Size,"
+                                                                 "Preferences Size,Container Size,Total Size,Last Used,Path\n"));
+    }
+
+    void ghostCsvHasOneRowPerFile()
+    {
+        const QByteArray csv = AppCsvExport::ghostCsv({ghost(QStringLiteral("Old"), QStringLiteral("com.old"), {1, 2, 3}),
+                                                       ghost(QStringLiteral("Bare"), QStringLiteral("com.bare"), {})});
+        const QList<QByteArray> lines = csv.split('\n');
+        QCOMPARE(lines.size(), 5); // header, three rows, the empty rest after the last line feed
+        QCOMPARE(lines.at(0), QByteArray("App Name,Bundle ID,Category,Size,File Path"));
+        QCOMPARE(lines.at(3), QByteArray("Old,com.old,Cache,3,/h/Library/Caches/com.old"));
+        QVERIFY(lines.at(4).isEmpty());
+    }
+
+    void writeReplacesOrFailsWithAReason()
+    {
+        FixtureTree tree;
+        const QString target = tree.file(QStringLiteral("out/list.csv"), QByteArray("old"));
+        QVERIFY(!AppCsvExport::write(target, "new"));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("new"));
+
+        // A folder in the way of the file: the folder stays as it was.
+        const QString folder = tree.folder(QStringLiteral("taken.csv"));
+        tree.file(QStringLiteral("taken.csv/inside"), QByteArray("kept"));
+        std::optional<QString> reason = AppCsvExport::write(folder, "newer");
+        QVERIFY(reason && !reason->isEmpty());
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(QFile::exists(folder + QStringLiteral("/inside")));
+        // No folder to write in.
+        reason = AppCsvExport::write(target + QStringLiteral("/below.csv"), "x");
+        QVERIFY(reason && !reason->isEmpty());
+    }
+
+    void sizeBarsKeepTwoPoints()
+    {
+        QCOMPARE(AppSizeBar::fillWidth(200, 0, 1), 2.0);
+        QCOMPARE(AppSizeBar::fillWidth(200, 1, 1000), 2.0);
+        QCOMPARE(AppSizeBar::fillWidth(200, 500, 1000), 100.0);
+        QCOMPARE(AppSizeBar::fillWidth(200, 1000, 1000), 200.0);
+    }
+
+    void modelPassesTheTester()
+    {
+        AppManagerListModel apps(AppManagerListModel::Kind::Installed);
+        QAbstractItemModelTester appTester(&apps, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        apps.setApps({app(QStringLiteral("One"), 1), app(QStringLiteral("Two"), 2)});
+        apps.setShownId(apps.idAt(1));
+        QVERIFY(apps.index(1).data(AppManagerListModel::ShownRole).toBool());
+        QCOMPARE(apps.index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("One"));
+        AppManagerListModel ghosts(AppManagerListModel::Kind::Ghosts);
+        QAbstractItemModelTester ghostTester(&ghosts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ghosts.setGhosts({ghost(QStringLiteral("Old"), QStringLiteral("com.old"))});
+        QCOMPARE(ghosts.index(0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+};
+
+// The page over a real service on a throw-away root and home.
+class AppManagerPageTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Page {
+        RemovalFixture fixture;
+        FakeFileViewer viewer;
+        std::unique_ptr<AppManagerView> view;
+
+        Page() { FileViewer::setInstance(&viewer); }
+        ~Page()
+        {
+            view.reset();
+            FileViewer::setInstance(nullptr);
+        }
+        bool open()
+        {
+            view = std::make_unique<AppManagerView>(nullptr, fixture.service);
+            view->resize(1100, 700);
+            view->show();
+            return QTest::qWaitFor([this] { return !fixture.service.isLoading(); }, 10000);
+        }
+        AppManagerController &controller() { return view->controller(); }
+        template<typename T>
+        T *find(const QString &name) const
+        {
+            return view->findChild<T *>(name);
+        }
+    };
+
+private Q_SLOTS:
+    void withoutBundlesTheInstalledTabExplains()
+    {
+        Page page;
+        QVERIFY(page.open());
+        auto *empty = page.find<QWidget>(QStringLiteral("installedEmpty"));
+        QVERIFY(empty && empty->isVisible());
+        QStringList texts;
+        for (QLabel *label : empty->findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY(texts.contains(QStringLiteral("No applications found")));
+        QVERIFY(texts.contains(QStringLiteral("The App Manager lists .app bundles in /Applications.")));
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
+    }
+
+    void detailAreaFollowsChecksAndShownRecord()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        page.fixture.addApp(QStringLiteral("Beta"), 2000);
+        QVERIFY(page.open());
+        const RealInstalledApp alpha = *page.fixture.appNamed(QStringLiteral("Alpha"));
+        const RealInstalledApp beta = *page.fixture.appNamed(QStringLiteral("Beta"));
+        QCOMPARE(page.view->installedList()->rows()->rowCount(), 2);
+
+        page.fixture.service.toggleAppSelection(alpha.id);
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
+        page.controller().selectApp(beta.id);
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::AppPane);
+        page.fixture.service.toggleAppSelection(beta.id);
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::BulkPanel);
+        auto *panel = qobject_cast<BulkSelectionPanel *>(page.view->detailWidget());
+        QVERIFY(panel);
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("bulkTitle"))->text(), QStringLiteral("2 apps selected"));
+        // The panel's remove button drops one: back to the shown app's pane.
+        Q_EMIT panel->list()->toggleRequested(alpha.id);
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::AppPane);
+    }
+
+    void searchHidesTheShownAppForGood()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        page.fixture.addApp(QStringLiteral("Beta"), 2000);
+        QVERIFY(page.open());
+        page.controller().selectApp(page.fixture.appNamed(QStringLiteral("Alpha"))->id);
+        auto *search = page.view->findChild<QLineEdit *>();
+        search->setText(QStringLiteral("bet"));
+        QCOMPARE(page.view->installedList()->rows()->rowCount(), 1);
+        QVERIFY(!page.controller().selectedApp());
+        search->clear();
+        QCOMPARE(page.view->installedList()->rows()->rowCount(), 2);
+        QVERIFY(!page.controller().selectedApp());
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
+    }
+
+    void selectAllCountsHiddenApps()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        page.fixture.addApp(QStringLiteral("Beta"), 2000);
+        QVERIFY(page.open());
+        page.view->findChild<QLineEdit *>()->setText(QStringLiteral("Alpha"));
+        PillButton *selectAll = nullptr;
+        for (PillButton *button : page.view->findChildren<PillButton *>()) {
+            if (button->text() == QLatin1String("Select All") && button->isVisible())
+                selectAll = button;
+        }
+        QVERIFY(selectAll);
+        selectAll->click();
+        QCOMPARE(selectAll->text(), QStringLiteral("Select None"));
+        auto *uninstall = page.find<PillButton>(QStringLiteral("uninstallSelected"));
+        QVERIFY(uninstall->isVisible());
+        QCOMPARE(uninstall->text(), QStringLiteral("Uninstall 2"));
+    }
+
+    void listKeysTickAndShow()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        page.fixture.addApp(QStringLiteral("Beta"), 2000);
+        QVERIFY(page.open());
+        AppManagerListView *list = page.view->installedList();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(page.fixture.appNamed(QStringLiteral("Beta"))->selected);
+        QVERIFY(!page.controller().selectedApp());
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(page.controller().selectedApp()->name, QStringLiteral("Beta"));
+        QCOMPARE(list->currentIndex().row(), 1);
+    }
+
+    void ghostTabScansAndItsPaneRemoves()
+    {
+        Page page;
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral("Caches/com.gone.tool"), 5000);
+        QVERIFY(page.open());
+        page.view->selectTab(AppManagerController::Tab::Ghosts);
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isScanningGhosts(); }, 10000));
+        QCOMPARE(page.view->ghostList()->rows()->rowCount(), 1);
+        const GhostApp gone = page.fixture.service.ghosts().first();
+        page.controller().selectGhost(gone.id);
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::GhostPane);
+        auto *remove = page.view->detailWidget()->findChild<PillButton *>(QStringLiteral("removeGhostFiles"));
+        QCOMPARE(remove->text(), GhostDetailPane::removeText(gone));
+        QVERIFY(remove->text().startsWith(QStringLiteral("Remove 1 files (")));
+        QVERIFY(remove->isEnabled());
+        page.fixture.service.toggleAllGhostFiles(gone.id);
+        remove = page.view->detailWidget()->findChild<PillButton *>(QStringLiteral("removeGhostFiles"));
+        QCOMPARE(remove->text(), QStringLiteral("Remove 0 files (0 B)"));
+        QVERIFY(!remove->isEnabled());
+
+        // A rescan publishes new records: the old one no longer shows.
+        page.view->rescan();
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isScanningGhosts(); }, 10000));
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
+    }
+
+    void refreshOnInstalledDuringALoadDoesNothing()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        QVERIFY(page.open());
+        QSignalSpy loads(&page.fixture.service, &AppService::isLoadingChanged);
+        page.fixture.service.loadInstalledApps();
+        QVERIFY(page.fixture.service.isLoading());
+        page.view->rescan();
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isLoading(); }, 10000));
+        QCOMPARE(loads.count(), 2); // one start, one end
+    }
+
+    void sheetTotalsFollowTicks()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Solo"), 5000);
+        page.fixture.addApp(QStringLiteral("Kept"), 1000, {300});
+        QVERIFY(page.open());
+        page.controller().selectApp(page.fixture.appNamed(QStringLiteral("Solo"))->id);
+        page.controller().openUninstallSheet();
+        QVERIFY(page.view->sheet());
+        QVERIFY(!page.view->sheet()->findChild<QWidget *>(QStringLiteral("associatedFilesSection")));
+        QCOMPARE(page.view->sheet()->totalToRemove(), 5000);
+        page.controller().closeUninstallSheet();
+        QVERIFY(QTest::qWaitFor([&] { return !page.view->sheet(); }, 2000));
+
+        const RealInstalledApp kept = *page.fixture.appNamed(QStringLiteral("Kept"));
+        QCOMPARE(kept.associatedFiles.size(), 1);
+        page.controller().selectApp(kept.id);
+        page.controller().openUninstallSheet();
+        UninstallSheet *sheet = page.view->sheet();
+        QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("associatedFilesSection")));
+        QCOMPARE(sheet->totalToRemove(), 1300);
+        page.controller().toggleSheetFile(kept.associatedFiles.first().id);
+        QCOMPARE(sheet->totalToRemove(), 1000);
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("totalToRemove"))->text(), formatBytes(1000));
+    }
+
+    void alertsNameTheirCounts()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        QVERIFY(page.open());
+        page.fixture.service.toggleAppSelection(page.fixture.appNamed(QStringLiteral("Alpha"))->id);
+        page.controller().requestBulkUninstall();
+        QMessageBox *alert = page.view->alert();
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("Uninstall 1 Apps?"));
+        alert->button(QMessageBox::Cancel)->click();
+        QVERIFY(!page.controller().bulkUninstall());
+        QVERIFY(page.fixture.appNamed(QStringLiteral("Alpha")));
+
+        // Confirmed: the run goes on a worker while the bar refuses a second start, then the banner reports it.
+        page.controller().requestBulkUninstall();
+        QVERIFY(QTest::qWaitFor([&] { return page.view->alert() && page.view->alert() != alert; }, 2000));
+        alert = page.view->alert();
+        for (QAbstractButton *button : alert->buttons()) {
+            if (button->text() == QLatin1String("Uninstall"))
+                button->click();
+        }
+        if (page.controller().isBusy())
+            QVERIFY(!page.find<PillButton>(QStringLiteral("uninstallSelected"))->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return !page.controller().isBusy(); }, 5000));
+        QVERIFY(!page.fixture.appNamed(QStringLiteral("Alpha")));
+        QVERIFY(page.view->banner()->isVisible());
+        QCOMPARE(page.view->banner()->titleText(), QStringLiteral("1 apps cleaned"));
+        QVERIFY(page.view->banner()->detailText().startsWith(QStringLiteral("1 items moved to Trash \u00b7 ")));
+        QVERIFY(!page.view->banner()->retryButton()->isVisible());
+        QVERIFY(!page.view->banner()->revealButton()->isVisible());
+    }
+
+    void bannerOffersWhatTheResultAllows()
+    {
+        Page page;
+        QVERIFY(page.open());
+        ResultBanner *banner = page.view->banner();
+        QVERIFY(!banner->isVisible());
+        page.controller().reportFailure(QStringLiteral("list.csv"), QStringLiteral("Couldn't export: denied"));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->titleText(), QStringLiteral("Failed: list.csv"));
+        QCOMPARE(banner->detailText(), QStringLiteral("Couldn't export: denied"));
+        QVERIFY(!banner->retryButton()->isVisible());
+        QVERIFY(!banner->revealButton()->isVisible());
+        banner->dismissButton()->click();
+        QVERIFY(!banner->isVisible());
+    }
+
+    void exportWritesTheListAndRevealsIt()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        QVERIFY(page.open());
+        const QString target = page.fixture.tree.path(QStringLiteral("installed_apps.csv"));
+        FakeFileSavePicker picker(target);
+        page.view->exportCsv();
+        QCOMPARE(picker.requests.size(), 1);
+        QCOMPARE(picker.requests.first().title, QStringLiteral("Export Installed"));
+        QCOMPARE(picker.requests.first().suggestedName, QStringLiteral("installed_apps.csv"));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll().count('\n'), 2);
+        QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{target}});
+
+        picker.setAnswer(QString());
+        page.view->exportCsv();
+        QCOMPARE(page.viewer.revealedPaths().size(), 1);
+    }
+
+    void failedExportShowsTheBannerAndRevealsNothing()
+    {
+        Page page;
+        QVERIFY(page.open());
+        // The chosen folder cannot take a file (a file stands where it should be).
+        const QString blocker = page.fixture.tree.file(QStringLiteral("notafolder"), QByteArray("x"));
+        FakeFileSavePicker picker(blocker + QStringLiteral("/installed_apps.csv"));
+        page.view->exportCsv();
+        QVERIFY(page.viewer.revealedPaths().isEmpty());
+        QVERIFY(page.view->banner()->isVisible());
+        QCOMPARE(page.view->banner()->titleText(), QStringLiteral("Failed: installed_apps.csv"));
+        QVERIFY(page.view->banner()->detailText().startsWith(QStringLiteral("Couldn't export: ")));
+    }
+
+    void ghostsTabRequestIsTakenOnAppearing()
+    {
+        Page page;
+        page.fixture.service.setOpenOnGhostsTab(true);
+        QVERIFY(page.open());
+        QCOMPARE(page.controller().activeTab(), AppManagerController::Tab::Ghosts);
+        QVERIFY(!page.fixture.service.openOnGhostsTab());
+    }
+};
+
+QUILLMERE_TEST(AppManagerListsTest)
+QUILLMERE_TEST(AppManagerPageTest)
+
+#include "tst_AppManagerPage.moc"
