@@ -51,8 +51,9 @@ private:
 
 QAccessibleInterface *containerFactory(const QString &className, QObject *object)
 {
-    // Reached only for classes no more specific interface claimed; windows keep Qt's own.
-    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+    // Reached only for classes no more specific interface claimed (plain widgets and frames); windows keep Qt's own.
+    if ((className != QLatin1String("QWidget") && className != QLatin1String("QFrame")) || !object
+        || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (widget->isWindow())

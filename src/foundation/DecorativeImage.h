@@ -8,7 +8,7 @@ class QWidget;
 
 namespace DecorativeImage {
 
-// Marks widget as decoration. Its parent should be a plain container (a QWidget or a subclass that
+// Marks widget as decoration. Its parent should be a plain container (a QWidget, a QFrame or a subclass that
 // has no accessible interface of its own), as layouts of labels and symbols are.
 void mark(QWidget *widget);
 bool isMarked(const QWidget *widget);

@@ -219,7 +219,7 @@ private Q_SLOTS:
     void everyStopHasANameAndNoImageIsUnnamed_data()
     {
         QTest::addColumn<QString>("what");
-        for (const char *what : {"Dashboard", "File Browser", "Search", "Disk Analyzer", "Cleanup", "Bulk Rename", "Organizer", "settings", "history", "shortcuts", "tour", "about"})
+        for (const char *what : {"Dashboard", "File Browser", "Search", "Disk Analyzer", "Duplicates", "Cleanup", "Bulk Rename", "Organizer", "App Manager", "settings", "history", "shortcuts", "tour", "about"})
             QTest::newRow(what) << what;
     }
 
