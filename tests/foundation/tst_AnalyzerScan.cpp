@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 using Context = DiskService::ProbeContext;
@@ -151,7 +152,10 @@ private Q_SLOTS:
         const QString elsewhere = f.tree.path("elsewhere");
         f.probe.setBlocking(elsewhere);
         const quint64 browserJob = ProcessRegistry::newJobToken();
+        // Its own thread: the global pool may have only two, and the scan's pool is waited for below.
+        QThreadPool browserPool;
         QFuture<qint64> browser = QtConcurrent::run(
+            &browserPool,
             [elsewhere, browserJob] { return DiskService::shared().duSize(elsewhere, Context::Generic, browserJob); });
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
 

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "foundation/DiskService.h"
+#include "platform/JobPools.h"
 #include "platform/LinuxProcessRunner.h"
 #include "platform/ProcessRegistry.h"
 
@@ -36,7 +37,7 @@ private:
 
     static QFuture<qint64> probe(Context context, quint64 job = 0)
     {
-        return QtConcurrent::run([context, job] { return DiskService::shared().duSize("/x", context, job); });
+        return QtConcurrent::run(&JobPools::blocking(), [context, job] { return DiskService::shared().duSize("/x", context, job); });
     }
 
 private Q_SLOTS:

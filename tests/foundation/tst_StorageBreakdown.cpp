@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 using Context = DiskService::ProbeContext;
@@ -473,7 +474,10 @@ private Q_SLOTS:
         f.probe.setSize(elsewhere, 8192);
         f.probe.setBlocking(elsewhere);
         const quint64 otherJob = ProcessRegistry::newJobToken();
+        // Its own thread: the global pool may have only two, and the scan's pool is waited for below.
+        QThreadPool otherPool;
         QFuture<qint64> other = QtConcurrent::run(
+            &otherPool,
             [elsewhere, otherJob] { return DiskService::shared().duSize(elsewhere, Context::Generic, otherJob); });
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
 

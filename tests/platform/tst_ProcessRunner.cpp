@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -129,14 +130,17 @@ private Q_SLOTS:
     void terminatesOnlyTheChosenContextAndJob()
     {
         LinuxProcessRunner runner;
+        // Its own threads: the global pool may have only two, and its tasks must end before runner goes.
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
         const quint64 jobA = ProcessRegistry::newJobToken();
         const quint64 jobB = ProcessRegistry::newJobToken();
         auto sleeper = [&runner](const QString &context, quint64 job) {
             return runner.run("/bin/sleep", {"30"}, ProcessTag{context, job});
         };
-        QFuture<ProcessResult> a = QtConcurrent::run(sleeper, QStringLiteral("test.probe"), jobA);
-        QFuture<ProcessResult> b = QtConcurrent::run(sleeper, QStringLiteral("test.probe"), jobB);
-        QFuture<ProcessResult> other = QtConcurrent::run(sleeper, QStringLiteral("test.other"), quint64(0));
+        QFuture<ProcessResult> a = QtConcurrent::run(&pool, sleeper, QStringLiteral("test.probe"), jobA);
+        QFuture<ProcessResult> b = QtConcurrent::run(&pool, sleeper, QStringLiteral("test.probe"), jobB);
+        QFuture<ProcessResult> other = QtConcurrent::run(&pool, sleeper, QStringLiteral("test.other"), quint64(0));
         QVERIFY(waitForRunning("test.probe", 2));
         QVERIFY(waitForRunning("test.other", 1));
 
@@ -156,9 +160,10 @@ private Q_SLOTS:
     void terminatingAShellEndsItsPipeline()
     {
         LinuxProcessRunner runner;
+        QThreadPool pool;
         QElapsedTimer timer;
         timer.start();
-        QFuture<ProcessResult> pipeline = QtConcurrent::run([&runner] {
+        QFuture<ProcessResult> pipeline = QtConcurrent::run(&pool, [&runner] {
             return runner.run("/bin/sh", {"-c", "sleep 30 | cat"}, ProcessTag{"test.pipeline", 0});
         });
         QVERIFY(waitForRunning("test.pipeline", 1));
