@@ -1,17 +1,8 @@
 #include "apps/AppBundle.h"
 
+#include "apps/AppIconFile.h"
 #include "platform/FileStatus.h"
-#include "platform/LocalFiles.h"
 #include "platform/PropertyListReader.h"
-
-#include <QBuffer>
-#include <QImageReader>
-
-namespace {
-
-constexpr qint64 MaxIconBytes = qint64(16) << 20;
-
-} // namespace
 
 std::optional<AppBundle> AppBundle::open(const QString &path)
 {
@@ -56,20 +47,5 @@ QImage AppBundle::loadIcon() const
         return {};
     if (!file.contains(u'.'))
         file += QLatin1String(".icns");
-    // Read as a regular file with a bound: a FIFO or a huge file in its place must not hang or fill memory.
-    const std::optional<QByteArray> data =
-        LocalFiles::readRegularFilePrefix(m_path + QLatin1String("/Contents/Resources/") + file, MaxIconBytes + 1);
-    if (!data || data->isEmpty() || data->size() > MaxIconBytes)
-        return {};
-    QByteArray bytes = *data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > IconSide || size.height() > IconSide))
-        reader.setScaledSize(size.scaled(IconSide, IconSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > IconSide || image.height() > IconSide))
-        image = image.scaled(IconSide, IconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return AppIconFile::load(m_path + QLatin1String("/Contents/Resources/") + file);
 }

@@ -12,8 +12,6 @@
 class AppBundle
 {
 public:
-    static constexpr int IconSide = 128;
-
     // Nothing when no folder is at the path (a link to one is followed). A missing or unreadable
     // Info.plist gives a bundle without values.
     static std::optional<AppBundle> open(const QString &path);
@@ -26,8 +24,8 @@ public:
     std::optional<QString> value(const QString &key) const;
     std::optional<QString> identifier() const { return value(QStringLiteral("CFBundleIdentifier")); }
 
-    // Contents/Resources/ + "CFBundleIconFile" (".icns" added when it has no extension), at most
-    // IconSide pixels on each side; null when there is none or it cannot be decoded.
+    // Contents/Resources/ + "CFBundleIconFile" (".icns" added when it has no extension), as AppIconFile
+    // reads it; null when there is none or it cannot be decoded.
     QImage loadIcon() const;
 
 private:

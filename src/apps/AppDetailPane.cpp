@@ -175,8 +175,9 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
             controller.openUninstallSheet();
     });
     layout->addWidget(uninstall);
-    QLabel *caption = centred(Labels::text(QStringLiteral("Moves the app and selected associated files to Trash"),
-                                           Theme::font(10), Theme::textFaint(), this));
+    QLabel *caption = centred(Labels::text(AppManagerController::uninstallCaption(app), Theme::font(10),
+                                           Theme::textFaint(), this));
+    caption->setWordWrap(true);
     layout->addWidget(caption);
     layout->addStretch(1);
 }

@@ -10,6 +10,7 @@
 #include "platform/RunningApplications.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -124,17 +125,44 @@ void AppManagerController::closeUninstallSheet()
     Q_EMIT changed();
 }
 
-bool AppManagerController::isAppRunning(const QString &path)
+bool AppManagerController::isAppRunning(const RealInstalledApp &app)
 {
-    const QString target = QDir::cleanPath(path);
-    for (const QString &bundle : RunningApplications::instance().bundlePaths()) {
-        if (bundle.isEmpty())
-            continue;
-        const QString running = QDir::cleanPath(bundle);
-        if (running.startsWith(target) || target.startsWith(running))
-            return true;
+    const QString target = QDir::cleanPath(app.path);
+    for (const RunningApplications::Process &process : RunningApplications::instance().processes()) {
+        switch (app.kind) {
+        case RealInstalledApp::Kind::Flatpak:
+            if (process.flatpakId == app.bundleID)
+                return true;
+            break;
+        case RealInstalledApp::Kind::AppImage:
+            if (!process.executable.isEmpty() && QDir::cleanPath(process.executable) == target)
+                return true;
+            break;
+        case RealInstalledApp::Kind::Bundle: {
+            const QString bundle = RunningApplications::bundlePathOf(process.executable);
+            if (bundle.isEmpty())
+                break;
+            const QString running = QDir::cleanPath(bundle);
+            if (running.startsWith(target) || target.startsWith(running))
+                return true;
+            break;
+        }
+        }
     }
     return false;
+}
+
+QString AppManagerController::sheetNote(const RealInstalledApp &app)
+{
+    return app.isFlatpak() ? QStringLiteral("The app will be uninstalled with Flatpak and the selected associated files "
+                                            "moved to Trash.")
+                           : QStringLiteral("The app and selected associated files will be moved to Trash.");
+}
+
+QString AppManagerController::uninstallCaption(const RealInstalledApp &app)
+{
+    return app.isFlatpak() ? QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash")
+                           : QStringLiteral("Moves the app and selected associated files to Trash");
 }
 
 void AppManagerController::setBusy(bool busy, bool uninstalling)
@@ -180,7 +208,7 @@ void AppManagerController::uninstall()
     if (!m_selectedApp || m_isBusy)
         return;
     const RealInstalledApp app = *m_selectedApp;
-    if (isAppRunning(app.path)) {
+    if (isAppRunning(app)) {
         m_showConfirmation = false;
         UninstallResult result;
         result.appName = app.name;
@@ -219,14 +247,26 @@ void AppManagerController::finishUninstall(const RealInstalledApp &app, const Ap
         result.appName = app.name;
         result.removedCount = report.filesRemoved + 1;
         result.freedSize = report.freedSize;
+        result.flatpakCount = app.isFlatpak() ? 1 : 0;
         if (report.filesFailedCount == 0) {
             result.success = true;
             setResult(result, SuccessClearMs);
             return;
         }
-        result.error = QStringLiteral("The app was moved to Trash, but %1 associated file(s) couldn't be moved.")
+        result.error = QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
+                           .arg(app.isFlatpak() ? QStringLiteral("uninstalled with Flatpak")
+                                                : QStringLiteral("moved to Trash"))
                            .arg(report.filesFailedCount);
         result.failedPath = report.failedPaths.value(0);
+        setResult(result, FailureClearMs);
+        return;
+    }
+    if (app.isFlatpak() && !isChangedSinceScan(*report.appError)) {
+        // Flatpak asked for an administrator itself where one was needed: its refusal is the answer.
+        UninstallResult result;
+        result.appName = app.name;
+        result.error = QStringLiteral("Couldn't uninstall the app with Flatpak: ") + report.appError->message;
+        result.failedPath = app.path;
         setResult(result, FailureClearMs);
         return;
     }
@@ -289,10 +329,11 @@ void AppManagerController::finishAdminRetry(const RealInstalledApp &app, qint64 
             return;
         }
         result.error = QStringLiteral("Admin auth cancelled. Removed %1 leftover file%2 (%3); the app itself is "
-                                      "still in /Applications.")
+                                      "still in %4.")
                            .arg(removed)
                            .arg(removed == 1 ? QString() : QStringLiteral("s"))
-                           .arg(formatBytes(freed));
+                           .arg(formatBytes(freed))
+                           .arg(QFileInfo(app.path).path());
     } else {
         result.error = QStringLiteral("Couldn't remove the app bundle: ")
             + (retry.error ? retry.error->message : QStringLiteral("Unknown error"));
@@ -369,13 +410,27 @@ QString AppManagerController::bulkUninstallTitle() const
 QString AppManagerController::bulkUninstallMessage() const
 {
     qint64 count = 0;
+    qint64 flatpaks = 0;
     qint64 estimate = 0;
     for (const RealInstalledApp &app : m_service->apps()) {
         if (!app.selected)
             continue;
         ++count;
+        flatpaks += app.isFlatpak() ? 1 : 0;
         estimate = saturatingAdd(estimate, app.totalSize());
     }
+    // Flatpak apps are uninstalled, not moved: the Trash cannot give them back.
+    if (flatpaks == count && count > 0)
+        return QStringLiteral("This will uninstall %1 apps with Flatpak and move their associated files to Trash, "
+                              "freeing approximately %2.")
+            .arg(count)
+            .arg(formatBytes(estimate));
+    if (flatpaks > 0)
+        return QStringLiteral("This will uninstall %1 Flatpak apps with Flatpak and move %2 other apps and all "
+                              "associated files to Trash, freeing approximately %3.")
+            .arg(flatpaks)
+            .arg(count - flatpaks)
+            .arg(formatBytes(estimate));
     return QStringLiteral("This will move %1 apps and their associated files to Trash, freeing approximately %2.")
         .arg(count)
         .arg(formatBytes(estimate));
@@ -407,8 +462,10 @@ void AppManagerController::uninstallSelectedApps()
         qint64 removed = 0;
         qint64 freed = 0;
         qint64 filesFailed = 0;
+        qint64 flatpaks = 0;
         QStringList failedPaths;
         QSet<QUuid> uninstalled;
+        QStringList stayed;
         QList<Retry> retries;
         QList<HistoryEntry> history;
         for (const RealInstalledApp &app : checked) {
@@ -420,14 +477,19 @@ void AppManagerController::uninstallSelectedApps()
             if (report.appWasMoved) {
                 // The bundle is in the Trash: the app is gone, whatever happened to its files.
                 ++succeeded;
+                flatpaks += app.isFlatpak() ? 1 : 0;
                 uninstalled.insert(app.id);
+                continue;
+            }
+            // Flatpak asked for an administrator itself where one was needed; a password adds nothing.
+            if (app.isFlatpak()) {
+                stayed.append(app.path);
                 continue;
             }
             if (report.filesRemoved > 0)
                 ++partial;
             retries.append({app, report.filesRemoved});
         }
-        QStringList stayed;
         for (qsizetype i = 0; i < retries.size(); ++i) {
             const Retry &entry = retries.at(i);
             const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app, &history);
@@ -453,6 +515,7 @@ void AppManagerController::uninstallSelectedApps()
         UninstallResult result;
         result.removedCount = removed;
         result.freedSize = freed;
+        result.flatpakCount = flatpaks;
         if (succeeded == total && filesFailed == 0) {
             result.appName = QStringLiteral("%1 apps").arg(total);
             result.success = true;

@@ -66,8 +66,9 @@ public:
     void toggleSheetFile(const QUuid &fileId);
     void closeUninstallSheet();
 
-    // Whether a running process was started from the bundle at path or from inside it.
-    static bool isAppRunning(const QString &path);
+    // Whether a running process was started from the bundle or from inside it, from the AppImage, or
+    // runs in the Flatpak app's sandbox.
+    static bool isAppRunning(const RealInstalledApp &app);
 
     // The sheet's Uninstall for the shown app with the sheet's ticked files.
     void uninstall();
@@ -88,6 +89,9 @@ public:
     void dismissBulkUninstall();
     QString bulkUninstallTitle() const;
     QString bulkUninstallMessage() const;
+    // The uninstall sheet's note and the detail pane's caption for the app.
+    static QString sheetNote(const RealInstalledApp &app);
+    static QString uninstallCaption(const RealInstalledApp &app);
     void uninstallSelectedApps();
 
     void requestGhostRemoval(qint64 count, qint64 size);

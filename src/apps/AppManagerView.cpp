@@ -299,7 +299,7 @@ QWidget *AppManagerView::buildInstalledTab()
     m_installedStack->addWidget(scanningPlaceholder(QStringLiteral("Scanning applications..."), m_installedStack));
     QWidget *empty = emptyState(QStringLiteral("app.badge.checkmark"), Theme::textFaint(),
                                 QStringLiteral("No applications found"),
-                                QStringLiteral("The App Manager lists .app bundles in /Applications."), m_installedStack);
+                                QStringLiteral("The App Manager lists Flatpak apps and AppImages."), m_installedStack);
     empty->setObjectName(QStringLiteral("installedEmpty"));
     m_installedStack->addWidget(empty);
 
@@ -483,8 +483,9 @@ void AppManagerView::showRowMenu(const QUuid &appId, const QPoint &globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString path = app->path;
     const QString bundleId = app->bundleID;
-    // A bundle is a folder here: opening it shows it, nothing is executed.
-    menu->addAction(QStringLiteral("Open App"), this, [path] { FileViewer::instance().openWithDefaultApp(path); });
+    // Shows the app's folder (the bundle, the deployment, or the folder holding the AppImage); nothing is run.
+    const QString folder = app->folder();
+    menu->addAction(QStringLiteral("Open App"), this, [folder] { FileViewer::instance().openWithDefaultApp(folder); });
     menu->addAction(QStringLiteral("Reveal in ") + PlatformText::fileManagerName(), this,
                     [path] { FileViewer::instance().revealAndSelect({path}); });
     menu->addAction(QStringLiteral("Copy Bundle ID"), this, [bundleId] { ClipboardText::copy(bundleId); });

@@ -7,10 +7,10 @@
 #include "foundation/DiskService.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
-#include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/FlatpakCommand.h"
+#include "platform/FlatpakInstallation.h"
 #include "platform/JobPools.h"
-#include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/ProcessRegistry.h"
 
@@ -34,11 +34,30 @@ Recheck recheck(const QString &path, const ItemIdentity &identity)
     return identity.matches(now) ? Recheck::Same : Recheck::Changed;
 }
 
+// A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone.
+Recheck recheckApp(const RealInstalledApp &app)
+{
+    const Recheck state = recheck(app.path, app.identity);
+    if (state != Recheck::Gone || !app.isFlatpak())
+        return state;
+    return FlatpakInstallation::app(app.installation, app.bundleID) ? Recheck::Changed : Recheck::Gone;
+}
+
 FileError changedError(const QString &path)
 {
     return FileError{QString::fromLatin1(AppService::ErrorDomain), AppService::ChangedSinceScanCode,
                      QStringLiteral("\"%1\" changed since it was scanned, so it was left in place.")
                          .arg(FileSystemService::lastPathComponent(path))};
+}
+
+std::optional<FileError> uninstallFlatpak(const RealInstalledApp &app)
+{
+    const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstall(
+        app.bundleID, app.systemInstallation ? FlatpakCommand::Installation::System : FlatpakCommand::Installation::User);
+    if (outcome.ok)
+        return std::nullopt;
+    return FileError{QString::fromLatin1(AppService::FlatpakErrorDomain), AppService::FlatpakFailedCode,
+                     outcome.message};
 }
 
 void logUninstalled(const QString &name, qint64 items, qint64 bytes)
@@ -96,10 +115,8 @@ AppService &AppService::shared()
 
 AppService::AppService(QObject *parent)
     : QObject(parent)
-    , m_homePath(LocalFiles::homePath())
+    , m_locations(AppLocations::fromEnvironment())
 {
-    const QByteArray root = qgetenv(ApplicationsRootVariable);
-    m_applicationRoots = {root.isEmpty() ? QStringLiteral("/Applications") : FileName::decode(root)};
 }
 
 AppService::~AppService()
@@ -165,11 +182,10 @@ void AppService::loadInstalledApps()
     auto run = std::make_shared<ScanRun>();
     m_installedRun = run;
     setIsLoading(true);
-    const QStringList roots = m_applicationRoots;
-    const QString home = m_homePath;
+    const AppLocations locations = m_locations;
     const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([run, roots, home, guard] {
-        const QList<RealInstalledApp> apps = InstalledAppScanner::scan(roots, home, run->job, run->stop);
+    JobPools::blocking().start([run, locations, guard] {
+        const QList<RealInstalledApp> apps = InstalledAppScanner::scan(locations, run->job, run->stop);
         MainThread::post(guard, [run, apps](AppService *service) { service->finishInstalled(run, apps); });
     });
 }
@@ -200,11 +216,10 @@ void AppService::scanGhosts()
     m_ghostRun = run;
     setIsScanningGhosts(true);
     const QList<RealInstalledApp> installed = m_apps;
-    const QStringList roots = ghostScanRoots();
-    const QString home = m_homePath;
+    const AppLocations locations = m_locations;
     const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([run, installed, roots, home, guard] {
-        const QList<GhostApp> ghosts = GhostScanner::findGhosts(installed, roots, home, run->job, run->stop);
+    JobPools::blocking().start([run, installed, locations, guard] {
+        const QList<GhostApp> ghosts = GhostScanner::findGhosts(installed, locations, run->job, run->stop);
         MainThread::post(guard, [run, ghosts](AppService *service) { service->finishGhosts(run, ghosts); });
     });
 }
@@ -371,7 +386,7 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
 {
     UninstallReport report;
     report.appPath = app.path;
-    switch (recheck(app.path, app.identity)) {
+    switch (recheckApp(app)) {
     case Recheck::Gone:
         // Someone removed it already: it counts as moved, and frees nothing now.
         report.appWasMoved = true;
@@ -380,18 +395,22 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
         report.appError = changedError(app.path);
         break;
     case Recheck::Same:
-        report.appError = FileSystemService::shared().moveToTrash(app.path);
+        report.appError = app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path);
         report.appWasMoved = !report.appError;
         if (report.appWasMoved)
             report.freedSize = app.size;
         break;
     }
+    // A Flatpak app still installed keeps its data: moving it away would break the app.
+    const bool keepFiles = app.isFlatpak() && !report.appWasMoved;
 
     QStringList historyPaths{app.path};
     for (const AssociatedFile &file : files) {
         if (!file.selected)
             continue;
         historyPaths.append(file.path);
+        if (keepFiles)
+            continue;
         const Recheck state = recheck(file.path, file.identity);
         if (state == Recheck::Gone)
             continue;
@@ -452,6 +471,11 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
 AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory)
 {
     AdminRetry retry;
+    if (app.isFlatpak()) {
+        retry.error = FileError{QString::fromLatin1(FlatpakErrorDomain), FlatpakFailedCode,
+                                QStringLiteral("Flatpak apps are uninstalled with Flatpak.")};
+        return retry;
+    }
     const Recheck state = recheck(app.path, app.identity);
     if (state == Recheck::Changed) {
         retry.error = changedError(app.path);
@@ -496,23 +520,31 @@ QString AppService::relativeDateText(const std::optional<QDateTime> &lastUsed, c
     return QStringLiteral("%1 days ago").arg(days);
 }
 
-void AppService::setApplicationRoots(const QStringList &roots)
+void AppService::setLocations(const AppLocations &locations)
 {
-    m_applicationRoots = roots;
+    m_locations = locations;
 }
 
 void AppService::setHomePath(const QString &path)
 {
-    m_homePath = path;
+    const QString oldHomeRoot = m_locations.home + QLatin1String("/Applications");
+    AppLocations locations = AppLocations::underHome(path);
+    QStringList roots;
+    for (const QString &root : std::as_const(m_locations.bundleRoots)) {
+        if (root != oldHomeRoot)
+            roots.append(root);
+    }
+    m_locations = locations;
+    setApplicationRoots(roots);
 }
 
-QStringList AppService::ghostScanRoots() const
+void AppService::setApplicationRoots(const QStringList &roots)
 {
-    QStringList roots = m_applicationRoots;
-    const QString homeApplications = m_homePath + QLatin1String("/Applications");
-    if (!roots.contains(homeApplications))
-        roots.append(homeApplications);
-    return roots;
+    QStringList bundleRoots = roots;
+    const QString homeRoot = m_locations.home + QLatin1String("/Applications");
+    if (!bundleRoots.contains(homeRoot))
+        bundleRoots.append(homeRoot);
+    m_locations.bundleRoots = bundleRoots;
 }
 
 void AppService::setClock(Clock clock)

@@ -7,6 +7,7 @@
 // JobPools::blocking() under a job token and a generation: a newer start supersedes an older scan,
 // which then publishes nothing. The removal calls block and run on whatever thread calls them.
 
+#include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
 #include "foundation/FileError.h"
@@ -31,12 +32,15 @@ class AppService : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
-    static constexpr char ApplicationsRootVariable[] = "QUILLMERE_APPLICATIONS_ROOT";
+    static constexpr const char *ApplicationsRootVariable = AppLocations::ApplicationsRootVariable;
     static constexpr int HistoryPathLimit = 200;
     // The domain of the errors this service makes itself.
     static constexpr char ErrorDomain[] = "Quillmere.AppManager";
     // An item that is no longer the one the scan saw (replaced or changed) and was left alone.
     static constexpr int ChangedSinceScanCode = -3;
+    // `flatpak uninstall` refused or failed; the message is Flatpak's own.
+    static constexpr char FlatpakErrorDomain[] = "Quillmere.Flatpak";
+    static constexpr int FlatpakFailedCode = -4;
 
     struct UninstallReport {
         QString appPath;
@@ -64,7 +68,7 @@ public:
 
     static AppService &shared();
 
-    // The inventory root is "/Applications", or $QUILLMERE_APPLICATIONS_ROOT when set; home is $HOME.
+    // The locations of the process environment (AppLocations::fromEnvironment()).
     explicit AppService(QObject *parent = nullptr);
     ~AppService() override;
 
@@ -110,16 +114,19 @@ public:
     // Takes the gone files out of their groups and the groups left without files out of the list.
     void removeGhostFiles(const QSet<QUuid> &fileIds);
 
-    // Moves the bundle and the ticked items to the Trash, each re-checked against the scan right before;
-    // writes one log line and one history entry (appended to deferredHistory instead, when given, for a
-    // batch to record at once). Blocking, any thread; reads no state of the service.
+    // Moves the bundle or AppImage to the Trash, or uninstalls a Flatpak app with `flatpak`, then moves
+    // the ticked items to the Trash, each re-checked against the scan right before; the items of a Flatpak
+    // app that stayed installed are left alone. Writes one log line and one history entry (appended to
+    // deferredHistory instead, when given, for a batch to record at once). Blocking, any thread; reads no
+    // state of the service.
     static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
                                      QList<HistoryEntry> *deferredHistory = nullptr);
     // Moves the ticked files of the ticked groups; only files actually moved count. Blocking, any thread.
     static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts);
-    // The bundle through the administrator prompt, re-checked first; a success is logged and recorded
-    // as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
-    // Blocking (the prompt is another process): call it on a worker.
+    // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
+    // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0
+    // bytes. Flatpak apps have no such retry (Flatpak asks for an administrator itself). Blocking (the
+    // prompt is another process): call it on a worker.
     static AdminRetry retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
 
     // The inventory's bundle discovery (one folder level below the given one).
@@ -130,12 +137,14 @@ public:
     static QString relativeDateText(const std::optional<QDateTime> &lastUsed, const QDateTime &now);
 
     // For tests and manual runs; set while no scan runs.
-    QStringList applicationRoots() const { return m_applicationRoots; }
-    void setApplicationRoots(const QStringList &roots);
-    QString homePath() const { return m_homePath; }
+    AppLocations locations() const { return m_locations; }
+    void setLocations(const AppLocations &locations);
+    // Everything under the home (AppLocations::underHome), keeping the bundle roots outside it.
     void setHomePath(const QString &path);
-    // The inventory roots and home + "/Applications": where installed bundles are looked for.
-    QStringList ghostScanRoots() const;
+    QString homePath() const { return m_locations.home; }
+    // The bundle roots: these and home + "/Applications".
+    void setApplicationRoots(const QStringList &roots);
+    QStringList applicationRoots() const { return m_locations.bundleRoots; }
     void setClock(Clock clock);
     QDateTime now() const;
 
@@ -170,7 +179,6 @@ private:
     std::shared_ptr<ScanRun> m_installedRun;
     std::shared_ptr<ScanRun> m_ghostRun;
 
-    QStringList m_applicationRoots;
-    QString m_homePath;
+    AppLocations m_locations;
     Clock m_clock;
 };

@@ -1,6 +1,5 @@
 #include "apps/GhostRules.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -209,27 +208,4 @@ QString GhostRules::inferredAppName(const QString &identifier)
         words.append(first.toUpper() + piece.mid(first.size()));
     }
     return words.join(u' ');
-}
-
-bool GhostRules::isUnclaimedSupportName(const QString &entryName, const QSet<QString> &installedNames,
-                                        const QSet<QString> &installedIdentifiers)
-{
-    const QString lowered = entryName.toLower();
-    if (installedNames.contains(lowered))
-        return false;
-    for (const QString &name : installedNames) {
-        if (textContains(name, lowered) || textContains(lowered, name))
-            return false;
-    }
-    static const QRegularExpression separators(QStringLiteral("[\\s\\-_]+"));
-    QStringList words;
-    for (const QString &word : lowered.split(separators, Qt::SkipEmptyParts)) {
-        if (characterCount(word) >= 3)
-            words.append(word);
-    }
-    for (const QString &word : words) {
-        if (anyContains(installedNames, word) || anyContains(installedIdentifiers, word))
-            return false;
-    }
-    return true;
 }

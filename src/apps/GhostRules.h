@@ -42,10 +42,6 @@ public:
                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier);
     static QString inferredAppName(const QString &identifier);
 
-    // The Application Support rule for names of fewer than 3 components: true keeps the entry as a
-    // candidate, false means it relates to an installed name or identifier.
-    static bool isUnclaimedSupportName(const QString &entryName, const QSet<QString> &installedNames,
-                                       const QSet<QString> &installedIdentifiers);
 
 private:
     bool askCached(const QString &identifier, LookupCache &cache) const;

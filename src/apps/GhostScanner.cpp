@@ -4,8 +4,10 @@
 #include "apps/GhostRules.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/ItemSizes.h"
+#include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
+#include "platform/FlatpakInstallation.h"
 #include "platform/InstalledBundleIndex.h"
 #include "platform/JobPools.h"
 
@@ -17,57 +19,42 @@
 
 namespace {
 
+// The identifier-named folders, in scan order, then the config folder's own pass.
 struct Folder {
-    const char *name;
+    QString path;
     const char *category;
-    bool identifierNamed;
-};
-
-constexpr Folder IdentifierFolders[] = {
-    {"Caches", "Cache", true},
-    {"Application Support", "Support", false},
-    {"Containers", "Container", true},
-    {"Group Containers", "Container", true},
-    {"Saved Application State", "Other", true},
-    {"HTTPStorages", "Other", true},
-    {"WebKit", "Other", true},
-};
-
-struct Group {
-    QList<AssociatedFile> files;
-    bool onlyByNameRule = true;
 };
 
 // Groups in the order they were first seen, so equal totals come out the same way every run.
 class Groups
 {
 public:
-    void add(const QString &identifier, const AssociatedFile &file, bool byNameRule)
+    void add(const QString &identifier, const AssociatedFile &file)
     {
         auto found = m_groups.find(identifier);
         if (found == m_groups.end()) {
             m_order.append(identifier);
-            found = m_groups.insert(identifier, Group{});
+            found = m_groups.insert(identifier, {});
         }
-        found->files.append(file);
-        if (!byNameRule)
-            found->onlyByNameRule = false;
+        found->append(file);
     }
     const QStringList &order() const { return m_order; }
-    const Group &group(const QString &identifier) const { return *m_groups.constFind(identifier); }
+    const QList<AssociatedFile> &files(const QString &identifier) const { return *m_groups.constFind(identifier); }
 
 private:
     QStringList m_order;
-    QHash<QString, Group> m_groups;
+    QHash<QString, QList<AssociatedFile>> m_groups;
 };
 
 struct Knowledge {
     QSet<QString> names;
     QSet<QString> identifiers;
     QSet<QString> vendorPrefixes;
+    // Exact identifiers that count as installed besides the bundles: Flatpak apps and desktop entries.
+    QSet<QString> installedIds;
 };
 
-Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const QStringList &roots)
+Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const AppLocations &locations)
 {
     Knowledge known;
     for (const RealInstalledApp &app : installed) {
@@ -75,7 +62,7 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const QSt
         known.identifiers.insert(app.bundleID.toLower());
     }
     QSet<QString> fileNames;
-    for (const QString &root : roots) {
+    for (const QString &root : locations.bundleRoots) {
         for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
             const std::optional<AppBundle> bundle = AppBundle::open(path);
             QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
@@ -89,11 +76,22 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const QSt
         }
     }
     known.names.unite(fileNames);
+    // Whatever the inventory saw, the installations and the desktop entries say what is installed now.
+    for (const QString &root : {locations.userFlatpak, locations.systemFlatpak}) {
+        if (root.isEmpty())
+            continue;
+        for (const FlatpakDeployment &app : FlatpakInstallation::apps(root))
+            known.installedIds.insert(app.id);
+    }
+    for (const QString &folder : locations.applicationsFolders()) {
+        for (const QString &id : DesktopEntry::idsIn(folder))
+            known.installedIds.insert(id);
+    }
+    for (const QString &id : std::as_const(known.installedIds))
+        known.identifiers.insert(id.toLower());
     for (const QString &identifier : std::as_const(known.identifiers)) {
-        if (GhostRules::components(identifier).size() >= 3) {
-            if (const std::optional<QString> vendor = GhostRules::vendorPrefix(identifier))
-                known.vendorPrefixes.insert(*vendor);
-        }
+        if (const std::optional<QString> vendor = GhostRules::vendorPrefix(identifier))
+            known.vendorPrefixes.insert(*vendor);
     }
     return known;
 }
@@ -105,100 +103,95 @@ QString groupIdentifier(const QString &candidate)
 
 } // namespace
 
-QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installed, const QStringList &roots,
-                                         const QString &home, quint64 job, const std::atomic<bool> &stop)
+QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
+                                         quint64 job, const std::atomic<bool> &stop)
 {
-    const Knowledge known = installedKnowledge(installed, roots);
-    const InstalledBundleIndex index = InstalledBundleIndex::build(roots);
-    const GhostRules rules([&index](const QString &identifier) { return index.isInstalled(identifier); });
+    const Knowledge known = installedKnowledge(installed, locations);
+    const InstalledBundleIndex index = InstalledBundleIndex::build(locations.bundleRoots);
+    const GhostRules rules([&index, &known](const QString &identifier) {
+        return known.installedIds.contains(identifier) || index.isInstalled(identifier);
+    });
     GhostRules::LookupCache cache;
     Groups groups;
     ItemSizes sizes(job);
 
+    const Folder folders[] = {{locations.flatpakData(), "Container"},
+                              {locations.cacheHome, "Cache"},
+                              {locations.dataHome, "Support"},
+                              {locations.stateHome, "Other"}};
     // The cheap tests first, over every folder: only the items that stay are measured, together.
     struct Candidate {
         QString path;
-        QString candidate;
-        const Folder *folder;
-        bool byNameRule;
+        QString identifier; // the group's
+        const char *category;
         FileStatus status;
     };
     QList<Candidate> kept;
-    for (const Folder &folder : IdentifierFolders) {
-        const QString folderPath = home + QLatin1String("/Library/") + QLatin1String(folder.name);
-        const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folderPath, false);
+    for (const Folder &folder : folders) {
+        const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder.path, false);
         if (!entries)
             continue;
         for (const DirectoryEntry &entry : *entries) {
-            QString candidate = entry.name;
-            candidate.remove(QStringLiteral(".savedState"));
-            if (GhostRules::isExcludedIdentifier(candidate.toLower()))
+            const QString &candidate = entry.name;
+            if (GhostRules::components(GhostRules::strippingContainerPrefix(candidate)).size() < 3
+                || GhostRules::isExcludedIdentifier(candidate.toLower())
+                || rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
                 continue;
-            bool byNameRule = false;
-            if (folder.identifierNamed) {
-                if (GhostRules::components(GhostRules::strippingContainerPrefix(candidate)).size() < 3
-                    || rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
-                    continue;
-            } else if (GhostRules::components(candidate).size() >= 3) {
-                if (rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
-                    continue;
-            } else {
-                if (!GhostRules::isUnclaimedSupportName(entry.name, known.names, known.identifiers))
-                    continue;
-                byNameRule = true;
-            }
-            kept.append({folderPath + u'/' + entry.name, candidate, &folder, byNameRule, entry.status});
+            kept.append({folder.path + u'/' + candidate, groupIdentifier(candidate), folder.category, entry.status});
         }
     }
-    QStringList measured;
-    for (const Candidate &item : std::as_const(kept))
-        measured.append(item.path);
-    if (!stop.load())
-        sizes.prefetch(measured);
-    for (const Candidate &item : std::as_const(kept)) {
-        // A stop skips the rest of these folders; Preferences below is still read.
-        if (stop.load())
-            break;
-        const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
-        if (size <= 0)
-            continue;
-        groups.add(groupIdentifier(item.candidate),
-                   AssociatedFile::make(item.path, QLatin1String(item.folder->category), size,
-                                        ItemIdentity::from(item.status)),
-                   item.byNameRule);
-    }
-
-    // Read even after a stop: it measures nothing with `du`.
-    const QString preferences = home + QLatin1String("/Library/Preferences");
-    if (const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(preferences, true)) {
+    // The config folder: any entry named like an identifier, grouped under its name as it stands.
+    QList<Candidate> configured;
+    if (const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(locations.configHome, false)) {
         for (const DirectoryEntry &entry : *entries) {
-            if (!entry.name.endsWith(QLatin1String(".plist")))
-                continue;
-            const QString identifier = entry.name.chopped(6);
+            const QString &identifier = entry.name;
             if (GhostRules::components(identifier).size() < 3 || GhostRules::isExcludedIdentifier(identifier.toLower())
                 || rules.belongsToInstalledApp(identifier, cache, known.identifiers, known.vendorPrefixes))
                 continue;
-            if (!entry.status.exists || entry.status.size <= 0)
-                continue;
-            groups.add(identifier.toLower(),
-                       AssociatedFile::make(preferences + u'/' + entry.name, QStringLiteral("Preferences"),
-                                            entry.status.size, ItemIdentity::from(entry.status)),
-                       false);
+            configured.append({locations.configHome + u'/' + identifier, identifier.toLower(), "Preferences",
+                               entry.status});
         }
+    }
+
+    QStringList measured;
+    for (const QList<Candidate> *list : {&kept, &configured}) {
+        for (const Candidate &item : *list) {
+            if (item.status.kind != FileStatus::Kind::Regular || list == &kept)
+                measured.append(item.path);
+        }
+    }
+    if (!stop.load())
+        sizes.prefetch(measured);
+    for (const Candidate &item : std::as_const(kept)) {
+        // A stop skips the rest of these folders; the config folder below is still read.
+        if (stop.load())
+            break;
+        const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
+        if (size > 0)
+            groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
+                                                            ItemIdentity::from(item.status)));
+    }
+    for (const Candidate &item : std::as_const(configured)) {
+        // A file's size needs no probe, so it is counted even after a stop; a folder needs one.
+        const bool isFile = item.status.kind == FileStatus::Kind::Regular;
+        if (!isFile && stop.load())
+            continue;
+        const qint64 size = isFile ? item.status.size : sizes.librarySize(item.path, item.status.isDirectory());
+        if (size > 0)
+            groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
+                                                            ItemIdentity::from(item.status)));
     }
 
     QList<GhostApp> ghosts;
     for (const QString &identifier : groups.order()) {
-        const Group &group = groups.group(identifier);
         GhostApp ghost;
-        ghost.files = group.files;
+        ghost.files = groups.files(identifier);
         if (ghost.totalSize() <= SmallGroupBytes)
             continue;
         ghost.id = QUuid::createUuid();
         ghost.inferredName = GhostRules::inferredAppName(identifier);
         ghost.bundleID = identifier;
-        // A name that merely resembles no installed one is a weak clue: the user ticks such groups himself.
-        ghost.selected = !group.onlyByNameRule;
+        ghost.selected = true;
         ghosts.append(std::move(ghost));
     }
     // Each group is compared with every installed name: spread over the pool, thousands of groups take no time.

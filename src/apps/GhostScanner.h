@@ -1,9 +1,12 @@
 #pragma once
 
-// The ghost scan's body: Library items named after applications that are no longer installed,
-// grouped by identifier. Runs synchronously on its worker over a copy of the installed list taken on
-// the GUI thread; the stop flag is the only thing another thread touches.
+// The ghost scan's body: items in ~/.var/app and the XDG cache, data, state and config folders named
+// after applications that are no longer installed, grouped by identifier. Only reverse-domain names are
+// candidates there (those folders hold the desktop's own state under short names). Runs synchronously on
+// its worker over a copy of the installed list taken on the GUI thread; the stop flag is the only thing
+// another thread touches.
 
+#include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
 
@@ -16,11 +19,12 @@
 class GhostScanner
 {
 public:
-    // roots: the folders searched for installed bundles (the inventory's and home's "Applications").
-    // Once stop is set the rest of the identifier folders is skipped; Preferences is still read and the
-    // groups found so far come back, largest first, equal totals in the order first seen.
-    static QList<GhostApp> findGhosts(const QList<RealInstalledApp> &installed, const QStringList &roots,
-                                      const QString &home, quint64 job, const std::atomic<bool> &stop);
+    // An identifier counts as installed when an app of the list, a Flatpak app of either installation,
+    // a desktop entry of any applications folder or a bundle under the bundle roots has it. Once stop
+    // is set the rest of the identifier folders is skipped; the config folder's files are still read and
+    // the groups found so far come back, largest first, equal totals in the order first seen.
+    static QList<GhostApp> findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
+                                      quint64 job, const std::atomic<bool> &stop);
 
     // A group of this many bytes or fewer is not listed.
     static constexpr qint64 SmallGroupBytes = 1024;

@@ -1,12 +1,20 @@
 #include "apps/InstalledAppScanner.h"
 
 #include "apps/AppBundle.h"
+#include "apps/AppIconFile.h"
 #include "apps/GhostRules.h"
 #include "apps/ItemSizes.h"
 #include "apps/SaturatingSum.h"
+#include "platform/AppImageName.h"
+#include "platform/AppMetainfo.h"
+#include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
+#include "platform/FlatpakInstallation.h"
+#include "platform/HicolorIcon.h"
 
+#include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -14,6 +22,232 @@
 namespace {
 
 const QString EmDash = QStringLiteral("\u2014");
+const QString Unknown = QStringLiteral("unknown");
+
+// Names the desktop itself keeps in the config and data folders: never offered by an app's name.
+const QSet<QString> DesktopOwnNames{
+    QStringLiteral("applications"), QStringLiteral("autostart"),   QStringLiteral("backgrounds"),
+    QStringLiteral("dbus-1"),       QStringLiteral("dconf"),       QStringLiteral("desktop-directories"),
+    QStringLiteral("environment.d"), QStringLiteral("flatpak"),    QStringLiteral("fontconfig"),
+    QStringLiteral("fonts"),        QStringLiteral("gnome-shell"), QStringLiteral("gtk-2.0"),
+    QStringLiteral("gtk-3.0"),      QStringLiteral("gtk-4.0"),     QStringLiteral("gvfs-metadata"),
+    QStringLiteral("icons"),        QStringLiteral("keyrings"),    QStringLiteral("menus"),
+    QStringLiteral("mime"),         QStringLiteral("mimeapps.list"), QStringLiteral("nautilus"),
+    QStringLiteral("pulse"),        QStringLiteral("recently-used.xbel"), QStringLiteral("sounds"),
+    QStringLiteral("systemd"),      QStringLiteral("themes"),      QStringLiteral("trash"),
+    QStringLiteral("user-dirs.dirs"), QStringLiteral("user-dirs.locale"), QStringLiteral("xdg-desktop-portal"),
+};
+
+// What the inventory knows of one application before anything is measured.
+struct Found {
+    RealInstalledApp::Kind kind = RealInstalledApp::Kind::Bundle;
+    QString path;
+    QString name;
+    QString version;
+    QString identifier;
+    QStringList categories;
+    QString iconFile;
+    bool systemInstallation = false;
+    QString installation;
+    QString dataFolder; // a Flatpak app's ~/.var/app folder
+    std::optional<AppBundle> bundle;
+    QList<InstalledAppScanner::DataRow> rows;
+};
+
+// The user's desktop entries by the absolute program their Exec runs.
+struct LauncherEntry {
+    QString id;
+    QString path;
+    DesktopEntry entry;
+};
+
+QHash<QString, LauncherEntry> launchersByProgram(const AppLocations &locations)
+{
+    QHash<QString, LauncherEntry> launchers;
+    const QString folder = locations.userApplications();
+    for (const QString &id : DesktopEntry::idsIn(folder)) {
+        // Only entries directly in the folder: an id from a sub-folder has no file of that name.
+        const QString path = folder + u'/' + id + QLatin1String(".desktop");
+        const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+        if (!entry)
+            continue;
+        const QStringList arguments = entry->execArguments();
+        if (arguments.isEmpty() || !arguments.first().startsWith(u'/'))
+            continue;
+        const QString program = QDir::cleanPath(arguments.first());
+        if (!launchers.contains(program))
+            launchers.insert(program, {id, path, *entry});
+    }
+    return launchers;
+}
+
+void addRow(QList<InstalledAppScanner::DataRow> &rows, const InstalledAppScanner::DataRow &row)
+{
+    if (std::none_of(rows.cbegin(), rows.cend(), [&row](const auto &each) { return each.path == row.path; }))
+        rows.append(row);
+}
+
+void addRows(QList<InstalledAppScanner::DataRow> &rows, const QList<InstalledAppScanner::DataRow> &more)
+{
+    for (const InstalledAppScanner::DataRow &row : more)
+        addRow(rows, row);
+}
+
+QList<Found> findFlatpaks(const AppLocations &locations)
+{
+    QList<Found> found;
+    const std::pair<QString, bool> installations[] = {{locations.userFlatpak, false},
+                                                      {locations.systemFlatpak, true}};
+    for (const auto &[root, system] : installations) {
+        if (root.isEmpty())
+            continue;
+        for (const FlatpakDeployment &deployment : FlatpakInstallation::apps(root)) {
+            Found app;
+            app.kind = RealInstalledApp::Kind::Flatpak;
+            app.path = deployment.path;
+            app.identifier = deployment.id;
+            app.systemInstallation = system;
+            app.installation = root;
+            app.dataFolder = locations.flatpakData() + u'/' + deployment.id;
+            app.name = deployment.id;
+            if (const std::optional<DesktopEntry> entry = DesktopEntry::read(FlatpakInstallation::desktopFile(deployment))) {
+                if (!entry->name().isEmpty())
+                    app.name = entry->name();
+                app.categories = entry->categories();
+                app.iconFile = HicolorIcon::find(FlatpakInstallation::iconsFolder(deployment), entry->icon(),
+                                                 AppIconFile::Side);
+            }
+            app.version = EmDash;
+            for (const QString &metainfo : FlatpakInstallation::metainfoFiles(deployment)) {
+                if (const std::optional<QString> version = AppMetainfo::readNewestVersion(metainfo)) {
+                    app.version = *version;
+                    break;
+                }
+            }
+            app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
+            found.append(std::move(app));
+        }
+    }
+    return found;
+}
+
+// An icon the integration tool installed in the user's own icon folder, by absolute path or by name.
+QString userIconFile(const AppLocations &locations, const QString &icon)
+{
+    const QString icons = locations.dataHome + QLatin1String("/icons");
+    if (icon.startsWith(u'/'))
+        return FileStatus::ofTarget(icon).exists ? QDir::cleanPath(icon) : QString();
+    return HicolorIcon::find(icons, icon, AppIconFile::Side);
+}
+
+QList<Found> findAppImageApps(const AppLocations &locations)
+{
+    QList<Found> found;
+    QHash<QString, LauncherEntry> launchers;
+    bool launchersRead = false;
+    const QString userIcons = locations.dataHome + QLatin1String("/icons/");
+    for (const QString &folder : locations.appImageFolders) {
+        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
+            if (!launchersRead) {
+                launchers = launchersByProgram(locations);
+                launchersRead = true;
+            }
+            Found app;
+            app.kind = RealInstalledApp::Kind::AppImage;
+            app.path = path;
+            const AppImageName::Parts parts = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1));
+            app.name = parts.name;
+            app.version = parts.version.isEmpty() ? EmDash : parts.version;
+            app.identifier = Unknown;
+            const auto launcher = launchers.constFind(QDir::cleanPath(path));
+            if (launcher != launchers.cend()) {
+                const DesktopEntry &entry = launcher->entry;
+                if (!entry.name().isEmpty())
+                    app.name = entry.name();
+                app.categories = entry.categories();
+                app.identifier = launcher->id;
+                app.iconFile = userIconFile(locations, entry.icon());
+                addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
+                addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+                // Only an icon the integration installed for the user; never one of the system's.
+                if (app.iconFile.startsWith(userIcons))
+                    addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+            }
+            addRows(app.rows, InstalledAppScanner::nameRows(locations, app.name));
+            found.append(std::move(app));
+        }
+    }
+    return found;
+}
+
+QList<Found> findBundles(const AppLocations &locations)
+{
+    QList<Found> found;
+    for (const QString &root : locations.bundleRoots) {
+        for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
+            std::optional<AppBundle> bundle = AppBundle::open(path);
+            if (!bundle)
+                continue;
+            Found app;
+            app.path = path;
+            app.name = bundle->displayName();
+            app.version = bundle->value(QStringLiteral("CFBundleShortVersionString")).value_or(EmDash);
+            app.identifier = bundle->identifier().value_or(Unknown);
+            app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
+            app.bundle = std::move(bundle);
+            found.append(std::move(app));
+        }
+    }
+    return found;
+}
+
+RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
+{
+    RealInstalledApp app;
+    app.id = QUuid::createUuid();
+    app.kind = found.kind;
+    app.path = found.path;
+    app.name = found.name;
+    app.version = found.version;
+    app.bundleID = found.identifier;
+    app.categories = found.categories;
+    app.systemInstallation = found.systemInstallation;
+    app.installation = found.installation;
+    app.size = sizes.size(found.path);
+    app.icon = found.bundle ? found.bundle->loadIcon()
+                            : (found.iconFile.isEmpty() ? QImage() : AppIconFile::load(found.iconFile));
+
+    using SizeField = InstalledAppScanner::SizeField;
+    for (const InstalledAppScanner::DataRow &row : found.rows) {
+        const FileStatus status = FileStatus::of(row.path);
+        if (!status.exists)
+            continue;
+        const qint64 size = sizes.librarySize(row.path, status.isDirectory());
+        if (row.selected) {
+            switch (row.field) {
+            case SizeField::Cache: app.cacheSize = saturatingAdd(app.cacheSize, size); break;
+            case SizeField::Preferences: app.preferencesSize = saturatingAdd(app.preferencesSize, size); break;
+            case SizeField::Support: app.supportSize = saturatingAdd(app.supportSize, size); break;
+            case SizeField::Container: app.containerSize = saturatingAdd(app.containerSize, size); break;
+            case SizeField::None: break;
+            }
+        }
+        if (size >= 1) {
+            AssociatedFile file = AssociatedFile::make(row.path, row.category, size, ItemIdentity::from(status));
+            file.selected = row.selected;
+            app.associatedFiles.append(file);
+        }
+    }
+
+    const FileStatus status = FileStatus::of(found.path);
+    app.identity = ItemIdentity::from(status);
+    // A Flatpak app's deployment changes only with updates; its data folder changes when it runs.
+    if (found.kind == RealInstalledApp::Kind::Flatpak)
+        app.lastUsed = InstalledAppScanner::newestChange(found.dataFolder);
+    else if (status.exists && status.modified.isValid())
+        app.lastUsed = status.modified;
+    return app;
+}
 
 } // namespace
 
@@ -40,105 +274,79 @@ QList<QString> InstalledAppScanner::findAppBundles(const QString &folder, int de
     return bundles;
 }
 
-QList<InstalledAppScanner::LibraryRow> InstalledAppScanner::libraryRows(const QString &home, const QString &name,
-                                                                        const QString &bundleID)
+QStringList InstalledAppScanner::findAppImages(const QString &folder)
 {
-    const QString library = home + QLatin1String("/Library/");
-    const bool idUsable = GhostRules::isPathComponent(bundleID);
-    const bool nameUsable = GhostRules::isPathComponent(name);
-    struct Row {
-        bool usable;
-        QString path;
-        const char *category;
-        SizeField field;
-    };
-    const Row table[] = {
-        {idUsable, library + QLatin1String("Caches/") + bundleID, "Cache", SizeField::Cache},
-        {idUsable, library + QLatin1String("Preferences/") + bundleID + QLatin1String(".plist"), "Preferences",
-         SizeField::Preferences},
-        {nameUsable, library + QLatin1String("Application Support/") + name, "Support", SizeField::Support},
-        {idUsable, library + QLatin1String("Application Support/") + bundleID, "Support", SizeField::Support},
-        {idUsable, library + QLatin1String("Containers/") + bundleID, "Container", SizeField::Container},
-        {idUsable, library + QLatin1String("Group Containers/") + bundleID, "Container", SizeField::Container},
-        {idUsable, library + QLatin1String("Saved Application State/") + bundleID + QLatin1String(".savedState"),
-         "Other", SizeField::None},
-        {idUsable, library + QLatin1String("HTTPStorages/") + bundleID, "Other", SizeField::None},
-        {idUsable, library + QLatin1String("WebKit/") + bundleID, "Other", SizeField::None},
-    };
-    QList<LibraryRow> rows;
-    QSet<QString> seen;
-    for (const Row &row : table) {
-        if (!row.usable || seen.contains(row.path))
-            continue;
-        seen.insert(row.path);
-        rows.append({row.path, QLatin1String(row.category), row.field, row.field == SizeField::Preferences});
+    QStringList found;
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
+    if (!entries)
+        return found;
+    for (const DirectoryEntry &entry : *entries) {
+        if (entry.status.kind == FileStatus::Kind::Regular && AppImageName::isAppImage(entry.name))
+            found.append(folder + u'/' + entry.name);
     }
+    return found;
+}
+
+QList<InstalledAppScanner::DataRow> InstalledAppScanner::identifierRows(const AppLocations &locations,
+                                                                         const QString &identifier)
+{
+    QList<DataRow> rows;
+    if (!GhostRules::isPathComponent(identifier))
+        return rows;
+    const QString slashed = u'/' + identifier;
+    addRow(rows, {locations.flatpakData() + slashed, QStringLiteral("Container"), SizeField::Container, true});
+    addRow(rows, {locations.cacheHome + slashed, QStringLiteral("Cache"), SizeField::Cache, true});
+    addRow(rows, {locations.configHome + slashed, QStringLiteral("Preferences"), SizeField::Preferences, true});
+    addRow(rows, {locations.dataHome + slashed, QStringLiteral("Support"), SizeField::Support, true});
+    addRow(rows, {locations.stateHome + slashed, QStringLiteral("Other"), SizeField::None, true});
+    addRow(rows, {locations.userApplications() + slashed + QLatin1String(".desktop"), QStringLiteral("Other"),
+                  SizeField::None, true});
     return rows;
 }
 
-RealInstalledApp InstalledAppScanner::readApp(const AppBundle &bundle, const QString &home, ItemSizes &sizes)
+QList<InstalledAppScanner::DataRow> InstalledAppScanner::nameRows(const AppLocations &locations, const QString &name)
 {
-    const QString bundlePath = bundle.path();
-    RealInstalledApp app;
-    app.id = QUuid::createUuid();
-    app.path = bundlePath;
-    app.name = bundle.displayName();
-    app.version = bundle.value(QStringLiteral("CFBundleShortVersionString")).value_or(EmDash);
-    app.bundleID = bundle.identifier().value_or(QStringLiteral("unknown"));
-    app.size = sizes.size(bundlePath);
-    app.icon = bundle.loadIcon();
-
-    for (const LibraryRow &row : libraryRows(home, app.name, app.bundleID)) {
-        const FileStatus status = FileStatus::of(row.path);
-        if (!status.exists)
-            continue;
-        const qint64 size = row.measuredByAttributes ? status.size : sizes.librarySize(row.path, status.isDirectory());
-        switch (row.field) {
-        case SizeField::Cache:
-            app.cacheSize = size;
-            break;
-        case SizeField::Preferences:
-            app.preferencesSize = std::max<qint64>(size, 0);
-            break;
-        case SizeField::Support:
-            app.supportSize = saturatingAdd(app.supportSize, size);
-            break;
-        case SizeField::Container:
-            app.containerSize = saturatingAdd(app.containerSize, size);
-            break;
-        case SizeField::None:
-            break;
-        }
-        if (size >= 1)
-            app.associatedFiles.append(AssociatedFile::make(row.path, row.category, size, ItemIdentity::from(status)));
-    }
-
-    const FileStatus bundleStatus = FileStatus::of(bundlePath);
-    if (bundleStatus.exists && bundleStatus.modified.isValid())
-        app.lastUsed = bundleStatus.modified;
-    app.identity = ItemIdentity::from(bundleStatus);
-    return app;
+    QList<DataRow> rows;
+    // Short names say too little to be anybody's in particular.
+    if (!GhostRules::isPathComponent(name) || name.startsWith(u'.') || name.size() <= 4
+        || DesktopOwnNames.contains(name.toLower()))
+        return rows;
+    addRow(rows, {locations.configHome + u'/' + name, QStringLiteral("Preferences"), SizeField::Preferences, false});
+    addRow(rows, {locations.dataHome + u'/' + name, QStringLiteral("Support"), SizeField::Support, false});
+    return rows;
 }
 
-QList<RealInstalledApp> InstalledAppScanner::scan(const QStringList &roots, const QString &home, quint64 job,
-                                                  const std::atomic<bool> &stop)
+std::optional<QDateTime> InstalledAppScanner::newestChange(const QString &folder)
 {
-    QList<AppBundle> bundles;
-    for (const QString &root : roots) {
-        for (const QString &path : findAppBundles(root, 0)) {
-            if (std::optional<AppBundle> bundle = AppBundle::open(path))
-                bundles.append(std::move(*bundle));
+    if (folder.isEmpty())
+        return std::nullopt;
+    const FileStatus status = FileStatus::of(folder);
+    if (!status.isDirectory() || !status.modified.isValid())
+        return std::nullopt;
+    QDateTime newest = status.modified;
+    if (const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, true)) {
+        for (const DirectoryEntry &entry : *entries) {
+            if (entry.status.modified.isValid() && entry.status.modified > newest)
+                newest = entry.status.modified;
         }
     }
+    return newest;
+}
+
+QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations, quint64 job,
+                                                  const std::atomic<bool> &stop)
+{
+    QList<Found> found = findFlatpaks(locations);
+    found.append(findAppImageApps(locations));
+    found.append(findBundles(locations));
 
     // Everything the loop below measures, in one batch.
     ItemSizes sizes(job);
     QStringList measured;
-    for (const AppBundle &bundle : std::as_const(bundles)) {
-        measured.append(bundle.path());
-        const QString bundleID = bundle.identifier().value_or(QStringLiteral("unknown"));
-        for (const LibraryRow &row : libraryRows(home, bundle.displayName(), bundleID)) {
-            if (!row.measuredByAttributes && FileStatus::of(row.path).exists)
+    for (const Found &app : std::as_const(found)) {
+        measured.append(app.path);
+        for (const DataRow &row : app.rows) {
+            if (FileStatus::of(row.path).exists)
                 measured.append(row.path);
         }
     }
@@ -146,14 +354,14 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const QStringList &roots, cons
         sizes.prefetch(measured);
 
     QList<RealInstalledApp> apps;
-    for (const AppBundle &bundle : std::as_const(bundles)) {
+    for (const Found &app : std::as_const(found)) {
         if (stop.load())
             break;
-        RealInstalledApp app = readApp(bundle, home, sizes);
+        RealInstalledApp record = readApp(app, sizes);
         // A stop during its probes left zeros in its sizes: those are no result.
         if (stop.load())
             break;
-        apps.append(std::move(app));
+        apps.append(std::move(record));
     }
     std::stable_sort(apps.begin(), apps.end(),
                      [](const RealInstalledApp &a, const RealInstalledApp &b) { return a.size > b.size; });

@@ -1,9 +1,11 @@
 #pragma once
 
-// The inventory scan's body: finds the ".app" bundles under the roots, reads each one's Info values,
-// icon and size, and measures its Library items under home. Runs synchronously on its worker and
-// reads no shared state; the stop flag is the only thing another thread touches.
+// The inventory scan's body: the Flatpak apps of the user and system installations, the AppImages of the
+// AppImage folders and the ".app" bundles under the bundle roots, each with its name, version, icon and
+// size, and the data items under the XDG folders and ~/.var/app that belong to it. Runs synchronously on
+// its worker and reads no shared state; the stop flag is the only thing another thread touches.
 
+#include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
 
 #include <QList>
@@ -11,9 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
-
-class AppBundle;
-class ItemSizes;
+#include <optional>
 
 class InstalledAppScanner
 {
@@ -21,23 +21,29 @@ public:
     // Bundles directly in folder and, while depth is 0 or less, in its non-hidden sub-folders, in
     // listing order; a name ending in ".app" is taken without looking into it.
     static QList<QString> findAppBundles(const QString &folder, int depth);
+    // The regular files named like AppImages directly in folder (links are not followed), in listing order.
+    static QStringList findAppImages(const QString &folder);
 
-    // Stops before the next bundle once stop is set and returns what it has, sorted by bundle size,
-    // larger first (stable).
-    static QList<RealInstalledApp> scan(const QStringList &roots, const QString &home, quint64 job,
-                                        const std::atomic<bool> &stop);
+    // Stops before the next application once stop is set and returns what it has, sorted by size,
+    // larger first (stable): Flatpak apps of the user installation, then of the system one, then
+    // AppImages, then bundles, each in listing order.
+    static QList<RealInstalledApp> scan(const AppLocations &locations, quint64 job, const std::atomic<bool> &stop);
 
-    // The Library rows of one application, in table order: (path, category, size field) with the
-    // rows whose name or identifier cannot be one path component left out, and a folder reached by two
-    // rows listed once.
+    // The data rows of an application, in table order; a row whose name or identifier cannot be one path
+    // component is left out, and a path reached by two rows is listed once.
     enum class SizeField { Cache, Preferences, Support, Container, None };
-    struct LibraryRow {
+    struct DataRow {
         QString path;
         QString category;
         SizeField field;
-        bool measuredByAttributes; // the preferences file: its size attribute, no `du`
+        bool selected; // false for rows found only by the application's name
     };
-    static QList<LibraryRow> libraryRows(const QString &home, const QString &name, const QString &bundleID);
+    // For identifier I: ~/.var/app/I, the cache, config, data and state folders' I, and the user's own
+    // desktop entry I.desktop.
+    static QList<DataRow> identifierRows(const AppLocations &locations, const QString &identifier);
+    // config/NAME and data/NAME, unticked; none for names the desktop keeps its own things under.
+    static QList<DataRow> nameRows(const AppLocations &locations, const QString &name);
 
-    static RealInstalledApp readApp(const AppBundle &bundle, const QString &home, ItemSizes &sizes);
+    // The newest modification time of the folder and the entries directly in it; nothing when absent.
+    static std::optional<QDateTime> newestChange(const QString &folder);
 };

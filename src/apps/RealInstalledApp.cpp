@@ -9,3 +9,11 @@ qint64 RealInstalledApp::totalSize() const
         total = saturatingAdd(total, part);
     return total;
 }
+
+QString RealInstalledApp::folder() const
+{
+    if (kind != Kind::AppImage)
+        return path;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash > 0 ? path.left(slash) : QStringLiteral("/");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-// One installed application bundle as the inventory found it, with its Library items. A plain value.
+// One installed application as the inventory found it (an ".app" bundle, a Flatpak app or an AppImage),
+// with its data items. A plain value.
 
 #include "apps/AssociatedFile.h"
 #include "apps/ItemIdentity.h"
@@ -9,17 +10,20 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
 
 struct RealInstalledApp {
+    enum class Kind { Bundle, Flatpak, AppImage };
+
     QUuid id;
     QString name;
     QString version;
     qint64 size = 0;
     QString bundleID;
-    QString path;
+    QString path; // the bundle, the Flatpak app's deployment folder or the AppImage file
     QImage icon; // null when the bundle has none that can be read
     std::optional<QDateTime> lastUsed;
     qint64 cacheSize = 0;
@@ -28,7 +32,15 @@ struct RealInstalledApp {
     qint64 containerSize = 0;
     QList<AssociatedFile> associatedFiles;
     bool selected = false;
-    ItemIdentity identity; // the bundle folder as scanned
+    ItemIdentity identity; // the bundle folder, deployment folder or AppImage file as scanned
+    Kind kind = Kind::Bundle;
+    bool systemInstallation = false; // a Flatpak app of the system installation
+    QString installation;            // a Flatpak app's installation folder
+    QStringList categories;          // from its desktop entry
+
+    bool isFlatpak() const { return kind == Kind::Flatpak; }
+    // The folder "Open App" shows: the bundle or deployment itself, or the folder holding the AppImage.
+    QString folder() const;
 
     // The bundle and the four Library sizes, saturating at the 64-bit maximum.
     qint64 totalSize() const;

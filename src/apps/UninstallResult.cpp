@@ -10,8 +10,17 @@ QString UninstallResult::title() const
 
 QString UninstallResult::detail() const
 {
-    if (success)
-        return QStringLiteral("%1 items moved to Trash \u00b7 %2 freed").arg(removedCount).arg(formatBytes(freedSize));
+    if (success) {
+        const QString moved = QStringLiteral("%1 items moved to Trash \u00b7 %2 freed")
+                                  .arg(removedCount - flatpakCount)
+                                  .arg(formatBytes(freedSize));
+        if (flatpakCount < 1)
+            return moved;
+        return QStringLiteral("%1 app%2 uninstalled with Flatpak \u00b7 ")
+                   .arg(flatpakCount)
+                   .arg(flatpakCount == 1 ? QString() : QStringLiteral("s"))
+            + moved;
+    }
     return error.value_or(QStringLiteral("Unknown error"));
 }
 

@@ -13,8 +13,9 @@
 struct UninstallResult {
     QUuid id = QUuid::createUuid();
     QString appName;
-    qint64 removedCount = 0;
+    qint64 removedCount = 0; // the Flatpak apps among them were uninstalled, not moved
     qint64 freedSize = 0;
+    qint64 flatpakCount = 0;
     bool success = false;
     std::optional<QString> error;
     std::optional<QString> failedPath;
@@ -22,7 +23,8 @@ struct UninstallResult {
 
     // "NAME cleaned" or "Failed: NAME".
     QString title() const;
-    // "N items moved to Trash · SIZE freed", or the error ("Unknown error" without one).
+    // "N items moved to Trash · SIZE freed", led by "N app(s) uninstalled with Flatpak · " when Flatpak
+    // removed some; or the error ("Unknown error" without one).
     QString detail() const;
     // Failures only.
     bool offersRetry() const { return !success && retryableApp.has_value(); }

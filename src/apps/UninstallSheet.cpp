@@ -46,8 +46,8 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     header->addWidget(title);
-    QLabel *note = Labels::text(QStringLiteral("The app and selected associated files will be moved to Trash."),
-                                Theme::font(12), Theme::textMuted(), this);
+    QLabel *note = Labels::text(app ? AppManagerController::sheetNote(*app) : QString(), Theme::font(12),
+                                Theme::textMuted(), this);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     header->addWidget(note);

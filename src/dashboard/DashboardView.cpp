@@ -497,7 +497,7 @@ DashboardView::CardText DashboardView::appsCardText(qsizetype apps, bool busy)
 {
     if (busy)
         return {BusyValue, BusySubtitle, Theme::textMuted()};
-    return {QString::number(apps), QStringLiteral("in /Applications"), Theme::textMuted()};
+    return {QString::number(apps), QStringLiteral("Flatpak apps and AppImages"), Theme::textMuted()};
 }
 
 void DashboardView::refreshSummary()

@@ -1,11 +1,12 @@
 #pragma once
 
-// Running applications on Linux: the executable link /proc/<pid>/exe of every process of this user.
+// Running processes on Linux: the executable link /proc/PID/exe and the Flatpak sandbox file
+// /proc/PID/root/.flatpak-info of every process of this user.
 
 #include "platform/RunningApplications.h"
 
 class ProcRunningApplications : public RunningApplications
 {
 public:
-    QStringList bundlePaths() override;
+    QList<Process> processes() override;
 };

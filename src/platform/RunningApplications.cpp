@@ -10,12 +10,41 @@ std::atomic<RunningApplications *> s_replacement{nullptr};
 
 } // namespace
 
+QStringList RunningApplications::bundlePaths()
+{
+    QStringList bundles;
+    for (const Process &process : processes()) {
+        const QString bundle = bundlePathOf(process.executable);
+        if (!bundle.isEmpty())
+            bundles.append(bundle);
+    }
+    return bundles;
+}
+
 QString RunningApplications::bundlePathOf(const QString &executablePath)
 {
     const QStringList parts = executablePath.split(u'/');
     for (qsizetype i = parts.size() - 1; i >= 0; --i) {
         if (parts.at(i).endsWith(QLatin1String(".app")))
             return parts.mid(0, i + 1).join(u'/');
+    }
+    return {};
+}
+
+QString RunningApplications::flatpakIdOf(const QByteArray &flatpakInfo)
+{
+    bool inApplication = false;
+    for (QByteArray line : flatpakInfo.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            inApplication = line == "[Application]";
+            continue;
+        }
+        if (!inApplication || !line.startsWith("name"))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.left(equals).trimmed() == "name")
+            return QString::fromUtf8(line.mid(equals + 1).trimmed());
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// A throw-away applications root and home for App Manager tests, and an AppService pointed at them.
+// A throw-away applications root and home for App Manager tests, and an AppService pointed at them
+// (XDG folders at their defaults under home, no system installation, no system applications folders).
 
 #include "AppBundleFixture.h"
 #include "FakeSizeProbe.h"
@@ -31,21 +32,21 @@ struct AppsFixture {
         const QString path = root + u'/' + relative;
         return AppBundleFixture::make(path, name, identifier, QStringLiteral("1.0"), format) ? path : QString();
     }
-    // A file or folder under home/Library.
-    QString libraryFile(const QString &relative, qint64 size = 10)
+    // A file or folder under home, such as ".cache/com.v.tool" or ".var/app/org.v.App".
+    QString homeFile(const QString &relative, qint64 size = 10)
     {
-        return tree.file(QStringLiteral("home/Library/") + relative, size);
+        return tree.file(QStringLiteral("home/") + relative, size);
     }
-    QString libraryFolder(const QString &relative, qint64 contentSize = 10)
+    QString homeFolder(const QString &relative, qint64 contentSize = 10)
     {
-        tree.file(QStringLiteral("home/Library/") + relative + QStringLiteral("/data"), contentSize);
-        return home + QStringLiteral("/Library/") + relative;
+        tree.file(QStringLiteral("home/") + relative + QStringLiteral("/data"), contentSize);
+        return home + u'/' + relative;
     }
 
-    // A Library folder that the probe measures at size.
+    // A folder under home that the probe measures at size.
     QString measuredFolder(FakeSizeProbe &probe, const QString &relative, qint64 size)
     {
-        const QString path = libraryFolder(relative);
+        const QString path = homeFolder(relative);
         probe.setSize(path, size);
         return path;
     }

@@ -22,7 +22,7 @@ struct RemovalFixture : AppsFixture {
 
     RemovalFixture() { trash.setTrashFolder(tree.folder(QStringLiteral("trash"))); }
 
-    // A bundle of the given size with one cache folder per item size (com.NAME.iN), scanned.
+    // A bundle of the given size with one data folder named after its identifier per item size.
     QString addApp(const QString &name, qint64 size, const QList<qint64> &items = {})
     {
         const QString identifier = QStringLiteral("com.") + name.toLower() + QStringLiteral(".app");
@@ -30,10 +30,9 @@ struct RemovalFixture : AppsFixture {
         tree.file(QStringLiteral("Applications/") + name + QStringLiteral(".app/Contents/MacOS/bin"), 10);
         probe.setSize(path, size);
         // Items in the identifier-named folders the inventory knows, one each.
-        const char *folders[] = {"Caches", "Application Support", "Containers", "Group Containers", "HTTPStorages",
-                                 "WebKit"};
+        const char *folders[] = {".var/app", ".cache", ".config", ".local/share", ".local/state"};
         for (qsizetype i = 0; i < items.size(); ++i)
-            probe.setSize(libraryFolder(QLatin1String(folders[i]) + u'/' + identifier), items.at(i));
+            probe.setSize(homeFolder(QLatin1String(folders[i]) + u'/' + identifier), items.at(i));
         return path;
     }
 

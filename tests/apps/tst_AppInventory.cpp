@@ -134,49 +134,37 @@ private Q_SLOTS:
         QCOMPARE(fixture.service.apps().first().bundleID, QStringLiteral("unknown"));
     }
 
-    void libraryItemsAndSizes()
+    void dataItemsAndSizes()
     {
         FakeSizeProbe probe;
         AppsFixture fixture;
         const QString bundle = fixture.bundle(QStringLiteral("Tool.app"), QStringLiteral("Tool"), QStringLiteral("com.v.tool"));
         probe.setSize(bundle, 50000);
-        const QString cache = fixture.measuredFolder(probe, QStringLiteral("Caches/com.v.tool"), 0);
-        fixture.libraryFile(QStringLiteral("Preferences/com.v.tool.plist"), 0);
-        const QString byName = fixture.measuredFolder(probe, QStringLiteral("Application Support/Tool"), 4096);
-        const QString byId = fixture.measuredFolder(probe, QStringLiteral("Application Support/com.v.tool"), 8192);
-        const QString container = fixture.measuredFolder(probe, QStringLiteral("Containers/com.v.tool"), 1024);
-        const QString group = fixture.measuredFolder(probe, QStringLiteral("Group Containers/com.v.tool"), 2048);
-        const QString saved = fixture.measuredFolder(probe, QStringLiteral("Saved Application State/com.v.tool.savedState"), 3072);
-        const QString web = fixture.measuredFolder(probe, QStringLiteral("WebKit/com.v.tool"), 5120);
+        const QString container = fixture.measuredFolder(probe, QStringLiteral(".var/app/com.v.tool"), 1024);
+        fixture.measuredFolder(probe, QStringLiteral(".cache/com.v.tool"), 0);
+        const QString config = fixture.measuredFolder(probe, QStringLiteral(".config/com.v.tool"), 2048);
+        const QString data = fixture.measuredFolder(probe, QStringLiteral(".local/share/com.v.tool"), 8192);
+        const QString state = fixture.measuredFolder(probe, QStringLiteral(".local/state/com.v.tool"), 3072);
+        const QString entry = fixture.homeFile(QStringLiteral(".local/share/applications/com.v.tool.desktop"));
+        probe.setSize(entry, 4096);
+        // Named after the app, not its identifier: not the bundle's.
+        fixture.measuredFolder(probe, QStringLiteral(".config/Tool"), 4096);
 
         QVERIFY(fixture.load());
         const RealInstalledApp app = fixture.service.apps().first();
         QCOMPARE(app.size, 50000);
+        QCOMPARE(app.containerSize, 1024);
         QCOMPARE(app.cacheSize, 0);
-        QCOMPARE(app.preferencesSize, 0);
-        QCOMPARE(app.supportSize, 4096 + 8192);
-        QCOMPARE(app.containerSize, 1024 + 2048);
+        QCOMPARE(app.preferencesSize, 2048);
+        QCOMPARE(app.supportSize, 8192);
         QStringList listed;
         for (const AssociatedFile &file : app.associatedFiles) {
             listed.append(file.category + u':' + file.path);
             QVERIFY(file.selected);
         }
-        QCOMPARE(listed, (QStringList{"Support:" + byName, "Support:" + byId, "Container:" + container,
-                                      "Container:" + group, "Other:" + saved, "Other:" + web}));
-        QCOMPARE(app.totalSize(), 50000 + 4096 + 8192 + 1024 + 2048);
-    }
-
-    void oneFolderReachedByTwoRowsCountsOnce()
-    {
-        FakeSizeProbe probe;
-        AppsFixture fixture;
-        fixture.bundle(QStringLiteral("Same.app"), QStringLiteral("com.v.same"), QStringLiteral("com.v.same"));
-        const QString support = fixture.measuredFolder(probe, QStringLiteral("Application Support/com.v.same"), 4096);
-        QVERIFY(fixture.load());
-        const RealInstalledApp app = fixture.service.apps().first();
-        QCOMPARE(app.supportSize, 4096);
-        QCOMPARE(app.associatedFiles.size(), 1);
-        QCOMPARE(probe.probedPaths().count(support), 1);
+        QCOMPARE(listed, (QStringList{"Container:" + container, "Preferences:" + config, "Support:" + data,
+                                      "Other:" + state, "Other:" + entry}));
+        QCOMPARE(app.totalSize(), 50000 + 1024 + 2048 + 8192);
     }
 
     void namesThatAreNotOneComponentStayOutOfPaths_data()
@@ -195,12 +183,11 @@ private Q_SLOTS:
         FakeSizeProbe probe;
         AppsFixture fixture;
         fixture.bundle(QStringLiteral("Odd.app"), name, identifier);
-        fixture.libraryFolder(QStringLiteral("Caches/x"));
+        fixture.homeFolder(QStringLiteral(".cache/x"));
         QVERIFY(fixture.load());
         QCOMPARE(fixture.service.apps().size(), 1);
         for (const QString &path : probe.probedPaths()) {
-            QVERIFY2(!path.contains(QLatin1String("/..")) && !path.endsWith(QLatin1String("/Application Support/")),
-                     qPrintable(path));
+            QVERIFY2(!path.contains(QLatin1String("/..")) && !path.endsWith(u'/'), qPrintable(path));
         }
     }
 
@@ -209,7 +196,7 @@ private Q_SLOTS:
         FakeSizeProbe probe;
         AppsFixture fixture;
         QVERIFY(AppBundleFixture::make(fixture.root + QStringLiteral("/NoId.app"), QVariantMap{{"CFBundleName", "NoId"}}));
-        const QString cache = fixture.measuredFolder(probe, QStringLiteral("Caches/unknown"), 2048);
+        fixture.measuredFolder(probe, QStringLiteral(".cache/unknown"), 2048);
         QVERIFY(fixture.load());
         QCOMPARE(fixture.service.apps().first().cacheSize, 2048);
     }
@@ -292,8 +279,8 @@ private Q_SLOTS:
         QVERIFY(::link(FileName::encode(a + QStringLiteral("/Contents/MacOS/a")).constData(),
                        FileName::encode(fixture.root + QStringLiteral("/Vendor/B.app/Contents/shared")).constData())
                 == 0);
-        const QString cache = fixture.libraryFolder(QStringLiteral("Caches/com.v.a"), 90000);
-        const QString support = fixture.libraryFolder(QStringLiteral("Application Support/B"), 20000);
+        const QString cache = fixture.homeFolder(QStringLiteral(".cache/com.v.a"), 90000);
+        const QString support = fixture.homeFolder(QStringLiteral(".local/share/com.v.b"), 20000);
         QVERIFY(fixture.load());
 
         QCOMPARE(fixture.service.apps().size(), 3);

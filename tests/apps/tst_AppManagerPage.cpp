@@ -259,7 +259,7 @@ private:
     };
 
 private Q_SLOTS:
-    void withoutBundlesTheInstalledTabExplains()
+    void withoutAppsTheInstalledTabExplains()
     {
         Page page;
         QVERIFY(page.open());
@@ -269,7 +269,7 @@ private Q_SLOTS:
         for (QLabel *label : empty->findChildren<QLabel *>())
             texts.append(label->text());
         QVERIFY(texts.contains(QStringLiteral("No applications found")));
-        QVERIFY(texts.contains(QStringLiteral("The App Manager lists .app bundles in /Applications.")));
+        QVERIFY(texts.contains(QStringLiteral("The App Manager lists Flatpak apps and AppImages.")));
         QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
     }
 
@@ -356,7 +356,7 @@ private Q_SLOTS:
     void ghostTabScansAndItsPaneRemoves()
     {
         Page page;
-        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral("Caches/com.gone.tool"), 5000);
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
         QVERIFY(page.open());
         page.view->selectTab(AppManagerController::Tab::Ghosts);
         QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isScanningGhosts(); }, 10000));

@@ -186,7 +186,9 @@ private Q_SLOTS:
         QCOMPARE(viewer.revealedPaths(), QList<QStringList>{{app.path}});
         QTest::qWait(50);
         QCOMPARE(HistoryService::shared().entries().size(), before);
-        QVERIFY(AppManagerController::isAppRunning(app.path + QStringLiteral("/./")));
+        RealInstalledApp dotted = app;
+        dotted.path += QStringLiteral("/./");
+        QVERIFY(AppManagerController::isAppRunning(dotted));
     }
 
     void uninstallSucceedsAndTheResultClears()
@@ -243,10 +245,10 @@ private Q_SLOTS:
         QTest::newRow("password given") << 2 << std::optional<int>() << QString();
         QTest::newRow("cancelled after two")
             << 2 << std::optional<int>(126)
-            << "Admin auth cancelled. Removed 2 leftover files (2.9 KB); the app itself is still in /Applications.";
+            << "Admin auth cancelled. Removed 2 leftover files (2.9 KB); the app itself is still in ROOT.";
         QTest::newRow("cancelled after one")
             << 1 << std::optional<int>(126)
-            << "Admin auth cancelled. Removed 1 leftover file (1000 B); the app itself is still in /Applications.";
+            << "Admin auth cancelled. Removed 1 leftover file (1000 B); the app itself is still in ROOT.";
         QTest::newRow("cancelled after none") << 0 << std::optional<int>(126) << QString();
         QTest::newRow("no agent") << 0 << std::optional<int>(127) << "Couldn't remove the app bundle: ";
     }
@@ -296,6 +298,8 @@ private Q_SLOTS:
         }
         const UninstallResult result = *controller.uninstallResult();
         QVERIFY(!result.success);
+        // The folder the app still lies in.
+        error.replace(QStringLiteral("ROOT"), fixture.root);
         QVERIFY2(result.error->startsWith(error), qPrintable(*result.error));
         QVERIFY(result.error->size() > error.size() || *exitCode == 126);
         QCOMPARE(result.failedPath, app.path);
@@ -454,7 +458,7 @@ private Q_SLOTS:
         QCOMPARE(controller.ghostRemovalTitle(), QStringLiteral("Move 0 ghost groups to Trash?"));
 
         fixture.bundle(QStringLiteral("Notes.app"), QStringLiteral("Notes Pro"), QStringLiteral("org.maker.notes"));
-        fixture.probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.other.notes")), 8192);
+        fixture.probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.other.notes")), 8192);
         QVERIFY(fixture.scanGhosts());
         QVERIFY(fixture.service.ghosts().first().looksInstalled);
         QVERIFY(controller.ghostRemovalMessage().endsWith(
@@ -465,10 +469,10 @@ private Q_SLOTS:
     void ghostGroupsLeaveOnlyWhenEmptied()
     {
         RemovalFixture fixture;
-        const QString aCache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.a"));
-        const QString aContainer = fixture.libraryFolder(QStringLiteral("Containers/com.gone.a"));
-        const QString bCache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.b"));
-        const QString cCache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.c"));
+        const QString aCache = fixture.homeFolder(QStringLiteral(".cache/com.gone.a"));
+        const QString aContainer = fixture.homeFolder(QStringLiteral(".var/app/com.gone.a"));
+        const QString bCache = fixture.homeFolder(QStringLiteral(".cache/com.gone.b"));
+        const QString cCache = fixture.homeFolder(QStringLiteral(".cache/com.gone.c"));
         for (const QString &path : {aCache, aContainer, bCache, cCache})
             fixture.probe.setSize(path, 8192);
         QVERIFY(fixture.scanGhosts());
@@ -515,8 +519,8 @@ private Q_SLOTS:
         QFETCH(qint64, removed);
         QFETCH(QString, detail);
         RemovalFixture fixture;
-        const QString cache = fixture.libraryFolder(QStringLiteral("Caches/com.gone.pane"));
-        const QString container = fixture.libraryFolder(QStringLiteral("Containers/com.gone.pane"));
+        const QString cache = fixture.homeFolder(QStringLiteral(".cache/com.gone.pane"));
+        const QString container = fixture.homeFolder(QStringLiteral(".var/app/com.gone.pane"));
         fixture.probe.setSize(cache, 8192);
         fixture.probe.setSize(container, 8192);
         QVERIFY(fixture.scanGhosts());

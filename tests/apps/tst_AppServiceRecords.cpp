@@ -12,17 +12,18 @@ class AppServiceRecordsTest : public QObject
     Q_OBJECT
 
 private:
-    // Two apps (one with a cache and two support folders) and two ghosts.
+    // Two apps (one with a cache, its preferences and two "Other" items) and two ghosts.
     static void populate(AppsFixture &fixture, FakeSizeProbe &probe)
     {
         probe.setSize(fixture.bundle(QStringLiteral("One.app"), QStringLiteral("One"), QStringLiteral("com.v.one")), 9000);
         probe.setSize(fixture.bundle(QStringLiteral("Two.app"), QStringLiteral("Two"), QStringLiteral("com.v.two")), 8000);
-        probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.v.one")), 4096);
-        probe.setSize(fixture.libraryFolder(QStringLiteral("Application Support/One")), 4096);
-        probe.setSize(fixture.libraryFolder(QStringLiteral("Application Support/com.v.one")), 4096);
-        probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.gone.a")), 8192);
-        probe.setSize(fixture.libraryFolder(QStringLiteral("Containers/com.gone.a")), 4096);
-        probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.gone.b")), 4096);
+        probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.v.one")), 4096);
+        probe.setSize(fixture.homeFolder(QStringLiteral(".config/com.v.one")), 4096);
+        probe.setSize(fixture.homeFolder(QStringLiteral(".local/state/com.v.one")), 4096);
+        probe.setSize(fixture.homeFile(QStringLiteral(".local/share/applications/com.v.one.desktop")), 4096);
+        probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.gone.a")), 8192);
+        probe.setSize(fixture.homeFolder(QStringLiteral(".var/app/com.gone.a")), 4096);
+        probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.gone.b")), 4096);
         QVERIFY(fixture.load());
         QVERIFY(fixture.scanGhosts());
         QCOMPARE(fixture.service.apps().size(), 2);
@@ -52,13 +53,15 @@ private Q_SLOTS:
         service.toggleAllApps(true);
         QVERIFY(!service.app(one.id)->selected);
 
-        service.toggleAssociatedFile(one.id, one.associatedFiles.at(1).id);
-        QCOMPARE(service.app(one.id)->associatedFiles.at(1).selected, false);
-        // Not all support files ticked: the category's box ticks them all, then unticks them all.
-        service.toggleAssociatedCategory(one.id, QStringLiteral("Support"));
-        QVERIFY(service.app(one.id)->associatedFiles.at(1).selected && service.app(one.id)->associatedFiles.at(2).selected);
-        service.toggleAssociatedCategory(one.id, QStringLiteral("Support"));
-        QVERIFY(!service.app(one.id)->associatedFiles.at(1).selected && !service.app(one.id)->associatedFiles.at(2).selected);
+        QCOMPARE(one.associatedFiles.at(2).category, QStringLiteral("Other"));
+        QCOMPARE(one.associatedFiles.at(3).category, QStringLiteral("Other"));
+        service.toggleAssociatedFile(one.id, one.associatedFiles.at(2).id);
+        QCOMPARE(service.app(one.id)->associatedFiles.at(2).selected, false);
+        // Not all "Other" files ticked: the category's box ticks them all, then unticks them all.
+        service.toggleAssociatedCategory(one.id, QStringLiteral("Other"));
+        QVERIFY(service.app(one.id)->associatedFiles.at(2).selected && service.app(one.id)->associatedFiles.at(3).selected);
+        service.toggleAssociatedCategory(one.id, QStringLiteral("Other"));
+        QVERIFY(!service.app(one.id)->associatedFiles.at(2).selected && !service.app(one.id)->associatedFiles.at(3).selected);
         QVERIFY(service.app(one.id)->associatedFiles.at(0).selected);
 
         QCOMPARE(service.installedTotalSize(), 17000);
@@ -92,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(service.ghost(a.id)->files.first().selected && service.ghost(a.id)->files.last().selected);
         service.toggleAllGhostFiles(a.id);
         QVERIFY(!service.ghost(a.id)->files.last().selected);
-        service.toggleGhostCategory(a.id, QStringLiteral("Cache"));
+        service.toggleGhostCategory(a.id, QStringLiteral("Container"));
         QVERIFY(service.ghost(a.id)->files.first().selected);
 
         QCOMPARE(service.ghostTotalSize(), 8192 + 4096 + 4096);
@@ -117,16 +120,34 @@ private Q_SLOTS:
         QCOMPARE(ghost.totalSize(), max);
     }
 
-    void rootsComeFromTheEnvironment()
+    void locationsComeFromTheEnvironment()
     {
         ScopedEnvironment environment;
+        environment.set("HOME", QByteArray("/home/u"));
+        environment.set("XDG_DATA_HOME", QByteArray("/home/u/data"));
+        environment.set("XDG_CONFIG_HOME", QByteArray("relative/is/ignored"));
+        environment.set("XDG_DATA_DIRS", QByteArray("/opt/share:relative:/usr/share"));
+        environment.set("FLATPAK_USER_DIR", std::nullopt);
+        environment.set("FLATPAK_SYSTEM_DIR", QByteArray("/srv/flatpak"));
         environment.set(AppService::ApplicationsRootVariable, std::nullopt);
-        QCOMPARE(AppService().applicationRoots(), QStringList{"/Applications"});
+        const AppLocations defaults = AppService().locations();
+        QCOMPARE(defaults.bundleRoots, (QStringList{"/Applications", "/home/u/Applications"}));
+        QCOMPARE(defaults.configHome, QStringLiteral("/home/u/.config"));
+        QCOMPARE(defaults.userFlatpak, QStringLiteral("/home/u/data/flatpak"));
+        QCOMPARE(defaults.systemFlatpak, QStringLiteral("/srv/flatpak"));
+        QCOMPARE(defaults.appImageFolders,
+                 (QStringList{"/home/u/Applications", "/home/u/AppImages", "/home/u/.local/bin"}));
+        QCOMPARE(defaults.applicationsFolders(),
+                 (QStringList{"/home/u/data/applications", "/opt/share/applications", "/usr/share/applications",
+                              "/home/u/data/flatpak/exports/share/applications",
+                              "/srv/flatpak/exports/share/applications"}));
+
         environment.set(AppService::ApplicationsRootVariable, QByteArray("/tmp/fixture root"));
         AppService service;
-        service.setHomePath(QStringLiteral("/home/u"));
-        QCOMPARE(service.applicationRoots(), QStringList{"/tmp/fixture root"});
-        QCOMPARE(service.ghostScanRoots(), (QStringList{"/tmp/fixture root", "/home/u/Applications"}));
+        service.setHomePath(QStringLiteral("/home/v"));
+        QCOMPARE(service.applicationRoots(), (QStringList{"/tmp/fixture root", "/home/v/Applications"}));
+        QCOMPARE(service.locations().systemFlatpak, QString());
+        QCOMPARE(service.locations().dataHome, QStringLiteral("/home/v/.local/share"));
     }
 
     void ghostsTabRequestIsHeld()

@@ -190,25 +190,6 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(GhostRules::inferredAppName(identifier), expected);
     }
-
-    void supportNameRule_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<bool>("unclaimed");
-        QTest::newRow("word in installed name") << "Vendor Tools" << false;
-        QTest::newRow("inside installed name") << "suite" << false;
-        QTest::newRow("no long word") << "ab cd" << true;
-        QTest::newRow("word in identifier") << "acmetools-data" << false;
-        QTest::newRow("unrelated") << "Other Thing" << true;
-    }
-    void supportNameRule()
-    {
-        QFETCH(QString, entry);
-        QFETCH(bool, unclaimed);
-        const QSet<QString> names{QStringLiteral("vendor suite")};
-        const QSet<QString> identifiers{QStringLiteral("org.acmetools.suite")};
-        QCOMPARE(GhostRules::isUnclaimedSupportName(entry, names, identifiers), unclaimed);
-    }
 };
 
 QUILLMERE_TEST(GhostRulesTest)

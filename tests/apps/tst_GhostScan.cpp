@@ -1,5 +1,6 @@
 #include "AppsFixture.h"
 #include "FakeSizeProbe.h"
+#include "FlatpakFixture.h"
 #include "TestRegistry.h"
 
 #include "platform/ProcessRunner.h"
@@ -8,81 +9,121 @@ class GhostScanTest : public QObject
 {
     Q_OBJECT
 
+private:
+    static bool isGhostFile(const AppsFixture &fixture, const QString &path)
+    {
+        for (const GhostApp &ghost : fixture.service.ghosts()) {
+            if (AppsFixture::paths(ghost.files).contains(path))
+                return true;
+        }
+        return false;
+    }
+
 private Q_SLOTS:
     void leftoversOfOneApplicationFormOneGroup()
     {
         FakeSizeProbe probe;
         AppsFixture fixture;
-        const QString cache = fixture.measuredFolder(probe, QStringLiteral("Caches/com.vendor.gone"), 10 << 20);
-        const QString preferences = fixture.libraryFile(QStringLiteral("Preferences/com.vendor.gone.plist"), 2000);
-        const QString cookies = fixture.libraryFile(QStringLiteral("HTTPStorages/com.vendor.gone.binarycookies"));
-        probe.setSize(cookies, 4096);
-        const QString team = fixture.measuredFolder(probe, QStringLiteral("Group Containers/ABCDE12345.com.vendor.gone"), 4096);
-        const QString group = fixture.measuredFolder(probe, QStringLiteral("Group Containers/group.com.vendor.gone"), 4096);
-        const QString small = fixture.measuredFolder(probe, QStringLiteral("Caches/com.vendor.small"), 1024);
-        const QString kept = fixture.measuredFolder(probe, QStringLiteral("Caches/com.vendor.kept"), 1025);
-        fixture.libraryFolder(QStringLiteral("Caches/.com.vendor.hidden"));
-        fixture.libraryFolder(QStringLiteral("Caches/vendorfolder"));
+        const QString container = fixture.measuredFolder(probe, QStringLiteral(".var/app/org.vendor.Gone"), 4096);
+        const QString cache = fixture.measuredFolder(probe, QStringLiteral(".cache/org.vendor.Gone"), 10 << 20);
+        const QString team = fixture.measuredFolder(probe, QStringLiteral(".cache/ABCDE12345.org.vendor.gone"), 4096);
+        const QString data = fixture.measuredFolder(probe, QStringLiteral(".local/share/group.org.vendor.gone"), 4096);
+        const QString state = fixture.measuredFolder(probe, QStringLiteral(".local/state/org.vendor.gone"), 4096);
+        // A config file is sized from its attributes, as it stands.
+        const QString config = fixture.homeFile(QStringLiteral(".config/org.vendor.Gone"), 2000);
+        fixture.measuredFolder(probe, QStringLiteral(".cache/org.vendor.small"), 1024);
+        fixture.measuredFolder(probe, QStringLiteral(".cache/org.vendor.kept"), 1025);
+        fixture.homeFolder(QStringLiteral(".cache/.org.vendor.hidden"));
 
         QSignalSpy scanned(&fixture.service, &AppService::hasScannedGhostsChanged);
         QVERIFY(fixture.scanGhosts());
         QCOMPARE(scanned.size(), 1);
         QCOMPARE(fixture.service.ghosts().size(), 2);
         const GhostApp gone = fixture.service.ghosts().first();
-        QCOMPARE(gone.bundleID, QStringLiteral("com.vendor.gone"));
+        QCOMPARE(gone.bundleID, QStringLiteral("org.vendor.gone"));
         QCOMPARE(gone.inferredName, QStringLiteral("Gone"));
         QVERIFY(gone.selected);
         QVERIFY(!gone.looksInstalled);
-        const QStringList goneFiles = AppsFixture::paths(gone.files);
-        QCOMPARE(goneFiles.first(), cache);
-        QCOMPARE(goneFiles.last(), preferences);
-        QCOMPARE(QSet<QString>(goneFiles.cbegin(), goneFiles.cend()),
-                 (QSet<QString>{cache, preferences, cookies, team, group}));
-        QCOMPARE(fixture.service.ghosts().last().bundleID, QStringLiteral("com.vendor.kept"));
-        QVERIFY(!probe.probedPaths().contains(fixture.home + QStringLiteral("/Library/Caches/vendorfolder")));
+        QStringList listed;
+        for (const AssociatedFile &file : gone.files)
+            listed.append(file.category + u':' + file.path);
+        QCOMPARE(listed, (QStringList{"Container:" + container, "Cache:" + cache, "Cache:" + team, "Support:" + data,
+                                      "Other:" + state, "Preferences:" + config}));
+        QCOMPARE(gone.files.last().size, 2000);
+        QCOMPARE(fixture.service.ghosts().last().bundleID, QStringLiteral("org.vendor.kept"));
     }
 
-    void applicationSupportNames()
+    // Each case adds one item to a home where some apps are installed in different ways, and says whether
+    // the scan offers it as a leftover.
+    void candidates_data()
     {
-        FakeSizeProbe probe;
-        AppsFixture fixture;
-        fixture.bundle(QStringLiteral("Suite.app"), QStringLiteral("Vendor Suite"), QStringLiteral("org.maker.suite"));
-        for (const char *name : {"Vendor Tools", "ab cd", "xyz"})
-            probe.setSize(fixture.libraryFolder(QStringLiteral("Application Support/") + QLatin1String(name)), 8192);
-        QVERIFY(fixture.scanGhosts());
-        QCOMPARE(fixture.service.ghosts().size(), 1);
-        const GhostApp ghost = fixture.service.ghosts().first();
-        QCOMPARE(ghost.inferredName, QStringLiteral("ab cd"));
-        QCOMPARE(ghost.bundleID, QStringLiteral("ab cd"));
-        // Found only by the loose name rule: the user ticks it himself.
-        QVERIFY(!ghost.selected);
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("ghost");
+        QTest::newRow("data of an uninstalled Flatpak app") << ".var/app/org.example.Gone" << true;
+        QTest::newRow("cache of a removed app") << ".cache/com.vendor.gone" << true;
+        QTest::newRow("config folder named like an app") << ".config/net.maker.tool" << true;
+        QTest::newRow("state of a removed app") << ".local/state/io.removed.app" << true;
+        QTest::newRow("short config name") << ".config/htop" << false;
+        QTest::newRow("desktop's own data") << ".local/share/keyrings" << false;
+        QTest::newRow("the Trash") << ".local/share/Trash" << false;
+        QTest::newRow("two components") << ".cache/vendor.app" << false;
+        QTest::newRow("hidden") << ".cache/.com.vendor.gone" << false;
+        QTest::newRow("installed user Flatpak app") << ".var/app/io.installed.Paint" << false;
+        QTest::newRow("installed system Flatpak app") << ".config/org.system.Viewer" << false;
+        QTest::newRow("app with a desktop entry in a data dir") << ".config/org.distro.Editor" << false;
+        QTest::newRow("same vendor as a desktop entry") << ".cache/org.distro.Other" << false;
+        QTest::newRow("user's own desktop entry") << ".local/share/com.user.Launcher" << false;
+        QTest::newRow("extension of an installed app") << ".cache/io.installed.Paint.Plugin" << false;
+        QTest::newRow("bundle under home") << ".cache/net.homeonly.app" << false;
     }
-
-    void installedAnywhereMeansNoGhost()
+    void candidates()
     {
+        QFETCH(QString, item);
+        QFETCH(bool, ghost);
         FakeSizeProbe probe;
         AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.systemFlatpak = fixture.tree.folder(QStringLiteral("system-flatpak"));
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        fixture.service.setLocations(locations);
+        FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+                               {QStringLiteral("io.installed.Paint"), QStringLiteral("Paint"), QStringLiteral("1")});
+        FlatpakFixture::deploy(fixture.tree, QStringLiteral("system-flatpak"),
+                               {QStringLiteral("org.system.Viewer"), QStringLiteral("Viewer"), QStringLiteral("1")});
+        fixture.tree.file(QStringLiteral("usr/share/applications/org.distro.Editor.desktop"), QByteArray("[Desktop Entry]\n"));
+        fixture.homeFile(QStringLiteral(".local/share/applications/com.user.Launcher.desktop"));
         QVERIFY(AppBundleFixture::make(fixture.home + QStringLiteral("/Applications/Home.app"), QStringLiteral("Home"),
                                        QStringLiteral("net.homeonly.app")));
+        const QString path = fixture.measuredFolder(probe, item, 8192);
+
+        QVERIFY(fixture.scanGhosts());
+        QCOMPARE(isGhostFile(fixture, path), ghost);
+    }
+
+    void bundlesAnywhereUnderTheRootsAreInstalled()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
         fixture.bundle(QStringLiteral("Outer.app"), QStringLiteral("Outer"), QStringLiteral("org.outer.main"));
         QVERIFY(AppBundleFixture::make(fixture.root + QStringLiteral("/Outer.app/Contents/Library/LoginItems/Agent.app"),
                                        QStringLiteral("Agent"), QStringLiteral("io.helperco.agent")));
-        for (const char *name : {"Caches/net.homeonly.app", "Caches/io.helperco.agent-x", "Caches/com.vendor.gone"})
-            probe.setSize(fixture.libraryFolder(QLatin1String(name)), 8192);
+        for (const char *name : {".cache/io.helperco.agent-x", ".cache/com.vendor.gone"})
+            fixture.measuredFolder(probe, QLatin1String(name), 8192);
         QVERIFY(fixture.scanGhosts());
         QCOMPARE(fixture.service.ghosts().size(), 1);
         QCOMPARE(fixture.service.ghosts().first().bundleID, QStringLiteral("com.vendor.gone"));
     }
 
-    void stopSkipsTheRestButReadsPreferences()
+    void stopSkipsTheRestButReadsConfigFiles()
     {
         FakeSizeProbe probe;
         AppsFixture fixture;
-        probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/com.vendor.first")), 8192);
-        const QString blocking = fixture.libraryFolder(QStringLiteral("Containers/com.vendor.slow"));
+        fixture.measuredFolder(probe, QStringLiteral(".cache/com.vendor.first"), 8192);
+        const QString blocking = fixture.homeFolder(QStringLiteral(".local/share/com.vendor.slow"));
         probe.setBlocking(blocking);
-        probe.setSize(fixture.libraryFolder(QStringLiteral("WebKit/com.vendor.later")), 8192);
-        fixture.libraryFile(QStringLiteral("Preferences/com.vendor.prefs.plist"), 4000);
+        fixture.measuredFolder(probe, QStringLiteral(".local/state/com.vendor.later"), 8192);
+        fixture.measuredFolder(probe, QStringLiteral(".config/com.vendor.folder"), 8192);
+        fixture.homeFile(QStringLiteral(".config/com.vendor.prefs"), 4000);
 
         fixture.service.scanGhosts();
         QVERIFY(QTest::qWaitFor([&] { return probe.probedPaths().contains(blocking); }, 5000));
@@ -100,7 +141,7 @@ private Q_SLOTS:
     {
         FakeSizeProbe probe;
         AppsFixture fixture;
-        const QString blocking = fixture.libraryFolder(QStringLiteral("Caches/com.vendor.slow"));
+        const QString blocking = fixture.homeFolder(QStringLiteral(".cache/com.vendor.slow"));
         probe.setBlocking(blocking);
         fixture.service.scanGhosts();
         QVERIFY(QTest::qWaitFor([&] { return probe.probedPaths().contains(blocking); }, 5000));
@@ -125,7 +166,7 @@ private Q_SLOTS:
         AppsFixture fixture;
         const QStringList names{"com.vendor.delta", "com.vendor.alpha", "com.vendor.kilo", "com.vendor.echo"};
         for (const QString &name : names)
-            probe.setSize(fixture.libraryFolder(QStringLiteral("Caches/") + name), 8192);
+            fixture.measuredFolder(probe, QStringLiteral(".cache/") + name, 8192);
         QVERIFY(fixture.scanGhosts());
         QStringList first;
         for (const GhostApp &ghost : fixture.service.ghosts())
@@ -142,12 +183,12 @@ private Q_SLOTS:
     void realSizesEqualOneDuPerItem()
     {
         AppsFixture fixture;
-        const QString cache = fixture.libraryFolder(QStringLiteral("Caches/com.vendor.gone"), 50000);
-        const QString odd = fixture.libraryFolder(QStringLiteral("Caches/-com.vendor.it's \"odd\""), 30000);
-        const QString cookies = fixture.libraryFile(QStringLiteral("HTTPStorages/com.vendor.gone.binarycookies"), 9000);
-        const QString undecodable = fixture.tree.file(FixtureTree::rawName("home/Library/Caches/com.vendor.caf\xe9/data"), 20000);
+        const QString cache = fixture.homeFolder(QStringLiteral(".cache/com.vendor.gone"), 50000);
+        const QString odd = fixture.homeFolder(QStringLiteral(".cache/-com.vendor.it's \"odd\""), 30000);
+        const QString state = fixture.homeFile(QStringLiteral(".local/state/com.vendor.log"), 9000);
+        const QString undecodable = fixture.tree.file(FixtureTree::rawName("home/.var/app/com.vendor.caf\xe9/data"), 20000);
         const QString cafe = undecodable.left(undecodable.lastIndexOf(u'/'));
-        const QString empty = fixture.tree.folder(QStringLiteral("home/Library/Caches/com.vendor.empty"));
+        const QString empty = fixture.tree.folder(QStringLiteral("home/.cache/com.vendor.empty"));
         QVERIFY(fixture.scanGhosts());
         QHash<QString, qint64> sizes;
         for (const GhostApp &ghost : fixture.service.ghosts()) {
@@ -155,7 +196,7 @@ private Q_SLOTS:
                 sizes.insert(file.path, file.size);
         }
         QCOMPARE(sizes.keys().size(), 4);
-        for (const QString &path : {cache, odd, cookies, cafe}) {
+        for (const QString &path : {cache, odd, state, cafe}) {
             // The process runner hands names over by their exact bytes.
             const ProcessResult du = ProcessRunner::instance().run(
                 QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), path});

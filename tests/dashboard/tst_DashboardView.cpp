@@ -2,6 +2,7 @@
 #include "FakeSizeProbe.h"
 #include "FakeUrlOpener.h"
 #include "FixtureTree.h"
+#include "FlatpakFixture.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -220,6 +221,23 @@ private Q_SLOTS:
         QVERIFY(!f.anyScanRuns());
     }
 
+    void appCardsCountFlatpakAppsAppImagesAndLeftovers()
+    {
+        Fixture f;
+        FlatpakFixture::deploy(f.tree, QStringLiteral(".local/share/flatpak"),
+                               {QStringLiteral("io.kestrel.Paint"), QStringLiteral("Kestrel Paint"), QStringLiteral("3.2.1")});
+        f.probe.setSize(f.tree.file(QStringLiteral("Applications/Tool-1.0-x86_64.AppImage"), 100), 4096);
+        f.tree.file(QStringLiteral(".var/app/org.example.Gone/data/notes.db"), 100);
+        f.probe.setSize(f.path(".var/app/org.example.Gone"), 8192);
+        Page page(f);
+        page.view.show();
+        f.settle();
+        QCOMPARE(page.view.summaryCard(DashboardView::Summary::Apps)->value(), "2");
+        QCOMPARE(page.view.summaryCard(DashboardView::Summary::Apps)->subtitle(), "Flatpak apps and AppImages");
+        QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->value(), "1");
+        QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->subtitle(), "8.0 KB recoverable");
+    }
+
     void duplicateScanThatFoundNothingIsStartedAgain()
     {
         Fixture f;
@@ -400,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(DashboardView::duplicatesCardText({}, true).subtitle, "Scanning…");
 
         QCOMPARE(DashboardView::ghostCardText({}, false).subtitle, "None found");
-        QCOMPARE(DashboardView::appsCardText(0, false).subtitle, "in /Applications");
+        QCOMPARE(DashboardView::appsCardText(0, false).subtitle, "Flatpak apps and AppImages");
         QCOMPARE(DashboardView::appsCardText(0, false).value, "0");
     }
 

@@ -12,12 +12,20 @@ FakeRunningApplications::~FakeRunningApplications()
 
 void FakeRunningApplications::setBundlePaths(const QStringList &paths)
 {
-    QMutexLocker locker(&m_mutex);
-    m_paths = paths;
+    QList<Process> processes;
+    for (const QString &path : paths)
+        processes.append({path, QString()});
+    setProcesses(processes);
 }
 
-QStringList FakeRunningApplications::bundlePaths()
+void FakeRunningApplications::setProcesses(const QList<Process> &processes)
 {
     QMutexLocker locker(&m_mutex);
-    return m_paths;
+    m_processes = processes;
+}
+
+QList<RunningApplications::Process> FakeRunningApplications::processes()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_processes;
 }

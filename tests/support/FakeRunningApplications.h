@@ -1,7 +1,7 @@
 #pragma once
 
-// Running applications for tests: the bundle paths it is given. Installs itself as
-// RunningApplications::instance() for its lifetime; thread-safe.
+// Running processes for tests: the ones it is given. Installs itself as RunningApplications::instance()
+// for its lifetime; thread-safe.
 
 #include "platform/RunningApplications.h"
 
@@ -13,10 +13,12 @@ public:
     FakeRunningApplications();
     ~FakeRunningApplications() override;
 
+    // One process started from each path.
     void setBundlePaths(const QStringList &paths);
-    QStringList bundlePaths() override;
+    void setProcesses(const QList<Process> &processes);
+    QList<Process> processes() override;
 
 private:
     mutable QMutex m_mutex;
-    QStringList m_paths;
+    QList<Process> m_processes;
 };

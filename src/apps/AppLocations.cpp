@@ -1,0 +1,75 @@
+#include "apps/AppLocations.h"
+
+#include "platform/FileName.h"
+#include "platform/FlatpakInstallation.h"
+#include "platform/KnownFolders.h"
+
+#include <QDir>
+
+namespace {
+
+QString absoluteVariable(const char *name)
+{
+    const QByteArray value = qgetenv(name);
+    return value.startsWith('/') ? QDir::cleanPath(FileName::decode(value)) : QString();
+}
+
+void appendOnce(QStringList &list, const QString &path)
+{
+    if (!path.isEmpty() && !list.contains(path))
+        list.append(path);
+}
+
+} // namespace
+
+AppLocations AppLocations::fromEnvironment()
+{
+    const KnownFolders folders = KnownFolders::fromEnvironment();
+    const QString root = absoluteVariable(ApplicationsRootVariable);
+    AppLocations locations = underHome(folders.home(), root.isEmpty() ? QStringLiteral("/Applications") : root);
+    locations.cacheHome = folders.cacheHome();
+    locations.configHome = folders.configHome();
+    locations.dataHome = folders.dataHome();
+    locations.stateHome = folders.stateHome();
+    // The specification's default when the variable is unset or empty.
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    const QString dataDirs = dirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : FileName::decode(dirs);
+    for (const QString &dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
+        if (dir.startsWith(u'/'))
+            appendOnce(locations.dataDirs, QDir::cleanPath(dir));
+    }
+    const QString user = absoluteVariable("FLATPAK_USER_DIR");
+    locations.userFlatpak = user.isEmpty() ? locations.dataHome + QLatin1String("/flatpak") : user;
+    const QString system = absoluteVariable("FLATPAK_SYSTEM_DIR");
+    locations.systemFlatpak = system.isEmpty() ? QStringLiteral("/var/lib/flatpak") : system;
+    return locations;
+}
+
+AppLocations AppLocations::underHome(const QString &home, const QString &bundleRoot)
+{
+    AppLocations locations;
+    locations.home = home;
+    locations.cacheHome = home + QLatin1String("/.cache");
+    locations.configHome = home + QLatin1String("/.config");
+    locations.dataHome = home + QLatin1String("/.local/share");
+    locations.stateHome = home + QLatin1String("/.local/state");
+    locations.userFlatpak = locations.dataHome + QLatin1String("/flatpak");
+    locations.appImageFolders = {home + QLatin1String("/Applications"), home + QLatin1String("/AppImages"),
+                                 home + QLatin1String("/.local/bin")};
+    appendOnce(locations.bundleRoots, bundleRoot);
+    appendOnce(locations.bundleRoots, home + QLatin1String("/Applications"));
+    return locations;
+}
+
+QStringList AppLocations::applicationsFolders() const
+{
+    QStringList folders;
+    appendOnce(folders, userApplications());
+    for (const QString &dir : dataDirs)
+        appendOnce(folders, dir + QLatin1String("/applications"));
+    for (const QString &installation : {userFlatpak, systemFlatpak}) {
+        if (!installation.isEmpty())
+            appendOnce(folders, FlatpakInstallation::exportedApplications(installation));
+    }
+    return folders;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Where the App Manager looks for applications and their data on Linux: the Flatpak installations, the
+// AppImage folders, the folders of ".app" bundles, the XDG data folders and ~/.var/app, and the
+// applications folders whose desktop entries say what is installed. A plain value, settable like
+// KnownFolders so tests and benchmarks point it at fixture homes.
+
+#include <QString>
+#include <QStringList>
+
+struct AppLocations {
+    QString home;
+    QString cacheHome;
+    QString configHome;
+    QString dataHome;
+    QString stateHome;
+    // $XDG_DATA_DIRS: each one's applications/ folder holds desktop entries of installed software.
+    QStringList dataDirs;
+    QString userFlatpak;   // $FLATPAK_USER_DIR, else $XDG_DATA_HOME/flatpak
+    QString systemFlatpak; // $FLATPAK_SYSTEM_DIR, else /var/lib/flatpak; empty for none
+    QStringList appImageFolders; // ~/Applications, ~/AppImages, ~/.local/bin
+    QStringList bundleRoots;     // /Applications (or $QUILLMERE_APPLICATIONS_ROOT) and ~/Applications
+
+    static constexpr char ApplicationsRootVariable[] = "QUILLMERE_APPLICATIONS_ROOT";
+
+    // From the process environment.
+    static AppLocations fromEnvironment();
+    // Everything under one home with the XDG defaults: no system installation, no data dirs, and
+    // bundleRoot (when given) before home/Applications. For tests, benchmarks and manual runs.
+    static AppLocations underHome(const QString &home, const QString &bundleRoot = QString());
+
+    // ~/.var/app: where Flatpak apps keep their data.
+    QString flatpakData() const { return home + QLatin1String("/.var/app"); }
+    QString userApplications() const { return dataHome + QLatin1String("/applications"); }
+    // Every folder whose desktop entries count as installed: the user's, each data dir's and both
+    // installations' exports, each once, in that order.
+    QStringList applicationsFolders() const;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+// The AppStream metainfo of an application (files/share/metainfo/ID.metainfo.xml in a Flatpak app): the
+// version of its newest release. Read with QXmlStreamReader from a regular file of bounded size; a
+// broken document gives no version. Keeps no state; safe from any thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class AppMetainfo
+{
+public:
+    static constexpr qint64 MaxFileBytes = qint64(4) << 20;
+
+    // The release with the latest "timestamp" (or "date") under the component's "releases"; releases
+    // without a usable time rank below dated ones, and among equals the first listed wins (the format
+    // lists newest first). Nothing without a release that carries a non-empty version, or when the
+    // file is not a regular file, too large, or not well-formed XML.
+    static std::optional<QString> readNewestVersion(const QString &path);
+    static std::optional<QString> newestVersion(const QByteArray &xml);
+};

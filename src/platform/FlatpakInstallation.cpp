@@ -1,0 +1,126 @@
+#include "platform/FlatpakInstallation.h"
+
+#include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
+#include "platform/FileStatus.h"
+
+#include <limits.h>
+#include <unistd.h>
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Arch and branch names: letters, digits, "_", "-" and ".", not starting with "." or "-".
+bool isValidRefPart(const QString &part)
+{
+    if (part.isEmpty() || part.size() > 255 || part.front() == u'.' || part.front() == u'-')
+        return false;
+    for (QChar c : part) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'_' && c != u'-' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
+// The text of a symbolic link; nothing when the path is not one.
+std::optional<QString> linkText(const QString &path)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(FileName::encode(path).constData(), buffer, sizeof buffer);
+    if (length <= 0 || length == ssize_t(sizeof buffer))
+        return std::nullopt;
+    return FileName::decode(buffer, length);
+}
+
+} // namespace
+
+bool FlatpakInstallation::isValidId(const QString &id)
+{
+    if (id.isEmpty() || id.size() > 255)
+        return false;
+    const QStringList elements = id.split(u'.');
+    if (elements.size() < 3)
+        return false;
+    for (qsizetype e = 0; e < elements.size(); ++e) {
+        const QString &element = elements.at(e);
+        if (element.isEmpty() || isAsciiDigit(element.front()) || element.front() == u'-')
+            return false;
+        const bool last = e == elements.size() - 1;
+        for (QChar c : element) {
+            if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'_' && !(last && c == u'-'))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<FlatpakDeployment> FlatpakInstallation::app(const QString &root, const QString &id)
+{
+    if (!isValidId(id))
+        return std::nullopt;
+    const QString folder = root + QLatin1String("/app/") + id;
+    // current → ARCH/BRANCH, a relative link of exactly two parts.
+    const std::optional<QString> current = linkText(folder + QLatin1String("/current"));
+    if (!current)
+        return std::nullopt;
+    const QStringList parts = current->split(u'/');
+    if (parts.size() != 2 || !isValidRefPart(parts.at(0)) || !isValidRefPart(parts.at(1)))
+        return std::nullopt;
+    const QString branchFolder = folder + u'/' + *current;
+    const std::optional<QString> active = linkText(branchFolder + QLatin1String("/active"));
+    if (!active || !isValidRefPart(*active))
+        return std::nullopt;
+    FlatpakDeployment deployment{id, parts.at(0), parts.at(1), branchFolder + u'/' + *active};
+    // Each step checked without following links: the commit folder must be a real folder there.
+    if (!FileStatus::of(folder + u'/' + parts.at(0)).isDirectory() || !FileStatus::of(branchFolder).isDirectory()
+        || !FileStatus::of(deployment.path).isDirectory())
+        return std::nullopt;
+    return deployment;
+}
+
+QList<FlatpakDeployment> FlatpakInstallation::apps(const QString &root)
+{
+    QList<FlatpakDeployment> found;
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(root + QLatin1String("/app"), false);
+    if (!entries)
+        return found;
+    for (const DirectoryEntry &entry : *entries) {
+        if (!entry.status.isDirectory())
+            continue;
+        if (std::optional<FlatpakDeployment> deployment = app(root, entry.name))
+            found.append(std::move(*deployment));
+    }
+    return found;
+}
+
+QString FlatpakInstallation::desktopFile(const FlatpakDeployment &app)
+{
+    return app.path + QLatin1String("/export/share/applications/") + app.id + QLatin1String(".desktop");
+}
+
+QStringList FlatpakInstallation::metainfoFiles(const FlatpakDeployment &app)
+{
+    const QString share = app.path + QLatin1String("/files/share/");
+    return {share + QLatin1String("metainfo/") + app.id + QLatin1String(".metainfo.xml"),
+            share + QLatin1String("metainfo/") + app.id + QLatin1String(".appdata.xml"),
+            share + QLatin1String("appdata/") + app.id + QLatin1String(".appdata.xml")};
+}
+
+QString FlatpakInstallation::iconsFolder(const FlatpakDeployment &app)
+{
+    return app.path + QLatin1String("/export/share/icons");
+}
+
+QString FlatpakInstallation::exportedApplications(const QString &root)
+{
+    return root + QLatin1String("/exports/share/applications");
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The applications of one Flatpak installation read from disk ($XDG_DATA_HOME/flatpak for the user,
+// /var/lib/flatpak for the system): app/ID/current → ARCH/BRANCH, whose "active" link names the
+// deployed commit folder. Links are read as text and must have exactly that form, so nothing found here
+// lies outside the installation's own app/ID folder. Keeps no state; safe from any thread.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct FlatpakDeployment {
+    QString id;
+    QString arch;
+    QString branch;
+    QString path; // ROOT/app/ID/ARCH/BRANCH/COMMIT, a folder
+};
+
+class FlatpakInstallation
+{
+public:
+    // Flatpak's own rule for application ids: at most 255 characters, at least 3 dot-separated
+    // elements of ASCII letters, digits and "_" (a "-" only in the last one), none starting with a digit.
+    // Such an id is always one safe path component.
+    static bool isValidId(const QString &id);
+
+    // The deployed apps, in listing order; entries that are not valid ids or have no active deployment
+    // are left out. Nothing for a missing root.
+    static QList<FlatpakDeployment> apps(const QString &root);
+    static std::optional<FlatpakDeployment> app(const QString &root, const QString &id);
+
+    // Inside a deployment.
+    static QString desktopFile(const FlatpakDeployment &app);
+    // The metainfo candidates, in the order they are tried.
+    static QStringList metainfoFiles(const FlatpakDeployment &app);
+    static QString iconsFolder(const FlatpakDeployment &app);
+    // The installation's exported desktop entries.
+    static QString exportedApplications(const QString &root);
+};

@@ -1,0 +1,293 @@
+#include "FixtureTree.h"
+#include "FlatpakFixture.h"
+#include "TestRegistry.h"
+
+#include "platform/AppImageName.h"
+#include "platform/AppMetainfo.h"
+#include "platform/DesktopEntry.h"
+#include "platform/FileName.h"
+#include "platform/FlatpakInstallation.h"
+#include "platform/HicolorIcon.h"
+#include "platform/RunningApplications.h"
+
+#include <QTest>
+
+#include <unistd.h>
+
+// The readers of Linux application metadata, over bad input as much as good.
+class LinuxAppReadersTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void desktopEntryValues_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QStringList>("categories");
+        QTest::newRow("plain") << QByteArray("[Desktop Entry]\nName=Paint\nIcon=io.x.Paint\nCategories=Graphics;2D;\n")
+                               << "Paint" << "io.x.Paint" << QStringList{"Graphics", "2D"};
+        QTest::newRow("missing keys") << QByteArray("[Desktop Entry]\nType=Application\n") << "" << ""
+                                      << QStringList{};
+        QTest::newRow("localized names and spaces around =")
+            << QByteArray("# c\n[Desktop Entry]\nName[de]=Malen\nName = Paint\r\nName=Second\n") << "Paint" << ""
+            << QStringList{};
+        QTest::newRow("other groups ignored")
+            << QByteArray("[Desktop Action new]\nName=New\n[Desktop Entry]\nName=Main\n[X-Other]\nIcon=x\n") << "Main"
+            << "" << QStringList{};
+        QTest::newRow("escapes") << QByteArray("[Desktop Entry]\nName=A\\sB\\\\C\\;D\n") << "A B\\C\\;D" << ""
+                                 << QStringList{};
+        QTest::newRow("bytes that are not UTF-8")
+            << QByteArray("[Desktop Entry]\nName=Caf\xe9 \xff\n") << FileName::decode(QByteArray("Caf\xe9 \xff")) << ""
+            << QStringList{};
+    }
+    void desktopEntryValues()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, name);
+        QFETCH(QString, icon);
+        QFETCH(QStringList, categories);
+        const std::optional<DesktopEntry> entry = DesktopEntry::parse(text);
+        QVERIFY(entry);
+        QCOMPARE(entry->name(), name);
+        QCOMPARE(entry->icon(), icon);
+        QCOMPARE(entry->categories(), categories);
+    }
+
+    void notDesktopEntries_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("keys without a group") << QByteArray("Name=Loose\n");
+        QTest::newRow("another group only") << QByteArray("[Desktop Action x]\nName=X\n");
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02[Desktop", 9);
+    }
+    void notDesktopEntries()
+    {
+        QFETCH(QByteArray, text);
+        QVERIFY(!DesktopEntry::parse(text));
+    }
+
+    void execArguments_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("plain") << "/home/u/Applications/Tool.AppImage %U"
+                               << QStringList{"/home/u/Applications/Tool.AppImage", "%U"};
+        QTest::newRow("quoted path with spaces") << "\"/home/u/My Apps/Tool.AppImage\" --x"
+                                                 << QStringList{"/home/u/My Apps/Tool.AppImage", "--x"};
+        // The file's own escape of "\\" comes first: a literal quote is written \\" inside quotes.
+        QTest::newRow("escaped quote inside quotes") << "\"/a/b\\\\\"c\"" << QStringList{"/a/b\"c"};
+        QTest::newRow("unterminated quote") << "\"/a/b c" << QStringList{};
+        QTest::newRow("missing") << "" << QStringList{};
+    }
+    void execArguments()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QStringList, arguments);
+        const QByteArray text = exec.isEmpty() ? QByteArray("[Desktop Entry]\n")
+                                               : "[Desktop Entry]\nExec=" + exec.toUtf8() + '\n';
+        QCOMPARE(DesktopEntry::parse(text)->execArguments(), arguments);
+    }
+
+    void desktopEntryFilesAreReadSafely()
+    {
+        FixtureTree tree;
+        const QString good = tree.file(QStringLiteral("good.desktop"), QByteArray("[Desktop Entry]\nName=Good\n"));
+        const QString fifo = tree.fifo(QStringLiteral("fifo.desktop"));
+        const QString folder = tree.folder(QStringLiteral("folder.desktop"));
+        const QString huge = tree.file(QStringLiteral("huge.desktop"), QByteArray("[Desktop Entry]\nName=Huge\n"));
+        QVERIFY(::truncate(FileName::encode(huge).constData(), DesktopEntry::MaxFileBytes + 1) == 0);
+        QCOMPARE(DesktopEntry::read(good)->name(), QStringLiteral("Good"));
+        QVERIFY(!DesktopEntry::read(fifo));
+        QVERIFY(!DesktopEntry::read(folder));
+        QVERIFY(!DesktopEntry::read(huge));
+        QVERIFY(!DesktopEntry::read(tree.path(QStringLiteral("missing.desktop"))));
+    }
+
+    void desktopIdsOfAFolder()
+    {
+        FixtureTree tree;
+        tree.file(QStringLiteral("apps/org.a.One.desktop"));
+        tree.file(QStringLiteral("apps/kde/two.desktop"));
+        tree.link(QStringLiteral("apps/org.b.Linked.desktop"), QStringLiteral("../elsewhere.desktop"));
+        tree.file(QStringLiteral("apps/readme.txt"));
+        tree.file(QStringLiteral("apps/.hidden.desktop"));
+        tree.file(QStringLiteral("outside/org.c.Out.desktop"));
+        tree.link(QStringLiteral("apps/linked-folder"), QStringLiteral("../outside"));
+        QStringList ids = DesktopEntry::idsIn(tree.path(QStringLiteral("apps")));
+        ids.sort();
+        QCOMPARE(ids, (QStringList{"kde-two", "org.a.One", "org.b.Linked"}));
+        QVERIFY(DesktopEntry::idsIn(tree.path(QStringLiteral("absent"))).isEmpty());
+    }
+
+    void newestRelease_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("version");
+        const auto component = [](const char *releases) {
+            return QByteArray("<?xml version=\"1.0\"?><component><id>x</id><releases>") + releases
+                + "</releases></component>";
+        };
+        QTest::newRow("first listed is newest") << component("<release version=\"2.0\" date=\"2026-01-01\"/>"
+                                                             "<release version=\"1.0\" date=\"2025-01-01\"/>")
+                                                << "2.0";
+        QTest::newRow("out of order by date") << component("<release version=\"1.0\" date=\"2025-01-01\"/>"
+                                                           "<release version=\"3.1\" date=\"2026-05-02\"/>")
+                                              << "3.1";
+        QTest::newRow("timestamps") << component("<release version=\"1\" timestamp=\"100\"/>"
+                                                 "<release version=\"2\" timestamp=\"200\"/>")
+                                    << "2";
+        QTest::newRow("undated only: the first") << component("<release version=\"b\"/><release version=\"a\"/>") << "b";
+        QTest::newRow("dated beats undated") << component("<release version=\"u\"/><release version=\"d\" date=\"2020-01-01\"/>")
+                                             << "d";
+        QTest::newRow("release without version skipped")
+            << component("<release date=\"2030-01-01\"/><release version=\"1.2\" date=\"2020-01-01\"/>") << "1.2";
+        QTest::newRow("old appdata root")
+            << QByteArray("<application><releases><release version=\"0.9\"/></releases></application>") << "0.9";
+        QTest::newRow("no releases") << QByteArray("<component><id>x</id></component>") << "";
+        QTest::newRow("releases of something else")
+            << QByteArray("<component><artifact><releases><release version=\"9\"/></releases></artifact></component>")
+            << "";
+        QTest::newRow("broken XML") << QByteArray("<component><releases><release version=\"1.0\"></releases>") << "";
+        QTest::newRow("not XML") << QByteArray("\xff\xfe garbage") << "";
+    }
+    void newestRelease()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, version);
+        QCOMPARE(AppMetainfo::newestVersion(xml).value_or(QString()), version);
+    }
+
+    void metainfoFilesAreReadSafely()
+    {
+        FixtureTree tree;
+        const QString fifo = tree.fifo(QStringLiteral("x.metainfo.xml"));
+        const QString huge = tree.file(QStringLiteral("huge.metainfo.xml"), QByteArray("<component/>"));
+        QVERIFY(::truncate(FileName::encode(huge).constData(), AppMetainfo::MaxFileBytes + 1) == 0);
+        QVERIFY(!AppMetainfo::readNewestVersion(fifo));
+        QVERIFY(!AppMetainfo::readNewestVersion(huge));
+    }
+
+    void appImageNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("isAppImage");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("name, version, arch") << "Kestrel-1.2.3-x86_64.AppImage" << true << "Kestrel" << "1.2.3";
+        QTest::newRow("lower-case extension") << "krita-5.2.2-x86_64.appimage" << true << "krita" << "5.2.2";
+        QTest::newRow("no arch") << "Obsidian-1.5.3.AppImage" << true << "Obsidian" << "1.5.3";
+        QTest::newRow("dashes in the name") << "Super-Tux-Kart-1.4-x86_64.AppImage" << true << "Super-Tux-Kart" << "1.4";
+        QTest::newRow("v prefix and underscores") << "tool_v2.0_amd64.AppImage" << true << "tool" << "v2.0";
+        QTest::newRow("pre-release stays in the version") << "App-2.0-beta1-aarch64.AppImage" << true << "App"
+                                                          << "2.0-beta1";
+        QTest::newRow("leading digit is the name") << "3D-Viewer-2.1.AppImage" << true << "3D-Viewer" << "2.1";
+        QTest::newRow("no version") << "Tool.AppImage" << true << "Tool" << "";
+        QTest::newRow("arch only") << "Tool-x86_64.AppImage" << true << "Tool" << "";
+        QTest::newRow("odd characters") << "Wei\u00df \"x\"'-7.AppImage" << true << "Wei\u00df \"x\"'" << "7";
+        QTest::newRow("extension alone") << ".AppImage" << false << ".AppImage" << "";
+        QTest::newRow("other case") << "Tool.APPIMAGE" << false << "Tool.APPIMAGE" << "";
+        QTest::newRow("not one") << "tool.tar.gz" << false << "tool.tar.gz" << "";
+    }
+    void appImageNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, isAppImage);
+        QFETCH(QString, name);
+        QFETCH(QString, version);
+        QCOMPARE(AppImageName::isAppImage(file), isAppImage);
+        const AppImageName::Parts parts = AppImageName::parse(file);
+        QCOMPARE(parts.name, name);
+        QCOMPARE(parts.version, version);
+    }
+
+    void flatpakIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("three elements") << "io.kestrel.Paint" << true;
+        QTest::newRow("underscore and dash in the last") << "org.my_co.Tool-Beta" << true;
+        QTest::newRow("two elements") << "kestrel.Paint" << false;
+        QTest::newRow("dash before the last") << "org.my-co.Tool" << false;
+        QTest::newRow("element starts with a digit") << "org.3d.Tool" << false;
+        QTest::newRow("empty element") << "org..Tool" << false;
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("slash") << "org.x/../y.z" << false;
+        QTest::newRow("option-like") << "-org.x.y" << false;
+        QTest::newRow("not ASCII") << QStringLiteral("org.caf\u00e9.App") << false;
+        QTest::newRow("too long") << QStringLiteral("org.x.") + QString(250, u'a') << false;
+    }
+    void flatpakIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, valid);
+        QCOMPARE(FlatpakInstallation::isValidId(id), valid);
+    }
+
+    void flatpakInstallationReadsOnlyRealDeployments()
+    {
+        FixtureTree tree;
+        const QString root = tree.path(QStringLiteral("flatpak"));
+        const QString deployed = FlatpakFixture::deploy(
+            tree, QStringLiteral("flatpak"), {QStringLiteral("io.good.App"), QStringLiteral("Good"), QStringLiteral("1")});
+        tree.folder(QStringLiteral("outside/x86_64/stable/c"));
+        // "current" leaving the app's folder, "active" as an absolute path, no active deployment, a bad id.
+        tree.link(QStringLiteral("flatpak/app/io.escape.App/current"), QStringLiteral("../../../outside/x86_64"));
+        tree.folder(QStringLiteral("flatpak/app/io.absolute.App/x86_64/stable"));
+        tree.link(QStringLiteral("flatpak/app/io.absolute.App/current"), QStringLiteral("x86_64/stable"));
+        tree.link(QStringLiteral("flatpak/app/io.absolute.App/x86_64/stable/active"), tree.path(QStringLiteral("outside")));
+        tree.folder(QStringLiteral("flatpak/app/io.idle.App/x86_64/stable"));
+        tree.link(QStringLiteral("flatpak/app/io.idle.App/current"), QStringLiteral("x86_64/stable"));
+        tree.folder(QStringLiteral("flatpak/app/not-an-id/x86_64/stable/c"));
+        tree.link(QStringLiteral("flatpak/app/not-an-id/current"), QStringLiteral("x86_64/stable"));
+        tree.link(QStringLiteral("flatpak/app/not-an-id/x86_64/stable/active"), QStringLiteral("c"));
+
+        const QList<FlatpakDeployment> apps = FlatpakInstallation::apps(root);
+        QCOMPARE(apps.size(), 1);
+        QCOMPARE(apps.first().id, QStringLiteral("io.good.App"));
+        QCOMPARE(apps.first().arch, QStringLiteral("x86_64"));
+        QCOMPARE(apps.first().branch, QStringLiteral("stable"));
+        QCOMPARE(apps.first().path, deployed);
+        QVERIFY(FlatpakInstallation::apps(tree.path(QStringLiteral("absent"))).isEmpty());
+    }
+
+    void iconsPreferAFittingSize()
+    {
+        FixtureTree tree;
+        const QString icons = tree.path(QStringLiteral("icons"));
+        const QString big = tree.file(QStringLiteral("icons/hicolor/256x256/apps/a.png"), FlatpakFixture::png(256));
+        const QString fit = tree.file(QStringLiteral("icons/hicolor/128x128/apps/a.png"), FlatpakFixture::png(128));
+        tree.file(QStringLiteral("icons/hicolor/32x32/apps/a.png"), FlatpakFixture::png(32));
+        const QString svg = tree.file(QStringLiteral("icons/hicolor/scalable/apps/b.svg"), QByteArray("<svg/>"));
+        const QString small = tree.file(QStringLiteral("icons/hicolor/48x48/apps/c.png"), FlatpakFixture::png(48));
+        tree.fifo(QStringLiteral("icons/hicolor/128x128/apps/c.png"));
+        QCOMPARE(HicolorIcon::find(icons, QStringLiteral("a"), 128), fit);
+        QCOMPARE(HicolorIcon::find(icons, QStringLiteral("a"), 200), big);
+        QCOMPARE(HicolorIcon::find(icons, QStringLiteral("b"), 128), svg);
+        QCOMPARE(HicolorIcon::find(icons, QStringLiteral("c"), 128), small);
+        QVERIFY(HicolorIcon::find(icons, QStringLiteral("../hicolor/128x128/apps/a"), 128).isEmpty());
+        QVERIFY(HicolorIcon::find(icons, QString(), 128).isEmpty());
+    }
+
+    void flatpakInfoNamesTheApp_data()
+    {
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("app") << QByteArray("[Application]\nname=io.kestrel.Paint\nruntime=x\n\n[Instance]\nx=1\n")
+                             << "io.kestrel.Paint";
+        QTest::newRow("runtime only") << QByteArray("[Runtime]\nname=org.example.Platform\n") << "";
+        QTest::newRow("name in another group") << QByteArray("[Instance]\nname=nope\n[Application]\nnamed=x\n") << "";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void flatpakInfoNamesTheApp()
+    {
+        QFETCH(QByteArray, info);
+        QFETCH(QString, id);
+        QCOMPARE(RunningApplications::flatpakIdOf(info), id);
+    }
+};
+
+QUILLMERE_TEST(LinuxAppReadersTest)
+#include "tst_LinuxAppReaders.moc"
