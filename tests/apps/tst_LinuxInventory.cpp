@@ -1,0 +1,211 @@
+#include "AppsFixture.h"
+#include "FakeSizeProbe.h"
+#include "FlatpakFixture.h"
+#include "TestRegistry.h"
+
+#include "platform/FileName.h"
+#include "platform/ProcessRunner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+// The inventory of Flatpak apps and AppImages over hand-made installations and home folders.
+class LinuxInventoryTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void setModified(const QString &path, const QDateTime &when)
+    {
+        const timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+        QVERIFY(::utimensat(AT_FDCWD, FileName::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+    }
+
+    static QStringList rows(const RealInstalledApp &app)
+    {
+        QStringList listed;
+        for (const AssociatedFile &file : app.associatedFiles)
+            listed.append(QStringLiteral("%1:%2:%3").arg(file.category, file.path, file.selected ? "ticked" : "unticked"));
+        return listed;
+    }
+
+private Q_SLOTS:
+    void flatpakAppsOfBothInstallations()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.systemFlatpak = fixture.tree.path(QStringLiteral("system"));
+        fixture.service.setLocations(locations);
+        FlatpakApp paint{QStringLiteral("io.kestrel.Paint"), QStringLiteral("Kestrel Paint"), QStringLiteral("3.2.1")};
+        paint.categories = QStringLiteral("Graphics;2DGraphics;");
+        const QString userDeployment = FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"), paint);
+        const QString systemDeployment = FlatpakFixture::deploy(
+            fixture.tree, QStringLiteral("system"),
+            {QStringLiteral("org.lumenapps.Reader"), QStringLiteral("Lumen Reader"), QStringLiteral("1.8")});
+        probe.setSize(userDeployment, 900000);
+        probe.setSize(systemDeployment, 350000);
+        const QString container = fixture.measuredFolder(probe, QStringLiteral(".var/app/io.kestrel.Paint"), 90112);
+        const QString cache = fixture.measuredFolder(probe, QStringLiteral(".cache/io.kestrel.Paint"), 4096);
+        const QDateTime used(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        setModified(container, used.addDays(-3));
+        setModified(container + QStringLiteral("/data"), used);
+
+        QVERIFY(fixture.load());
+        QCOMPARE(fixture.service.apps().size(), 2);
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Kestrel Paint"));
+        QCOMPARE(app.kind, RealInstalledApp::Kind::Flatpak);
+        QVERIFY(!app.systemInstallation);
+        QCOMPARE(app.bundleID, QStringLiteral("io.kestrel.Paint"));
+        QCOMPARE(app.version, QStringLiteral("3.2.1"));
+        QCOMPARE(app.categories, (QStringList{"Graphics", "2DGraphics"}));
+        QCOMPARE(app.path, userDeployment);
+        QCOMPARE(app.folder(), userDeployment);
+        QCOMPARE(app.size, 900000);
+        QCOMPARE(app.icon.size(), QSize(64, 64));
+        QVERIFY(app.lastUsed);
+        QCOMPARE(*app.lastUsed, used);
+        QCOMPARE(app.containerSize, 90112);
+        QCOMPARE(app.cacheSize, 4096);
+        QCOMPARE(rows(app), (QStringList{"Container:" + container + ":ticked", "Cache:" + cache + ":ticked"}));
+
+        const RealInstalledApp reader = *fixture.appNamed(QStringLiteral("Lumen Reader"));
+        QVERIFY(reader.systemInstallation);
+        QCOMPARE(reader.version, QStringLiteral("1.8"));
+        // Never run: no data folder, no last use.
+        QVERIFY(!reader.lastUsed);
+        QCOMPARE(fixture.service.apps().first().bundleID, QStringLiteral("io.kestrel.Paint"));
+    }
+
+    void flatpakMetadataFallsBack_data()
+    {
+        QTest::addColumn<QByteArray>("desktopEntry");
+        QTest::addColumn<QByteArray>("metainfo");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("version");
+        const QByteArray goodEntry("[Desktop Entry]\nName=Good Name\nIcon=org.v.App\n");
+        const QByteArray goodInfo("<component><releases><release version=\"2.0\"/></releases></component>");
+        QTest::newRow("entry without Name") << QByteArray("[Desktop Entry]\nIcon=org.v.App\n") << goodInfo << "org.v.App"
+                                            << "2.0";
+        QTest::newRow("entry without group") << QByteArray("Name=Loose\n") << goodInfo << "org.v.App" << "2.0";
+        QTest::newRow("broken metainfo") << goodEntry << QByteArray("<component><releases>") << "Good Name"
+                                         << "\u2014";
+        QTest::newRow("metainfo without releases") << goodEntry << QByteArray("<component/>") << "Good Name" << "\u2014";
+    }
+    void flatpakMetadataFallsBack()
+    {
+        QFETCH(QByteArray, desktopEntry);
+        QFETCH(QByteArray, metainfo);
+        QFETCH(QString, name);
+        QFETCH(QString, version);
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        FlatpakApp app{QStringLiteral("org.v.App"), QString(), QString()};
+        app.desktopEntry = desktopEntry;
+        app.metainfo = metainfo;
+        app.icon = false;
+        FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"), app);
+        QVERIFY(fixture.load());
+        QCOMPARE(fixture.service.apps().size(), 1);
+        const RealInstalledApp found = fixture.service.apps().first();
+        QCOMPARE(found.name, name);
+        QCOMPARE(found.version, version);
+        QVERIFY(found.icon.isNull());
+    }
+
+    void appImageWithItsLauncher()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        const QString file = fixture.homeFile(QStringLiteral("Applications/Foo Bar-2.1-x86_64.AppImage"), 5000);
+        probe.setSize(file, 8192);
+        const QString entry = fixture.tree.file(
+            QStringLiteral("home/.local/share/applications/appimagekit_ab12-FooBar.desktop"),
+            QStringLiteral("[Desktop Entry]\nName=Foo Bar Studio\nExec=\"%1\" %U\nIcon=appimagekit_ab12_foobar\n"
+                           "Categories=AudioVideo;\n")
+                .arg(file)
+                .toUtf8());
+        probe.setSize(entry, 4096);
+        const QString icon = fixture.tree.file(
+            QStringLiteral("home/.local/share/icons/hicolor/128x128/apps/appimagekit_ab12_foobar.png"),
+            FlatpakFixture::png(128));
+        probe.setSize(icon, 4096);
+        const QString byName = fixture.measuredFolder(probe, QStringLiteral(".config/Foo Bar Studio"), 4096);
+
+        QVERIFY(fixture.load());
+        QCOMPARE(fixture.service.apps().size(), 1);
+        const RealInstalledApp app = fixture.service.apps().first();
+        QCOMPARE(app.kind, RealInstalledApp::Kind::AppImage);
+        QCOMPARE(app.name, QStringLiteral("Foo Bar Studio"));
+        QCOMPARE(app.version, QStringLiteral("2.1"));
+        QCOMPARE(app.bundleID, QStringLiteral("appimagekit_ab12-FooBar"));
+        QCOMPARE(app.categories, QStringList{"AudioVideo"});
+        QCOMPARE(app.path, file);
+        QCOMPARE(app.folder(), fixture.home + QStringLiteral("/Applications"));
+        QCOMPARE(app.size, 8192);
+        QCOMPARE(app.icon.size(), QSize(128, 128));
+        // Found only by the name: offered, unticked, and not counted as the app's.
+        QCOMPARE(rows(app), (QStringList{"Other:" + entry + ":ticked", "Other:" + icon + ":ticked",
+                                         "Preferences:" + byName + ":unticked"}));
+        QCOMPARE(app.preferencesSize, 0);
+    }
+
+    void appImageByItsFileName()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        const QString tool = fixture.homeFile(QStringLiteral("AppImages/Kestrel-1.2.3-x86_64.AppImage"));
+        const QString bin = fixture.homeFile(QStringLiteral(".local/bin/Trash-9.appimage"));
+        fixture.homeFile(QStringLiteral("Applications/Sub/Nested-1.0.AppImage"));
+        fixture.tree.link(QStringLiteral("home/Applications/Linked.AppImage"), tool);
+        fixture.tree.fifo(QStringLiteral("home/Applications/Pipe.AppImage"));
+        fixture.tree.folder(QStringLiteral("home/Applications/Folder.AppImage"));
+        const QString data = fixture.measuredFolder(probe, QStringLiteral(".local/share/Kestrel"), 4096);
+        // The desktop's own folder is never offered by an app's name.
+        fixture.measuredFolder(probe, QStringLiteral(".local/share/Trash"), 4096);
+
+        QVERIFY(fixture.load());
+        QStringList paths;
+        for (const RealInstalledApp &app : fixture.service.apps())
+            paths.append(app.path);
+        paths.sort();
+        QCOMPARE(paths, (QStringList{bin, tool}));
+        const RealInstalledApp kestrel = *fixture.appNamed(QStringLiteral("Kestrel"));
+        QCOMPARE(kestrel.version, QStringLiteral("1.2.3"));
+        QCOMPARE(kestrel.bundleID, QStringLiteral("unknown"));
+        QCOMPARE(rows(kestrel), QStringList{"Support:" + data + ":unticked"});
+        QVERIFY(fixture.appNamed(QStringLiteral("Trash"))->associatedFiles.isEmpty());
+    }
+
+    void nameAndIdentifierReachingOneFolderListItOnceTicked()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        const QString file = fixture.homeFile(QStringLiteral("Applications/Obsidian-1.5.AppImage"));
+        fixture.tree.file(QStringLiteral("home/.local/share/applications/Obsidian.desktop"),
+                          QStringLiteral("[Desktop Entry]\nName=Obsidian\nExec=%1\n").arg(file).toUtf8());
+        const QString config = fixture.measuredFolder(probe, QStringLiteral(".config/Obsidian"), 8192);
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = fixture.service.apps().first();
+        QCOMPARE(app.associatedFiles.size(), 1);
+        QCOMPARE(app.associatedFiles.first().path, config);
+        QVERIFY(app.associatedFiles.first().selected);
+        QCOMPARE(app.preferencesSize, 8192);
+    }
+
+    void deploymentSizeIsItsOwnDu()
+    {
+        AppsFixture fixture;
+        FlatpakApp app{QStringLiteral("io.big.App"), QStringLiteral("Big"), QStringLiteral("1")};
+        app.payload = 300000;
+        const QString deployment = FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"), app);
+        QVERIFY(fixture.load());
+        const ProcessResult du = ProcessRunner::instance().run(QStringLiteral("/usr/bin/du"),
+                                                               {QStringLiteral("-sk"), QStringLiteral("--"), deployment});
+        QCOMPARE(fixture.service.apps().first().size, du.output.split('\t').first().toLongLong() * 1024);
+        QVERIFY(fixture.service.apps().first().size >= 300000);
+    }
+};
+
+QUILLMERE_TEST(LinuxInventoryTest)
+#include "tst_LinuxInventory.moc"

@@ -1,0 +1,247 @@
+#include "FakeProcessRunner.h"
+#include "FlatpakFixture.h"
+#include "RemovalFixture.h"
+#include "ScopedEnvironment.h"
+#include "TestRegistry.h"
+
+#include "apps/AppManagerController.h"
+#include "platform/FlatpakCommand.h"
+#include "platform/LinuxProcessRunner.h"
+#include "platform/FileName.h"
+
+// Uninstalling Flatpak apps through the flatpak program (a fake one here) and AppImages through the Trash.
+class LinuxRemovalTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr char FakeFlatpak[] = "/opt/test/flatpak";
+
+    struct Fixture : RemovalFixture {
+        FakeProcessRunner runner;
+        ScopedEnvironment environment;
+        QString dataFolder;
+
+        Fixture()
+        {
+            environment.set(FlatpakCommand::ProgramVariable, QByteArray(FakeFlatpak));
+            AppLocations where = service.locations();
+            where.systemFlatpak = tree.path(QStringLiteral("system"));
+            service.setLocations(where);
+        }
+
+        // A Flatpak app of the user or system installation with ~/.var/app data of 8 KB, scanned.
+        RealInstalledApp flatpak(bool system = false)
+        {
+            const QString deployment = FlatpakFixture::deploy(
+                tree, system ? QStringLiteral("system") : QStringLiteral("home/.local/share/flatpak"),
+                {QStringLiteral("io.kestrel.Paint"), QStringLiteral("Kestrel Paint"), QStringLiteral("3.2.1")});
+            probe.setSize(deployment, 900000);
+            dataFolder = measuredFolder(probe, QStringLiteral(".var/app/io.kestrel.Paint"), 8192);
+            load();
+            return *appNamed(QStringLiteral("Kestrel Paint"));
+        }
+
+        // flatpak answers with this exit code and error output; every other program really runs.
+        void answer(int exitCode, const QByteArray &errorOutput = {})
+        {
+            runner.setHandler([exitCode, errorOutput](const FakeProcessRunner::Call &call) {
+                if (call.program != QLatin1String(FakeFlatpak))
+                    return LinuxProcessRunner().run(call.program, call.arguments, call.tag);
+                ProcessResult result;
+                result.started = true;
+                result.exitCode = exitCode;
+                result.errorOutput = errorOutput;
+                return result;
+            });
+        }
+    };
+
+private Q_SLOTS:
+    void flatpakAppIsUninstalledWithFlatpak_data()
+    {
+        QTest::addColumn<bool>("system");
+        QTest::addColumn<QString>("installation");
+        QTest::newRow("user") << false << "--user";
+        QTest::newRow("system") << true << "--system";
+    }
+    void flatpakAppIsUninstalledWithFlatpak()
+    {
+        QFETCH(bool, system);
+        QFETCH(QString, installation);
+        Fixture fixture;
+        const RealInstalledApp app = fixture.flatpak(system);
+        fixture.answer(0);
+        const qsizetype before = HistoryService::shared().entries().size();
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
+
+        QCOMPARE(fixture.runner.calls().size(), 1);
+        const FakeProcessRunner::Call call = fixture.runner.calls().first();
+        QCOMPARE(call.program, QLatin1String(FakeFlatpak));
+        QCOMPARE(call.arguments, (QStringList{"uninstall", "--noninteractive", installation, "io.kestrel.Paint"}));
+        QVERIFY(call.tag.errorOutputLimit > 0);
+        // The data goes to the Trash; nothing asks for a password.
+        QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.dataFolder});
+        QVERIFY(fixture.admin.calls().isEmpty());
+        QVERIFY(result && result->success);
+        QCOMPARE(result->title(), QStringLiteral("Kestrel Paint cleaned"));
+        QCOMPARE(result->detail(), QStringLiteral("1 app uninstalled with Flatpak \u00b7 1 items moved to Trash \u00b7 "
+                                                  "887 KB freed"));
+        QVERIFY(fixture.log.contains(QStringLiteral("Uninstalled Kestrel Paint: 2 items, 908192 bytes")));
+        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+        QCOMPARE(HistoryService::shared().entries().first().title, QStringLiteral("Uninstalled Kestrel Paint"));
+    }
+
+    void refusedUninstallKeepsTheAppAndItsData()
+    {
+        Fixture fixture;
+        const RealInstalledApp app = fixture.flatpak(true);
+        fixture.answer(1, "Uninstalling 1/1\u2026\nerror: Flatpak system operation Uninstall not allowed for user\n");
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
+
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(fixture.dataFolder));
+        QVERIFY(fixture.admin.calls().isEmpty());
+        QVERIFY(result && !result->success);
+        QCOMPARE(result->title(), QStringLiteral("Failed: Kestrel Paint"));
+        QCOMPARE(*result->error,
+                 QStringLiteral("Couldn't uninstall the app with Flatpak: Flatpak system operation Uninstall not "
+                                "allowed for user"));
+        QVERIFY(!result->offersRetry());
+        QVERIFY(fixture.service.app(app.id));
+        QCOMPARE(controller.selectedApp()->id, app.id);
+    }
+
+    void flatpakCommandRefusesWhatItCannotRun()
+    {
+        FakeProcessRunner runner;
+        ScopedEnvironment environment;
+        const FlatpakCommand::Outcome bad = FlatpakCommand::uninstall(QStringLiteral("--system"),
+                                                                      FlatpakCommand::Installation::User);
+        QVERIFY(!bad.ok);
+        environment.set(FlatpakCommand::ProgramVariable, std::nullopt);
+        environment.set("PATH", QByteArray("/nonexistent"));
+        const FlatpakCommand::Outcome missing = FlatpakCommand::uninstall(QStringLiteral("io.kestrel.Paint"),
+                                                                          FlatpakCommand::Installation::User);
+        QVERIFY(!missing.ok);
+        QCOMPARE(missing.message, QStringLiteral("The flatpak program was not found."));
+        QVERIFY(runner.calls().isEmpty());
+    }
+
+    void updatedAppIsLeftForANewLook()
+    {
+        Fixture fixture;
+        const RealInstalledApp app = fixture.flatpak();
+        // An update deploys another commit and drops the scanned one.
+        const QString branch = fixture.home + QStringLiteral("/.local/share/flatpak/app/io.kestrel.Paint/x86_64/stable");
+        fixture.tree.folder(QStringLiteral("home/.local/share/flatpak/app/io.kestrel.Paint/x86_64/stable/newcommit"));
+        QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
+        QVERIFY(QFile::remove(branch + QStringLiteral("/active")));
+        QVERIFY(QFile::link(QStringLiteral("newcommit"), branch + QStringLiteral("/active")));
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(fixture.runner.calls().isEmpty());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        QVERIFY(result && !result->success);
+        QVERIFY(result->error->contains(QStringLiteral("changed since it was scanned")));
+    }
+
+    void runningChecks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("flatpakId");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("its sandbox") << "flatpak" << "/usr/bin/bwrap" << "io.kestrel.Paint" << true;
+        QTest::newRow("another sandbox") << "flatpak" << "/usr/bin/bwrap" << "io.kestrel.Paint.Locale" << false;
+        QTest::newRow("the AppImage itself") << "appimage" << "APP" << "" << true;
+        QTest::newRow("another AppImage") << "appimage" << "APP.old" << "" << false;
+    }
+    void runningChecks()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, executable);
+        QFETCH(QString, flatpakId);
+        QFETCH(bool, running);
+        Fixture fixture;
+        RealInstalledApp app;
+        if (kind == QLatin1String("flatpak")) {
+            app = fixture.flatpak();
+        } else {
+            fixture.homeFile(QStringLiteral("Applications/Tool-1.0.AppImage"));
+            fixture.load();
+            app = *fixture.appNamed(QStringLiteral("Tool"));
+            executable.replace(QStringLiteral("APP"), app.path);
+        }
+        fixture.running.setProcesses({{QStringLiteral("/usr/bin/bash"), QString()}, {executable, flatpakId}});
+        QCOMPARE(AppManagerController::isAppRunning(app), running);
+    }
+
+    void appImageGoesToTheTrashWithItsLauncher()
+    {
+        Fixture fixture;
+        const QString file = fixture.homeFile(QStringLiteral("Applications/Tool-1.0.AppImage"), 3000);
+        fixture.probe.setSize(file, 4096);
+        const QString entry = fixture.tree.file(QStringLiteral("home/.local/share/applications/tool.desktop"),
+                                                QStringLiteral("[Desktop Entry]\nName=Tool\nExec=%1\n").arg(file).toUtf8());
+        fixture.probe.setSize(entry, 4096);
+        fixture.load();
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Tool"));
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(fixture.runner.calls().isEmpty());
+        QCOMPARE(fixture.trash.requestedPaths(), (QStringList{file, entry}));
+        QVERIFY(result && result->success);
+        QCOMPARE(result->detail(), QStringLiteral("2 items moved to Trash \u00b7 8.0 KB freed"));
+    }
+
+    void textsSayUninstallForFlatpakApps()
+    {
+        Fixture fixture;
+        const RealInstalledApp app = fixture.flatpak();
+        fixture.homeFile(QStringLiteral("Applications/Tool-1.0.AppImage"));
+        fixture.load();
+        const RealInstalledApp tool = *fixture.appNamed(QStringLiteral("Tool"));
+        QCOMPARE(AppManagerController::sheetNote(app),
+                 QStringLiteral("The app will be uninstalled with Flatpak and the selected associated files moved to "
+                                "Trash."));
+        QCOMPARE(AppManagerController::sheetNote(tool),
+                 QStringLiteral("The app and selected associated files will be moved to Trash."));
+        QCOMPARE(AppManagerController::uninstallCaption(app),
+                 QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash"));
+        AppManagerController controller(fixture.service);
+        fixture.service.toggleAllApps(false);
+        QVERIFY(controller.bulkUninstallMessage().startsWith(
+            QStringLiteral("This will uninstall 1 Flatpak apps with Flatpak and move 1 other apps and all associated "
+                           "files to Trash")));
+        fixture.service.toggleAppSelection(tool.id);
+        QVERIFY(controller.bulkUninstallMessage().startsWith(
+            QStringLiteral("This will uninstall 1 apps with Flatpak and move their associated files to Trash")));
+    }
+
+    void bulkRunRetriesNoFlatpakApp()
+    {
+        Fixture fixture;
+        fixture.flatpak();
+        fixture.addApp(QStringLiteral("Bundle"), 10000);
+        fixture.load();
+        fixture.answer(1, "error: Not allowed\n");
+        fixture.trash.setFailingPaths({fixture.appNamed(QStringLiteral("Bundle"))->path});
+        fixture.service.toggleAllApps(false);
+        AppManagerController controller(fixture.service);
+        controller.uninstallSelectedApps();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
+        // Only the bundle goes to the administrator prompt (which moves it here).
+        QCOMPARE(fixture.admin.calls().size(), 1);
+        const UninstallResult result = *controller.uninstallResult();
+        QCOMPARE(result.appName, QStringLiteral("1 of 2 apps"));
+        QVERIFY(!result.success);
+        QVERIFY(fixture.appNamed(QStringLiteral("Kestrel Paint")));
+        QVERIFY(FixtureTree::exists(fixture.dataFolder));
+    }
+};
+
+QUILLMERE_TEST(LinuxRemovalTest)
+#include "tst_LinuxRemoval.moc"
