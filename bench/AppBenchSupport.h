@@ -1,6 +1,6 @@
 #pragma once
 
-// What the App Manager benchmarks share: their two arguments, a service over them, and waiting for it.
+// What the App Manager benchmarks share: the fixture's locations, a service over them, and waiting for it.
 
 #include "apps/AppService.h"
 #include "platform/FileName.h"
@@ -18,15 +18,23 @@ void waitWhile(Busy busy)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-// An AppService over ROOT and HOME from the command line; nothing (and the usage printed) without them.
+// A fixture of bench/make_app_fixture.py: DIR/home with its user installation, DIR/system-flatpak for the
+// system one, DIR/Applications for bundles.
+inline AppLocations fixtureLocations(const QString &dir)
+{
+    AppLocations locations = AppLocations::underHome(dir + QStringLiteral("/home"), dir + QStringLiteral("/Applications"));
+    locations.systemFlatpak = dir + QStringLiteral("/system-flatpak");
+    return locations;
+}
+
+// An AppService over the fixture DIR named on the command line; nothing (and the usage printed) without it.
 inline std::unique_ptr<AppService> serviceFromArguments(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s ROOT HOME\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s DIR   (a fixture from bench/make_app_fixture.py)\n", argv[0]);
         return nullptr;
     }
     auto service = std::make_unique<AppService>();
-    service->setApplicationRoots({FileName::decode(QByteArray(argv[1]))});
-    service->setHomePath(FileName::decode(QByteArray(argv[2])));
+    service->setLocations(fixtureLocations(FileName::decode(QByteArray(argv[1]))));
     return service;
 }

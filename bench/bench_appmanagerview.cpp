@@ -3,7 +3,7 @@
 // timer noting every gap of the GUI thread meanwhile. Keystroke and sort are also timed over the fixture's
 // records plus 2,000 synthetic ones in a list of the page's own kind.
 //
-//   quillmere-bench-appmanagerview DIR      (DIR/Applications and DIR/home)
+//   quillmere-bench-appmanagerview DIR      (DIR/home, DIR/system-flatpak and DIR/Applications)
 //
 // The last line is "apps=N open_seconds=S keystroke_ms=K scroll_ms=R max_stall_ms=T".
 
@@ -59,8 +59,7 @@ int main(int argc, char **argv)
     }
     const QString dir = FileName::decode(QByteArray(argv[1]));
     AppService service;
-    service.setApplicationRoots({dir + QStringLiteral("/Applications")});
-    service.setHomePath(dir + QStringLiteral("/home"));
+    service.setLocations(fixtureLocations(dir));
 
     double stallMax = 0;
     QElapsedTimer gap;

@@ -1,5 +1,6 @@
-// Times the App Manager's ghost scan over a Library, beside one `du -sk` of the whole Library.
-// Usage: quillmere-bench-ghostscan ROOT HOME   (a fixture from bench/make_app_fixture.py)
+// Times the App Manager's ghost scan warm over ~/.var/app and the XDG cache, data, state and config
+// folders, beside one `du -sk` of those folders.
+// Usage: quillmere-bench-ghostscan DIR   (a fixture from bench/make_app_fixture.py)
 
 #include "AppBenchSupport.h"
 
@@ -11,6 +12,8 @@
 #include <sys/resource.h>
 
 namespace {
+
+constexpr double GoalSeconds = 0.5;
 
 // User and system time of this process and its finished children, which a busy machine does not inflate.
 double cpuSeconds()
@@ -33,7 +36,7 @@ int main(int argc, char **argv)
     if (!created)
         return 2;
     AppService &service = *created;
-    const QString home = service.homePath();
+    const AppLocations locations = service.locations();
     // The page scans for ghosts with the installed list at hand.
     service.loadInstalledApps();
     waitWhile([&] { return service.isLoading(); });
@@ -43,7 +46,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     QProcess du;
-    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), home + QStringLiteral("/Library")});
+    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), locations.flatpakData(),
+                                             locations.cacheHome, locations.configHome, locations.dataHome,
+                                             locations.stateHome});
     du.waitForFinished(-1);
     const double duSeconds = timer.nsecsElapsed() / 1e9;
 
@@ -63,8 +68,11 @@ int main(int argc, char **argv)
         files += ghost.files.size();
         bytes += ghost.totalSize();
     }
-    std::printf("du -sk HOME/Library: %.3f s; ghost scan %.2f times that\n", duSeconds, best / duSeconds);
+    std::printf("du -sk of ~/.var/app and the XDG folders: %.3f s; ghost scan %.2f times that\n", duSeconds,
+                best / duSeconds);
     std::printf("ghost scan processor time (with its du runs): %.3f s\n", bestCpu);
+    std::printf("ghost scan (warm, best of 3): %.3f s, goal %.1f s: %s\n", best, GoalSeconds,
+                best <= GoalSeconds ? "met" : "missed");
     std::printf("ghosts=%d files=%lld bytes=%lld seconds=%.3f\n", int(service.ghosts().size()),
                 static_cast<long long>(files), static_cast<long long>(bytes), best);
     return 0;

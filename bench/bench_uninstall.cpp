@@ -2,7 +2,7 @@
 // into a Trash under a temporary XDG_DATA_HOME, against `trash-put` given the same paths in one call on
 // a fresh copy; also the longest time the GUI thread went without running its timer meanwhile.
 // Usage: quillmere-bench-uninstall DIR
-//   DIR from: bench/make_app_fixture.py DIR --apps 100 --items-per-app 5 --megabytes 100
+//   DIR from: bench/make_app_fixture.py DIR --flatpaks 0 --appimages 0 --apps 100 --items-per-app 5 --megabytes 100
 
 #include "AppBenchSupport.h"
 
@@ -52,8 +52,7 @@ int main(int argc, char **argv)
     HistoryService::shared();
 
     AppService service;
-    service.setApplicationRoots({ours + QStringLiteral("/Applications")});
-    service.setHomePath(ours + QStringLiteral("/home"));
+    service.setLocations(fixtureLocations(ours));
     service.loadInstalledApps();
     waitWhile([&] { return service.isLoading(); });
     service.toggleAllApps(false);

@@ -2,7 +2,15 @@
 
 #include "foundation/DiskService.h"
 #include "platform/FileName.h"
+#include "platform/JobPools.h"
 #include "platform/RawDirectory.h"
+
+#include <QSemaphore>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace {
 
@@ -18,9 +26,35 @@ ItemSizes::ItemSizes(quint64 job)
 
 void ItemSizes::prefetch(const QStringList &paths)
 {
-    if (paths.size() < 2)
+    if (paths.size() >= 2)
+        m_known.insert(DiskService::shared().duItemSizes(paths, DiskService::ProbeContext::Generic, m_job));
+    // What a shared run cannot vouch for (files hard-linked between items, as Flatpak deployments share
+    // identical files) is measured one by one, a few side by side.
+    QStringList rest;
+    for (const QString &path : paths) {
+        if (!m_known.contains(path) && !rest.contains(path))
+            rest.append(path);
+    }
+    if (rest.size() < 2)
         return;
-    m_known.insert(DiskService::shared().duItemSizes(paths, DiskService::ProbeContext::Generic, m_job));
+    std::vector<qint64> sizes(size_t(rest.size()), 0);
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next.fetch_add(1); i < rest.size(); i = next.fetch_add(1))
+            sizes[size_t(i)] = DiskService::shared().duSize(rest.at(i), DiskService::ProbeContext::Generic, m_job);
+    };
+    const int ways = std::clamp(QThread::idealThreadCount(), 2, 8);
+    QSemaphore done;
+    int helpers = 0;
+    while (helpers < ways - 1 && helpers < rest.size() - 1 && JobPools::blocking().tryStart([&] {
+        work();
+        done.release();
+    }))
+        ++helpers;
+    work();
+    done.acquire(helpers);
+    for (qsizetype i = 0; i < rest.size(); ++i)
+        m_known.insert(rest.at(i), sizes[size_t(i)]);
 }
 
 qint64 ItemSizes::size(const QString &path)

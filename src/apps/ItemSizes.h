@@ -1,9 +1,9 @@
 #pragma once
 
-// Sizes of bundles and Library items for one scan, each exactly what one `du -sk` of it would say.
-// The items a scan will ask about are measured together first (a few `du` runs over all of them);
-// whatever those runs cannot vouch for is measured on its own. All probes carry the scan's job
-// token, so stopping the scan ends them. Lives on the scan's worker.
+// Sizes of applications and their data items for one scan, each exactly what one `du -sk` of it would
+// say. The items a scan will ask about are measured together first (a few `du` runs over all of them);
+// whatever those runs cannot vouch for is measured on its own, a few at a time. All probes carry the
+// scan's job token, so stopping the scan ends them. Lives on the scan's worker.
 
 #include <QHash>
 #include <QString>
