@@ -113,7 +113,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     });
     GhostRules::LookupCache cache;
     Groups groups;
-    ItemSizes sizes(job);
+    ItemSizes sizes(job, stop);
 
     const Folder folders[] = {{locations.flatpakData(), "Container"},
                               {locations.cacheHome, "Cache"},
@@ -163,8 +163,9 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     if (!stop.load())
         sizes.prefetch(measured);
     for (const Candidate &item : std::as_const(kept)) {
-        // A stop skips the rest of these folders; the config folder below is still read.
-        if (stop.load())
+        // A stop skips the rest of these folders from the first item it left unmeasured; the config
+        // folder below is still read.
+        if (stop.load() && !sizes.isKnown(item.path))
             break;
         const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
         if (size > 0)

@@ -201,6 +201,15 @@ QList<Found> findBundles(const AppLocations &locations)
     return found;
 }
 
+bool isMeasured(const Found &found, const ItemSizes &sizes)
+{
+    if (!sizes.isKnown(found.path))
+        return false;
+    return std::all_of(found.rows.cbegin(), found.rows.cend(), [&sizes](const InstalledAppScanner::DataRow &row) {
+        return sizes.isKnown(row.path) || !FileStatus::of(row.path).exists;
+    });
+}
+
 RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
 {
     RealInstalledApp app;
@@ -341,7 +350,7 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
     found.append(findBundles(locations));
 
     // Everything the loop below measures, in one batch.
-    ItemSizes sizes(job);
+    ItemSizes sizes(job, stop);
     QStringList measured;
     for (const Found &app : std::as_const(found)) {
         measured.append(app.path);
@@ -355,11 +364,12 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
 
     QList<RealInstalledApp> apps;
     for (const Found &app : std::as_const(found)) {
-        if (stop.load())
+        // After a stop, only the apps measured in full before it count; the next one ends the list.
+        if (stop.load() && !isMeasured(app, sizes))
             break;
         RealInstalledApp record = readApp(app, sizes);
         // A stop during its probes left zeros in its sizes: those are no result.
-        if (stop.load())
+        if (stop.load() && !isMeasured(app, sizes))
             break;
         apps.append(std::move(record));
     }

@@ -19,8 +19,9 @@ constexpr qint64 EmptyFolderBytes = 64 * 1024;
 
 } // namespace
 
-ItemSizes::ItemSizes(quint64 job)
+ItemSizes::ItemSizes(quint64 job, const std::atomic<bool> &stop)
     : m_job(job)
+    , m_stop(stop)
 {
 }
 
@@ -37,11 +38,15 @@ void ItemSizes::prefetch(const QStringList &paths)
     }
     if (rest.size() < 2)
         return;
-    std::vector<qint64> sizes(size_t(rest.size()), 0);
+    // -1: no result. A stopped probe gives 0, so a 0 measured once the stop came is no result either.
+    std::vector<qint64> sizes(size_t(rest.size()), -1);
     std::atomic<qsizetype> next{0};
     auto work = [&] {
-        for (qsizetype i = next.fetch_add(1); i < rest.size(); i = next.fetch_add(1))
-            sizes[size_t(i)] = DiskService::shared().duSize(rest.at(i), DiskService::ProbeContext::Generic, m_job);
+        for (qsizetype i = next.fetch_add(1); i < rest.size() && !m_stop.load(); i = next.fetch_add(1)) {
+            const qint64 bytes = DiskService::shared().duSize(rest.at(i), DiskService::ProbeContext::Generic, m_job);
+            if (bytes > 0 || !m_stop.load())
+                sizes[size_t(i)] = bytes;
+        }
     };
     const int ways = std::clamp(QThread::idealThreadCount(), 2, 8);
     QSemaphore done;
@@ -53,8 +58,10 @@ void ItemSizes::prefetch(const QStringList &paths)
         ++helpers;
     work();
     done.acquire(helpers);
-    for (qsizetype i = 0; i < rest.size(); ++i)
-        m_known.insert(rest.at(i), sizes[size_t(i)]);
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (sizes[size_t(i)] >= 0)
+            m_known.insert(rest.at(i), sizes[size_t(i)]);
+    }
 }
 
 qint64 ItemSizes::size(const QString &path)

@@ -9,13 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class ItemSizes
 {
 public:
-    explicit ItemSizes(quint64 job);
+    // stop is the scan's flag: once it is set, the items still being measured give no result.
+    ItemSizes(quint64 job, const std::atomic<bool> &stop);
 
     // Measures the items at once, for size() and librarySize() to answer from.
     void prefetch(const QStringList &paths);
+    // Whether the item was measured (before any stop).
+    bool isKnown(const QString &path) const { return m_known.contains(path); }
 
     // Allocated bytes of the item, 0 when it cannot be measured or the scan was stopped.
     qint64 size(const QString &path);
@@ -24,5 +29,6 @@ public:
 
 private:
     quint64 m_job;
+    const std::atomic<bool> &m_stop;
     QHash<QString, qint64> m_known;
 };

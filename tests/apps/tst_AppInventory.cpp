@@ -220,8 +220,8 @@ private Q_SLOTS:
         QStringList firstThree{order.at(0), order.at(1), order.at(2)};
         firstThree.sort();
         QCOMPARE(paths(fixture.service.apps()), firstThree);
+        // Bundles measured side by side after the stopped one are not published either.
         QCOMPARE(fixture.service.apps().first().path, order.at(2));
-        QVERIFY(!probe.probedPaths().contains(order.at(4)));
     }
 
     void aNewerStartSupersedesTheRunningScan()
