@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr qsizetype ItemsPerBatch = 1024;
+
 // The identifier-named folders, in scan order, then the config folder's own pass.
 struct Folder {
     QString path;
@@ -153,24 +155,39 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         }
     }
 
-    QStringList measured;
-    for (const QList<Candidate> *list : {&kept, &configured}) {
-        for (const Candidate &item : *list) {
-            if (item.status.kind != FileStatus::Kind::Regular || list == &kept)
-                measured.append(item.path);
-        }
+    QStringList configFolders;
+    for (const Candidate &item : std::as_const(configured)) {
+        if (item.status.kind != FileStatus::Kind::Regular)
+            configFolders.append(item.path);
     }
-    if (!stop.load())
+    if (kept.isEmpty() && !stop.load())
+        sizes.prefetch(configFolders);
+    // Measured a batch at a time: few `du` runs, and a stop still leaves the batches done before it.
+    for (qsizetype from = 0; from < kept.size() && !stop.load(); from += ItemsPerBatch) {
+        const qsizetype to = std::min(kept.size(), from + ItemsPerBatch);
+        QStringList measured;
+        for (qsizetype i = from; i < to; ++i)
+            measured.append(kept.at(i).path);
+        // The config folder's folders come with the last batch.
+        if (to == kept.size())
+            measured.append(configFolders);
         sizes.prefetch(measured);
-    for (const Candidate &item : std::as_const(kept)) {
-        // A stop skips the rest of these folders from the first item it left unmeasured; the config
-        // folder below is still read.
-        if (stop.load() && !sizes.isKnown(item.path))
+        bool stopped = false;
+        for (qsizetype i = from; i < to; ++i) {
+            const Candidate &item = kept.at(i);
+            // A stop skips the rest of these folders from the first item it left unmeasured; the config
+            // folder below is still read.
+            if (stop.load() && !sizes.isKnown(item.path)) {
+                stopped = true;
+                break;
+            }
+            const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
+            if (size > 0)
+                groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
+                                                                ItemIdentity::from(item.status)));
+        }
+        if (stopped)
             break;
-        const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
-        if (size > 0)
-            groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
-                                                            ItemIdentity::from(item.status)));
     }
     for (const Candidate &item : std::as_const(configured)) {
         // A file's size needs no probe, so it is counted even after a stop; a folder needs one.

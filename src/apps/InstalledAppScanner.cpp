@@ -22,6 +22,7 @@
 namespace {
 
 const QString EmDash = QStringLiteral("\u2014");
+constexpr qsizetype AppsPerBatch = 64;
 const QString Unknown = QStringLiteral("unknown");
 
 // Names the desktop itself keeps in the config and data folders: never offered by an app's name.
@@ -201,6 +202,14 @@ QList<Found> findBundles(const AppLocations &locations)
     return found;
 }
 
+// Larger first; apps of equal size keep the order they were found in.
+QList<RealInstalledApp> sortedBySize(QList<RealInstalledApp> apps)
+{
+    std::stable_sort(apps.begin(), apps.end(),
+                     [](const RealInstalledApp &a, const RealInstalledApp &b) { return a.size > b.size; });
+    return apps;
+}
+
 bool isMeasured(const Found &found, const ItemSizes &sizes)
 {
     if (!sizes.isKnown(found.path))
@@ -349,31 +358,33 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
     found.append(findAppImageApps(locations));
     found.append(findBundles(locations));
 
-    // Everything the loop below measures, in one batch.
+    // Measured a batch of apps at a time: few `du` runs, and a stop still leaves the apps of the batches
+    // done before it to publish.
     ItemSizes sizes(job, stop);
-    QStringList measured;
-    for (const Found &app : std::as_const(found)) {
-        measured.append(app.path);
-        for (const DataRow &row : app.rows) {
-            if (FileStatus::of(row.path).exists)
-                measured.append(row.path);
+    QList<RealInstalledApp> apps;
+    for (qsizetype from = 0; from < found.size(); from += AppsPerBatch) {
+        const qsizetype to = std::min(found.size(), from + AppsPerBatch);
+        QStringList measured;
+        for (qsizetype i = from; i < to; ++i) {
+            measured.append(found.at(i).path);
+            for (const DataRow &row : found.at(i).rows) {
+                if (FileStatus::of(row.path).exists)
+                    measured.append(row.path);
+            }
+        }
+        if (!stop.load())
+            sizes.prefetch(measured);
+        for (qsizetype i = from; i < to; ++i) {
+            const Found &app = found.at(i);
+            // After a stop, only the apps measured in full before it count; the next one ends the list.
+            if (stop.load() && !isMeasured(app, sizes))
+                return sortedBySize(apps);
+            RealInstalledApp record = readApp(app, sizes);
+            // A stop during its probes left zeros in its sizes: those are no result.
+            if (stop.load() && !isMeasured(app, sizes))
+                return sortedBySize(apps);
+            apps.append(std::move(record));
         }
     }
-    if (!stop.load())
-        sizes.prefetch(measured);
-
-    QList<RealInstalledApp> apps;
-    for (const Found &app : std::as_const(found)) {
-        // After a stop, only the apps measured in full before it count; the next one ends the list.
-        if (stop.load() && !isMeasured(app, sizes))
-            break;
-        RealInstalledApp record = readApp(app, sizes);
-        // A stop during its probes left zeros in its sizes: those are no result.
-        if (stop.load() && !isMeasured(app, sizes))
-            break;
-        apps.append(std::move(record));
-    }
-    std::stable_sort(apps.begin(), apps.end(),
-                     [](const RealInstalledApp &a, const RealInstalledApp &b) { return a.size > b.size; });
-    return apps;
+    return sortedBySize(apps);
 }

@@ -224,6 +224,28 @@ private Q_SLOTS:
         QCOMPARE(fixture.service.apps().first().path, order.at(2));
     }
 
+    void stopInALaterBatchKeepsTheEarlierOnes()
+    {
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        for (int i = 0; i < 70; ++i)
+            fixture.bundle(QStringLiteral("App%1.app").arg(i), QStringLiteral("App%1").arg(i), QStringLiteral("com.v.b%1").arg(i));
+        const QList<QString> order = InstalledAppScanner::findAppBundles(fixture.root, 0);
+        for (int i = 0; i < order.size(); ++i)
+            probe.setSize(order.at(i), 1000 + i);
+        probe.setBlocking(order.at(66));
+
+        fixture.service.loadInstalledApps();
+        QVERIFY(QTest::qWaitFor([&] { return probe.probedPaths().contains(order.at(66)); }, 10000));
+        fixture.service.cancelInstalledScan();
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        const QList<RealInstalledApp> apps = fixture.service.apps();
+        QVERIFY2(apps.size() >= 64 && apps.size() <= 66, qPrintable(QString::number(apps.size())));
+        for (const RealInstalledApp &app : apps)
+            QCOMPARE(app.size, 1000 + order.indexOf(app.path));
+        QVERIFY(std::is_sorted(apps.cbegin(), apps.cend(), [](const auto &a, const auto &b) { return a.size > b.size; }));
+    }
+
     void aNewerStartSupersedesTheRunningScan()
     {
         FakeSizeProbe probe;
