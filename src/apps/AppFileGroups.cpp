@@ -3,12 +3,11 @@
 #include "apps/AppCheckBox.h"
 #include "apps/AppListFilter.h"
 #include "apps/AppManagerWidgets.h"
+#include "apps/AppPathLink.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/CardStyle.h"
-#include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
-#include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
 #include <QHBoxLayout>
@@ -31,20 +30,10 @@ QWidget *fileRow(const AssociatedFile &file, AppFileGroups *owner, QWidget *pare
     QObject::connect(check, &QAbstractButton::clicked, owner, [owner, id] { Q_EMIT owner->fileToggled(id); });
     layout->addWidget(check);
 
-    auto *link = new PillButton(QString(), row);
-    link->setToolTip(QStringLiteral("Show in File Manager"));
-    link->setAccessibleName(QStringLiteral("Show %1 in File Manager").arg(file.path));
-    link->setParts({{QStringLiteral("arrow.up.right.square"), 9, 0}});
-    link->setForeground(Theme::blue());
-    link->setPadding(QMargins(0, 0, 0, 0));
-    auto *path = new ElidedLabel(file.path, Qt::ElideMiddle, row);
-    path->setFont(Theme::monoFont10());
-    path->setColor(file.selected ? Theme::blue() : Theme::textFaint());
-    path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *link = new AppPathLink(file.path, file.selected, row);
     const QString target = file.path;
     QObject::connect(link, &QAbstractButton::clicked, owner, [owner, target] { Q_EMIT owner->revealRequested(target); });
-    layout->addWidget(path, 1);
-    layout->addWidget(link);
+    layout->addWidget(link, 1);
     layout->addWidget(Labels::text(formatBytes(file.size), Theme::font(10, QFont::Medium), Theme::textMuted(), row));
     AppManagerWidgets::fadeUnless(row, file.selected);
     return row;

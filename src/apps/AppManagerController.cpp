@@ -159,6 +159,15 @@ QString AppManagerController::sheetNote(const RealInstalledApp &app)
                            : QStringLiteral("The app and selected associated files will be moved to Trash.");
 }
 
+QString AppManagerController::bulkFootnote(const QList<RealInstalledApp> &apps)
+{
+    const bool flatpak = std::any_of(apps.cbegin(), apps.cend(), [](const auto &app) { return app.isFlatpak(); });
+    return flatpak ? QStringLiteral("Each app is moved to Trash (a Flatpak app is uninstalled with Flatpak) with its "
+                                    "associated cache, preferences, container, and log files.")
+                   : QStringLiteral("Each app is moved to Trash with its associated cache, preferences, container, "
+                                    "and log files.");
+}
+
 QString AppManagerController::uninstallCaption(const RealInstalledApp &app)
 {
     return app.isFlatpak() ? QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash")

@@ -91,6 +91,8 @@ public:
     QString bulkUninstallMessage() const;
     // The uninstall sheet's note and the detail pane's caption for the app.
     static QString sheetNote(const RealInstalledApp &app);
+    // The bulk panel's footnote for the checked apps.
+    static QString bulkFootnote(const QList<RealInstalledApp> &apps);
     static QString uninstallCaption(const RealInstalledApp &app);
     void uninstallSelectedApps();
 

@@ -6,9 +6,11 @@
 #include "apps/AppManagerListModel.h"
 #include "apps/AppManagerListView.h"
 #include "apps/AppManagerRowDelegate.h"
+#include "apps/AppManagerTab.h"
 #include "apps/AppManagerWidgets.h"
 #include "apps/BulkSelectionPanel.h"
 #include "apps/GhostDetailPane.h"
+#include "apps/PillSpinner.h"
 #include "apps/ResultBanner.h"
 #include "apps/SaturatingSum.h"
 #include "apps/UninstallSheet.h"
@@ -23,6 +25,7 @@
 #include "platform/FileViewer.h"
 #include "platform/PlatformText.h"
 
+#include <QButtonGroup>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -184,6 +187,7 @@ QWidget *AppManagerView::buildHeader()
     m_refresh = AppManagerWidgets::pill(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), 10, Theme::blue(),
                                         Theme::blue(), header);
     m_refresh->setObjectName(QStringLiteral("refresh"));
+    m_refreshSpinner = new PillSpinner(m_refresh, 10, 4, QMargins(10, 5, 10, 5), Theme::red());
     connect(m_refresh, &QAbstractButton::clicked, this, &AppManagerView::refreshOrStop);
     title->addWidget(m_refresh);
     layout->addLayout(title);
@@ -258,39 +262,44 @@ QWidget *AppManagerView::buildTabBar()
     row->setSpacing(0);
     outer->addLayout(row);
     outer->addWidget(AppManagerWidgets::divider(bar));
+    auto *group = new QButtonGroup(bar);
+    group->setExclusive(true);
     for (Tab tab : {Tab::Installed, Tab::Ghosts}) {
         const int index = TabIndex(tab);
         const bool installed = tab == Tab::Installed;
-        auto *cell = new QWidget(bar);
-        Labels::fillBackground(cell, Theme::surface());
-        auto *layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(0, 8, 0, 8);
-        layout->setSpacing(6);
-        layout->addStretch(1);
-        m_tabButtons[index] = AppManagerWidgets::pill(installed ? QStringLiteral("Installed") : QStringLiteral("Ghost Files"),
-                                                      installed ? QStringLiteral("app.fill") : QStringLiteral("ghost"),
-                                                      11, Theme::textMuted(), Qt::transparent, cell);
-        m_tabButtons[index]->setFont(Theme::font(12, QFont::Medium));
-        m_tabButtons[index]->setCheckable(true);
-        connect(m_tabButtons[index], &QAbstractButton::clicked, this, [this, tab] { selectTab(tab); });
-        layout->addWidget(m_tabButtons[index]);
+        auto *cell = new AppManagerTab(installed ? QStringLiteral("Installed") : QStringLiteral("Ghost Files"),
+                                       installed ? QStringLiteral("app.fill") : QStringLiteral("ghost"), bar);
+        cell->setObjectName(installed ? QStringLiteral("installedTab") : QStringLiteral("ghostsTab"));
+        group->addButton(cell);
+        // A press or toggle that checks the tab switches to it; a click on the active tab selects it again,
+        // which clears the selection and the search.
+        connect(cell, &QAbstractButton::toggled, this, [this, tab](bool on) {
+            if (on && m_controller->activeTab() != tab)
+                selectTab(tab);
+        });
+        connect(cell, &QAbstractButton::clicked, this, [this, tab] { selectTab(tab); });
+        m_tabButtons[index] = cell;
         if (!installed) {
             m_ghostBadge = Labels::text(QString(), Theme::font(10, QFont::Bold), Qt::white, cell);
             m_ghostBadge->setObjectName(QStringLiteral("ghostBadge"));
             m_ghostBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 0px 5px; min-height: 14px; }")
                                             .arg(Theme::orange().name()));
-            layout->addWidget(m_ghostBadge);
+            m_ghostBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+            cell->row()->addWidget(m_ghostBadge);
         }
         m_exportButtons[index] = AppManagerWidgets::pill(
             QString(), QStringLiteral("square.and.arrow.up"), 10, Theme::teal(), Qt::transparent, cell,
             installed ? QStringLiteral("Export installed apps") : QStringLiteral("Export ghost files"));
         connect(m_exportButtons[index], &QAbstractButton::clicked, this, &AppManagerView::exportCsv);
-        layout->addWidget(m_exportButtons[index]);
-        layout->addStretch(1);
-        m_tabs[index] = cell;
+        cell->row()->addWidget(m_exportButtons[index]);
         row->addWidget(cell, 1);
     }
     return bar;
+}
+
+AppManagerTab *AppManagerView::tabButton(AppManagerController::Tab tab) const
+{
+    return m_tabButtons[TabIndex(tab)];
 }
 
 QWidget *AppManagerView::buildInstalledTab()
@@ -505,7 +514,9 @@ void AppManagerView::refresh()
     const bool busy = installed ? service.isLoading() : service.isScanningGhosts();
 
     m_refresh->setText(busy ? QStringLiteral("Cancel") : QStringLiteral("Refresh"));
-    m_refresh->setParts({{busy ? QStringLiteral("xmark.circle") : QStringLiteral("arrow.clockwise"), 10, 0}, {}});
+    if (!busy)
+        m_refresh->setParts({{QStringLiteral("arrow.clockwise"), 10, 0}, {}});
+    m_refreshSpinner->setBusy(busy);
     QColor tint = busy ? Theme::red() : Theme::blue();
     m_refresh->setForeground(tint);
     tint.setAlphaF(0.1);
@@ -533,9 +544,7 @@ void AppManagerView::refresh()
     for (Tab each : {Tab::Installed, Tab::Ghosts}) {
         const int index = TabIndex(each);
         const bool active = each == tab;
-        m_tabButtons[index]->setChecked(active);
-        m_tabButtons[index]->setForeground(active ? Theme::teal() : Theme::textMuted());
-        Labels::fillBackground(m_tabs[index], active ? Theme::hover() : Theme::surface());
+        m_tabButtons[index]->setActive(active);
         m_exportButtons[index]->setVisible(active);
     }
     m_ghostBadge->setVisible(!ghosts.isEmpty());
@@ -742,10 +751,12 @@ void AppManagerView::placeBanner()
 {
     if (!m_banner->isVisible())
         return;
-    const int width = qMin(this->width() - 80, 640);
-    m_banner->setFixedWidth(qMax(200, width));
-    m_banner->adjustSize();
-    m_banner->move((this->width() - m_banner->width()) / 2, (height() - m_banner->height()) / 2);
+    // The card spans the page less 40 points on each side; its shadow lies around it.
+    const int width = std::max(200, this->width() - 80) + 2 * ResultBanner::ShadowMargin;
+    const int height = m_banner->hasHeightForWidth() ? m_banner->heightForWidth(width) : m_banner->sizeHint().height();
+    QRect target(0, 0, width, height);
+    target.moveCenter(rect().center());
+    m_banner->place(target);
     m_banner->raise();
 }
 

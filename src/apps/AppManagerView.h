@@ -16,7 +16,9 @@
 
 class AppManagerListModel;
 class AppManagerListView;
+class AppManagerTab;
 class PillButton;
+class PillSpinner;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -49,7 +51,10 @@ public:
     Detail detail() const { return m_detail; }
 
     AppManagerListView *installedList() const { return m_installedList; }
+    PillButton *refreshButton() const { return m_refresh; }
+    PillSpinner *refreshSpinner() const { return m_refreshSpinner; }
     AppManagerListView *ghostList() const { return m_ghostList; }
+    AppManagerTab *tabButton(AppManagerController::Tab tab) const;
     ResultBanner *banner() const { return m_banner; }
     UninstallSheet *sheet() const { return m_sheet; }
     QMessageBox *alert() const { return m_alert; }
@@ -79,6 +84,7 @@ private:
     bool m_appeared = false;
 
     PillButton *m_refresh = nullptr;
+    PillSpinner *m_refreshSpinner = nullptr;
     QLabel *m_installedCount = nullptr;
     QLabel *m_totalSize = nullptr;
     QWidget *m_ghostStat = nullptr;
@@ -86,8 +92,7 @@ private:
     QLineEdit *m_search = nullptr;
     PillButton *m_clearSearch = nullptr;
     PillButton *m_sort = nullptr;
-    PillButton *m_tabButtons[2] = {};
-    QWidget *m_tabs[2] = {};
+    AppManagerTab *m_tabButtons[2] = {};
     PillButton *m_exportButtons[2] = {};
     QLabel *m_ghostBadge = nullptr;
     QStackedWidget *m_content = nullptr;

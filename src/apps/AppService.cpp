@@ -445,12 +445,16 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
 AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<GhostApp> &ghosts)
 {
     AssociatedRemoval removal;
+    QStringList historyPaths;
+    QStringList names;
     for (const GhostApp &ghost : ghosts) {
         if (!ghost.selected)
             continue;
+        names.append(ghost.inferredName);
         for (const AssociatedFile &file : ghost.files) {
             if (!file.selected)
                 continue;
+            historyPaths.append(file.path);
             const Recheck state = recheck(file.path, file.identity);
             if (state == Recheck::Gone) {
                 removal.goneFileIds.insert(file.id);
@@ -465,6 +469,27 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
             removal.failedPaths.append(file.path);
         }
     }
+    if (names.isEmpty())
+        return removal;
+    // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it.
+    const QString name = names.size() == 1 ? names.first() : QStringLiteral("%1 apps").arg(names.size());
+    const bool success = removal.failedPaths.isEmpty();
+    std::optional<QString> detail;
+    if (success) {
+        AppLog::appManager().info(QStringLiteral("Removed ghost files of %1: %2 items, %3 bytes")
+                                      .arg(name)
+                                      .arg(removal.filesRemoved)
+                                      .arg(removal.freedSize));
+    } else {
+        detail = QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(removal.failedPaths.size());
+        AppLog::appManager().error(QStringLiteral("Ghost file removal %1 partial: %2 files failed")
+                                       .arg(name)
+                                       .arg(removal.failedPaths.size()));
+    }
+    HistoryService::shared().record(HistoryEntry::make(
+        HistoryEntry::Kind::GhostClean,
+        (success ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: ")) + name,
+        historyPaths.mid(0, HistoryPathLimit), removal.freedSize, success, detail));
     return removal;
 }
 

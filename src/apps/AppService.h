@@ -121,7 +121,8 @@ public:
     // state of the service.
     static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
                                      QList<HistoryEntry> *deferredHistory = nullptr);
-    // Moves the ticked files of the ticked groups; only files actually moved count. Blocking, any thread.
+    // Moves the ticked files of the ticked groups; only files actually moved count. Logs one line and
+    // records one "ghostClean" history entry for the whole removal. Blocking, any thread.
     static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts);
     // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
     // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0

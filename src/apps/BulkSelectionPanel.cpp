@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 BulkSelectionPanel::BulkSelectionPanel(const QList<RealInstalledApp> &checked, AppManagerController &controller,
                                        QWidget *parent)
     : QWidget(parent)
@@ -69,7 +71,12 @@ BulkSelectionPanel::BulkSelectionPanel(const QList<RealInstalledApp> &checked, A
             service.toggleAppSelection(id);
     };
     connect(m_list, &AppManagerListView::toggleRequested, this, removeFromSelection);
-    layout->addWidget(m_list, 1);
+    // The card is as tall as its rows, then free space; only a list longer than the panel scrolls.
+    m_list->setMaximumHeight(rows->rowCount() * AppManagerRowDelegate::CompactRowHeight + 2 * m_list->frameWidth());
+    m_list->setMinimumHeight(std::min<int>(m_list->maximumHeight(), 2 * AppManagerRowDelegate::CompactRowHeight));
+    m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    layout->addWidget(m_list, 1000);
+    layout->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     PillButton *uninstall = AppManagerWidgets::pill(
         QStringLiteral("Uninstall %1 apps (%2)").arg(checked.size()).arg(formatBytes(total)),
@@ -82,9 +89,8 @@ BulkSelectionPanel::BulkSelectionPanel(const QList<RealInstalledApp> &checked, A
     uninstall->setEnabled(!controller.isBusy());
     connect(uninstall, &QAbstractButton::clicked, &controller, &AppManagerController::requestBulkUninstall);
     layout->addWidget(uninstall);
-    QLabel *footnote = Labels::text(
-        QStringLiteral("Each app is moved to Trash with its associated cache, preferences, container, and log files."),
-        Theme::font(10), Theme::textFaint(), this);
+    QLabel *footnote = Labels::text(AppManagerController::bulkFootnote(checked), Theme::font(10), Theme::textFaint(), this);
+    footnote->setObjectName(QStringLiteral("bulkFootnote"));
     footnote->setWordWrap(true);
     layout->addWidget(footnote);
 }

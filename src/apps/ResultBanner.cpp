@@ -7,10 +7,48 @@
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal CornerRadius = 10;
+constexpr int ShadowRadius = 14;
+constexpr int ShadowOffset = 4;
+// A disabled control is drawn at 40 % opacity.
+constexpr qreal DisabledOpacity = 0.4;
+
+// The primary action's pill: white content on a blue-to-purple gradient.
+class GradientPill : public PillButton
+{
+public:
+    using PillButton::PillButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (!isEnabled())
+                painter.setOpacity(DisabledOpacity);
+            QLinearGradient gradient(rect().topLeft(), rect().topRight());
+            gradient.setColorAt(0, Theme::blue());
+            gradient.setColorAt(1, Theme::purple());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(gradient);
+            painter.drawRoundedRect(QRectF(rect()), 5, 5);
+        }
+        PillButton::paintEvent(event);
+    }
+};
+
+} // namespace
 
 ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
     : QWidget(parent)
@@ -19,7 +57,7 @@ ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
     setObjectName(QStringLiteral("resultBanner"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setContentsMargins(ShadowMargin + 14, ShadowMargin + 14, ShadowMargin + 14, ShadowMargin + 14);
     layout->setSpacing(10);
     m_mark = new QLabel(this);
     m_mark->setFixedSize(16, 16);
@@ -33,10 +71,13 @@ ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     layout->addLayout(texts, 1);
-    m_retry = AppManagerWidgets::pill(UninstallResult::retryText(), QStringLiteral("lock.shield"), 10, Qt::white,
-                                      Theme::purple(), this, UninstallResult::retryHelpText());
+    m_retry = new GradientPill(UninstallResult::retryText(), this);
+    m_retry->setParts({{QStringLiteral("lock.shield"), 10, 0}, {}});
+    m_retry->setFont(Theme::font(11, QFont::DemiBold));
+    m_retry->setForeground(Qt::white);
+    m_retry->setPadding(QMargins(10, 5, 10, 5));
     m_retry->setToolTip(UninstallResult::retryHelpText());
-    m_retry->setCornerRadius(5);
+    m_retry->setAccessibleName(UninstallResult::retryText());
     connect(m_retry, &QAbstractButton::clicked, &controller, &AppManagerController::retryFromResult);
     QColor tint = Theme::blue();
     tint.setAlphaF(0.12);
@@ -51,6 +92,10 @@ ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
     layout->addWidget(m_retry);
     layout->addWidget(m_reveal);
     layout->addWidget(m_dismiss);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(1.0);
+    setGraphicsEffect(m_opacity);
+    hide();
     refresh();
 }
 
@@ -68,8 +113,25 @@ void ResultBanner::refresh()
 {
     const std::optional<UninstallResult> result = m_controller.uninstallResult();
     if (!result) {
-        hide();
+        leave();
         return;
+    }
+    if (result->id != m_shownId || m_leaving) {
+        // A new result: it replaces whatever shows, the one fading out included.
+        m_shownId = result->id;
+        m_leaving = false;
+        m_entering = true;
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        if (m_fade)
+            m_fade->stop();
+        m_opacity->setOpacity(0.0);
+        auto *fade = new QPropertyAnimation(m_opacity, "opacity", this);
+        fade->setDuration(EnterMs);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        m_fade = fade;
     }
     m_success = result->success;
     const QColor accent = m_success ? Theme::green() : Theme::red();
@@ -91,20 +153,85 @@ void ResultBanner::refresh()
     update();
 }
 
+void ResultBanner::leave()
+{
+    if (!isVisible() || m_leaving)
+        return;
+    m_leaving = true;
+    m_entering = false;
+    m_shownId = QUuid();
+    // Its result is gone: nothing on it may act any more while it fades.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    if (m_grow)
+        m_grow->stop();
+    if (m_fade)
+        m_fade->stop();
+    auto *fade = new QPropertyAnimation(m_opacity, "opacity", this);
+    fade->setDuration(ExitMs);
+    fade->setStartValue(m_opacity->opacity());
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        if (!m_leaving)
+            return;
+        m_leaving = false;
+        hide();
+        m_opacity->setOpacity(1.0);
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fade = fade;
+}
+
+void ResultBanner::place(const QRect &target)
+{
+    if (!m_entering) {
+        if (!m_grow)
+            setGeometry(target);
+        else
+            m_grow->setEndValue(target);
+        return;
+    }
+    m_entering = false;
+    // Grows from 95 % of its size about its centre.
+    QRect from(0, 0, qRound(target.width() * 0.95), qRound(target.height() * 0.95));
+    from.moveCenter(target.center());
+    if (m_grow)
+        m_grow->stop();
+    auto *grow = new QPropertyAnimation(this, "geometry", this);
+    grow->setDuration(EnterMs);
+    grow->setStartValue(from);
+    grow->setEndValue(target);
+    grow->setEasingCurve(QEasingCurve::OutCubic);
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+    m_grow = grow;
+}
+
 void ResultBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = m_success ? Theme::green() : Theme::red();
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF card = QRectF(rect()).adjusted(ShadowMargin, ShadowMargin, -ShadowMargin, -ShadowMargin);
+
+    // The shadow: the accent at 0.45, spread over 14 px and moved 4 px down, in thin layers that fade out.
     painter.setPen(Qt::NoPen);
+    for (int step = ShadowRadius; step >= 1; --step) {
+        QColor layer = accent;
+        const qreal falloff = 1.0 - qreal(step) / (ShadowRadius + 1);
+        layer.setAlphaF(0.45 * falloff * falloff / ShadowRadius * 3);
+        painter.setBrush(layer);
+        const QRectF spread = card.adjusted(-step, -step + ShadowOffset, step, step + ShadowOffset);
+        painter.drawRoundedRect(spread, CornerRadius + step, CornerRadius + step);
+    }
+
+    const QRectF box = card.adjusted(1, 1, -1, -1);
     painter.setBrush(Theme::surface());
-    painter.drawRoundedRect(box, 10, 10);
+    painter.drawRoundedRect(box, CornerRadius, CornerRadius);
     QColor wash = accent;
     wash.setAlphaF(0.18);
     painter.setBrush(wash);
-    painter.drawRoundedRect(box, 10, 10);
+    painter.drawRoundedRect(box, CornerRadius, CornerRadius);
     painter.setPen(QPen(accent, 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box, 10, 10);
+    painter.drawRoundedRect(box, CornerRadius, CornerRadius);
 }

@@ -2,19 +2,30 @@
 
 // The banner laid over the App Manager page after a removal: a green or red mark, the result's title and
 // detail, "Retry with password" and "Reveal in File Manager" for failures that offer them, and a dismiss
-// button. Shows the controller's result and hides while there is none.
+// button, on a card with an accent-coloured shadow. A new result enters with a fade from 95 % of its
+// size; a cleared one fades out over 0.7 s, inert meanwhile. GUI thread.
 
+#include <QPointer>
+#include <QRect>
+#include <QUuid>
 #include <QWidget>
 
 class AppManagerController;
 class PillButton;
+class QGraphicsOpacityEffect;
 class QLabel;
+class QPropertyAnimation;
 
 class ResultBanner : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Room around the card for its shadow (radius 14, 4 down).
+    static constexpr int ShadowMargin = 18;
+    static constexpr int ExitMs = 700;
+    static constexpr int EnterMs = 350;
+
     explicit ResultBanner(AppManagerController &controller, QWidget *parent = nullptr);
 
     QString titleText() const;
@@ -22,13 +33,19 @@ public:
     PillButton *retryButton() const { return m_retry; }
     PillButton *revealButton() const { return m_reveal; }
     PillButton *dismissButton() const { return m_dismiss; }
+    // True from the moment its result is cleared until the fade-out ends.
+    bool isLeaving() const { return m_leaving; }
 
     void refresh();
+    // Puts the banner at its place; a banner that has just received a result grows into it.
+    void place(const QRect &target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void leave();
+
     AppManagerController &m_controller;
     QLabel *m_mark;
     QLabel *m_title;
@@ -36,5 +53,11 @@ private:
     PillButton *m_retry;
     PillButton *m_reveal;
     PillButton *m_dismiss;
+    QGraphicsOpacityEffect *m_opacity;
+    QPointer<QPropertyAnimation> m_fade;
+    QPointer<QPropertyAnimation> m_grow;
+    QUuid m_shownId;
     bool m_success = true;
+    bool m_entering = false;
+    bool m_leaving = false;
 };

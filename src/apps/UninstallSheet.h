@@ -9,6 +9,7 @@
 
 class AppManagerController;
 class PillButton;
+class PillSpinner;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -25,6 +26,9 @@ public:
 
     void reject() override;
 
+    PillButton *uninstallButton() const { return m_uninstall; }
+    PillSpinner *spinner() const { return m_spinner; }
+
 private:
     void refresh();
 
@@ -34,4 +38,5 @@ private:
     PillButton *m_toggleAll = nullptr;
     QLabel *m_total = nullptr;
     PillButton *m_uninstall = nullptr;
+    PillSpinner *m_spinner = nullptr;
 };

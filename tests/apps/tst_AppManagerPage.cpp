@@ -7,18 +7,25 @@
 #include "apps/AppListFilter.h"
 #include "apps/AppManagerListModel.h"
 #include "apps/AppManagerListView.h"
+#include "apps/AppManagerRowDelegate.h"
+#include "apps/AppManagerTab.h"
+#include "apps/AppPathLink.h"
+#include "apps/PillSpinner.h"
 #include "apps/AppManagerView.h"
 #include "apps/AppSizeBar.h"
 #include "apps/BulkSelectionPanel.h"
 #include "apps/GhostDetailPane.h"
 #include "apps/ResultBanner.h"
 #include "apps/UninstallSheet.h"
+#include "foundation/ActivitySpinner.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -464,7 +471,133 @@ private Q_SLOTS:
         QVERIFY(!banner->retryButton()->isVisible());
         QVERIFY(!banner->revealButton()->isVisible());
         banner->dismissButton()->click();
-        QVERIFY(!banner->isVisible());
+        // It fades out, inert, then goes.
+        QVERIFY(banner->isLeaving());
+        QVERIFY(banner->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 3000);
+        QVERIFY(!banner->isLeaving());
+    }
+
+    void bannerSpansThePageLessItsMargins()
+    {
+        Page page;
+        QVERIFY(page.open());
+        page.controller().reportFailure(QStringLiteral("x"), QStringLiteral("a reason"));
+        ResultBanner *banner = page.view->banner();
+        // The card is the page's width less 40 on each side; the shadow lies around it.
+        QTRY_COMPARE(banner->width(), page.view->width() - 80 + 2 * ResultBanner::ShadowMargin);
+        QCOMPARE(banner->geometry().center().x(), page.view->rect().center().x());
+        page.view->resize(1280, 800);
+        QTRY_COMPARE(banner->width(), 1280 - 80 + 2 * ResultBanner::ShadowMargin);
+        // A new result while the old one fades takes the banner back at once.
+        page.controller().clearUninstallResult();
+        QVERIFY(banner->isLeaving());
+        page.controller().reportFailure(QStringLiteral("y"), QStringLiteral("another"));
+        QVERIFY(!banner->isLeaving() && banner->isVisible());
+        QCOMPARE(banner->titleText(), QStringLiteral("Failed: y"));
+        QVERIFY(!banner->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void tabsSwitchByClickSpaceAndTheirAccessibleActions()
+    {
+        Page page;
+        QVERIFY(page.open());
+        AppManagerTab *installed = page.view->tabButton(AppManagerController::Tab::Installed);
+        AppManagerTab *ghosts = page.view->tabButton(AppManagerController::Tab::Ghosts);
+        const auto shows = [&](AppManagerController::Tab tab) {
+            const bool onGhosts = tab == AppManagerController::Tab::Ghosts;
+            return page.controller().activeTab() == tab && ghosts->isChecked() == onGhosts
+                && installed->isChecked() == !onGhosts;
+        };
+        QVERIFY(shows(AppManagerController::Tab::Installed));
+        QCOMPARE(ghosts->accessibleName(), QStringLiteral("Ghost Files"));
+
+        QAccessibleActionInterface *ghostActions = QAccessible::queryAccessibleInterface(ghosts)->actionInterface();
+        QVERIFY(ghostActions);
+        ghostActions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(shows(AppManagerController::Tab::Ghosts));
+        // Toggling the shown tab leaves it shown: one tab is always on.
+        ghostActions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(shows(AppManagerController::Tab::Ghosts));
+        QAccessible::queryAccessibleInterface(installed)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(shows(AppManagerController::Tab::Installed));
+
+        QTest::keyClick(ghosts, Qt::Key_Space);
+        QVERIFY(shows(AppManagerController::Tab::Ghosts));
+        // The whole half of the bar is the tab, not only its title.
+        QTest::mouseClick(installed, Qt::LeftButton, {}, QPoint(3, installed->height() / 2));
+        QVERIFY(shows(AppManagerController::Tab::Installed));
+        QVERIFY(installed->width() * 2 + 2 >= ghosts->parentWidget()->width());
+
+        // Clicking the shown tab again clears the search.
+        page.controller().setSearchText(QStringLiteral("x"));
+        QTest::mouseClick(installed, Qt::LeftButton, {}, QPoint(installed->width() - 3, installed->height() / 2));
+        QVERIFY(page.controller().searchText().isEmpty());
+    }
+
+    void busyStatesShowAnIndicator()
+    {
+        Page page;
+        const QString slow = page.fixture.addApp(QStringLiteral("Slow"), 3000);
+        page.fixture.probe.setBlocking(slow);
+        page.view = std::make_unique<AppManagerView>(nullptr, page.fixture.service);
+        page.view->resize(1100, 700);
+        page.view->show();
+        QVERIFY(page.fixture.service.isLoading());
+        QCOMPARE(page.view->refreshButton()->text(), QStringLiteral("Cancel"));
+        QCOMPARE(page.view->refreshButton()->accessibleName(), QStringLiteral("Cancel"));
+        QVERIFY(page.view->refreshSpinner()->spinner()->isVisible());
+        page.view->refreshOrStop();
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isLoading(); }, 10000));
+        QCOMPARE(page.view->refreshButton()->text(), QStringLiteral("Refresh"));
+        QVERIFY(!page.view->refreshSpinner()->spinner()->isVisible());
+
+        page.fixture.probe.setBlocking(slow, false);
+        page.fixture.service.loadInstalledApps();
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isLoading(); }, 10000));
+        page.controller().selectApp(page.fixture.appNamed(QStringLiteral("Slow"))->id);
+        page.controller().openUninstallSheet();
+        UninstallSheet *sheet = page.view->sheet();
+        QVERIFY(sheet && !sheet->spinner()->spinner()->isVisible());
+        page.controller().uninstall();
+        QCOMPARE(sheet->uninstallButton()->text(), QStringLiteral("Removing..."));
+        QVERIFY(!sheet->uninstallButton()->isEnabled());
+        QVERIFY(sheet->spinner()->spinner()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !page.controller().isBusy(); }, 5000));
+    }
+
+    void bulkPanelCardHoldsJustItsRows()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        page.fixture.addApp(QStringLiteral("Beta"), 2000);
+        QVERIFY(page.open());
+        page.fixture.service.toggleAllApps(false);
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::BulkPanel);
+        auto *panel = qobject_cast<BulkSelectionPanel *>(page.view->detailWidget());
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->list()->height(), 2 * AppManagerRowDelegate::CompactRowHeight + 2 * panel->list()->frameWidth());
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("bulkFootnote"))->text(),
+                 AppManagerController::bulkFootnote(page.fixture.service.apps()));
+    }
+
+    void fileRowsLinkTheirPath()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Kept"), 1000, {300});
+        QVERIFY(page.open());
+        const RealInstalledApp kept = *page.fixture.appNamed(QStringLiteral("Kept"));
+        page.controller().selectApp(kept.id);
+        auto *link = page.view->detailWidget()->findChild<AppPathLink *>();
+        QVERIFY(link);
+        const QString path = kept.associatedFiles.first().path;
+        QCOMPARE(link->path(), path);
+        QCOMPARE(link->toolTip(), QStringLiteral("Show in File Manager"));
+        QCOMPARE(link->accessibleName(), QStringLiteral("Show %1 in File Manager").arg(path));
+        QVERIFY(link->font().underline());
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+        QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{path}});
     }
 
     void exportWritesTheListAndRevealsIt()

@@ -500,6 +500,12 @@ private Q_SLOTS:
         QCOMPARE(result.error, QStringLiteral("1 file(s) couldn't be moved to Trash."));
         QCOMPARE(result.failedPath, aContainer);
         QCOMPARE(result.removedCount, 2);
+        QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
+        const HistoryEntry entry = HistoryService::shared().entries().first();
+        QCOMPARE(entry.title, QStringLiteral("Ghost file removal failed: 3 apps"));
+        QCOMPARE(entry.detail, QStringLiteral("1 file(s) couldn't be moved to Trash."));
+        QCOMPARE(entry.bytesAffected, result.freedSize);
+        QVERIFY(!entry.success);
     }
 
     void ghostPaneRemoval_data()
@@ -547,6 +553,16 @@ private Q_SLOTS:
         QVERIFY(fixture.service.isScanningGhosts() || fixture.service.hasScannedGhosts());
         if (!success)
             QCOMPARE(result.failedPath, container);
+        // One record of the removal, whatever it moved.
+        QTRY_VERIFY(!HistoryService::shared().entries().isEmpty()
+                    && HistoryService::shared().entries().first().kind == HistoryEntry::Kind::GhostClean);
+        const HistoryEntry entry = HistoryService::shared().entries().first();
+        QCOMPARE(entry.title, (success ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal "
+                                                                                                   "failed: "))
+                                  + QStringLiteral("Pane"));
+        QCOMPARE(entry.success, success);
+        QCOMPARE(entry.bytesAffected, result.freedSize);
+        QCOMPARE(entry.paths.size(), 2);
     }
 
     void theSheetsFilesNeverGoWithAnotherApp()

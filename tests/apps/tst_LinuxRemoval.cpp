@@ -211,6 +211,8 @@ private Q_SLOTS:
                  QStringLiteral("The app and selected associated files will be moved to Trash."));
         QCOMPARE(AppManagerController::uninstallCaption(app),
                  QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash"));
+        QVERIFY(AppManagerController::bulkFootnote({app, tool}).startsWith(
+            QStringLiteral("Each app is moved to Trash (a Flatpak app is uninstalled with Flatpak)")));
         AppManagerController controller(fixture.service);
         fixture.service.toggleAllApps(false);
         QVERIFY(controller.bulkUninstallMessage().startsWith(
