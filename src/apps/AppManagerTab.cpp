@@ -26,6 +26,8 @@ AppManagerTab::AppManagerTab(const QString &title, const QString &symbol, QWidge
     // out of what a screen reader reads.
     auto *label = new QWidget(this);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Inside a button the labels would take the button's text colour, not their own.
+    label->setBackgroundRole(QPalette::Window);
     auto *labelRow = new QHBoxLayout(label);
     labelRow->setContentsMargins(0, 0, 0, 0);
     labelRow->setSpacing(6);

@@ -285,6 +285,7 @@ QWidget *AppManagerView::buildTabBar()
             m_ghostBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 0px 5px; min-height: 14px; }")
                                             .arg(Theme::orange().name()));
             m_ghostBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_ghostBadge->setForegroundRole(QPalette::WindowText);
             cell->row()->addWidget(m_ghostBadge);
         }
         m_exportButtons[index] = AppManagerWidgets::pill(

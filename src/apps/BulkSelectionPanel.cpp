@@ -75,6 +75,7 @@ BulkSelectionPanel::BulkSelectionPanel(const QList<RealInstalledApp> &checked, A
     m_list->setMaximumHeight(rows->rowCount() * AppManagerRowDelegate::CompactRowHeight + 2 * m_list->frameWidth());
     m_list->setMinimumHeight(std::min<int>(m_list->maximumHeight(), 2 * AppManagerRowDelegate::CompactRowHeight));
     m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(m_list, 1000);
     layout->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
 

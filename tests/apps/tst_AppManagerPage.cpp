@@ -511,11 +511,24 @@ private Q_SLOTS:
         };
         QVERIFY(shows(AppManagerController::Tab::Installed));
         QCOMPARE(ghosts->accessibleName(), QStringLiteral("Ghost Files"));
+        // Titles and the badge are drawn in their own colours, not in the button's text colour.
+        const auto drawnIn = [](QWidget *tab, const QString &text) {
+            for (QLabel *label : tab->findChildren<QLabel *>())
+                if (label->text() == text)
+                    return label->palette().color(label->foregroundRole());
+            return QColor();
+        };
+        QCOMPARE(drawnIn(installed, QStringLiteral("Installed")), Theme::teal());
+        QCOMPARE(drawnIn(ghosts, QStringLiteral("Ghost Files")), Theme::textMuted());
+        auto *badge = ghosts->findChild<QLabel *>(QStringLiteral("ghostBadge"));
+        QCOMPARE(badge->palette().color(badge->foregroundRole()), QColor(Qt::white));
 
         QAccessibleActionInterface *ghostActions = QAccessible::queryAccessibleInterface(ghosts)->actionInterface();
         QVERIFY(ghostActions);
         ghostActions->doAction(QAccessibleActionInterface::toggleAction());
         QVERIFY(shows(AppManagerController::Tab::Ghosts));
+        QCOMPARE(drawnIn(ghosts, QStringLiteral("Ghost Files")), Theme::teal());
+        QCOMPARE(drawnIn(installed, QStringLiteral("Installed")), Theme::textMuted());
         // Toggling the shown tab leaves it shown: one tab is always on.
         ghostActions->doAction(QAccessibleActionInterface::toggleAction());
         QVERIFY(shows(AppManagerController::Tab::Ghosts));
