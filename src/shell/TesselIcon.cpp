@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace {
 
@@ -87,4 +88,12 @@ QImage TesselIcon::image(int side)
     TesselMark::paint(painter, tileRect(side));
     painter.end();
     return image;
+}
+
+QIcon TesselIcon::icon()
+{
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(image(side)));
+    return icon;
 }

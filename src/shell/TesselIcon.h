@@ -4,6 +4,7 @@
 // (for any size) and as a raster image. Both come from the mark's own drawing, so the icon follows the logo.
 
 #include <QByteArray>
+#include <QIcon>
 #include <QImage>
 #include <QRectF>
 
@@ -19,4 +20,6 @@ public:
     static QRectF tileRect(qreal side);
     static QByteArray svg();
     static QImage image(int side);
+    // The window icon, for window managers that take it from the window rather than the desktop entry.
+    static QIcon icon();
 };
