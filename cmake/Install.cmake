@@ -22,16 +22,15 @@ add_custom_target(quillmere_desktop_icon ALL DEPENDS ${icon_files})
 
 install(TARGETS quillmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The entry runs the program by its full path, so a prefix outside PATH still starts from the menu; the
-# path is known only at install time (`--prefix`, or the package's own prefix).
 install(CODE "
-  string(MD5 stage \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-  set(entry \"${QUILLMERE_DESKTOP_DIR}/\${stage}/${QUILLMERE_APP_ID}.desktop\")
-  set(bindir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  configure_file(\"${QUILLMERE_DESKTOP_DIR}/${QUILLMERE_APP_ID}.desktop.in\" \"\${entry}\")
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
-    FILES \"\${entry}\")
+  set(QUILLMERE_ENTRY_TEMPLATE \"${QUILLMERE_DESKTOP_DIR}/${QUILLMERE_APP_ID}.desktop.in\")
+  set(QUILLMERE_ENTRY_STAGE \"${QUILLMERE_DESKTOP_DIR}/stage\")
+  set(QUILLMERE_APP_ID \"${QUILLMERE_APP_ID}\")
+  set(QUILLMERE_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(QUILLMERE_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(QUILLMERE_EXECUTABLE \"${QUILLMERE_EXECUTABLE}\")
 ")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake)
 install(FILES ${QUILLMERE_DESKTOP_DIR}/${QUILLMERE_APP_ID}.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${QUILLMERE_DESKTOP_DIR}/${QUILLMERE_APP_ID}.png

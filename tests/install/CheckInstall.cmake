@@ -25,7 +25,8 @@ if(NOT installed STREQUAL expected)
 endif()
 
 file(STRINGS "${PREFIX}/share/applications/${APP_ID}.desktop" exec REGEX "^Exec=")
-if(NOT exec STREQUAL "Exec=${PREFIX}/bin/${EXECUTABLE}")
+# PREFIX holds a space, so the entry must quote the path.
+if(NOT exec STREQUAL "Exec=\"${PREFIX}/bin/${EXECUTABLE}\"")
   message(FATAL_ERROR "the desktop entry does not start the installed program: ${exec}")
 endif()
 if(NOT IS_DIRECTORY "${PREFIX}/bin" OR NOT EXISTS "${PREFIX}/bin/${EXECUTABLE}")
