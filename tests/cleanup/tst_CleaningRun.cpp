@@ -1,4 +1,5 @@
 #include "CleanupHome.h"
+#include "FakeMountTable.h"
 #include "MemoryLogSink.h"
 #include "TestRegistry.h"
 
@@ -8,6 +9,7 @@
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/HistoryService.h"
+#include "platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +283,29 @@ private Q_SLOTS:
         QCOMPARE(result.failedCount, 1);
         QVERIFY(QFile::exists(mine));
         QVERIFY(QFile::exists(run.home.path(".local/share/Trash/files/aside/a")));
+    }
+
+    void trashEntryHoldingAMountStays()
+    {
+        Run run;
+        const QString onDisk = run.home.tree.file(".local/share/Trash/files/project/backup-disk/data", 4000);
+        const QString beside = run.home.tree.file(".local/share/Trash/files/project/notes", 10);
+        run.home.tree.file(".local/share/Trash/files/other", 10);
+        const QString disk = run.home.path(".local/share/Trash/files/project/backup-disk");
+        const QByteArray mountPoint = LocalFiles::canonicalPath(FileName::encode(disk));
+        const FakeMountTable table({mountPoint});
+        run.snapshot.categories = {categoryOf("trash", {run.home.trashFiles()}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.failedCount, 1);
+        const auto failed = std::find_if(result.outcomes.cbegin(), result.outcomes.cend(),
+                                         [](const CleaningRun::ItemOutcome &outcome) { return !outcome.ok; });
+        QCOMPARE(failed->path, run.home.path(".local/share/Trash/files/project"));
+        QCOMPARE(failed->message, "it holds another file system");
+        QCOMPARE(FixtureTree::contents(onDisk).size(), 4000);
+        QVERIFY(QFile::exists(beside));
+        QCOMPARE(entriesOf(run.home.trashFiles()), QStringList({"project"}));
     }
 
     void onlyItemsInsideTheCategoryAreRemoved()
