@@ -2,6 +2,7 @@
 
 #include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
+#include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 
 #include <QSemaphore>
@@ -31,6 +32,7 @@ struct FolderTreeScanner::Node {
     qint64 settledTotal = 0; // sizes of the children that need no probe, also of those dropped early
     std::vector<Node> children;
     qsizetype order = 0;
+    FileStatus status; // what the listing saw of the item itself
 };
 
 FolderTreeScanner::FolderTreeScanner(const std::atomic<bool> &stop, SizeProbe probe, BatchProbe batch,
@@ -53,6 +55,7 @@ FileEntry FolderTreeScanner::scan(const QString &path, int depth, int maxDepth)
     m_probeParents.clear();
     m_probeSizes.clear();
     Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, {});
+    root.status = FileStatus::of(path);
     runProbes();
     return finish(root);
 }
@@ -94,6 +97,7 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
             child.size = entry.status.size;
         }
         child.order = order++;
+        child.status = entry.status;
         const bool waits = child.probe >= 0 || child.listed;
         (waits ? node.children : settled).push_back(std::move(child));
     }
@@ -168,6 +172,9 @@ void FolderTreeScanner::runProbes()
 FileEntry FolderTreeScanner::finish(const Node &node) const
 {
     FileEntry entry{QUuid::createUuid(), node.name, node.path, node.size, node.isDirectory, std::nullopt};
+    entry.device = node.status.device;
+    entry.inode = node.status.inode;
+    entry.modified = node.status.modified;
     if (node.probe >= 0) {
         entry.size = m_probeSizes[size_t(node.probe)];
         return entry;
