@@ -306,7 +306,7 @@ void SmartCleanupView::refreshFooter()
     m_footerText->setText(CleanupTexts::footerText(count, total));
     if (m_model.isCleaning()) {
         const int percent = qRound(m_model.cleanProgress() * 100);
-        m_cleanButton->setParts({{}});
+        m_cleanButton->setParts({{QString(), 12, 0, true}, {}});
         m_cleanButton->setText(percent > 0 ? QStringLiteral("Cleaning\u2026 %1%").arg(percent)
                                            : QStringLiteral("Cleaning\u2026"));
     } else {

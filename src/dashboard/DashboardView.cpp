@@ -147,6 +147,8 @@ QWidget *hDivider(QWidget *parent)
 
 void setLinkEnabled(PillButton *button, bool enabled, const QString &help)
 {
+    // Grey is its disabled look.
+    button->setDimsWhenDisabled(false);
     button->setEnabled(enabled);
     button->setForeground(enabled ? Theme::blue() : Theme::textFaint());
     button->setToolTip(help);

@@ -297,6 +297,7 @@ private Q_SLOTS:
         }
         QVERIFY(page.model.isCleaning());
         QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(page.view->cleanButton()->isSpinning());
         QVERIFY(page.view->cleanButtonText().startsWith(QStringLiteral("Cleaning\u2026")));
         QVERIFY(finished.wait(10000));
         QCOMPARE(page.home.trash.trashedPaths().size(), 3);
