@@ -76,9 +76,10 @@ BulkRenameView::BulkRenameView(QWidget *parent)
     columns->addWidget(RenameWidgets::line(Qt::Vertical, this));
     columns->addWidget(buildPreviewColumn(), 1);
 
-    // Only while the Undo button is shown and enabled; a focused text input keeps Ctrl+Z for its typing.
+    // Only while the Undo button is shown and enabled, wherever the focus is in the window (a run moves
+    // it to the sidebar); a focused text input keeps Ctrl+Z for its own typing.
     auto *undo = new QShortcut(UndoKey, this);
-    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    undo->setContext(Qt::WindowShortcut);
     connect(undo, &QShortcut::activated, this, [this] {
         if (m_undoRow->isVisibleTo(this) && m_undoButton->isEnabled())
             m_model->undoLastRename();

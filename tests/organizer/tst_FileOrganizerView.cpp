@@ -1,6 +1,7 @@
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "OrganizerHome.h"
+#include "RowRegions.h"
 #include "TestRegistry.h"
 
 #include "foundation/ElidedLabel.h"
@@ -20,11 +21,14 @@
 #include "organizer/OrganizerRuleCard.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QClipboard>
 #include <QGraphicsEffect>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,6 +134,16 @@ private Q_SLOTS:
                      qPrintable(button->metaObject()->className() + button->text()));
         for (OrganizerGroupCard *card : page.view->groupCards())
             QVERIFY(!card->fileList()->accessibleName().isEmpty());
+        // Every Tab stop is a named control; the scroll areas around them take no stop.
+        page.view->mainButton()->setFocus(Qt::TabFocusReason);
+        for (int stop = 0; stop < 60; ++stop) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            auto *button = qobject_cast<QAbstractButton *>(focus);
+            const QString name = focus->accessibleName().isEmpty() && button ? button->text() : focus->accessibleName();
+            QVERIFY2(!name.isEmpty(), focus->metaObject()->className());
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
         const QModelIndex first = page.group("Archives")->fileRows()->index(0);
         QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.zip, included"));
         QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -269,6 +283,11 @@ private Q_SLOTS:
         QCOMPARE(images->countText(), QStringLiteral("1 / 2"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
         QVERIFY(!page.model()->isIncluded(id));
+        // Clicks leave the current row to the keyboard.
+        QVERIFY(!list->currentIndex().isValid());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
         QTest::keyClick(list, Qt::Key_Space);
         QVERIFY(page.model()->isIncluded(id));
         QCOMPARE(images->fileRows()->fileAt(1).id, id);
@@ -289,6 +308,12 @@ private Q_SLOTS:
         const QRect row = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, OrganizerFileDelegate::revealRect(row).center());
         QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{file}});
+        QCOMPARE(RowRegions::toolTipAt(list, OrganizerFileDelegate::revealRect(row).center()),
+                 "Reveal in File Manager");
+        QCOMPARE(RowRegions::toolTipAt(list, row.center()), file);
+        QCOMPARE(RowRegions::regionNames(list, 0), QStringList{"Reveal in File Manager"});
+        RowRegions::press(list, 0, 0);
+        QCOMPARE(page.viewer.revealedPaths().size(), 2);
 
         std::unique_ptr<QMenu> menu(list->makeMenu(0));
         QStringList titles;
@@ -468,6 +493,36 @@ private Q_SLOTS:
         QVERIFY(page.waitForJob());
         QCOMPARE(page.view->undoResult()->text(), QStringLiteral("Undid 1 moves"));
         QCOMPARE(page.view->undoResult()->palette().color(QPalette::WindowText), QColor("#3fb950"));
+    }
+
+    void ctrlZUndoesWhereverTheFocusIsInTheWindow()
+    {
+        OrganizerHome home;
+        home.download("a.png");
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"), &window);
+        auto *view = new FileOrganizerView(&window);
+        row->addWidget(sidebar);
+        row->addWidget(view, 1);
+        window.resize(1100, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->model()->runPreview();
+        view->model()->setDryRun(false);
+        QSignalSpy finished(view->model(), &FileOrganizerModel::jobFinished);
+        QTest::mouseClick(view->mainButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
+
+        // The run's button was disabled, so the focus went on; here it rests outside the page.
+        sidebar->setFocus();
+        pressCtrlZ(sidebar);
+        QVERIFY(view->model()->isRunning());
+        QVERIFY(finished.wait(5000));
+        QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+        QVERIFY(view->undoButton()->isHidden());
     }
 
     void leavingMidRun()

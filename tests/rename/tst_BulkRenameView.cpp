@@ -11,6 +11,7 @@
 #include "rename/BulkRenameView.h"
 #include "rename/RenameFolderButton.h"
 #include "rename/RenameNumberField.h"
+#include "rename/RenamePreviewDelegate.h"
 #include "rename/RenamePreviewList.h"
 #include "rename/RenamePreviewListModel.h"
 #include "rename/RenameRuleCard.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -270,6 +272,39 @@ private Q_SLOTS:
         QVERIFY(!view.model()->isRenaming());
     }
 
+    void ctrlZUndoesWhereverTheFocusIsInTheWindow()
+    {
+        m_tree->file("photos/a", QByteArray("a"));
+        m_picker->setAnswer(m_tree->path("photos"));
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"), &window);
+        auto *view = new BulkRenameView(&window);
+        row->addWidget(sidebar);
+        row->addWidget(view, 1);
+        window.resize(1100, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->folderButton()->click();
+        RenameRuleCard *card = view->cards().constFirst();
+        field(card, "Find...")->setText("a");
+        field(card, "Replace with...")->setText("b");
+        QVERIFY(view->model()->performRename());
+        QVERIFY(finished(*view));
+        if (QMessageBox *alert = view->resultAlert())
+            alert->button(QMessageBox::Ok)->click();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(FixtureTree::exists(m_tree->path("photos/b")));
+
+        sidebar->setFocus();
+        QTest::keyClick(sidebar, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(view->model()->isRenaming());
+        QVERIFY(finished(*view));
+        QVERIFY(FixtureTree::exists(m_tree->path("photos/a")));
+    }
+
     void rulesAndTheirCards()
     {
         BulkRenameView &view = *m_view;
@@ -393,6 +428,16 @@ private Q_SLOTS:
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(0 of 3 changed)"));
         view.selectAllButton()->click();
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(2 of 3 changed)"));
+
+        // A click acts on the check box alone and leaves the current row and the selection to the keyboard.
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(2 of 3 changed)"));
+        QCOMPARE(list->currentIndex().row(), 2);
+        QVERIFY(!list->selectionModel()->isSelected(list->model()->index(1, 0)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RenamePreviewDelegate::checkBoxRect(second).center());
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(1 of 3 changed)"));
+        QCOMPARE(list->currentIndex().row(), 2);
 
         QGuiApplication::clipboard()->setText("held before");
         list->openRowMenu(1, QPoint());
