@@ -128,21 +128,20 @@ int PillButton::partWidth(const Part &part) const
     return QFontMetrics(textFont()).horizontalAdvance(text());
 }
 
-int PillButton::contentHeight() const
-{
-    int height = QFontMetrics(textFont()).height();
-    for (const Part &part : m_parts)
-        height = qMax(height, part.symbolSize);
-    return height;
-}
-
 QSize PillButton::sizeHint() const
 {
+    return sizeHintFor(m_parts);
+}
+
+QSize PillButton::sizeHintFor(const QList<Part> &parts) const
+{
     int width = 0;
-    for (qsizetype i = 0; i < m_parts.size(); ++i)
-        width += partWidth(m_parts.at(i)) + m_parts.at(i).leadingPadding + (i > 0 ? m_spacing : 0);
-    return QSize(width + m_padding.left() + m_padding.right(),
-                 contentHeight() + m_padding.top() + m_padding.bottom());
+    int height = QFontMetrics(textFont()).height();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        width += partWidth(parts.at(i)) + parts.at(i).leadingPadding + (i > 0 ? m_spacing : 0);
+        height = qMax(height, parts.at(i).symbolSize);
+    }
+    return QSize(width + m_padding.left() + m_padding.right(), height + m_padding.top() + m_padding.bottom());
 }
 
 QList<QRectF> PillButton::partRects() const

@@ -54,6 +54,8 @@ public:
     bool isSpinning() const;
 
     QSize sizeHint() const override;
+    // The size the button would want with other parts.
+    QSize sizeHintFor(const QList<Part> &parts) const;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -67,7 +69,6 @@ protected:
 private:
     QFont textFont() const;
     int partWidth(const Part &part) const;
-    int contentHeight() const;
     // Where each part is drawn, centred in the button whatever size the layout gave it.
     QList<QRectF> partRects() const;
     void syncSpinnerTimer();

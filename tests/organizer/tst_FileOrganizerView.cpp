@@ -224,6 +224,22 @@ private Q_SLOTS:
         QCOMPARE(shown.count(u'\n'), 1);
         QVERIFY(shown.endsWith(u'\u2026'));
         QVERIFY(shown.size() < 30);
+
+        // The value takes the lines it needs: one for a short value, two for a long one.
+        const int line = QFontMetrics(font).lineSpacing();
+        OrganizerRule rule = OrganizerRule::defaultRules().constFirst();
+        rule.matchValue = QStringLiteral("jpg");
+        OrganizerRuleCard shortCard(rule);
+        shortCard.resize(300, shortCard.sizeHint().height());
+        shortCard.show();
+        QCOMPARE(shortCard.matchValueShown(), QStringLiteral("jpg"));
+        QCOMPARE(shortCard.matchValueLabel()->height(), line);
+        rule.matchValue = QString(200, u'x');
+        OrganizerRuleCard longCard(rule);
+        longCard.resize(300, longCard.sizeHint().height());
+        longCard.show();
+        QCOMPARE(longCard.matchValueShown().count(u'\n'), 1);
+        QTRY_COMPARE(longCard.matchValueLabel()->height(), 2 * line);
     }
 
     void fileIcons_data()
@@ -549,6 +565,26 @@ private Q_SLOTS:
         QVERIFY(header->minimumSizeHint().width() <= 540);
         header->resize(540, header->height());
         QVERIFY(header->sortButton(1)->geometry().right() < 540);
+        // The controls give way so the summary and a run's result stay whole, in that order, left of them.
+        page.model()->setDryRun(false);
+        QSignalSpy finished(page.model(), &FileOrganizerModel::jobFinished);
+        page.model()->excludeGroup(page.model()->groupedPreview().constFirst().files);
+        page.model()->performMainAction();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!header->runResult()->isHidden());
+        QVERIFY(!header->summary()->isHidden());
+        QTRY_VERIFY(header->compactness() > 0);
+        QTRY_VERIFY(header->summary()->width()
+                    >= QFontMetrics(header->summary()->font()).horizontalAdvance(header->summary()->text()));
+        const QRect summary = header->summary()->geometry();
+        QVERIFY(summary.right() < header->runResult()->geometry().left());
+        QVERIFY(header->runResult()->geometry().right() < header->refreshButton()->geometry().left());
+        QVERIFY(header->sortButton(1)->geometry().right() < 540);
+        QVERIFY(header->sortCaption()->isHidden());
+        // Wide again: everything in full.
+        page.view->resize(1600, 700);
+        QTRY_COMPARE(header->compactness(), 0);
+        QVERIFY(!header->sortCaption()->isHidden());
     }
 };
 

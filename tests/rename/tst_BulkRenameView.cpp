@@ -18,6 +18,7 @@
 #include "rename/RenameRunButton.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -43,10 +44,11 @@ QLineEdit *field(RenameRuleCard *card, const QString &placeholder)
     return nullptr;
 }
 
+// The item a person reads as text (a doubled "&" shows as one).
 QAction *menuItem(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions()) {
-        if (action->text() == text)
+        if (QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text)
             return action;
     }
     return nullptr;
@@ -128,6 +130,10 @@ private Q_SLOTS:
         QCOMPARE(view.cards().constFirst()->titleText(), QStringLiteral("1. Find & Replace"));
         view.addRuleButton()->click();
         QVERIFY(!menuItem(view.addRuleMenu(), "Find & Replace")->isEnabled());
+        // Shown and spoken with its "&", not as a shortcut letter.
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(view.addRuleMenu());
+        QCOMPARE(menu->child(0)->text(QAccessible::Name), QStringLiteral("Find & Replace"));
+        QCOMPARE(view.addRuleMenu()->actions().constFirst()->text(), QStringLiteral("Find && Replace"));
         QVERIFY(menuItem(view.addRuleMenu(), "Date Prefix")->isEnabled());
         view.addRuleMenu()->close();
         QVERIFY(!view.renameButton()->isEnabled());
@@ -172,6 +178,13 @@ private Q_SLOTS:
         BulkRenameView &view = pageWithFolder();
         QCOMPARE(view.folderButton()->shownName(), QStringLiteral("photos"));
         QCOMPARE(view.folderButton()->countText(), QStringLiteral("3 files"));
+        // Faint inside the button too.
+        QStringList countColors;
+        for (QLabel *label : view.folderButton()->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("3 files"))
+                countColors.append(label->palette().color(label->foregroundRole()).name());
+        }
+        QCOMPARE(countColors, QStringList{Theme::textFaint().name()});
         QCOMPARE(view.previewList()->model()->rowCount(), 3);
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(0 of 3 changed)"));
         QVERIFY(!view.renameButton()->isEnabled());
@@ -389,9 +402,16 @@ private Q_SLOTS:
         RenameRuleCard *second = view.cards().at(1);
         field(second, "Find...")->setText("IMG");
         QVERIFY(second->hasNoEffectLook());
+        QCOMPARE(second->warningText(), QStringLiteral("No effect — a previous rule already handled these matches"));
         QVERIFY(!view.cards().constFirst()->hasNoEffectLook());
         field(second, "Find...")->setText("Photo");
         QVERIFY(!second->hasNoEffectLook());
+        // Nothing to blame on an earlier rule: the warning says no name matches.
+        field(second, "Find...")->setText("zzz");
+        QCOMPARE(second->warningText(), QStringLiteral("No effect — no file name matches this rule"));
+        typeFind("zzz", "Photo");
+        QVERIFY(view.cards().constFirst()->hasNoEffectLook());
+        QCOMPARE(view.cards().constFirst()->warningText(), QStringLiteral("No effect — no file name matches this rule"));
     }
 
     void previewRowsAndTheirActions()
