@@ -241,6 +241,7 @@ private:
             entry.inode = candidate.inode;
             entry.name = FileName::decode(path.mid(path.lastIndexOf('/') + 1));
             entry.modified = m_hashes[hashIndex].modified;
+            entry.modifiedNanoseconds = m_hashes[hashIndex].modifiedNanoseconds;
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);
             group.files.append(std::move(entry));
         }
