@@ -17,6 +17,8 @@ struct FileEntry {
     qint64 size = 0;
     bool isDirectory = false;
     std::optional<QList<FileEntry>> children;
+    // For a listed folder: the entries it held, of which children keeps the largest 30.
+    qsizetype itemCount = 0;
 };
 
 Q_DECLARE_METATYPE(FileEntry)

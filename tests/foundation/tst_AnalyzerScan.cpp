@@ -127,22 +127,43 @@ private Q_SLOTS:
         f.waitForTree();
     }
 
-    void requestsWhileScanningAreDropped()
+    void requestsForTheRunningFolderAreDropped()
     {
         Fixture f;
         f.probe.setBlocking(f.tree.path("root/a/x"));
         f.disk.scanAnalyzer(f.root(), false);
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
 
-        f.disk.scanAnalyzer(f.tree.path("other"), false);
-        f.disk.scanAnalyzer(f.tree.path("other"), true);
+        f.disk.scanAnalyzer(f.root(), false);
+        f.disk.scanAnalyzer(f.root(), true);
         QCOMPARE(f.disk.analyzerScanGeneration(), 1);
-        QCOMPARE(f.disk.analyzerScanPath(), f.root());
-        QVERIFY(!f.probe.probedPaths().contains(f.tree.path("other/z/deep")));
+        QCOMPARE(running(Context::Generic), 1);
 
         f.disk.cancelAnalyzerScan();
         f.waitForTree();
         Fixture::settle();
+    }
+
+    void anotherFolderSupersedesTheRunningScan()
+    {
+        Fixture f;
+        f.probe.setBlocking(f.tree.path("root/a/x"));
+        f.disk.scanAnalyzer(f.root(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
+
+        // As the page does when a folder is chosen meanwhile.
+        f.disk.setAnalyzerScanPath(f.tree.path("other"));
+        f.disk.scanAnalyzer(f.tree.path("other"), true);
+        QCOMPARE(f.disk.analyzerScanGeneration(), 2);
+        QVERIFY(f.disk.isScanningAnalyzer());
+        f.waitForTree();
+        Fixture::settle();
+        // Only the new folder's tree is published, under the path the page shows.
+        QCOMPARE(f.disk.analyzerRoot()->path, f.tree.path("other"));
+        QCOMPARE(f.disk.analyzerRoot()->size, 2048);
+        QCOMPARE(f.disk.analyzerLastScannedPath(), f.tree.path("other"));
+        QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("other"));
+        QCOMPARE(running(Context::Generic), 0); // the old scan's probe ended
     }
 
     void stopPublishesThePartialTreeAndSparesOtherProbes()
