@@ -1,6 +1,7 @@
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "OrganizerHome.h"
+#include "PageWindow.h"
 #include "RowRegions.h"
 #include "TestRegistry.h"
 
@@ -25,10 +26,8 @@
 #include <QClipboard>
 #include <QGraphicsEffect>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -515,16 +514,10 @@ private Q_SLOTS:
     {
         OrganizerHome home;
         home.download("a.png");
-        QWidget window;
-        auto *row = new QHBoxLayout(&window);
-        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"), &window);
-        auto *view = new FileOrganizerView(&window);
-        row->addWidget(sidebar);
-        row->addWidget(view, 1);
-        window.resize(1100, 700);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *view = new FileOrganizerView;
+        PageWindow window(view);
+        QVERIFY(window.activate());
+        QWidget *sidebar = window.sidebar();
         view->model()->runPreview();
         view->model()->setDryRun(false);
         QSignalSpy finished(view->model(), &FileOrganizerModel::jobFinished);

@@ -1,6 +1,7 @@
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "FixtureTree.h"
+#include "PageWindow.h"
 #include "TestRegistry.h"
 
 #include "foundation/PillButton.h"
@@ -21,7 +22,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,16 +289,10 @@ private Q_SLOTS:
     {
         m_tree->file("photos/a", QByteArray("a"));
         m_picker->setAnswer(m_tree->path("photos"));
-        QWidget window;
-        auto *row = new QHBoxLayout(&window);
-        auto *sidebar = new QPushButton(QStringLiteral("Dashboard"), &window);
-        auto *view = new BulkRenameView(&window);
-        row->addWidget(sidebar);
-        row->addWidget(view, 1);
-        window.resize(1100, 700);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *view = new BulkRenameView;
+        PageWindow window(view);
+        QVERIFY(window.activate());
+        QWidget *sidebar = window.sidebar();
         view->folderButton()->click();
         RenameRuleCard *card = view->cards().constFirst();
         field(card, "Find...")->setText("a");
@@ -307,8 +301,7 @@ private Q_SLOTS:
         QVERIFY(finished(*view));
         if (QMessageBox *alert = view->resultAlert())
             alert->button(QMessageBox::Ok)->click();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.activate());
         QVERIFY(FixtureTree::exists(m_tree->path("photos/b")));
 
         sidebar->setFocus();
