@@ -750,8 +750,11 @@ void DiskAnalyzerView::refresh()
         m_treemap->setCategories(blocks);
     m_treemap->setOnTap([this, children](const StorageCategory &block) { tapBlock(block, children); });
 
-    m_contentsTitle->setText(QStringLiteral("CONTENTS (") + QString::number(children.size())
-                             + QStringLiteral(" items)"));
+    // A folder of more than 30 items lists its largest 30: the header says so.
+    const qsizetype held = current ? std::max(current->itemCount, children.size()) : children.size();
+    m_contentsTitle->setText(held > children.size()
+                                 ? QStringLiteral("CONTENTS (%1 of %2 items)").arg(children.size()).arg(held)
+                                 : QStringLiteral("CONTENTS (%1 items)").arg(children.size()));
     const bool nested = !m_breadcrumb.isEmpty();
     m_parentRow->setVisible(nested);
     m_parentDivider->setVisible(nested);

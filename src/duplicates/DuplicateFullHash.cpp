@@ -35,6 +35,7 @@ QList<DuplicateFullHash::Result> run(const QList<DuplicateFullHash::Source> &sou
             || reader->size() != file.size || file.size != size)
             continue; // Failed
         results[i].modified = reader->modified();
+        results[i].modifiedNanoseconds = qint32(reader->modifiedNanoseconds());
         if (size > chunk)
             reader->adviseSequential();
         readers[size_t(i)] = std::move(reader);

@@ -39,6 +39,7 @@ public:
         Outcome outcome = Outcome::Failed;
         QByteArray digest; // 32 bytes when hashed
         QDateTime modified; // when it was opened; valid unless it could not be opened
+        qint32 modifiedNanoseconds = 0; // of modified's second
     };
 
     // buffer: BufferLength bytes to read into, reused call after call by a thread that hashes many files

@@ -90,6 +90,7 @@ private:
         DuplicateFullHash::Outcome outcome = DuplicateFullHash::Outcome::Failed;
         std::array<char, Sha256::DigestLength> digest{};
         QDateTime modified;
+        qint32 modifiedNanoseconds = 0;
     };
 
     bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
@@ -208,6 +209,7 @@ private:
             Hashed &hashed = m_hashes[size_t(first + i)];
             hashed.outcome = result.outcome;
             hashed.modified = result.modified;
+            hashed.modifiedNanoseconds = result.modifiedNanoseconds;
             if (result.digest.size() == qsizetype(hashed.digest.size()))
                 std::copy(result.digest.cbegin(), result.digest.cend(), hashed.digest.begin());
         }
@@ -269,6 +271,7 @@ private:
             entry.device = m_walk.devices[file.device];
             entry.inode = file.inode;
             entry.modified = m_hashes[size_t(index)].modified;
+            entry.modifiedNanoseconds = m_hashes[size_t(index)].modifiedNanoseconds;
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);
             group.files.append(std::move(entry));
         }

@@ -22,6 +22,8 @@ struct FileEntry {
     quint64 device = 0;
     quint64 inode = 0;
     QDateTime modified{};
+    // For a listed folder: the entries it held, of which children keeps the largest 30.
+    qsizetype itemCount = 0;
 };
 
 Q_DECLARE_METATYPE(FileEntry)

@@ -30,6 +30,7 @@ struct FolderTreeScanner::Node {
     qsizetype probe = -1; // index into the probe table, for a folder at the depth limit
     bool listed = false;
     qint64 settledTotal = 0; // sizes of the children that need no probe, also of those dropped early
+    qsizetype entryCount = 0; // every child listed, also those dropped
     std::vector<Node> children;
     qsizetype order = 0;
     FileStatus status; // what the listing saw of the item itself
@@ -101,6 +102,7 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
         const bool waits = child.probe >= 0 || child.listed;
         (waits ? node.children : settled).push_back(std::move(child));
     }
+    node.entryCount = order;
     // Of the children whose size is already known only the largest MaxChildren can make the final cut;
     // the rest count in the total only, which keeps a folder of a million files small while probes run.
     auto bySize = [](const Node &a, const Node &b) { return a.size != b.size ? a.size > b.size : a.order < b.order; };
@@ -206,5 +208,6 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
         kept.append(std::move(child.entry));
     entry.size = total;
     entry.children = std::move(kept);
+    entry.itemCount = node.entryCount;
     return entry;
 }

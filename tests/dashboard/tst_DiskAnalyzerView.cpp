@@ -465,6 +465,28 @@ private Q_SLOTS:
                  1000.0 / 1501.0 * 100);
     }
 
+    void aFolderCutToItsLargestThirtySaysHowManyItHolds()
+    {
+        Fixture f;
+        for (int i = 0; i < 38; ++i)
+            f.tree.file(QStringLiteral("root/many/f%1").arg(i, 2, 10, QChar(u'0')), 100 + i);
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (4 items)"));
+        view.drillInto(childNamed(view, "many")); // listed by the scan: no wait
+        QCOMPARE(view.breadcrumb().size(), 1);
+        QCOMPARE(view.sortedChildren().size(), 30);
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (30 of 38 items)"));
+
+        // An item gone to the Trash leaves the count too.
+        f.disk.removeAnalyzerItem(f.path("many/f37"), 137);
+        view.goBack();
+        view.drillInto(childNamed(view, "many"));
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (29 of 37 items)"));
+    }
+
     void rowsAnswerTheKeyboard()
     {
         Fixture f;
