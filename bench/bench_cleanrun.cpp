@@ -7,6 +7,7 @@
 // Last line: "moved=N failed=F seconds=S gio_seconds=G ratio=R".
 
 #include "cleanup/CleaningRun.h"
+#include "cleanup/CleanupCategoryScan.h"
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
 #include "platform/Trash.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     category.checked = true;
     CleaningRun::Snapshot snapshot;
     snapshot.categories = {category};
+    CleanupCategoryScan::recordFolders(snapshot.categories);
     snapshot.trashFiles = Trash::instance().homeTrashFilesPath();
     snapshot.trashInfo = Trash::instance().homeTrashInfoPath();
 

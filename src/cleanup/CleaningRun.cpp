@@ -8,12 +8,27 @@
 #include "platform/AllocatedSize.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
-#include "platform/RawDirectory.h"
+#include "platform/FolderHandle.h"
+#include "platform/SystemError.h"
+
+#include <QByteArrayList>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <optional>
 
 namespace {
+
+constexpr int MaxLoggedFailures = 20;
+
+// A category folder opened for the run: refusal is set when it is not the folder the scan saw.
+struct OpenedFolder {
+    QString path;
+    FolderHandle handle;
+    QString refusal;
+};
+using FolderRef = std::shared_ptr<const OpenedFolder>;
 
 // One item the run will remove, with what it looked like when it was listed.
 struct Action {
@@ -24,6 +39,8 @@ struct Action {
     qint64 listedSize = 0; // a chosen file counts with its preview size
     std::optional<FileStatus> listed;
     QString refusal; // non-empty: the item is not touched and counts as failed
+    FolderRef folder;     // the category folder the item lies in
+    QByteArrayList below; // the item's path components below that folder
 };
 
 QString withoutTrailingSlashes(QString path)
@@ -39,10 +56,31 @@ bool sameItem(const FileStatus &now, const FileStatus &listed)
            && now.size == listed.size && now.modified == listed.modified;
 }
 
-bool insideAny(const QString &path, const QStringList &folders)
+QString changedSinceScan()
 {
-    return std::any_of(folders.cbegin(), folders.cend(),
-                       [&path](const QString &folder) { return CleaningRun::liesInside(path, folder); });
+    return QStringLiteral("changed since the scan");
+}
+
+// The folder by descriptor, never through a link, checked against what the scan saw; nullptr when
+// nothing is there (and nothing was scanned there), so there is nothing to clean.
+FolderRef openScanned(const CleanupCategory &category, const QString &path)
+{
+    auto folder = std::make_shared<OpenedFolder>();
+    folder->path = withoutTrailingSlashes(path);
+    folder->handle = FolderHandle::open(folder->path);
+    const FileStatus scanned = category.scannedFolders.value(path);
+    if (!folder->handle.isOpen()) {
+        const int error = folder->handle.error();
+        if (error == ENOENT)
+            return nullptr;
+        folder->refusal = error == ELOOP || error == ENOTDIR ? changedSinceScan() : SystemError::text(error);
+        return folder;
+    }
+    const FileStatus now = folder->handle.status();
+    if (!scanned.exists || scanned.kind != FileStatus::Kind::Directory || !now.exists || now.device != scanned.device
+        || now.inode != scanned.inode)
+        folder->refusal = changedSinceScan();
+    return folder;
 }
 
 void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &snapshot, QList<Action> &plan)
@@ -52,6 +90,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
     for (const CleanupPreviewEntry &entry : preview)
         listed.insert(entry.path, &entry);
 
+    QHash<QString, FolderRef> folders;
     QStringList chosen = snapshot.chosenPaths.value(category.id).values();
     chosen.sort();
     for (const QString &path : std::as_const(chosen)) {
@@ -62,24 +101,39 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
             action.kind = Action::Kind::EmptyFolder;
             if (!category.paths.contains(path))
                 action.refusal = QStringLiteral("not one of the category's empty folders");
+            plan.append(action);
+            continue;
+        }
+        action.kind = Action::Kind::ChosenFile;
+        const auto base = std::find_if(category.paths.cbegin(), category.paths.cend(), [&path](const QString &folder) {
+            return CleaningRun::liesInside(path, folder);
+        });
+        const CleanupPreviewEntry *entry = listed.value(path);
+        if (base == category.paths.cend()) {
+            action.refusal = QStringLiteral("outside the category's folders");
+        } else if (!entry) {
+            action.refusal = QStringLiteral("not in the category's file list");
         } else {
-            action.kind = Action::Kind::ChosenFile;
-            const CleanupPreviewEntry *entry = listed.value(path);
-            if (!insideAny(path, category.paths))
-                action.refusal = QStringLiteral("outside the category's folders");
-            else if (!entry)
-                action.refusal = QStringLiteral("not in the category's file list");
-            else {
-                action.listedSize = entry->size;
-                FileStatus status;
-                status.exists = true;
-                status.kind = FileStatus::Kind::Regular;
-                status.device = entry->device;
-                status.inode = entry->inode;
-                status.size = entry->size;
-                status.modified = entry->modified;
-                action.listed = status;
-            }
+            auto folder = folders.constFind(*base);
+            if (folder == folders.cend())
+                folder = folders.insert(*base, openScanned(category, *base));
+            action.folder = *folder;
+            const QString inside = path.mid(withoutTrailingSlashes(*base).size() + 1);
+            for (const QString &part : inside.split(u'/', Qt::SkipEmptyParts))
+                action.below.append(FileName::encode(part));
+            action.listedSize = entry->size;
+            FileStatus status;
+            status.exists = true;
+            status.kind = FileStatus::Kind::Regular;
+            status.device = entry->device;
+            status.inode = entry->inode;
+            status.size = entry->size;
+            status.modified = entry->modified;
+            action.listed = status;
+            if (!action.folder)
+                action.refusal = QStringLiteral("no longer there");
+            else if (!action.folder->refusal.isEmpty())
+                action.refusal = action.folder->refusal;
         }
         plan.append(action);
     }
@@ -99,18 +153,29 @@ void planWhole(const CleanupCategory &category, QList<Action> &plan)
         return;
     }
     for (const QString &folderPath : category.paths) {
-        const QByteArray folderBytes = FileName::encode(withoutTrailingSlashes(folderPath));
-        RawDirectory folder(folderBytes);
-        if (!folder.isOpen())
+        const FolderRef folder = openScanned(category, folderPath);
+        if (!folder)
             continue;
-        RawDirectory::Type type;
-        qsizetype length = 0;
-        while (const char *name = folder.nextEntry(&type, &length)) {
+        if (!folder->refusal.isEmpty()) {
+            // The whole folder stays: what is there now is not what the user saw.
             Action action;
-            action.path = FileName::decode(folderBytes + '/' + QByteArray(name, length));
+            action.path = folder->path;
+            action.refusal = folder->refusal;
+            plan.append(action);
+            continue;
+        }
+        const std::optional<QByteArrayList> names = folder->handle.names();
+        if (!names)
+            continue;
+        const QByteArray folderBytes = FileName::encode(folder->path);
+        for (const QByteArray &name : *names) {
+            Action action;
+            action.path = FileName::decode(folderBytes + '/' + name);
             action.kind = Action::Kind::Entry;
             action.permanent = category.isTrash();
-            action.listed = FileStatus::of(action.path);
+            action.listed = folder->handle.entryStatus(name);
+            action.folder = folder;
+            action.below = {name};
             plan.append(action);
         }
     }
@@ -125,6 +190,23 @@ void planCategory(const CleanupCategory &category, const CleaningRun::Snapshot &
         planWhole(category, plan);
 }
 
+CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
+{
+    CleaningRun::ItemOutcome outcome;
+    outcome.path = action.path;
+    const FileStatus now = FileStatus::of(action.path);
+    if (now.kind == FileStatus::Kind::SymbolicLink || !EmptyFolderSearch::isEmptyFolder(action.path)) {
+        outcome.message = now.exists ? QStringLiteral("no longer an empty folder") : QStringLiteral("no longer there");
+        return outcome;
+    }
+    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path)) {
+        outcome.message = error->message;
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
 CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &trashRemover)
 {
     CleaningRun::ItemOutcome outcome;
@@ -133,29 +215,52 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
         outcome.message = action.refusal;
         return outcome;
     }
+    if (action.kind == Action::Kind::EmptyFolder)
+        return performEmptyFolder(action);
 
-    // Right before acting: the item must still be the one that was listed.
-    const FileStatus now = FileStatus::of(action.path);
-    if (action.kind == Action::Kind::EmptyFolder) {
-        if (now.kind == FileStatus::Kind::SymbolicLink || !EmptyFolderSearch::isEmptyFolder(action.path)) {
-            outcome.message = now.exists ? QStringLiteral("no longer an empty folder") : QStringLiteral("no longer there");
+    // Down from the category folder by descriptors, so no component of the path can be swapped under the run.
+    const QString gone = QStringLiteral("no longer there");
+    if (!action.folder || action.below.isEmpty() || !action.listed) {
+        outcome.message = gone;
+        return outcome;
+    }
+    std::optional<FolderHandle> descended;
+    for (qsizetype i = 0; i + 1 < action.below.size(); ++i) {
+        FolderHandle next = (descended ? *descended : action.folder->handle).child(action.below.at(i));
+        if (!next.isOpen()) {
+            outcome.message = next.error() == ENOENT ? gone : QStringLiteral("changed since it was listed");
             return outcome;
         }
-    } else if (!action.listed || !sameItem(now, *action.listed)) {
-        outcome.message = now.exists ? QStringLiteral("changed since it was listed") : QStringLiteral("no longer there");
+        descended = std::move(next);
+    }
+    const FolderHandle &parent = descended ? *descended : action.folder->handle;
+    const QByteArray &name = action.below.constLast();
+
+    // Right before acting: the item must still be the one that was listed.
+    const FileStatus now = parent.entryStatus(name);
+    if (!sameItem(now, *action.listed)) {
+        outcome.message = now.exists ? QStringLiteral("changed since it was listed") : gone;
         return outcome;
     }
 
-    const qint64 bytes = action.kind == Action::Kind::ChosenFile ? action.listedSize : AllocatedSize::of(action.path);
+    const qint64 bytes =
+            action.kind == Action::Kind::ChosenFile ? action.listedSize : AllocatedSize::at(parent.descriptor(), name);
     if (action.permanent) {
-        const TreeRemover::Outcome removed = trashRemover.remove(action.path);
+        const TreeRemover::Outcome removed = trashRemover.remove(parent.descriptor(), name, action.path);
         if (!removed.ok) {
             outcome.message = removed.message;
             return outcome;
         }
-    } else if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path)) {
-        outcome.message = error->message;
-        return outcome;
+    } else {
+        // The Trash moves by path: that path must still lead to this very item.
+        if (!sameItem(FileStatus::of(action.path), now)) {
+            outcome.message = QStringLiteral("changed since it was listed");
+            return outcome;
+        }
+        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path)) {
+            outcome.message = error->message;
+            return outcome;
+        }
     }
     outcome.ok = true;
     outcome.bytes = bytes;
@@ -228,6 +333,15 @@ void CleaningRun::record(const Result &result)
         QStringLiteral("Smart Cleanup: %1 categories, %2 bytes").arg(result.categoryCount).arg(result.bytesRemoved));
     if (!result.success())
         AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1 items could not be removed").arg(result.failedCount));
+    // Each reason, so a diagnostics copy tells what stayed and why; a long run names its first few.
+    int named = 0;
+    for (const ItemOutcome &outcome : result.outcomes) {
+        if (outcome.ok)
+            continue;
+        if (++named > MaxLoggedFailures)
+            break;
+        AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1: %2").arg(outcome.path, outcome.message));
+    }
     HistoryService::shared().record(HistoryEntry::make(HistoryEntry::Kind::Cleanup, historyTitle(result.categoryCount),
                                                        {}, result.bytesRemoved, result.success(),
                                                        result.categoryNames.join(QLatin1String(", "))));

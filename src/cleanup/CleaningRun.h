@@ -2,9 +2,11 @@
 
 // One cleaning run over a snapshot of the chosen categories. The Trash's entries are listed and
 // deleted for good first, before anything else moves there; every other item goes to the Trash. Each
-// item must lie inside its category's folders (or be one of its empty folders) and is re-checked right
-// before it is touched: the same device, inode, size and modification time as listed, an empty folder
-// still empty by the search's rule. Bytes count what was really removed. Blocking; call on a worker.
+// category folder is opened by descriptor and must still be the folder the scan saw, else nothing in it
+// is touched; items are reached from it by descriptors, never through a link. Each item must lie inside
+// its category's folders (or be one of its empty folders) and is re-checked right before it is touched:
+// the same device, inode, size and modification time as listed, an empty folder still empty by the
+// search's rule. Bytes count what was really removed. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
 

@@ -24,6 +24,8 @@ QList<CleanupCategory> CleanupCategory::buildDefaults(const KnownFolders &folder
     const QStringList roots = CleanupCategoryTable::emptyFolderRoots(folders);
     // The folder walk needs no child process: it runs while the probes wait on theirs.
     std::thread search([&emptyFolders, &roots] { emptyFolders = findEmptyFolders(roots, EmptyFolderMaxDepth); });
+    // Before measuring: a folder swapped after this look makes the run refuse it, never act on what came.
+    CleanupCategoryScan::recordFolders(rows);
     CleanupCategoryScan::measure(rows, job);
     search.join();
     if (!emptyFolders.isEmpty())

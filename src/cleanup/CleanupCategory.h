@@ -5,8 +5,10 @@
 // (a worker), keeps no state and hands the work to one stage class.
 
 #include "cleanup/CleanupPreviewEntry.h"
+#include "platform/FileStatus.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,8 @@ public:
     QString description;
     QString icon;
     QStringList paths;
+    // Each existing folder of paths as the scan saw it: a run acts on a folder only while it is that one.
+    QHash<QString, FileStatus> scannedFolders;
     qint64 size = 0;      // bytes; for "empty-folders" the number of folders
     qint64 fileCount = 0; // for "empty-folders" the number of folders
     bool safe = false;

@@ -248,6 +248,8 @@ void CleanupCategoryCard::refresh()
     m_check->setEnabled(!locked);
     m_check->setAccessibleName(category->name);
     m_fileList->setAccessibleName(category->name + QLatin1String(" files"));
+    // Five cards offer the same two buttons: the category tells them apart.
+    m_reveal->setAccessibleName(CleanupTexts::revealLabel() + QLatin1String(", ") + category->name);
     m_name->setText(category->name);
     m_description->setText(category->description);
     m_size->setText(formatBytes(category->size));
@@ -273,7 +275,8 @@ void CleanupCategoryCard::refresh()
     const bool expanded = m_model.isExpanded(m_id);
     m_chevron->setIcon(SymbolIcon::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
                                         Theme::textMuted()));
-    m_chevron->setAccessibleName(expanded ? QStringLiteral("Collapse file preview") : QStringLiteral("Expand file preview"));
+    m_chevron->setAccessibleName((expanded ? QStringLiteral("Collapse file preview") : QStringLiteral("Expand file preview"))
+                                 + QLatin1String(", ") + category->name);
     m_preview->setVisible(expanded);
     update();
     if (!expanded)

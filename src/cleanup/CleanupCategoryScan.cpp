@@ -76,3 +76,16 @@ QList<CleanupCategory> CleanupCategoryScan::keepAndSort(const QList<CleanupCateg
                      [](const CleanupCategory &a, const CleanupCategory &b) { return a.size > b.size; });
     return kept;
 }
+
+void CleanupCategoryScan::recordFolders(QList<CleanupCategory> &rows)
+{
+    for (CleanupCategory &row : rows) {
+        if (row.isEmptyFolders())
+            continue;
+        for (const QString &path : std::as_const(row.paths)) {
+            const FileStatus status = FileStatus::of(path);
+            if (status.exists)
+                row.scannedFolders.insert(path, status);
+        }
+    }
+}

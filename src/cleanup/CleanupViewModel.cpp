@@ -129,6 +129,13 @@ void CleanupViewModel::cancelScan()
 
 void CleanupViewModel::clearPerCategoryState()
 {
+    // A tick never outlives what it was given for: a category whose chosen files or review go here is
+    // unticked, so a choice of single files can never become the whole category (a cancelled rescan
+    // keeps the old list and its ticks).
+    for (CleanupCategory &category : m_categories) {
+        if (!m_selectedFilePaths.value(category.id).isEmpty() || !category.safe)
+            category.checked = false;
+    }
     m_reviewedUnsafe.clear();
     m_expandedPreviews.clear();
     m_previewFiles.clear();
@@ -378,7 +385,8 @@ void CleanupViewModel::clean()
         return;
     CleaningRun::Snapshot snapshot;
     for (const CleanupCategory &category : std::as_const(m_categories)) {
-        if (!category.checked)
+        // A category that needs a review is cleaned only while it has one.
+        if (!category.checked || isLockedForReview(category.id))
             continue;
         snapshot.categories.append(category);
         snapshot.previews.insert(category.id, m_previewFiles.value(category.id));

@@ -2,6 +2,8 @@
 
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderHandle.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -23,23 +25,30 @@ TrashEntryRemover::TrashEntryRemover(const QString &filesFolder, const QString &
 {
 }
 
-TreeRemover::Outcome TrashEntryRemover::remove(const QString &path) const
+TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByteArray &name, const QString &path) const
 {
-    const TreeRemover::Outcome outcome = TreeRemover::remove(path);
+    const TreeRemover::Outcome outcome = TreeRemover::removeAt(folderDescriptor, name);
     const QString item = withoutTrailingSlashes(path);
-    const QString name = FileSystemService::lastPathComponent(item);
-    if (!outcome.ok || m_filesFolder.isEmpty() || item != m_filesFolder + u'/' + name)
+    const QString entryName = FileSystemService::lastPathComponent(item);
+    if (!outcome.ok || m_filesFolder.isEmpty() || item != m_filesFolder + u'/' + entryName
+        || FileName::encode(entryName) != name)
         return outcome;
 
-    QFile::remove(m_infoFolder + u'/' + name + QLatin1String(".trashinfo"));
+    // Only the entry's own .trashinfo, never through a link.
+    const FolderHandle info = FolderHandle::open(m_infoFolder);
+    const QByteArray infoName = name + ".trashinfo";
+    if (info.entryStatus(infoName).kind == FileStatus::Kind::Regular)
+        TreeRemover::removeAt(info.descriptor(), infoName);
 
     const QString sizesPath = m_infoFolder.section(u'/', 0, -2) + QLatin1String("/directorysizes");
+    if (FileStatus::of(sizesPath).kind != FileStatus::Kind::Regular)
+        return outcome;
     QFile sizes(sizesPath);
     if (!sizes.open(QIODevice::ReadOnly))
         return outcome;
     const QByteArray text = sizes.readAll();
     sizes.close();
-    const QByteArray kept = withoutDirectorySizesLine(text, FileName::encode(name));
+    const QByteArray kept = withoutDirectorySizesLine(text, name);
     if (kept.size() == text.size())
         return outcome;
     QSaveFile rewritten(sizesPath);

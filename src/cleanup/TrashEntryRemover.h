@@ -2,7 +2,8 @@
 
 // Deletes items of the home Trash for good. An entry files/NAME takes its info/NAME.trashinfo and its
 // line in the Trash's directorysizes cache along, so no file manager lists a ghost afterwards; an item
-// deeper inside files/ is just removed. Links are never followed. Blocking; any thread.
+// deeper inside files/ is just removed. Links are never followed and no other file system is entered.
+// Blocking; any thread.
 
 #include "platform/TreeRemover.h"
 
@@ -14,7 +15,8 @@ class TrashEntryRemover
 public:
     TrashEntryRemover(const QString &filesFolder, const QString &infoFolder);
 
-    TreeRemover::Outcome remove(const QString &path) const;
+    // name is the entry of the folder open at folderDescriptor that path names.
+    TreeRemover::Outcome remove(int folderDescriptor, const QByteArray &name, const QString &path) const;
 
     // directorysizes text without the lines of the entry name (lines read "size mtime percent-encoded-name").
     static QByteArray withoutDirectorySizesLine(const QByteArray &text, const QByteArray &name);

@@ -637,13 +637,17 @@ void DiskAnalyzerView::showContextMenu(int row, const QPoint &globalPos)
 
 namespace {
 
-// Re-checked right before the move: the row may describe an item that was replaced since the scan.
-std::optional<FileError> changedSinceScan(const QString &path, bool isDirectory, qint64 size)
+// Re-checked right before the move: the row may describe an item that was replaced since the scan. It
+// must be the very item scanned (device and inode), and a file also unchanged (size and modification time).
+std::optional<FileError> changedSinceScan(const FileEntry &scanned)
 {
-    const FileStatus now = FileStatus::of(path);
+    const FileStatus now = FileStatus::of(scanned.path);
     if (!now.exists)
         return FileError::posix(now.error);
-    if (now.isDirectory() != isDirectory || (!isDirectory && now.size != size))
+    const bool sameItem = now.isDirectory() == scanned.isDirectory && now.device == scanned.device
+                          && now.inode == scanned.inode;
+    const bool sameFile = scanned.isDirectory || (now.size == scanned.size && now.modified == scanned.modified);
+    if (!sameItem || !sameFile)
         return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
     return std::nullopt;
 }
@@ -658,9 +662,10 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     m_isTrashing = true;
     const QPointer<DiskService> disk = MainThread::guard(&m_disk);
     const QPointer<DiskAnalyzerView> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([disk, self, path = entry.path, size = entry.size,
-                                                  isDirectory = entry.isDirectory] {
-        std::optional<FileError> error = changedSinceScan(path, isDirectory, size);
+    FileEntry scanned = entry;
+    scanned.children.reset(); // the item alone is checked; its subtree stays with the page
+    JobPools::blocking().start(QRunnable::create([disk, self, scanned, path = entry.path, size = entry.size] {
+        std::optional<FileError> error = changedSinceScan(scanned);
         if (!error)
             error = FileSystemService::shared().moveToTrash(path);
         // The tree learns of the move even when the page has gone meanwhile.
@@ -745,8 +750,11 @@ void DiskAnalyzerView::refresh()
         m_treemap->setCategories(blocks);
     m_treemap->setOnTap([this, children](const StorageCategory &block) { tapBlock(block, children); });
 
-    m_contentsTitle->setText(QStringLiteral("CONTENTS (") + QString::number(children.size())
-                             + QStringLiteral(" items)"));
+    // A folder of more than 30 items lists its largest 30: the header says so.
+    const qsizetype held = current ? std::max(current->itemCount, children.size()) : children.size();
+    m_contentsTitle->setText(held > children.size()
+                                 ? QStringLiteral("CONTENTS (%1 of %2 items)").arg(children.size()).arg(held)
+                                 : QStringLiteral("CONTENTS (%1 items)").arg(children.size()));
     const bool nested = !m_breadcrumb.isEmpty();
     m_parentRow->setVisible(nested);
     m_parentDivider->setVisible(nested);

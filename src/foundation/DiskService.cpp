@@ -290,8 +290,14 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
 {
     if (!force && m_analyzerLastScannedPath == path && m_analyzerRoot && isFresh(m_lastAnalyzerScan))
         return;
-    if (m_isScanningAnalyzer)
-        return;
+    if (m_isScanningAnalyzer) {
+        // The running scan already answers a request for its own folder.
+        if (path == m_analyzerJobPath)
+            return;
+        // Another folder supersedes it: its probes end, and its tree is dropped by generation.
+        if (m_analyzerJob != 0)
+            cancelProbes(ProbeContext::Generic, m_analyzerJob);
+    }
 
     // A scan without access still runs and counts what it can read; the page's banner explains the gap.
     FDAService &access = m_accessService ? *m_accessService : FDAService::shared();
@@ -304,6 +310,7 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
     const int generation = ++m_analyzerScanGeneration;
     const quint64 job = ProcessRegistry::newJobToken();
     m_analyzerJob = job;
+    m_analyzerJobPath = path;
     m_isScanningAnalyzer = true;
     m_analyzerRoot.reset();
     m_analyzerScanPath = path;

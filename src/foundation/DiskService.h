@@ -86,7 +86,8 @@ public:
     // stop a running analyzer scan.
     void cancelStorageBreakdown();
     void cancelLargestDirectories();
-    // A request for another path, or a forced one, while a scan runs is dropped.
+    // While a scan runs, a request for its own path (forced or not) is dropped; one for another path
+    // supersedes it: the running scan's probes end and only the new scan publishes.
     void scanAnalyzer(const QString &path, bool force);
     // Ends the scan's own probes; the flag clears at once and the partial tree follows shortly.
     void cancelAnalyzerScan();
@@ -192,4 +193,5 @@ private:
     quint64 m_storageJob = 0;
     quint64 m_largestDirsJob = 0;
     quint64 m_analyzerJob = 0;
+    QString m_analyzerJobPath; // what the running scan measures; pages may point analyzerScanPath elsewhere
 };

@@ -3,6 +3,7 @@
 // One node of a scanned folder tree: size is everything below it. children is absent for files and for
 // folders that were not opened (depth limit, unlistable, stopped); else at most 30, largest first.
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -17,6 +18,12 @@ struct FileEntry {
     qint64 size = 0;
     bool isDirectory = false;
     std::optional<QList<FileEntry>> children;
+    // The item itself as the scan saw it, so an action can tell it still is that item.
+    quint64 device = 0;
+    quint64 inode = 0;
+    QDateTime modified{};
+    // For a listed folder: the entries it held, of which children keeps the largest 30.
+    qsizetype itemCount = 0;
 };
 
 Q_DECLARE_METATYPE(FileEntry)

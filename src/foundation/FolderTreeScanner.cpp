@@ -2,6 +2,7 @@
 
 #include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
+#include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 
 #include <QSemaphore>
@@ -29,8 +30,10 @@ struct FolderTreeScanner::Node {
     qsizetype probe = -1; // index into the probe table, for a folder at the depth limit
     bool listed = false;
     qint64 settledTotal = 0; // sizes of the children that need no probe, also of those dropped early
+    qsizetype entryCount = 0; // every child listed, also those dropped
     std::vector<Node> children;
     qsizetype order = 0;
+    FileStatus status; // what the listing saw of the item itself
 };
 
 FolderTreeScanner::FolderTreeScanner(const std::atomic<bool> &stop, SizeProbe probe, BatchProbe batch,
@@ -53,6 +56,7 @@ FileEntry FolderTreeScanner::scan(const QString &path, int depth, int maxDepth)
     m_probeParents.clear();
     m_probeSizes.clear();
     Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, {});
+    root.status = FileStatus::of(path);
     runProbes();
     return finish(root);
 }
@@ -94,9 +98,11 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
             child.size = entry.status.size;
         }
         child.order = order++;
+        child.status = entry.status;
         const bool waits = child.probe >= 0 || child.listed;
         (waits ? node.children : settled).push_back(std::move(child));
     }
+    node.entryCount = order;
     // Of the children whose size is already known only the largest MaxChildren can make the final cut;
     // the rest count in the total only, which keeps a folder of a million files small while probes run.
     auto bySize = [](const Node &a, const Node &b) { return a.size != b.size ? a.size > b.size : a.order < b.order; };
@@ -168,6 +174,9 @@ void FolderTreeScanner::runProbes()
 FileEntry FolderTreeScanner::finish(const Node &node) const
 {
     FileEntry entry{QUuid::createUuid(), node.name, node.path, node.size, node.isDirectory, std::nullopt};
+    entry.device = node.status.device;
+    entry.inode = node.status.inode;
+    entry.modified = node.status.modified;
     if (node.probe >= 0) {
         entry.size = m_probeSizes[size_t(node.probe)];
         return entry;
@@ -199,5 +208,6 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
         kept.append(std::move(child.entry));
     entry.size = total;
     entry.children = std::move(kept);
+    entry.itemCount = node.entryCount;
     return entry;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
-// Where one organized file went and where it came from, both absolute. A plain value.
+// Where one organized file went and where it came from, both absolute, and the file as it arrived, so an
+// undo moves back only that very file. A plain value.
+
+#include "foundation/RecordedItem.h"
 
 #include <QString>
 
 struct MovePair {
     QString newPath;
     QString oldPath;
+    RecordedItem moved{};
 
     bool operator==(const MovePair &other) const = default;
 };

@@ -1,6 +1,7 @@
 #include "OrganizeRun.h"
 
 #include "organizer/TildePath.h"
+#include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
 #include "platform/NoReplaceMove.h"
 
@@ -42,7 +43,7 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
             continue;
         ++outcome.moved;
         outcome.bytes += item.file.size;
-        outcome.pairs.append({target, item.file.path});
+        outcome.pairs.append({target, item.file.path, RecordedItem::of(target)});
     }
     return outcome;
 }
@@ -51,7 +52,8 @@ UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs)
 {
     UndoOutcome outcome;
     for (const MovePair &pair : pairs) {
-        const bool restored = NoReplaceMove::exists(pair.newPath) && !NoReplaceMove::exists(pair.oldPath)
+        // Whatever has the name now may be another file: only the one that was moved goes back.
+        const bool restored = pair.moved.matches(FileStatus::of(pair.newPath)) && !NoReplaceMove::exists(pair.oldPath)
             && LocalFiles::makeFolderPath(parentFolder(pair.oldPath)) == 0
             && NoReplaceMove::move(pair.newPath, pair.oldPath).ok;
         ++(restored ? outcome.restored : outcome.notRestored);

@@ -31,8 +31,8 @@ public:
     // its parents first. A failure leaves that file where it was and goes on.
     static OrganizeOutcome organize(const QList<OrganizeItem> &items, const QString &home);
 
-    // Moves each pair back, in move order, only when the moved item is still there and nothing has
-    // taken its old place; the old folder is made again when it has gone.
+    // Moves each pair back, in move order, only when the very item moved is still there unchanged and
+    // nothing has taken its old place; the old folder is made again when it has gone.
     static UndoOutcome undo(const QList<MovePair> &pairs);
 
     static QString logLine(const OrganizeOutcome &outcome);

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/LocalFiles.h"
+#include "platform/MountBoundary.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/SystemError.h"
 
@@ -281,6 +282,21 @@ Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray 
     return exhausted;
 }
 
+// An item that is where a disk is mounted, or a folder with a mount point anywhere below it: a rename
+// would carry the mounted file system into the Trash, and emptying the Trash would then delete it.
+bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &status, quint64 folderDevice)
+{
+    if (MountBoundary::isForeign(status, folderDevice, {}))
+        return true;
+    return S_ISDIR(status.stx_mode) && !MountBoundary::mountPointsAtOrBelow(absolute).isEmpty();
+}
+
+int lookAt(const QByteArray &path, int flags, struct statx *status)
+{
+    const int result = ::statx(AT_FDCWD, path.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
+    return result == 0 ? 0 : errno;
+}
+
 } // namespace
 
 // Where an item on device goes: the home Trash on the home's file system, else the Trash at the top
@@ -413,21 +429,19 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
     const ItemPath item = resolveItem(FileName::encode(path), false);
     if (item.error == EINVAL)
         return failure(EINVAL, trashMessage(path, QStringLiteral("this is not an item that can be moved")));
-    struct stat status;
-    const int code = item.error ? item.error : ::lstat(item.absolute.constData(), &status) == 0 ? 0 : errno;
+    struct statx status {};
+    const int code = item.error ? item.error : lookAt(item.absolute, AT_SYMLINK_NOFOLLOW, &status);
     if (code == ENOENT || code == ENOTDIR)
         return failure(ENOENT, trashMessage(path, QStringLiteral("it no longer exists")));
     if (code != 0)
         return failure(code, trashMessage(path, SystemError::text(code)));
-    struct stat folderStatus;
-    if (::stat(item.folder.constData(), &folderStatus) != 0) {
-        const int statError = errno;
+    struct statx folderStatus {};
+    if (const int statError = lookAt(item.folder, 0, &folderStatus))
         return failure(statError, trashMessage(path, SystemError::text(statError)));
-    }
-    if (folderStatus.st_dev != status.st_dev)
-        return failure(EBUSY, trashMessage(path, QStringLiteral("it is where a disk is mounted")));
+    if (holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus)))
+        return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
 
-    const Target target = targetFor(path, item.folder, item.absolute, status.st_dev);
+    const Target target = targetFor(path, item.folder, item.absolute, dev_t(MountBoundary::deviceOf(status)));
     if (target.root.isEmpty())
         return failure(target.error, target.message);
 
@@ -461,6 +475,14 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     dev_t device = 0;
     if (!itemDevice(item.absolute, item.folder, &device)) {
         reservation.message = trashMessage(originalPath, SystemError::text(errno));
+        return reservation;
+    }
+    // An item the user can look at is held to the same rule as the user's own moves.
+    struct statx status {};
+    struct statx folderStatus {};
+    if (lookAt(item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0 && lookAt(item.folder, 0, &folderStatus) == 0
+        && holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
+        reservation.message = trashMessage(originalPath, QStringLiteral("it holds another file system"));
         return reservation;
     }
     const Target target = targetFor(originalPath, item.folder, item.absolute, device);

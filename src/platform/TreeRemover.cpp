@@ -1,6 +1,6 @@
 #include "TreeRemover.h"
 
-#include "platform/FileName.h"
+#include "platform/MountBoundary.h"
 #include "platform/SystemError.h"
 
 #include <QByteArrayList>
@@ -13,18 +13,22 @@
 
 namespace {
 
-bool ownedByUser(const struct stat &status)
+constexpr int Foreign = EXDEV;
+
+int look(int folder, const char *name, struct statx *status)
 {
-    return status.st_uid == ::geteuid();
+    return ::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status) == 0
+               ? 0
+               : errno;
 }
 
-// Removes name inside the open folder parent; 0 or the errno of the first failure.
-int removeEntry(int parent, const char *name)
+// Removes name inside the open folder parent, which status describes; 0 or the errno of the first failure.
+// Another file system met on the way stops the whole walk at once.
+int removeEntry(int parent, const char *name, const struct statx &status, quint64 device)
 {
-    struct stat status {};
-    if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? 0 : errno;
-    if (!S_ISDIR(status.st_mode)) {
+    if (MountBoundary::isForeign(status, device, {}))
+        return Foreign;
+    if (!S_ISDIR(status.stx_mode)) {
         if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT)
             return 0;
         return errno;
@@ -32,12 +36,19 @@ int removeEntry(int parent, const char *name)
 
     // Without write and search rights on a folder its entries cannot be listed or unlinked.
     const mode_t needed = S_IRWXU;
-    if (ownedByUser(status) && (status.st_mode & needed) != needed)
-        ::fchmodat(parent, name, (status.st_mode & 07777) | needed, 0);
+    if (status.stx_uid == ::geteuid() && (status.stx_mode & needed) != needed)
+        ::fchmodat(parent, name, (status.stx_mode & 07777) | needed, 0);
 
     const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
-        return errno;
+        return errno == ENOENT ? 0 : errno;
+    // The folder opened must be the one looked at: a mount or a swap in between would show here.
+    struct statx opened {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_INO, &opened) != 0
+        || MountBoundary::deviceOf(opened) != MountBoundary::deviceOf(status) || opened.stx_ino != status.stx_ino) {
+        ::close(descriptor);
+        return Foreign;
+    }
     DIR *folder = ::fdopendir(descriptor);
     if (!folder) {
         const int error = errno;
@@ -54,7 +65,16 @@ int removeEntry(int parent, const char *name)
     }
     int firstError = 0;
     for (const QByteArray &child : std::as_const(names)) {
-        const int error = removeEntry(::dirfd(folder), child.constData());
+        struct statx childStatus {};
+        int error = look(::dirfd(folder), child.constData(), &childStatus);
+        if (error == 0)
+            error = removeEntry(::dirfd(folder), child.constData(), childStatus, device);
+        else if (error == ENOENT)
+            error = 0;
+        if (error == Foreign) {
+            ::closedir(folder);
+            return Foreign;
+        }
         if (error != 0 && firstError == 0)
             firstError = error;
     }
@@ -66,38 +86,51 @@ int removeEntry(int parent, const char *name)
     return errno;
 }
 
+TreeRemover::Outcome failure(int code)
+{
+    TreeRemover::Outcome outcome;
+    outcome.errorCode = code;
+    outcome.message = code == Foreign ? TreeRemover::foreignFileSystemText() : SystemError::text(code);
+    return outcome;
+}
+
 } // namespace
 
-TreeRemover::Outcome TreeRemover::remove(const QString &path)
+QString TreeRemover::foreignFileSystemText()
 {
-    Outcome outcome;
-    QByteArray bytes = FileName::encode(path);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    const qsizetype slash = bytes.lastIndexOf('/');
-    const QByteArray name = slash < 0 ? bytes : bytes.mid(slash + 1);
-    const QByteArray parentPath = slash < 0 ? QByteArray(".") : (slash == 0 ? QByteArray("/") : bytes.left(slash));
-    if (name.isEmpty() || name == "." || name == "..") {
-        outcome.errorCode = EINVAL;
-        outcome.message = SystemError::text(EINVAL);
-        return outcome;
+    return QStringLiteral("it holds another file system");
+}
+
+TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return failure(EINVAL);
+    struct statx top {};
+    struct statx folder {};
+    if (const int error = look(folderDescriptor, name.constData(), &top)) {
+        if (error != ENOENT)
+            return failure(error);
+        Outcome gone;
+        gone.ok = true;
+        return gone;
     }
-    const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) {
-        outcome.errorCode = errno;
-        if (outcome.errorCode == ENOENT) {
-            outcome.ok = true;
-            outcome.errorCode = 0;
-        } else {
-            outcome.message = SystemError::text(outcome.errorCode);
-        }
-        return outcome;
+    if (const int error = look(folderDescriptor, ".", &folder))
+        return failure(error);
+    // The item itself may be where a disk is mounted; a folder may hold such a place anywhere below.
+    const quint64 device = MountBoundary::deviceOf(top);
+    if (MountBoundary::isForeign(top, MountBoundary::deviceOf(folder), {}))
+        return failure(Foreign);
+    if (S_ISDIR(top.stx_mode)) {
+        const QByteArray folderPath = MountBoundary::pathOf(folderDescriptor);
+        if (!folderPath.isEmpty()
+            && !MountBoundary::mountPointsAtOrBelow(folderPath == "/" ? '/' + name : folderPath + '/' + name)
+                        .isEmpty())
+            return failure(Foreign);
     }
-    const int error = removeEntry(parent, name.constData());
-    ::close(parent);
-    outcome.ok = error == 0;
-    outcome.errorCode = error;
+    const int error = removeEntry(folderDescriptor, name.constData(), top, device);
     if (error != 0)
-        outcome.message = SystemError::text(error);
-    return outcome;
+        return failure(error);
+    Outcome removed;
+    removed.ok = true;
+    return removed;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// Deletes one item for good. No symbolic link is ever followed: a link is removed, never its target,
-// and folders are emptied depth first through descriptors. A folder the user owns but cannot write or
-// enter is made writable first, so a read-only tree (a package cache) still goes. Blocking; any thread.
+// Deletes one item for good, relative to an open folder. No symbolic link is ever followed (a link is
+// removed, never its target) and no other file system is ever entered: an item that is, or holds, a
+// mount point is refused, and a walk that meets one stops there. Folders are emptied depth first through
+// descriptors; one the user owns but cannot write or enter is made writable first, so a read-only tree
+// (a package cache) still goes. Blocking; any thread.
 
+#include <QByteArray>
 #include <QString>
 
 class TreeRemover
@@ -11,10 +14,12 @@ class TreeRemover
 public:
     struct Outcome {
         bool ok = false;
-        int errorCode = 0; // errno of the first failure
+        int errorCode = 0; // errno of the first failure; EXDEV for another file system
         QString message;
     };
 
-    // Nothing at the path counts as removed.
-    static Outcome remove(const QString &path);
+    // name is one entry of the folder open at folderDescriptor; nothing there counts as removed.
+    static Outcome removeAt(int folderDescriptor, const QByteArray &name);
+
+    static QString foreignFileSystemText();
 };

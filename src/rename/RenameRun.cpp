@@ -1,6 +1,7 @@
 #include "RenameRun.h"
 
 #include "foundation/FileSystemService.h"
+#include "platform/FileStatus.h"
 
 RenameRunResult RenameRun::rename(
         const QString &folder, const QList<RenamePair> &pairs, const CaseOnlyRename::Calls &calls)
@@ -14,7 +15,7 @@ RenameRunResult RenameRun::rename(
         }
         if (CaseOnlyRename::rename(join(folder, pair.original), join(folder, pair.renamed), calls).ok) {
             ++result.done;
-            result.record.append({pair.renamed, pair.original});
+            result.record.append({pair.renamed, pair.original, RecordedItem::of(join(folder, pair.renamed))});
         } else {
             ++result.failed;
         }
@@ -30,7 +31,10 @@ RenameRunResult RenameRun::undo(
     // Last first: a name a later rename took is freed before an earlier entry
     // wants it back.
     for (auto entry = record.crbegin(); entry != record.crend(); ++entry) {
-        if (CaseOnlyRename::rename(join(folder, entry->newName), join(folder, entry->oldName), calls).ok)
+        // Another item may carry the new name by now; it keeps it.
+        const QString current = join(folder, entry->newName);
+        if (entry->renamed.matches(FileStatus::of(current))
+            && CaseOnlyRename::rename(current, join(folder, entry->oldName), calls).ok)
             ++result.done;
         else
             ++result.failed;

@@ -1,18 +1,22 @@
 #include "CleanupHome.h"
+#include "FakeMountTable.h"
 #include "MemoryLogSink.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleaningRun.h"
+#include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/HistoryService.h"
+#include "platform/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +28,9 @@ CleanupCategory categoryOf(const QString &id, const QStringList &paths, bool saf
     category.paths = paths;
     category.safe = safe;
     category.checked = true;
-    return category;
+    QList<CleanupCategory> scanned{category};
+    CleanupCategoryScan::recordFolders(scanned);
+    return scanned.constFirst();
 }
 
 QStringList entriesOf(const QString &folder)
@@ -212,6 +218,94 @@ private Q_SLOTS:
         QCOMPARE(result.removedCount, 0);
         QCOMPARE(result.failedCount, 5);
         QVERIFY(run.home.trash.requestedPaths().isEmpty());
+    }
+
+    void swappedCategoryFolderIsLeftWhole_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("asLink");
+        QTest::newRow("Trash files become a link") << "trash" << ".local/share/Trash/files" << true;
+        QTest::newRow("Trash files become another folder") << "trash" << ".local/share/Trash/files" << false;
+        QTest::newRow("cache becomes a link") << "browser-cache" << ".cache/google-chrome" << true;
+        QTest::newRow("cache becomes another folder") << "browser-cache" << ".cache/google-chrome" << false;
+    }
+
+    void swappedCategoryFolderIsLeftWhole()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, folder);
+        QFETCH(bool, asLink);
+        Run run;
+        run.home.tree.file(folder + "/scanned", 10);
+        const QString precious = run.home.tree.file("precious/one", 5);
+        run.home.tree.file("precious/two", 5);
+        run.snapshot.categories = {categoryOf(id, {run.home.path(folder)}, id != "trash")};
+
+        // After the scan the folder goes aside and something else takes its name.
+        const QString path = run.home.path(folder);
+        QVERIFY(QDir().rename(path, path + ".aside"));
+        if (asLink)
+            QVERIFY(!run.home.tree.link(folder, run.home.path("precious")).isEmpty());
+        else
+            QVERIFY(!run.home.tree.file(folder + "/new", 5).isEmpty());
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.outcomes.constFirst().path, path);
+        QCOMPARE(result.outcomes.constFirst().message, "changed since the scan");
+        QCOMPARE(entriesOf(run.home.path("precious")), QStringList({"one", "two"}));
+        QCOMPARE(entriesOf(path), asLink ? QStringList({"one", "two"}) : QStringList({"new"}));
+        QVERIFY(QFile::exists(path + ".aside/scanned"));
+        QVERIFY(run.home.trash.requestedPaths().isEmpty());
+        QVERIFY(QFile::exists(precious));
+    }
+
+    void chosenFileIsReachedWithoutLinks()
+    {
+        // A chosen file's folder inside the Trash is swapped for a link to a folder holding another name of
+        // the very same file: following the link would delete that other name.
+        Run run;
+        const QString chosen = run.home.tree.file(".local/share/Trash/files/dir/a", 10);
+        CleanupCategory trash = categoryOf("trash", {run.home.trashFiles()}, false);
+        run.snapshot.categories = {trash};
+        run.choose(trash, {"a"});
+        const QString mine = run.home.path("precious/a");
+        QVERIFY(!run.home.tree.folder("precious").isEmpty());
+        QVERIFY(::link(FileName::encode(chosen).constData(), FileName::encode(mine).constData()) == 0);
+        QVERIFY(QDir().rename(run.home.path(".local/share/Trash/files/dir"),
+                              run.home.path(".local/share/Trash/files/aside")));
+        QVERIFY(!run.home.tree.link(".local/share/Trash/files/dir", run.home.path("precious")).isEmpty());
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 1);
+        QVERIFY(QFile::exists(mine));
+        QVERIFY(QFile::exists(run.home.path(".local/share/Trash/files/aside/a")));
+    }
+
+    void trashEntryHoldingAMountStays()
+    {
+        Run run;
+        const QString onDisk = run.home.tree.file(".local/share/Trash/files/project/backup-disk/data", 4000);
+        const QString beside = run.home.tree.file(".local/share/Trash/files/project/notes", 10);
+        run.home.tree.file(".local/share/Trash/files/other", 10);
+        const QString disk = run.home.path(".local/share/Trash/files/project/backup-disk");
+        const QByteArray mountPoint = LocalFiles::canonicalPath(FileName::encode(disk));
+        const FakeMountTable table({mountPoint});
+        run.snapshot.categories = {categoryOf("trash", {run.home.trashFiles()}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.failedCount, 1);
+        const auto failed = std::find_if(result.outcomes.cbegin(), result.outcomes.cend(),
+                                         [](const CleaningRun::ItemOutcome &outcome) { return !outcome.ok; });
+        QCOMPARE(failed->path, run.home.path(".local/share/Trash/files/project"));
+        QCOMPARE(failed->message, "it holds another file system");
+        QCOMPARE(FixtureTree::contents(onDisk).size(), 4000);
+        QVERIFY(QFile::exists(beside));
+        QCOMPARE(entriesOf(run.home.trashFiles()), QStringList({"project"}));
     }
 
     void onlyItemsInsideTheCategoryAreRemoved()

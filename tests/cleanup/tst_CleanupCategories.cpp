@@ -223,6 +223,21 @@ private Q_SLOTS:
         QCOMPARE(namesOf(entries), QStringList({"b", "a"}));
         QCOMPARE(entries.at(1).size, 0);
     }
+
+    void scanRecordsEachFolderItMeasures()
+    {
+        CleanupHome home;
+        home.tree.file(".cache/yarn/x", 10);
+        home.sizes.setSize(home.path(".cache/yarn"), 4096);
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        const CleanupCategory *npm = find(rows, "npm-cache");
+        QVERIFY(npm);
+        const FileStatus now = FileStatus::of(home.path(".cache/yarn"));
+        const FileStatus scanned = npm->scannedFolders.value(home.path(".cache/yarn"));
+        QVERIFY(scanned.isDirectory());
+        QCOMPARE(scanned.device, now.device);
+        QCOMPARE(scanned.inode, now.inode);
+    }
 };
 
 QUILLMERE_TEST(CleanupCategoriesTest)

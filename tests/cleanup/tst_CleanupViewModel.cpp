@@ -239,6 +239,43 @@ private Q_SLOTS:
         QVERIFY(scanned.model.selectedFilePaths().isEmpty());
     }
 
+    void aCancelledRescanNeverWidensAChoice_data()
+    {
+        QTest::addColumn<bool>("singleFiles");
+        QTest::newRow("single Trash files chosen") << true;
+        QTest::newRow("Trash ticked whole after its review") << false;
+    }
+
+    void aCancelledRescanNeverWidensAChoice()
+    {
+        QFETCH(bool, singleFiles);
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        model.setReviewed("trash", true);
+        if (singleFiles) {
+            QVERIFY(scanned.loadPreview("trash"));
+            model.toggleFile("trash", scanned.home.path(".local/share/Trash/files/t0"));
+        }
+        model.selectAll();
+        QVERIFY(scanned.checked("trash"));
+        QVERIFY(scanned.checked("npm-cache"));
+
+        model.scan();
+        model.cancelScan();
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+        QVERIFY(!scanned.checked("trash"));
+        QVERIFY(model.isLockedForReview("trash"));
+        QCOMPARE(model.selectedCategoryNames(), QStringList{"npm / yarn Cache"});
+
+        QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+        model.clean();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(QFile::exists(scanned.home.path(".local/share/Trash/files/t0")));
+        QVERIFY(QFile::exists(scanned.home.path(".local/share/Trash/files/t1")));
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+    }
+
     void cleanRunsOnceClearsAndRescans()
     {
         Scanned scanned;
@@ -248,9 +285,11 @@ private Q_SLOTS:
         model.togglePreview("npm-cache");
         QVERIFY(QTest::qWaitFor([&] { return model.previewFiles().contains("npm-cache"); }, 5000));
 
-        // Refused while a scan runs.
+        // Refused while a scan runs. The rescan took the tick with the chosen files; ticked again meanwhile,
+        // the category keeps it through the stop.
         scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"));
         model.scan();
+        QVERIFY(!scanned.checked("npm-cache"));
         model.toggleCategory("npm-cache");
         model.clean();
         QVERIFY(!model.isCleaning());
@@ -258,7 +297,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
         scanned.home.sizes.setBlocking(scanned.home.path(".cache/yarn"), false);
 
-        model.toggleCategory("npm-cache");
         QVERIFY(QTest::qWaitFor([&] { return !model.selectedFilePaths().value("npm-cache").isEmpty(); }, 5000));
         // The shared history may drop entries whose file a finished test removed, so wait for a new first entry.
         const QList<HistoryEntry> earlier = HistoryService::shared().entries();

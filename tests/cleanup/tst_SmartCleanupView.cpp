@@ -1,6 +1,7 @@
 #include "CleanupHome.h"
 #include "FakeFileViewer.h"
 #include "FakeUrlOpener.h"
+#include "RowRegions.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategoryCard.h"
@@ -297,6 +298,7 @@ private Q_SLOTS:
         }
         QVERIFY(page.model.isCleaning());
         QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(page.view->cleanButton()->isSpinning());
         QVERIFY(page.view->cleanButtonText().startsWith(QStringLiteral("Cleaning\u2026")));
         QVERIFY(finished.wait(10000));
         QCOMPARE(page.home.trash.trashedPaths().size(), 3);
@@ -350,11 +352,12 @@ private Q_SLOTS:
         Page page;
         QVERIFY(page.show());
         CleanupCategoryCard *card = page.card("npm-cache");
-        QCOMPARE(card->previewButton()->accessibleName(), "Expand file preview");
-        QCOMPARE(card->revealButton()->accessibleName(), "Reveal in File Manager");
+        QCOMPARE(card->previewButton()->accessibleName(), "Expand file preview, npm / yarn Cache");
+        QCOMPARE(card->revealButton()->accessibleName(), "Reveal in File Manager, npm / yarn Cache");
+        QCOMPARE(card->revealButton()->toolTip(), "Reveal in File Manager");
         QTest::mouseClick(card->header(), Qt::LeftButton, {}, QPoint(card->header()->width() / 2, 10));
         QVERIFY(page.model.isExpanded("npm-cache"));
-        QCOMPARE(card->previewButton()->accessibleName(), "Collapse file preview");
+        QCOMPARE(card->previewButton()->accessibleName(), "Collapse file preview, npm / yarn Cache");
         QTest::mouseClick(card->previewButton(), Qt::LeftButton);
         QVERIFY(!page.model.isExpanded("npm-cache"));
         QTest::mouseClick(card->revealButton(), Qt::LeftButton);
@@ -378,6 +381,16 @@ private Q_SLOTS:
         QCOMPARE(page.model.selectedFilePaths().value("trash"), QSet<QString>{first});
         page.clickRow("trash", 0, true);
         QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{first}});
+        QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 1);
+
+        // The reveal button names itself; the rest of the row tells the path.
+        CleanupFileListView *list = card->fileList();
+        const QRect rect = list->visualRect(list->model()->index(0, 0));
+        QCOMPARE(RowRegions::toolTipAt(list, CleanupFileListView::revealRect(rect).center()), "Reveal in File Manager");
+        QCOMPARE(RowRegions::toolTipAt(list, rect.center()), first);
+        QCOMPARE(RowRegions::regionNames(list, 0), QStringList{"Reveal in File Manager"});
+        RowRegions::press(list, 0, 0);
+        QCOMPARE(page.viewer.revealedPaths().size(), 2);
         QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 1);
 
         std::unique_ptr<QMenu> chosen(card->fileList()->makeContextMenu(0, nullptr));

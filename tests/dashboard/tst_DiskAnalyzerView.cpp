@@ -19,6 +19,7 @@
 #include "foundation/FileSystemService.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
+#include "platform/FileName.h"
 #include "platform/FileViewer.h"
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
@@ -30,6 +31,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -37,6 +39,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,33 +375,55 @@ private Q_SLOTS:
 
     void anItemChangedSinceTheScanStays_data()
     {
+        QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("change");
-        QTest::newRow("rewritten") << "rewritten";
-        QTest::newRow("replaced by a folder") << "folder";
-        QTest::newRow("gone") << "gone";
+        QTest::newRow("rewritten shorter") << "big.iso" << "rewritten";
+        QTest::newRow("replaced by a folder") << "big.iso" << "folder";
+        QTest::newRow("gone") << "big.iso" << "gone";
+        QTest::newRow("saved anew at the same length") << "big.iso" << "saved anew";
+        QTest::newRow("rewritten in place at the same length") << "big.iso" << "in place";
+        QTest::newRow("folder renamed away and made anew") << "media" << "made anew";
     }
     void anItemChangedSinceTheScanStays()
     {
+        QFETCH(QString, item);
         QFETCH(QString, change);
         Fixture f;
         f.scan();
         DiskAnalyzerView view(f.disk, f.fda);
         view.show();
-        const FileEntry big = childNamed(view, "big.iso");
-        QVERIFY(QFile::remove(f.path("big.iso")));
-        if (change == "rewritten")
-            f.tree.file("root/big.iso", 10);
-        else if (change == "folder")
-            f.tree.folder("root/big.iso");
+        const FileEntry scanned = childNamed(view, item);
+        const QString path = f.path(item);
+        if (change == "saved anew") {
+            // Written beside and renamed over, as editors save: another file of the same length.
+            const QString fresh = f.tree.file("root/big.iso.new", 4000);
+            QVERIFY(::rename(FileName::encode(fresh).constData(), FileName::encode(path).constData()) == 0);
+        } else if (change == "in place") {
+            f.tree.file("root/big.iso", QByteArray(4000, 'z'));
+            const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
+            const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {later.toSecsSinceEpoch(), 0}};
+            QVERIFY(::utimensat(AT_FDCWD, FileName::encode(path).constData(), times, 0) == 0);
+        } else if (change == "made anew") {
+            QVERIFY(QDir().rename(path, path + "-before"));
+            f.tree.file("root/media/other.mp4", 3500);
+        } else {
+            QVERIFY(QFile::remove(path));
+            if (change == "rewritten")
+                f.tree.file("root/big.iso", 10);
+            else if (change == "folder")
+                f.tree.folder("root/big.iso");
+        }
         QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
-        view.moveToTrash(big);
+        view.moveToTrash(scanned);
         QVERIFY(finished.wait(Timeout));
         QCOMPARE(finished.first().at(1).toBool(), false);
         QVERIFY(view.alert());
         QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
-        QVERIFY(f.trash.trashedPaths().isEmpty());
+        if (change != "gone")
+            QCOMPARE(view.alert()->text(), QStringLiteral("Couldn't move to trash: it changed since the scan."));
+        QVERIFY(f.trash.requestedPaths().isEmpty());
         QCOMPARE(f.disk.analyzerRoot()->size, 11000);
-        QCOMPARE(FixtureTree::exists(f.path("big.iso")), change != "gone");
+        QCOMPARE(FixtureTree::exists(path), change != "gone");
         view.alert()->close();
     }
 
@@ -437,6 +463,28 @@ private Q_SLOTS:
         QCOMPARE(names(view.sortedChildren()), QStringList({"a.txt", "new", "old"}));
         QCOMPARE(view.entriesModel()->index(0, 0).data(AnalyzerEntriesModel::PercentRole).toDouble(),
                  1000.0 / 1501.0 * 100);
+    }
+
+    void aFolderCutToItsLargestThirtySaysHowManyItHolds()
+    {
+        Fixture f;
+        for (int i = 0; i < 38; ++i)
+            f.tree.file(QStringLiteral("root/many/f%1").arg(i, 2, 10, QChar(u'0')), 100 + i);
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (4 items)"));
+        view.drillInto(childNamed(view, "many")); // listed by the scan: no wait
+        QCOMPARE(view.breadcrumb().size(), 1);
+        QCOMPARE(view.sortedChildren().size(), 30);
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (30 of 38 items)"));
+
+        // An item gone to the Trash leaves the count too.
+        f.disk.removeAnalyzerItem(f.path("many/f37"), 137);
+        view.goBack();
+        view.drillInto(childNamed(view, "many"));
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (29 of 37 items)"));
     }
 
     void rowsAnswerTheKeyboard()

@@ -127,18 +127,17 @@ private Q_SLOTS:
         f.waitForTree();
     }
 
-    void requestsWhileScanningAreDropped()
+    void requestsForTheRunningFolderAreDropped()
     {
         Fixture f;
         f.probe.setBlocking(f.tree.path("root/a/x"));
         f.disk.scanAnalyzer(f.root(), false);
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
 
-        f.disk.scanAnalyzer(f.tree.path("other"), false);
-        f.disk.scanAnalyzer(f.tree.path("other"), true);
+        f.disk.scanAnalyzer(f.root(), false);
+        f.disk.scanAnalyzer(f.root(), true);
         QCOMPARE(f.disk.analyzerScanGeneration(), 1);
-        QCOMPARE(f.disk.analyzerScanPath(), f.root());
-        QVERIFY(!f.probe.probedPaths().contains(f.tree.path("other/z/deep")));
+        QCOMPARE(running(Context::Generic), 1);
 
         f.disk.cancelAnalyzerScan();
         f.waitForTree();
@@ -182,14 +181,26 @@ private Q_SLOTS:
         QCOMPARE(browser.result(), 0);
     }
 
-    void scanRightAfterAStopPublishesOnlyItsOwnTree()
+    void anotherFolderPublishesOnlyItsOwnTree_data()
     {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("right after a stop") << true;
+        QTest::newRow("superseding the running scan") << false;
+    }
+
+    void anotherFolderPublishesOnlyItsOwnTree()
+    {
+        QFETCH(bool, stopFirst);
         Fixture f;
         f.probe.setBlocking(f.tree.path("root/a/x"));
         f.disk.scanAnalyzer(f.root(), false);
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
-        f.disk.cancelAnalyzerScan();
-        f.disk.scanAnalyzer(f.tree.path("other"), false);
+        if (stopFirst)
+            f.disk.cancelAnalyzerScan();
+
+        // As the page does when a folder is chosen.
+        f.disk.setAnalyzerScanPath(f.tree.path("other"));
+        f.disk.scanAnalyzer(f.tree.path("other"), true);
         QCOMPARE(f.disk.analyzerScanGeneration(), 2);
         QVERIFY(f.disk.isScanningAnalyzer());
 
@@ -199,6 +210,7 @@ private Q_SLOTS:
         QCOMPARE(f.disk.analyzerRoot()->size, 2048);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.tree.path("other"));
         QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("other"));
+        QCOMPARE(running(Context::Generic), 0); // the first scan's probe ended
     }
 
     void aTrashedItemLeavesTheTreeAndItsFoldersShrink()

@@ -6,11 +6,14 @@
 
 #include "foundation/HistoryService.h"
 #include "organizer/FileOrganizerModel.h"
+#include "platform/FileName.h"
 #include "platform/NoReplaceMove.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 class OrganizeRunTest : public QObject
@@ -87,7 +90,10 @@ private Q_SLOTS:
         QVERIFY(model.hasRun());
         QCOMPARE(model.movedCount(), qint64(4));
         QCOMPARE(model.lastMovePairs().size(), 4);
-        QVERIFY(model.lastMovePairs().contains(MovePair{home.path("Pics/p0.png"), home.path("Dl/p0.png")}));
+        const QList<MovePair> pairs = model.lastMovePairs();
+        QVERIFY(std::any_of(pairs.cbegin(), pairs.cend(), [&home](const MovePair &pair) {
+            return pair.newPath == home.path("Pics/p0.png") && pair.oldPath == home.path("Dl/p0.png");
+        }));
         // The completion previews again: only the file that stayed.
         QCOMPARE(model.previewResults().size(), 1);
         QCOMPARE(model.previewResults().first().file.name, QStringLiteral("p2.png"));
@@ -139,6 +145,47 @@ private Q_SLOTS:
         QCOMPARE(entry.paths.size(), paths);
         QVERIFY(excludeAll || entry.paths.value(0).startsWith(home.path("Dl/f")));
         QCOMPARE(model.lastMovePairs().size(), excludeAll ? 0 : files);
+    }
+
+    void undoMovesBackOnlyTheFileItMoved_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("left as it was") << "none" << true;
+        QTest::newRow("another file took its name") << "replaced" << false;
+        QTest::newRow("rewritten in place") << "rewritten" << false;
+    }
+
+    void undoMovesBackOnlyTheFileItMoved()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, restored);
+        OrganizerHome home;
+        home.tree.file("Dl/invoice.pdf", QByteArray("mine"));
+        FileOrganizerModel model;
+        QVERIFY(organize(model));
+        QCOMPARE(model.lastMovePairs().size(), 1);
+        const QString organized = model.lastMovePairs().constFirst().newPath;
+
+        if (change == "replaced") {
+            // Moved on by hand, and a different invoice saved under the name.
+            QVERIFY(QFile::rename(organized, home.path("elsewhere.pdf")));
+            home.tree.file(organized.mid(home.path({}).size() + 1), QByteArray("other"));
+        } else if (change == "rewritten") {
+            home.tree.file(organized.mid(home.path({}).size() + 1), QByteArray("edit"));
+            const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
+            const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {later.toSecsSinceEpoch(), 0}};
+            QVERIFY(::utimensat(AT_FDCWD, FileName::encode(organized).constData(), times, 0) == 0);
+        }
+        QVERIFY(undo(model));
+        const QString message = restored ? "Undid 1 moves" : "Undid 0, 1 could not be restored";
+        QCOMPARE(model.undoMessage(), std::optional<QString>(message));
+        QCOMPARE(FixtureTree::exists(home.path("Dl/invoice.pdf")), restored);
+        QCOMPARE(FixtureTree::exists(organized), !restored);
+        if (change == "replaced") {
+            QCOMPARE(FixtureTree::contents(organized), QByteArray("other"));
+            QCOMPARE(FixtureTree::contents(home.path("elsewhere.pdf")), QByteArray("mine"));
+        }
     }
 
     void undoRestoresWhatItCan()

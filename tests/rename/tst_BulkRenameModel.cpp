@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -169,7 +171,10 @@ private Q_SLOTS:
         model.setSourceFolder(tree.path("run"));
         QVERIFY(finishes(model));
         QCOMPARE(contentsOf(tree.path("run")), (Contents{{"a.txt", "B"}, {"x.txt", "A"}}));
-        QCOMPARE(model.lastRenamePairs(), (QList<RenameRecordEntry>{{"x.txt", "a.txt"}, {"a.txt", "b.txt"}}));
+        QStringList record;
+        for (const RenameRecordEntry &entry : model.lastRenamePairs())
+            record.append(entry.oldName + " -> " + entry.newName);
+        QCOMPARE(record, QStringList({"a.txt -> x.txt", "b.txt -> a.txt"}));
 
         model.setSourceFolder(tree.path("other"));
         QVERIFY(finishes(model, true));
@@ -202,6 +207,43 @@ private Q_SLOTS:
         QVERIFY(model.lastRenamePairs().isEmpty());
         QCOMPARE(contentsOf(tree.root()), (Contents{{"b", "B"}}));
         QVERIFY(!model.undoLastRename());
+    }
+
+    void undoRenamesBackOnlyTheItemItRenamed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another photo took the name") << "replaced";
+        QTest::newRow("rewritten in place") << "rewritten";
+    }
+
+    void undoRenamesBackOnlyTheItemItRenamed()
+    {
+        QFETCH(QString, change);
+        FixtureTree tree;
+        tree.file("run/photo.jpg", QByteArray("mine"));
+        BulkRenameModel model;
+        useRules(model, {findReplace("photo", "beach")});
+        model.setSourceFolder(tree.path("run"));
+        QVERIFY(finishes(model));
+        const QString renamed = tree.path("run/beach.jpg");
+        if (change == "replaced") {
+            // Renamed on by hand, then another photo copied in under the new name.
+            QVERIFY(QFile::rename(renamed, tree.path("run/beach-1.jpg")));
+            tree.file("run/beach.jpg", QByteArray("other"));
+        } else {
+            tree.file("run/beach.jpg", QByteArray("edit"));
+            const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
+            const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {later.toSecsSinceEpoch(), 0}};
+            QVERIFY(::utimensat(AT_FDCWD, FileName::encode(renamed).constData(), times, 0) == 0);
+        }
+
+        QVERIFY(finishes(model, true));
+        QCOMPARE(*model.renameResult(), QStringLiteral("Undid 0, 1 could not be restored"));
+        QVERIFY(model.resultIsFailure());
+        Contents expected{{"beach.jpg", change == "replaced" ? "other" : "edit"}};
+        if (change == "replaced")
+            expected.insert("beach-1.jpg", "mine");
+        QCOMPARE(contentsOf(tree.path("run")), expected);
     }
 
     void aRunThatRenamesNothingDropsTheEarlierRecord()

@@ -1,0 +1,117 @@
+#include "MountBoundary.h"
+
+#include "platform/FileName.h"
+
+#include <QFile>
+#include <QMutex>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+QMutex s_tableLock;
+QString s_tableFile; // empty: /proc/self/mountinfo
+
+QString tableFile()
+{
+    const QMutexLocker locker(&s_tableLock);
+    return s_tableFile.isEmpty() ? QStringLiteral("/proc/self/mountinfo") : s_tableFile;
+}
+
+// The table writes space, tab, newline and backslash as a backslash and three octal digits.
+QByteArray unescaped(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && value < 256) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+bool atOrBelow(const QByteArray &candidate, const QByteArray &path)
+{
+    if (path == "/")
+        return true;
+    return candidate == path || (candidate.startsWith(path) && candidate.at(path.size()) == '/');
+}
+
+} // namespace
+
+bool MountBoundary::isForeign(const struct statx &entry, quint64 device, const QSet<Key> &roots)
+{
+    if (deviceOf(entry) != device)
+        return true;
+    if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        return true;
+    return !roots.isEmpty() && roots.contains({device, quint64(entry.stx_ino)});
+}
+
+quint64 MountBoundary::deviceOf(const struct statx &entry)
+{
+    return quint64(makedev(entry.stx_dev_major, entry.stx_dev_minor));
+}
+
+QByteArrayList MountBoundary::mountPointsAtOrBelow(const QByteArray &path)
+{
+    QByteArrayList found;
+    QFile table(tableFile());
+    if (path.isEmpty() || !table.open(QIODevice::ReadOnly))
+        return found;
+    // Lines read "id parent major:minor root mount-point options ..."; /proc files have no size, so read to the end.
+    const QByteArrayList lines = table.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QByteArrayList fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        const QByteArray mountPoint = unescaped(fields.at(4));
+        if (mountPoint.startsWith('/') && atOrBelow(mountPoint, path))
+            found.append(mountPoint);
+    }
+    return found;
+}
+
+QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path)
+{
+    QSet<Key> roots;
+    for (const QByteArray &mountPoint : mountPointsAtOrBelow(path)) {
+        struct statx status {};
+        if (::statx(AT_FDCWD, mountPoint.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO, &status) == 0)
+            roots.insert({deviceOf(status), quint64(status.stx_ino)});
+    }
+    return roots;
+}
+
+QByteArray MountBoundary::pathOf(int descriptor)
+{
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink(link.constData(), buffer.data(), size_t(buffer.size()));
+    if (length <= 0 || length >= buffer.size() || buffer.at(0) != '/')
+        return {};
+    buffer.truncate(length);
+    // A folder removed meanwhile reads "/path (deleted)": no longer a place in the table.
+    if (buffer.endsWith(" (deleted)"))
+        return {};
+    return buffer;
+}
+
+void MountBoundary::setMountTableForTesting(const QString &file)
+{
+    const QMutexLocker locker(&s_tableLock);
+    s_tableFile = file;
+}

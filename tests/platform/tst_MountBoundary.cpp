@@ -1,0 +1,174 @@
+#include "FakeMountTable.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+
+#include "platform/AllocatedSize.h"
+#include "platform/FileName.h"
+#include "platform/FolderHandle.h"
+#include "platform/FreedesktopTrash.h"
+#include "platform/LocalFiles.h"
+#include "platform/MountBoundary.h"
+#include "platform/TreeRemover.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Real mounts made for one test. Every mount below root is detached when the guard goes, also one that
+// a faulty move carried elsewhere in the tree, so no test leaves a mount behind.
+class TestMounts
+{
+public:
+    explicit TestMounts(const QString &root) : m_root(LocalFiles::canonicalPath(FileName::encode(root))) { }
+    ~TestMounts()
+    {
+        QByteArrayList points = MountBoundary::mountPointsAtOrBelow(m_root);
+        std::sort(points.begin(), points.end(), [](const QByteArray &a, const QByteArray &b) { return a > b; });
+        for (const QByteArray &point : std::as_const(points))
+            ::umount2(point.constData(), MNT_DETACH);
+    }
+
+    bool tmpfs(const QString &at)
+    {
+        return ::mount("tmpfs", FileName::encode(at).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    bool bind(const QString &from, const QString &at)
+    {
+        return ::mount(FileName::encode(from).constData(), FileName::encode(at).constData(), nullptr, MS_BIND,
+                       nullptr)
+               == 0;
+    }
+
+private:
+    QByteArray m_root;
+};
+
+qint64 blocksOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(FileName::encode(path).constData(), &status) == 0 ? qint64(status.st_blocks) * 512 : -1;
+}
+
+QByteArray canonical(const QString &path)
+{
+    return LocalFiles::canonicalPath(FileName::encode(path));
+}
+
+} // namespace
+
+class MountBoundaryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mountTableIsDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("mountPoint");
+        QTest::addColumn<QByteArray>("asked");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("below") << QByteArray("/a/b/disk") << QByteArray("/a/b") << true;
+        QTest::newRow("the path itself") << QByteArray("/a/b") << QByteArray("/a/b") << true;
+        QTest::newRow("a longer sibling name") << QByteArray("/a/bc") << QByteArray("/a/b") << false;
+        QTest::newRow("above") << QByteArray("/a") << QByteArray("/a/b") << false;
+        QTest::newRow("space and backslash") << QByteArray("/a/my disk\\x") << QByteArray("/a/my disk\\x") << true;
+    }
+
+    void mountTableIsDecoded()
+    {
+        QFETCH(QByteArray, mountPoint);
+        QFETCH(QByteArray, asked);
+        QFETCH(bool, found);
+        const FakeMountTable table({mountPoint});
+        QCOMPARE(MountBoundary::mountPointsAtOrBelow(asked), found ? QByteArrayList{mountPoint} : QByteArrayList{});
+    }
+
+    void itemsHoldingAMountStay_data()
+    {
+        QTest::addColumn<QString>("mount");   // "table": only the table names it; "tmpfs"; "bind"
+        QTest::addColumn<bool>("tableKnows"); // false: the table is silent, so only the walk can tell
+        QTest::addColumn<QString>("item");
+        QTest::newRow("folder named by the table") << "table" << true << "project";
+        QTest::newRow("tmpfs below") << "tmpfs" << true << "project";
+        QTest::newRow("tmpfs below, table silent") << "tmpfs" << false << "project";
+        QTest::newRow("bind mount below") << "bind" << true << "project";
+        QTest::newRow("bind mount below, table silent") << "bind" << false << "project";
+        QTest::newRow("tmpfs itself") << "tmpfs" << true << "project/disk";
+        QTest::newRow("bind mount itself, table silent") << "bind" << false << "project/disk";
+    }
+
+    void itemsHoldingAMountStay()
+    {
+        QFETCH(QString, mount);
+        QFETCH(bool, tableKnows);
+        QFETCH(QString, item);
+        FixtureTree tree;
+        tree.file("project/notes.txt", 5000);
+        tree.file("project/sub/x", 9000);
+        const QString disk = tree.folder("project/disk");
+        const QString elsewhere = tree.folder("elsewhere");
+        tree.folder("home");
+        TestMounts mounts(tree.root()); // before the table, so it goes after it and reads the real one
+        std::optional<FakeMountTable> table;
+        if (mount == "table") {
+            table.emplace(QByteArrayList{canonical(disk)});
+        } else {
+            const bool mounted = mount == "tmpfs" ? mounts.tmpfs(disk) : mounts.bind(elsewhere, disk);
+            if (!mounted)
+                QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(errno))));
+            if (!tableKnows)
+                table.emplace(QByteArrayList{});
+        }
+        const QString data = tree.file("project/disk/data", 4000);
+        QVERIFY(!data.isEmpty());
+
+        if (item == "project") {
+            const qint64 outside = blocksOf(tree.path("project")) + blocksOf(tree.path("project/notes.txt"))
+                                   + blocksOf(tree.path("project/sub")) + blocksOf(tree.path("project/sub/x"));
+            QCOMPARE(AllocatedSize::of(tree.path(item)), outside);
+        }
+
+        // A Trash move never walks the folder: a mount below it is known from the table only.
+        if (tableKnows || item != "project") {
+            FreedesktopTrash trash(tree.path("home"));
+            const TrashOutcome moved = trash.moveToTrash(tree.path(item));
+            QVERIFY(!moved.ok);
+            QVERIFY2(moved.message.endsWith("it holds another file system"), qPrintable(moved.message));
+            QVERIFY(QFile::exists(tree.path(item)));
+        }
+
+        const QString parentPath = tree.path(item.section(u'/', 0, -2));
+        const FolderHandle parent = FolderHandle::open(parentPath);
+        const TreeRemover::Outcome removed =
+                TreeRemover::removeAt(parent.descriptor(), FileName::encode(item.section(u'/', -1)));
+        QVERIFY(!removed.ok);
+        QCOMPARE(removed.errorCode, EXDEV);
+        QCOMPARE(removed.message, "it holds another file system");
+        QCOMPARE(FixtureTree::contents(data).size(), 4000);
+        if (tableKnows)
+            QVERIFY(QFile::exists(tree.path("project/notes.txt"))); // refused before anything went
+    }
+
+    void plainFoldersAreRemovedAndMeasured()
+    {
+        FixtureTree tree;
+        tree.file("project/a", 5000);
+        tree.link("project/link", tree.path("elsewhere"));
+        const QString kept = tree.file("elsewhere/b", 10);
+        const qint64 expected = blocksOf(tree.path("project")) + blocksOf(tree.path("project/a"))
+                                + blocksOf(tree.path("project/link"));
+        QCOMPARE(AllocatedSize::of(tree.path("project")), expected);
+        const FolderHandle root = FolderHandle::open(tree.root());
+        QVERIFY(TreeRemover::removeAt(root.descriptor(), "project").ok);
+        QVERIFY(!FixtureTree::exists(tree.path("project")));
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(TreeRemover::removeAt(root.descriptor(), "project").ok); // nothing there: removed
+    }
+};
+
+QUILLMERE_TEST(MountBoundaryTest)
+#include "tst_MountBoundary.moc"
