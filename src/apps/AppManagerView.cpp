@@ -10,7 +10,6 @@
 #include "apps/AppManagerWidgets.h"
 #include "apps/BulkSelectionPanel.h"
 #include "apps/GhostDetailPane.h"
-#include "apps/PillSpinner.h"
 #include "apps/ResultBanner.h"
 #include "apps/SaturatingSum.h"
 #include "apps/UninstallSheet.h"
@@ -187,7 +186,6 @@ QWidget *AppManagerView::buildHeader()
     m_refresh = AppManagerWidgets::pill(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), 10, Theme::blue(),
                                         Theme::blue(), header);
     m_refresh->setObjectName(QStringLiteral("refresh"));
-    m_refreshSpinner = new PillSpinner(m_refresh, 10, 4, QMargins(10, 5, 10, 5), Theme::red());
     connect(m_refresh, &QAbstractButton::clicked, this, &AppManagerView::refreshOrStop);
     title->addWidget(m_refresh);
     layout->addLayout(title);
@@ -515,9 +513,10 @@ void AppManagerView::refresh()
     const bool busy = installed ? service.isLoading() : service.isScanningGhosts();
 
     m_refresh->setText(busy ? QStringLiteral("Cancel") : QStringLiteral("Refresh"));
-    if (!busy)
-        m_refresh->setParts({{QStringLiteral("arrow.clockwise"), 10, 0}, {}});
-    m_refreshSpinner->setBusy(busy);
+    // While busy a small activity indicator takes the symbol's place.
+    m_refresh->setParts({busy ? PillButton::Part{QString(), 10, 0, true}
+                              : PillButton::Part{QStringLiteral("arrow.clockwise"), 10, 0},
+                         {}});
     QColor tint = busy ? Theme::red() : Theme::blue();
     m_refresh->setForeground(tint);
     tint.setAlphaF(0.1);

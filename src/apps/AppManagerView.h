@@ -18,7 +18,6 @@ class AppManagerListModel;
 class AppManagerListView;
 class AppManagerTab;
 class PillButton;
-class PillSpinner;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -52,7 +51,6 @@ public:
 
     AppManagerListView *installedList() const { return m_installedList; }
     PillButton *refreshButton() const { return m_refresh; }
-    PillSpinner *refreshSpinner() const { return m_refreshSpinner; }
     AppManagerListView *ghostList() const { return m_ghostList; }
     AppManagerTab *tabButton(AppManagerController::Tab tab) const;
     ResultBanner *banner() const { return m_banner; }
@@ -84,7 +82,6 @@ private:
     bool m_appeared = false;
 
     PillButton *m_refresh = nullptr;
-    PillSpinner *m_refreshSpinner = nullptr;
     QLabel *m_installedCount = nullptr;
     QLabel *m_totalSize = nullptr;
     QWidget *m_ghostStat = nullptr;

@@ -5,7 +5,6 @@
 #include "apps/AppListFilter.h"
 #include "apps/AppManagerController.h"
 #include "apps/AppManagerWidgets.h"
-#include "apps/PillSpinner.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
@@ -119,7 +118,6 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
     m_uninstall->setPadding(QMargins(10, 8, 10, 8));
     m_uninstall->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_uninstall->setObjectName(QStringLiteral("confirmUninstall"));
-    m_spinner = new PillSpinner(m_uninstall, 11, 6, QMargins(10, 8, 10, 8), Qt::white);
     connect(m_uninstall, &QAbstractButton::clicked, &m_controller, &AppManagerController::uninstall);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(m_uninstall, 1);
@@ -157,9 +155,9 @@ void UninstallSheet::refresh()
     }
     const bool running = m_controller.isUninstalling();
     m_uninstall->setText(running ? QStringLiteral("Removing...") : QStringLiteral("Uninstall"));
-    if (!running)
-        m_uninstall->setParts({{QStringLiteral("trash.fill"), 11, 0}, {}});
-    m_spinner->setBusy(running);
+    m_uninstall->setParts({running ? PillButton::Part{QString(), 11, 0, true}
+                                   : PillButton::Part{QStringLiteral("trash.fill"), 11, 0},
+                           {}});
     m_uninstall->setAccessibleName(m_uninstall->text());
     m_uninstall->setEnabled(!running && !m_controller.isBusy());
     m_total->setText(formatBytes(totalToRemove()));

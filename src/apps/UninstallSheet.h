@@ -9,7 +9,6 @@
 
 class AppManagerController;
 class PillButton;
-class PillSpinner;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -27,7 +26,6 @@ public:
     void reject() override;
 
     PillButton *uninstallButton() const { return m_uninstall; }
-    PillSpinner *spinner() const { return m_spinner; }
 
 private:
     void refresh();
@@ -38,5 +36,4 @@ private:
     PillButton *m_toggleAll = nullptr;
     QLabel *m_total = nullptr;
     PillButton *m_uninstall = nullptr;
-    PillSpinner *m_spinner = nullptr;
 };

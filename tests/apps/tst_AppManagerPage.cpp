@@ -10,7 +10,6 @@
 #include "apps/AppManagerRowDelegate.h"
 #include "apps/AppManagerTab.h"
 #include "apps/AppPathLink.h"
-#include "apps/PillSpinner.h"
 #include "apps/AppManagerView.h"
 #include "apps/AppSizeBar.h"
 #include "apps/BulkSelectionPanel.h"
@@ -560,11 +559,11 @@ private Q_SLOTS:
         QVERIFY(page.fixture.service.isLoading());
         QCOMPARE(page.view->refreshButton()->text(), QStringLiteral("Cancel"));
         QCOMPARE(page.view->refreshButton()->accessibleName(), QStringLiteral("Cancel"));
-        QVERIFY(page.view->refreshSpinner()->spinner()->isVisible());
+        QVERIFY(page.view->refreshButton()->isSpinning());
         page.view->refreshOrStop();
         QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isLoading(); }, 10000));
         QCOMPARE(page.view->refreshButton()->text(), QStringLiteral("Refresh"));
-        QVERIFY(!page.view->refreshSpinner()->spinner()->isVisible());
+        QVERIFY(!page.view->refreshButton()->isSpinning());
 
         page.fixture.probe.setBlocking(slow, false);
         page.fixture.service.loadInstalledApps();
@@ -572,11 +571,11 @@ private Q_SLOTS:
         page.controller().selectApp(page.fixture.appNamed(QStringLiteral("Slow"))->id);
         page.controller().openUninstallSheet();
         UninstallSheet *sheet = page.view->sheet();
-        QVERIFY(sheet && !sheet->spinner()->spinner()->isVisible());
+        QVERIFY(sheet && !sheet->uninstallButton()->isSpinning());
         page.controller().uninstall();
         QCOMPARE(sheet->uninstallButton()->text(), QStringLiteral("Removing..."));
         QVERIFY(!sheet->uninstallButton()->isEnabled());
-        QVERIFY(sheet->spinner()->spinner()->isVisible());
+        QVERIFY(sheet->uninstallButton()->isSpinning());
         QVERIFY(QTest::qWaitFor([&] { return !page.controller().isBusy(); }, 5000));
     }
 
