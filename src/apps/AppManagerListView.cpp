@@ -2,8 +2,10 @@
 
 #include "apps/AppManagerListModel.h"
 #include "apps/AppManagerRowDelegate.h"
+#include "foundation/Labels.h"
 #include "foundation/ListKeys.h"
 #include "foundation/ScrollBarStyle.h"
+#include "foundation/Theme.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -23,6 +25,10 @@ AppManagerListView::AppManagerListView(AppManagerListModel *model, QWidget *pare
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     ScrollBarStyle::apply(this);
+    // The list and the track of its always-shown scroll bar are the page's background, not a card.
+    Labels::fillBackground(this, Theme::background());
+    Labels::fillBackground(viewport(), Theme::background());
+    viewport()->setBackgroundRole(QPalette::Window);
     setAccessibleName(model->kind() == AppManagerListModel::Kind::Installed ? QStringLiteral("Installed apps")
                                                                             : QStringLiteral("Ghost files"));
 }

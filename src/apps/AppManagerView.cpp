@@ -24,6 +24,7 @@
 #include "platform/FileViewer.h"
 #include "platform/PlatformText.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QFrame>
@@ -336,7 +337,6 @@ QWidget *AppManagerView::buildInstalledTab()
     m_installedRows = new AppManagerListModel(AppManagerListModel::Kind::Installed, this);
     m_installedList = new AppManagerListView(m_installedRows, page);
     m_installedList->setItemDelegate(new AppManagerRowDelegate(m_controller->service(), m_installedList));
-    Labels::fillBackground(m_installedList->viewport(), Theme::background());
     connect(m_installedList, &AppManagerListView::toggleRequested, this,
             [this](const QUuid &id) { m_controller->service().toggleAppSelection(id); });
     connect(m_installedList, &AppManagerListView::showRequested, m_controller, &AppManagerController::selectApp);
@@ -389,7 +389,6 @@ QWidget *AppManagerView::buildGhostsTab()
     m_ghostRows = new AppManagerListModel(AppManagerListModel::Kind::Ghosts, this);
     m_ghostList = new AppManagerListView(m_ghostRows, page);
     m_ghostList->setItemDelegate(new AppManagerRowDelegate(m_controller->service(), m_ghostList));
-    Labels::fillBackground(m_ghostList->viewport(), Theme::background());
     connect(m_ghostList, &AppManagerListView::toggleRequested, this,
             [this](const QUuid &id) { m_controller->service().toggleGhostSelection(id); });
     connect(m_ghostList, &AppManagerListView::showRequested, m_controller, &AppManagerController::selectGhost);
@@ -645,6 +644,7 @@ void AppManagerView::refreshDetail()
         }
         if (checked.size() >= 2) {
             detail = Detail::BulkPanel;
+            key = QStringLiteral("bulk");
             content = new BulkSelectionPanel(checked, *m_controller, m_detailHolder);
             scrolls = false;
         } else if (const std::optional<RealInstalledApp> app = m_controller->selectedApp()) {
@@ -676,6 +676,10 @@ void AppManagerView::refreshDetail()
     int scroll = 0;
     if (auto *old = qobject_cast<QScrollArea *>(m_detailWidget.data()); old && key == m_detailKey && !key.isEmpty())
         scroll = old->verticalScrollBar()->value();
+    // A pane rebuilt for the same record keeps the keyboard where it was: a tick by Space stays on its box.
+    std::optional<FocusPlace> focus;
+    if (m_detailWidget && key == m_detailKey && !key.isEmpty())
+        focus = focusPlace(m_detailWidget);
     if (m_detailWidget) {
         // The old pane may hold the button whose click led here: it goes once that click has returned.
         m_detailWidget->hide();
@@ -688,6 +692,8 @@ void AppManagerView::refreshDetail()
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // No Tab stop of its own: Tab reaches the pane's controls, and the area scrolls each into view.
+        area->setFocusPolicy(Qt::NoFocus);
         ScrollBarStyle::apply(area);
         Labels::fillBackground(area->viewport(), Theme::background());
         Labels::fillBackground(content, Theme::background());
@@ -702,6 +708,43 @@ void AppManagerView::refreshDetail()
     m_detailWidget = shown;
     m_detail = detail;
     m_detailKey = key;
+    if (focus) {
+        shown->show();
+        restoreFocus(shown, *focus);
+    }
+}
+
+std::optional<AppManagerView::FocusPlace> AppManagerView::focusPlace(QWidget *pane)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !pane->isAncestorOf(focus))
+        return std::nullopt;
+    return FocusPlace{focus->accessibleName(), int(tabStopsOf(pane).indexOf(focus))};
+}
+
+void AppManagerView::restoreFocus(QWidget *pane, const FocusPlace &place)
+{
+    const QList<QWidget *> stops = tabStopsOf(pane);
+    QWidget *target = nullptr;
+    for (QWidget *stop : stops) {
+        if (!place.name.isEmpty() && stop->accessibleName() == place.name)
+            target = stop;
+    }
+    // A toggle renamed by its own press ("Select All" to "Select None") is found at its place.
+    if (!target && place.index >= 0 && place.index < stops.size())
+        target = stops.at(place.index);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget *> AppManagerView::tabStopsOf(QWidget *pane)
+{
+    QList<QWidget *> stops;
+    for (QWidget *widget : pane->findChildren<QWidget *>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(pane))
+            stops.append(widget);
+    }
+    return stops;
 }
 
 void AppManagerView::refreshSheetAndAlerts()

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class AppManagerListModel;
 class AppManagerListView;
 class AppManagerTab;
@@ -73,6 +75,14 @@ private:
     void refresh();
     void refreshLists();
     void refreshDetail();
+    // Where the keyboard was in a detail pane: the focused control's name and its place among the stops.
+    struct FocusPlace {
+        QString name;
+        int index = -1;
+    };
+    static std::optional<FocusPlace> focusPlace(QWidget *pane);
+    static void restoreFocus(QWidget *pane, const FocusPlace &place);
+    static QList<QWidget *> tabStopsOf(QWidget *pane);
     void refreshSheetAndAlerts();
     void placeBanner();
     void setSearch(const QString &text);

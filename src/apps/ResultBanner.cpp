@@ -20,8 +20,6 @@ namespace {
 constexpr qreal CornerRadius = 10;
 constexpr int ShadowRadius = 14;
 constexpr int ShadowOffset = 4;
-// A disabled control is drawn at 40 % opacity.
-constexpr qreal DisabledOpacity = 0.4;
 
 // The primary action's pill: white content on a blue-to-purple gradient.
 class GradientPill : public PillButton
@@ -36,7 +34,7 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             if (!isEnabled())
-                painter.setOpacity(DisabledOpacity);
+                painter.setOpacity(Theme::DisabledOpacity);
             QLinearGradient gradient(rect().topLeft(), rect().topRight());
             gradient.setColorAt(0, Theme::blue());
             gradient.setColorAt(1, Theme::purple());

@@ -13,6 +13,7 @@
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +82,8 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
         scroll->setWidgetResizable(true);
         scroll->setMaximumHeight(180);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes to the boxes inside, and the area scrolls each into view.
+        scroll->setFocusPolicy(Qt::NoFocus);
         ScrollBarStyle::apply(scroll);
         auto *rows = new QWidget(scroll);
         Labels::fillBackground(rows, Theme::surface());
@@ -167,6 +170,11 @@ void UninstallSheet::refresh()
     const bool all = std::all_of(files.cbegin(), files.cend(), [](const auto &file) { return file.selected; });
     m_toggleAll->setText(all ? QStringLiteral("Select None") : QStringLiteral("Select All"));
     m_toggleAll->setAccessibleName(m_toggleAll->text());
+    QWidget *holder = m_fileRows->parentWidget();
+    // A box ticked by Space keeps the keyboard in its new row.
+    QString focused;
+    if (QWidget *focus = QApplication::focusWidget(); focus && holder->isAncestorOf(focus))
+        focused = focus->accessibleName();
     // The clicked check box is among the rows: they go once its click has returned.
     while (QLayoutItem *item = m_fileRows->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -175,7 +183,6 @@ void UninstallSheet::refresh()
         }
         delete item;
     }
-    QWidget *holder = m_fileRows->parentWidget();
     for (const AssociatedFile &file : files) {
         auto *row = new QWidget(holder);
         auto *line = new QHBoxLayout(row);
@@ -196,6 +203,10 @@ void UninstallSheet::refresh()
         line->addWidget(Labels::text(formatBytes(file.size), Theme::font(10, QFont::Medium), Theme::textMuted(), row));
         AppManagerWidgets::fadeUnless(row, file.selected);
         m_fileRows->addWidget(row);
+        if (!focused.isEmpty() && file.path == focused) {
+            row->show();
+            check->setFocus(Qt::OtherFocusReason);
+        }
     }
     m_fileRows->addStretch(1);
 }

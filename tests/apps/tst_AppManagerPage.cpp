@@ -25,10 +25,12 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStackedWidget>
 
@@ -263,6 +265,40 @@ private:
             return view->findChild<T *>(name);
         }
     };
+
+    // The controls Tab visits from start until it comes back, by accessible name.
+    static QMap<QString, QWidget *> tabStops(QWidget *start)
+    {
+        QMap<QString, QWidget *> stops;
+        start->window()->activateWindow();
+        if (!QTest::qWaitFor([start] { return QApplication::activeWindow() == start->window(); }))
+            return stops;
+        start->setFocus(Qt::TabFocusReason);
+        QWidget *first = QApplication::focusWidget();
+        QWidget *focus = first;
+        for (int step = 0; focus && step < 100; ++step) {
+            stops.insert(QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name), focus);
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+            if (focus == first)
+                break;
+        }
+        return stops;
+    }
+
+    // The names among wanted that are no stop, and a note for any stop without a name.
+    static QString missingStops(const QMap<QString, QWidget *> &stops, const QStringList &wanted)
+    {
+        QStringList missing;
+        for (const QString &name : wanted) {
+            if (!stops.contains(name))
+                missing.append(name);
+        }
+        if (stops.contains(QString()))
+            missing.append(QStringLiteral("(a stop without a name)"));
+        return missing.isEmpty() ? QString()
+                                 : missing.join(u',') + QStringLiteral(" among ") + stops.keys().join(u',');
+    }
 
 private Q_SLOTS:
     void withoutAppsTheInstalledTabExplains()
@@ -645,6 +681,104 @@ private Q_SLOTS:
         QVERIFY(page.view->banner()->isVisible());
         QCOMPARE(page.view->banner()->titleText(), QStringLiteral("Failed: installed_apps.csv"));
         QVERIFY(page.view->banner()->detailText().startsWith(QStringLiteral("Couldn't export: ")));
+    }
+
+    void keyboardReachesEveryAction()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Kept"), 1000, {300});
+        page.fixture.addApp(QStringLiteral("Other"), 500);
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
+        QVERIFY(page.open());
+        const RealInstalledApp kept = *page.fixture.appNamed(QStringLiteral("Kept"));
+        const QString file = kept.associatedFiles.first().path;
+        page.controller().selectApp(kept.id);
+        QTRY_VERIFY(page.view->detailWidget()->isVisible());
+        auto *search = page.view->findChild<QLineEdit *>();
+
+        QMap<QString, QWidget *> stops = tabStops(search);
+        QCOMPARE(missingStops(stops, {QStringLiteral("Search apps"), QStringLiteral("Sort by Size"),
+                                      QStringLiteral("Installed"), QStringLiteral("Export installed apps"),
+                                      QStringLiteral("Select All"), QStringLiteral("Installed apps"),
+                                      QStringLiteral("Container"), file,
+                                      QStringLiteral("Show %1 in File Manager").arg(file),
+                                      QStringLiteral("Show in File Manager"), QStringLiteral("Uninstall Kept"),
+                                      QStringLiteral("Refresh")}),
+                 QString());
+
+        // Check boxes are toggles that say their state; Space flips one, and the rebuilt pane keeps the
+        // keyboard on it.
+        QWidget *box = stops.value(file);
+        QVERIFY(QAccessible::queryAccessibleInterface(box)->state().checkable);
+        QVERIFY(QAccessible::queryAccessibleInterface(box)->state().checked);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!page.fixture.appNamed(QStringLiteral("Kept"))->associatedFiles.first().selected);
+        box = QApplication::focusWidget();
+        QVERIFY(box && page.view->detailWidget()->isAncestorOf(box));
+        QCOMPARE(box->accessibleName(), file);
+        QVERIFY(!QAccessible::queryAccessibleInterface(box)->state().checked);
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(page.fixture.appNamed(QStringLiteral("Kept"))->associatedFiles.first().selected);
+
+        // Space on the pane's Uninstall opens the sheet, whose boxes keep the keyboard too; Escape closes it.
+        stops = tabStops(search);
+        stops.value(QStringLiteral("Uninstall Kept"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stops.value(QStringLiteral("Uninstall Kept")), Qt::Key_Space);
+        QVERIFY(page.controller().showConfirmation());
+        QTRY_VERIFY(page.view->sheet() && page.view->sheet()->isVisible());
+        UninstallSheet *sheet = page.view->sheet();
+        const QMap<QString, QWidget *> sheetStops = tabStops(sheet->uninstallButton());
+        QCOMPARE(missingStops(sheetStops, {file, QStringLiteral("Select None"), QStringLiteral("Cancel"),
+                                           QStringLiteral("Uninstall")}),
+                 QString());
+        sheetStops.value(file)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheetStops.value(file), Qt::Key_Space);
+        QVERIFY(!page.controller().associatedFiles().first().selected);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), file);
+        QVERIFY(!QAccessible::queryAccessibleInterface(QApplication::focusWidget())->state().checked);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!page.controller().showConfirmation());
+
+        // The Menu key on a row opens its menu, "Open App" among it.
+        AppManagerListView *list = page.view->installedList();
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QTest::keyClick(list, Qt::Key_Menu);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts.append(action->text());
+        QVERIFY2(texts.contains(QStringLiteral("Open App")), qPrintable(texts.join(u',')));
+        menu->close();
+
+        // Two ticked apps: the bulk panel's list, Clear selection and Uninstall are reached too.
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTRY_COMPARE(page.view->detail(), AppManagerView::Detail::BulkPanel);
+        QTRY_VERIFY(page.view->detailWidget()->isVisible());
+        stops = tabStops(search);
+        const QString bulkUninstall =
+            page.view->detailWidget()->findChild<PillButton *>(QStringLiteral("bulkUninstall"))->text();
+        QCOMPARE(missingStops(stops, {QStringLiteral("Clear selection"), bulkUninstall, QStringLiteral("Uninstall 2")}),
+                 QString());
+        QVERIFY(stops.values().contains(qobject_cast<BulkSelectionPanel *>(page.view->detailWidget())->list()));
+
+        // The tabs are one stop, as a tab list is: the arrows switch them.
+        AppManagerTab *installed = page.view->tabButton(AppManagerController::Tab::Installed);
+        installed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(installed, Qt::Key_Right);
+        QCOMPARE(page.controller().activeTab(), AppManagerController::Tab::Ghosts);
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isScanningGhosts(); }, 10000));
+        const GhostApp gone = page.fixture.service.ghosts().first();
+        page.controller().selectGhost(gone.id);
+        QTRY_VERIFY(page.view->detailWidget()->isVisible());
+        QCOMPARE(missingStops(tabStops(search), {QStringLiteral("Ghost Files"), QStringLiteral("Export ghost files"),
+                                                 QStringLiteral("Ghost files"), QStringLiteral("Select None"),
+                                                 GhostDetailPane::removeText(gone)}),
+                 QString());
     }
 
     void ghostsTabRequestIsTakenOnAppearing()
