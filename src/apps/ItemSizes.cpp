@@ -1,6 +1,7 @@
 #include "apps/ItemSizes.h"
 
 #include "foundation/DiskService.h"
+#include "platform/AllocatedSize.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/RawDirectory.h"
@@ -27,41 +28,73 @@ ItemSizes::ItemSizes(quint64 job, const std::atomic<bool> &stop)
 
 void ItemSizes::prefetch(const QStringList &paths)
 {
+    QStringList rest;
+    if (!DiskService::hasSizeProbe()) {
+        // Each item walked on its own, as its own `du -sk` would: a process per item costs more than
+        // the walk, and files hard-linked inside one item (a Flatpak deployment's identical files) count
+        // once, those shared with other items in each.
+        for (const QString &path : paths) {
+            if (!m_known.contains(path) && !rest.contains(path))
+                rest.append(path);
+        }
+        measureEach(rest, [this](const QString &path) { return measureOne(path); });
+        return;
+    }
     if (paths.size() >= 2)
         m_known.insert(DiskService::shared().duItemSizes(paths, DiskService::ProbeContext::Generic, m_job));
-    // What a shared run cannot vouch for (files hard-linked between items, as Flatpak deployments share
-    // identical files) is measured one by one, a few side by side.
-    QStringList rest;
+    // What a shared run cannot vouch for is measured one by one, a few side by side.
     for (const QString &path : paths) {
         if (!m_known.contains(path) && !rest.contains(path))
             rest.append(path);
     }
     if (rest.size() < 2)
         return;
+    measureEach(rest, [this](const QString &path) {
+        return DiskService::shared().duSize(path, DiskService::ProbeContext::Generic, m_job);
+    });
+}
+
+template<typename Measure>
+void ItemSizes::measureEach(const QStringList &paths, Measure measure)
+{
+    if (paths.isEmpty())
+        return;
     // -1: no result. A stopped probe gives 0, so a 0 measured once the stop came is no result either.
-    std::vector<qint64> sizes(size_t(rest.size()), -1);
+    std::vector<qint64> sizes(size_t(paths.size()), -1);
     std::atomic<qsizetype> next{0};
     auto work = [&] {
-        for (qsizetype i = next.fetch_add(1); i < rest.size() && !m_stop.load(); i = next.fetch_add(1)) {
-            const qint64 bytes = DiskService::shared().duSize(rest.at(i), DiskService::ProbeContext::Generic, m_job);
-            if (bytes > 0 || !m_stop.load())
+        for (qsizetype i = next.fetch_add(1); i < paths.size() && !m_stop.load(); i = next.fetch_add(1)) {
+            const qint64 bytes = measure(paths.at(i));
+            if (bytes > 0 || (bytes == 0 && !m_stop.load()))
                 sizes[size_t(i)] = bytes;
         }
     };
     const int ways = std::clamp(QThread::idealThreadCount(), 2, 8);
     QSemaphore done;
     int helpers = 0;
-    while (helpers < ways - 1 && helpers < rest.size() - 1 && JobPools::blocking().tryStart([&] {
+    while (helpers < ways - 1 && helpers < paths.size() - 1 && JobPools::blocking().tryStart([&] {
         work();
         done.release();
     }))
         ++helpers;
     work();
     done.acquire(helpers);
-    for (qsizetype i = 0; i < rest.size(); ++i) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         if (sizes[size_t(i)] >= 0)
-            m_known.insert(rest.at(i), sizes[size_t(i)]);
+            m_known.insert(paths.at(i), sizes[size_t(i)]);
     }
+}
+
+qint64 ItemSizes::measureOne(const QString &path) const
+{
+    if (!path.startsWith(u'/'))
+        return 0;
+    // A walk cut short by the stop is no result.
+    const std::optional<qint64> bytes = AllocatedSize::of(path, m_stop);
+    if (!bytes)
+        return -1;
+    // `du -k` rounds its total up to whole KiB.
+    return (*bytes + 1023) / 1024 * 1024;
 }
 
 qint64 ItemSizes::size(const QString &path)
@@ -69,6 +102,8 @@ qint64 ItemSizes::size(const QString &path)
     const auto known = m_known.constFind(path);
     if (known != m_known.cend())
         return known.value();
+    if (!DiskService::hasSizeProbe())
+        return std::max<qint64>(measureOne(path), 0);
     return DiskService::shared().duSize(path, DiskService::ProbeContext::Generic, m_job);
 }
 

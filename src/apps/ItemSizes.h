@@ -1,9 +1,10 @@
 #pragma once
 
 // Sizes of applications and their data items for one scan, each exactly what one `du -sk` of it would
-// say. The items a scan will ask about are measured together first (a few `du` runs over all of them);
-// whatever those runs cannot vouch for is measured on its own, a few at a time. All probes carry the
-// scan's job token, so stopping the scan ends them. Lives on the scan's worker.
+// say. The items a scan will ask about are measured together first, a few side by side, each walked on
+// its own in process. Where a test probe stands in for `du`, they go through it: a few runs over all of
+// them, then one probe per item those runs cannot vouch for, all carrying the scan's job token, so
+// stopping the scan ends them. Lives on the scan's worker.
 
 #include <QHash>
 #include <QString>
@@ -28,6 +29,12 @@ public:
     qint64 librarySize(const QString &path, bool isFolder);
 
 private:
+    // Measures each path with measure, a few side by side, until the stop; what was measured is known.
+    template<typename Measure>
+    void measureEach(const QStringList &paths, Measure measure);
+    // The item walked in process; -1 when the stop cut the walk short.
+    qint64 measureOne(const QString &path) const;
+
     quint64 m_job;
     const std::atomic<bool> &m_stop;
     QHash<QString, qint64> m_known;

@@ -662,3 +662,8 @@ void DiskService::setSizeProbe(const SizeProbe *probe)
 {
     s_sizeProbe.store(probe);
 }
+
+bool DiskService::hasSizeProbe()
+{
+    return s_sizeProbe.load() != nullptr;
+}

@@ -151,6 +151,7 @@ public:
     void setAccessService(FDAService *service);
     // Replaces `du` for every DiskService; nullptr restores it. Not owned.
     static void setSizeProbe(const SizeProbe *probe);
+    static bool hasSizeProbe();
 
 Q_SIGNALS:
     void storageBreakdownChanged();   // cachedCategories, isScanningStorage, lastBreakdownScan

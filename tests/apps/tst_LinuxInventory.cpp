@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The inventory of Flatpak apps and AppImages over hand-made installations and home folders.
 class LinuxInventoryTest : public QObject
@@ -195,15 +196,32 @@ private Q_SLOTS:
 
     void deploymentSizeIsItsOwnDu()
     {
+        // As Flatpak deploys: identical files are one file hard-linked, inside one deployment and
+        // between deployments; each app still measures what its own `du -sk` says.
         AppsFixture fixture;
-        FlatpakApp app{QStringLiteral("io.big.App"), QStringLiteral("Big"), QStringLiteral("1")};
-        app.payload = 300000;
-        const QString deployment = FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"), app);
+        FlatpakApp big{QStringLiteral("io.big.App"), QStringLiteral("Big"), QStringLiteral("1")};
+        big.payload = 300000;
+        FlatpakApp small{QStringLiteral("io.small.App"), QStringLiteral("Small"), QStringLiteral("1")};
+        const QString installation = QStringLiteral("home/.local/share/flatpak");
+        const QString bigDeployment = FlatpakFixture::deploy(fixture.tree, installation, big);
+        const QString smallDeployment = FlatpakFixture::deploy(fixture.tree, installation, small);
+        const QString shared = fixture.tree.file(installation + QStringLiteral("/repo/objects/ab/shared.file"), 50000);
+        const auto hardLink = [&shared](const QString &path) {
+            return ::link(FileName::encode(shared).constData(), FileName::encode(path).constData()) == 0;
+        };
+        QVERIFY(hardLink(bigDeployment + QStringLiteral("/files/share/licence")));
+        QVERIFY(hardLink(bigDeployment + QStringLiteral("/files/share/copy")));
+        QVERIFY(hardLink(smallDeployment + QStringLiteral("/files/share/licence")));
         QVERIFY(fixture.load());
-        const ProcessResult du = ProcessRunner::instance().run(QStringLiteral("/usr/bin/du"),
-                                                               {QStringLiteral("-sk"), QStringLiteral("--"), deployment});
-        QCOMPARE(fixture.service.apps().first().size, du.output.split('\t').first().toLongLong() * 1024);
-        QVERIFY(fixture.service.apps().first().size >= 300000);
+        const auto du = [](const QString &path) {
+            const ProcessResult result = ProcessRunner::instance().run(
+                QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), path});
+            return result.output.split('\t').first().toLongLong() * 1024;
+        };
+        QCOMPARE(fixture.service.apps().size(), 2);
+        for (const RealInstalledApp &app : fixture.service.apps())
+            QCOMPARE(app.size, du(app.path));
+        QVERIFY(fixture.service.apps().first().size >= 300000 + 50000);
     }
 };
 
