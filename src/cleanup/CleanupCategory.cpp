@@ -2,10 +2,8 @@
 
 #include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
-#include "cleanup/CleanupFileCounter.h"
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/EmptyFolderSearch.h"
-#include "foundation/DiskService.h"
 #include "platform/KnownFolders.h"
 #include "platform/Trash.h"
 
@@ -22,18 +20,13 @@ QList<CleanupCategory> CleanupCategory::buildDefaults(const KnownFolders &folder
     QList<CleanupCategory> rows = CleanupCategoryTable::rows(folders, trashFiles);
     QStringList emptyFolders;
     const QStringList roots = CleanupCategoryTable::emptyFolderRoots(folders);
-    // The folder walk needs no child process: it runs while the probes wait on theirs.
+    // The search runs beside the category walks.
     std::thread search([&emptyFolders, &roots] { emptyFolders = findEmptyFolders(roots, EmptyFolderMaxDepth); });
     CleanupCategoryScan::measure(rows, job);
     search.join();
     if (!emptyFolders.isEmpty())
         rows.insert(CleanupCategoryTable::emptyFoldersIndex(rows), CleanupCategoryTable::emptyFoldersRow(emptyFolders));
     return CleanupCategoryScan::keepAndSort(rows);
-}
-
-qint64 CleanupCategory::countFiles(const QString &path, quint64 job)
-{
-    return CleanupFileCounter::count(path, {DiskService::probeContextName(DiskService::ProbeContext::Generic), job});
 }
 
 QStringList CleanupCategory::findEmptyFolders(const QStringList &roots, int maxDepth)

@@ -35,14 +35,11 @@ public:
     bool isOldDownloads() const { return id == QLatin1String(OldDownloadsId); }
     bool isTrash() const { return id == QLatin1String(TrashId); }
 
-    // The table for this home (environment folders, the home Trash), measured, empty rows dropped,
-    // largest first. Probes and counts run under job (a ProcessRegistry token, 0 for none).
+    // The table for this home (environment folders, the home Trash), measured, empty rows dropped, largest first. Its
+    // walks run under job (a ProcessRegistry token, 0 for none).
     static QList<CleanupCategory> buildDefaults(quint64 job = 0);
     static QList<CleanupCategory> buildDefaults(const KnownFolders &folders, const QString &trashFiles,
                                                 quint64 job = 0);
-
-    // Regular files at most three levels below path, at most 10000; 0 on any failure.
-    static qint64 countFiles(const QString &path, quint64 job = 0);
 
     // Empty folders from one to maxDepth levels below the roots that exist.
     static QStringList findEmptyFolders(const QStringList &roots, int maxDepth);

@@ -1,26 +1,20 @@
 #include "CleanupCategoryScan.h"
 
-#include "cleanup/CleanupFileCounter.h"
 #include "foundation/DiskService.h"
-#include "platform/FileName.h"
 #include "platform/FileStatus.h"
-#include "platform/RawDirectory.h"
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
-qint64 CleanupCategoryScan::folderSize(const QString &path, quint64 job)
+CleanupCategoryScan::Figures CleanupCategoryScan::folderFigures(const QString &path, quint64 job)
 {
+    const std::optional<SizeWalk::Totals> totals
+        = DiskService::shared().measure(path, DiskService::ProbeContext::Generic, job);
     // `du` gives an empty folder its own 4 KB, which would keep an emptied Trash or cache listed.
-    RawDirectory folder(FileName::encode(path));
-    if (folder.isOpen()) {
-        RawDirectory::Type type;
-        qsizetype length = 0;
-        if (!folder.nextEntry(&type, &length))
-            return 0;
-    }
-    return DiskService::shared().duSize(path, DiskService::ProbeContext::Generic, job);
+    if (!totals || totals->isEmptyFolder())
+        return {};
+    return {totals->bytes, totals->files};
 }
 
 void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
@@ -28,8 +22,7 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
     struct Probe {
         qsizetype row;
         QString path;
-        qint64 size = 0;
-        qint64 count = 0;
+        Figures figures;
     };
     std::vector<Probe> probes;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -37,19 +30,16 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
             continue;
         for (const QString &path : rows.at(i).paths) {
             if (FileStatus::of(path).exists)
-                probes.push_back({i, path});
+                probes.push_back({i, path, {}});
         }
     }
 
-    const ProcessTag tag{DiskService::probeContextName(DiskService::ProbeContext::Generic), job};
-    // Each folder's `du` and `find` run on threads of their own: a handful of folders, each waiting on a
-    // child process, so the scan takes as long as its largest folder rather than the sum of all.
+    // Each folder's walk runs on a thread of its own, and a big one borrows helpers: the scan takes about as long as
+    // its largest folder rather than the sum of all.
     std::vector<std::thread> threads;
-    threads.reserve(probes.size() * 2);
-    for (Probe &probe : probes) {
-        threads.emplace_back([&probe, job] { probe.size = folderSize(probe.path, job); });
-        threads.emplace_back([&probe, &tag] { probe.count = CleanupFileCounter::count(probe.path, tag); });
-    }
+    threads.reserve(probes.size());
+    for (Probe &probe : probes)
+        threads.emplace_back([&probe, job] { probe.figures = folderFigures(probe.path, job); });
     for (std::thread &thread : threads)
         thread.join();
 
@@ -60,8 +50,8 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
         rows[i].fileCount = 0;
     }
     for (const Probe &probe : probes) {
-        rows[probe.row].size += probe.size;
-        rows[probe.row].fileCount += probe.count;
+        rows[probe.row].size += probe.figures.size;
+        rows[probe.row].fileCount += probe.figures.files;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// Measures the category table: for every existing folder of every row its `du` size and its file
-// count, side by side, under one job token so a stop ends exactly this scan's processes; a folder with
-// no entries measures 0. Then drops the rows of size 0 and sorts the rest largest first, stably.
-// Blocking; call on a worker.
+// Measures the category table: every existing folder of every row by one size walk that gives its `du` size and its
+// exact file count, the folders side by side, under one job token so a stop ends exactly this scan's walks; a folder
+// with no entries measures 0. Then drops the rows of size 0 and sorts the rest largest first, stably. Blocking; call on
+// a worker.
 
 #include "cleanup/CleanupCategory.h"
 
@@ -15,6 +15,10 @@ public:
     // Sizes and counts of every row but "empty-folders", whose figures come with it.
     static void measure(QList<CleanupCategory> &rows, quint64 job);
     static QList<CleanupCategory> keepAndSort(const QList<CleanupCategory> &rows);
-    // Allocated bytes of one folder as `du -sk` gives them; 0 for a folder without entries or on failure.
-    static qint64 folderSize(const QString &path, quint64 job);
+    struct Figures {
+        qint64 size = 0; // allocated bytes as `du -sk` gives them
+        qint64 files = 0; // regular files at any depth
+    };
+    // One folder's figures; 0 and 0 for a folder without entries, on failure or when stopped.
+    static Figures folderFigures(const QString &path, quint64 job);
 };

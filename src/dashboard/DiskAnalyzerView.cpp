@@ -638,12 +638,12 @@ void DiskAnalyzerView::showContextMenu(int row, const QPoint &globalPos)
 namespace {
 
 // Re-checked right before the move: the row may describe an item that was replaced since the scan.
-std::optional<FileError> changedSinceScan(const QString &path, bool isDirectory, qint64 size)
+std::optional<FileError> changedSinceScan(const QString &path, bool isDirectory, qint64 fileSize)
 {
     const FileStatus now = FileStatus::of(path);
     if (!now.exists)
         return FileError::posix(now.error);
-    if (now.isDirectory() != isDirectory || (!isDirectory && now.size != size))
+    if (now.isDirectory() != isDirectory || (!isDirectory && now.size != fileSize))
         return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
     return std::nullopt;
 }
@@ -659,8 +659,8 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     const QPointer<DiskService> disk = MainThread::guard(&m_disk);
     const QPointer<DiskAnalyzerView> self = MainThread::guard(this);
     JobPools::blocking().start(QRunnable::create([disk, self, path = entry.path, size = entry.size,
-                                                  isDirectory = entry.isDirectory] {
-        std::optional<FileError> error = changedSinceScan(path, isDirectory, size);
+                                                  isDirectory = entry.isDirectory, fileSize = entry.fileSize] {
+        std::optional<FileError> error = changedSinceScan(path, isDirectory, fileSize);
         if (!error)
             error = FileSystemService::shared().moveToTrash(path);
         // The tree learns of the move even when the page has gone meanwhile.

@@ -1,9 +1,10 @@
 #include "CleanupHome.h"
+#include "DuReference.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategory.h"
+#include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
-#include "cleanup/CleanupFileCounter.h"
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/EmptyFolderSearch.h"
 
@@ -49,14 +50,14 @@ private Q_SLOTS:
         home.sizes.setSize(home.path(".cache/mozilla/firefox"), 100 * 1024);
         home.sizes.setSize(home.path(".cache/yarn"), 50 * 1024);
         home.sizes.setSize(home.path("Downloads"), 600 * 1024);
-        // The Trash exists but holds nothing: no row, and `du` is not even asked.
+        // The Trash exists but holds nothing: no row.
         home.sizes.setSize(home.trashFiles(), 4096);
 
         const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
         QCOMPARE(CleanupHome::idsOf(rows), QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
         const CleanupCategory *browser = find(rows, "browser-cache");
         QCOMPARE(browser->size, 400 * 1024);
-        QCOMPARE(browser->fileCount, 2); // Data/b lies deeper than three levels below chrome's folder
+        QCOMPARE(browser->fileCount, 3); // at any depth: Data/b lies four levels below chrome's folder
         QCOMPARE(browser->description, "Chrome, Chromium, Firefox cache files");
         QCOMPARE(browser->paths.size(), 3);
         QVERIFY(browser->safe);
@@ -69,7 +70,6 @@ private Q_SLOTS:
         QCOMPARE(empty->fileCount, 2);
         QVERIFY(!empty->safe);
         QVERIFY(!find(rows, "old-downloads")->safe);
-        QVERIFY(!home.sizes.probedPaths().contains(home.trashFiles()));
         QVERIFY(!home.sizes.probedPaths().contains(home.path(".cache/chromium"))); // missing: not probed
         for (const CleanupCategory &row : rows)
             QVERIFY(!row.checked);
@@ -133,52 +133,30 @@ private Q_SLOTS:
         QVERIFY(EmptyFolderSearch::isEmptyFolder(tree.path("home/elsewhere/empty")));
     }
 
-    void countFiles_data()
+    void folderFiguresAreExactAtAnyDepth_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("files");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("quote in the path") << "it's here" << 3 << qint64(3);
-        QTest::newRow("line break and leading dash") << "-x\nline" << 2 << qint64(2);
-        QTest::newRow("not UTF-8") << FixtureTree::rawName("caf\xe9") << 1 << qint64(1);
-        QTest::newRow("capped") << "many" << CleanupFileCounter::Limit + 5 << qint64(CleanupFileCounter::Limit);
+        QTest::newRow("quote in the path") << "it's here" << 3;
+        QTest::newRow("line break and leading dash") << "-x\nline" << 2;
+        QTest::newRow("not UTF-8") << FixtureTree::rawName("caf\xe9") << 1;
+        QTest::newRow("more than ten thousand") << "many" << 10005;
     }
-
-    void countFiles()
+    void folderFiguresAreExactAtAnyDepth()
     {
         QFETCH(QString, folder);
         QFETCH(int, files);
-        QFETCH(qint64, expected);
         FixtureTree tree;
         for (int i = 0; i < files; ++i)
-            tree.file(folder + QStringLiteral("/f%1").arg(i));
-        tree.file(folder + "/1/2/3/too-deep");
+            tree.file(folder + QStringLiteral("/f%1").arg(i), i < 10 ? 5000 : 0);
+        tree.file(folder + "/1/2/3/4/5/deep", 20000);
         tree.link(folder + "/link", tree.path(folder + "/f0"));
-        QCOMPARE(CleanupCategory::countFiles(tree.path(folder)), expected);
-    }
+        const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(tree.path(folder), 0);
+        QCOMPARE(figures.files, qint64(files + 1));
+        QCOMPARE(figures.size, DuReference::size(tree.path(folder)));
 
-    void countOutputIsParsedStrictly_data()
-    {
-        QTest::addColumn<QByteArray>("output");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("padded") << QByteArray("  42\n") << qint64(42);
-        QTest::newRow("signed") << QByteArray("+7") << qint64(7);
-        QTest::newRow("empty") << QByteArray("\n") << qint64(0);
-        QTest::newRow("words") << QByteArray("12 files") << qint64(0);
-        QTest::newRow("not UTF-8") << QByteArray("1\xff") << qint64(0);
-    }
-
-    void countOutputIsParsedStrictly()
-    {
-        QFETCH(QByteArray, output);
-        QFETCH(qint64, expected);
-        QCOMPARE(CleanupFileCounter::parseCount(output), expected);
-    }
-
-    void countCommandQuotesThePath()
-    {
-        QCOMPARE(CleanupFileCounter::command("/a/it's"),
-                 "find '/a/it'\\''s' -maxdepth 3 -type f -printf '.\\n' 2>/dev/null | head -10000 | wc -l");
+        tree.folder("empty");
+        QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
     }
 
     void oldDownloadsListsOnlyFilesOlderThanThirtyDays()

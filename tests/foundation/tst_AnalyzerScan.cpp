@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
@@ -23,8 +24,13 @@ namespace {
 
 constexpr int Timeout = 10000;
 
-// Two folders of a scanned root, each holding one folder at the depth limit, and a loose file.
+// Two folders of a scanned root, each holding one folder at the depth limit, and a loose file. Sizes are the blocks
+// items take, so the expected figures add the folders' own blocks.
 struct Fixture {
+    static constexpr qint64 XSize = 4096;
+    static constexpr qint64 YSize = 81920;
+    static constexpr qint64 DeepSize = 2048;
+
     FixtureTree tree;
     TestSettings settings;
     FakeSizeProbe probe;
@@ -40,13 +46,21 @@ struct Fixture {
         tree.file("root/b/y/data", 1);
         tree.file("root/c.bin", 300);
         tree.file("other/z/deep/data", 1);
-        probe.setSize(tree.path("root/a/x"), 4096);
-        probe.setSize(tree.path("root/b/y"), 8192);
-        probe.setSize(tree.path("other/z/deep"), 2048);
+        probe.setSize(tree.path("root/a/x"), XSize);
+        probe.setSize(tree.path("root/b/y"), YSize);
+        probe.setSize(tree.path("other/z/deep"), DeepSize);
         disk.setClock([this] { return clock; });
         disk.setAccessService(&fda);
     }
     QString root() const { return tree.path("root"); }
+    qint64 own(const QString &relative) const { return DuReference::ownBlocks(tree.path(relative)); }
+    qint64 aSize() const { return own("root/a") + own("root/a/notes.txt") + XSize; }
+    // What the scan counts without the folders at the depth limit.
+    qint64 listedSize() const
+    {
+        return own("root") + own("root/a") + own("root/a/notes.txt") + own("root/b") + own("root/c.bin");
+    }
+    qint64 rootSize() const { return listedSize() + XSize + YSize; }
     void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
     void waitForTree() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningAnalyzer(), Timeout); }
     // Lets every worker finish and every completion it posted run.
@@ -99,9 +113,9 @@ private Q_SLOTS:
         const std::optional<FileEntry> tree = f.disk.analyzerRoot();
         QVERIFY(tree);
         QCOMPARE(tree->path, f.root());
-        QCOMPARE(tree->size, 4096 + 100 + 8192 + 300);
+        QCOMPARE(tree->size, f.rootSize());
         QCOMPARE(tree->children->first().name, "b");
-        QCOMPARE(child(*tree, "a")->size, 4196);
+        QCOMPARE(child(*tree, "a")->size, f.aSize());
         QVERIFY(!child(*child(*tree, "a"), "x")->children);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.root());
         QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
@@ -171,7 +185,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
         const FileEntry tree = *f.disk.analyzerRoot();
-        QCOMPARE(tree.size, 100 + 300); // the stopped folders count 0
+        QCOMPARE(tree.size, f.listedSize()); // the stopped folders count 0
         QCOMPARE(child(*child(tree, "a"), "x")->size, 0);
         QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.root());
@@ -196,7 +210,7 @@ private Q_SLOTS:
         f.waitForTree();
         Fixture::settle();
         QCOMPARE(f.disk.analyzerRoot()->path, f.tree.path("other"));
-        QCOMPARE(f.disk.analyzerRoot()->size, 2048);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.own("other") + f.own("other/z") + Fixture::DeepSize);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.tree.path("other"));
         QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("other"));
     }
@@ -213,15 +227,16 @@ private Q_SLOTS:
         f.disk.removeAnalyzerItem(f.tree.path("root/a/notes.txt"), 0);
         QCOMPARE(changed.count(), 1);
         const FileEntry tree = *f.disk.analyzerRoot();
-        QCOMPARE(tree.size, 4096 + 8192 + 300);
-        QCOMPARE(child(tree, "a")->size, 4096);
+        const qint64 notes = f.own("root/a/notes.txt");
+        QCOMPARE(tree.size, f.rootSize() - notes);
+        QCOMPARE(child(tree, "a")->size, f.aSize() - notes);
         QVERIFY(!child(*child(tree, "a"), "notes.txt"));
         QCOMPARE(f.disk.lastAnalyzerScan(), scanned);
 
         // Below the depth limit the tree cannot know the item: the caller's size comes off.
         f.disk.removeAnalyzerItem(f.tree.path("root/b/y/data"), 1000);
-        QCOMPARE(child(*child(*f.disk.analyzerRoot(), "b"), "y")->size, 8192 - 1000);
-        QCOMPARE(f.disk.analyzerRoot()->size, 4096 + 7192 + 300);
+        QCOMPARE(child(*child(*f.disk.analyzerRoot(), "b"), "y")->size, Fixture::YSize - 1000);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize() - notes - 1000);
 
         // Nothing the tree holds: no change, no signal.
         f.disk.removeAnalyzerItem(f.tree.path("other/z"), 10);
@@ -262,7 +277,7 @@ private Q_SLOTS:
         f.waitForTree();
         QTRY_COMPARE_WITH_TIMEOUT(f.fda.deniedContexts().contains("Disk Analyzer"), denied, Timeout);
         // A scan without access still counts what it can read.
-        QCOMPARE(f.disk.analyzerRoot()->size, 4096 + 100 + 8192 + 300);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize());
     }
 
     void unlistableRootIsAnEmptyNode()
