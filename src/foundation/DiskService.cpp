@@ -394,7 +394,7 @@ QList<LargeDirectory> DiskService::measureLargest(const QStringList &roots, quin
 QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) const
 {
     QList<LargeDirectory> found;
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, false);
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, true);
     if (!entries)
         return found;
     QStringList paths;

@@ -99,7 +99,7 @@ public:
     // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
     QList<LargeDirectory> computeLargestDirectories(quint64 job = 0) const;
-    // The 10 largest non-hidden items of a folder, empty ones left out.
+    // The 10 largest items of a folder, hidden ones included, empty ones left out.
     QList<LargeDirectory> childSizes(const QString &path, quint64 job = 0) const;
 
     // Allocated bytes under path exactly as `du -sk` × 1024 gives them; 0 for a relative path, on any failure or when

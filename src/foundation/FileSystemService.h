@@ -31,7 +31,7 @@ public:
     QList<FileItem> listDirectory(const QString &path, bool showHidden) const;
 
     // Blocks for the whole scan; call on a worker. One size walk, registered as a generic probe under job (0: none),
-    // measures the whole tree: the folders at maxDepth side by side on a few threads. Hidden items count nowhere.
+    // measures the whole tree, hidden items included: the folders at maxDepth side by side on a few threads.
     FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0);
 
     // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.

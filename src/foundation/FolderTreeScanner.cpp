@@ -74,7 +74,8 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
     }
     // A folder that cannot be listed still holds its own blocks, as `du` counts them.
     node.size = ownBytes;
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, false);
+    // Hidden items too: on Linux a home's application data lives in them.
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, true);
     if (!entries)
         return node;
 

@@ -280,6 +280,26 @@ private Q_SLOTS:
         QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize());
     }
 
+    void homeWhoseDataIsHiddenMeasuresAsDu()
+    {
+        FixtureTree tree;
+        tree.file("home/.cache/browser/Cache/data/blob", 3'000'000);
+        tree.file("home/.local/share/Steam/game.pak", 2'000'000);
+        tree.file("home/Documents/notes.txt", 20000);
+        tree.file("home/.bashrc", 3000);
+        TestSettings settings;
+        FDAService fda{QStringLiteral("/home/nobody"), [](const QString &) { return FolderAccess::State::Listable; }};
+        DiskService disk;
+        disk.setAccessService(&fda);
+        disk.scanAnalyzer(tree.path("home"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(disk.analyzerRoot().has_value(), Timeout);
+        const FileEntry home = *disk.analyzerRoot();
+        QCOMPARE(DuReference::kibibytes(home.size), DuReference::size(tree.path("home")));
+        QCOMPARE(home.children->at(0).name, ".cache");
+        QCOMPARE(home.children->at(1).name, ".local");
+        QVERIFY(child(home, ".bashrc"));
+    }
+
     void unlistableRootIsAnEmptyNode()
     {
         Fixture f;

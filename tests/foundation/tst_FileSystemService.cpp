@@ -255,7 +255,6 @@ private Q_SLOTS:
             sum += size;
             largest = std::max(largest, size);
         }
-        tree.file(".hidden", 100000);
         const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 2);
         QVERIFY(node.isDirectory);
         QCOMPARE(node.size, sum);
@@ -286,14 +285,16 @@ private Q_SLOTS:
         QVERIFY(sub->isDirectory);
         QCOMPARE(sub->size, DuReference::size(tree.path("sub")));
         QVERIFY(!sub->children);
-        QCOMPARE(node.size,
-                 DuReference::ownBlocks(tree.root()) + DuReference::ownBlocks(tree.path("top.bin")) + sub->size
-                     + DuReference::size(tree.path("big")) + DuReference::ownBlocks(link));
+        QCOMPARE(node.size, DuReference::size(tree.root()));
         const FileEntry *linkNode = findChild(node, "link");
         QVERIFY(linkNode);
         QVERIFY(!linkNode->isDirectory);
         QCOMPARE(linkNode->path, link);
-        QVERIFY(!findChild(node, ".hidden"));
+        QVERIFY(linkNode->size < 16384);
+        // Hidden items are part of the disk: listed and counted like any other.
+        const FileEntry *hidden = findChild(node, ".hidden");
+        QVERIFY(hidden);
+        QCOMPARE(hidden->size, DuReference::size(tree.path(".hidden")));
     }
 
     void scanOfAStoppedJobMeasuresNothingAtTheLimit()

@@ -100,6 +100,8 @@ private Q_SLOTS:
         tree.file(FixtureTree::rawName("c/caf\xe9/d\ne/data"), 40000);
         for (int i = 0; i < 40; ++i)
             tree.file(QStringLiteral("c/many/m%1/f").arg(i), 3000 * i);
+        tree.file(".cache/app/blob", 600000); // hidden names count like any other
+        tree.file("c/.local/share/data", 90000);
 
         SizeWalk walk(nullptr, threads);
         const FileEntry root = FolderTreeScanner(walk).scan(tree.root(), 0, maxDepth);
