@@ -11,18 +11,19 @@
 
 QList<CleanupCategory> CleanupCategory::buildDefaults(quint64 job)
 {
-    return buildDefaults(KnownFolders::fromEnvironment(), Trash::instance().homeTrashFilesPath(), job);
+    return buildDefaults(KnownFolders::fromEnvironment(), Trash::instance().homeTrashFilesPath(),
+                         QDateTime::currentDateTimeUtc(), job);
 }
 
 QList<CleanupCategory> CleanupCategory::buildDefaults(const KnownFolders &folders, const QString &trashFiles,
-                                                      quint64 job)
+                                                      const QDateTime &now, quint64 job)
 {
     QList<CleanupCategory> rows = CleanupCategoryTable::rows(folders, trashFiles);
     QStringList emptyFolders;
     const QStringList roots = CleanupCategoryTable::emptyFolderRoots(folders);
     // The search runs beside the category walks.
     std::thread search([&emptyFolders, &roots] { emptyFolders = findEmptyFolders(roots, EmptyFolderMaxDepth); });
-    CleanupCategoryScan::measure(rows, job);
+    CleanupCategoryScan::measure(rows, now, job);
     search.join();
     if (!emptyFolders.isEmpty())
         rows.insert(CleanupCategoryTable::emptyFoldersIndex(rows), CleanupCategoryTable::emptyFoldersRow(emptyFolders));

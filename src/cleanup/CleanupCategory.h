@@ -35,11 +35,12 @@ public:
     bool isOldDownloads() const { return id == QLatin1String(OldDownloadsId); }
     bool isTrash() const { return id == QLatin1String(TrashId); }
 
-    // The table for this home (environment folders, the home Trash), measured, empty rows dropped, largest first. Its
-    // walks run under job (a ProcessRegistry token, 0 for none).
+    // The table for this home (environment folders, the home Trash), measured, empty rows dropped,
+    // largest first; "old-downloads" counts the files older than 30 days before now. Its walks run under
+    // job (a ProcessRegistry token, 0 for none).
     static QList<CleanupCategory> buildDefaults(quint64 job = 0);
     static QList<CleanupCategory> buildDefaults(const KnownFolders &folders, const QString &trashFiles,
-                                                quint64 job = 0);
+                                                const QDateTime &now, quint64 job = 0);
 
     // Empty folders from one to maxDepth levels below the roots that exist.
     static QStringList findEmptyFolders(const QStringList &roots, int maxDepth);

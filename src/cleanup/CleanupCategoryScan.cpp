@@ -1,5 +1,6 @@
 #include "CleanupCategoryScan.h"
 
+#include "cleanup/CleanupFileLister.h"
 #include "foundation/DiskService.h"
 #include "platform/FileStatus.h"
 
@@ -7,30 +8,38 @@
 #include <thread>
 #include <vector>
 
-CleanupCategoryScan::Figures CleanupCategoryScan::folderFigures(const QString &path, quint64 job)
+CleanupCategoryScan::Figures CleanupCategoryScan::folderFigures(const QString &path, quint64 job,
+                                                                const std::optional<QDateTime> &modifiedBefore)
 {
-    const std::optional<SizeWalk::Totals> totals
-        = DiskService::shared().measure(path, DiskService::ProbeContext::Generic, job);
+    const std::optional<SizeWalk::Totals> totals =
+        DiskService::shared().measure(path, DiskService::ProbeContext::Generic, job, modifiedBefore);
     // `du` gives an empty folder its own 4 KB, which would keep an emptied Trash or cache listed.
     if (!totals || totals->isEmptyFolder())
         return {};
     return {totals->bytes, totals->files};
 }
 
-void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
+void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime &now, quint64 job)
 {
     struct Probe {
         qsizetype row;
         QString path;
+        std::optional<QDateTime> modifiedBefore;
         Figures figures;
     };
+    const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
     std::vector<Probe> probes;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows.at(i).isEmptyFolders())
             continue;
         for (const QString &path : rows.at(i).paths) {
-            if (FileStatus::of(path).exists)
-                probes.push_back({i, path, {}});
+            if (!FileStatus::of(path).exists)
+                continue;
+            // Old Downloads removes only its old files: its figures are theirs, not the whole folder's.
+            std::optional<QDateTime> modifiedBefore;
+            if (rows.at(i).isOldDownloads())
+                modifiedBefore = cutoff;
+            probes.push_back({i, path, modifiedBefore, {}});
         }
     }
 
@@ -39,7 +48,7 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
     std::vector<std::thread> threads;
     threads.reserve(probes.size());
     for (Probe &probe : probes)
-        threads.emplace_back([&probe, job] { probe.figures = folderFigures(probe.path, job); });
+        threads.emplace_back([&probe, job] { probe.figures = folderFigures(probe.path, job, probe.modifiedBefore); });
     for (std::thread &thread : threads)
         thread.join();
 

@@ -7,18 +7,24 @@
 
 #include "cleanup/CleanupCategory.h"
 
+#include <QDateTime>
 #include <QList>
+
+#include <optional>
 
 class CleanupCategoryScan
 {
 public:
-    // Sizes and counts of every row but "empty-folders", whose figures come with it.
-    static void measure(QList<CleanupCategory> &rows, quint64 job);
+    // Sizes and counts of every row but "empty-folders", whose figures come with it; "old-downloads" counts
+    // only the files its preview lists, those modified 30 days or more before now.
+    static void measure(QList<CleanupCategory> &rows, const QDateTime &now, quint64 job);
     static QList<CleanupCategory> keepAndSort(const QList<CleanupCategory> &rows);
     struct Figures {
         qint64 size = 0; // allocated bytes as `du -sk` gives them
         qint64 files = 0; // regular files at any depth
     };
-    // One folder's figures; 0 and 0 for a folder without entries, on failure or when stopped.
-    static Figures folderFigures(const QString &path, quint64 job);
+    // One folder's figures; 0 and 0 for a folder without entries, on failure or when stopped. With
+    // modifiedBefore only the regular files modified before it count.
+    static Figures folderFigures(const QString &path, quint64 job,
+                                 const std::optional<QDateTime> &modifiedBefore = std::nullopt);
 };

@@ -43,17 +43,18 @@ private Q_SLOTS:
         home.tree.file(".cache/google-chrome/Default/Cache/Data/b", 10);
         home.tree.file(".cache/mozilla/firefox/x/cache2/c", 10);
         home.tree.file(".cache/yarn/v6/pkg/index.js", 10);
-        home.tree.file("Downloads/new.zip", 10);
+        home.tree.file("Downloads/new.zip", 900000);
+        const QString old = home.tree.file("Downloads/old.iso", 700000);
+        CleanupHome::setModified(old, QDateTime::currentDateTimeUtc().addDays(-40));
         home.tree.folder("Documents/empty one");
         home.tree.folder("Desktop/empty two");
         home.sizes.setSize(home.path(".cache/google-chrome"), 300 * 1024);
         home.sizes.setSize(home.path(".cache/mozilla/firefox"), 100 * 1024);
         home.sizes.setSize(home.path(".cache/yarn"), 50 * 1024);
-        home.sizes.setSize(home.path("Downloads"), 600 * 1024);
         // The Trash exists but holds nothing: no row.
         home.sizes.setSize(home.trashFiles(), 4096);
 
-        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         QCOMPARE(CleanupHome::idsOf(rows), QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
         const CleanupCategory *browser = find(rows, "browser-cache");
         QCOMPARE(browser->size, 400 * 1024);
@@ -69,7 +70,10 @@ private Q_SLOTS:
         QCOMPARE(empty->size, 2);
         QCOMPARE(empty->fileCount, 2);
         QVERIFY(!empty->safe);
-        QVERIFY(!find(rows, "old-downloads")->safe);
+        const CleanupCategory *downloads = find(rows, "old-downloads");
+        QVERIFY(!downloads->safe);
+        QCOMPARE(downloads->size, DuReference::ownBlocks(old)); // the old file only, not the whole folder
+        QCOMPARE(downloads->fileCount, 1);
         QVERIFY(!home.sizes.probedPaths().contains(home.path(".cache/chromium"))); // missing: not probed
         for (const CleanupCategory &row : rows)
             QVERIFY(!row.checked);
@@ -83,7 +87,7 @@ private Q_SLOTS:
         home.tree.file(".local/share/Trash/files/c", 1);
         for (const QString &path : {home.path(".cache/chromium"), home.path(".npm/_cacache"), home.trashFiles()})
             home.sizes.setSize(path, 8192);
-        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         QCOMPARE(CleanupHome::idsOf(rows), QStringList({"browser-cache", "npm-cache", "trash"}));
     }
 
@@ -157,6 +161,31 @@ private Q_SLOTS:
 
         tree.folder("empty");
         QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
+    }
+
+    void oldDownloadsMeasuresWhatItsPreviewLists()
+    {
+        CleanupHome home;
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
+        CleanupHome::setModified(home.tree.file("Downloads/exactly.bin", 50000), cutoff);
+        CleanupHome::setModified(home.tree.file("Downloads/older.bin", 70000), cutoff.addSecs(-1));
+        CleanupHome::setModified(home.tree.file("Downloads/a/b/c/d/old.iso", 90000), cutoff.addSecs(-3600));
+        home.tree.file("Downloads/new.bin", 900000);
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now);
+        const CleanupCategory *downloads = find(rows, "old-downloads");
+        QVERIFY(downloads);
+        const QList<CleanupPreviewEntry> listed = CleanupCategory::scanSpecial(*downloads, now);
+        QCOMPARE(downloads->fileCount, listed.size());
+        qint64 bytes = 0;
+        for (const CleanupPreviewEntry &entry : listed)
+            bytes += DuReference::ownBlocks(entry.path);
+        QCOMPARE(downloads->size, bytes);
+
+        // Only recent downloads: nothing a clean would remove, so no row.
+        CleanupHome::setModified(home.path("Downloads/older.bin"), now);
+        CleanupHome::setModified(home.path("Downloads/a/b/c/d/old.iso"), now);
+        QVERIFY(!find(CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now), "old-downloads"));
     }
 
     void oldDownloadsListsOnlyFilesOlderThanThirtyDays()

@@ -48,10 +48,9 @@ private:
                 home.tree.file(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')), i + 1);
             home.tree.file(".local/share/Trash/files/t0 & co", 100);
             home.tree.file(".local/share/Trash/files/t1", 200);
-            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 7), now.addDays(-40));
+            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 1 << 20), now.addDays(-40));
             home.sizes.setSize(home.path(".cache/yarn"), 3 << 20);
             home.sizes.setSize(home.trashFiles(), 2 << 20);
-            home.sizes.setSize(home.path("Downloads"), 1 << 20);
             model.setClock([this] { return now; });
         }
         ~Page()
@@ -319,9 +318,9 @@ private Q_SLOTS:
     void oldDownloadsWithoutChosenFilesCountsNothing()
     {
         Page page;
-        // Only recent downloads: the row is there (its size is the whole folder) and lists nothing.
-        CleanupHome::setModified(page.home.path("Downloads/old.iso"), page.now);
         QVERIFY(page.show());
+        // The old download was opened and saved since the scan: the row lists nothing now.
+        CleanupHome::setModified(page.home.path("Downloads/old.iso"), page.now);
         page.model.setReviewed("old-downloads", true);
         QTest::mouseClick(page.card("old-downloads")->checkBox(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("old-downloads"); }, 5000));
