@@ -4,7 +4,9 @@
 #include "cleanup/CleanupCategoryTable.h"
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/EmptyFolderSearch.h"
+#include "foundation/DiskService.h"
 #include "platform/KnownFolders.h"
+#include "platform/ProcessRegistry.h"
 #include "platform/Trash.h"
 
 #include <thread>
@@ -21,8 +23,11 @@ QList<CleanupCategory> CleanupCategory::buildDefaults(const KnownFolders &folder
     QList<CleanupCategory> rows = CleanupCategoryTable::rows(folders, trashFiles);
     QStringList emptyFolders;
     const QStringList roots = CleanupCategoryTable::emptyFolderRoots(folders);
-    // The search runs beside the category walks.
-    std::thread search([&emptyFolders, &roots] { emptyFolders = findEmptyFolders(roots, EmptyFolderMaxDepth); });
+    // The search runs beside the category walks and stops with them.
+    std::atomic<bool> stopSearch{false};
+    const ProcessRegistry::StopRegistration registration(
+        &stopSearch, DiskService::probeContextName(DiskService::ProbeContext::Generic), job);
+    std::thread search([&emptyFolders, &roots, &stopSearch] { emptyFolders = findEmptyFolders(roots, &stopSearch); });
     CleanupCategoryScan::measure(rows, now, job);
     search.join();
     if (!emptyFolders.isEmpty())
@@ -30,9 +35,9 @@ QList<CleanupCategory> CleanupCategory::buildDefaults(const KnownFolders &folder
     return CleanupCategoryScan::keepAndSort(rows);
 }
 
-QStringList CleanupCategory::findEmptyFolders(const QStringList &roots, int maxDepth)
+QStringList CleanupCategory::findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop)
 {
-    return EmptyFolderSearch::findEmptyFolders(roots, maxDepth);
+    return EmptyFolderSearch::findEmptyFolders(roots, stop);
 }
 
 QList<CleanupPreviewEntry> CleanupCategory::scanSpecial(const CleanupCategory &category, const QDateTime &now)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class KnownFolders;
 
 class CleanupCategory
@@ -19,14 +21,13 @@ public:
     static constexpr char EmptyFoldersId[] = "empty-folders";
     static constexpr char OldDownloadsId[] = "old-downloads";
     static constexpr char TrashId[] = "trash";
-    static constexpr int EmptyFolderMaxDepth = 6;
 
     QString id;
     QString name;
     QString description;
     QString icon;
     QStringList paths;
-    qint64 size = 0;      // bytes; for "empty-folders" the number of folders
+    qint64 size = 0;      // bytes a clean frees; 0 for "empty-folders"
     qint64 fileCount = 0; // for "empty-folders" the number of folders
     bool safe = false;
     bool checked = false;
@@ -42,8 +43,8 @@ public:
     static QList<CleanupCategory> buildDefaults(const KnownFolders &folders, const QString &trashFiles,
                                                 const QDateTime &now, quint64 job = 0);
 
-    // Empty folders from one to maxDepth levels below the roots that exist.
-    static QStringList findEmptyFolders(const QStringList &roots, int maxDepth);
+    // Empty folders at any depth below the roots that exist; stop, when set, ends the search early.
+    static QStringList findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop = nullptr);
 
     // The preview listing: regular files largest first, at most 10000 (cut before sorting); for
     // "old-downloads" only files modified before now − 30 days.

@@ -68,7 +68,7 @@ QList<CleanupCategory> CleanupCategoryScan::keepAndSort(const QList<CleanupCateg
 {
     QList<CleanupCategory> kept;
     for (const CleanupCategory &row : rows) {
-        if (row.size > 0)
+        if (row.size > 0 || row.isEmptyFolders())
             kept.append(row);
     }
     std::stable_sort(kept.begin(), kept.end(),

@@ -50,41 +50,52 @@ bool EmptyFolderSearch::isIgnoredFileName(const QByteArray &name)
     return name == ".DS_Store" || name == ".localized" || name == "Icon\r" || name == "Icon\r\r";
 }
 
-QStringList EmptyFolderSearch::findEmptyFolders(const QStringList &roots, int maxDepth)
+QStringList EmptyFolderSearch::findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop)
 {
+    // A folder still to look at, with the identity its parent's listing gave it.
+    struct Pending {
+        QByteArray path;
+        bool isRoot = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
     QStringList results;
     for (const QString &root : roots) {
-        QByteArray path = FileName::encode(root);
-        while (path.size() > 1 && path.endsWith('/'))
-            path.chop(1);
-        // A root may itself be a link (a Documents folder kept on another disk); nothing below it is followed.
-        RawDirectory folder(path);
-        if (folder.isOpen())
-            collectEmptyFolders(folder, path, 0, maxDepth, results);
+        QByteArray rootPath = FileName::encode(root);
+        while (rootPath.size() > 1 && rootPath.endsWith('/'))
+            rootPath.chop(1);
+        // Last in, first out: children go in backwards, so the search runs depth first in listing order.
+        QList<Pending> pending{{rootPath, true}};
+        while (!pending.isEmpty()) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                break;
+            const Pending next = pending.takeLast();
+            // A root may itself be a link (a Documents folder kept on another disk); below it, a folder that
+            // is no longer the one listed (say, swapped for a link) is not entered.
+            RawDirectory folder(next.path);
+            if (!folder.isOpen())
+                continue;
+            if (!next.isRoot) {
+                const RawDirectory::Status opened = folder.status();
+                if (opened.device != next.device || opened.inode != next.inode)
+                    continue;
+            }
+            const QList<Entry> entries = entriesOf(folder);
+            if (!next.isRoot && holdsOnlyIgnoredNames(entries)) {
+                results.append(FileName::decode(next.path));
+                continue;
+            }
+            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+                if (entry->type != RawDirectory::Type::Directory || isSkippedFolderName(entry->name))
+                    continue;
+                const RawDirectory::Status status = folder.entryStatus(entry->name.constData(), false);
+                if (status.type == RawDirectory::Type::Directory)
+                    pending.append({next.path + '/' + entry->name, false, status.device, status.inode});
+            }
+        }
     }
     results.removeDuplicates();
     return results;
-}
-
-void EmptyFolderSearch::collectEmptyFolders(RawDirectory &folder, const QByteArray &path, int depth,
-                                            int maxDepth, QStringList &results)
-{
-    if (depth > maxDepth)
-        return;
-    const QList<Entry> entries = entriesOf(folder);
-    if (depth >= 1 && holdsOnlyIgnoredNames(entries)) {
-        results.append(FileName::decode(path));
-        return;
-    }
-    if (depth >= maxDepth)
-        return;
-    for (const Entry &entry : entries) {
-        if (entry.type != RawDirectory::Type::Directory || isSkippedFolderName(entry.name))
-            continue;
-        RawDirectory child(folder, entry.name.constData());
-        if (child.isOpen())
-            collectEmptyFolders(child, path + '/' + entry.name, depth + 1, maxDepth, results);
-    }
 }
 
 bool EmptyFolderSearch::isEmptyFolder(const QString &path)

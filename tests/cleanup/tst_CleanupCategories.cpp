@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(npm->fileCount, 1);
         const CleanupCategory *empty = find(rows, "empty-folders");
         QCOMPARE(empty->paths, QStringList({home.path("Desktop/empty two"), home.path("Documents/empty one")}));
-        QCOMPARE(empty->size, 2);
+        QCOMPARE(empty->size, 0); // removing them frees nothing
         QCOMPARE(empty->fileCount, 2);
         QVERIFY(!empty->safe);
         const CleanupCategory *downloads = find(rows, "old-downloads");
@@ -103,8 +103,13 @@ private Q_SLOTS:
         QTest::newRow("node_modules never searched")
             << QStringList{"a/node_modules/x"} << QStringList{} << QStringList{};
         QTest::newRow("dot folder never searched") << QStringList{"a/.cache/x"} << QStringList{} << QStringList{};
-        QTest::newRow("depth six found") << QStringList{"1/2/3/4/5/6"} << QStringList{} << QStringList{"1/2/3/4/5/6"};
-        QTest::newRow("depth seven not") << QStringList{"1/2/3/4/5/6/7"} << QStringList{} << QStringList{};
+        QTest::newRow("depth seven found") << QStringList{"1/2/3/4/5/6/7"} << QStringList{}
+                                           << QStringList{"1/2/3/4/5/6/7"};
+        QString deep;
+        for (int level = 0; level < 70; ++level)
+            deep += QStringLiteral("d%1/").arg(level);
+        deep.chop(1);
+        QTest::newRow("depth seventy found") << QStringList{deep} << QStringList{} << QStringList{deep};
     }
 
     void emptyFolderSearch()
@@ -121,7 +126,7 @@ private Q_SLOTS:
         QStringList wanted;
         for (const QString &path : expected)
             wanted.append(tree.path("Documents/" + path));
-        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}, 6), wanted);
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}), wanted);
     }
 
     void emptyFolderSearchNeverFollowsLinks()
@@ -132,7 +137,7 @@ private Q_SLOTS:
         tree.link("home/Documents/holder/to-home", tree.path("home"));
         tree.link("home/Documents/dangling", tree.path("nothing"));
         // The link is content: its folder is not empty, and nothing behind it is searched.
-        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("home/Documents")}, 6), QStringList());
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("home/Documents")}), QStringList());
         QVERIFY(!EmptyFolderSearch::isEmptyFolder(tree.path("home/Documents/holder/to-home")));
         QVERIFY(EmptyFolderSearch::isEmptyFolder(tree.path("home/elsewhere/empty")));
     }

@@ -114,6 +114,24 @@ private Q_SLOTS:
         QCOMPARE(page.view->cards().size(), 3); // a stopped scan keeps the old list
     }
 
+    void emptyFoldersCountFoldersNotBytes()
+    {
+        Page page;
+        page.home.tree.folder("Documents/empty one");
+        page.home.tree.folder("Desktop/a/b/c/d/e/f/g/h/deep empty"); // any depth
+        QVERIFY(page.show());
+        CleanupCategoryCard *card = page.card("empty-folders");
+        QVERIFY(card);
+        QCOMPARE(card->countText(), "2 folders");
+        QCOMPARE(card->sizeText(), "0 B");
+        QCOMPARE(page.card("npm-cache")->countText(), "3 files");
+        // Totals add only what a clean frees.
+        QCOMPARE(page.view->reclaimableStat()->value(), "6.0 MB");
+        page.model.setReviewed("empty-folders", true);
+        page.model.toggleCategory("empty-folders");
+        QCOMPARE(page.model.totalSelectedBytes(), 0);
+    }
+
     void anEmptyHomeShowsTheEmptyStateAndScansAgain()
     {
         CleanupHome home;
