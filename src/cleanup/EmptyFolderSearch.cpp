@@ -6,6 +6,8 @@
 
 #include <QByteArrayList>
 
+#include <memory>
+
 namespace {
 
 struct Entry {
@@ -50,49 +52,82 @@ bool EmptyFolderSearch::isIgnoredFileName(const QByteArray &name)
     return name == ".DS_Store" || name == ".localized" || name == "Icon\r" || name == "Icon\r\r";
 }
 
+namespace {
+
+// Folders kept open on the way down; below that a folder is opened by its path, so however deep the tree
+// the search holds a bounded number of descriptors.
+constexpr int HeldDepth = 48;
+
+struct Search {
+    struct Subfolder {
+        QByteArray name;
+        RawDirectory::Status listed; // only taken below the held depth
+    };
+
+    const std::atomic<bool> *stop;
+    QStringList &results;
+
+    // Looks at an open folder: reports it when it holds only ignored names, else searches its subfolders.
+    void visit(std::unique_ptr<RawDirectory> folder, QByteArray &path, int depth)
+    {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
+        const bool deep = depth >= HeldDepth;
+        bool meaningful = false;
+        QList<Subfolder> subfolders;
+        RawDirectory::Type type = RawDirectory::Type::Unknown;
+        qsizetype length = 0;
+        while (const char *name = folder->nextEntry(&type, &length)) {
+            const QByteArray view = QByteArray::fromRawData(name, length);
+            if (!EmptyFolderSearch::isIgnoredFileName(view))
+                meaningful = true;
+            if (type == RawDirectory::Type::Unknown)
+                type = folder->entryStatus(name, false).type;
+            if (type == RawDirectory::Type::Directory && !EmptyFolderSearch::isSkippedFolderName(view))
+                subfolders.append({QByteArray(name, length), deep ? folder->entryStatus(name, false)
+                                                                  : RawDirectory::Status{}});
+        }
+        if (depth >= 1 && !meaningful) {
+            results.append(FileName::decode(path));
+            return;
+        }
+        if (deep)
+            folder.reset();
+        const qsizetype parentLength = path.size();
+        for (const Subfolder &subfolder : std::as_const(subfolders)) {
+            path.append('/').append(subfolder.name);
+            std::unique_ptr<RawDirectory> child;
+            // Never through a link: relative to its parent a link is not opened; by its path, a folder that
+            // is no longer the one listed (say, swapped for a link) is not entered.
+            if (folder) {
+                child = std::make_unique<RawDirectory>(*folder, subfolder.name.constData(), false);
+            } else {
+                child = std::make_unique<RawDirectory>(path);
+                const RawDirectory::Status opened = child->status();
+                if (opened.device != subfolder.listed.device || opened.inode != subfolder.listed.inode)
+                    child.reset();
+            }
+            if (child && child->isOpen())
+                visit(std::move(child), path, depth + 1);
+            path.truncate(parentLength);
+        }
+    }
+};
+
+} // namespace
+
 QStringList EmptyFolderSearch::findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop)
 {
-    // A folder still to look at, with the identity its parent's listing gave it.
-    struct Pending {
-        QByteArray path;
-        bool isRoot = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-    };
     QStringList results;
+    Search search{stop, results};
     for (const QString &root : roots) {
-        QByteArray rootPath = FileName::encode(root);
-        while (rootPath.size() > 1 && rootPath.endsWith('/'))
-            rootPath.chop(1);
-        // Last in, first out: children go in backwards, so the search runs depth first in listing order.
-        QList<Pending> pending{{rootPath, true}};
-        while (!pending.isEmpty()) {
-            if (stop && stop->load(std::memory_order_relaxed))
-                break;
-            const Pending next = pending.takeLast();
-            // A root may itself be a link (a Documents folder kept on another disk); below it, a folder that
-            // is no longer the one listed (say, swapped for a link) is not entered.
-            RawDirectory folder(next.path);
-            if (!folder.isOpen())
-                continue;
-            if (!next.isRoot) {
-                const RawDirectory::Status opened = folder.status();
-                if (opened.device != next.device || opened.inode != next.inode)
-                    continue;
-            }
-            const QList<Entry> entries = entriesOf(folder);
-            if (!next.isRoot && holdsOnlyIgnoredNames(entries)) {
-                results.append(FileName::decode(next.path));
-                continue;
-            }
-            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-                if (entry->type != RawDirectory::Type::Directory || isSkippedFolderName(entry->name))
-                    continue;
-                const RawDirectory::Status status = folder.entryStatus(entry->name.constData(), false);
-                if (status.type == RawDirectory::Type::Directory)
-                    pending.append({next.path + '/' + entry->name, false, status.device, status.inode});
-            }
-        }
+        QByteArray path = FileName::encode(root);
+        while (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
+        // A root may itself be a link (a Documents folder kept on another disk); nothing below it is followed.
+        auto folder = std::make_unique<RawDirectory>(path);
+        if (folder->isOpen())
+            search.visit(std::move(folder), path, 0);
     }
     results.removeDuplicates();
     return results;
