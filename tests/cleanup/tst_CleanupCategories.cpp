@@ -168,46 +168,29 @@ private Q_SLOTS:
         QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
     }
 
-    void oldDownloadsMeasuresWhatItsPreviewLists()
-    {
-        CleanupHome home;
-        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
-        const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
-        CleanupHome::setModified(home.tree.file("Downloads/exactly.bin", 50000), cutoff);
-        CleanupHome::setModified(home.tree.file("Downloads/older.bin", 70000), cutoff.addSecs(-1));
-        CleanupHome::setModified(home.tree.file("Downloads/a/b/c/d/old.iso", 90000), cutoff.addSecs(-3600));
-        home.tree.file("Downloads/new.bin", 900000);
-        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now);
-        const CleanupCategory *downloads = find(rows, "old-downloads");
-        QVERIFY(downloads);
-        const QList<CleanupPreviewEntry> listed = CleanupCategory::scanSpecial(*downloads, now);
-        QCOMPARE(downloads->fileCount, listed.size());
-        qint64 bytes = 0;
-        for (const CleanupPreviewEntry &entry : listed)
-            bytes += DuReference::ownBlocks(entry.path);
-        QCOMPARE(downloads->size, bytes);
-
-        // Only recent downloads: nothing a clean would remove, so no row.
-        CleanupHome::setModified(home.path("Downloads/older.bin"), now);
-        CleanupHome::setModified(home.path("Downloads/a/b/c/d/old.iso"), now);
-        QVERIFY(!find(CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now), "old-downloads"));
-    }
-
-    void oldDownloadsListsOnlyFilesOlderThanThirtyDays()
+    void oldDownloadsListsAndMeasuresOnlyFilesOlderThanThirtyDays()
     {
         CleanupHome home;
         const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
         const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
         CleanupHome::setModified(home.tree.file("Downloads/exactly.bin", 5), cutoff);
-        CleanupHome::setModified(home.tree.file("Downloads/older.bin", 7), cutoff.addSecs(-1));
-        CleanupHome::setModified(home.tree.file("Downloads/deep/old.iso", 9), cutoff.addSecs(-3600));
-        home.tree.file("Downloads/new.bin", 100);
-        const QList<CleanupCategory> rows = CleanupCategoryTable::rows(home.folders(), home.trashFiles());
+        CleanupHome::setModified(home.tree.file("Downloads/older.bin", 70000), cutoff.addSecs(-1));
+        CleanupHome::setModified(home.tree.file("Downloads/deep/er/still/old.iso", 90000), cutoff.addSecs(-3600));
+        home.tree.file("Downloads/new.bin", 900000);
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now);
         const CleanupCategory downloads = *find(rows, "old-downloads");
         const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(downloads, now);
         QCOMPARE(namesOf(entries), QStringList({"old.iso", "older.bin"}));
-        QCOMPARE(entries.first().size, 9);
-        QCOMPARE(entries.first().path, home.path("Downloads/deep/old.iso"));
+        QCOMPARE(entries.first().size, 90000);
+        QCOMPARE(entries.first().path, home.path("Downloads/deep/er/still/old.iso"));
+        // The row counts and measures exactly what its preview lists, not the whole folder.
+        QCOMPARE(downloads.fileCount, entries.size());
+        QCOMPARE(downloads.size, DuReference::ownBlocks(entries.at(0).path) + DuReference::ownBlocks(entries.at(1).path));
+
+        // Only recent downloads: nothing a clean would remove, so no row.
+        CleanupHome::setModified(home.path("Downloads/older.bin"), now);
+        CleanupHome::setModified(home.path("Downloads/deep/er/still/old.iso"), now);
+        QVERIFY(!find(CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now), "old-downloads"));
     }
 
     void listingTakesRegularFilesOnlyAndCutsBeforeSorting()

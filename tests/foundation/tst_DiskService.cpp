@@ -3,7 +3,6 @@
 #include "TestRegistry.h"
 
 #include "foundation/DiskService.h"
-#include "platform/FileName.h"
 #include "platform/ProcessRegistry.h"
 
 #include <QFuture>
@@ -11,7 +10,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <unistd.h>
 
 using Context = DiskService::ProbeContext;
 
@@ -53,8 +51,7 @@ private Q_SLOTS:
         const QString data = tree.file("plain/data", 200000);
         tree.file(FixtureTree::rawName("caf\xe9") + "/data", 200000);
         tree.link("link", tree.path("plain"));
-        tree.folder("linked");
-        QCOMPARE(::link(FileName::encode(data).constData(), FileName::encode(tree.path("linked/data")).constData()), 0);
+        QVERIFY(!tree.hardLink("linked/data", data).isEmpty());
         const qint64 size = DiskService::shared().duSize(tree.path(relative), Context::Generic);
         QCOMPARE(size, DuReference::size(tree.path(relative)));
         QCOMPARE(running(Context::Generic), 0); // no child process
@@ -73,8 +70,7 @@ private Q_SLOTS:
     {
         FixtureTree tree;
         const QString first = tree.file("one/data", 300000);
-        tree.folder("two");
-        QCOMPARE(::link(FileName::encode(first).constData(), FileName::encode(tree.path("two/data")).constData()), 0);
+        QVERIFY(!tree.hardLink("two/data", first).isEmpty());
         const QString file = tree.file("-file 'q'", 9000);
         tree.folder("empty");
         const QStringList paths{tree.path("one"),   tree.path("two"),     file,

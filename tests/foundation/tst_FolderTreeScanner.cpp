@@ -3,13 +3,9 @@
 #include "TestRegistry.h"
 
 #include "foundation/FolderTreeScanner.h"
-#include "platform/FileName.h"
 
 #include <QTest>
 #include <QThread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,20 +47,6 @@ qint64 hashedSize(const QString &path)
     return qint64(qHash(path) % 5) * 4096;
 }
 
-bool hardLink(const QString &from, const QString &to)
-{
-    return ::link(FileName::encode(from).constData(), FileName::encode(to).constData()) == 0;
-}
-
-bool sparseFile(const QString &path, off_t size)
-{
-    const int fd = ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const bool ok = fd >= 0 && ::ftruncate(fd, size) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 class FolderTreeScannerTest : public QObject
@@ -90,11 +72,10 @@ private Q_SLOTS:
         // Hard links between folders at and above the depth limit, within one folder and to a file on top.
         const QString top = tree.file("top.bin", 250000);
         const QString shared = tree.file("a/x/shared", 300000);
-        QVERIFY(hardLink(shared, tree.path("a/shared-above")));
-        tree.folder("b/y");
-        QVERIFY(hardLink(shared, tree.path("b/y/shared-beside")));
-        QVERIFY(hardLink(top, tree.path("b/y/top-again")));
-        QVERIFY(sparseFile(tree.path("b/sparse"), 80'000'000));
+        QVERIFY(!tree.hardLink("a/shared-above", shared).isEmpty());
+        QVERIFY(!tree.hardLink("b/y/shared-beside", shared).isEmpty());
+        QVERIFY(!tree.hardLink("b/y/top-again", top).isEmpty());
+        QVERIFY(!tree.sparseFile("b/sparse", 80'000'000).isEmpty());
         tree.file("big/data", 1'000'000);
         QVERIFY(!tree.link("b/link-to-big", tree.path("big")).isEmpty());
         tree.file(FixtureTree::rawName("c/caf\xe9/d\ne/data"), 40000);

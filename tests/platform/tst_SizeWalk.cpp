@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QTest>
 
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,21 +31,6 @@ qint64 duOf(const QString &path)
     return DuReference::size(path);
 }
 
-bool hardLink(const QString &from, const QString &to)
-{
-    return ::link(bytes(from).constData(), bytes(to).constData()) == 0;
-}
-
-bool sparseFile(const QString &path, off_t size)
-{
-    const int fd = ::open(bytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::ftruncate(fd, size) == 0 && ::pwrite(fd, "x", 1, size / 2) == 1;
-    ::close(fd);
-    return ok;
-}
-
 bool setModified(const QString &path, const QDateTime &when)
 {
     struct utimbuf times {
@@ -61,10 +45,9 @@ bool setModified(const QString &path, const QDateTime &when)
 void buildMixedTree(FixtureTree &tree)
 {
     const QString shared = tree.file("mix/a/shared", 300000);
-    QVERIFY(hardLink(shared, tree.path("mix/a/shared-again")));
-    tree.folder("mix/b");
-    QVERIFY(hardLink(shared, tree.path("mix/b/x")));
-    QVERIFY(sparseFile(tree.path("mix/b/sparse"), 50'000'000));
+    QVERIFY(!tree.hardLink("mix/a/shared-again", shared).isEmpty());
+    QVERIFY(!tree.hardLink("mix/b/x", shared).isEmpty());
+    QVERIFY(!tree.sparseFile("mix/b/sparse", 50'000'000).isEmpty());
     tree.file("big/data", 2'000'000);
     QVERIFY(!tree.link("mix/link-to-big", tree.path("big")).isEmpty());
     QVERIFY(!tree.link("mix/dangling", tree.path("nowhere")).isEmpty());
@@ -159,8 +142,7 @@ private Q_SLOTS:
     {
         FixtureTree tree;
         const QString first = tree.file("one/data", 400000);
-        tree.folder("two");
-        QVERIFY(hardLink(first, tree.path("two/data")));
+        QVERIFY(!tree.hardLink("two/data", first).isEmpty());
         const std::vector<SizeWalk::Item> items{{bytes(tree.path("one")), {}}, {bytes(tree.path("two")), {}}};
 
         // As one `du -sk one two`: the inode counts in the first item only.
