@@ -185,7 +185,8 @@ private Q_SLOTS:
         QCOMPARE(entries.first().path, home.path("Downloads/deep/er/still/old.iso"));
         // The row counts and measures exactly what its preview lists, not the whole folder.
         QCOMPARE(downloads.fileCount, entries.size());
-        QCOMPARE(downloads.size, DuReference::ownBlocks(entries.at(0).path) + DuReference::ownBlocks(entries.at(1).path));
+        QCOMPARE(downloads.size,
+                 DuReference::ownBlocks(entries.at(0).path) + DuReference::ownBlocks(entries.at(1).path));
 
         // Only recent downloads: nothing a clean would remove, so no row.
         CleanupHome::setModified(home.path("Downloads/older.bin"), now);
