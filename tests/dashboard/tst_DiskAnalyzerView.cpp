@@ -493,12 +493,16 @@ private Q_SLOTS:
         QCOMPARE(view.breadcrumb().size(), 1);
         QCOMPARE(view.sortedChildren().size(), 30);
         QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (30 of 38 items)"));
+        QCOMPARE(child<QLabel>(view, "mapCount")->text(),
+                 QStringLiteral("30 of 38 items · ") + formatBytes(view.currentEntry()->size));
 
         // An item gone to the Trash leaves the count too.
         f.disk.removeAnalyzerItem(f.path("many/f37"), 137);
         view.goBack();
         view.drillInto(childNamed(view, "many"));
         QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (29 of 37 items)"));
+        QCOMPARE(child<QLabel>(view, "mapCount")->text(),
+                 QStringLiteral("29 of 37 items · ") + formatBytes(view.currentEntry()->size));
     }
 
     void rowsAnswerTheKeyboard()
