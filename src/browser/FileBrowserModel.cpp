@@ -1,18 +1,14 @@
 #include "FileBrowserModel.h"
 
-#include "foundation/DiskService.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
-#include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
-#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
-#include "platform/ProcessRegistry.h"
 #include "platform/SettingsStore.h"
 #include "platform/UrlOpener.h"
 
@@ -20,13 +16,6 @@
 #include <QUrl>
 
 #include <algorithm>
-
-// The probes of one listing. Workers hold it after the model has moved on or is gone.
-struct FileBrowserModel::SizeJobState {
-    quint64 token = ProcessRegistry::newJobToken();
-    std::atomic<bool> cancelled{false};
-    std::atomic<int> running{0};
-};
 
 namespace {
 
@@ -42,9 +31,8 @@ QString trimTrailingSlashes(QString path)
 FileBrowserModel::FileBrowserModel(QObject *parent)
     : QObject(parent)
     , m_currentPath(homePath())
-    , m_sizeJob(std::make_shared<SizeJobState>())
 {
-
+    connect(&m_sizeProbes, &FolderSizeProbes::measured, this, &FileBrowserModel::storeFolderSize);
     SettingsStore &settings = SettingsStore::instance();
     m_showHidden = settings.boolValue(ShowHiddenSetting);
     connect(&settings, &SettingsStore::changed, this, &FileBrowserModel::onSettingChanged);
@@ -53,14 +41,6 @@ FileBrowserModel::FileBrowserModel(QObject *parent)
                 if (name == NotificationNames::NewFolder)
                     showNewFolderPrompt();
             });
-}
-
-FileBrowserModel::~FileBrowserModel()
-{
-    if (m_sizeJob->running.load() > 0) {
-        m_sizeJob->cancelled.store(true);
-        DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, m_sizeJob->token);
-    }
 }
 
 QString FileBrowserModel::homePath()
@@ -84,7 +64,7 @@ void FileBrowserModel::navigate(const QString &path, bool addToHistory)
     m_lastSelected.reset();
     m_folderSizes.clear();
     m_calculatingSizes.clear();
-    startNewSizeJob();
+    m_sizeProbes.startListing();
     m_order.resetListing();
     if (addToHistory)
         m_history.visit(path);
@@ -633,44 +613,19 @@ void FileBrowserModel::calculateFolderSize(const QString &path)
         return;
     m_calculatingSizes.insert(path);
     Q_EMIT folderSizeChanged(path);
-
-    const std::shared_ptr<SizeJobState> job = m_sizeJob;
-    const quint64 listing = m_listing;
-    const QPointer<FileBrowserModel> self = MainThread::guard(this);
-    job->running.fetch_add(1);
-    JobPools::blocking().start([job, path, listing, self] {
-        const qint64 size = DiskService::shared().duSize(path, DiskService::ProbeContext::Generic, job->token);
-        // After the listing was left its probes are terminated: their 0 is no measurement.
-        const bool cancelled = job->cancelled.load();
-        job->running.fetch_sub(1);
-        if (cancelled)
-            return;
-        MainThread::post(self, [path, size, listing](FileBrowserModel *model) {
-            model->storeFolderSize(path, size, listing);
-        });
-    });
+    m_sizeProbes.measure(path);
 }
 
 void FileBrowserModel::storeFolderSize(const QString &path, qint64 size, quint64 listing)
 {
     // A result measured for an earlier listing counts only for a folder this listing shows too.
-    if (listing != m_listing && !m_indexByPath.contains(path))
+    if (listing != m_sizeProbes.listing() && !m_indexByPath.contains(path))
         return;
     m_folderSizes.insert(path, size);
     m_calculatingSizes.remove(path);
     Q_EMIT folderSizeChanged(path);
     if (m_order.sortBy() == SortKey::Size)
         invalidateOrder();
-}
-
-void FileBrowserModel::startNewSizeJob()
-{
-    if (m_sizeJob->running.load() > 0) {
-        m_sizeJob->cancelled.store(true);
-        DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, m_sizeJob->token);
-    }
-    m_sizeJob = std::make_shared<SizeJobState>();
-    ++m_listing;
 }
 
 QString FileBrowserModel::sizeText(const FileItem &item) const

@@ -2,15 +2,16 @@
 
 // The File Browser's page state and its operations, without any widget: the folder shown and its history (kept by
 // BrowserHistory), sorting and the name filter (ListingOrder), bookmarks, the New Folder / Rename prompts and the error
-// alert (their file operations in FileItemActions), the path editor, and folder sizes measured lazily by the size walk
-// on the blocking pool. Lives on the GUI thread and belongs to one page; it answers "Quillmere.newFolder" while it
-// exists. Leaving a listing (or destroying the model) ends that listing's running probes and nothing else. The display
-// order is rebuilt only when sort, filter, listing or (while sorting by size) a folder size changes.
+// alert (their file operations in FileItemActions), the path editor, and folder sizes measured lazily (FolderSizeProbes).
+// Lives on the GUI thread and belongs to one page; it answers "Quillmere.newFolder" while it exists. Leaving a listing
+// (or destroying the model) ends that listing's running probes and nothing else. The display order is rebuilt only
+// when sort, filter, listing or (while sorting by size) a folder size changes.
 
 #include "browser/BrowserHistory.h"
 #include "browser/BuiltinBookmark.h"
 #include "browser/FileItemActions.h"
 #include "browser/FileItemTexts.h"
+#include "browser/FolderSizeProbes.h"
 #include "browser/ListingOrder.h"
 #include "foundation/FileItem.h"
 
@@ -22,8 +23,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,7 +52,6 @@ public:
 
     // Starts at the home folder with an empty history; nothing is listed until onAppearLoad().
     explicit FileBrowserModel(QObject *parent = nullptr);
-    ~FileBrowserModel() override;
 
     // --- Navigation ---
     QString currentPath() const { return m_currentPath; }
@@ -241,10 +239,7 @@ Q_SIGNALS:
     void pathEditorChanged(); // editingPath, pathInput, pathError
 
 private:
-    struct SizeJobState;
-
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
-    void startNewSizeJob();
     void invalidateOrder(bool rowsChange = false);
     void onSettingChanged(const QString &key);
 
@@ -275,7 +270,5 @@ private:
     // Over m_items and m_folderSizes, declared above it.
     ListingOrder m_order{m_items, m_folderSizes};
 
-    // One per listing: its probes run under one job token, so leaving the listing ends exactly them.
-    std::shared_ptr<SizeJobState> m_sizeJob;
-    quint64 m_listing = 0;
+    FolderSizeProbes m_sizeProbes;
 };
