@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     }
     std::printf("du -sk of ~/.var/app and the XDG folders: %.3f s; ghost scan %.2f times that\n", duSeconds,
                 best / duSeconds);
-    std::printf("ghost scan processor time (with its du runs): %.3f s\n", bestCpu);
+    std::printf("ghost scan processor time: %.3f s\n", bestCpu);
     std::printf("ghost scan (warm, best of 3): %.3f s, goal %.1f s: %s\n", best, GoalSeconds,
                 best <= GoalSeconds ? "met" : "missed");
     std::printf("ghosts=%d files=%lld bytes=%lld seconds=%.3f\n", int(service.ghosts().size()),

@@ -16,7 +16,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program runs /bin/mv, /usr/bin/du and /usr/bin/find. Recommended: pkexec for moves only an administrator
+# The program runs /bin/mv and /usr/bin/find. Recommended: pkexec for moves only an administrator
 # may make, flatpak to uninstall Flatpak apps, gio (which xdg-open uses on GNOME) to open files and links, and
 # the image format plugins so previews show WebP and TIFF.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "coreutils, findutils")

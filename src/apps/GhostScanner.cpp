@@ -162,7 +162,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     }
     if (kept.isEmpty() && !stop.load())
         sizes.prefetch(configFolders);
-    // Measured a batch at a time: few `du` runs, and a stop still leaves the batches done before it.
+    // Measured a batch at a time: one walk per batch, and a stop still leaves the batches done before it.
     for (qsizetype from = 0; from < kept.size() && !stop.load(); from += ItemsPerBatch) {
         const qsizetype to = std::min(kept.size(), from + ItemsPerBatch);
         QStringList measured;

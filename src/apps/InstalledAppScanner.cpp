@@ -358,7 +358,7 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
     found.append(findAppImageApps(locations));
     found.append(findBundles(locations));
 
-    // Measured a batch of apps at a time: few `du` runs, and a stop still leaves the apps of the batches
+    // Measured a batch of apps at a time: one walk per batch, and a stop still leaves the apps of the batches
     // done before it to publish.
     ItemSizes sizes(job, stop);
     QList<RealInstalledApp> apps;

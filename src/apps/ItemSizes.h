@@ -1,10 +1,12 @@
 #pragma once
 
 // Sizes of applications and their data items for one scan, each exactly what one `du -sk` of it would
-// say. The items a scan will ask about are measured together first, a few side by side, each walked on
-// its own in process. Where a test probe stands in for `du`, they go through it: a few runs over all of
-// them, then one probe per item those runs cannot vouch for, all carrying the scan's job token, so
-// stopping the scan ends them. Lives on the scan's worker.
+// say. The items a scan will ask about are measured together first: one size walk over all of them,
+// side by side, each item on its own. Where a test probe stands in for the walk, each goes through it,
+// a few side by side. All walks carry the scan's job token, so stopping the scan ends them. Lives on
+// the scan's worker.
+
+#include "platform/SizeWalk.h"
 
 #include <QHash>
 #include <QString>
@@ -25,17 +27,14 @@ public:
 
     // Allocated bytes of the item, 0 when it cannot be measured or the scan was stopped.
     qint64 size(const QString &path);
-    // The same for a Library item, where a folder without entries counts as 0 (`du` gives it a block).
+    // The same for a data item, where a folder without entries counts as 0 (`du` gives it a block).
     qint64 librarySize(const QString &path, bool isFolder);
 
 private:
-    // Measures each path with measure, a few side by side, until the stop; what was measured is known.
-    template<typename Measure>
-    void measureEach(const QStringList &paths, Measure measure);
-    // The item walked in process; -1 when the stop cut the walk short.
-    qint64 measureOne(const QString &path) const;
+    // Each path through the probe, a few side by side, until the stop; what was measured is known.
+    void measureOneByOne(const QStringList &paths);
 
     quint64 m_job;
     const std::atomic<bool> &m_stop;
-    QHash<QString, qint64> m_known;
+    QHash<QString, SizeWalk::Totals> m_known;
 };

@@ -1,18 +1,20 @@
 #pragma once
 
-// The File Browser's page state and its operations, without any widget: the folder shown and its
-// history, sorting and the name filter, bookmarks, the New Folder / Rename prompts and the error
-// alert, the path editor, and folder sizes measured lazily by `du` on the blocking pool. Lives on
-// the GUI thread and belongs to one page; it answers "Quillmere.newFolder" while it exists. Leaving a
-// listing (or destroying the model) ends that listing's running probes and nothing else.
-//
-// The display order is kept as row indices into items(), rebuilt only when sort, filter, listing or
-// (while sorting by size) a folder size changes, so a view reads row n in constant time.
+// The File Browser's page state and its operations, without any widget: the folder shown and its history (kept by
+// BrowserHistory), sorting and the name filter (ListingOrder), bookmarks, the New Folder / Rename prompts and the error
+// alert (their file operations in FileItemActions), the path editor, and folder sizes measured lazily (FolderSizeProbes).
+// Lives on the GUI thread and belongs to one page; it answers "Quillmere.newFolder" while it exists. Leaving a listing
+// (or destroying the model) ends that listing's running probes and nothing else. The display order is rebuilt only
+// when sort, filter, listing or (while sorting by size) a folder size changes.
 
+#include "browser/BrowserHistory.h"
 #include "browser/BuiltinBookmark.h"
+#include "browser/FileItemActions.h"
+#include "browser/FileItemTexts.h"
+#include "browser/FolderSizeProbes.h"
+#include "browser/ListingOrder.h"
 #include "foundation/FileItem.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -21,8 +23,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,13 +33,12 @@ class FileBrowserModel : public QObject
 public:
     enum class ViewMode { List, Grid };
     Q_ENUM(ViewMode)
-    enum class SortKey { Name, Size, Modified };
-    Q_ENUM(SortKey)
+    using SortKey = ListingOrder::SortKey;
 
     // The texts "Name", "Size" and "Modified"; a key is made only from exactly one of them.
-    static QString sortKeyName(SortKey key);
-    static std::optional<SortKey> sortKeyFromName(const QString &name);
-    static QList<SortKey> sortKeys();
+    static QString sortKeyName(SortKey key) { return ListingOrder::sortKeyName(key); }
+    static std::optional<SortKey> sortKeyFromName(const QString &name) { return ListingOrder::sortKeyFromName(name); }
+    static QList<SortKey> sortKeys() { return ListingOrder::sortKeys(); }
 
     struct PathComponent {
         QString name;
@@ -49,20 +48,19 @@ public:
 
     static constexpr QLatin1StringView ShowHiddenSetting{"settings.showHiddenFilesDefault"};
     static constexpr QLatin1StringView BookmarksSetting{"fileBrowser.bookmarks"};
-    static constexpr int MaxListedTrashFailures = 5;
+    static constexpr int MaxListedTrashFailures = FileItemActions::MaxListedTrashFailures;
 
     // Starts at the home folder with an empty history; nothing is listed until onAppearLoad().
     explicit FileBrowserModel(QObject *parent = nullptr);
-    ~FileBrowserModel() override;
 
     // --- Navigation ---
     QString currentPath() const { return m_currentPath; }
     // The listing of currentPath in the file system's order.
     const QList<FileItem> &items() const { return m_items; }
-    QStringList history() const { return m_history; }
-    int historyIndex() const { return m_historyIndex; }
-    bool canGoBack() const { return m_historyIndex >= 1; }
-    bool canGoForward() const { return m_historyIndex < m_history.size() - 1; }
+    QStringList history() const { return m_history.paths(); }
+    int historyIndex() const { return m_history.index(); }
+    bool canGoBack() const { return m_history.canGoBack(); }
+    bool canGoForward() const { return m_history.canGoForward(); }
 
     void navigate(const QString &path, bool addToHistory);
     void refresh();
@@ -76,34 +74,34 @@ public:
     static QString parentPath(const QString &path);
 
     // --- Sorting and filtering ---
-    SortKey sortBy() const { return m_sortBy; }
-    bool sortAscending() const { return m_sortAscending; }
+    SortKey sortBy() const { return m_order.sortBy(); }
+    bool sortAscending() const { return m_order.ascending(); }
     void setSortBy(SortKey key);
     void setSortAscending(bool ascending);
     // A click on a column header: a new column starts ascending for Name, descending otherwise; the
     // same column flips direction.
     void sortByColumn(SortKey key);
 
-    QString filterText() const { return m_filterText; }
+    QString filterText() const { return m_order.filterText(); }
     void setFilterText(const QString &text);
 
     // For a file its size; for a folder its measured size, else 0.
-    qint64 sortSize(const FileItem &item) const;
+    qint64 sortSize(const FileItem &item) const { return m_order.sortSize(item); }
     // Whether a goes before b; ties are broken by the caller (position in the listing).
-    bool itemComparator(const FileItem &a, const FileItem &b) const;
+    bool itemComparator(const FileItem &a, const FileItem &b) const { return m_order.lessThan(a, b); }
     // A stable sort of list under the current order: folders first, then by the sort column;
     // equal keys keep their order ascending and reverse it descending.
-    QList<FileItem> sortedItems(const QList<FileItem> &list) const;
+    QList<FileItem> sortedItems(const QList<FileItem> &list) const { return m_order.sorted(list); }
     // The listing sorted and narrowed by the filter (a copy; views use rowCount()/itemAt()).
-    QList<FileItem> filteredItems() const;
+    QList<FileItem> filteredItems() const { return m_order.shownItems(); }
     // The same order, by row, without copying.
-    qsizetype rowCount() const;
-    const FileItem &itemAt(qsizetype row) const;
+    qsizetype rowCount() const { return m_order.rowCount(); }
+    const FileItem &itemAt(qsizetype row) const { return m_order.itemAt(row); }
     // The listing index of every row.
-    const std::vector<qsizetype> &displayOrder() const;
+    const std::vector<qsizetype> &displayOrder() const { return m_order.rows(); }
     // -1 when the item is not shown.
-    qsizetype rowOfListingIndex(qsizetype index) const;
-    qsizetype rowOfPath(const QString &path) const;
+    qsizetype rowOfListingIndex(qsizetype index) const { return m_order.rowOfListingIndex(index); }
+    qsizetype rowOfPath(const QString &path) const { return rowOfListingIndex(indexOfPath(path)); }
     // The listing index of path, -1 when it is not listed.
     qsizetype indexOfPath(const QString &path) const { return m_indexByPath.value(path, -1); }
 
@@ -206,12 +204,16 @@ public:
     QString sizeText(const FileItem &item) const;
 
     // --- Texts ---
-    static QString kindName(const FileItem &item);
-    static QString exactByteCount(qint64 bytes);
-    // Whole calendar days from date to now, in words; 365 days and more give the short date.
-    static QString relativeDate(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
-    // Whole days elapsed from date to now on the local calendar (23 hours is 0); negative for a future date.
-    static qint64 wholeDaysElapsed(const QDateTime &date, const QDateTime &now);
+    static QString kindName(const FileItem &item) { return FileItemTexts::kindName(item); }
+    static QString exactByteCount(qint64 bytes) { return FileItemTexts::exactByteCount(bytes); }
+    static QString relativeDate(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime())
+    {
+        return FileItemTexts::relativeDate(date, now);
+    }
+    static qint64 wholeDaysElapsed(const QDateTime &date, const QDateTime &now)
+    {
+        return FileItemTexts::wholeDaysElapsed(date, now);
+    }
 
     static QString homePath();
 
@@ -237,27 +239,18 @@ Q_SIGNALS:
     void pathEditorChanged(); // editingPath, pathInput, pathError
 
 private:
-    struct SizeJobState;
-
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
-    void startNewSizeJob();
     void invalidateOrder(bool rowsChange = false);
-    void ensureOrder() const;
-    std::vector<qsizetype> orderedIndices(const QList<FileItem> &list, std::vector<qsizetype> indices) const;
     void onSettingChanged(const QString &key);
 
     QString m_currentPath;
     QList<FileItem> m_items;
     QHash<QString, qsizetype> m_indexByPath;
-    QStringList m_history;
-    int m_historyIndex = -1;
-    SortKey m_sortBy = SortKey::Name;
-    bool m_sortAscending = true;
+    BrowserHistory m_history;
     QSet<QString> m_selected;
     std::optional<QString> m_lastSelected;
     ViewMode m_viewMode = ViewMode::List;
     bool m_showHidden = false;
-    QString m_filterText;
     bool m_showPreview = true;
     bool m_showSidebar = true;
     bool m_editingPath = false;
@@ -274,15 +267,8 @@ private:
     std::optional<QString> m_alertTitle;
     std::optional<QString> m_pathError;
 
-    QCollator m_collator;
-    // Sort keys of items by listing index, made on the first sort by name of a listing.
-    mutable std::vector<QCollatorSortKey> m_nameKeys;
-    mutable std::vector<qsizetype> m_order;
-    mutable std::vector<qsizetype> m_rowOfIndex;
-    mutable bool m_orderValid = false;
-    mutable bool m_rowOfIndexValid = false;
+    // Over m_items and m_folderSizes, declared above it.
+    ListingOrder m_order{m_items, m_folderSizes};
 
-    // One per listing: its probes run under one job token, so leaving the listing ends exactly them.
-    std::shared_ptr<SizeJobState> m_sizeJob;
-    quint64 m_listing = 0;
+    FolderSizeProbes m_sizeProbes;
 };

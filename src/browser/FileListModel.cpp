@@ -1,6 +1,7 @@
 #include "FileListModel.h"
 
 #include "browser/FileItemIcon.h"
+#include "browser/FileItemTexts.h"
 #include "foundation/Theme.h"
 
 #include <QFont>
@@ -94,7 +95,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         break;
     case ModifiedColumn:
         if (role == Qt::DisplayRole)
-            return FileBrowserModel::relativeDate(item.modified, m_clock());
+            return FileItemTexts::relativeDate(item.modified, m_clock());
         if (role == Qt::ForegroundRole)
             return Theme::textMuted();
         if (role == Qt::TextAlignmentRole)

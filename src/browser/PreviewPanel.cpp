@@ -3,6 +3,7 @@
 #include "browser/BrowserWidgets.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileItemIcon.h"
+#include "browser/FileItemTexts.h"
 #include "browser/ImagePreviewLoader.h"
 #include "browser/PreviewBox.h"
 #include "browser/SymbolButton.h"
@@ -302,10 +303,10 @@ void PreviewPanel::addLargeSymbol(QVBoxLayout *column, const FileItem &item)
 
 void PreviewPanel::addInfoRows(QVBoxLayout *column, const FileItem &item)
 {
-    m_infoRows.append({QStringLiteral("Kind"), FileBrowserModel::kindName(item)});
+    m_infoRows.append({QStringLiteral("Kind"), FileItemTexts::kindName(item)});
     if (!item.isDirectory) {
         m_infoRows.append({QStringLiteral("Size"), formatBytes(item.size) + QStringLiteral("  (")
-                                                       + FileBrowserModel::exactByteCount(item.size) + u')'});
+                                                       + FileItemTexts::exactByteCount(item.size) + u')'});
     } else if (const std::optional<qint64> size = m_browser->folderSize(item.path)) {
         m_infoRows.append({QStringLiteral("Size"), formatBytes(*size)});
     }

@@ -1,6 +1,6 @@
 #include "SearchView.h"
 
-#include "browser/FileBrowserModel.h"
+#include "browser/FileItemTexts.h"
 #include "browser/SearchButton.h"
 #include "browser/SearchChip.h"
 #include "browser/SearchKindFilter.h"
@@ -505,7 +505,7 @@ void SearchView::showContextMenu(int row, const QPoint &globalPos)
 
 QString SearchView::relativeDateString(const QDateTime &date, const QDateTime &now)
 {
-    const qint64 days = FileBrowserModel::wholeDaysElapsed(date, now);
+    const qint64 days = FileItemTexts::wholeDaysElapsed(date, now);
     if (days == 0)
         return QStringLiteral("Today");
     if (days == 1)

@@ -253,7 +253,8 @@ void CleanupCategoryCard::refresh()
     m_name->setText(category->name);
     m_description->setText(category->description);
     m_size->setText(formatBytes(category->size));
-    m_count->setText(QStringLiteral("%1 files").arg(category->fileCount));
+    m_count->setText((category->isEmptyFolders() ? QStringLiteral("%1 folders") : QStringLiteral("%1 files"))
+                         .arg(category->fileCount));
 
     const QColor badgeColor = category->safe ? Theme::green() : Theme::red();
     m_badgeText->setText(category->safe ? QStringLiteral("SAFE TO DELETE") : QStringLiteral("REVIEW REQUIRED"));
@@ -322,6 +323,16 @@ void CleanupCategoryCard::refresh()
 QString CleanupCategoryCard::badgeText() const
 {
     return m_badgeText->text();
+}
+
+QString CleanupCategoryCard::sizeText() const
+{
+    return m_size->text();
+}
+
+QString CleanupCategoryCard::countText() const
+{
+    return m_count->text();
 }
 
 QString CleanupCategoryCard::shownOfText() const

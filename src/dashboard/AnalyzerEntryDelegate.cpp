@@ -1,8 +1,8 @@
 #include "AnalyzerEntryDelegate.h"
 
 #include "dashboard/AnalyzerEntriesModel.h"
-#include "dashboard/DiskAnalyzerView.h"
 #include "dashboard/TreemapView.h"
+#include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
@@ -84,8 +84,8 @@ void AnalyzerEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setBrush(rowColor);
     painter->drawRoundedRect(QRectF(c.stripe), 2, 2);
 
-    const QPixmap icon = SymbolIcon::pixmap(DiskAnalyzerView::iconName(entry),
-                                            entry.isDirectory ? rowColor : Theme::textMuted(), IconSize, ratio);
+    const QPixmap icon =
+        SymbolIcon::pixmap(iconName(entry), entry.isDirectory ? rowColor : Theme::textMuted(), IconSize, ratio);
     painter->drawPixmap(QPointF(c.icon.left() + (IconFrame - IconSize) / 2.0,
                                 c.icon.top() + (c.icon.height() - IconSize) / 2.0),
                         icon);
@@ -154,4 +154,39 @@ bool AnalyzerEntryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
     }
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
+}
+
+QString AnalyzerEntryDelegate::iconName(const FileEntry &entry)
+{
+    if (entry.isDirectory) {
+        const QString &name = entry.name;
+        if (name.endsWith(QLatin1String(".app")))
+            return QStringLiteral("app.fill");
+        if (name.endsWith(QLatin1String(".photoslibrary")))
+            return QStringLiteral("photo.fill");
+        if (name.endsWith(QLatin1String(".xcodeproj")) || name.endsWith(QLatin1String(".xcworkspace")))
+            return QStringLiteral("hammer.fill");
+        return QStringLiteral("folder.fill");
+    }
+    struct Kind {
+        std::initializer_list<const char *> extensions;
+        const char *symbol;
+    };
+    static const Kind kinds[] = {
+        {{"jpg", "jpeg", "png", "gif", "heic", "webp"}, "photo.fill"},
+        {{"mp4", "mov", "avi", "mkv"}, "film.fill"},
+        {{"mp3", "aac", "wav", "flac", "m4a"}, "music.note"},
+        {{"pdf"}, "doc.richtext.fill"},
+        {{"zip", "gz", "tar", "rar", "7z"}, "doc.zipper"},
+        {{"swift", "py", "js", "ts", "java", "c", "cpp", "h"}, "chevron.left.forwardslash.chevron.right"},
+        {{"dmg", "iso", "img"}, "externaldrive.fill"},
+    };
+    const QString extension = FileSystemService::pathExtension(FileSystemService::lastPathComponent(entry.path));
+    for (const Kind &kind : kinds) {
+        for (const char *each : kind.extensions) {
+            if (extension == QLatin1String(each))
+                return QString::fromLatin1(kind.symbol);
+        }
+    }
+    return QStringLiteral("doc.fill");
 }

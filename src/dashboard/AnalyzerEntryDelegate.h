@@ -3,6 +3,8 @@
 // Paints one Disk Analyzer contents row: colour stripe, symbol, name over path, size, share of the folder
 // with its bar, and the reveal button; below it the divider to the next row. GUI thread.
 
+#include "foundation/FileEntry.h"
+
 #include <QStyledItemDelegate>
 
 class AnalyzerEntryDelegate : public QStyledItemDelegate
@@ -21,6 +23,8 @@ public:
     };
     static Columns columns(const QRect &rowRect);
     static QString revealText();
+    // The row's symbol: by bundle suffix for a folder, by extension for a file.
+    static QString iconName(const FileEntry &entry);
 
     using QStyledItemDelegate::QStyledItemDelegate;
 

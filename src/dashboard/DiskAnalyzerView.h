@@ -1,12 +1,15 @@
 #pragma once
 
 // The Disk Analyzer page: the folder tree of DiskService's analyzer scan, walked down one folder at a
-// time. A header with the scan's state and its Change Folder / Rescan / Cancel, a breadcrumb of the
-// folders opened, then either the full-page progress of a scan or two cards: the visual map of the shown
-// folder's children and the list of them with their row actions. A folder the scan did not open is
-// scanned one level on a worker when it is drilled into; Move to Trash also runs on a worker. Built
-// afresh each time the page is shown; the tree lives on in DiskService. GUI thread.
+// time. It lays out the header (the scan's state, Change Folder / Rescan / Cancel and the breadcrumb of the
+// folders opened), then either the full-page progress of a scan or two cards: the visual map of the shown
+// folder's children and the list of them, and answers their clicks with the row actions. A folder the scan
+// did not open is scanned one level on a worker when it is drilled into; Move to Trash also runs on a
+// worker. Built afresh each time the page is shown; the tree lives on in DiskService. GUI thread.
 
+#include "dashboard/AnalyzerContentsCard.h"
+#include "dashboard/AnalyzerEntryDelegate.h"
+#include "dashboard/AnalyzerMapCard.h"
 #include "foundation/FileEntry.h"
 #include "foundation/FileError.h"
 #include "foundation/PageCommands.h"
@@ -20,18 +23,12 @@
 
 #include <optional>
 
-class ActivitySpinner;
 class AnalyzerEntriesList;
 class AnalyzerEntriesModel;
-class AnalyzerParentRow;
-class CrumbButton;
+class AnalyzerHeader;
 class DiskService;
 class ElidedLabel;
 class FDAService;
-class LastScannedPill;
-class PillButton;
-class QHBoxLayout;
-class QLabel;
 class QMenu;
 class QMessageBox;
 class QScrollArea;
@@ -45,13 +42,8 @@ class DiskAnalyzerView : public QWidget, public PageCommands
 
 public:
     static constexpr int TickIntervalMs = 30'000;
-    static constexpr int MapHeight = 220;
-    static constexpr qsizetype MaxBlocks = 12;
-    static constexpr double BlockThreshold = 0.02;
-    static constexpr double InflateFraction = 0.05;
-    static constexpr char OthersColor[] = "484f58";
 
-    enum class Body { Loading, Empty, Rows };
+    using Body = AnalyzerContentsCard::Body;
 
     // Over DiskService::shared() and FDAService::shared().
     explicit DiskAnalyzerView(QWidget *parent = nullptr);
@@ -96,18 +88,21 @@ public:
 
     // Largest first; equal sizes keep their order.
     static void sortBySizeDescending(QList<FileEntry> &entries);
-    // The map's blocks for children in sortedChildren order: those of at least 2 % (at most 12) in palette
-    // colours, the rest gathered in one "N others" block, small blocks raised to 5 %.
-    static QList<StorageCategory> treemapCategories(const QList<FileEntry> &children);
-    static QList<StorageCategory> inflateSmallCategories(QList<StorageCategory> blocks, double fraction);
-    // Six lower-case hex digits; "58a6ff" for a colour that cannot be read.
-    static QString colorHexString(const QColor &color);
-    static QString iconName(const FileEntry &entry);
 
-    // Exposed for tests.
-    TreemapView *treemap() const { return m_treemap; }
-    AnalyzerEntriesList *entriesList() const { return m_list; }
-    AnalyzerEntriesModel *entriesModel() const { return m_model; }
+    // The cards' own members under the page's name.
+    static QList<StorageCategory> treemapCategories(const QList<FileEntry> &children)
+    {
+        return AnalyzerMapCard::treemapCategories(children);
+    }
+    static QList<StorageCategory> inflateSmallCategories(QList<StorageCategory> blocks, double fraction)
+    {
+        return AnalyzerMapCard::inflateSmallCategories(std::move(blocks), fraction);
+    }
+    static QString colorHexString(const QColor &color) { return AnalyzerMapCard::colorHexString(color); }
+    static QString iconName(const FileEntry &entry) { return AnalyzerEntryDelegate::iconName(entry); }
+    TreemapView *treemap() const { return m_mapCard->treemap(); }
+    AnalyzerEntriesList *entriesList() const { return m_contentsCard->entriesList(); }
+    AnalyzerEntriesModel *entriesModel() const { return m_contentsCard->entriesModel(); }
 
 Q_SIGNALS:
     void trashFinished(const QString &path, bool moved);
@@ -119,14 +114,8 @@ protected:
 
 private:
     void build();
-    QWidget *buildHeader();
-    QWidget *buildBreadcrumbBar();
     QWidget *buildProgress();
-    QWidget *buildMapCard();
-    QWidget *buildContentsCard();
     void refresh();
-    void refreshCrumbs();
-    void tapBlock(const StorageCategory &block, const QList<FileEntry> &children);
     void scanDeeper(const QString &path);
     void finishDrill(quint64 job, const FileEntry &node);
     // Ends a running one-level scan: its probes stop and its result will be dropped.
@@ -134,7 +123,7 @@ private:
     void setBreadcrumb(const QList<FileEntry> &crumbs);
     void finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error);
     void showAlert(const QString &message);
-    void showContextMenu(int row, const QPoint &globalPos);
+    void showContextMenu(const FileEntry &entry, const QPoint &globalPos);
 
     DiskService &m_disk;
     FDAService &m_fda;
@@ -150,28 +139,12 @@ private:
     QUuid m_drillOrigin;
     bool m_isTrashing = false;
 
-    QWidget *m_scanningBox = nullptr;
-    QWidget *m_idleBox = nullptr;
-    LastScannedPill *m_pill = nullptr;
-    PillButton *m_backButton = nullptr;
-    CrumbButton *m_homeCrumb = nullptr;
-    QHBoxLayout *m_crumbRow = nullptr;
-    QList<QWidget *> m_crumbParts;
-    QList<QPair<QUuid, QString>> m_shownCrumbs;
-    PillButton *m_openButton = nullptr;
-    QLabel *m_sizeLabel = nullptr;
+    AnalyzerHeader *m_header = nullptr;
     QStackedWidget *m_content = nullptr;
     ElidedLabel *m_scanningPath = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QWidget *m_mapCard = nullptr;
-    QLabel *m_mapCount = nullptr;
-    TreemapView *m_treemap = nullptr;
-    QLabel *m_contentsTitle = nullptr;
-    AnalyzerParentRow *m_parentRow = nullptr;
-    QWidget *m_parentDivider = nullptr;
-    QStackedWidget *m_body = nullptr;
-    AnalyzerEntriesList *m_list = nullptr;
-    AnalyzerEntriesModel *m_model = nullptr;
+    AnalyzerMapCard *m_mapCard = nullptr;
+    AnalyzerContentsCard *m_contentsCard = nullptr;
     QShortcut *m_backShortcut = nullptr;
     QMessageBox *m_alert = nullptr;
 };

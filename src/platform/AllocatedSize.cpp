@@ -17,8 +17,6 @@ struct Walk {
     quint64 device = 0;
     QSet<MountBoundary::Key> mountRoots;
     QSet<MountBoundary::Key> seenLinks;
-    const std::atomic<bool> *stop = nullptr;
-    bool stopped = false;
 };
 
 bool look(int folder, const char *name, struct statx *status)
@@ -54,10 +52,6 @@ qint64 measureEntry(int parent, const char *name, const struct statx &status, Wa
         return total;
     }
     while (const dirent *entry = ::readdir(folder)) {
-        if (walk.stop && walk.stop->load(std::memory_order_relaxed)) {
-            walk.stopped = true;
-            break;
-        }
         const char *entryName = entry->d_name;
         if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
             continue;
@@ -69,11 +63,12 @@ qint64 measureEntry(int parent, const char *name, const struct statx &status, Wa
     return total;
 }
 
-qint64 measure(int folder, const QByteArray &name, const QByteArray &folderPath, Walk &walk)
+qint64 measure(int folder, const QByteArray &name, const QByteArray &folderPath)
 {
     struct statx top {};
     if (name.isEmpty() || !look(folder, name.constData(), &top))
         return 0;
+    Walk walk;
     walk.device = MountBoundary::deviceOf(top);
     // Mount points below a folder, also those on its own device (bind mounts), are where the walk stops.
     if (S_ISDIR(top.stx_mode) && !folderPath.isEmpty()) {
@@ -83,38 +78,22 @@ qint64 measure(int folder, const QByteArray &name, const QByteArray &folderPath,
     return measureEntry(folder, name.constData(), top, walk);
 }
 
-qint64 measurePath(const QString &path, Walk &walk)
+} // namespace
+
+qint64 AllocatedSize::of(const QString &path)
 {
     QByteArray bytes = FileName::encode(path);
     while (bytes.size() > 1 && bytes.endsWith('/'))
         bytes.chop(1);
     const qsizetype slash = bytes.lastIndexOf('/');
     if (slash < 0 || bytes == "/")
-        return measure(AT_FDCWD, bytes, {}, walk);
+        return measure(AT_FDCWD, bytes, {});
     const QByteArray parent = slash == 0 ? QByteArray("/") : bytes.left(slash);
     const int descriptor = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return 0;
-    const qint64 total = measure(descriptor, bytes.mid(slash + 1), MountBoundary::pathOf(descriptor), walk);
+    const qint64 total = measure(descriptor, bytes.mid(slash + 1), MountBoundary::pathOf(descriptor));
     ::close(descriptor);
-    return total;
-}
-
-} // namespace
-
-qint64 AllocatedSize::of(const QString &path)
-{
-    Walk walk;
-    return measurePath(path, walk);
-}
-
-std::optional<qint64> AllocatedSize::of(const QString &path, const std::atomic<bool> &stop)
-{
-    Walk walk;
-    walk.stop = &stop;
-    const qint64 total = measurePath(path, walk);
-    if (walk.stopped || stop.load())
-        return std::nullopt;
     return total;
 }
 
@@ -122,6 +101,5 @@ qint64 AllocatedSize::at(int folderDescriptor, const QByteArray &name)
 {
     if (name.contains('/'))
         return 0;
-    Walk walk;
-    return measure(folderDescriptor, name, MountBoundary::pathOf(folderDescriptor), walk);
+    return measure(folderDescriptor, name, MountBoundary::pathOf(folderDescriptor));
 }

@@ -8,16 +8,11 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
-#include <optional>
-
 class AllocatedSize
 {
 public:
     // 0 when nothing is at the path; unreadable parts of a tree count as far as they can be seen.
     static qint64 of(const QString &path);
-    // The same, given up as soon as stop is set: nothing then.
-    static std::optional<qint64> of(const QString &path, const std::atomic<bool> &stop);
     // The same for the entry name of the folder open at folderDescriptor.
     static qint64 at(int folderDescriptor, const QByteArray &name);
 };

@@ -49,10 +49,9 @@ private:
                 home.tree.file(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')), i + 1);
             home.tree.file(".local/share/Trash/files/t0 & co", 100);
             home.tree.file(".local/share/Trash/files/t1", 200);
-            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 7), now.addDays(-40));
+            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 1 << 20), now.addDays(-40));
             home.sizes.setSize(home.path(".cache/yarn"), 3 << 20);
             home.sizes.setSize(home.trashFiles(), 2 << 20);
-            home.sizes.setSize(home.path("Downloads"), 1 << 20);
             model.setClock([this] { return now; });
         }
         ~Page()
@@ -114,6 +113,24 @@ private Q_SLOTS:
         QTest::mouseClick(page.view->cancelButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
         QCOMPARE(page.view->cards().size(), 3); // a stopped scan keeps the old list
+    }
+
+    void emptyFoldersCountFoldersNotBytes()
+    {
+        Page page;
+        page.home.tree.folder("Documents/empty one");
+        page.home.tree.folder("Desktop/a/b/c/d/e/f/g/h/deep empty"); // any depth
+        QVERIFY(page.show());
+        CleanupCategoryCard *card = page.card("empty-folders");
+        QVERIFY(card);
+        QCOMPARE(card->countText(), "2 folders");
+        QCOMPARE(card->sizeText(), "0 B");
+        QCOMPARE(page.card("npm-cache")->countText(), "3 files");
+        // Totals add only what a clean frees.
+        QCOMPARE(page.view->reclaimableStat()->value(), "6.0 MB");
+        page.model.setReviewed("empty-folders", true);
+        page.model.toggleCategory("empty-folders");
+        QCOMPARE(page.model.totalSelectedBytes(), 0);
     }
 
     void anEmptyHomeShowsTheEmptyStateAndScansAgain()
@@ -321,9 +338,9 @@ private Q_SLOTS:
     void oldDownloadsWithoutChosenFilesCountsNothing()
     {
         Page page;
-        // Only recent downloads: the row is there (its size is the whole folder) and lists nothing.
-        CleanupHome::setModified(page.home.path("Downloads/old.iso"), page.now);
         QVERIFY(page.show());
+        // The old download was opened and saved since the scan: the row lists nothing now.
+        CleanupHome::setModified(page.home.path("Downloads/old.iso"), page.now);
         page.model.setReviewed("old-downloads", true);
         QTest::mouseClick(page.card("old-downloads")->checkBox(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("old-downloads"); }, 5000));

@@ -162,11 +162,6 @@ private Q_SLOTS:
         const qint64 expected = blocksOf(tree.path("project")) + blocksOf(tree.path("project/a"))
                                 + blocksOf(tree.path("project/link"));
         QCOMPARE(AllocatedSize::of(tree.path("project")), expected);
-        // A walk that may be stopped measures the same, and gives nothing once stopped.
-        std::atomic<bool> stop{false};
-        QCOMPARE(AllocatedSize::of(tree.path("project"), stop), std::optional<qint64>(expected));
-        stop.store(true);
-        QCOMPARE(AllocatedSize::of(tree.path("project"), stop), std::nullopt);
         const FolderHandle root = FolderHandle::open(tree.root());
         QVERIFY(TreeRemover::removeAt(root.descriptor(), "project").ok);
         QVERIFY(!FixtureTree::exists(tree.path("project")));

@@ -1,0 +1,53 @@
+#include "FileItemActions.h"
+
+#include "foundation/FileError.h"
+#include "foundation/FileSystemService.h"
+
+QString FileItemActions::typedName(const QString &text)
+{
+    const auto isBlank = [](QChar ch) { return ch == u'\t' || ch.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<QString> FileItemActions::createFolder(const QString &folder, const QString &name)
+{
+    if (const std::optional<FileError> error = FileSystemService::shared().createFolder(folder, name))
+        return QStringLiteral("Couldn't create folder: ") + error->message;
+    return std::nullopt;
+}
+
+std::optional<QString> FileItemActions::rename(const QString &path, const QString &name)
+{
+    if (const std::optional<FileError> error = FileSystemService::shared().rename(path, name))
+        return QStringLiteral("Couldn't rename: ") + error->message;
+    return std::nullopt;
+}
+
+std::optional<QString> FileItemActions::moveToTrash(const QString &path)
+{
+    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
+        return QStringLiteral("Couldn't move to trash: ") + error->message;
+    return std::nullopt;
+}
+
+std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths)
+{
+    QStringList failures;
+    for (const QString &path : paths) {
+        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
+            failures.append(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message);
+    }
+    if (failures.isEmpty())
+        return std::nullopt;
+    QString message = QStringLiteral("Couldn't move %1 item(s) to Trash:\n").arg(failures.size())
+        + failures.mid(0, MaxListedTrashFailures).join(u'\n');
+    if (failures.size() > MaxListedTrashFailures)
+        message += QStringLiteral("\n\u2026and %1 more").arg(failures.size() - MaxListedTrashFailures);
+    return message;
+}

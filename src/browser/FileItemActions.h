@@ -1,0 +1,28 @@
+#pragma once
+
+// What the File Browser does to items on the user's word: create a folder, rename, move to the Trash. Each
+// goes through FileSystemService and returns the text of the alert to show when it failed, nothing when it
+// worked. GUI thread (the calls are quick file-system operations).
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FileItemActions
+{
+public:
+    static constexpr int MaxListedTrashFailures = 5;
+
+    FileItemActions() = delete;
+
+    // A name as typed, without the spaces and tabs at either end. A line break is kept and left for the
+    // file system to judge.
+    static QString typedName(const QString &text);
+    static std::optional<QString> createFolder(const QString &folder, const QString &name);
+    static std::optional<QString> rename(const QString &path, const QString &name);
+    static std::optional<QString> moveToTrash(const QString &path);
+    // One by one in the order given, each whatever became of the others; the alert names the first
+    // MaxListedTrashFailures failures and counts the rest.
+    static std::optional<QString> moveAllToTrash(const QStringList &paths);
+};

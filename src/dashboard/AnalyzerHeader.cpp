@@ -1,0 +1,203 @@
+#include "AnalyzerHeader.h"
+
+#include "dashboard/CrumbButton.h"
+#include "foundation/ActivitySpinner.h"
+#include "foundation/Color.h"
+#include "foundation/DiskService.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/Labels.h"
+#include "foundation/LastScannedPill.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+#include "platform/PlatformText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+PillButton *headerButton(const QString &text, const QString &symbol, const QColor &foreground,
+                         const QColor &background, const QMargins &padding, qreal radius, QWidget *parent)
+{
+    auto *button = new PillButton(text, parent);
+    button->setFont(Theme::font(12, QFont::Medium));
+    button->setParts({{symbol, 11, 0}, {}});
+    button->setSpacing(4);
+    button->setForeground(foreground);
+    button->setBackground(background);
+    button->setPadding(padding);
+    button->setCornerRadius(radius);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+AnalyzerHeader::AnalyzerHeader(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("analyzerHeader"));
+    Labels::fillBackground(this, Theme::surface());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    auto *title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(Labels::symbol(QStringLiteral("internaldrive"), 16, Theme::blue(), this));
+    title->addWidget(
+        Labels::text(QStringLiteral("Disk Analyzer"), Theme::font(16, QFont::Bold), Theme::textPrimary(), this));
+    title->addStretch(1);
+
+    m_scanningBox = new QWidget(this);
+    auto *scanning = new QHBoxLayout(m_scanningBox);
+    scanning->setContentsMargins(0, 0, 0, 0);
+    scanning->setSpacing(8);
+    scanning->addWidget(new ActivitySpinner(14, Theme::textMuted(), m_scanningBox));
+    scanning->addWidget(
+        Labels::text(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningBox));
+    auto *cancel = new PillButton(QStringLiteral("Cancel"), m_scanningBox);
+    cancel->setObjectName(QStringLiteral("cancelScan"));
+    cancel->setFont(Theme::font(11, QFont::Medium));
+    cancel->setForeground(Theme::red());
+    cancel->setBackground(Color::withAlpha(Theme::red(), 0.12f));
+    cancel->setPadding(QMargins(10, 4, 10, 4));
+    cancel->setCornerRadius(5);
+    cancel->setToolTip(QStringLiteral("Stop scanning"));
+    cancel->setFocusPolicy(Qt::TabFocus);
+    connect(cancel, &PillButton::clicked, this, &AnalyzerHeader::cancelRequested);
+    scanning->addWidget(cancel);
+    title->addWidget(m_scanningBox);
+
+    m_idleBox = new QWidget(this);
+    auto *idle = new QHBoxLayout(m_idleBox);
+    idle->setContentsMargins(0, 0, 0, 0);
+    idle->setSpacing(8);
+    m_pill = new LastScannedPill(m_idleBox);
+    idle->addWidget(m_pill);
+    PillButton *change = headerButton(QStringLiteral("Change Folder"), QStringLiteral("folder.badge.gearshape"),
+                                      Theme::textMuted(), Theme::raised(), QMargins(10, 5, 10, 5), 6, m_idleBox);
+    change->setObjectName(QStringLiteral("changeFolder"));
+    connect(change, &PillButton::clicked, this, &AnalyzerHeader::changeFolderRequested);
+    idle->addWidget(change);
+    PillButton *rescanButton = headerButton(QStringLiteral("Rescan"), QStringLiteral("arrow.clockwise"), Theme::blue(),
+                                            Color::withAlpha(Theme::blue(), 0.1f), QMargins(12, 5, 12, 5), 6,
+                                            m_idleBox);
+    rescanButton->setObjectName(QStringLiteral("rescan"));
+    connect(rescanButton, &PillButton::clicked, this, &AnalyzerHeader::rescanRequested);
+    idle->addWidget(rescanButton);
+    title->addWidget(m_idleBox);
+    // Both forms of the header take the same height, so the breadcrumb does not jump when a scan starts.
+    const int rowHeight = std::max(m_idleBox->sizeHint().height(), m_scanningBox->sizeHint().height());
+    m_idleBox->setFixedHeight(rowHeight);
+    m_scanningBox->setFixedHeight(rowHeight);
+    column->addLayout(title);
+    column->addWidget(buildBreadcrumbBar());
+}
+
+QWidget *AnalyzerHeader::buildBreadcrumbBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("analyzerBreadcrumb"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("#analyzerBreadcrumb { background: %1; border-radius: 6px; }")
+                           .arg(Theme::hover().name()));
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(0);
+
+    m_backButton = new PillButton(QString(), bar);
+    m_backButton->setObjectName(QStringLiteral("goBack"));
+    m_backButton->setParts({{QStringLiteral("chevron.left"), 11, 0}});
+    m_backButton->setForeground(Theme::blue());
+    m_backButton->setBackground(Color::withAlpha(Theme::blue(), 0.1f));
+    m_backButton->setPadding(QMargins(4, 4, 4, 4));
+    m_backButton->setCornerRadius(4);
+    m_backButton->setAccessibleName(QStringLiteral("Go back"));
+    m_backButton->setToolTip(QStringLiteral("Go back"));
+    m_backButton->setFocusPolicy(Qt::TabFocus);
+    connect(m_backButton, &PillButton::clicked, this, &AnalyzerHeader::backRequested);
+    row->addWidget(m_backButton);
+    row->addSpacing(8);
+
+    m_homeCrumb = new CrumbButton(QString(), bar);
+    m_homeCrumb->setObjectName(QStringLiteral("homeCrumb"));
+    m_homeCrumb->setSymbol(QStringLiteral("house.fill"), 9);
+    connect(m_homeCrumb, &CrumbButton::clicked, this, &AnalyzerHeader::homeRequested);
+    row->addWidget(m_homeCrumb);
+
+    m_crumbRow = new QHBoxLayout;
+    m_crumbRow->setContentsMargins(0, 0, 0, 0);
+    m_crumbRow->setSpacing(0);
+    row->addLayout(m_crumbRow);
+    row->addStretch(1);
+    row->addSpacing(12);
+
+    m_openButton = new PillButton(QStringLiteral("Open in ") + PlatformText::fileManagerName(), bar);
+    m_openButton->setObjectName(QStringLiteral("openInFileManager"));
+    m_openButton->setFont(Theme::font(11));
+    m_openButton->setParts({{QStringLiteral("folder"), 10, 0}, {}});
+    m_openButton->setSpacing(4);
+    m_openButton->setForeground(Theme::textMuted());
+    m_openButton->setFocusPolicy(Qt::TabFocus);
+    connect(m_openButton, &PillButton::clicked, this, &AnalyzerHeader::openInFileManagerRequested);
+    row->addWidget(m_openButton);
+    row->addSpacing(12);
+    m_sizeLabel = Labels::text(QString(), Theme::font(12, QFont::DemiBold), Theme::textFaint(), bar);
+    m_sizeLabel->setObjectName(QStringLiteral("currentSize"));
+    row->addWidget(m_sizeLabel);
+    return bar;
+}
+
+void AnalyzerHeader::setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now)
+{
+    m_scanningBox->setVisible(scanning);
+    m_idleBox->setVisible(!scanning);
+    m_pill->setValues(lastScan, double(DiskService::cacheLifetimeSeconds()), now);
+}
+
+void AnalyzerHeader::setLocation(const QString &rootName, const QList<FileEntry> &crumbs,
+                                 std::optional<qint64> shownSize)
+{
+    const bool atRoot = crumbs.isEmpty();
+    m_backButton->setVisible(!atRoot);
+    m_homeCrumb->setLabel(rootName);
+    m_homeCrumb->setTextFont(Theme::font(12, atRoot ? QFont::DemiBold : QFont::Normal));
+    m_homeCrumb->setColor(atRoot ? Theme::textPrimary() : Theme::blue());
+    m_openButton->setVisible(shownSize.has_value());
+    m_sizeLabel->setVisible(shownSize.has_value());
+    m_sizeLabel->setText(shownSize ? formatBytes(*shownSize) : QString());
+
+    QList<QPair<QUuid, QString>> wanted;
+    for (const FileEntry &crumb : crumbs)
+        wanted.append({crumb.id, crumb.name});
+    if (wanted == m_shownCrumbs)
+        return;
+    m_shownCrumbs = wanted;
+    for (QWidget *part : std::as_const(m_crumbParts)) {
+        // Later: the crumb clicked may be the one whose signal is running now.
+        part->setParent(nullptr);
+        part->deleteLater();
+    }
+    m_crumbParts.clear();
+    QWidget *bar = m_homeCrumb->parentWidget();
+    for (int i = 0; i < crumbs.size(); ++i) {
+        QLabel *chevron = Labels::symbol(QStringLiteral("chevron.right"), 9, Theme::textFaint(), bar);
+        chevron->setFixedSize(9 + 8, 9);
+        chevron->setAlignment(Qt::AlignCenter);
+        const bool last = i + 1 == crumbs.size();
+        auto *crumb = new CrumbButton(crumbs.at(i).name, bar);
+        crumb->setObjectName(QStringLiteral("crumb"));
+        crumb->setTextFont(Theme::font(12, last ? QFont::DemiBold : QFont::Normal));
+        crumb->setColor(last ? Theme::textPrimary() : Theme::blue());
+        connect(crumb, &CrumbButton::clicked, this, [this, i] { Q_EMIT crumbRequested(i); });
+        m_crumbRow->addWidget(chevron);
+        m_crumbRow->addWidget(crumb);
+        m_crumbParts.append(chevron);
+        m_crumbParts.append(crumb);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The Disk Analyzer's header: the title with the scan's state (Cancel while it runs; its age, Change Folder
+// and Rescan when idle) and the breadcrumb of the folders opened, with Open in File Manager and the shown
+// folder's size. It only shows what the page hands it and reports the clicks. GUI thread.
+
+#include "foundation/FileEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class CrumbButton;
+class LastScannedPill;
+class PillButton;
+class QHBoxLayout;
+class QLabel;
+
+class AnalyzerHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AnalyzerHeader(QWidget *parent = nullptr);
+
+    void setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now);
+    // rootName names the home crumb ("Home" without a tree); the size shows only with a shown folder.
+    void setLocation(const QString &rootName, const QList<FileEntry> &crumbs, std::optional<qint64> shownSize);
+
+Q_SIGNALS:
+    void cancelRequested();
+    void changeFolderRequested();
+    void rescanRequested();
+    void backRequested();
+    void homeRequested();
+    void crumbRequested(int index);
+    void openInFileManagerRequested();
+
+private:
+    QWidget *buildBreadcrumbBar();
+
+    QWidget *m_scanningBox = nullptr;
+    QWidget *m_idleBox = nullptr;
+    LastScannedPill *m_pill = nullptr;
+    PillButton *m_backButton = nullptr;
+    CrumbButton *m_homeCrumb = nullptr;
+    QHBoxLayout *m_crumbRow = nullptr;
+    QList<QWidget *> m_crumbParts;
+    QList<QPair<QUuid, QString>> m_shownCrumbs;
+    PillButton *m_openButton = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+};

@@ -1,0 +1,78 @@
+#include "DashboardWidgets.h"
+
+#include "foundation/Color.h"
+#include "foundation/Labels.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+
+void DashboardWidgets::addSectionHeader(QHBoxLayout *row, const QString &symbol, const QString &title,
+                                        QWidget *parent)
+{
+    QFont font = Theme::font(11, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(6);
+    pair->addWidget(Labels::symbol(symbol, 11, Theme::textFaint(), parent));
+    pair->addWidget(Labels::text(title, font, Theme::textMuted(), parent));
+    row->addLayout(pair);
+}
+
+PillButton *DashboardWidgets::linkButton(const QString &text, QWidget *parent)
+{
+    auto *button = new PillButton(text, parent);
+    button->setFont(Theme::font(12));
+    button->setForeground(Theme::blue());
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+PillButton *DashboardWidgets::refreshButton(const QString &help, QWidget *parent)
+{
+    auto *button = linkButton(QStringLiteral("Refresh"), parent);
+    button->setParts({{QStringLiteral("arrow.clockwise"), 11, 0}, {}});
+    button->setSpacing(4);
+    button->setToolTip(help);
+    return button;
+}
+
+PillButton *DashboardWidgets::stopButton(QWidget *parent)
+{
+    auto *button = new PillButton(QStringLiteral("Cancel"), parent);
+    button->setFont(Theme::font(10, QFont::Medium));
+    button->setForeground(Theme::red());
+    button->setBackground(Color::withAlpha(Theme::red(), 0.12f));
+    button->setPadding(QMargins(6, 2, 6, 2));
+    button->setCornerRadius(4);
+    button->setToolTip(QStringLiteral("Stop scanning"));
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+void DashboardWidgets::setAnalyzerLinkEnabled(PillButton *button, bool enabled)
+{
+    // Grey is its disabled look.
+    button->setDimsWhenDisabled(false);
+    button->setEnabled(enabled);
+    button->setForeground(enabled ? Theme::blue() : Theme::textFaint());
+    button->setToolTip(enabled ? QStringLiteral("Open the full Disk Analyzer.")
+                               : QStringLiteral("Disabled while a disk scan is in progress."));
+}
+
+QWidget *DashboardWidgets::divider(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    Labels::fillBackground(line, Theme::divider());
+    return line;
+}
+
+void DashboardWidgets::showMenu(QMenu *menu, const QPoint &globalPos)
+{
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
