@@ -102,6 +102,16 @@ QFrame *AppManagerWidgets::divider(QWidget *parent, bool vertical)
     return frame;
 }
 
+void AppManagerWidgets::dividedBand(QWidget *band, QLayout *content)
+{
+    Labels::fillBackground(band, Theme::surface());
+    auto *column = new QVBoxLayout(band);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(content);
+    column->addWidget(divider(band));
+}
+
 void AppManagerWidgets::fadeUnless(QWidget *row, bool ticked)
 {
     if (ticked)

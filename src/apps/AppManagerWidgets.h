@@ -10,6 +10,7 @@ class PillButton;
 class QBoxLayout;
 class QFrame;
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -32,6 +33,8 @@ public:
     static QWidget *totalRow(qint64 bytes, const QColor &color, QWidget *parent);
     // A 1-point line in the border colour, across (or, vertical, 30 points down).
     static QFrame *divider(QWidget *parent, bool vertical = false);
+    // Makes band a strip of the surface colour holding content, with a divider along its foot.
+    static void dividedBand(QWidget *band, QLayout *content);
     // Half opacity for the row of an unticked file.
     static void fadeUnless(QWidget *row, bool ticked);
     // Centred symbol, title and subtitle on the page background.

@@ -1,0 +1,61 @@
+#pragma once
+
+// One App Manager tab's list area: a scan in progress, an empty state, or the selection bar (Select All
+// and the tab's own commands) over the rows. Refilling the rows keeps the current row and the scroll.
+// The installed and ghost panes add their commands and what a tick or a press does. GUI thread.
+
+#include "apps/AppManagerListModel.h"
+
+#include <QColor>
+#include <QStackedWidget>
+
+#include <functional>
+
+class AppManagerController;
+class AppManagerListView;
+class PillButton;
+class QHBoxLayout;
+class QVBoxLayout;
+
+class AppListPane : public QStackedWidget
+{
+    Q_OBJECT
+
+public:
+    AppManagerListView *list() const { return m_list; }
+
+protected:
+    struct EmptyState {
+        QString objectName;
+        QString symbol;
+        QColor color;
+        QString title;
+        QString subtitle;
+    };
+
+    AppListPane(AppManagerListModel::Kind kind, const QString &scanningText, const EmptyState &empty,
+                AppManagerController &controller, QWidget *parent);
+
+    // The selection bar after Select All and its stretch, where a pane adds its commands.
+    QHBoxLayout *bar() const { return m_bar; }
+    // Puts the rows under the bar; called once the bar is complete, so Tab meets its commands first.
+    void addList();
+    // Select All, or Select None once every record is ticked.
+    void setAllSelected(bool all);
+    // Refills the rows through fill, marks the shown record, then shows the scan, the empty state or the rows.
+    void showRows(const std::function<void(AppManagerListModel &)> &fill, const QUuid &shownId, bool scanning,
+                  bool empty);
+
+    AppManagerController &controller() const { return m_controller; }
+    PillButton *selectAllButton() const { return m_selectAll; }
+
+private:
+    AppManagerController &m_controller;
+    AppManagerListModel::Kind m_kind;
+    QWidget *m_page = nullptr;
+    QVBoxLayout *m_pageLayout = nullptr;
+    PillButton *m_selectAll = nullptr;
+    QHBoxLayout *m_bar = nullptr;
+    AppManagerListModel *m_rows = nullptr;
+    AppManagerListView *m_list = nullptr;
+};

@@ -1,0 +1,80 @@
+#include "AppManagerTabBar.h"
+
+#include "apps/AppManagerTab.h"
+#include "apps/AppManagerWidgets.h"
+#include "foundation/Labels.h"
+#include "foundation/PillButton.h"
+#include "foundation/Theme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+using Tab = AppManagerController::Tab;
+
+constexpr int TabIndex(Tab tab)
+{
+    return tab == Tab::Installed ? 0 : 1;
+}
+
+} // namespace
+
+AppManagerTabBar::AppManagerTabBar(AppManagerController &controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    AppManagerWidgets::dividedBand(this, row);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (Tab tab : {Tab::Installed, Tab::Ghosts}) {
+        const int index = TabIndex(tab);
+        const bool installed = tab == Tab::Installed;
+        auto *cell = new AppManagerTab(installed ? QStringLiteral("Installed") : QStringLiteral("Ghost Files"),
+                                       installed ? QStringLiteral("app.fill") : QStringLiteral("ghost"), this);
+        cell->setObjectName(installed ? QStringLiteral("installedTab") : QStringLiteral("ghostsTab"));
+        group->addButton(cell);
+        connect(cell, &QAbstractButton::toggled, this, [this, tab](bool on) {
+            if (on && m_controller.activeTab() != tab)
+                Q_EMIT tabChosen(tab);
+        });
+        connect(cell, &QAbstractButton::clicked, this, [this, tab] { Q_EMIT tabChosen(tab); });
+        m_tabButtons[index] = cell;
+        if (!installed) {
+            m_ghostBadge = Labels::text(QString(), Theme::font(10, QFont::Bold), Qt::white, cell);
+            m_ghostBadge->setObjectName(QStringLiteral("ghostBadge"));
+            m_ghostBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px; padding: 0px 5px; min-height: 14px; }")
+                                            .arg(Theme::orange().name()));
+            m_ghostBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_ghostBadge->setForegroundRole(QPalette::WindowText);
+            cell->row()->addWidget(m_ghostBadge);
+        }
+        m_exportButtons[index] = AppManagerWidgets::pill(
+            QString(), QStringLiteral("square.and.arrow.up"), 10, Theme::teal(), Qt::transparent, cell,
+            installed ? QStringLiteral("Export installed apps") : QStringLiteral("Export ghost files"));
+        connect(m_exportButtons[index], &QAbstractButton::clicked, this, &AppManagerTabBar::exportRequested);
+        cell->row()->addWidget(m_exportButtons[index]);
+        row->addWidget(cell, 1);
+    }
+}
+
+AppManagerTab *AppManagerTabBar::tabButton(Tab tab) const
+{
+    return m_tabButtons[TabIndex(tab)];
+}
+
+void AppManagerTabBar::refresh()
+{
+    for (Tab each : {Tab::Installed, Tab::Ghosts}) {
+        const int index = TabIndex(each);
+        const bool active = each == m_controller.activeTab();
+        m_tabButtons[index]->setActive(active);
+        m_exportButtons[index]->setVisible(active);
+    }
+    const qsizetype ghosts = m_controller.service().ghosts().size();
+    m_ghostBadge->setVisible(ghosts > 0);
+    m_ghostBadge->setText(QString::number(ghosts));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The App Manager's tab bar: the Installed and Ghost Files tabs in an exclusive group, the ghost count
+// badge, and the export button on the active tab. Says which tab was chosen; the page switches. GUI thread.
+
+#include "apps/AppManagerController.h"
+
+#include <QWidget>
+
+class AppManagerTab;
+class PillButton;
+class QLabel;
+
+class AppManagerTabBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppManagerTabBar(AppManagerController &controller, QWidget *parent = nullptr);
+
+    AppManagerTab *tabButton(AppManagerController::Tab tab) const;
+    void refresh();
+
+Q_SIGNALS:
+    // A press or toggle onto the other tab, or a click on the active one (which selects it again).
+    void tabChosen(AppManagerController::Tab tab);
+    void exportRequested();
+
+private:
+    AppManagerController &m_controller;
+    AppManagerTab *m_tabButtons[2] = {};
+    PillButton *m_exportButtons[2] = {};
+    QLabel *m_ghostBadge = nullptr;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+// The Ghost Files tab's list area: Select All, "Remove N (size)" and the rows of leftover groups whose
+// app is gone. GUI thread.
+
+#include "apps/AppListPane.h"
+#include "apps/GhostApp.h"
+
+class GhostListPane : public AppListPane
+{
+    Q_OBJECT
+
+public:
+    explicit GhostListPane(AppManagerController &controller, QWidget *parent = nullptr);
+
+    // Shows rows (the filtered ghosts) and the selection bar for the service's ghosts.
+    void refresh(const QList<GhostApp> &rows);
+
+private:
+    PillButton *m_removeGhosts = nullptr;
+};
