@@ -1,10 +1,12 @@
 // Times a Smart Cleanup run that moves a whole category of N small files to the Trash (each item
 // re-checked, measured and moved one by one), then `gio trash` on the same files recreated, with the
-// same HOME and XDG_DATA_HOME, in one invocation. A line before the last gives the Trash layer alone.
+// same HOME and XDG_DATA_HOME, in one invocation. A line before the last gives the Trash layer alone
+// (the same files moved one by one through FileSystemService::moveToTrash) and its ratio to gio.
 //
 //   quillmere-bench-cleanrun [--files N]     (default 10000)
 //
-// Last line: "moved=N failed=F seconds=S gio_seconds=G ratio=R".
+// Last line: "moved=N failed=F seconds=S gio_seconds=G ratio=R"; the line before adds CPU times, which a
+// loaded machine disturbs less than wall-clock times.
 
 #include "cleanup/CleaningRun.h"
 #include "cleanup/CleanupCategoryScan.h"
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +41,14 @@ QStringList makeFiles(const QString &folder, int count)
         paths.append(path);
     }
     return paths;
+}
+
+double cpuSeconds(int who)
+{
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -83,23 +94,29 @@ int main(int argc, char **argv)
 
     // The Trash layer alone over the same files, for comparison: what the run adds is its checks.
     const QStringList plain = makeFiles(cache, count);
+    const double layerCpuBefore = cpuSeconds(RUSAGE_SELF);
     timer.start();
     for (const QString &path : plain)
         FileSystemService::shared().moveToTrash(path);
     const double layerSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("trash_layer_seconds=%.3f\n", layerSeconds);
+    const double layerCpu = cpuSeconds(RUSAGE_SELF) - layerCpuBefore;
 
     const QStringList again = makeFiles(cache, count);
     QProcess gio;
     gio.setStandardOutputFile(QProcess::nullDevice());
+    const double gioCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     timer.start();
     gio.start(QStringLiteral("/usr/bin/gio"), QStringList{QStringLiteral("trash"), QStringLiteral("--")} + again);
     gio.waitForFinished(-1);
     const double gioSeconds = timer.nsecsElapsed() / 1e9;
+    const double gioCpu = cpuSeconds(RUSAGE_CHILDREN) - gioCpuBefore;
     const qsizetype left = QDir(cache).entryList(QDir::Files).size();
     if (gio.exitCode() != 0 || left != 0)
         std::fprintf(stderr, "gio trash: exit %d, %lld files left\n", gio.exitCode(), static_cast<long long>(left));
 
+    // CPU time (user and system) as well: on a loaded machine it varies far less than the wall clock.
+    std::printf("trash_layer_seconds=%.3f layer_ratio=%.2f layer_cpu=%.3f gio_cpu=%.3f cpu_ratio=%.2f\n",
+                layerSeconds, layerSeconds / gioSeconds, layerCpu, gioCpu, layerCpu / gioCpu);
     std::printf("moved=%d failed=%d seconds=%.3f gio_seconds=%.3f ratio=%.2f\n", result.removedCount,
                 result.failedCount, seconds, gioSeconds, seconds / gioSeconds);
     return 0;

@@ -12,11 +12,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -64,6 +67,43 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
     return folder == "/" ? '/' + name : folder + '/' + name;
 }
 
+// A folder held by an O_PATH descriptor with the path the kernel gives it now: every link and "." or
+// ".." resolved in two calls, where realpath() would look at each component.
+struct HeldFolder {
+    int descriptor = -1;
+    QByteArray path;
+    int error = 0;
+
+    explicit HeldFolder(const QByteArray &folder)
+    {
+        descriptor = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) {
+            error = errno;
+            return;
+        }
+        path = MountBoundary::pathOf(descriptor);
+        if (path.isEmpty()) // no /proc: the slow way
+            path = LocalFiles::canonicalPath(folder);
+        if (path.isEmpty())
+            error = errno ? errno : ENOENT;
+    }
+    ~HeldFolder()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+};
+
+QByteArray canonicalFolder(const QByteArray &folder)
+{
+    const HeldFolder held(folder);
+    if (held.error)
+        errno = held.error;
+    return held.path;
+}
+
 // An item split into its canonical folder and its own name; the name itself is not resolved, so a
 // symbolic link stays the link.
 struct ItemPath {
@@ -84,7 +124,7 @@ ItemPath resolveItem(const QByteArray &path, bool lexicalFallback)
         return item;
     }
     const QByteArray parent = parentOf(trimmed);
-    item.folder = LocalFiles::canonicalPath(parent);
+    item.folder = canonicalFolder(parent);
     if (item.folder.isEmpty()) {
         item.error = errno;
         // Only the path text is needed then (an administrator move may see folders the user cannot).
@@ -145,7 +185,7 @@ int makePrivateTrash(const QByteArray &root)
     return makePrivateFolder(root + "/info");
 }
 
-int makeHomeTrash(const QByteArray &root)
+int makeHomeTrashFolders(const QByteArray &root)
 {
     if (const int code = makeFolders(root + "/files"))
         return code;
@@ -234,33 +274,50 @@ QByteArray slotName(const QByteArray &name, int attempt)
     return stem + suffix + extension;
 }
 
+// Local time as the .trashinfo wants it. localtime_r reads the zone once per process, where a QDateTime
+// in local time looks at /etc/localtime on every call.
+QByteArray localDeletionDate()
+{
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    char text[32];
+    if (!::localtime_r(&now, &local) || ::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0)
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    return QByteArray(text);
+}
+
 struct Slot {
     QByteArray files;
     QByteArray info;
     int error = 0;
 };
 
-// Claims the first free name: its .trashinfo is created exclusively, then commit(files/NAME) runs;
-// commit returns 0, EEXIST (try the next name) or another errno (give up). Whatever fails leaves no
-// .trashinfo behind.
+// Claims the first free name: its .trashinfo is created exclusively, then commit(folder, name) runs
+// for files/NAME; commit returns 0, EEXIST (try the next name) or another errno (give up). Whatever
+// fails leaves no .trashinfo behind. Names are made relative to rootFolder when it is open (no path
+// walk per call), else as full paths under root.
 template<typename Commit>
-Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray &pathValue, Commit commit)
+Slot claimSlot(int rootFolder, const QByteArray &root, const QByteArray &name, const QByteArray &pathValue,
+               Commit commit)
 {
-    const QByteArray date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    const QByteArray date = localDeletionDate();
     const QByteArray contents =
             "[Trash Info]\nPath=" + pathValue.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
+    const QByteArray prefix = rootFolder == AT_FDCWD ? root + '/' : QByteArray();
     for (int attempt = 1; attempt <= MaxNameAttempts; ++attempt) {
         const QByteArray candidate = slotName(name, attempt);
+        const QByteArray infoName = prefix + "info/" + candidate + InfoSuffix;
+        const int fd = ::openat(rootFolder, infoName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         Slot slot;
-        slot.files = root + "/files/" + candidate;
-        slot.info = root + "/info/" + candidate + InfoSuffix;
-        const int fd = ::open(slot.info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             slot.error = errno;
             return slot;
         }
+        slot.files = root + "/files/" + candidate;
+        slot.info = root + "/info/" + candidate + InfoSuffix;
         bool written = FileDescriptorIo::writeAll(fd, contents.constData(), contents.size());
         int code = errno;
         if (::close(fd) != 0 && written) {
@@ -268,10 +325,10 @@ Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray 
             code = errno;
         }
         if (written)
-            code = commit(slot.files);
+            code = commit(rootFolder, prefix + "files/" + candidate);
         if (written && code == 0)
             return slot;
-        ::unlink(slot.info.constData());
+        ::unlinkat(rootFolder, infoName.constData(), 0);
         if (code != EEXIST) {
             slot.error = code;
             return slot;
@@ -291,18 +348,27 @@ bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &stat
     return S_ISDIR(status.stx_mode) && !MountBoundary::mountPointsAtOrBelow(absolute).isEmpty();
 }
 
-int lookAt(const QByteArray &path, int flags, struct statx *status)
+int lookAt(int folder, const QByteArray &name, int flags, struct statx *status)
 {
-    const int result = ::statx(AT_FDCWD, path.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
+    const int result = ::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
     return result == 0 ? 0 : errno;
 }
 
 } // namespace
 
+struct FreedesktopTrash::HeldRoot {
+    explicit HeldRoot(int openDescriptor) : descriptor(openDescriptor) { }
+    ~HeldRoot() { ::close(descriptor); }
+    HeldRoot(const HeldRoot &) = delete;
+    HeldRoot &operator=(const HeldRoot &) = delete;
+    const int descriptor;
+};
+
 // Where an item on device goes: the home Trash on the home's file system, else the Trash at the top
 // of the item's mount. Never one that would have to hold the item itself.
 FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const QByteArray &folder,
-                                                     const QByteArray &absolute, dev_t device) const
+                                                     const QByteArray &absolute, dev_t device,
+                                                     bool makeHomeTrash) const
 {
     Target target;
     const QByteArray homeRoot = homeTrashRoot();
@@ -311,14 +377,17 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
         target.message = trashMessage(path, QStringLiteral("no home folder is set, so there is no Trash"));
         return target;
     }
-    dev_t homeDevice = 0;
-    if (nearestDevice(homeRoot, &homeDevice) && homeDevice == device) {
-        if (const int made = makeHomeTrash(homeRoot)) {
+    struct stat rootStatus {};
+    const bool rootExists = ::stat(homeRoot.constData(), &rootStatus) == 0;
+    dev_t homeDevice = rootStatus.st_dev;
+    if ((rootExists || nearestDevice(homeRoot, &homeDevice)) && homeDevice == device) {
+        if (const int made = makeHomeTrash ? makeHomeTrashFolders(homeRoot) : 0) {
             target.error = made;
             target.message = trashMessage(path, SystemError::text(made));
             return target;
         }
         target.root = homeRoot;
+        target.home = true;
         target.pathValue = absolute;
     } else {
         const QByteArray topdir = FileName::encode(mountTopDirectory(FileName::decode(folder)));
@@ -341,7 +410,13 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
     }
 
     // Moving the Trash, or a part of it, into itself would bury every entry it holds.
-    const QByteArray canonicalRoot = LocalFiles::canonicalPath(target.root);
+    QByteArray canonicalRoot;
+    if (target.home && rootExists)
+        target.heldRoot = holdRoot(target.root, rootStatus);
+    if (target.heldRoot)
+        canonicalRoot = MountBoundary::pathOf(target.heldRoot->descriptor);
+    if (canonicalRoot.isEmpty())
+        canonicalRoot = canonicalFolder(target.root);
     for (const QByteArray &root : {target.root, canonicalRoot}) {
         if (root.isEmpty())
             continue;
@@ -351,6 +426,7 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
                                                         ? QStringLiteral("it is part of the Trash")
                                                         : QStringLiteral("the Trash is inside it"));
             target.root.clear();
+            target.heldRoot.reset();
             return target;
         }
     }
@@ -372,6 +448,28 @@ void Trash::setInstance(Trash *replacement)
 FreedesktopTrash::FreedesktopTrash(const QString &home, const QString &dataHome)
     : m_home(home), m_dataHome(dataHome)
 {
+}
+
+FreedesktopTrash::~FreedesktopTrash() = default;
+
+std::shared_ptr<const FreedesktopTrash::HeldRoot> FreedesktopTrash::holdRoot(const QByteArray &root,
+                                                                            const struct stat &rootStatus) const
+{
+    const QMutexLocker locker(&m_rootLock);
+    // The folder held must still be the one the path names: a new or moved Trash is opened afresh.
+    if (!m_heldRoot || m_rootPath != root || m_rootDevice != rootStatus.st_dev || m_rootInode != rootStatus.st_ino) {
+        m_heldRoot.reset();
+        m_rootPath = root;
+        const int descriptor = ::open(root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0)
+            return nullptr;
+        m_heldRoot = std::make_shared<const HeldRoot>(descriptor);
+        struct stat held {};
+        const bool known = ::fstat(descriptor, &held) == 0;
+        m_rootDevice = known ? held.st_dev : 0;
+        m_rootInode = known ? held.st_ino : 0;
+    }
+    return m_heldRoot;
 }
 
 QByteArray FreedesktopTrash::homeTrashRoot() const
@@ -426,32 +524,50 @@ QString FreedesktopTrash::mountTopDirectory(const QString &folder) const
 
 TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
 {
-    const ItemPath item = resolveItem(FileName::encode(path), false);
-    if (item.error == EINVAL)
+    const QByteArray trimmed = trimmedPath(FileName::encode(path));
+    const QByteArray name = trimmed.mid(trimmed.lastIndexOf('/') + 1);
+    if (name.isEmpty() || name == "." || name == "..")
         return failure(EINVAL, trashMessage(path, QStringLiteral("this is not an item that can be moved")));
+    // The item and its folder are looked at through the folder's descriptor, so both belong to the
+    // folder whose real path is checked and recorded.
+    const HeldFolder held(parentOf(trimmed));
     struct statx status {};
-    const int code = item.error ? item.error : lookAt(item.absolute, AT_SYMLINK_NOFOLLOW, &status);
+    int code = held.error ? held.error : lookAt(held.descriptor, name, AT_SYMLINK_NOFOLLOW, &status);
     if (code == ENOENT || code == ENOTDIR)
         return failure(ENOENT, trashMessage(path, QStringLiteral("it no longer exists")));
     if (code != 0)
         return failure(code, trashMessage(path, SystemError::text(code)));
-    struct statx folderStatus {};
-    if (const int statError = lookAt(item.folder, 0, &folderStatus))
-        return failure(statError, trashMessage(path, SystemError::text(statError)));
-    if (holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus)))
+    // Where the kernel marks a mount's root that mark tells; elsewhere the folder's device does.
+    quint64 folderDevice = MountBoundary::deviceOf(status);
+    if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+        struct statx folderStatus {};
+        if ((code = lookAt(held.descriptor, "", AT_EMPTY_PATH, &folderStatus)))
+            return failure(code, trashMessage(path, SystemError::text(code)));
+        folderDevice = MountBoundary::deviceOf(folderStatus);
+    }
+    const QByteArray absolute = joined(held.path, name);
+    if (holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
 
-    const Target target = targetFor(path, item.folder, item.absolute, dev_t(MountBoundary::deviceOf(status)));
+    const Target target = targetFor(path, held.path, absolute, dev_t(MountBoundary::deviceOf(status)), false);
     if (target.root.isEmpty())
         return failure(target.error, target.message);
 
-    const QString source = FileName::decode(item.absolute);
-    MoveOutcome moved;
-    const Slot slot = claimSlot(target.root, item.name, target.pathValue, [&](const QByteArray &files) {
-        // Only a rename: across file systems this fails, it never copies.
-        moved = NoReplaceMove::rename(source, FileName::decode(files));
-        return moved.ok ? 0 : moved.errorCode;
-    });
+    // The item goes from the folder it was looked at in, by its name there.
+    const int rootFolder = target.heldRoot ? target.heldRoot->descriptor : AT_FDCWD;
+    const auto claim = [&] {
+        return claimSlot(rootFolder, target.root, name, target.pathValue, [&](int folder, const QByteArray &files) {
+            // Only a rename: across file systems this fails, it never copies.
+            return NoReplaceMove::renameAt(held.descriptor, name, folder, files);
+        });
+    };
+    Slot slot = claim();
+    // The home Trash's folders are made the first time a move finds them missing.
+    if (slot.error == ENOENT && target.home) {
+        if (const int made = makeHomeTrashFolders(target.root))
+            return failure(made, trashMessage(path, SystemError::text(made)));
+        slot = claim();
+    }
     if (slot.error != 0)
         return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
 
@@ -480,7 +596,8 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     // An item the user can look at is held to the same rule as the user's own moves.
     struct statx status {};
     struct statx folderStatus {};
-    if (lookAt(item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0 && lookAt(item.folder, 0, &folderStatus) == 0
+    if (lookAt(AT_FDCWD, item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0
+        && lookAt(AT_FDCWD, item.folder, 0, &folderStatus) == 0
         && holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
         reservation.message = trashMessage(originalPath, QStringLiteral("it holds another file system"));
         return reservation;
@@ -490,12 +607,13 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         reservation.message = target.message;
         return reservation;
     }
-    const Slot slot = claimSlot(target.root, item.name, target.pathValue, [](const QByteArray &files) {
-        struct stat status;
-        if (::lstat(files.constData(), &status) == 0)
-            return EEXIST;
-        return errno == ENOENT ? 0 : errno;
-    });
+    const Slot slot =
+            claimSlot(AT_FDCWD, target.root, item.name, target.pathValue, [](int folder, const QByteArray &files) {
+                struct stat status;
+                if (::fstatat(folder, files.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                    return EEXIST;
+                return errno == ENOENT ? 0 : errno;
+            });
     if (slot.error != 0) {
         reservation.message = trashMessage(originalPath, SystemError::text(slot.error));
         return reservation;

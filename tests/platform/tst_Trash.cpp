@@ -305,6 +305,41 @@ private Q_SLOTS:
         QCOMPARE(RawFiles::names(home() + "/.local/share/Trash/info"), QList<QByteArray>{lastName(outcome.infoPath)});
     }
 
+    void followsATrashReplacedBetweenMoves()
+    {
+        // The Trash's folder is kept open between moves: each move must still use the folder the path names.
+        const QByteArray root = home() + "/.local/share/Trash";
+        for (const char *name : {"a", "b", "c", "d"})
+            QVERIFY(RawFiles::writeFile(items() + '/' + name, name));
+        FreedesktopTrash trash(m_home->path());
+        QVERIFY(trash.moveToTrash(FileName::decode(items() + "/a")).ok);
+
+        // Moved aside: the next move makes a new Trash.
+        QCOMPARE(::rename(root.constData(), (root + ".aside").constData()), 0);
+        TrashOutcome moved = trash.moveToTrash(FileName::decode(items() + "/b"));
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QCOMPARE(moved.trashedPath, FileName::decode(root + "/files/b"));
+
+        // Only its info/ gone: made again.
+        QVERIFY(TempFolder::removeTree(root + "/info"));
+        moved = trash.moveToTrash(FileName::decode(items() + "/c"));
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QVERIFY(RawFiles::exists(root + "/info/c.trashinfo"));
+
+        // Swapped for another folder at once.
+        QCOMPARE(::rename(root.constData(), (root + ".second").constData()), 0);
+        QVERIFY(RawFiles::makeFolder(root, 0700) && RawFiles::makeFolder(root + "/files", 0700)
+                && RawFiles::makeFolder(root + "/info", 0700));
+        moved = trash.moveToTrash(FileName::decode(items() + "/d"));
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QCOMPARE(moved.trashedPath, FileName::decode(root + "/files/d"));
+        QCOMPARE(RawFiles::names(root + ".aside/files"), QList<QByteArray>{"a"});
+        QCOMPARE(RawFiles::names(root + ".second/files"), (QList<QByteArray>{"b", "c"}));
+        const TrashOutcome inside = trash.moveToTrash(FileName::decode(root + "/files/d"));
+        QVERIFY(!inside.ok);
+        QVERIFY(inside.message.contains(QStringLiteral("it is part of the Trash")));
+    }
+
     void createsDataFolderInsideHome_data()
     {
         // "HOME/" stands for the test's home folder; a null value unsets the variable.
