@@ -16,10 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <memory>
 
 namespace {
 
@@ -67,8 +68,28 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
     return folder == "/" ? '/' + name : folder + '/' + name;
 }
 
-// A folder held by an O_PATH descriptor with the path the kernel gives it now: every link and "." or
-// ".." resolved in two calls, where realpath() would look at each component.
+// An absolute path without empty, "." or ".." components: reached without a link, it is its own real path.
+bool isPlainAbsolute(const QByteArray &path)
+{
+    if (!path.startsWith('/'))
+        return false;
+    if (path == "/")
+        return true;
+    for (qsizetype start = 1; start <= path.size();) {
+        qsizetype end = path.indexOf('/', start);
+        if (end < 0)
+            end = path.size();
+        const QByteArrayView part = QByteArrayView(path).sliced(start, end - start);
+        if (part.isEmpty() || part == ".." || part == ".")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A folder held by an O_PATH descriptor with its real path now: a plain path opened without passing
+// any link is its own real path; otherwise the kernel names the folder (two calls, where realpath()
+// would look at each component).
 struct HeldFolder {
     int descriptor = -1;
     QByteArray path;
@@ -76,6 +97,16 @@ struct HeldFolder {
 
     explicit HeldFolder(const QByteArray &folder)
     {
+        if (isPlainAbsolute(folder)) {
+            struct open_how how {};
+            how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+            how.resolve = RESOLVE_NO_SYMLINKS;
+            descriptor = int(::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how));
+            if (descriptor >= 0) {
+                path = folder;
+                return;
+            }
+        }
         descriptor = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (descriptor < 0) {
             error = errno;
@@ -240,7 +271,9 @@ QByteArray utf8Prefix(const QByteArray &bytes, qsizetype length)
 // Within, or the same as, folder.
 bool liesIn(const QByteArray &path, const QByteArray &folder)
 {
-    return path == folder || path.startsWith(folder == "/" ? folder : folder + '/');
+    if (!path.startsWith(folder))
+        return false;
+    return path.size() == folder.size() || folder == "/" || path.at(folder.size()) == '/';
 }
 
 // The device an item is on; for an item the user cannot look at, the nearest folder above it.
@@ -275,15 +308,21 @@ QByteArray slotName(const QByteArray &name, int attempt)
 }
 
 // Local time as the .trashinfo wants it. localtime_r reads the zone once per process, where a QDateTime
-// in local time looks at /etc/localtime on every call.
+// in local time looks at /etc/localtime on every call; a batch of moves in one second formats it once.
 QByteArray localDeletionDate()
 {
+    thread_local time_t formattedAt = -1;
+    thread_local QByteArray formatted;
     const time_t now = ::time(nullptr);
+    if (now == formattedAt)
+        return formatted;
     struct tm local {};
     char text[32];
     if (!::localtime_r(&now, &local) || ::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0)
         return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
-    return QByteArray(text);
+    formattedAt = now;
+    formatted = QByteArray(text);
+    return formatted;
 }
 
 struct Slot {
@@ -348,6 +387,29 @@ bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &stat
     return S_ISDIR(status.stx_mode) && !MountBoundary::mountPointsAtOrBelow(absolute).isEmpty();
 }
 
+// Moving the Trash, or a part of it, into itself would bury every entry it holds: the message that
+// refuses it, or nothing.
+QString overlapWithTrash(const QString &path, const QByteArray &absolute, const QByteArray &root,
+                         const QByteArray &canonicalRoot)
+{
+    for (const QByteArray &trash : {root, canonicalRoot}) {
+        if (trash.isEmpty())
+            continue;
+        if (liesIn(absolute, trash))
+            return trashMessage(path, QStringLiteral("it is part of the Trash"));
+        if (liesIn(trash, absolute))
+            return trashMessage(path, QStringLiteral("the Trash is inside it"));
+    }
+    return {};
+}
+
+// Whether the folder held by descriptor is on device.
+bool onDevice(int descriptor, dev_t device)
+{
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && status.st_dev == device;
+}
+
 int lookAt(int folder, const QByteArray &name, int flags, struct statx *status)
 {
     const int result = ::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
@@ -355,14 +417,6 @@ int lookAt(int folder, const QByteArray &name, int flags, struct statx *status)
 }
 
 } // namespace
-
-struct FreedesktopTrash::HeldRoot {
-    explicit HeldRoot(int openDescriptor) : descriptor(openDescriptor) { }
-    ~HeldRoot() { ::close(descriptor); }
-    HeldRoot(const HeldRoot &) = delete;
-    HeldRoot &operator=(const HeldRoot &) = delete;
-    const int descriptor;
-};
 
 // Where an item on device goes: the home Trash on the home's file system, else the Trash at the top
 // of the item's mount. Never one that would have to hold the item itself.
@@ -409,26 +463,10 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
         target.pathValue = absolute.mid(prefix.size());
     }
 
-    // Moving the Trash, or a part of it, into itself would bury every entry it holds.
-    QByteArray canonicalRoot;
-    if (target.home && rootExists)
-        target.heldRoot = holdRoot(target.root, rootStatus);
-    if (target.heldRoot)
-        canonicalRoot = MountBoundary::pathOf(target.heldRoot->descriptor);
-    if (canonicalRoot.isEmpty())
-        canonicalRoot = canonicalFolder(target.root);
-    for (const QByteArray &root : {target.root, canonicalRoot}) {
-        if (root.isEmpty())
-            continue;
-        if (liesIn(absolute, root) || liesIn(root, absolute)) {
-            target.error = EINVAL;
-            target.message = trashMessage(path, liesIn(absolute, root)
-                                                        ? QStringLiteral("it is part of the Trash")
-                                                        : QStringLiteral("the Trash is inside it"));
-            target.root.clear();
-            target.heldRoot.reset();
-            return target;
-        }
+    target.message = overlapWithTrash(path, absolute, target.root, canonicalFolder(target.root));
+    if (!target.message.isEmpty()) {
+        target.error = EINVAL;
+        target.root.clear();
     }
     return target;
 }
@@ -451,26 +489,6 @@ FreedesktopTrash::FreedesktopTrash(const QString &home, const QString &dataHome)
 }
 
 FreedesktopTrash::~FreedesktopTrash() = default;
-
-std::shared_ptr<const FreedesktopTrash::HeldRoot> FreedesktopTrash::holdRoot(const QByteArray &root,
-                                                                            const struct stat &rootStatus) const
-{
-    const QMutexLocker locker(&m_rootLock);
-    // The folder held must still be the one the path names: a new or moved Trash is opened afresh.
-    if (!m_heldRoot || m_rootPath != root || m_rootDevice != rootStatus.st_dev || m_rootInode != rootStatus.st_ino) {
-        m_heldRoot.reset();
-        m_rootPath = root;
-        const int descriptor = ::open(root.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0)
-            return nullptr;
-        m_heldRoot = std::make_shared<const HeldRoot>(descriptor);
-        struct stat held {};
-        const bool known = ::fstat(descriptor, &held) == 0;
-        m_rootDevice = known ? held.st_dev : 0;
-        m_rootInode = known ? held.st_ino : 0;
-    }
-    return m_heldRoot;
-}
 
 QByteArray FreedesktopTrash::homeTrashRoot() const
 {
@@ -549,33 +567,61 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
     if (holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
 
-    const Target target = targetFor(path, held.path, absolute, dev_t(MountBoundary::deviceOf(status)), false);
-    if (target.root.isEmpty())
-        return failure(target.error, target.message);
+    const dev_t device = dev_t(MountBoundary::deviceOf(status));
 
     // The item goes from the folder it was looked at in, by its name there.
-    const int rootFolder = target.heldRoot ? target.heldRoot->descriptor : AT_FDCWD;
-    const auto claim = [&] {
-        return claimSlot(rootFolder, target.root, name, target.pathValue, [&](int folder, const QByteArray &files) {
+    const auto claim = [&](int rootFolder, const QByteArray &root, const QByteArray &pathValue) {
+        return claimSlot(rootFolder, root, name, pathValue, [&](int folder, const QByteArray &files) {
             // Only a rename: across file systems this fails, it never copies.
             return NoReplaceMove::renameAt(held.descriptor, name, folder, files);
         });
     };
-    Slot slot = claim();
-    // The home Trash's folders are made the first time a move finds them missing.
+    const auto outcomeOf = [&](const Slot &slot) {
+        if (slot.error != 0)
+            return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
+        TrashOutcome outcome;
+        outcome.ok = true;
+        outcome.trashedPath = FileName::decode(slot.files);
+        outcome.infoPath = FileName::decode(slot.info);
+        return outcome;
+    };
+
+    // The home Trash, when it is there, held for this move. Whether the item shares its file system the
+    // rename tells (it fails across them), so a move from the home's disk needs no look at the Trash.
+    const QByteArray homeRoot = homeTrashRoot();
+    if (!homeRoot.isEmpty()) {
+        const HeldFolder home(homeRoot);
+        if (home.error == 0) {
+            const QString overlap = overlapWithTrash(path, absolute, homeRoot, home.path);
+            if (!overlap.isEmpty())
+                return failure(EINVAL, overlap);
+            Slot slot = claim(home.descriptor, homeRoot, absolute);
+            if (slot.error == 0)
+                return outcomeOf(slot);
+            // An item on another disk goes to that disk's Trash, whatever stopped it here.
+            if (onDevice(home.descriptor, device)) {
+                // The home Trash's folders are made the first time a move finds them missing.
+                if (slot.error == ENOENT) {
+                    if (const int made = makeHomeTrashFolders(homeRoot))
+                        return failure(made, trashMessage(path, SystemError::text(made)));
+                    slot = claim(home.descriptor, homeRoot, absolute);
+                }
+                return outcomeOf(slot);
+            }
+        }
+    }
+
+    // Another disk's Trash, or a home Trash yet to be made.
+    const Target target = targetFor(path, held.path, absolute, device, false);
+    if (target.root.isEmpty())
+        return failure(target.error, target.message);
+    Slot slot = claim(AT_FDCWD, target.root, target.pathValue);
     if (slot.error == ENOENT && target.home) {
         if (const int made = makeHomeTrashFolders(target.root))
             return failure(made, trashMessage(path, SystemError::text(made)));
-        slot = claim();
+        slot = claim(AT_FDCWD, target.root, target.pathValue);
     }
-    if (slot.error != 0)
-        return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
-
-    TrashOutcome outcome;
-    outcome.ok = true;
-    outcome.trashedPath = FileName::decode(slot.files);
-    outcome.infoPath = FileName::decode(slot.info);
-    return outcome;
+    return outcomeOf(slot);
 }
 
 TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)

@@ -3,15 +3,13 @@
 // The freedesktop Trash: $XDG_DATA_HOME/Trash for items on the home's file system, otherwise
 // $topdir/.Trash/$uid or $topdir/.Trash-$uid at the top of the item's mount. Each item gets a name of
 // its own (the .trashinfo is created exclusively first) and moves by a no-replace rename, so nothing
-// already in a Trash is ever replaced. Keeps its paths and the home Trash's folder open (so its real
-// path costs one call per move, checked against the path every time); safe on any thread.
+// already in a Trash is ever replaced. Each move holds the item's folder and the home Trash by
+// descriptors opened afresh (a path opened without passing a link is its own real path); nothing is
+// kept between moves, so it is safe on any thread.
 
 #include "platform/Trash.h"
 
 #include <QByteArray>
-#include <QMutex>
-
-#include <memory>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -38,12 +36,9 @@ protected:
     virtual QString mountTopDirectory(const QString &folder) const;
 
 private:
-    struct HeldRoot;
-
     struct Target {
         QByteArray root; // empty: no Trash takes the item, message says why
         bool home = false; // the home Trash, whose folders are made when missing
-        std::shared_ptr<const HeldRoot> heldRoot; // the home Trash's folder, held open
         QByteArray pathValue;
         int error = 0;
         QString message;
@@ -55,14 +50,6 @@ private:
     Target targetFor(const QString &path, const QByteArray &folder, const QByteArray &absolute, dev_t device,
                      bool makeHomeTrash = true) const;
 
-    // The home Trash's folder held open, if it is still what the path names (rootStatus, just taken).
-    std::shared_ptr<const HeldRoot> holdRoot(const QByteArray &root, const struct stat &rootStatus) const;
-
     QString m_home;
     QString m_dataHome;
-    mutable QMutex m_rootLock;
-    mutable QByteArray m_rootPath; // the root m_heldRoot was opened for
-    mutable std::shared_ptr<const HeldRoot> m_heldRoot;
-    mutable dev_t m_rootDevice = 0;
-    mutable ino_t m_rootInode = 0;
 };
