@@ -1,10 +1,11 @@
-// Times the Smart Cleanup category scan (table, `du` and file counts side by side, empty folders)
-// over a home-like folder against one `du -s -k` over the same folders: the category folders that
-// exist, Desktop and Documents. Warm caches, median of five runs each.
+// Times the Smart Cleanup category scan (the table, one size walk per category folder side by side with exact
+// file counts, the empty-folder search) over a home-like folder against one `du -s -k` over the same folders
+// (the category folders that exist, Desktop and Documents) and one `du -s -k` over the whole home, run side by
+// side after a warm-up round. Prints each round, min-max ranges and medians.
 //
-//   quillmere-bench-cleanupscan HOME
+//   quillmere-bench-cleanupscan HOME [RUNS]
 //
-// Last line: "categories=C bytes=B files=F seconds=S du_seconds=D ratio=R".
+// Last line: "categories=C bytes=B files=F seconds=S du_seconds=D ratio=R home_du_seconds=H home_ratio=Q".
 
 #include "cleanup/CleanupCategory.h"
 #include "cleanup/CleanupCategoryTable.h"
@@ -24,20 +25,38 @@
 
 namespace {
 
-constexpr int Runs = 5;
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
 }
 
+double timeDu(const QStringList &paths)
+{
+    QProcess du;
+    du.setStandardOutputFile(QProcess::nullDevice());
+    du.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    du.start(QStringLiteral("/usr/bin/du"), QStringList{QStringLiteral("-s"), QStringLiteral("-k"), QStringLiteral("--")} + paths);
+    du.waitForFinished(-1);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double range(const char *name, const std::vector<double> &values)
+{
+    const double middle = median(values);
+    std::printf("%-8s %.3f-%.3f s (median %.3f)\n", name, *std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()), middle);
+    return middle;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2 || argv[1][0] != '/') {
-        std::fputs("usage: quillmere-bench-cleanupscan ABSOLUTE-HOME\n", stderr);
+    if (argc < 2 || argc > 3 || argv[1][0] != '/') {
+        std::fputs("usage: quillmere-bench-cleanupscan ABSOLUTE-HOME [RUNS]\n", stderr);
         return 2;
     }
     ::setenv("HOME", argv[1], 1);
@@ -57,26 +76,29 @@ int main(int argc, char **argv)
     measured.append(folders.userFolder(KnownFolders::UserFolder::Desktop));
     measured.append(folders.userFolder(KnownFolders::UserFolder::Documents));
 
-    QList<CleanupCategory> rows = CleanupCategory::buildDefaults(); // warms the caches
+    const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
+    QList<CleanupCategory> rows;
     std::vector<double> scanTimes;
-    for (int i = 0; i < Runs; ++i) {
+    std::vector<double> duTimes;
+    std::vector<double> homeTimes;
+    // Round 0 warms the caches; the rounds after it run the three side by side.
+    for (int round = 0; round <= runs; ++round) {
         QElapsedTimer timer;
         timer.start();
         rows = CleanupCategory::buildDefaults();
-        scanTimes.push_back(timer.nsecsElapsed() / 1e9);
+        const double scan = double(timer.nsecsElapsed()) / 1e9;
+        const double du = timeDu(measured);
+        const double home = timeDu({QString::fromLocal8Bit(argv[1])});
+        if (round == 0)
+            continue;
+        std::printf("round %d: scan %.3f s  du %.3f s  du of home %.3f s\n", round, scan, du, home);
+        scanTimes.push_back(scan);
+        duTimes.push_back(du);
+        homeTimes.push_back(home);
     }
-
-    std::vector<double> duTimes;
-    for (int i = 0; i <= Runs; ++i) {
-        QProcess du;
-        du.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        du.start(QStringLiteral("/usr/bin/du"), QStringList{QStringLiteral("-s"), QStringLiteral("-k")} + measured);
-        du.waitForFinished(-1);
-        if (i > 0)
-            duTimes.push_back(timer.nsecsElapsed() / 1e9);
-    }
+    const double seconds = range("scan", scanTimes);
+    const double duSeconds = range("du", duTimes);
+    const double homeSeconds = range("du home", homeTimes);
 
     qint64 bytes = 0;
     qint64 files = 0;
@@ -88,10 +110,9 @@ int main(int argc, char **argv)
             files += row.fileCount;
         }
     }
-    const double seconds = median(scanTimes);
-    const double duSeconds = median(duTimes);
-    std::printf("categories=%lld bytes=%lld files=%lld seconds=%.3f du_seconds=%.3f ratio=%.2f\n",
+    std::printf("categories=%lld bytes=%lld files=%lld seconds=%.3f du_seconds=%.3f ratio=%.2f home_du_seconds=%.3f "
+                "home_ratio=%.2f\n",
                 static_cast<long long>(rows.size()), static_cast<long long>(bytes), static_cast<long long>(files),
-                seconds, duSeconds, seconds / duSeconds);
+                seconds, duSeconds, seconds / duSeconds, homeSeconds, seconds / homeSeconds);
     return 0;
 }

@@ -1,19 +1,23 @@
-// Times the Duplicate Finder's scan over the given folders, through the same service the page uses
-// (no ignore rules, hand marks none), and prints what it found.
+// Times the Duplicate Finder's scan over the given folders and measures its memory: the scan engine the
+// page's service runs, with the request the service builds (no ignore rules, no hand marks, the default
+// number of hashing threads), and prints what it found.
 //
 //   quillmere-bench-dupscan [--min-size BYTES] [--list] PATH...
 //
 // With --list, each group's paths one per line and a blank line after each group. The last line is
-// always "groups=G files=F wasted=W seconds=S".
+// always "groups=G files=F wasted=W seconds=S walk_seconds=T peak_rss_kib=P start_rss_kib=B": T is
+// the part of S spent walking the folders, P the process's
+// peak resident memory (VmHWM), B what it held just before the scan started, so P - B is the scan's
+// own. The program links only what the engine needs (Qt Core and the SHA-256 library), so B is a
+// plain Qt process, not the whole desktop program.
 
+#include "duplicates/DuplicateScanner.h"
 #include "duplicates/DuplicateService.h"
 #include "platform/FileName.h"
-#include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -26,71 +30,72 @@ int usage()
     return 2;
 }
 
+// One "Name:   N kB" line of /proc/self/status, in KiB; -1 when missing.
+qint64 statusKib(const QByteArray &name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
 
-    qint64 minSize = DuplicateService::DefaultMinFileSize;
+    DuplicateScanner::Request request;
+    request.minFileSize = DuplicateService::DefaultMinFileSize;
     bool list = false;
-    QStringList roots;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--list") == 0) {
             list = true;
         } else if (std::strcmp(argv[i], "--min-size") == 0 && i + 1 < argc) {
             bool ok = false;
-            minSize = QByteArray(argv[++i]).toLongLong(&ok);
-            if (!ok || minSize < 0)
+            request.minFileSize = QByteArray(argv[++i]).toLongLong(&ok);
+            if (!ok || request.minFileSize < 0)
                 return usage();
         } else if (argv[i][0] == '-') {
             return usage();
         } else {
-            roots.append(FileName::decode(QByteArray(argv[i])));
+            request.roots.append(FileName::decode(QByteArray(argv[i])));
         }
     }
-    if (roots.isEmpty())
+    if (request.roots.isEmpty())
         return usage();
 
-    // The service stores its minimum size; keep the user's own settings out of a benchmark run.
-    QTemporaryDir settingsFolder;
-    SettingsStore settings(settingsFolder.filePath(QStringLiteral("bench.ini")));
-    SettingsStore::setInstance(&settings);
-
-    DuplicateService service;
-    service.setScanPaths(roots);
-    service.setIgnorePaths({});
-    service.setMinFileSize(minSize);
-
+    const qint64 startKib = statusKib("VmRSS");
     QElapsedTimer timer;
-    QObject::connect(&service, &DuplicateService::isScanningChanged, &app, [&](bool scanning) {
-        if (scanning)
-            return;
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        qint64 files = 0;
-        qint64 wasted = 0;
-        const QList<DuplicateFileGroup> groups = service.groups();
-        for (const DuplicateFileGroup &group : groups) {
-            files += group.files.size();
-            wasted += group.wastedBytes();
-            if (!list)
-                continue;
-            for (const DuplicateFileEntry &file : group.files) {
-                const QByteArray path = FileName::encode(file.path);
-                std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
-                std::fputc('\n', stdout);
-            }
+    timer.start();
+    const std::atomic<bool> cancel{false};
+    double walkSeconds = 0;
+    DuplicateScanner::Observer observer;
+    observer.hashingStarted = [&] { walkSeconds = double(timer.nsecsElapsed()) / 1e9; };
+    const DuplicateScanner::Result result = DuplicateScanner::run(request, cancel, observer);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+
+    qint64 files = 0;
+    qint64 wasted = 0;
+    for (const DuplicateFileGroup &group : result.groups) {
+        files += group.files.size();
+        wasted += group.wastedBytes();
+        if (!list)
+            continue;
+        for (const DuplicateFileEntry &file : group.files) {
+            const QByteArray path = FileName::encode(file.path);
+            std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
             std::fputc('\n', stdout);
         }
-        std::printf("groups=%lld files=%lld wasted=%lld seconds=%.3f\n", qlonglong(groups.size()), qlonglong(files),
-                    qlonglong(wasted), seconds);
-        std::fflush(stdout);
-        app.quit();
-    });
-
-    timer.start();
-    service.startScan();
-    const int status = app.exec();
-    SettingsStore::setInstance(nullptr);
-    return status;
+        std::fputc('\n', stdout);
+    }
+    std::printf("groups=%lld files=%lld wasted=%lld seconds=%.3f walk_seconds=%.3f peak_rss_kib=%lld "
+                "start_rss_kib=%lld\n",
+                qlonglong(result.groups.size()), qlonglong(files), qlonglong(wasted), seconds, walkSeconds,
+                qlonglong(statusKib("VmHWM")), qlonglong(startKib));
+    return 0;
 }

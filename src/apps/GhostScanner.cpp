@@ -168,7 +168,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
                    item.byNameRule);
     }
 
-    // Read even after a stop: it measures nothing with `du`.
+    // Read even after a stop: it measures no folder.
     const QString preferences = home + QLatin1String("/Library/Preferences");
     if (const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(preferences, true)) {
         for (const DirectoryEntry &entry : *entries) {

@@ -35,7 +35,7 @@ public:
         QString path;
         QString category;
         SizeField field;
-        bool measuredByAttributes; // the preferences file: its size attribute, no `du`
+        bool measuredByAttributes; // the preferences file: its size attribute, no walk
     };
     static QList<LibraryRow> libraryRows(const QString &home, const QString &name, const QString &bundleID);
 

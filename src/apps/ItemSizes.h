@@ -1,9 +1,11 @@
 #pragma once
 
-// Sizes of bundles and Library items for one scan, each exactly what one `du -sk` of it would say.
-// The items a scan will ask about are measured together first (a few `du` runs over all of them);
-// whatever those runs cannot vouch for is measured on its own. All probes carry the scan's job
-// token, so stopping the scan ends them. Lives on the scan's worker.
+// Sizes of bundles and Library items for one scan, each exactly what one `du -sk` of it would say. The items a scan
+// will ask about are measured together first (one size walk over all of them, side by side); whatever that walk did not
+// measure is measured on its own. All walks carry the scan's job token, so stopping the scan ends them. Lives on the
+// scan's worker.
+
+#include "platform/SizeWalk.h"
 
 #include <QHash>
 #include <QString>
@@ -24,5 +26,5 @@ public:
 
 private:
     quint64 m_job;
-    QHash<QString, qint64> m_known;
+    QHash<QString, SizeWalk::Totals> m_known;
 };

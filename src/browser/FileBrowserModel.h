@@ -1,12 +1,10 @@
 #pragma once
 
-// The File Browser's page state and its operations, without any widget: the folder shown and its
-// history, sorting and the name filter, bookmarks, the New Folder / Rename prompts and the error
-// alert, the path editor, and folder sizes measured lazily by `du` on the blocking pool. Lives on
-// the GUI thread and belongs to one page; it answers "Quillmere.newFolder" while it exists. Leaving a
-// listing (or destroying the model) ends that listing's running probes and nothing else.
-//
-// The display order is kept as row indices into items(), rebuilt only when sort, filter, listing or
+// The File Browser's page state and its operations, without any widget: the folder shown and its history, sorting and
+// the name filter, bookmarks, the New Folder / Rename prompts and the error alert, the path editor, and folder sizes
+// measured lazily by the size walk on the blocking pool. Lives on the GUI thread and belongs to one page; it answers
+// "Quillmere.newFolder" while it exists. Leaving a listing (or destroying the model) ends that listing's running probes
+// and nothing else.  The display order is kept as row indices into items(), rebuilt only when sort, filter, listing or
 // (while sorting by size) a folder size changes, so a view reads row n in constant time.
 
 #include "browser/BuiltinBookmark.h"

@@ -2,6 +2,7 @@
 
 #include "browser/SearchRowLayout.h"
 #include "foundation/ListKeys.h"
+#include "foundation/ScrollBarStyle.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ SearchResultsListView::SearchResultsListView(QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Search results"));
+    ScrollBarStyle::apply(this);
 }
 
 SearchResultsListView::Hit SearchResultsListView::hitAt(const QPoint &viewportPos, int *row) const

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class KnownFolders;
 
 class CleanupCategory
@@ -21,7 +23,6 @@ public:
     static constexpr char EmptyFoldersId[] = "empty-folders";
     static constexpr char OldDownloadsId[] = "old-downloads";
     static constexpr char TrashId[] = "trash";
-    static constexpr int EmptyFolderMaxDepth = 6;
 
     QString id;
     QString name;
@@ -30,7 +31,7 @@ public:
     QStringList paths;
     // Each existing folder of paths as the scan saw it: a run acts on a folder only while it is that one.
     QHash<QString, FileStatus> scannedFolders;
-    qint64 size = 0;      // bytes; for "empty-folders" the number of folders
+    qint64 size = 0;      // bytes a clean frees; 0 for "empty-folders"
     qint64 fileCount = 0; // for "empty-folders" the number of folders
     bool safe = false;
     bool checked = false;
@@ -40,16 +41,14 @@ public:
     bool isTrash() const { return id == QLatin1String(TrashId); }
 
     // The table for this home (environment folders, the home Trash), measured, empty rows dropped,
-    // largest first. Probes and counts run under job (a ProcessRegistry token, 0 for none).
+    // largest first; "old-downloads" counts the files older than 30 days before now. Its walks run under
+    // job (a ProcessRegistry token, 0 for none).
     static QList<CleanupCategory> buildDefaults(quint64 job = 0);
     static QList<CleanupCategory> buildDefaults(const KnownFolders &folders, const QString &trashFiles,
-                                                quint64 job = 0);
+                                                const QDateTime &now, quint64 job = 0);
 
-    // Regular files at most three levels below path, at most 10000; 0 on any failure.
-    static qint64 countFiles(const QString &path, quint64 job = 0);
-
-    // Empty folders from one to maxDepth levels below the roots that exist.
-    static QStringList findEmptyFolders(const QStringList &roots, int maxDepth);
+    // Empty folders at any depth below the roots that exist; stop, when set, ends the search early.
+    static QStringList findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop = nullptr);
 
     // The preview listing: regular files largest first, at most 10000 (cut before sorting); for
     // "old-downloads" only files modified before now − 30 days.

@@ -248,10 +248,13 @@ void CleanupCategoryCard::refresh()
     m_check->setEnabled(!locked);
     m_check->setAccessibleName(category->name);
     m_fileList->setAccessibleName(category->name + QLatin1String(" files"));
+    // Five cards offer the same two buttons: the category tells them apart.
+    m_reveal->setAccessibleName(CleanupTexts::revealLabel() + QLatin1String(", ") + category->name);
     m_name->setText(category->name);
     m_description->setText(category->description);
     m_size->setText(formatBytes(category->size));
-    m_count->setText(QStringLiteral("%1 files").arg(category->fileCount));
+    m_count->setText((category->isEmptyFolders() ? QStringLiteral("%1 folders") : QStringLiteral("%1 files"))
+                         .arg(category->fileCount));
 
     const QColor badgeColor = category->safe ? Theme::green() : Theme::red();
     m_badgeText->setText(category->safe ? QStringLiteral("SAFE TO DELETE") : QStringLiteral("REVIEW REQUIRED"));
@@ -273,7 +276,8 @@ void CleanupCategoryCard::refresh()
     const bool expanded = m_model.isExpanded(m_id);
     m_chevron->setIcon(SymbolIcon::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
                                         Theme::textMuted()));
-    m_chevron->setAccessibleName(expanded ? QStringLiteral("Collapse file preview") : QStringLiteral("Expand file preview"));
+    m_chevron->setAccessibleName((expanded ? QStringLiteral("Collapse file preview") : QStringLiteral("Expand file preview"))
+                                 + QLatin1String(", ") + category->name);
     m_preview->setVisible(expanded);
     update();
     if (!expanded)
@@ -319,6 +323,16 @@ void CleanupCategoryCard::refresh()
 QString CleanupCategoryCard::badgeText() const
 {
     return m_badgeText->text();
+}
+
+QString CleanupCategoryCard::sizeText() const
+{
+    return m_size->text();
+}
+
+QString CleanupCategoryCard::countText() const
+{
+    return m_count->text();
 }
 
 QString CleanupCategoryCard::shownOfText() const

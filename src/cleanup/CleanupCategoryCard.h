@@ -43,6 +43,8 @@ public:
     PillButton *selectAllFilesButton() const { return m_selectAllFiles; }
     PillButton *selectNoFilesButton() const { return m_selectNoFiles; }
     QString badgeText() const;
+    QString sizeText() const;
+    QString countText() const; // "N files", or "N folders" for the empty folders
     QString shownOfText() const;
     QString closingCaption() const;
     QString selectionCaption() const;

@@ -1,55 +1,54 @@
 #include "CleanupCategoryScan.h"
 
-#include "cleanup/CleanupFileCounter.h"
+#include "cleanup/CleanupFileLister.h"
 #include "foundation/DiskService.h"
-#include "platform/FileName.h"
 #include "platform/FileStatus.h"
-#include "platform/RawDirectory.h"
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
-qint64 CleanupCategoryScan::folderSize(const QString &path, quint64 job)
+CleanupCategoryScan::Figures CleanupCategoryScan::folderFigures(const QString &path, quint64 job,
+                                                                const std::optional<QDateTime> &modifiedBefore)
 {
+    const std::optional<SizeWalk::Totals> totals =
+        DiskService::shared().measure(path, DiskService::ProbeContext::Generic, job, modifiedBefore);
     // `du` gives an empty folder its own 4 KB, which would keep an emptied Trash or cache listed.
-    RawDirectory folder(FileName::encode(path));
-    if (folder.isOpen()) {
-        RawDirectory::Type type;
-        qsizetype length = 0;
-        if (!folder.nextEntry(&type, &length))
-            return 0;
-    }
-    return DiskService::shared().duSize(path, DiskService::ProbeContext::Generic, job);
+    if (!totals || totals->isEmptyFolder())
+        return {};
+    return {totals->bytes, totals->files};
 }
 
-void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
+void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime &now, quint64 job)
 {
     struct Probe {
         qsizetype row;
         QString path;
-        qint64 size = 0;
-        qint64 count = 0;
+        std::optional<QDateTime> modifiedBefore;
+        Figures figures;
     };
+    const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
     std::vector<Probe> probes;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows.at(i).isEmptyFolders())
             continue;
         for (const QString &path : rows.at(i).paths) {
-            if (FileStatus::of(path).exists)
-                probes.push_back({i, path});
+            if (!FileStatus::of(path).exists)
+                continue;
+            // Old Downloads removes only its old files: its figures are theirs, not the whole folder's.
+            std::optional<QDateTime> modifiedBefore;
+            if (rows.at(i).isOldDownloads())
+                modifiedBefore = cutoff;
+            probes.push_back({i, path, modifiedBefore, {}});
         }
     }
 
-    const ProcessTag tag{DiskService::probeContextName(DiskService::ProbeContext::Generic), job};
-    // Each folder's `du` and `find` run on threads of their own: a handful of folders, each waiting on a
-    // child process, so the scan takes as long as its largest folder rather than the sum of all.
+    // Each folder's walk runs on a thread of its own, and a big one borrows helpers: the scan takes about as long as
+    // its largest folder rather than the sum of all.
     std::vector<std::thread> threads;
-    threads.reserve(probes.size() * 2);
-    for (Probe &probe : probes) {
-        threads.emplace_back([&probe, job] { probe.size = folderSize(probe.path, job); });
-        threads.emplace_back([&probe, &tag] { probe.count = CleanupFileCounter::count(probe.path, tag); });
-    }
+    threads.reserve(probes.size());
+    for (Probe &probe : probes)
+        threads.emplace_back([&probe, job] { probe.figures = folderFigures(probe.path, job, probe.modifiedBefore); });
     for (std::thread &thread : threads)
         thread.join();
 
@@ -60,8 +59,8 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, quint64 job)
         rows[i].fileCount = 0;
     }
     for (const Probe &probe : probes) {
-        rows[probe.row].size += probe.size;
-        rows[probe.row].fileCount += probe.count;
+        rows[probe.row].size += probe.figures.size;
+        rows[probe.row].fileCount += probe.figures.files;
     }
 }
 
@@ -69,7 +68,7 @@ QList<CleanupCategory> CleanupCategoryScan::keepAndSort(const QList<CleanupCateg
 {
     QList<CleanupCategory> kept;
     for (const CleanupCategory &row : rows) {
-        if (row.size > 0)
+        if (row.size > 0 || row.isEmptyFolders())
             kept.append(row);
     }
     std::stable_sort(kept.begin(), kept.end(),

@@ -71,7 +71,8 @@ CleanupCategory CleanupCategoryTable::emptyFoldersRow(const QStringList &folders
     CleanupCategory category =
         row(CleanupCategory::EmptyFoldersId, "Empty Folders",
             "Completely empty folders in Downloads, Desktop, and Documents", "folder.badge.minus", folders, false);
-    category.size = folders.size();
+    // Removing empty folders frees no space worth a figure: the row counts folders, not bytes.
+    category.size = 0;
     category.fileCount = folders.size();
     return category;
 }

@@ -85,7 +85,7 @@ public:
 } // namespace
 
 CleanupFileListView::CleanupFileListView(CleanupFileListModel *model, QWidget *parent)
-    : QListView(parent)
+    : RegionListView(parent)
     , m_model(model)
 {
     setModel(model);
@@ -127,11 +127,24 @@ void CleanupFileListView::mouseReleaseEvent(QMouseEvent *event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid() || event->button() != Qt::LeftButton)
         return;
-    const QString path = m_model->pathAt(index.row());
-    if (revealRect(visualRect(index)).contains(event->position().toPoint()))
-        Q_EMIT revealRequested(path);
+    const int region = regionAt(index, event->position().toPoint());
+    if (region >= 0)
+        pressRegion(index, region);
     else
-        Q_EMIT toggleRequested(path);
+        Q_EMIT toggleRequested(m_model->pathAt(index.row()));
+}
+
+QList<RegionListView::Region> CleanupFileListView::regions(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    return {{revealRect(visualRect(index)), CleanupTexts::revealLabel(), CleanupTexts::revealLabel()}};
+}
+
+void CleanupFileListView::pressRegion(const QModelIndex &index, int region)
+{
+    if (region == 0)
+        Q_EMIT revealRequested(m_model->pathAt(index.row()));
 }
 
 void CleanupFileListView::keyPressEvent(QKeyEvent *event)
@@ -162,7 +175,7 @@ void CleanupFileListView::keyPressEvent(QKeyEvent *event)
 QModelIndex CleanupFileListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     if (action != MovePageUp && action != MovePageDown)
-        return QListView::moveCursor(action, modifiers);
+        return RegionListView::moveCursor(action, modifiers);
     const int rows = m_model->rowCount();
     if (rows == 0)
         return {};

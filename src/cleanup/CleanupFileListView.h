@@ -3,13 +3,14 @@
 // The file rows of one category's preview, painted by one delegate: check box, "doc" symbol, name and
 // path shortened in the middle, size and a reveal button. A click toggles the row's file (the reveal
 // button only reveals), Space toggles, Enter opens, the Menu key or a right click opens the row menu.
-// As tall as its rows: the page's scroll area scrolls it. GUI thread.
+// As tall as its rows: the page's scroll area scrolls it. The reveal button carries its help text and is
+// a button of its row for screen readers. GUI thread.
 
-#include <QListView>
+#include "foundation/RegionListView.h"
 
 class CleanupFileListModel;
 
-class CleanupFileListView : public QListView
+class CleanupFileListView : public RegionListView
 {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
     QMenu *makeContextMenu(int row, QWidget *parent);
 
     QSize sizeHint() const override;
+    QList<Region> regions(const QModelIndex &index) const override;
+    void pressRegion(const QModelIndex &index, int region) override;
 
 Q_SIGNALS:
     void toggleRequested(const QString &path);

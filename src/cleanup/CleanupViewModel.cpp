@@ -94,9 +94,11 @@ void CleanupViewModel::scan()
 
     const KnownFolders folders = KnownFolders::fromEnvironment();
     const QString trashFiles = Trash::instance().homeTrashFilesPath();
+    const QDateTime scannedAt = now();
     const QPointer<CleanupViewModel> guard = MainThread::guard(this);
-    JobPools::blocking().start([guard, generation, job, folders, trashFiles] {
-        const QList<CleanupCategory> categories = CleanupCategory::buildDefaults(folders, trashFiles, job);
+    JobPools::blocking().start([guard, generation, job, folders, trashFiles, scannedAt] {
+        const QList<CleanupCategory> categories =
+            CleanupCategory::buildDefaults(folders, trashFiles, scannedAt, job);
         MainThread::post(guard, [generation, categories](CleanupViewModel *model) {
             model->finishScan(generation, categories);
         });

@@ -6,6 +6,8 @@
 
 #include <QByteArrayList>
 
+#include <memory>
+
 namespace {
 
 struct Entry {
@@ -50,41 +52,85 @@ bool EmptyFolderSearch::isIgnoredFileName(const QByteArray &name)
     return name == ".DS_Store" || name == ".localized" || name == "Icon\r" || name == "Icon\r\r";
 }
 
-QStringList EmptyFolderSearch::findEmptyFolders(const QStringList &roots, int maxDepth)
+namespace {
+
+// Folders kept open on the way down; below that a folder is opened by its path, so however deep the tree
+// the search holds a bounded number of descriptors.
+constexpr int HeldDepth = 48;
+
+struct Search {
+    struct Subfolder {
+        QByteArray name;
+        RawDirectory::Status listed; // only taken below the held depth
+    };
+
+    const std::atomic<bool> *stop;
+    QStringList &results;
+
+    // Looks at an open folder: reports it when it holds only ignored names, else searches its subfolders.
+    void visit(std::unique_ptr<RawDirectory> folder, QByteArray &path, int depth)
+    {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
+        const bool deep = depth >= HeldDepth;
+        bool meaningful = false;
+        QList<Subfolder> subfolders;
+        RawDirectory::Type type = RawDirectory::Type::Unknown;
+        qsizetype length = 0;
+        while (const char *name = folder->nextEntry(&type, &length)) {
+            const QByteArray view = QByteArray::fromRawData(name, length);
+            if (!EmptyFolderSearch::isIgnoredFileName(view))
+                meaningful = true;
+            if (type == RawDirectory::Type::Unknown)
+                type = folder->entryStatus(name, false).type;
+            if (type == RawDirectory::Type::Directory && !EmptyFolderSearch::isSkippedFolderName(view))
+                subfolders.append({QByteArray(name, length), deep ? folder->entryStatus(name, false)
+                                                                  : RawDirectory::Status{}});
+        }
+        if (depth >= 1 && !meaningful) {
+            results.append(FileName::decode(path));
+            return;
+        }
+        if (deep)
+            folder.reset();
+        const qsizetype parentLength = path.size();
+        for (const Subfolder &subfolder : std::as_const(subfolders)) {
+            path.append('/').append(subfolder.name);
+            std::unique_ptr<RawDirectory> child;
+            // Never through a link: relative to its parent a link is not opened; by its path, a folder that
+            // is no longer the one listed (say, swapped for a link) is not entered.
+            if (folder) {
+                child = std::make_unique<RawDirectory>(*folder, subfolder.name.constData(), false);
+            } else {
+                child = std::make_unique<RawDirectory>(path);
+                const RawDirectory::Status opened = child->status();
+                if (opened.device != subfolder.listed.device || opened.inode != subfolder.listed.inode)
+                    child.reset();
+            }
+            if (child && child->isOpen())
+                visit(std::move(child), path, depth + 1);
+            path.truncate(parentLength);
+        }
+    }
+};
+
+} // namespace
+
+QStringList EmptyFolderSearch::findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop)
 {
     QStringList results;
+    Search search{stop, results};
     for (const QString &root : roots) {
         QByteArray path = FileName::encode(root);
         while (path.size() > 1 && path.endsWith('/'))
             path.chop(1);
         // A root may itself be a link (a Documents folder kept on another disk); nothing below it is followed.
-        RawDirectory folder(path);
-        if (folder.isOpen())
-            collectEmptyFolders(folder, path, 0, maxDepth, results);
+        auto folder = std::make_unique<RawDirectory>(path);
+        if (folder->isOpen())
+            search.visit(std::move(folder), path, 0);
     }
     results.removeDuplicates();
     return results;
-}
-
-void EmptyFolderSearch::collectEmptyFolders(RawDirectory &folder, const QByteArray &path, int depth,
-                                            int maxDepth, QStringList &results)
-{
-    if (depth > maxDepth)
-        return;
-    const QList<Entry> entries = entriesOf(folder);
-    if (depth >= 1 && holdsOnlyIgnoredNames(entries)) {
-        results.append(FileName::decode(path));
-        return;
-    }
-    if (depth >= maxDepth)
-        return;
-    for (const Entry &entry : entries) {
-        if (entry.type != RawDirectory::Type::Directory || isSkippedFolderName(entry.name))
-            continue;
-        RawDirectory child(folder, entry.name.constData());
-        if (child.isOpen())
-            collectEmptyFolders(child, path + '/' + entry.name, depth + 1, maxDepth, results);
-    }
 }
 
 bool EmptyFolderSearch::isEmptyFolder(const QString &path)

@@ -1,25 +1,22 @@
 #pragma once
 
-// Finds empty folders below a few roots: a folder is empty when every entry carries an ignored name
-// (".DS_Store", ".localized", "Icon\r", "Icon\r\r"). Skipped folders (".git", "node_modules", any name
-// starting with ".") are never searched and count as content; a symbolic link is content and is never
-// followed. Blocking; any thread.
+// Finds empty folders below a few roots, at any depth: a folder is empty when every entry carries an
+// ignored name (".DS_Store", ".localized", "Icon\r", "Icon\r\r"). Skipped folders (".git", "node_modules",
+// any name starting with ".") are never searched and count as content; a symbolic link is content and is
+// never followed. One folder is open at a time however deep the tree. Blocking; any thread.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-class RawDirectory;
+#include <atomic>
 
 class EmptyFolderSearch
 {
 public:
     // Results per root in root order, depth first, in listing order; a root itself is never reported.
-    static QStringList findEmptyFolders(const QStringList &roots, int maxDepth);
-
-    // The recursive step over an open folder at depth; appends what it finds to results.
-    static void collectEmptyFolders(RawDirectory &folder, const QByteArray &path, int depth, int maxDepth,
-                                    QStringList &results);
+    // stop, when given and set, ends the search with what it found so far.
+    static QStringList findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop = nullptr);
 
     // The search's own rule, for a re-check right before a folder is moved: a real folder (not a link)
     // that holds nothing but ignored names.

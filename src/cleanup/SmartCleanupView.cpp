@@ -13,6 +13,7 @@
 #include "foundation/FormatBytes.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
+#include "foundation/ScrollBarStyle.h"
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -56,6 +57,7 @@ SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ScrollBarStyle::apply(m_scroll);
     m_cardColumn = new QWidget(m_scroll);
     m_cardColumn->setAutoFillBackground(true);
     m_cardColumn->setPalette(palette);
@@ -306,7 +308,7 @@ void SmartCleanupView::refreshFooter()
     m_footerText->setText(CleanupTexts::footerText(count, total));
     if (m_model.isCleaning()) {
         const int percent = qRound(m_model.cleanProgress() * 100);
-        m_cleanButton->setParts({{}});
+        m_cleanButton->setParts({{QString(), 12, 0, true}, {}});
         m_cleanButton->setText(percent > 0 ? QStringLiteral("Cleaning\u2026 %1%").arg(percent)
                                            : QStringLiteral("Cleaning\u2026"));
     } else {

@@ -147,6 +147,8 @@ QWidget *hDivider(QWidget *parent)
 
 void setLinkEnabled(PillButton *button, bool enabled, const QString &help)
 {
+    // Grey is its disabled look.
+    button->setDimsWhenDisabled(false);
     button->setEnabled(enabled);
     button->setForeground(enabled ? Theme::blue() : Theme::textFaint());
     button->setToolTip(help);
@@ -541,6 +543,7 @@ QWidget *DashboardView::buildStorageCard()
     header->addWidget(m_storageScanning);
 
     m_storagePill = new LastScannedPill(card);
+    m_storagePill->setObjectName(QStringLiteral("storagePill"));
     header->addWidget(m_storagePill);
     m_storageRefresh =
         refreshButton(QStringLiteral("Refresh the storage breakdown (does not rescan Largest Directories)."), card);
@@ -583,6 +586,9 @@ void DashboardView::refreshStorage()
     m_storagePill->setVisible(!scanning);
     m_storageRefresh->setVisible(!scanning);
     m_storagePill->setValues(m_diskService.lastBreakdownScan(), double(DiskService::cacheLifetimeSeconds()),
+                             m_tickClock);
+    // The largest folders' pill shows the breakdown's age too: it changes with the breakdown.
+    m_largestPill->setValues(m_diskService.lastBreakdownScan(), double(DiskService::cacheLifetimeSeconds()),
                              m_tickClock);
     setLinkEnabled(m_viewDetails, !scanning, scanning ? DisabledWhileScanning : OpenAnalyzerHelp);
     m_storageBar->setData(categories(), m_disk, showsSampleCategories());
@@ -634,6 +640,7 @@ QWidget *DashboardView::buildLargestCard()
     header->addWidget(m_largestScanning);
 
     m_largestPill = new LastScannedPill(card);
+    m_largestPill->setObjectName(QStringLiteral("largestPill"));
     header->addWidget(m_largestPill);
     m_largestRefresh =
         refreshButton(QStringLiteral("Re-scan the directory list (does not refresh Storage above)."), card);

@@ -646,7 +646,7 @@ std::optional<FileError> changedSinceScan(const FileEntry &scanned)
         return FileError::posix(now.error);
     const bool sameItem = now.isDirectory() == scanned.isDirectory && now.device == scanned.device
                           && now.inode == scanned.inode;
-    const bool sameFile = scanned.isDirectory || (now.size == scanned.size && now.modified == scanned.modified);
+    const bool sameFile = scanned.isDirectory || (now.size == scanned.fileSize && now.modified == scanned.modified);
     if (!sameItem || !sameFile)
         return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
     return std::nullopt;
@@ -744,14 +744,18 @@ void DiskAnalyzerView::refresh()
     const QList<StorageCategory> shown = m_treemap->categories();
     const bool sameBlocks = std::equal(blocks.cbegin(), blocks.cend(), shown.cbegin(), shown.cend(),
                                        [](const StorageCategory &a, const StorageCategory &b) {
-                                           return a.name == b.name && a.size == b.size && a.color == b.color;
+                                           return a.name == b.name && a.size == b.size && a.color == b.color
+                                                  && a.shownSize == b.shownSize;
                                        });
     if (!sameBlocks)
         m_treemap->setCategories(blocks);
     m_treemap->setOnTap([this, children](const StorageCategory &block) { tapBlock(block, children); });
 
-    m_contentsTitle->setText(QStringLiteral("CONTENTS (") + QString::number(children.size())
-                             + QStringLiteral(" items)"));
+    // A folder of more than 30 items lists its largest 30: the header says so.
+    const qsizetype held = current ? std::max(current->itemCount, children.size()) : children.size();
+    m_contentsTitle->setText(held > children.size()
+                                 ? QStringLiteral("CONTENTS (%1 of %2 items)").arg(children.size()).arg(held)
+                                 : QStringLiteral("CONTENTS (%1 items)").arg(children.size()));
     const bool nested = !m_breadcrumb.isEmpty();
     m_parentRow->setVisible(nested);
     m_parentDivider->setVisible(nested);
@@ -872,9 +876,14 @@ QList<StorageCategory> DiskAnalyzerView::inflateSmallCategories(QList<StorageCat
     if (!(total > 0))
         return blocks;
     const auto minimum = qint64(std::trunc(fraction * total));
+    // Only the areas change: every label keeps showing the block's true size.
+    const auto resized = [](const StorageCategory &block, qint64 area) {
+        return StorageCategory{QUuid::createUuid(), block.name, area, block.color, block.icon, {},
+                               block.shownSize.value_or(block.size)};
+    };
     for (StorageCategory &block : blocks) {
         if (block.size < minimum)
-            block = {QUuid::createUuid(), block.name, minimum, block.color, block.icon, {}};
+            block = resized(block, minimum);
     }
     double newTotal = 0;
     for (const StorageCategory &block : blocks)
@@ -882,8 +891,7 @@ QList<StorageCategory> DiskAnalyzerView::inflateSmallCategories(QList<StorageCat
     if (newTotal > 0 && newTotal != total) {
         const double factor = total / newTotal;
         for (StorageCategory &block : blocks)
-            block = {QUuid::createUuid(), block.name, qint64(std::trunc(factor * double(block.size))), block.color,
-                     block.icon, {}};
+            block = resized(block, qint64(std::trunc(factor * double(block.size))));
     }
     return blocks;
 }

@@ -99,6 +99,8 @@ public:
     // The map's blocks for children in sortedChildren order: those of at least 2 % (at most 12) in palette
     // colours, the rest gathered in one "N others" block, small blocks raised to 5 %.
     static QList<StorageCategory> treemapCategories(const QList<FileEntry> &children);
+    // Raises the area of blocks below fraction of the total to it and scales all back to the total; a changed
+    // block keeps its true size in shownSize for its label.
     static QList<StorageCategory> inflateSmallCategories(QList<StorageCategory> blocks, double fraction);
     // Six lower-case hex digits; "58a6ff" for a colour that cannot be read.
     static QString colorHexString(const QColor &color);

@@ -9,7 +9,7 @@ QList<TreemapEntry> TreemapLayout::entries(const QList<StorageCategory> &categor
     QList<TreemapEntry> result;
     result.reserve(categories.size());
     for (const StorageCategory &category : categories)
-        result.append({category.name, double(category.size), category.color});
+        result.append({category.name, double(category.size), category.color, category.shownSize});
     return result;
 }
 
@@ -52,18 +52,26 @@ void TreemapLayout::splitLayout(std::span<const double> prefix, std::span<const 
         return;
     if (depth >= MergeDepth) {
         const TreemapEntry &largest = *entries.front();
-        result.append({entries.size() == 1 ? largest.name : QStringLiteral("Other"), total, largest.color, rect});
+        std::optional<qint64> shown;
+        if (std::any_of(entries.begin(), entries.end(), [](const TreemapEntry *each) { return each->shownSize; })) {
+            qint64 sum = 0;
+            for (const TreemapEntry *each : entries)
+                sum += each->shownSize.value_or(qint64(each->size));
+            shown = sum;
+        }
+        result.append(
+            {entries.size() == 1 ? largest.name : QStringLiteral("Other"), total, largest.color, rect, shown});
         return;
     }
     if (entries.size() == 1) {
         const TreemapEntry &only = *entries.front();
-        result.append({only.name, only.size, only.color, rect});
+        result.append({only.name, only.size, only.color, rect, only.shownSize});
         return;
     }
     if (entries.size() == 2) {
         const auto [first, second] = cut(rect, entries[0]->size / total);
-        result.append({entries[0]->name, entries[0]->size, entries[0]->color, first});
-        result.append({entries[1]->name, entries[1]->size, entries[1]->color, second});
+        result.append({entries[0]->name, entries[0]->size, entries[0]->color, first, entries[0]->shownSize});
+        result.append({entries[1]->name, entries[1]->size, entries[1]->color, second, entries[1]->shownSize});
         return;
     }
 

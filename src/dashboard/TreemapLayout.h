@@ -10,12 +10,14 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <span>
 
 struct TreemapEntry {
     QString name;
-    double size = 0;
+    double size = 0; // decides the area
     QString color;
+    std::optional<qint64> shownSize = std::nullopt; // what the label shows when it is not the size
 };
 
 // One laid-out tile; its position in the layout is its index for hovering and tapping.
@@ -24,6 +26,10 @@ struct TreemapItem {
     double size = 0;
     QString color;
     QRectF rect;
+    std::optional<qint64> shownSize = std::nullopt;
+
+    // The bytes the tile's label shows.
+    qint64 labelBytes() const { return shownSize.value_or(qint64(size)); }
 };
 
 class TreemapLayout

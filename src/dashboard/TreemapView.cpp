@@ -203,7 +203,7 @@ void TreemapView::paintTile(QPainter &painter, const TreemapItem &item, bool hov
         color.setAlphaF(0.6f);
         painter.setFont(font);
         painter.setPen(color);
-        const QString shown = metrics.elidedText(formatBytes(qint64(item.size)), Qt::ElideRight, text.width());
+        const QString shown = metrics.elidedText(formatBytes(item.labelBytes()), Qt::ElideRight, text.width());
         painter.drawText(QRectF(text.left(), y, text.width(), metrics.height()),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// One regular file met by the duplicate walk: which file (device, inode), its size then, and where its
-// path lies in the walk's shared path bytes (paths are kept as one compact byte string, not per file).
+// Which file a duplicate scan means and the size the walk found: what the reading stages check an
+// opened file against, so a file replaced or changed since the walk is never taken for it.
 
 #include <QtGlobal>
 
@@ -9,6 +9,4 @@ struct DuplicateCandidate {
     qint64 size = 0;
     quint64 device = 0;
     quint64 inode = 0;
-    qsizetype pathOffset = 0;
-    qsizetype pathLength = 0;
 };

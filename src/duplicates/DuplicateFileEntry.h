@@ -12,6 +12,8 @@ struct DuplicateFileEntry {
     QString name; // last component of path
     QString path; // as the walk built it: the scan root, then "/" and one name per level
     QDateTime modified; // distantPast() when unreadable
+    // The nanoseconds of modified's second: copies written within one millisecond still have an order.
+    qint32 modifiedNanoseconds = 0;
     bool keep = true;   // false: marked for deletion
     // Which file the scan read, so a deletion can tell it is still the same one.
     quint64 device = 0;

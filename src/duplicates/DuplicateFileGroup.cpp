@@ -4,11 +4,6 @@
 
 #include <QHash>
 
-qint64 DuplicateFileGroup::wastedBytes() const
-{
-    return files.isEmpty() ? 0 : size * (files.size() - 1);
-}
-
 QString DuplicateFileGroup::fileExtension() const
 {
     if (files.isEmpty())

@@ -16,7 +16,7 @@ struct DuplicateFileGroup {
     QList<DuplicateFileEntry> files; // in the order the walk met them
 
     // What removing every copy but one would free.
-    qint64 wastedBytes() const;
+    qint64 wastedBytes() const { return files.isEmpty() ? 0 : size * (files.size() - 1); }
     // The lower-cased extension of the first file's name; empty when it has none or there are no files.
     QString fileExtension() const;
     // The symbol name that stands for the kind of the group's files, chosen by fileExtension().

@@ -9,13 +9,6 @@
 
 namespace {
 
-// One buffer per hashing thread: allocating per file would cost a page fault per 4 KiB read.
-char *threadBuffer()
-{
-    thread_local const std::unique_ptr<char[]> buffer(new char[size_t(DuplicateFullHash::BufferLength)]);
-    return buffer.get();
-}
-
 // Files still read side by side whose bytes agreed so far, and the digest of those bytes.
 struct Match {
     std::vector<int> members;
@@ -23,7 +16,7 @@ struct Match {
 };
 
 QList<DuplicateFullHash::Result> run(const QList<DuplicateFullHash::Source> &sources, bool hashAlone,
-                                     const std::atomic<bool> *cancel)
+                                     const std::atomic<bool> *cancel, char *buffer)
 {
     using Outcome = DuplicateFullHash::Outcome;
     const int count = int(sources.size());
@@ -42,6 +35,7 @@ QList<DuplicateFullHash::Result> run(const QList<DuplicateFullHash::Source> &sou
             || reader->size() != file.size || file.size != size)
             continue; // Failed
         results[i].modified = reader->modified();
+        results[i].modifiedNanoseconds = qint32(reader->modifiedNanoseconds());
         if (size > chunk)
             reader->adviseSequential();
         readers[size_t(i)] = std::move(reader);
@@ -61,7 +55,11 @@ QList<DuplicateFullHash::Result> run(const QList<DuplicateFullHash::Source> &sou
     if (!first.members.empty())
         matches.push_back(std::move(first));
 
-    char *buffer = threadBuffer();
+    std::unique_ptr<char[]> ownBuffer;
+    if (!buffer) {
+        ownBuffer.reset(new char[size_t(DuplicateFullHash::BufferLength)]);
+        buffer = ownBuffer.get();
+    }
     qint64 done = 0;
     // Each read asks for one byte past the size, so every file is seen to end where the walk said.
     while (!matches.empty()) {
@@ -137,15 +135,16 @@ QList<DuplicateFullHash::Result> run(const QList<DuplicateFullHash::Source> &sou
 
 } // namespace
 
-DuplicateFullHash::Result DuplicateFullHash::compute(const Source &source, const std::atomic<bool> *cancel)
+DuplicateFullHash::Result DuplicateFullHash::compute(const Source &source, const std::atomic<bool> *cancel,
+                                                     char *buffer)
 {
-    return run({source}, true, cancel).first();
+    return run({source}, true, cancel, buffer).first();
 }
 
 QList<DuplicateFullHash::Result> DuplicateFullHash::computeMatching(const QList<Source> &sources,
-                                                                    const std::atomic<bool> *cancel)
+                                                                    const std::atomic<bool> *cancel, char *buffer)
 {
-    return run(sources, false, cancel);
+    return run(sources, false, cancel, buffer);
 }
 
 QString DuplicateFullHash::hexKey(const QByteArray &digest)

@@ -18,9 +18,9 @@ class DuplicateFullHash
 {
 public:
     // Chunk of one file per read; smaller when many files are read side by side.
-    static constexpr qint64 ReadLength = qint64(1) << 20;
-    // Memory for the chunks of all files read side by side.
-    static constexpr qint64 BufferLength = qint64(2) << 20;
+    static constexpr qint64 ReadLength = qint64(128) << 10;
+    // Memory for the chunks of all files read side by side: what one hashing thread holds.
+    static constexpr qint64 BufferLength = qint64(256) << 10;
     static constexpr int MaxFilesAtOnce = 16;
 
     enum class Outcome {
@@ -39,12 +39,17 @@ public:
         Outcome outcome = Outcome::Failed;
         QByteArray digest; // 32 bytes when hashed
         QDateTime modified; // when it was opened; valid unless it could not be opened
+        qint32 modifiedNanoseconds = 0; // of modified's second
     };
 
+    // buffer: BufferLength bytes to read into, reused call after call by a thread that hashes many files
+    // (a fresh one costs a page fault per 4 KiB read); without one, each call makes its own.
+
     // The content key of one file.
-    static Result compute(const Source &source, const std::atomic<bool> *cancel = nullptr);
+    static Result compute(const Source &source, const std::atomic<bool> *cancel = nullptr, char *buffer = nullptr);
     // Files of one size (at most MaxFilesAtOnce), one result each, in the order given.
-    static QList<Result> computeMatching(const QList<Source> &sources, const std::atomic<bool> *cancel = nullptr);
+    static QList<Result> computeMatching(const QList<Source> &sources, const std::atomic<bool> *cancel = nullptr,
+                                         char *buffer = nullptr);
 
     // The digest as 64 lower-case hexadecimal digits.
     static QString hexKey(const QByteArray &digest);

@@ -6,6 +6,7 @@
 #include "foundation/ListKeys.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
+#include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
 
 #include <QContextMenuEvent>
@@ -25,6 +26,11 @@ constexpr int DateWidth = 70;
 void drawSymbol(QPainter *painter, const QString &name, const QColor &color, const QRect &rect)
 {
     painter->drawPixmap(rect, SymbolIcon::pixmap(name, color, rect.width(), painter->device()->devicePixelRatioF()));
+}
+
+QString keepWord(bool keep)
+{
+    return keep ? QStringLiteral("KEEP") : QStringLiteral("DELETE");
 }
 
 bool isLastRow(const QModelIndex &index)
@@ -161,10 +167,9 @@ private:
 
         // Keep badge.
         const QRect badgeArea = DuplicateListView::badgeRect(card);
-        const QString word = keep ? QStringLiteral("KEEP") : QStringLiteral("DELETE");
+        const QString word = keepWord(keep);
         const QFont badgeFont = Theme::font(10, QFont::Bold);
-        const QRect badge(badgeArea.left(), badgeArea.top(), 8 + 10 + 4 + QFontMetrics(badgeFont).horizontalAdvance(word) + 8,
-                          badgeArea.height());
+        const QRect badge = DuplicateListView::keepBadgeRect(card, keep);
         QPainterPath badgePath;
         badgePath.addRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         painter->fillPath(badgePath, Color::withAlpha(tone, 0.15));
@@ -213,7 +218,7 @@ private:
 } // namespace
 
 DuplicateListView::DuplicateListView(DuplicateListModel *model, QWidget *parent)
-    : QListView(parent)
+    : RegionListView(parent)
     , m_model(model)
 {
     setModel(model);
@@ -239,6 +244,18 @@ QRect DuplicateListView::cardRect(const QRect &rowRect, bool header, bool firstG
 QRect DuplicateListView::badgeRect(const QRect &card)
 {
     return {card.left() + 12, card.center().y() - 10, BadgeFrame, 20};
+}
+
+QRect DuplicateListView::keepBadgeRect(const QRect &card, bool keep)
+{
+    const QRect area = badgeRect(card);
+    const int word = QFontMetrics(Theme::font(10, QFont::Bold)).horizontalAdvance(keepWord(keep));
+    return {area.left(), area.top(), 8 + 10 + 4 + word + 8, area.height()};
+}
+
+QString DuplicateListView::keepBadgeHelp(bool keep)
+{
+    return keep ? QStringLiteral("Click to mark this copy for deletion") : QStringLiteral("Click to keep this copy");
 }
 
 QRect DuplicateListView::revealRect(const QRect &card)
@@ -293,26 +310,54 @@ void DuplicateListView::mouseReleaseEvent(QMouseEvent *event)
     if (!index.isValid() || event->button() != Qt::LeftButton)
         return;
     const QPoint point = event->position().toPoint();
-    const QRect card = cardOf(index);
-    if (!card.contains(point))
+    if (!cardOf(index).contains(point))
         return;
+    const int region = regionAt(index, point);
+    if (region >= 0) {
+        pressRegion(index, region);
+        return;
+    }
+    const DuplicateFileEntry *file = m_model->fileAt(index.row());
+    if (file)
+        Q_EMIT toggleRequested(m_model->groupIdAt(index.row()), file->id);
+}
+
+QList<RegionListView::Region> DuplicateListView::regions(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    const QRect card = cardOf(index);
+    if (m_model->isHeader(index.row())) {
+        const QString recoverable = index.data(DuplicateListModel::RecoverableRole).toString();
+        return {{newestRect(card, recoverable), QStringLiteral("Newest"), {}},
+                {oldestRect(card, recoverable), QStringLiteral("Oldest"), {}}};
+    }
+    const DuplicateFileEntry *file = m_model->fileAt(index.row());
+    if (!file)
+        return {};
+    const QString help = keepBadgeHelp(file->keep);
+    const QString reveal = QStringLiteral("Reveal in ") + PlatformText::fileManagerName();
+    return {{keepBadgeRect(card, file->keep), help, help}, {revealRect(card), reveal, reveal}};
+}
+
+void DuplicateListView::pressRegion(const QModelIndex &index, int region)
+{
     const int row = index.row();
     const QUuid groupId = m_model->groupIdAt(row);
     if (m_model->isHeader(row)) {
-        const QString recoverable = index.data(DuplicateListModel::RecoverableRole).toString();
-        if (newestRect(card, recoverable).contains(point))
+        if (region == 0)
             Q_EMIT keepNewestRequested(groupId);
-        else if (oldestRect(card, recoverable).contains(point))
+        else if (region == 1)
             Q_EMIT keepOldestRequested(groupId);
         return;
     }
     const DuplicateFileEntry *file = m_model->fileAt(row);
     if (!file)
         return;
-    if (revealRect(card).contains(point))
-        Q_EMIT revealRequested(file->path);
-    else
+    if (region == 0)
         Q_EMIT toggleRequested(groupId, file->id);
+    else if (region == 1)
+        Q_EMIT revealRequested(file->path);
 }
 
 void DuplicateListView::keyPressEvent(QKeyEvent *event)

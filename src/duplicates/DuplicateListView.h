@@ -5,15 +5,17 @@
 // badge, path shortened in the middle, size, date, reveal button). A click on a copy or its badge
 // toggles its mark once; the reveal button only reveals. Arrows, Home/End and Page Up/Down move over
 // the copies, Space toggles, Enter opens, the Menu key or a right click opens the row menu. Every
-// action asks by group and file id. GUI thread.
+// action asks by group and file id. The badge, the reveal button and Newest / Oldest carry help texts
+// and are buttons of their rows for screen readers. GUI thread.
 
-#include <QListView>
+#include "foundation/RegionListView.h"
+
 #include <QUuid>
 
 class DuplicateListModel;
 class QMenu;
 
-class DuplicateListView : public QListView
+class DuplicateListView : public RegionListView
 {
     Q_OBJECT
 
@@ -30,6 +32,9 @@ public:
     // The card part of a row drawn in rect (without the gaps around it).
     static QRect cardRect(const QRect &rowRect, bool header, bool firstGroup, bool lastRow);
     static QRect badgeRect(const QRect &card);
+    // The drawn badge inside badgeRect: its width follows its word.
+    static QRect keepBadgeRect(const QRect &card, bool keep);
+    static QString keepBadgeHelp(bool keep);
     static QRect revealRect(const QRect &card);
     // The header's Newest and Oldest commands.
     static QRect newestRect(const QRect &card, const QString &recoverable);
@@ -39,6 +44,9 @@ public:
     QMenu *makeContextMenu(int row, QWidget *parent);
     // Makes the copy's row current, if it is listed.
     void selectFile(const QUuid &groupId, const QUuid &fileId);
+
+    QList<Region> regions(const QModelIndex &index) const override;
+    void pressRegion(const QModelIndex &index, int region) override;
 
 Q_SIGNALS:
     void toggleRequested(const QUuid &groupId, const QUuid &fileId);

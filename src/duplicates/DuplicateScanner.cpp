@@ -6,6 +6,7 @@
 #include "duplicates/DuplicateWalk.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
+#include "platform/Sha256.h"
 
 #include <QHash>
 #include <QMutex>
@@ -13,18 +14,25 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
 
 // Runs work(0 .. count-1) on the calling thread and up to threads - 1 idle threads of the blocking
-// pool. Helpers are only started when a thread is free, so this never waits for a queued job.
-void forEachInParallel(qsizetype count, int threads, const std::function<void(qsizetype)> &work)
+// pool. Helpers are only started when a thread is free, so this never waits for a queued job. Each
+// worker gets its own scratch of scratchLength bytes, freed as soon as it finds no more work.
+void forEachInParallel(qsizetype count, int threads, qsizetype scratchLength,
+                       const std::function<void(qsizetype, char *)> &work)
 {
     std::atomic<qsizetype> next{0};
     const auto drain = [&] {
-        for (qsizetype index = next.fetch_add(1); index < count; index = next.fetch_add(1))
-            work(index);
+        qsizetype index = next.fetch_add(1);
+        if (index >= count)
+            return;
+        const std::unique_ptr<char[]> scratch(scratchLength > 0 ? new char[size_t(scratchLength)] : nullptr);
+        for (; index < count; index = next.fetch_add(1))
+            work(index, scratch.get());
     };
     QSemaphore finished;
     int started = 0;
@@ -44,138 +52,167 @@ void forEachInParallel(qsizetype count, int threads, const std::function<void(qs
 class HashPhase
 {
 public:
-    HashPhase(const DuplicateScanner::Request &request, const DuplicateWalk::Result &walk,
-              const std::atomic<bool> &cancel, const DuplicateScanner::Observer &observer)
+    // Takes the walk's file records and drops those that cannot have a duplicate right away.
+    HashPhase(const DuplicateScanner::Request &request, DuplicateWalk::Result &walk, const std::atomic<bool> &cancel,
+              const DuplicateScanner::Observer &observer)
         : m_request(request)
         , m_walk(walk)
         , m_cancel(cancel)
         , m_observer(observer)
     {
-        std::vector<qint64> sizes;
-        sizes.reserve(walk.files.size());
-        for (const DuplicateCandidate &file : walk.files)
-            sizes.push_back(file.size);
-        m_buckets = DuplicateSizeBuckets::build(sizes);
+        DuplicateSizeBuckets sized = DuplicateSizeBuckets::build(walk.files);
+        m_files.reserve(sized.files.size());
+        for (int index : sized.files)
+            m_files.push_back(walk.files[size_t(index)]);
+        std::vector<DuplicateWalk::File>().swap(walk.files);
+        m_buckets = std::move(sized.buckets);
         m_total = qMax<int>(1, int(m_buckets.size()));
     }
 
     QList<DuplicateFileGroup> run()
     {
-        const std::vector<QList<QList<int>>> sets = narrowByPartialKeys();
-        hashInFull(sets);
-        return groups(sets);
+        narrowByPartialKeys();
+        hashInFull();
+        return groups();
     }
 
     int failures() const { return m_failures.load(); }
 
 private:
+    // Files that may still be equal, all of one bucket: m_members[first] .. m_members[first + count - 1].
+    struct Set {
+        int bucket = 0;
+        qsizetype first = 0;
+        qsizetype count = 0;
+    };
+
+    struct Hashed {
+        DuplicateFullHash::Outcome outcome = DuplicateFullHash::Outcome::Failed;
+        std::array<char, Sha256::DigestLength> digest{};
+        QDateTime modified;
+        qint32 modifiedNanoseconds = 0;
+    };
+
     bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
 
-    // Splits each bucket into the sets of files that may still be equal: every file of a small bucket,
-    // and the files of a large bucket that share their partial key with another.
-    std::vector<QList<QList<int>>> narrowByPartialKeys()
+    const DuplicateWalk::File &member(qsizetype index) const { return m_files[size_t(m_members[size_t(index)])]; }
+
+    // Every file of a small bucket is one set; the files of a large bucket form one set per partial key
+    // shared by at least two of them.
+    void narrowByPartialKeys()
     {
         std::vector<int> large;
         for (const DuplicateSizeBuckets::Bucket &bucket : m_buckets) {
-            if (DuplicatePartialKey::applies(bucket.size))
-                large.insert(large.end(), bucket.files.cbegin(), bucket.files.cend());
+            if (DuplicatePartialKey::applies(bucket.size)) {
+                for (qsizetype i = 0; i < bucket.count; ++i)
+                    large.push_back(int(bucket.first + i));
+            }
         }
         std::vector<QByteArray> keys(large.size());
-        forEachInParallel(qsizetype(large.size()), m_request.hashThreads, [&](qsizetype index) {
+        forEachInParallel(qsizetype(large.size()), m_request.hashThreads, 0, [&](qsizetype index, char *) {
             if (cancelled())
                 return;
-            const DuplicateCandidate &file = m_walk.files[size_t(large[size_t(index)])];
-            keys[size_t(index)] = DuplicatePartialKey::compute(m_walk.path(file), file);
+            const DuplicateWalk::File &file = m_files[size_t(large[size_t(index)])];
+            keys[size_t(index)] = DuplicatePartialKey::compute(m_walk.path(file), m_walk.candidate(file));
             if (keys[size_t(index)].isEmpty())
                 m_failures.fetch_add(1);
         });
 
         // Keys were computed in bucket order, file by file; they are consumed in that same order.
         size_t nextKey = 0;
-        std::vector<QList<QList<int>>> sets(size_t(m_buckets.size()));
-        for (qsizetype b = 0; b < m_buckets.size(); ++b) {
-            const DuplicateSizeBuckets::Bucket &bucket = m_buckets.at(b);
+        for (int b = 0; b < int(m_buckets.size()); ++b) {
+            const DuplicateSizeBuckets::Bucket &bucket = m_buckets[size_t(b)];
             if (!DuplicatePartialKey::applies(bucket.size)) {
-                sets[size_t(b)].append(bucket.files);
+                m_sets.push_back({b, qsizetype(m_members.size()), bucket.count});
+                for (qsizetype i = 0; i < bucket.count; ++i)
+                    m_members.push_back(int(bucket.first + i));
                 continue;
             }
             QHash<QByteArray, qsizetype> seenKeys;
-            QList<QList<int>> byKey; // in the order each key was first met
-            for (int file : bucket.files) {
+            std::vector<std::vector<int>> byKey; // in the order each key was first met
+            for (qsizetype i = 0; i < bucket.count; ++i) {
                 const QByteArray &key = keys[nextKey++];
                 if (key.isEmpty())
                     continue;
                 const auto known = seenKeys.constFind(key);
                 if (known != seenKeys.cend()) {
-                    byKey[*known].append(file);
+                    byKey[size_t(*known)].push_back(int(bucket.first + i));
                 } else {
-                    seenKeys.insert(key, byKey.size());
-                    byKey.append(QList<int>{file});
+                    seenKeys.insert(key, qsizetype(byKey.size()));
+                    byKey.push_back({int(bucket.first + i)});
                 }
             }
-            for (const QList<int> &set : std::as_const(byKey)) {
-                if (set.size() >= 2)
-                    sets[size_t(b)].append(set);
+            for (const std::vector<int> &files : byKey) {
+                if (files.size() < 2)
+                    continue;
+                m_sets.push_back({b, qsizetype(m_members.size()), qsizetype(files.size())});
+                m_members.insert(m_members.end(), files.cbegin(), files.cend());
             }
         }
-        return sets;
     }
 
-    void hashInFull(const std::vector<QList<QList<int>>> &sets)
+    void hashInFull()
     {
         // One job per set of files read side by side; a set too large for that is hashed file by file.
         struct Job {
             int bucket = 0;
-            size_t firstHash = 0;
-            QList<int> files;
+            qsizetype first = 0; // into m_members
+            qsizetype count = 0;
             bool alone = false;
         };
         std::vector<Job> jobs;
-        auto remaining = std::make_unique<std::atomic<int>[]>(sets.size());
-        size_t hashes = 0;
-        for (size_t b = 0; b < sets.size(); ++b) {
-            int count = 0;
-            for (const QList<int> &set : sets[b]) {
-                if (set.size() <= DuplicateFullHash::MaxFilesAtOnce) {
-                    jobs.push_back({int(b), hashes, set, false});
-                    hashes += size_t(set.size());
-                    ++count;
-                    continue;
-                }
-                for (int file : set) {
-                    jobs.push_back({int(b), hashes++, {file}, true});
-                    ++count;
-                }
+        std::vector<int> jobsPerBucket(m_buckets.size(), 0);
+        for (const Set &set : m_sets) {
+            if (set.count <= DuplicateFullHash::MaxFilesAtOnce) {
+                jobs.push_back({set.bucket, set.first, set.count, false});
+                ++jobsPerBucket[size_t(set.bucket)];
+                continue;
             }
-            remaining[b].store(count);
-            if (count == 0)
+            for (qsizetype i = 0; i < set.count; ++i)
+                jobs.push_back({set.bucket, set.first + i, 1, true});
+            jobsPerBucket[size_t(set.bucket)] += int(set.count);
+        }
+        auto remaining = std::make_unique<std::atomic<int>[]>(m_buckets.size());
+        for (size_t b = 0; b < m_buckets.size(); ++b) {
+            remaining[b].store(jobsPerBucket[b]);
+            if (jobsPerBucket[b] == 0)
                 settleBucket();
         }
 
-        m_hashes.assign(hashes, {});
+        m_hashes.assign(m_members.size(), {});
         if (cancelled())
             return;
-        forEachInParallel(qsizetype(jobs.size()), m_request.hashThreads, [&](qsizetype index) {
-            const Job &job = jobs[size_t(index)];
-            if (cancelled())
-                return;
-            QList<DuplicateFullHash::Source> sources;
-            sources.reserve(job.files.size());
-            for (int file : job.files) {
-                const DuplicateCandidate &candidate = m_walk.files[size_t(file)];
-                sources.append({m_walk.path(candidate), candidate});
-            }
-            const QList<DuplicateFullHash::Result> results =
-                job.alone ? QList<DuplicateFullHash::Result>{DuplicateFullHash::compute(sources.first(), &m_cancel)}
-                          : DuplicateFullHash::computeMatching(sources, &m_cancel);
-            for (qsizetype i = 0; i < results.size(); ++i) {
-                if (results.at(i).outcome == DuplicateFullHash::Outcome::Failed)
-                    m_failures.fetch_add(1);
-                m_hashes[job.firstHash + size_t(i)] = results.at(i);
-            }
-            if (remaining[size_t(job.bucket)].fetch_sub(1) == 1)
-                settleBucket();
-        });
+        forEachInParallel(qsizetype(jobs.size()), m_request.hashThreads, DuplicateFullHash::BufferLength,
+                          [&](qsizetype index, char *buffer) {
+                              const Job &job = jobs[size_t(index)];
+                              if (cancelled())
+                                  return;
+                              hashJob(job.first, job.count, job.alone, buffer);
+                              if (remaining[size_t(job.bucket)].fetch_sub(1) == 1)
+                                  settleBucket();
+                          });
+    }
+
+    void hashJob(qsizetype first, qsizetype count, bool alone, char *buffer)
+    {
+        QList<DuplicateFullHash::Source> sources;
+        sources.reserve(count);
+        for (qsizetype i = first; i < first + count; ++i)
+            sources.append({m_walk.path(member(i)), m_walk.candidate(member(i))});
+        const QList<DuplicateFullHash::Result> results =
+            alone ? QList<DuplicateFullHash::Result>{DuplicateFullHash::compute(sources.first(), &m_cancel, buffer)}
+                  : DuplicateFullHash::computeMatching(sources, &m_cancel, buffer);
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const DuplicateFullHash::Result &result = results.at(i);
+            if (result.outcome == DuplicateFullHash::Outcome::Failed)
+                m_failures.fetch_add(1);
+            Hashed &hashed = m_hashes[size_t(first + i)];
+            hashed.outcome = result.outcome;
+            hashed.modified = result.modified;
+            hashed.modifiedNanoseconds = result.modifiedNanoseconds;
+            if (result.digest.size() == qsizetype(hashed.digest.size()))
+                std::copy(result.digest.cbegin(), result.digest.cend(), hashed.digest.begin());
+        }
     }
 
     void settleBucket()
@@ -186,34 +223,28 @@ private:
             m_observer.bucketsDone(m_settled, m_total);
     }
 
-    QList<DuplicateFileGroup> groups(const std::vector<QList<QList<int>>> &sets) const
+    QList<DuplicateFileGroup> groups() const
     {
         QList<DuplicateFileGroup> groups;
-        // Hashes were stored in this same order: bucket, set, file.
-        size_t nextHash = 0;
-        for (qsizetype b = 0; b < m_buckets.size(); ++b) {
-            for (const QList<int> &set : sets[size_t(b)]) {
-                QHash<QByteArray, qsizetype> seenDigests;
-                QList<QByteArray> digests; // in the order each was first met
-                QList<QList<std::pair<int, size_t>>> byDigest; // walk index, hash index
-                for (int file : set) {
-                    const size_t at = nextHash++;
-                    const DuplicateFullHash::Result &hash = m_hashes[at];
-                    if (hash.outcome != DuplicateFullHash::Outcome::Hashed)
-                        continue;
-                    const auto known = seenDigests.constFind(hash.digest);
-                    if (known != seenDigests.cend()) {
-                        byDigest[*known].append({file, at});
-                    } else {
-                        seenDigests.insert(hash.digest, digests.size());
-                        digests.append(hash.digest);
-                        byDigest.append(QList<std::pair<int, size_t>>{{file, at}});
-                    }
+        for (const Set &set : m_sets) {
+            QHash<QByteArray, qsizetype> seenDigests;
+            std::vector<std::vector<qsizetype>> byDigest; // members, in the order each digest was first met
+            for (qsizetype i = set.first; i < set.first + set.count; ++i) {
+                const Hashed &hash = m_hashes[size_t(i)];
+                if (hash.outcome != DuplicateFullHash::Outcome::Hashed)
+                    continue;
+                const QByteArray digest = QByteArray::fromRawData(hash.digest.data(), qsizetype(hash.digest.size()));
+                const auto known = seenDigests.constFind(digest);
+                if (known != seenDigests.cend()) {
+                    byDigest[size_t(*known)].push_back(i);
+                } else {
+                    seenDigests.insert(digest, qsizetype(byDigest.size()));
+                    byDigest.push_back({i});
                 }
-                for (qsizetype d = 0; d < byDigest.size(); ++d) {
-                    if (byDigest.at(d).size() >= 2)
-                        groups.append(makeGroup(m_buckets.at(b).size, digests.at(d), byDigest.at(d)));
-                }
+            }
+            for (const std::vector<qsizetype> &members : byDigest) {
+                if (members.size() >= 2)
+                    groups.append(makeGroup(m_buckets[size_t(set.bucket)].size, members));
             }
         }
         std::stable_sort(groups.begin(), groups.end(), [](const DuplicateFileGroup &a, const DuplicateFileGroup &b) {
@@ -222,25 +253,25 @@ private:
         return groups;
     }
 
-    DuplicateFileGroup makeGroup(qint64 size, const QByteArray &digest,
-                                 const QList<std::pair<int, size_t>> &files) const
+    DuplicateFileGroup makeGroup(qint64 size, const std::vector<qsizetype> &members) const
     {
+        const Hashed &first = m_hashes[size_t(members.front())];
         DuplicateFileGroup group;
         group.id = QUuid::createUuid();
-        group.hash = DuplicateFullHash::hexKey(digest);
+        group.hash = DuplicateFullHash::hexKey(QByteArray(first.digest.data(), qsizetype(first.digest.size())));
         group.size = size;
-        group.files.reserve(files.size());
+        group.files.reserve(qsizetype(members.size()));
         bool markedBefore = false;
-        for (const auto &[file, hashIndex] : files) {
+        for (qsizetype index : members) {
+            const DuplicateWalk::File &file = member(index);
             DuplicateFileEntry entry;
             entry.id = QUuid::createUuid();
-            const DuplicateCandidate &candidate = m_walk.files[size_t(file)];
-            const QByteArray path = m_walk.path(candidate);
-            entry.path = FileName::decode(path);
-            entry.device = candidate.device;
-            entry.inode = candidate.inode;
-            entry.name = FileName::decode(path.mid(path.lastIndexOf('/') + 1));
-            entry.modified = m_hashes[hashIndex].modified;
+            entry.path = FileName::decode(m_walk.path(file));
+            entry.name = FileName::decode(m_walk.name(file), qsizetype(qstrlen(m_walk.name(file))));
+            entry.device = m_walk.devices[file.device];
+            entry.inode = file.inode;
+            entry.modified = m_hashes[size_t(index)].modified;
+            entry.modifiedNanoseconds = m_hashes[size_t(index)].modifiedNanoseconds;
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);
             group.files.append(std::move(entry));
         }
@@ -261,8 +292,11 @@ private:
     const std::atomic<bool> &m_cancel;
     const DuplicateScanner::Observer &m_observer;
 
-    QList<DuplicateSizeBuckets::Bucket> m_buckets;
-    std::vector<DuplicateFullHash::Result> m_hashes; // in the order files are handed to hashing
+    std::vector<DuplicateWalk::File> m_files; // bucket after bucket
+    std::vector<DuplicateSizeBuckets::Bucket> m_buckets;
+    std::vector<Set> m_sets;
+    std::vector<int> m_members; // indices into m_files, set after set
+    std::vector<Hashed> m_hashes; // one per member
     std::atomic<int> m_failures{0};
     QMutex m_progressMutex;
     int m_settled = 0;
@@ -275,7 +309,7 @@ DuplicateScanner::Result DuplicateScanner::run(const Request &request, const std
                                                const Observer &observer)
 {
     Result result;
-    const DuplicateWalk::Result walk =
+    DuplicateWalk::Result walk =
         DuplicateWalk::run(request.roots, request.ignorePaths, request.minFileSize, cancel, observer.folderEntered);
     if (walk.cancelled) {
         result.ending = Ending::CancelledDuringWalk;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -287,13 +288,15 @@ void DuplicateService::keepBy(DuplicateFileGroup &group, Rule rule)
 {
     if (group.files.isEmpty())
         return;
-    QDateTime picked = group.files.first().modified;
+    // At the file system's full precision: the same millisecond is not the same time.
+    const auto when = [](const DuplicateFileEntry &file) { return std::pair(file.modified, file.modifiedNanoseconds); };
+    auto picked = when(group.files.first());
     for (const DuplicateFileEntry &file : std::as_const(group.files)) {
-        if (rule == Rule::Newest ? file.modified > picked : file.modified < picked)
-            picked = file.modified;
+        if (rule == Rule::Newest ? when(file) > picked : when(file) < picked)
+            picked = when(file);
     }
     for (DuplicateFileEntry &file : group.files)
-        file.keep = file.modified == picked;
+        file.keep = when(file) == picked;
 }
 
 void DuplicateService::keepNewest(const QUuid &groupId)

@@ -1,12 +1,16 @@
 #pragma once
 
 // First stage of a duplicate scan: walks the scan roots and lists every regular file of at least the
-// minimum size once. Folders up to MaxDepth - 1 levels below a root are listed; names starting with "."
+// minimum size. Folders up to MaxDepth - 1 levels below a root are listed; names starting with "."
 // below a root are skipped; ignore rules apply to every folder about to be entered, roots included.
 // Symbolic links to folders are walked, but never into a folder that is already on the walk's path
 // (a link loop); symbolic links to files and everything but regular files are skipped. A file reached
-// twice (overlapping roots, a linked folder, a second hard link) is listed once, where first met.
-// Runs on the caller's thread.
+// twice (overlapping roots, a linked folder, a second hard link) is listed each time; the size buckets
+// keep it once. Runs on the caller's thread.
+//
+// A scan may list hundreds of thousands of files, so the result is compact: one small record per file,
+// and paths kept as a tree of names, each folder's name stored once (only for folders that lead to a
+// listed file). Paths are rebuilt on demand.
 
 #include "duplicates/DuplicateCandidate.h"
 
@@ -21,13 +25,32 @@ class DuplicateWalk
 {
 public:
     static constexpr int MaxDepth = 8;
+    static constexpr quint32 NoParent = ~quint32(0);
+
+    struct Folder {
+        qint64 name = 0; // offset into names; a root's name is its whole path
+        quint32 parent = NoParent;
+    };
+
+    struct File {
+        qint64 size = 0;
+        quint64 inode = 0;
+        qint64 name = 0;    // offset into names
+        quint32 folder = 0; // index into folders
+        quint32 device = 0; // index into devices
+    };
 
     struct Result {
-        QByteArray paths; // every candidate's path bytes, back to back
-        std::vector<DuplicateCandidate> files; // in the order met
+        QByteArray names; // every name once, each ended by a NUL byte
+        std::vector<Folder> folders;
+        std::vector<File> files; // in the order met
+        std::vector<quint64> devices;
         bool cancelled = false;
 
-        QByteArray path(const DuplicateCandidate &file) const { return paths.mid(file.pathOffset, file.pathLength); }
+        const char *name(const File &file) const { return names.constData() + file.name; }
+        // The path as the walk built it: the root, then "/" and one name per level.
+        QByteArray path(const File &file) const;
+        DuplicateCandidate candidate(const File &file) const { return {file.size, devices[file.device], file.inode}; }
     };
 
     // Told the raw path of every folder the walk is about to list.

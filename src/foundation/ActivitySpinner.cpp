@@ -1,5 +1,7 @@
 #include "ActivitySpinner.h"
 
+#include "foundation/Theme.h"
+
 #include <QPainter>
 
 ActivitySpinner::ActivitySpinner(int side, const QColor &color, QWidget *parent)
@@ -8,22 +10,32 @@ ActivitySpinner::ActivitySpinner(int side, const QColor &color, QWidget *parent)
 {
     setFixedSize(side, side);
     setAccessibleName(QStringLiteral("In progress"));
-    m_timer.setInterval(50);
+    m_timer.setInterval(FrameMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_angle = (m_angle + 30) % 360;
+        m_angle = (m_angle + StepDegrees) % 360;
         update();
     });
+}
+
+void ActivitySpinner::paintArc(QPainter &painter, const QRectF &rect, const QColor &color, int angle)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, qMax(1.5, rect.width() / 8.0));
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = pen.widthF();
+    painter.drawArc(rect.adjusted(inset, inset, -inset, -inset), -angle * 16, 270 * 16);
+    painter.restore();
 }
 
 void ActivitySpinner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_color, qMax(1.5, width() / 8.0));
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const qreal inset = pen.widthF();
-    painter.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), -m_angle * 16, 270 * 16);
+    if (!isEnabled())
+        painter.setOpacity(Theme::DisabledOpacity);
+    paintArc(painter, QRectF(rect()), m_color, m_angle);
 }
 
 void ActivitySpinner::showEvent(QShowEvent *event)

@@ -10,14 +10,11 @@
 #include "platform/MainThread.h"
 #include "platform/PlatformText.h"
 #include "platform/ProcessRegistry.h"
-#include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
 #include "platform/Volume.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSemaphore>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -54,9 +51,6 @@ constexpr StorageRow StorageRows[] = {
 
 constexpr UserFolder LargestDirUserFolders[] = {UserFolder::Documents, UserFolder::Download, UserFolder::Pictures,
                                                 UserFolder::Music,     UserFolder::Desktop,  UserFolder::Videos};
-
-// Keeps `du` arguments well below the kernel's limits however many folders a scan has.
-constexpr qsizetype MaxArgumentBytes = 64 * 1024;
 
 QString joinPath(const QString &folder, const QString &name)
 {
@@ -114,24 +108,6 @@ qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder
             size -= each->size;
     }
     return std::max<qint64>(0, size);
-}
-
-// "KB\tpath" records ended by NUL, as `du -0` prints them; a record that does not parse is left out.
-std::optional<QHash<QString, qint64>> parseDuRecords(const ProcessResult &result)
-{
-    if (!result.started || result.crashed)
-        return std::nullopt;
-    QHash<QString, qint64> sizes;
-    for (const QByteArray &record : result.output.split('\0')) {
-        const qsizetype tab = record.indexOf('\t');
-        if (tab <= 0)
-            continue;
-        const qint64 bytes = DiskService::parseDuOutput(record.left(tab));
-        if (bytes == 0 && record.left(tab) != "0")
-            continue;
-        sizes.insert(FileName::decode(record.mid(tab + 1)), bytes);
-    }
-    return sizes;
 }
 
 } // namespace
@@ -290,8 +266,14 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
 {
     if (!force && m_analyzerLastScannedPath == path && m_analyzerRoot && isFresh(m_lastAnalyzerScan))
         return;
-    if (m_isScanningAnalyzer)
-        return;
+    if (m_isScanningAnalyzer) {
+        // The running scan already answers a request for its own folder.
+        if (path == m_analyzerJobPath)
+            return;
+        // Another folder supersedes it: its probes end, and its tree is dropped by generation.
+        if (m_analyzerJob != 0)
+            cancelProbes(ProbeContext::Generic, m_analyzerJob);
+    }
 
     // A scan without access still runs and counts what it can read; the page's banner explains the gap.
     FDAService &access = m_accessService ? *m_accessService : FDAService::shared();
@@ -304,6 +286,7 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
     const int generation = ++m_analyzerScanGeneration;
     const quint64 job = ProcessRegistry::newJobToken();
     m_analyzerJob = job;
+    m_analyzerJobPath = path;
     m_isScanningAnalyzer = true;
     m_analyzerRoot.reset();
     m_analyzerScanPath = path;
@@ -356,7 +339,7 @@ QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
 
 // Every folder is measured once, by the first row that names it: a row leaves out its folders that
 // equal or lie inside an earlier row's folder, and takes off the earlier folders that lie inside its
-// own. So the rows never add up to more than the disk holds. Links are resolved first: `du` does not
+// own. So the rows never add up to more than the disk holds. Links are resolved first: a walk does not
 // follow a link it is given, and two paths to one folder must count as one.
 QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &rowFolders, quint64 job)
 {
@@ -418,14 +401,23 @@ QList<LargeDirectory> DiskService::measureLargest(const QStringList &roots, quin
 QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) const
 {
     QList<LargeDirectory> found;
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, false);
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, true);
     if (!entries)
         return found;
-    for (const DirectoryEntry &entry : *entries) {
-        const QString childPath = joinPath(path, entry.name);
-        const qint64 size = const_cast<DiskService *>(this)->duSize(childPath, ProbeContext::Generic, job);
+    QStringList paths;
+    for (const DirectoryEntry &entry : *entries)
+        paths.append(joinPath(path, entry.name));
+    auto *self = const_cast<DiskService *>(this);
+    const QHash<QString, SizeWalk::Totals> measured = self->measureEach(paths, ProbeContext::Generic, job);
+    // Nothing measured: the probe was stopped, or is replaced and measures one item at a time.
+    if (measured.isEmpty() && !hasSizeProbe())
+        return found;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const auto each = measured.constFind(paths.at(i));
+        const qint64 size =
+            each != measured.cend() ? each->bytes : self->duSize(paths.at(i), ProbeContext::Generic, job);
         if (size >= 1)
-            found.append({QUuid::createUuid(), entry.name, childPath, size});
+            found.append({QUuid::createUuid(), entries->at(i).name, paths.at(i), size});
     }
     return largestFirst(std::move(found), ChildSizesLimit);
 }
@@ -434,92 +426,54 @@ qint64 DiskService::duSize(const QString &path, ProbeContext context, quint64 jo
 {
     if (const SizeProbe *probe = s_sizeProbe.load())
         return (*probe)(path, context, job);
-    // A relative path (say a hand-edited bookmark) could start with "-" and be read as an option.
+    const std::optional<SizeWalk::Totals> totals = measure(path, context, job);
+    return totals ? totals->bytes : 0;
+}
+
+std::optional<SizeWalk::Totals> DiskService::measure(const QString &path, ProbeContext context, quint64 job,
+                                                     const std::optional<QDateTime> &modifiedBefore)
+{
     if (!path.startsWith(u'/'))
-        return 0;
-    const ProcessResult result = ProcessRunner::instance().run(
-        QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), path}, ProcessTag{probeContextName(context), job});
-    // A terminated probe gives 0 even if it wrote something before the signal.
-    if (!result.started || result.crashed)
-        return 0;
-    return parseDuOutput(result.output);
+        return std::nullopt;
+    SizeWalk walk;
+    const ProcessRegistry::StopRegistration registration(walk.stopFlag(), probeContextName(context), job);
+    std::optional<qint64> before;
+    if (modifiedBefore)
+        before = modifiedBefore->toMSecsSinceEpoch();
+    SizeWalk::Totals totals = walk.measure({{FileName::encode(path), before}}, SizeWalk::LinkScope::Shared).front();
+    // A stopped probe measured only part of the item: that is no size.
+    if (walk.isStopped())
+        return std::nullopt;
+    totals.bytes = totals.kibibyteBytes();
+    if (const SizeProbe *probe = s_sizeProbe.load(); probe && !modifiedBefore)
+        totals.bytes = (*probe)(path, context, job);
+    return totals;
 }
 
-// One `du` over many folders counts a file with several hard links once for all of them, where one
-// `du` per folder counts it in each folder that holds it. So the folders are measured twice at once:
-// as usual, and with -l, which counts every link wherever it is. A folder whose two totals agree holds
-// no link counted elsewhere, and its size is exactly what its own `du -sk` would say. A few processes in
-// place of one per folder: on a large home that is the difference between a second and a minute.
-QHash<QString, qint64> DiskService::duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job)
+QHash<QString, SizeWalk::Totals> DiskService::measureEach(const QStringList &paths, ProbeContext context, quint64 job)
 {
-    return duVouchedSizes(parents, QStringLiteral("--max-depth=1"), context, job);
-}
-
-// The same two runs with -s give each argument its own total: an item whose totals agree shares no
-// link with an item measured before it in that run, so it is exactly what its own `du -sk` would say.
-QHash<QString, qint64> DiskService::duItemSizes(const QStringList &paths, ProbeContext context, quint64 job)
-{
-    return duVouchedSizes(paths, QStringLiteral("-s"), context, job);
-}
-
-QHash<QString, qint64> DiskService::duVouchedSizes(const QStringList &paths, const QString &reach,
-                                                   ProbeContext context, quint64 job)
-{
-    QHash<QString, qint64> sizes;
-    if (s_sizeProbe.load() || paths.isEmpty())
-        return sizes;
-
-    // Paths split into a few groups measured side by side, each group's arguments kept short.
-    const qsizetype ways = std::max(1, std::clamp(QThread::idealThreadCount(), 2, 8) / 2);
-    const qsizetype perGroup = (paths.size() + ways - 1) / ways;
-    QList<QStringList> groups;
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const qsizetype length = FileName::encode(paths.at(i)).size() + 1; // the bytes it takes, and its NUL
-        if (groups.isEmpty() || groups.constLast().size() >= perGroup || bytes + length > MaxArgumentBytes) {
-            groups.append(QStringList());
-            bytes = 0;
-        }
-        groups.last().append(paths.at(i));
-        bytes += length;
-    }
-
-    const ProcessTag tag{probeContextName(context), job};
-    const qsizetype runs = groups.size() * 2;
-    std::vector<ProcessResult> results(static_cast<size_t>(runs));
-    std::atomic<qsizetype> next{0};
-    auto work = [&] {
-        for (qsizetype i = next.fetch_add(1); i < runs; i = next.fetch_add(1)) {
-            QStringList arguments{QStringLiteral("-k"), QStringLiteral("-0"), reach};
-            if (i % 2 == 1)
-                arguments.prepend(QStringLiteral("-l"));
-            arguments.append(QStringLiteral("--"));
-            arguments.append(groups.at(i / 2));
-            results[size_t(i)] = ProcessRunner::instance().run(QStringLiteral("/usr/bin/du"), arguments, tag);
-        }
-    };
-    QSemaphore done;
-    int helpers = 0;
-    while (helpers < runs - 1 && JobPools::blocking().tryStart([&] {
-        work();
-        done.release();
-    }))
-        ++helpers;
-    work();
-    done.acquire(helpers);
-
-    for (qsizetype group = 0; group < groups.size(); ++group) {
-        const std::optional<QHash<QString, qint64>> usual = parseDuRecords(results[size_t(group * 2)]);
-        const std::optional<QHash<QString, qint64>> everyLink = parseDuRecords(results[size_t(group * 2 + 1)]);
-        if (!usual || !everyLink)
+    QHash<QString, SizeWalk::Totals> measured;
+    if (s_sizeProbe.load())
+        return measured;
+    std::vector<SizeWalk::Item> items;
+    QStringList kept;
+    for (const QString &path : paths) {
+        if (!path.startsWith(u'/'))
             continue;
-        for (auto it = usual->cbegin(); it != usual->cend(); ++it) {
-            const auto other = everyLink->constFind(it.key());
-            if (other != everyLink->cend() && other.value() == it.value())
-                sizes.insert(it.key(), it.value());
-        }
+        items.push_back({FileName::encode(path), std::nullopt});
+        kept.append(path);
     }
-    return sizes;
+    SizeWalk walk;
+    const ProcessRegistry::StopRegistration registration(walk.stopFlag(), probeContextName(context), job);
+    const std::vector<SizeWalk::Totals> totals = walk.measure(items, SizeWalk::LinkScope::PerItem);
+    if (walk.isStopped())
+        return measured;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        SizeWalk::Totals each = totals[size_t(i)];
+        each.bytes = each.kibibyteBytes();
+        measured.insert(kept.at(i), each);
+    }
+    return measured;
 }
 
 void DiskService::cancelProbes(std::optional<ProbeContext> context)
@@ -564,28 +518,6 @@ QString DiskService::probeContextName(ProbeContext context)
         return QStringLiteral("DiskService.largestDirs");
     }
     return {};
-}
-
-qint64 DiskService::parseDuOutput(const QByteArray &output)
-{
-    // Bytes, not text: the path after the tab may be any bytes at all.
-    const qsizetype tab = output.indexOf('\t');
-    const QByteArray field = tab < 0 ? output : output.left(tab);
-    const qsizetype digitsFrom = field.startsWith('+') || field.startsWith('-') ? 1 : 0;
-    if (field.size() == digitsFrom)
-        return 0;
-    for (qsizetype i = digitsFrom; i < field.size(); ++i) {
-        if (field.at(i) < '0' || field.at(i) > '9')
-            return 0;
-    }
-    bool ok = false;
-    const qint64 kilobytes = field.toLongLong(&ok);
-    if (!ok)
-        return 0;
-    qint64 bytes = 0;
-    if (__builtin_mul_overflow(kilobytes, qint64(1024), &bytes))
-        return 0;
-    return bytes;
 }
 
 QList<QStringList> DiskService::storageFolders() const
@@ -654,4 +586,9 @@ void DiskService::setAccessService(FDAService *service)
 void DiskService::setSizeProbe(const SizeProbe *probe)
 {
     s_sizeProbe.store(probe);
+}
+
+bool DiskService::hasSizeProbe()
+{
+    return s_sizeProbe.load() != nullptr;
 }

@@ -1,17 +1,18 @@
 #pragma once
 
-// The program's one disk service: folder sizes measured by `du` under cancellable probes, the start-up
-// volume's usage, and three cached results for the Dashboard and the Disk Analyzer: the storage
-// breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the whole process;
-// results are computed on JobPools::blocking() and published here through the change signals. duSize
-// blocks its caller and is only called from workers. Running probes are kept in ProcessRegistry, by
-// context and job token, so stopping one computation ends only its own probes.
+// The program's one disk service: every size the program shows, measured in process by size walks with `du -sk`'s
+// figures under cancellable probes, the start-up volume's usage, and three cached results for the Dashboard and the
+// Disk Analyzer: the storage breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the
+// whole process; results are computed on JobPools::blocking() and published here through the change signals. The
+// measuring operations block their caller and are only called from workers. Running probes are kept in ProcessRegistry,
+// by context and job token, so stopping one computation ends only its own probes.
 
 #include "foundation/DiskUsage.h"
 #include "foundation/FileEntry.h"
 #include "foundation/LargeDirectory.h"
 #include "foundation/StorageCategory.h"
 #include "platform/KnownFolders.h"
+#include "platform/SizeWalk.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,7 +36,7 @@ public:
     enum class ProbeContext { Generic, Storage, LargestDirs };
     Q_ENUM(ProbeContext)
 
-    // Stands in for running `du` (tests); called on workers, several at once.
+    // Stands in for the size walk of whole items (tests); called on workers, several at once.
     using SizeProbe = std::function<qint64(const QString &path, ProbeContext context, quint64 job)>;
     using Clock = std::function<QDateTime()>;
 
@@ -86,7 +87,8 @@ public:
     // stop a running analyzer scan.
     void cancelStorageBreakdown();
     void cancelLargestDirectories();
-    // A request for another path, or a forced one, while a scan runs is dropped.
+    // While a scan runs, a request for its own path (forced or not) is dropped; one for another path
+    // supersedes it: the running scan's probes end and only the new scan publishes.
     void scanAnalyzer(const QString &path, bool force);
     // Ends the scan's own probes; the flag clears at once and the partial tree follows shortly.
     void cancelAnalyzerScan();
@@ -98,19 +100,20 @@ public:
     // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
     QList<LargeDirectory> computeLargestDirectories(quint64 job = 0) const;
-    // The 10 largest non-hidden items of a folder, empty ones left out.
+    // The 10 largest items of a folder, hidden ones included, empty ones left out.
     QList<LargeDirectory> childSizes(const QString &path, quint64 job = 0) const;
 
-    // Allocated bytes under path ("du -sk" × 1024); 0 on any failure or when the probe is cancelled.
-    // Blocks until `du` has ended. job is a ProcessRegistry token, 0 for none.
+    // Allocated bytes under path exactly as `du -sk` × 1024 gives them; 0 for a relative path, on any failure or when
+    // the probe is stopped. job is a ProcessRegistry token, 0 for none.
     qint64 duSize(const QString &path, ProbeContext context, quint64 job = 0);
-    // For each subfolder of the parents, its size exactly as duSize would measure it, taken from a few `du`
-    // runs over all parents at once (see the definition). A subfolder whose size those runs cannot vouch
-    // for is missing, and so is everything when the runs fail or are cancelled: measure those one by one.
-    QHash<QString, qint64> duSubfolderSizes(const QStringList &parents, ProbeContext context, quint64 job = 0);
-    // For each item (file or folder) of paths, its size exactly as duSize would measure it, from a few `du -s`
-    // runs over all of them; missing and measured-one-by-one as for duSubfolderSizes.
-    QHash<QString, qint64> duItemSizes(const QStringList &paths, ProbeContext context, quint64 job = 0);
+    // The same probe with what it counted on the way: bytes as duSize gives them, files, folders. Nothing for a
+    // relative path or a stopped probe. With modifiedBefore only regular files modified before it count (bytes and
+    // files). A replaced probe gives the bytes of whole items; the counts are still walked.
+    std::optional<SizeWalk::Totals> measure(const QString &path, ProbeContext context, quint64 job = 0,
+                                            const std::optional<QDateTime> &modifiedBefore = std::nullopt);
+    // Each item (file or folder) of paths measured as measure() would, side by side in one probe. Empty when the probe
+    // is stopped or replaced: callers then measure one by one.
+    QHash<QString, SizeWalk::Totals> measureEach(const QStringList &paths, ProbeContext context, quint64 job = 0);
 
     // Terminates the running probes of context, or of every context when none is given; does not wait.
     void cancelProbes(std::optional<ProbeContext> context = std::nullopt);
@@ -126,8 +129,6 @@ public:
 
     // The ProcessRegistry context a probe of this kind runs under.
     static QString probeContextName(ProbeContext context);
-    // The digits before the first tab of `du -sk` output, × 1024; 0 for anything else.
-    static qint64 parseDuOutput(const QByteArray &output);
 
     // The folders each of the seven breakdown rows names, in row order, before overlaps are taken out: the
     // installed-software folders, Documents, the app-data folders, Downloads, Pictures, Music, Desktop.
@@ -148,8 +149,9 @@ public:
     QDateTime now() const;
     // The access service an analyzer scan reports to; nullptr: FDAService::shared(). Not owned.
     void setAccessService(FDAService *service);
-    // Replaces `du` for every DiskService; nullptr restores it. Not owned.
+    // Replaces the size walk of whole items for every DiskService; nullptr restores it. Not owned.
     static void setSizeProbe(const SizeProbe *probe);
+    static bool hasSizeProbe();
 
 Q_SIGNALS:
     void storageBreakdownChanged();   // cachedCategories, isScanningStorage, lastBreakdownScan
@@ -164,10 +166,6 @@ private:
     void startLargestDirectories();
     static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
     static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
-    // Runs `du -k -0 <reach>` and `du -l -k -0 <reach>` over the paths in a few groups side by side and keeps
-    // the records both agree on.
-    static QHash<QString, qint64> duVouchedSizes(const QStringList &paths, const QString &reach, ProbeContext context,
-                                                 quint64 job);
 
     KnownFolders m_folders;
     QStringList m_softwareFolders;
@@ -192,4 +190,5 @@ private:
     quint64 m_storageJob = 0;
     quint64 m_largestDirsJob = 0;
     quint64 m_analyzerJob = 0;
+    QString m_analyzerJobPath; // what the running scan measures; pages may point analyzerScanPath elsewhere
 };

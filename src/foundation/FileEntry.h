@@ -1,7 +1,8 @@
 #pragma once
 
-// One node of a scanned folder tree: size is everything below it. children is absent for files and for
-// folders that were not opened (depth limit, unlistable, stopped); else at most 30, largest first.
+// One node of a scanned folder tree: size is the disk space it takes, allocated bytes as `du` counts them, for a folder
+// everything below it. children is absent for files and for folders that were not opened (depth limit, unlistable,
+// stopped); else at most 30, largest first.
 
 #include <QDateTime>
 #include <QList>
@@ -22,6 +23,9 @@ struct FileEntry {
     quint64 device = 0;
     quint64 inode = 0;
     QDateTime modified{};
+    // For a listed folder: the entries it held, of which children keeps the largest 30.
+    qsizetype itemCount = 0;
+    qint64 fileSize = 0; // a file's length in bytes when scanned, for the re-check before acting on it
 };
 
 Q_DECLARE_METATYPE(FileEntry)

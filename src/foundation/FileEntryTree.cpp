@@ -14,6 +14,7 @@ std::optional<qint64> FileEntryTree::removeItem(FileEntry &root, const QString &
             if (children.at(i).path == path) {
                 found = children.at(i).size;
                 children.removeAt(i);
+                root.itemCount = std::max<qsizetype>(root.itemCount - 1, 0);
             } else if (isInside(path, children.at(i).path)) {
                 found = removeItem(children[i], path, size);
                 if (!found)

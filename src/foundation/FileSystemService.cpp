@@ -9,6 +9,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessRegistry.h"
 #include "platform/TerminalLauncher.h"
 #include "platform/Trash.h"
 
@@ -105,13 +106,13 @@ QList<FileItem> FileSystemService::listDirectory(const QString &path, bool showH
 FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job)
 {
     using Context = DiskService::ProbeContext;
-    FolderTreeScanner scanner(
-        m_scanCancelled,
-        [job](const QString &folder) { return DiskService::shared().duSize(folder, Context::Generic, job); },
-        [job](const QStringList &parents) {
-            return DiskService::shared().duSubfolderSizes(parents, Context::Generic, job);
-        });
-    return scanner.scan(path, depth, maxDepth);
+    SizeWalk walk(&m_scanCancelled);
+    const ProcessRegistry::StopRegistration registration(walk.stopFlag(),
+                                                         DiskService::probeContextName(Context::Generic), job);
+    FolderTreeScanner::SizeProbe probe;
+    if (DiskService::hasSizeProbe())
+        probe = [job](const QString &folder) { return DiskService::shared().duSize(folder, Context::Generic, job); };
+    return FolderTreeScanner(walk, probe).scan(path, depth, maxDepth);
 }
 
 std::optional<FileError> FileSystemService::moveToTrash(const QString &path) const

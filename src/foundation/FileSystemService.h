@@ -30,8 +30,8 @@ public:
     // listed gives an empty list.
     QList<FileItem> listDirectory(const QString &path, bool showHidden) const;
 
-    // Blocks for the whole scan; call on a worker. Folders at maxDepth are measured by one `du` each,
-    // registered as generic probes under job (0: none), a few at a time. Hidden items count nowhere.
+    // Blocks for the whole scan; call on a worker. One size walk, registered as a generic probe under job (0: none),
+    // measures the whole tree, hidden items included: the folders at maxDepth side by side on a few threads.
     FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0);
 
     // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.

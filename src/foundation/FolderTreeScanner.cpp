@@ -3,6 +3,7 @@
 #include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
+#include "platform/FileName.h"
 #include "platform/JobPools.h"
 
 #include <QSemaphore>
@@ -20,26 +21,26 @@ QString joinPath(const QString &folder, const QString &name)
 
 } // namespace
 
-// A node before its size is known: a folder at the depth limit waits for its probe, a listed folder
-// for its children. order is the listing position, so the final sort breaks ties as a stable sort would.
+// A node before its size is known: a folder at the depth limit waits for the walk, a listed folder for its children.
+// order is the listing position, so the final sort breaks ties as a stable sort would.
 struct FolderTreeScanner::Node {
     QString name;
     QString path;
     bool isDirectory = true;
     qint64 size = 0;      // files and folders that were not opened: final
-    qsizetype probe = -1; // index into the probe table, for a folder at the depth limit
+    qint64 fileSize = 0;  // a file's length
+    qsizetype limit = -1; // index into the table of folders at the depth limit
     bool listed = false;
-    qint64 settledTotal = 0; // sizes of the children that need no probe, also of those dropped early
+    qint64 settledTotal = 0; // the folder's own blocks and the children that need no walk, also those dropped
+    qsizetype entryCount = 0; // every child listed, also those dropped
     std::vector<Node> children;
     qsizetype order = 0;
     FileStatus status; // what the listing saw of the item itself
 };
 
-FolderTreeScanner::FolderTreeScanner(const std::atomic<bool> &stop, SizeProbe probe, BatchProbe batch,
-                                     int probeConcurrency)
-    : m_stop(stop)
+FolderTreeScanner::FolderTreeScanner(SizeWalk &walk, SizeProbe probe, int probeConcurrency)
+    : m_walk(walk)
     , m_probe(std::move(probe))
-    , m_batch(std::move(batch))
     , m_probeConcurrency(std::max(1, probeConcurrency))
 {
 }
@@ -51,35 +52,39 @@ int FolderTreeScanner::defaultConcurrency()
 
 FileEntry FolderTreeScanner::scan(const QString &path, int depth, int maxDepth)
 {
-    m_probePaths.clear();
-    m_probeParents.clear();
-    m_probeSizes.clear();
-    Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, {});
-    root.status = FileStatus::of(path);
-    runProbes();
+    m_limitPaths.clear();
+    m_limitSizes.clear();
+    // A link given as the folder to scan is looked through, as its listing is.
+    const FileStatus status = FileStatus::ofTarget(path);
+    const qint64 ownBytes = depth < maxDepth && status.isDirectory() ? m_walk.count(status) : 0;
+    Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, ownBytes);
+    root.status = status;
+    measureAtLimit();
     return finish(root);
 }
 
 FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QString &name, int depth, int maxDepth,
-                                                const QString &parent)
+                                                qint64 ownBytes)
 {
     Node node;
     node.name = name;
     node.path = path;
-    if (m_stop.load())
+    if (m_walk.isStopped())
         return node;
     if (depth >= maxDepth) {
-        node.probe = m_probePaths.size();
-        m_probePaths.append(path);
-        if (!parent.isEmpty() && (m_probeParents.isEmpty() || m_probeParents.constLast() != parent))
-            m_probeParents.append(parent);
+        node.limit = m_limitPaths.size();
+        m_limitPaths.append(path);
         return node;
     }
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, false);
+    // A folder that cannot be listed still holds its own blocks, as `du` counts them.
+    node.size = ownBytes;
+    // Hidden items too: on Linux a home's application data lives in them.
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, true);
     if (!entries)
         return node;
 
     node.listed = true;
+    node.settledTotal = ownBytes;
     std::vector<Node> settled;
     qsizetype order = 0;
     for (const DirectoryEntry &entry : *entries) {
@@ -87,22 +92,25 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
             continue;
         const QString childPath = joinPath(path, entry.name);
         Node child;
-        // A symbolic link is an item of its own, counted with its own size and never followed.
+        // A symbolic link is an item of its own, counted with its own blocks and never followed.
         if (entry.status.kind == FileStatus::Kind::Directory) {
-            child = walk(childPath, entry.name, depth + 1, maxDepth, path);
+            const qint64 childOwn = depth + 1 < maxDepth ? m_walk.count(entry.status) : 0;
+            child = walk(childPath, entry.name, depth + 1, maxDepth, childOwn);
         } else {
             child.name = entry.name;
             child.path = childPath;
             child.isDirectory = false;
-            child.size = entry.status.size;
+            child.size = m_walk.count(entry.status);
+            child.fileSize = entry.status.size;
         }
         child.order = order++;
         child.status = entry.status;
-        const bool waits = child.probe >= 0 || child.listed;
+        const bool waits = child.limit >= 0 || child.listed;
         (waits ? node.children : settled).push_back(std::move(child));
     }
-    // Of the children whose size is already known only the largest MaxChildren can make the final cut;
-    // the rest count in the total only, which keeps a folder of a million files small while probes run.
+    node.entryCount = order;
+    // Of the children whose size is already known only the largest MaxChildren can make the final cut; the rest count
+    // in the total only, which keeps a folder of a million files small while the walk runs.
     auto bySize = [](const Node &a, const Node &b) { return a.size != b.size ? a.size > b.size : a.order < b.order; };
     for (const Node &child : settled)
         node.settledTotal += child.size;
@@ -114,48 +122,42 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
     return node;
 }
 
+void FolderTreeScanner::measureAtLimit()
+{
+    m_limitSizes.assign(size_t(m_limitPaths.size()), 0);
+    if (m_limitPaths.isEmpty() || m_walk.isStopped())
+        return;
+    if (m_probe) {
+        runProbes();
+        return;
+    }
+    std::vector<SizeWalk::Item> items;
+    items.reserve(size_t(m_limitPaths.size()));
+    for (const QString &path : std::as_const(m_limitPaths))
+        items.push_back({FileName::encode(path), std::nullopt});
+    const std::vector<SizeWalk::Totals> totals = m_walk.measure(items, SizeWalk::LinkScope::Shared);
+    // A stopped walk left its folders part-measured: none of them has a size.
+    if (m_walk.isStopped())
+        return;
+    for (size_t i = 0; i < totals.size(); ++i)
+        m_limitSizes[i] = totals[i].bytes;
+}
+
 void FolderTreeScanner::runProbes()
 {
-    const qsizetype count = m_probePaths.size();
-    m_probeSizes.assign(size_t(count), 0);
-    if (count == 0)
-        return;
-
-    // Many small folders cost more in process starts than in measuring: ask the batch first when the
-    // folders outnumber the probes that could run at once.
-    std::vector<qsizetype> pending;
-    if (m_batch && count > m_probeConcurrency && !m_stop.load()) {
-        const QHash<QString, qint64> measured = m_batch(m_probeParents);
-        for (qsizetype i = 0; i < count; ++i) {
-            const auto found = measured.constFind(m_probePaths.at(i));
-            if (found != measured.cend())
-                m_probeSizes[size_t(i)] = found.value();
-            else
-                pending.push_back(i);
-        }
-    } else {
-        pending.resize(size_t(count));
-        for (qsizetype i = 0; i < count; ++i)
-            pending[size_t(i)] = i;
-    }
-    const qsizetype todo = qsizetype(pending.size());
-    if (todo == 0)
-        return;
-
+    const qsizetype count = m_limitPaths.size();
     // Helpers borrow idle pool threads only; the caller works too, so a full pool never deadlocks it.
     struct Shared {
         std::atomic<qsizetype> next{0};
         QSemaphore done;
     };
     auto shared = std::make_shared<Shared>();
-    auto work = [this, shared, &pending, todo] {
-        for (qsizetype n = shared->next.fetch_add(1); n < todo; n = shared->next.fetch_add(1)) {
-            const qsizetype i = pending[size_t(n)];
-            m_probeSizes[size_t(i)] = m_stop.load() ? 0 : m_probe(m_probePaths.at(i));
-        }
+    auto work = [this, shared, count] {
+        for (qsizetype i = shared->next.fetch_add(1); i < count; i = shared->next.fetch_add(1))
+            m_limitSizes[size_t(i)] = m_walk.isStopped() ? 0 : m_probe(m_limitPaths.at(i));
     };
     int helpers = 0;
-    const int wanted = int(std::min<qsizetype>(m_probeConcurrency - 1, todo - 1));
+    const int wanted = int(std::min<qsizetype>(m_probeConcurrency - 1, count - 1));
     for (int i = 0; i < wanted; ++i) {
         const bool started = JobPools::blocking().tryStart([work, shared] {
             work();
@@ -175,8 +177,9 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
     entry.device = node.status.device;
     entry.inode = node.status.inode;
     entry.modified = node.status.modified;
-    if (node.probe >= 0) {
-        entry.size = m_probeSizes[size_t(node.probe)];
+    entry.fileSize = node.fileSize;
+    if (node.limit >= 0) {
+        entry.size = m_limitSizes[size_t(node.limit)];
         return entry;
     }
     if (!node.listed)
@@ -191,7 +194,7 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
     qint64 total = node.settledTotal;
     for (const Node &child : node.children) {
         FileEntry done = finish(child);
-        if (child.probe >= 0 || child.listed)
+        if (child.limit >= 0 || child.listed)
             total += done.size;
         children.push_back({std::move(done), child.order});
     }
@@ -206,5 +209,6 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
         kept.append(std::move(child.entry));
     entry.size = total;
     entry.children = std::move(kept);
+    entry.itemCount = node.entryCount;
     return entry;
 }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr char KeyboardMarkProperty[] = "quillmereKeyboardMark";
+
 Qt::KeyboardModifiers modifiersOf(const QKeyEvent *event)
 {
     return event->modifiers() & ~Qt::KeypadModifier;
@@ -92,6 +94,28 @@ void paintCurrentMark(QPainter *painter, const QStyleOptionViewItem &option, qre
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
     painter->restore();
+}
+
+void setKeyboardMarkShown(QAbstractItemView *view, bool shown)
+{
+    if (view->property(KeyboardMarkProperty).toBool() == shown)
+        return;
+    view->setProperty(KeyboardMarkProperty, shown);
+    view->viewport()->update();
+}
+
+void keyboardMarkFocusIn(QAbstractItemView *view, Qt::FocusReason reason)
+{
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        setKeyboardMarkShown(view, true);
+    else if (reason == Qt::MouseFocusReason)
+        setKeyboardMarkShown(view, false);
+}
+
+bool showsKeyboardMark(const QStyleOptionViewItem &option)
+{
+    return (option.state & QStyle::State_HasFocus) && option.widget
+           && option.widget->property(KeyboardMarkProperty).toBool();
 }
 
 } // namespace ListKeys

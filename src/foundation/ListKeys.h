@@ -34,4 +34,12 @@ QPoint menuPosition(const QAbstractItemView *view, const QModelIndex &index);
 // The outline a delegate draws around the current item while its view has the keyboard focus.
 void paintCurrentMark(QPainter *painter, const QStyleOptionViewItem &option, qreal radius = 0);
 
+// Lists whose rows answer clicks only on their own controls mark the current row for the keyboard
+// alone: a key press shows the mark, a click hides it. The view says which; its delegate asks whether
+// the row it paints carries the mark (the current row of a focused view whose mark is shown).
+void setKeyboardMarkShown(QAbstractItemView *view, bool shown);
+// Focus reached by Tab or a shortcut shows the mark; by a click or a window switch it stays as it was.
+void keyboardMarkFocusIn(QAbstractItemView *view, Qt::FocusReason reason);
+bool showsKeyboardMark(const QStyleOptionViewItem &option);
+
 } // namespace ListKeys

@@ -1,11 +1,14 @@
 #include "PillButton.h"
 
+#include "foundation/ActivitySpinner.h"
 #include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
 #include <QEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 PillButton::PillButton(const QString &text, QWidget *parent)
     : QAbstractButton(parent)
@@ -17,12 +20,18 @@ PillButton::PillButton(const QString &text, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_spinnerTimer.setInterval(ActivitySpinner::FrameMs);
+    connect(&m_spinnerTimer, &QTimer::timeout, this, [this] {
+        m_spinnerAngle = (m_spinnerAngle + ActivitySpinner::StepDegrees) % 360;
+        update();
+    });
 }
 
 void PillButton::setParts(const QList<Part> &parts)
 {
     m_parts = parts;
     updateGeometry();
+    syncSpinnerTimer();
     update();
 }
 
@@ -85,6 +94,25 @@ void PillButton::setLetterSpacing(qreal spacing)
     update();
 }
 
+void PillButton::setDimsWhenDisabled(bool dims)
+{
+    m_dimsWhenDisabled = dims;
+    update();
+}
+
+bool PillButton::isSpinning() const
+{
+    return std::any_of(m_parts.cbegin(), m_parts.cend(), [](const Part &part) { return part.spinner; });
+}
+
+void PillButton::syncSpinnerTimer()
+{
+    if (isSpinning() && isVisible())
+        m_spinnerTimer.start();
+    else
+        m_spinnerTimer.stop();
+}
+
 QFont PillButton::textFont() const
 {
     QFont result = font();
@@ -100,27 +128,48 @@ int PillButton::partWidth(const Part &part) const
     return QFontMetrics(textFont()).horizontalAdvance(text());
 }
 
-int PillButton::contentHeight() const
-{
-    int height = QFontMetrics(textFont()).height();
-    for (const Part &part : m_parts)
-        height = qMax(height, part.symbolSize);
-    return height;
-}
-
 QSize PillButton::sizeHint() const
 {
+    return sizeHintFor(m_parts);
+}
+
+QSize PillButton::sizeHintFor(const QList<Part> &parts) const
+{
     int width = 0;
-    for (qsizetype i = 0; i < m_parts.size(); ++i)
-        width += partWidth(m_parts.at(i)) + m_parts.at(i).leadingPadding + (i > 0 ? m_spacing : 0);
-    return QSize(width + m_padding.left() + m_padding.right(),
-                 contentHeight() + m_padding.top() + m_padding.bottom());
+    int height = QFontMetrics(textFont()).height();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        width += partWidth(parts.at(i)) + parts.at(i).leadingPadding + (i > 0 ? m_spacing : 0);
+        height = qMax(height, parts.at(i).symbolSize);
+    }
+    return QSize(width + m_padding.left() + m_padding.right(), height + m_padding.top() + m_padding.bottom());
+}
+
+QList<QRectF> PillButton::partRects() const
+{
+    QList<QRectF> rects;
+    rects.reserve(m_parts.size());
+    const QSize hint = sizeHint();
+    const int contentWidth = hint.width() - m_padding.left() - m_padding.right();
+    qreal x = (width() - contentWidth) / 2.0;
+    const qreal midY = height() / 2.0;
+    const int textHeight = QFontMetrics(textFont()).height();
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        const Part &part = m_parts.at(i);
+        x += part.leadingPadding + (i > 0 ? m_spacing : 0);
+        const int w = partWidth(part);
+        const int h = part.symbolSize > 0 ? part.symbolSize : textHeight;
+        rects.append(QRectF(x, midY - h / 2.0, w, h));
+        x += w;
+    }
+    return rects;
 }
 
 void PillButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled() && m_dimsWhenDisabled)
+        painter.setOpacity(Theme::DisabledOpacity);
     const bool hover = m_hovered && isEnabled();
     const QColor foreground = hover && m_hoverForeground.isValid() ? m_hoverForeground : m_foreground;
     const QColor background = hover && m_hoverBackground.isValid() ? m_hoverBackground : m_background;
@@ -132,30 +181,25 @@ void PillButton::paintEvent(QPaintEvent *)
     if (background.alpha() > 0 || border.alpha() > 0)
         painter.drawRoundedRect(box, m_radius, m_radius);
 
-    // Content centred in the button, whatever size the layout gave it.
-    const QSize hint = sizeHint();
-    const int contentWidth = hint.width() - m_padding.left() - m_padding.right();
-    qreal x = (width() - contentWidth) / 2.0;
-    const qreal midY = height() / 2.0;
     const QFont font = textFont();
     QFont drawn = font;
     drawn.setUnderline(hover && m_underlineOnHover);
     painter.setFont(drawn);
     painter.setPen(foreground);
+    const QList<QRectF> places = partRects();
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
         const Part &part = m_parts.at(i);
-        x += part.leadingPadding + (i > 0 ? m_spacing : 0);
-        const int w = partWidth(part);
-        if (part.symbolSize > 0) {
+        const QRectF &place = places.at(i);
+        if (part.spinner) {
+            ActivitySpinner::paintArc(painter, place, foreground, m_spinnerAngle);
+        } else if (part.symbolSize > 0) {
             const QPixmap icon = SymbolIcon::pixmap(part.symbol, foreground, part.symbolSize, devicePixelRatioF());
-            painter.drawPixmap(QPointF(x, midY - part.symbolSize / 2.0), icon);
+            painter.drawPixmap(place.topLeft(), icon);
         } else {
-            const QFontMetrics metrics(font);
-            painter.drawText(QRectF(x, midY - metrics.height() / 2.0, w + 1, metrics.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, text());
+            painter.drawText(place.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
         }
-        x += w;
     }
+    painter.setOpacity(1.0);
     FocusRing::paint(painter, this, std::max<qreal>(m_radius, 4));
 }
 
@@ -180,4 +224,16 @@ void PillButton::changeEvent(QEvent *event)
         updateGeometry();
         update();
     }
+}
+
+void PillButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    syncSpinnerTimer();
+}
+
+void PillButton::hideEvent(QHideEvent *event)
+{
+    QAbstractButton::hideEvent(event);
+    syncSpinnerTimer();
 }

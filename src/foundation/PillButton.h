@@ -2,26 +2,32 @@
 
 // A flat, custom-drawn button: a row of symbols and one text on an optional rounded fill and outline,
 // as the sheets and cards use for their small action labels, chips and footer buttons. The colours
-// may change while shown (selected chips, hover). Tab reaches it and Space presses it; a click does
-// not take the keyboard focus. GUI thread.
+// may change while shown (selected chips, hover). A disabled button is drawn at 40 % opacity unless it
+// has a disabled look of its own. Tab reaches it and Space presses it; a click does not take the
+// keyboard focus. GUI thread.
 
 #include <QAbstractButton>
 #include <QColor>
 #include <QList>
 #include <QMargins>
 
+#include <QTimer>
+
 class PillButton : public QAbstractButton
 {
     Q_OBJECT
 
 public:
-    // One item of the row: a symbol (symbolSize > 0) or, when symbol is empty, the button's text.
+    // One item of the row: a symbol (symbolSize > 0) or, when symbol is empty, the button's text; with
+    // spinner set, a turning activity indicator of symbolSize in the foreground colour.
     struct Part {
         QString symbol;
         int symbolSize = 0;
         // Extra space in front of this part, on top of the row spacing.
         int leadingPadding = 0;
+        bool spinner = false;
     };
+
 
     explicit PillButton(const QString &text = {}, QWidget *parent = nullptr);
 
@@ -37,12 +43,19 @@ public:
     void setHoverColors(const QColor &foreground, const QColor &background = {}, const QColor &border = {});
     void setUnderlineOnHover(bool underline);
     void setLetterSpacing(qreal spacing);
+    // False for buttons whose colours already say they are disabled (grey links).
+    void setDimsWhenDisabled(bool dims);
 
     QColor foreground() const { return m_foreground; }
     QColor background() const { return m_background; }
     bool isHovered() const { return m_hovered; }
+    bool dimsWhenDisabled() const { return m_dimsWhenDisabled; }
+    // A spinner part is shown.
+    bool isSpinning() const;
 
     QSize sizeHint() const override;
+    // The size the button would want with other parts.
+    QSize sizeHintFor(const QList<Part> &parts) const;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -50,11 +63,15 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QFont textFont() const;
     int partWidth(const Part &part) const;
-    int contentHeight() const;
+    // Where each part is drawn, centred in the button whatever size the layout gave it.
+    QList<QRectF> partRects() const;
+    void syncSpinnerTimer();
 
     QList<Part> m_parts;
     int m_spacing = 4;
@@ -69,4 +86,7 @@ private:
     qreal m_letterSpacing = 0;
     bool m_underlineOnHover = false;
     bool m_hovered = false;
+    bool m_dimsWhenDisabled = true;
+    QTimer m_spinnerTimer;
+    int m_spinnerAngle = 0;
 };

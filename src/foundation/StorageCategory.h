@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <optional>
+
 struct StorageCategory {
     QUuid id;
     QString name;
@@ -15,6 +17,8 @@ struct StorageCategory {
     QString color; // "RRGGBB", read with Color::fromHex
     QString icon;  // a SymbolIcon name
     QList<StorageCategory> children;
+    // A treemap block whose area was raised to stay visible: the true size its label shows (size is the area).
+    std::optional<qint64> shownSize = std::nullopt;
 };
 
 Q_DECLARE_METATYPE(StorageCategory)

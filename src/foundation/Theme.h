@@ -28,6 +28,9 @@ public:
     static QColor teal();
     static QColor pink();
 
+    // A disabled control is drawn at this opacity.
+    static constexpr qreal DisabledOpacity = 0.4;
+
     // Item n of a list takes entry n modulo 8.
     static const QList<QColor> &chartPalette();
     static QColor chartColor(qsizetype index);

@@ -2,6 +2,7 @@
 
 #include "foundation/ElidedLabel.h"
 #include "foundation/PillButton.h"
+#include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 #include "foundation/ToggleSwitch.h"
 #include "organizer/FileOrganizerModel.h"
@@ -74,12 +75,15 @@ protected:
 QScrollArea *plainScrollArea(QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
+    // Tab goes to the controls inside; the area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     scroll->viewport()->setAutoFillBackground(false);
+    ScrollBarStyle::apply(scroll);
     return scroll;
 }
 
@@ -100,9 +104,10 @@ FileOrganizerView::FileOrganizerView(QWidget *parent)
     body->addWidget(buildRuleColumn());
     body->addWidget(buildResultsColumn(), 1);
 
-    // Only while the Undo button is shown and enabled; the page owns the key.
+    // Only while the Undo button is shown and enabled, wherever the focus is in the window (a run moves
+    // it to the sidebar); a focused text input keeps Ctrl+Z for its own typing.
     auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
-    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    undo->setContext(Qt::WindowShortcut);
     connect(undo, &QShortcut::activated, this, &FileOrganizerView::undoFromShortcut);
 
     connect(m_model, &FileOrganizerModel::rulesChanged, this, &FileOrganizerView::refreshRules);

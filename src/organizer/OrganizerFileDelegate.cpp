@@ -1,5 +1,6 @@
 #include "OrganizerFileDelegate.h"
 
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "organizer/OrganizerFileListModel.h"
 #include "platform/SymbolIcon.h"
@@ -49,7 +50,7 @@ void OrganizerFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         stripe.setAlphaF(0.2);
         painter->fillRect(row, stripe);
     }
-    if (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Selected) {
+    if (ListKeys::showsKeyboardMark(option)) {
         QColor active = Theme::blue();
         active.setAlphaF(0.12);
         painter->fillRect(row, active);

@@ -1,6 +1,7 @@
 #include "OrganizerFileListView.h"
 
 #include "foundation/ClipboardText.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/OrganizerFileDelegate.h"
@@ -10,12 +11,13 @@
 #include "platform/PlatformText.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWheelEvent>
 
 OrganizerFileListView::OrganizerFileListView(FileOrganizerModel *page, OrganizerFileListModel *rows, QWidget *parent)
-    : QListView(parent)
+    : RegionListView(parent)
     , m_page(page)
     , m_rows(rows)
 {
@@ -23,7 +25,7 @@ OrganizerFileListView::OrganizerFileListView(FileOrganizerModel *page, Organizer
     setItemDelegate(new OrganizerFileDelegate(rows->rule().color, this));
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -82,19 +84,30 @@ QMenu *OrganizerFileListView::makeMenu(int row)
 
 void OrganizerFileListView::mousePressEvent(QMouseEvent *event)
 {
+    ListKeys::setKeyboardMarkShown(this, false);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && event->button() == Qt::LeftButton) {
-        const QRect row = visualRect(index);
         const QPoint point = event->position().toPoint();
-        setCurrentIndex(index);
-        if (OrganizerFileDelegate::checkBoxRect(row).adjusted(-4, -4, 4, 4).contains(point))
+        if (OrganizerFileDelegate::checkBoxRect(visualRect(index)).adjusted(-4, -4, 4, 4).contains(point))
             toggle(index.row());
-        else if (OrganizerFileDelegate::revealRect(row).contains(point))
-            reveal(m_rows->fileAt(index.row()));
-        event->accept();
-        return;
+        else if (const int region = regionAt(index, point); region >= 0)
+            pressRegion(index, region);
     }
-    QListView::mousePressEvent(event);
+    event->accept();
+}
+
+QList<RegionListView::Region> OrganizerFileListView::regions(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    const QString reveal = QStringLiteral("Reveal in ") + PlatformText::fileManagerName();
+    return {{OrganizerFileDelegate::revealRect(visualRect(index)), reveal, reveal}};
+}
+
+void OrganizerFileListView::pressRegion(const QModelIndex &index, int region)
+{
+    if (region == 0)
+        reveal(m_rows->fileAt(index.row()));
 }
 
 void OrganizerFileListView::mouseReleaseEvent(QMouseEvent *event)
@@ -114,8 +127,15 @@ void OrganizerFileListView::wheelEvent(QWheelEvent *event)
     event->ignore();
 }
 
+void OrganizerFileListView::focusInEvent(QFocusEvent *event)
+{
+    ListKeys::keyboardMarkFocusIn(this, event->reason());
+    RegionListView::focusInEvent(event);
+}
+
 void OrganizerFileListView::keyPressEvent(QKeyEvent *event)
 {
+    ListKeys::setKeyboardMarkShown(this, true);
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
     switch (event->key()) {
     case Qt::Key_Space:
@@ -138,16 +158,16 @@ void OrganizerFileListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     default:
-        QListView::keyPressEvent(event);
+        RegionListView::keyPressEvent(event);
     }
 }
 
 void OrganizerFileListView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QModelIndex index = event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    const QModelIndex index = mouse ? indexAt(event->pos()) : currentIndex();
     if (!index.isValid())
         return;
-    setCurrentIndex(index);
     QMenu *menu = makeMenu(index.row());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -155,7 +175,7 @@ void OrganizerFileListView::contextMenuEvent(QContextMenuEvent *event)
 
 void OrganizerFileListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QListView::currentChanged(current, previous);
+    RegionListView::currentChanged(current, previous);
     if (current.isValid())
         Q_EMIT currentRowRectChanged(visualRect(current));
 }

@@ -3,17 +3,18 @@
 // The rows of one open preview group, as tall as all its rows (the results column scrolls, not the
 // list). Acts on the file under the click or the current row: the check box and Space include or
 // exclude, the reveal button reveals, Enter opens, the Menu key or a right click opens the row menu.
-// Every action reads the file's id at the moment it happens. GUI thread.
+// Every action reads the file's id at the moment it happens. A click elsewhere on a row does nothing
+// and leaves the current row unmarked; the mark follows the keyboard. The reveal button carries its
+// help text and is a button of its row for screen readers. GUI thread.
 
 #include "foundation/FileItem.h"
-
-#include <QListView>
+#include "foundation/RegionListView.h"
 
 class FileOrganizerModel;
 class OrganizerFileListModel;
 class QMenu;
 
-class OrganizerFileListView : public QListView
+class OrganizerFileListView : public RegionListView
 {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
     // The row menu of a row, for the keyboard, the mouse and tests. The caller owns it.
     QMenu *makeMenu(int row);
 
+    QList<Region> regions(const QModelIndex &index) const override;
+    void pressRegion(const QModelIndex &index, int region) override;
+
 Q_SIGNALS:
     // The current row moved (rect in this view's coordinates): the results column keeps it in view.
     void currentRowRectChanged(const QRect &rect);
@@ -34,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

@@ -77,6 +77,8 @@ void OrganizerMainButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(Theme::DisabledOpacity);
     QColor background = fill();
     if (underMouse() && isEnabled())
         background = background.lighter(110);

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 PillButton *barButton(const QString &text, QWidget *parent)
@@ -37,6 +39,7 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     , m_refresh(barButton(QStringLiteral("Refresh"), this))
     , m_collapseAll(barButton(QStringLiteral("Collapse all"), this))
     , m_sortControl(new QWidget(this))
+    , m_sortCaption(OrganizerWidgets::label(QStringLiteral("Sort:"), Theme::font(11), Theme::textFaint(), m_sortControl))
     , m_sortName(barButton(QStringLiteral("Name"), m_sortControl))
     , m_sortSize(barButton(QStringLiteral("Size"), m_sortControl))
 {
@@ -47,9 +50,9 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     row->addWidget(m_title);
     m_summary->setFont(Theme::font(11));
     m_summary->setColor(Theme::textFaint());
-    m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_summary->setMinimumWidth(0);
-    row->addWidget(m_summary, 1);
+    // At most the room the controls leave it (fitToWidth); its shortest form keeps the window free to shrink.
+    m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row->addWidget(m_summary);
 
     auto *result = new QHBoxLayout(m_runResult);
     result->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +61,7 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
         OrganizerWidgets::symbol(QStringLiteral("checkmark.circle.fill"), Theme::green(), 10, m_runResult));
     result->addWidget(m_moved);
     row->addWidget(m_runResult);
+    row->addStretch(1);
 
     m_refresh->setParts({{QStringLiteral("arrow.clockwise"), 10, 0}, {}});
     m_refresh->setForeground(Theme::blue());
@@ -74,8 +78,7 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     auto *sort = new QHBoxLayout(m_sortControl);
     sort->setContentsMargins(0, 0, 0, 0);
     sort->setSpacing(2);
-    sort->addWidget(
-        OrganizerWidgets::label(QStringLiteral("Sort:"), Theme::font(11), Theme::textFaint(), m_sortControl));
+    sort->addWidget(m_sortCaption);
     sort->addWidget(m_sortName);
     sort->addWidget(m_sortSize);
     m_sortName->setCheckable(true);
@@ -118,8 +121,6 @@ void OrganizerResultsHeader::refresh()
     const QString collapseText = allCollapsed ? QStringLiteral("Expand all") : QStringLiteral("Collapse all");
     m_collapseAll->setText(collapseText);
     m_collapseAll->setAccessibleName(collapseText);
-    m_collapseAll->setParts(
-        {{allCollapsed ? QStringLiteral("chevron.down.circle") : QStringLiteral("chevron.up.circle"), 10, 0}, {}});
 
     for (PillButton *button : {m_sortName, m_sortSize}) {
         const bool selected = (button == m_sortName) == (m_page->previewSortBy() == PreviewSort::Name);
@@ -131,6 +132,87 @@ void OrganizerResultsHeader::refresh()
         button->setBackground(selected ? fill : QColor(Qt::transparent));
         button->updateGeometry();
     }
+    fitToWidth(true);
+}
+
+namespace {
+
+QList<PillButton::Part> barParts(const QString &symbol, bool symbolOnly)
+{
+    QList<PillButton::Part> parts{{symbol, 10, 0}};
+    if (!symbolOnly)
+        parts.append(PillButton::Part{});
+    return parts;
+}
+
+} // namespace
+
+QString OrganizerResultsHeader::collapseSymbol() const
+{
+    return m_page->allGroupsCollapsed() ? QStringLiteral("chevron.down.circle") : QStringLiteral("chevron.up.circle");
+}
+
+void OrganizerResultsHeader::applyCompactness(int level)
+{
+    m_compactness = level;
+    m_sortCaption->setVisible(level < 1);
+    const bool symbolsOnly = level >= 2;
+    m_refresh->setParts(barParts(QStringLiteral("arrow.clockwise"), symbolsOnly));
+    m_collapseAll->setParts(barParts(collapseSymbol(), symbolsOnly));
+    // A symbol alone says what it does on hovering.
+    m_collapseAll->setToolTip(symbolsOnly ? m_collapseAll->text() : QString());
+}
+
+void OrganizerResultsHeader::fitToWidth(bool force)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    const QMargins margins = row->contentsMargins();
+    const int spacing = row->spacing();
+    const bool summaryShown = !m_summary->isHidden() && !m_summary->text().isEmpty();
+    const int summaryWidth
+        = summaryShown ? QFontMetrics(m_summary->font()).horizontalAdvance(m_summary->text()) + 2 : 0;
+
+    // Everything but the summary and the controls that give way, with the gaps between all shown items.
+    int fixed = margins.left() + margins.right();
+    int shownItems = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *widget = row->itemAt(i)->widget();
+        if (!widget || widget->isHidden())
+            continue;
+        ++shownItems;
+        if (widget != m_summary && widget != m_refresh && widget != m_collapseAll && widget != m_sortControl)
+            fixed += widget->sizeHint().width();
+    }
+    fixed += spacing * std::max(shownItems - 1, 0);
+
+    // The controls' widths at each level, from what they would want.
+    const QString refreshSymbol = QStringLiteral("arrow.clockwise");
+    const int sortFull = m_sortControl->isHidden() ? 0 : m_sortControl->sizeHint().width()
+                                                          + (m_sortCaption->isHidden() ? m_sortCaption->sizeHint().width() + 2 : 0);
+    const int sortShort = m_sortControl->isHidden() ? 0 : sortFull - m_sortCaption->sizeHint().width() - 2;
+    const auto buttons = [&](bool symbolsOnly) {
+        int total = 0;
+        if (!m_refresh->isHidden())
+            total += m_refresh->sizeHintFor(barParts(refreshSymbol, symbolsOnly)).width();
+        if (!m_collapseAll->isHidden())
+            total += m_collapseAll->sizeHintFor(barParts(collapseSymbol(), symbolsOnly)).width();
+        return total;
+    };
+    const int controls[3] = {buttons(false) + sortFull, buttons(false) + sortShort, buttons(true) + sortShort};
+
+    int level = 0;
+    while (level < 2 && width() - fixed - controls[level] < summaryWidth)
+        ++level;
+    if (force || level != m_compactness)
+        applyCompactness(level);
+    const int room = width() - fixed - controls[level];
+    m_summary->setMaximumWidth(std::clamp(room, m_summary->minimumSizeHint().width(), std::max(summaryWidth, 1)));
+}
+
+void OrganizerResultsHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitToWidth();
 }
 
 void OrganizerResultsHeader::paintEvent(QPaintEvent *)

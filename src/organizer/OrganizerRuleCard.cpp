@@ -49,7 +49,7 @@ OrganizerRuleCard::OrganizerRuleCard(const OrganizerRule &rule, QWidget *parent)
     m_value->setTextFormat(Qt::PlainText);
     m_value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_value->setFixedHeight(2 * QFontMetrics(Theme::monoFont10()).lineSpacing());
+    m_value->setFixedHeight(QFontMetrics(Theme::monoFont10()).lineSpacing());
     OrganizerWidgets::setTextColor(m_value, Theme::textMuted());
     matchLines->addWidget(m_value);
     column->addLayout(matchLines);
@@ -113,7 +113,10 @@ QString OrganizerRuleCard::twoLines(const QString &text, const QFont &font, int 
 
 void OrganizerRuleCard::refreshMatchValue()
 {
-    m_value->setText(twoLines(m_matchValue, m_value->font(), m_value->width()));
+    const QString shown = twoLines(m_matchValue, m_value->font(), m_value->width());
+    m_value->setText(shown);
+    // As many lines as the value takes, one or two.
+    m_value->setFixedHeight(int(shown.count(u'\n') + 1) * QFontMetrics(m_value->font()).lineSpacing());
 }
 
 void OrganizerRuleCard::resizeEvent(QResizeEvent *event)

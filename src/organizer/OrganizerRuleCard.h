@@ -27,6 +27,7 @@ public:
     ToggleSwitch *enableSwitch() const { return m_switch; }
     OrganizerDestinationButton *destinationButton() const { return m_destination; }
     QString matchValueShown() const;
+    QLabel *matchValueLabel() const { return m_value; }
 
     // The first two lines of text at the width, the second ending in "…" when more follows.
     static QString twoLines(const QString &text, const QFont &font, int width);

@@ -45,7 +45,7 @@ FileStatus look(int folderDescriptor, const char *name, int flags)
     using Kind = FileStatus::Kind;
     FileStatus status;
     struct statx buffer {};
-    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
+    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME | STATX_BLOCKS | STATX_NLINK;
     if (::statx(folderDescriptor, name, flags, mask, &buffer) != 0) {
         status.error = errno;
         return status;
@@ -73,6 +73,10 @@ FileStatus look(int folderDescriptor, const char *name, int flags)
     // Encoded as st_dev, so it compares with what stat and fstat give elsewhere.
     status.device = quint64(makedev(buffer.stx_dev_major, buffer.stx_dev_minor));
     status.inode = buffer.stx_ino;
+    if (buffer.stx_mask & STATX_BLOCKS)
+        status.allocated = qint64(buffer.stx_blocks) * 512;
+    if (buffer.stx_mask & STATX_NLINK)
+        status.links = buffer.stx_nlink;
     return status;
 }
 

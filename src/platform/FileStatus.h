@@ -17,6 +17,8 @@ struct FileStatus {
     QDateTime created;  // UTC; invalid when the file system keeps no birth time
     quint64 device = 0; // as st_dev
     quint64 inode = 0;
+    qint64 allocated = 0; // bytes of the blocks it holds on disk
+    quint64 links = 0;    // hard links to the inode
 
     bool isDirectory() const { return exists && kind == Kind::Directory; }
     // True only when the path names nothing: an unreadable parent is not proof that an item is gone.

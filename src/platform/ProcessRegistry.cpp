@@ -63,6 +63,23 @@ void ProcessRegistry::unregisterProcess(qint64 pid)
     std::erase_if(m_entries, [pid](const Entry &entry) { return entry.pid == pid; });
 }
 
+bool ProcessRegistry::registerStop(std::atomic<bool> *stop, const QString &context, quint64 job)
+{
+    QMutexLocker locker(&m_mutex);
+    if (isCancelledLocked(job)) {
+        stop->store(true);
+        return false;
+    }
+    m_stops.push_back({stop, context, job});
+    return true;
+}
+
+void ProcessRegistry::unregisterStop(std::atomic<bool> *stop)
+{
+    QMutexLocker locker(&m_mutex);
+    std::erase_if(m_stops, [stop](const StopEntry &entry) { return entry.stop == stop; });
+}
+
 int ProcessRegistry::terminateLocked(const QString *context, const quint64 *job)
 {
     // Entries leave the table before their child is reaped, so every pid here is still ours.
@@ -74,6 +91,12 @@ int ProcessRegistry::terminateLocked(const QString *context, const quint64 *job)
             continue;
         // Each child leads its own process group: a pipeline under /bin/sh stops as a whole.
         ::kill(-pid_t(entry.pid), SIGTERM);
+        ++count;
+    }
+    for (const StopEntry &entry : m_stops) {
+        if ((context && entry.context != *context) || (job && entry.job != *job))
+            continue;
+        entry.stop->store(true);
         ++count;
     }
     return count;

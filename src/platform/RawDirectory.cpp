@@ -36,11 +36,11 @@ RawDirectory::Status statusOf(const struct stat &buffer)
     return status;
 }
 
-int openRetrying(int folder, const char *name)
+int openRetrying(int folder, const char *name, int extraFlags = 0)
 {
     int descriptor;
     do {
-        descriptor = ::openat(folder, name, FolderOpenFlags);
+        descriptor = ::openat(folder, name, FolderOpenFlags | extraFlags);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }
@@ -52,10 +52,10 @@ RawDirectory::RawDirectory(const QByteArray &path)
     adopt(openRetrying(AT_FDCWD, path.constData()));
 }
 
-RawDirectory::RawDirectory(const RawDirectory &parent, const char *name)
+RawDirectory::RawDirectory(const RawDirectory &parent, const char *name, bool followLinks)
 {
     if (parent.isOpen())
-        adopt(openRetrying(parent.m_descriptor, name));
+        adopt(openRetrying(parent.m_descriptor, name, followLinks ? 0 : O_NOFOLLOW));
 }
 
 RawDirectory::~RawDirectory()

@@ -23,8 +23,9 @@ public:
 
     // The folder at path; a symbolic link to a folder is followed.
     explicit RawDirectory(const QByteArray &path);
-    // The entry name of parent, opened relative to it; a symbolic link to a folder is followed.
-    RawDirectory(const RawDirectory &parent, const char *name);
+    // The entry name of parent, opened relative to it; a symbolic link to a folder is followed, unless
+    // followLinks is false: then a link is not opened at all.
+    RawDirectory(const RawDirectory &parent, const char *name, bool followLinks = true);
     ~RawDirectory();
     RawDirectory(const RawDirectory &) = delete;
     RawDirectory &operator=(const RawDirectory &) = delete;

@@ -22,7 +22,9 @@ public:
     qint64 size() const { return m_size; }
     quint64 device() const { return m_device; }
     quint64 inode() const { return m_inode; }
-    QDateTime modified() const; // UTC
+    QDateTime modified() const; // UTC, to the millisecond
+    // The modification time's nanoseconds within its second, the file system's full precision.
+    qint64 modifiedNanoseconds() const { return m_modifiedNanoseconds; }
 
     // Tells the kernel the file is read front to back once (larger read-ahead).
     void adviseSequential();

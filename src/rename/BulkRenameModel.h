@@ -63,6 +63,7 @@ public:
     const QList<RenamePair> &previewPairs() const { return preview().pairs; }
     qsizetype changedCount() const { return preview().changedCount; }
     const QSet<QUuid> &noEffectRuleIDs() const { return preview().noEffectRuleIDs; }
+    const QSet<QUuid> &handledEarlierRuleIDs() const { return preview().handledEarlierRuleIDs; }
 
     bool showConfirm() const { return m_showConfirm; }
     void setShowConfirm(bool shown);

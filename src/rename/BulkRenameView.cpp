@@ -76,9 +76,10 @@ BulkRenameView::BulkRenameView(QWidget *parent)
     columns->addWidget(RenameWidgets::line(Qt::Vertical, this));
     columns->addWidget(buildPreviewColumn(), 1);
 
-    // Only while the Undo button is shown and enabled; a focused text input keeps Ctrl+Z for its typing.
+    // Only while the Undo button is shown and enabled, wherever the focus is in the window (a run moves
+    // it to the sidebar); a focused text input keeps Ctrl+Z for its own typing.
     auto *undo = new QShortcut(UndoKey, this);
-    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    undo->setContext(Qt::WindowShortcut);
     connect(undo, &QShortcut::activated, this, [this] {
         if (m_undoRow->isVisibleTo(this) && m_undoButton->isEnabled())
             m_model->undoLastRename();
@@ -109,7 +110,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     headerColumn->setSpacing(6);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(RenameWidgets::symbol(QStringLiteral("textformat.abc"), 18, Theme::teal(), header));
+    titleRow->addWidget(RenameWidgets::symbol(QStringLiteral("textformat.abc"), 16, Theme::teal(), header));
     titleRow->addWidget(RenameWidgets::label(
             QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
     titleRow->addStretch(1);
@@ -158,7 +159,8 @@ QWidget *BulkRenameView::buildRuleColumn()
     m_addRuleMenu = new QMenu(m_addRuleButton);
     m_addRuleMenu->setObjectName(QStringLiteral("addRuleMenu"));
     for (RenameRule::RuleType type : RenameRule::allTypes()) {
-        QAction *action = m_addRuleMenu->addAction(RenameRule::title(type));
+        // "&" in a menu text marks a shortcut letter; doubled it shows as itself.
+        QAction *action = m_addRuleMenu->addAction(RenameRule::title(type).replace(u'&', QStringLiteral("&&")));
         action->setData(int(type));
         connect(action, &QAction::triggered, this, [this, type] {
             if (m_model->canAddRule(type))
@@ -374,10 +376,12 @@ void BulkRenameView::refresh()
             folder ? FileSystemService::lastPathComponent(*folder) : QString(), m_model->sourceFiles().size());
 
     const QSet<QUuid> &noEffect = m_model->noEffectRuleIDs();
+    const QSet<QUuid> &handledEarlier = m_model->handledEarlierRuleIDs();
     const QList<RenameRule> &rules = m_model->rules();
     for (qsizetype i = 0; i < rules.size(); ++i) {
-        if (RenameRuleCard *card = m_cards.value(rules.at(i).id))
-            card->refresh(i, noEffect.contains(rules.at(i).id));
+        const QUuid id = rules.at(i).id;
+        if (RenameRuleCard *card = m_cards.value(id))
+            card->refresh(i, noEffect.contains(id), handledEarlier.contains(id));
     }
 
     const bool listed = !m_model->sourceFiles().isEmpty();

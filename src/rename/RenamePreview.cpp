@@ -28,8 +28,16 @@ RenamePreview RenamePreview::compute(const QList<RenameRule> &rules, const QStri
         preview.pairs.append(std::move(pair));
     }
     for (qsizetype k = 0; k < rules.size(); ++k) {
-        if (!acted[size_t(k)] && !rules.at(k).isInputEmpty())
-            preview.noEffectRuleIDs.insert(rules.at(k).id);
+        if (acted[size_t(k)] || rules.at(k).isInputEmpty())
+            continue;
+        preview.noEffectRuleIDs.insert(rules.at(k).id);
+        // On a listed name as it is, this rule would act: the rules above it took its matches.
+        for (qsizetype i = 0; k > 0 && i < names.size(); ++i) {
+            if (!RenameText::same(rules.at(k).apply(names.at(i), i, dateText), names.at(i))) {
+                preview.handledEarlierRuleIDs.insert(rules.at(k).id);
+                break;
+            }
+        }
     }
     return preview;
 }

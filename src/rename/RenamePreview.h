@@ -2,7 +2,7 @@
 
 // The preview stage of Bulk Rename: from the rules and the listing, in one pass
 // over the names, the pairs, the number of renames a run would make and the
-// rules that change no name. Plain values in and out; any thread.
+// rules that change no name, with why. Plain values in and out; any thread.
 
 #include "rename/RenamePair.h"
 #include "rename/RenameRule.h"
@@ -16,6 +16,9 @@ struct RenamePreview {
     QList<RenamePair> pairs;
     qsizetype changedCount = 0; // changed and not excluded
     QSet<QUuid> noEffectRuleIDs;
+    // Those of noEffectRuleIDs that would change a listed name that earlier rules changed first; the others
+    // match no name at all.
+    QSet<QUuid> handledEarlierRuleIDs;
 
     // names and their NFC forms side by side; excluded holds NFC forms.
     static RenamePreview compute(const QList<RenameRule> &rules, const QStringList &names,

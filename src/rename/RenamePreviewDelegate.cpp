@@ -1,5 +1,6 @@
 #include "RenamePreviewDelegate.h"
 
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 #include "rename/RenamePreviewListModel.h"
@@ -116,12 +117,10 @@ void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         wash.setAlphaF(0.04f);
         painter->fillRect(row, wash);
     }
-    if (option.state & QStyle::State_Selected) {
+    if (ListKeys::showsKeyboardMark(option)) {
         QColor selection = Theme::blue();
         selection.setAlphaF(0.10f);
         painter->fillRect(row, selection);
-    }
-    if (option.state & QStyle::State_HasFocus) {
         QColor focus = Theme::blue();
         focus.setAlphaF(0.6f);
         painter->fillRect(QRect(row.left(), row.top(), 2, row.height()), focus);

@@ -1,6 +1,7 @@
 #include "RenamePreviewList.h"
 
 #include "foundation/ClipboardText.h"
+#include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
@@ -11,6 +12,7 @@
 #include "rename/RenameWidgets.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -70,8 +72,15 @@ void RenamePreviewList::openRow(int row, bool reveal) const
         FileViewer::instance().openWithDefaultApp(path);
 }
 
+void RenamePreviewList::focusInEvent(QFocusEvent *event)
+{
+    ListKeys::keyboardMarkFocusIn(this, event->reason());
+    QListView::focusInEvent(event);
+}
+
 void RenamePreviewList::keyPressEvent(QKeyEvent *event)
 {
+    ListKeys::setKeyboardMarkShown(this, true);
     const int row = currentIndex().row();
     switch (event->key()) {
     case Qt::Key_Space:
@@ -90,26 +99,41 @@ void RenamePreviewList::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void RenamePreviewList::mousePressEvent(QMouseEvent *event)
+{
+    // Neither selects nor moves the current row.
+    ListKeys::setKeyboardMarkShown(this, false);
+    event->accept();
+}
+
 void RenamePreviewList::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid()
             && RenamePreviewDelegate::checkBoxRect(visualRect(index))
                        .adjusted(-4, -4, 4, 4)
-                       .contains(event->position().toPoint())) {
+                       .contains(event->position().toPoint()))
         toggleRow(index.row());
-        event->accept();
-        return;
-    }
-    QListView::mouseReleaseEvent(event);
+    event->accept();
+}
+
+void RenamePreviewList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click is two clicks; the second toggled already.
+    event->accept();
+}
+
+void RenamePreviewList::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
 }
 
 void RenamePreviewList::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QModelIndex index = indexAt(event->pos());
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    const QModelIndex index = mouse ? indexAt(event->pos()) : currentIndex();
     if (!index.isValid())
         return;
-    setCurrentIndex(index);
     openRowMenu(index.row(), event->globalPos());
 }
 

@@ -93,12 +93,10 @@ RenameRuleCard::RenameRuleCard(BulkRenameModel *model, const RenameRule &rule, Q
     icon->setPixmap(SymbolIcon::pixmap(
             QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(), 9, devicePixelRatioF()));
     DecorativeImage::mark(icon);
-    QLabel *warningText
-            = RenameWidgets::label(QStringLiteral("No effect — a previous rule already handled these matches"),
-                    Theme::font(10), Theme::orange(), m_warning);
-    warningText->setWordWrap(true);
+    m_warningText = RenameWidgets::label(QString(), Theme::font(10), Theme::orange(), m_warning);
+    m_warningText->setWordWrap(true);
     warning->addWidget(icon, 0, Qt::AlignTop);
-    warning->addWidget(warningText, 1);
+    warning->addWidget(m_warningText, 1);
     column->addWidget(m_warning);
     m_warning->hide();
 }
@@ -176,7 +174,7 @@ void RenameRuleCard::store(const std::function<void(RenameRule &)> &change)
     m_model->setRule(*rule);
 }
 
-void RenameRuleCard::refresh(qsizetype position, bool noEffect)
+void RenameRuleCard::refresh(qsizetype position, bool noEffect, bool handledEarlier)
 {
     const std::optional<RenameRule> rule = m_model->rule(m_id);
     if (!rule)
@@ -197,11 +195,18 @@ void RenameRuleCard::refresh(qsizetype position, bool noEffect)
         }
         m_outputLine->setText(rule->seqReplaceWhole ? WholeOn : WholeOff);
     }
+    m_warningText->setText(handledEarlier ? QStringLiteral("No effect — a previous rule already handled these matches")
+                                          : QStringLiteral("No effect — no file name matches this rule"));
     if (m_noEffect != noEffect) {
         m_noEffect = noEffect;
         m_warning->setVisible(noEffect);
         update();
     }
+}
+
+QString RenameRuleCard::warningText() const
+{
+    return m_warningText->text();
 }
 
 QString RenameRuleCard::titleText() const

@@ -24,7 +24,9 @@ public:
 
     QUuid ruleId() const { return m_id; }
     // Reads the rule again from the model; position counts from 0.
-    void refresh(qsizetype position, bool noEffect);
+    // handledEarlier: of a rule with no effect, whether earlier rules took its matches (else it matches nothing).
+    void refresh(qsizetype position, bool noEffect, bool handledEarlier = false);
+    QString warningText() const;
 
     bool hasNoEffectLook() const { return m_noEffect; }
     QString titleText() const;
@@ -53,4 +55,5 @@ private:
     ToggleSwitch *m_whole = nullptr;
     QLabel *m_outputLine = nullptr;
     QWidget *m_warning;
+    QLabel *m_warningText = nullptr;
 };

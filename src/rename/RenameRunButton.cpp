@@ -1,6 +1,5 @@
 #include "RenameRunButton.h"
 
-#include "foundation/ActivitySpinner.h"
 #include "foundation/Theme.h"
 
 namespace {
@@ -12,7 +11,6 @@ constexpr int Gap = 6;
 
 RenameRunButton::RenameRunButton(QWidget *parent)
     : PillButton(QString(), parent)
-    , m_spinner(new ActivitySpinner(SymbolSize, Qt::white, this))
 {
     setObjectName(QStringLiteral("renameButton"));
     setFont(Theme::font(13, QFont::DemiBold));
@@ -22,8 +20,6 @@ RenameRunButton::RenameRunButton(QWidget *parent)
     setSpacing(Gap);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_spinner->hide();
     setState(0, false, false);
 }
 
@@ -33,33 +29,12 @@ void RenameRunButton::setState(qsizetype count, bool ready, bool running)
     setText(text);
     setAccessibleName(text);
     // The spinner takes the checkmark's place while a job runs.
-    if (running)
-        setParts({{QString(), 0, SymbolSize + Gap}});
-    else
-        setParts({{QStringLiteral("checkmark"), SymbolSize}, {}});
+    setParts({{running ? QString() : QStringLiteral("checkmark"), SymbolSize, 0, running}, {}});
     QColor grey(Qt::gray);
     grey.setAlphaF(0.4f);
     setBackground(ready ? Theme::green() : grey);
+    // Grey already says there is nothing to rename; a running job dims the green.
+    setDimsWhenDisabled(ready);
     setEnabled(ready && !running);
-    m_spinner->setVisible(running);
-    placeSpinner();
     update();
-}
-
-bool RenameRunButton::isSpinning() const
-{
-    return m_spinner->isVisibleTo(this);
-}
-
-void RenameRunButton::resizeEvent(QResizeEvent *event)
-{
-    PillButton::resizeEvent(event);
-    placeSpinner();
-}
-
-void RenameRunButton::placeSpinner()
-{
-    const int contentWidth = sizeHint().width(); // no side padding
-    const int x = (width() - contentWidth) / 2;
-    m_spinner->move(x, (height() - SymbolSize) / 2);
 }

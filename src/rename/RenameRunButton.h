@@ -5,8 +5,6 @@
 
 #include "foundation/PillButton.h"
 
-class ActivitySpinner;
-
 class RenameRunButton : public PillButton
 {
     Q_OBJECT
@@ -15,13 +13,4 @@ public:
     explicit RenameRunButton(QWidget *parent = nullptr);
 
     void setState(qsizetype count, bool ready, bool running);
-    bool isSpinning() const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void placeSpinner();
-
-    ActivitySpinner *m_spinner;
 };

@@ -20,6 +20,8 @@ void RenameWidgets::setTextColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a button a label would paint with the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
 }
 
 QLabel *RenameWidgets::symbol(const QString &name, int size, const QColor &color, QWidget *parent, int boxWidth)

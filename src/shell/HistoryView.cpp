@@ -57,6 +57,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     auto *header = new SheetHeader(QStringLiteral("clock.arrow.circlepath"), 16, QStringLiteral("Activity History"),
                                    Theme::font(16, QFont::Bold), QMargins(18, 14, 18, 14), 10, this);
     m_reveal = new PillButton(QString(), header);
+    m_reveal->setDimsWhenDisabled(false); // its faint colour says it
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     m_reveal->setParts({PillButton::Part{QStringLiteral("folder"), 12, 0}});
     m_reveal->setPadding(QMargins(4, 4, 4, 4));

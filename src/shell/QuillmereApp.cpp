@@ -9,6 +9,7 @@
 #include "shell/BuildVersion.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereAppDelegate.h"
+#include "shell/TesselIcon.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -51,7 +52,8 @@ QuillmereApp::QuillmereApp(QApplication &app)
     app.setApplicationName(QStringLiteral("Quillmere"));
     app.setOrganizationName(QStringLiteral("Quillmere"));
     app.setApplicationVersion(BuildVersion::version());
-    app.setDesktopFileName(QStringLiteral("com.quillmere.app"));
+    app.setDesktopFileName(QString::fromLatin1(DesktopFileName));
+    app.setWindowIcon(TesselIcon::icon());
     applyDarkPalette(app);
     m_delegate = new QuillmereAppDelegate(this);
     m_delegate->applicationWillFinishLaunching();

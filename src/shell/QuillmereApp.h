@@ -19,6 +19,10 @@ class QuillmereApp : public QObject
     Q_OBJECT
 
 public:
+    // The desktop entry, icon and metadata are installed under this id; a desktop matches the window to
+    // them by it (Wayland app id) and by the application name (the X11 window class).
+    static constexpr char DesktopFileName[] = "app.quillmere.Quillmere";
+
     explicit QuillmereApp(QApplication &app);
     ~QuillmereApp() override;
 

@@ -56,8 +56,9 @@ void SidebarButton::setSelected(bool selected)
     setAutoExclusive(true);
 }
 
-void SidebarButton::setBadgeText(const QString &text)
+void SidebarButton::setBadgeText(const QString &text, const QString &spoken)
 {
+    setAccessibleName(text.isEmpty() ? this->text() : this->text() + QStringLiteral(", ") + (spoken.isEmpty() ? text : spoken));
     if (m_badge == text)
         return;
     m_badge = text;

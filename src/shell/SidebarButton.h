@@ -18,9 +18,9 @@ public:
     SidebarItem item() const { return m_item; }
     bool isSelected() const { return isChecked(); }
     void setSelected(bool selected);
-    // Empty: no badge.
+    // Empty: no badge. spoken is what the badge means, said after the title ("Duplicates, 9 copies").
     QString badgeText() const { return m_badge; }
-    void setBadgeText(const QString &text);
+    void setBadgeText(const QString &text, const QString &spoken = {});
 
     static QString symbolName(SidebarItem item);
 

@@ -237,7 +237,8 @@ void SidebarView::setSelectedItem(SidebarItem item)
 void SidebarView::setDuplicateCopyCount(qint64 count)
 {
     const QString text = count > 0 ? QLocale(QLocale::English, QLocale::UnitedStates).toString(count) : QString();
-    m_buttons.value(SidebarItem::Duplicates)->setBadgeText(text);
+    m_buttons.value(SidebarItem::Duplicates)->setBadgeText(text, text + (count == 1 ? QStringLiteral(" copy")
+                                                                                    : QStringLiteral(" copies")));
 }
 
 void SidebarView::refreshDiskUsage()

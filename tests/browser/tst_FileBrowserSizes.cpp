@@ -1,4 +1,5 @@
-#include "FakeProcessRunner.h"
+#include "DuReference.h"
+#include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -7,13 +8,13 @@
 #include "foundation/DiskService.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
-#include "platform/LinuxProcessRunner.h"
 #include "platform/ProcessRegistry.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -23,42 +24,20 @@ int runningProbes()
     return ProcessRegistry::instance().runningCount(DiskService::probeContextName(DiskService::ProbeContext::Generic));
 }
 
-// `du` answers that wait at a gate, one release per answer; every answer is 2 KB.
-struct GatedDu {
-    FakeProcessRunner runner;
+// Answers that wait at a gate, one release per answer; every answer is 2 KB.
+struct GatedProbe {
     std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
-    GatedDu()
+    FakeSizeProbe probe;
+    GatedProbe()
     {
-        runner.setHandler([gate = gate](const FakeProcessRunner::Call &call) {
+        probe.setHandler([gate = gate](const QString &) {
             gate->acquire();
-            return FakeProcessRunner::output("2\t" + FileName::encode(call.arguments.value(1)) + '\n');
+            return qint64(2048);
         });
     }
-    ~GatedDu()
+    ~GatedProbe()
     {
         gate->release(1000);
-        JobPools::blocking().waitForDone(5000);
-    }
-    int probesOf(const QString &path) const
-    {
-        int count = 0;
-        for (const FakeProcessRunner::Call &call : runner.calls())
-            count += call.arguments.value(1) == path ? 1 : 0;
-        return count;
-    }
-};
-
-// Every probe is a real, long `sleep` under the probe's own tag, so terminating it can be seen.
-struct SleepingDu {
-    FakeProcessRunner fake;
-    LinuxProcessRunner real;
-    SleepingDu()
-    {
-        fake.setHandler([this](const FakeProcessRunner::Call &call) { return real.run("/bin/sleep", {"30"}, call.tag); });
-    }
-    ~SleepingDu()
-    {
-        DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic);
         JobPools::blocking().waitForDone(5000);
     }
 };
@@ -78,7 +57,7 @@ private Q_SLOTS:
     void folderGoesFromDashToEllipsisToSize()
     {
         TestSettings settings;
-        GatedDu du;
+        GatedProbe du;
         FixtureTree tree;
         const QString folder = tree.folder("folder");
         const QString file = tree.file("file.bin", 1536);
@@ -105,10 +84,8 @@ private Q_SLOTS:
         // Shown again once measured.
         model.ensureFolderSize(listed(model, folder));
         QVERIFY(!model.isCalculatingSize(folder));
-        QCOMPARE(du.probesOf(folder), 1);
-        QCOMPARE(du.runner.calls().value(0).program, "/usr/bin/du");
-        QCOMPARE(du.runner.calls().value(0).tag.context,
-                 DiskService::probeContextName(DiskService::ProbeContext::Generic));
+        QCOMPARE(du.probe.probesOf(folder), 1);
+        QCOMPARE(du.probe.calls().value(0).context, DiskService::ProbeContext::Generic);
 
         // A new listing measures again, once.
         model.refresh();
@@ -117,19 +94,18 @@ private Q_SLOTS:
         model.ensureFolderSize(listed(model, folder));
         du.gate->release();
         QTRY_VERIFY_WITH_TIMEOUT(model.folderSize(folder), 5000);
-        QCOMPARE(du.probesOf(folder), 2);
+        QCOMPARE(du.probe.probesOf(folder), 2);
     }
 
     void twoFoldersMeasureSideBySide()
     {
         TestSettings settings;
-        FakeProcessRunner runner;
         QSemaphore firstMayAnswer;
-        runner.setHandler([&firstMayAnswer](const FakeProcessRunner::Call &call) {
-            const QString path = call.arguments.value(1);
+        FakeSizeProbe probe;
+        probe.setHandler([&firstMayAnswer](const QString &path) {
             if (path.endsWith("/first"))
                 firstMayAnswer.acquire();
-            return FakeProcessRunner::output(path.endsWith("/first") ? "1\t-\n" : "3\t-\n");
+            return qint64(path.endsWith("/first") ? 1024 : 3072);
         });
         FixtureTree tree;
         const QString first = tree.folder("first");
@@ -160,8 +136,7 @@ private Q_SLOTS:
     void failedProbeMeasuresZeroOnce()
     {
         TestSettings settings;
-        FakeProcessRunner runner;
-        runner.setHandler([](const FakeProcessRunner::Call &) { return ProcessResult{}; });
+        FakeSizeProbe probe;
         FixtureTree tree;
         const QString folder = tree.folder("unreadable");
         FileBrowserModel model;
@@ -169,7 +144,7 @@ private Q_SLOTS:
         model.ensureFolderSize(listed(model, folder));
         QTRY_COMPARE_WITH_TIMEOUT(model.sizeText(listed(model, folder)), "0 B", 5000);
         model.ensureFolderSize(listed(model, folder));
-        QCOMPARE(runner.calls().size(), 1);
+        QCOMPARE(int(probe.calls().size()), 1);
         QVERIFY(!model.alertMessage());
     }
 
@@ -187,8 +162,8 @@ private Q_SLOTS:
         QFETCH(bool, refresh);
         QFETCH(bool, shown);
         TestSettings settings;
-        FakeProcessRunner runner;
-        runner.setHandler([](const FakeProcessRunner::Call &) { return FakeProcessRunner::output("5\t-\n"); });
+        FakeSizeProbe probe;
+        probe.setHandler([](const QString &) { return qint64(5120); });
         FixtureTree tree;
         const QString folder = tree.folder("one/folder");
         tree.folder("two/other");
@@ -209,16 +184,17 @@ private Q_SLOTS:
         if (shown)
             QCOMPARE(model.sizeText(listed(model, folder)), "5.0 KB");
         QVERIFY(model.calculatingSizes().isEmpty());
-        QCOMPARE(runner.calls().size(), 1);
+        QCOMPARE(int(probe.calls().size()), 1);
     }
 
     // Leaving a listing ends its own probes, which publish nothing; other browsers' probes run on.
     void navigationEndsOnlyThisListingsProbes()
     {
         TestSettings settings;
-        SleepingDu du;
         FixtureTree tree;
         const QString folder = tree.folder("folder");
+        FakeSizeProbe du;
+        du.setBlocking(folder);
         FileBrowserModel leaving;
         FileBrowserModel staying;
         leaving.navigate(tree.root(), true);
@@ -236,14 +212,31 @@ private Q_SLOTS:
         QVERIFY(leaving.folderSizes().isEmpty());
         QVERIFY(leaving.calculatingSizes().isEmpty());
         QVERIFY(!staying.folderSize(folder));
+        DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic);
+        QVERIFY(JobPools::blocking().waitForDone(5000));
+    }
+
+    void folderMeasuresAsDu()
+    {
+        TestSettings settings;
+        FixtureTree tree;
+        const QString folder = tree.folder("folder");
+        tree.file("folder/a", 300000);
+        tree.file("folder/deep/b", 5000);
+        FileBrowserModel model;
+        model.navigate(tree.root(), true);
+        model.ensureFolderSize(listed(model, folder));
+        QTRY_VERIFY_WITH_TIMEOUT(model.folderSize(folder), 5000);
+        QCOMPARE(*model.folderSize(folder), DuReference::size(folder));
     }
 
     void destroyedModelEndsItsProbes()
     {
         TestSettings settings;
-        SleepingDu du;
         FixtureTree tree;
         const QString folder = tree.folder("folder");
+        FakeSizeProbe du;
+        du.setBlocking(folder);
         auto model = std::make_unique<FileBrowserModel>();
         model->navigate(tree.root(), true);
         model->ensureFolderSize(listed(*model, folder));

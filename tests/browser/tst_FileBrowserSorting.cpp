@@ -1,4 +1,4 @@
-#include "FakeProcessRunner.h"
+#include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -42,13 +42,11 @@ QDateTime day(int n)
     return QDateTime(QDate(2024, 1, n), QTime(12, 0), Qt::UTC);
 }
 
-// Answers `du` for fixture folders: "<kilobytes>\t<path>".
-void answerSizes(FakeProcessRunner &runner, const QHash<QString, int> &kilobytesByName)
+// Measures fixture folders by their names.
+void answerSizes(FakeSizeProbe &probe, const QHash<QString, int> &kilobytesByName)
 {
-    runner.setHandler([kilobytesByName](const FakeProcessRunner::Call &call) {
-        const QString path = call.arguments.value(1);
-        const int kilobytes = kilobytesByName.value(path.section(u'/', -1), 0);
-        return FakeProcessRunner::output(QByteArray::number(kilobytes) + '\t' + FileName::encode(path) + '\n');
+    probe.setHandler([kilobytesByName](const QString &path) {
+        return qint64(kilobytesByName.value(path.section(u'/', -1), 0)) * 1024;
     });
 }
 
@@ -145,7 +143,7 @@ private Q_SLOTS:
     void unmeasuredFoldersSortAsZero()
     {
         TestSettings settings;
-        FakeProcessRunner runner;
+        FakeSizeProbe runner;
         answerSizes(runner, {{"measured", 1}});
         FixtureTree tree;
         const QString measuredPath = tree.folder("measured");
@@ -181,7 +179,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(bool, ascending);
         TestSettings settings;
-        FakeProcessRunner runner;
+        FakeSizeProbe runner;
         answerSizes(runner, {{"Photos", 8}, {"music", 2}});
         FixtureTree tree;
         tree.file("b.txt", 30);
@@ -304,7 +302,7 @@ private Q_SLOTS:
     void selectionSummaries()
     {
         TestSettings settings;
-        FakeProcessRunner runner;
+        FakeSizeProbe runner;
         answerSizes(runner, {{"folder", 4}});
         FixtureTree tree;
         const QString file = tree.file("file.bin", 100);

@@ -1,5 +1,5 @@
 #include "FakeFileViewer.h"
-#include "FakeProcessRunner.h"
+#include "FakeSizeProbe.h"
 #include "FakeTerminalLauncher.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
@@ -56,15 +56,15 @@
 
 namespace {
 
-// A page over a temporary HOME holding a folder and five text files, with every outside effect faked:
-// `du` answers 4 KB at once (or waits at a gate), the Trash moves into a folder of its own, and the
-// file viewer and terminal only record.
+// A page over a temporary HOME holding a folder and five text files, with every outside effect faked: folders measure 4
+// KB at once (or wait at a gate), the Trash moves into a folder of its own, and the file viewer and terminal only
+// record.
 struct Fixture {
     TestSettings settings;
     FixtureTree tree;
     TempFolder trashFolder;
     ScopedEnvironment environment;
-    FakeProcessRunner du;
+    FakeSizeProbe du;
     std::shared_ptr<QSemaphore> gate;
     FakeTrash trash;
     FakeTerminalLauncher terminal;
@@ -73,10 +73,10 @@ struct Fixture {
 
     Fixture()
     {
-        du.setHandler([this](const FakeProcessRunner::Call &call) {
+        du.setHandler([this](const QString &) {
             if (const std::shared_ptr<QSemaphore> held = gate)
                 held->acquire();
-            return FakeProcessRunner::output("4\t" + FileName::encode(call.arguments.value(1)) + '\n');
+            return qint64(4096);
         });
         trash.setTrashFolder(trashFolder.path());
         FileViewer::setInstance(&viewer);
@@ -1097,8 +1097,7 @@ private Q_SLOTS:
     void shellShowsThePageAndSendsItCtrlR()
     {
         TestSettings settings;
-        FakeProcessRunner du;
-        du.setHandler([](const FakeProcessRunner::Call &) { return FakeProcessRunner::output("0\t.\n"); });
+        FakeSizeProbe du;
         MainWindow window;
         window.selectPage(SidebarItem::FileBrowser);
         window.show();

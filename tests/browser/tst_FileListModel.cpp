@@ -1,4 +1,4 @@
-#include "FakeProcessRunner.h"
+#include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -20,7 +20,7 @@ class FileListModelTest : public QObject
 private:
     struct Fixture {
         TestSettings settings;
-        FakeProcessRunner du;
+        FakeSizeProbe du;
         FixtureTree tree;
         FileBrowserModel browser;
         FileListModel model{&browser};
@@ -29,10 +29,7 @@ private:
         Fixture()
         {
             // Folders measure as their name's length in kilobytes.
-            du.setHandler([](const FakeProcessRunner::Call &call) {
-                const QString name = call.arguments.value(1).section(u'/', -1);
-                return FakeProcessRunner::output(QByteArray::number(name.size()) + "\t-\n");
-            });
+            du.setHandler([](const QString &path) { return qint64(path.section(u'/', -1).size()) * 1024; });
             tree.file("b.txt", 300);
             tree.file("a.txt", 100);
             tree.file(".profile", 10);

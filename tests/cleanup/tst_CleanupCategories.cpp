@@ -1,9 +1,10 @@
 #include "CleanupHome.h"
+#include "DuReference.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategory.h"
+#include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
-#include "cleanup/CleanupFileCounter.h"
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/EmptyFolderSearch.h"
 
@@ -42,21 +43,23 @@ private Q_SLOTS:
         home.tree.file(".cache/google-chrome/Default/Cache/Data/b", 10);
         home.tree.file(".cache/mozilla/firefox/x/cache2/c", 10);
         home.tree.file(".cache/yarn/v6/pkg/index.js", 10);
-        home.tree.file("Downloads/new.zip", 10);
+        home.tree.file("Downloads/new.zip", 900000);
+        const QString old = home.tree.file("Downloads/old.iso", 700000);
+        CleanupHome::setModified(old, QDateTime::currentDateTimeUtc().addDays(-40));
         home.tree.folder("Documents/empty one");
         home.tree.folder("Desktop/empty two");
         home.sizes.setSize(home.path(".cache/google-chrome"), 300 * 1024);
         home.sizes.setSize(home.path(".cache/mozilla/firefox"), 100 * 1024);
         home.sizes.setSize(home.path(".cache/yarn"), 50 * 1024);
-        home.sizes.setSize(home.path("Downloads"), 600 * 1024);
-        // The Trash exists but holds nothing: no row, and `du` is not even asked.
+        // The Trash exists but holds nothing: no row.
         home.sizes.setSize(home.trashFiles(), 4096);
 
-        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        const QList<CleanupCategory> rows
+            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         QCOMPARE(CleanupHome::idsOf(rows), QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
         const CleanupCategory *browser = find(rows, "browser-cache");
         QCOMPARE(browser->size, 400 * 1024);
-        QCOMPARE(browser->fileCount, 2); // Data/b lies deeper than three levels below chrome's folder
+        QCOMPARE(browser->fileCount, 3); // at any depth: Data/b lies four levels below chrome's folder
         QCOMPARE(browser->description, "Chrome, Chromium, Firefox cache files");
         QCOMPARE(browser->paths.size(), 3);
         QVERIFY(browser->safe);
@@ -65,11 +68,13 @@ private Q_SLOTS:
         QCOMPARE(npm->fileCount, 1);
         const CleanupCategory *empty = find(rows, "empty-folders");
         QCOMPARE(empty->paths, QStringList({home.path("Desktop/empty two"), home.path("Documents/empty one")}));
-        QCOMPARE(empty->size, 2);
+        QCOMPARE(empty->size, 0); // removing them frees nothing
         QCOMPARE(empty->fileCount, 2);
         QVERIFY(!empty->safe);
-        QVERIFY(!find(rows, "old-downloads")->safe);
-        QVERIFY(!home.sizes.probedPaths().contains(home.trashFiles()));
+        const CleanupCategory *downloads = find(rows, "old-downloads");
+        QVERIFY(!downloads->safe);
+        QCOMPARE(downloads->size, DuReference::ownBlocks(old)); // the old file only, not the whole folder
+        QCOMPARE(downloads->fileCount, 1);
         QVERIFY(!home.sizes.probedPaths().contains(home.path(".cache/chromium"))); // missing: not probed
         for (const CleanupCategory &row : rows)
             QVERIFY(!row.checked);
@@ -83,7 +88,8 @@ private Q_SLOTS:
         home.tree.file(".local/share/Trash/files/c", 1);
         for (const QString &path : {home.path(".cache/chromium"), home.path(".npm/_cacache"), home.trashFiles()})
             home.sizes.setSize(path, 8192);
-        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        const QList<CleanupCategory> rows
+            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         QCOMPARE(CleanupHome::idsOf(rows), QStringList({"browser-cache", "npm-cache", "trash"}));
     }
 
@@ -99,8 +105,13 @@ private Q_SLOTS:
         QTest::newRow("node_modules never searched")
             << QStringList{"a/node_modules/x"} << QStringList{} << QStringList{};
         QTest::newRow("dot folder never searched") << QStringList{"a/.cache/x"} << QStringList{} << QStringList{};
-        QTest::newRow("depth six found") << QStringList{"1/2/3/4/5/6"} << QStringList{} << QStringList{"1/2/3/4/5/6"};
-        QTest::newRow("depth seven not") << QStringList{"1/2/3/4/5/6/7"} << QStringList{} << QStringList{};
+        QTest::newRow("depth seven found") << QStringList{"1/2/3/4/5/6/7"} << QStringList{}
+                                           << QStringList{"1/2/3/4/5/6/7"};
+        QString deep;
+        for (int level = 0; level < 70; ++level)
+            deep += QStringLiteral("d%1/").arg(level);
+        deep.chop(1);
+        QTest::newRow("depth seventy found") << QStringList{deep} << QStringList{} << QStringList{deep};
     }
 
     void emptyFolderSearch()
@@ -117,7 +128,7 @@ private Q_SLOTS:
         QStringList wanted;
         for (const QString &path : expected)
             wanted.append(tree.path("Documents/" + path));
-        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}, 6), wanted);
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}), wanted);
     }
 
     void emptyFolderSearchNeverFollowsLinks()
@@ -128,74 +139,61 @@ private Q_SLOTS:
         tree.link("home/Documents/holder/to-home", tree.path("home"));
         tree.link("home/Documents/dangling", tree.path("nothing"));
         // The link is content: its folder is not empty, and nothing behind it is searched.
-        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("home/Documents")}, 6), QStringList());
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("home/Documents")}), QStringList());
         QVERIFY(!EmptyFolderSearch::isEmptyFolder(tree.path("home/Documents/holder/to-home")));
         QVERIFY(EmptyFolderSearch::isEmptyFolder(tree.path("home/elsewhere/empty")));
     }
 
-    void countFiles_data()
+    void folderFiguresAreExactAtAnyDepth_data()
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("files");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("quote in the path") << "it's here" << 3 << qint64(3);
-        QTest::newRow("line break and leading dash") << "-x\nline" << 2 << qint64(2);
-        QTest::newRow("not UTF-8") << FixtureTree::rawName("caf\xe9") << 1 << qint64(1);
-        QTest::newRow("capped") << "many" << CleanupFileCounter::Limit + 5 << qint64(CleanupFileCounter::Limit);
+        QTest::newRow("quote in the path") << "it's here" << 3;
+        QTest::newRow("line break and leading dash") << "-x\nline" << 2;
+        QTest::newRow("not UTF-8") << FixtureTree::rawName("caf\xe9") << 1;
+        QTest::newRow("more than ten thousand") << "many" << 10005;
     }
-
-    void countFiles()
+    void folderFiguresAreExactAtAnyDepth()
     {
         QFETCH(QString, folder);
         QFETCH(int, files);
-        QFETCH(qint64, expected);
         FixtureTree tree;
         for (int i = 0; i < files; ++i)
-            tree.file(folder + QStringLiteral("/f%1").arg(i));
-        tree.file(folder + "/1/2/3/too-deep");
+            tree.file(folder + QStringLiteral("/f%1").arg(i), i < 10 ? 5000 : 0);
+        tree.file(folder + "/1/2/3/4/5/deep", 20000);
         tree.link(folder + "/link", tree.path(folder + "/f0"));
-        QCOMPARE(CleanupCategory::countFiles(tree.path(folder)), expected);
+        const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(tree.path(folder), 0);
+        QCOMPARE(figures.files, qint64(files + 1));
+        QCOMPARE(figures.size, DuReference::size(tree.path(folder)));
+
+        tree.folder("empty");
+        QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
     }
 
-    void countOutputIsParsedStrictly_data()
-    {
-        QTest::addColumn<QByteArray>("output");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("padded") << QByteArray("  42\n") << qint64(42);
-        QTest::newRow("signed") << QByteArray("+7") << qint64(7);
-        QTest::newRow("empty") << QByteArray("\n") << qint64(0);
-        QTest::newRow("words") << QByteArray("12 files") << qint64(0);
-        QTest::newRow("not UTF-8") << QByteArray("1\xff") << qint64(0);
-    }
-
-    void countOutputIsParsedStrictly()
-    {
-        QFETCH(QByteArray, output);
-        QFETCH(qint64, expected);
-        QCOMPARE(CleanupFileCounter::parseCount(output), expected);
-    }
-
-    void countCommandQuotesThePath()
-    {
-        QCOMPARE(CleanupFileCounter::command("/a/it's"),
-                 "find '/a/it'\\''s' -maxdepth 3 -type f -printf '.\\n' 2>/dev/null | head -10000 | wc -l");
-    }
-
-    void oldDownloadsListsOnlyFilesOlderThanThirtyDays()
+    void oldDownloadsListsAndMeasuresOnlyFilesOlderThanThirtyDays()
     {
         CleanupHome home;
         const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
         const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
         CleanupHome::setModified(home.tree.file("Downloads/exactly.bin", 5), cutoff);
-        CleanupHome::setModified(home.tree.file("Downloads/older.bin", 7), cutoff.addSecs(-1));
-        CleanupHome::setModified(home.tree.file("Downloads/deep/old.iso", 9), cutoff.addSecs(-3600));
-        home.tree.file("Downloads/new.bin", 100);
-        const QList<CleanupCategory> rows = CleanupCategoryTable::rows(home.folders(), home.trashFiles());
+        CleanupHome::setModified(home.tree.file("Downloads/older.bin", 70000), cutoff.addSecs(-1));
+        CleanupHome::setModified(home.tree.file("Downloads/deep/er/still/old.iso", 90000), cutoff.addSecs(-3600));
+        home.tree.file("Downloads/new.bin", 900000);
+        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now);
         const CleanupCategory downloads = *find(rows, "old-downloads");
         const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(downloads, now);
         QCOMPARE(namesOf(entries), QStringList({"old.iso", "older.bin"}));
-        QCOMPARE(entries.first().size, 9);
-        QCOMPARE(entries.first().path, home.path("Downloads/deep/old.iso"));
+        QCOMPARE(entries.first().size, 90000);
+        QCOMPARE(entries.first().path, home.path("Downloads/deep/er/still/old.iso"));
+        // The row counts and measures exactly what its preview lists, not the whole folder.
+        QCOMPARE(downloads.fileCount, entries.size());
+        QCOMPARE(downloads.size,
+                 DuReference::ownBlocks(entries.at(0).path) + DuReference::ownBlocks(entries.at(1).path));
+
+        // Only recent downloads: nothing a clean would remove, so no row.
+        CleanupHome::setModified(home.path("Downloads/older.bin"), now);
+        CleanupHome::setModified(home.path("Downloads/deep/er/still/old.iso"), now);
+        QVERIFY(!find(CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now), "old-downloads"));
     }
 
     void listingTakesRegularFilesOnlyAndCutsBeforeSorting()
@@ -229,7 +227,8 @@ private Q_SLOTS:
         CleanupHome home;
         home.tree.file(".cache/yarn/x", 10);
         home.sizes.setSize(home.path(".cache/yarn"), 4096);
-        const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles());
+        const QList<CleanupCategory> rows
+            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         const CleanupCategory *npm = find(rows, "npm-cache");
         QVERIFY(npm);
         const FileStatus now = FileStatus::of(home.path(".cache/yarn"));

@@ -30,8 +30,8 @@ private:
                 home.tree.file(QStringLiteral(".local/share/Trash/files/t%1").arg(i), 100 + i);
             home.sizes.setSize(home.path(".cache/yarn"), 1 << 20);
             home.sizes.setSize(home.trashFiles(), 1 << 19);
-            home.sizes.setSize(home.path("Downloads"), 1 << 18);
             home.tree.file("Downloads/recent", 1);
+            CleanupHome::setModified(home.tree.file("Downloads/old", 1), now.addDays(-40));
             model.setClock([this] { return now; });
         }
         bool scan()

@@ -1,6 +1,7 @@
 #include "CleanupHome.h"
 #include "FakeFileViewer.h"
 #include "FakeUrlOpener.h"
+#include "RowRegions.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategoryCard.h"
@@ -48,10 +49,9 @@ private:
                 home.tree.file(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')), i + 1);
             home.tree.file(".local/share/Trash/files/t0 & co", 100);
             home.tree.file(".local/share/Trash/files/t1", 200);
-            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 7), now.addDays(-40));
+            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 1 << 20), now.addDays(-40));
             home.sizes.setSize(home.path(".cache/yarn"), 3 << 20);
             home.sizes.setSize(home.trashFiles(), 2 << 20);
-            home.sizes.setSize(home.path("Downloads"), 1 << 20);
             model.setClock([this] { return now; });
         }
         ~Page()
@@ -113,6 +113,24 @@ private Q_SLOTS:
         QTest::mouseClick(page.view->cancelButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
         QCOMPARE(page.view->cards().size(), 3); // a stopped scan keeps the old list
+    }
+
+    void emptyFoldersCountFoldersNotBytes()
+    {
+        Page page;
+        page.home.tree.folder("Documents/empty one");
+        page.home.tree.folder("Desktop/a/b/c/d/e/f/g/h/deep empty"); // any depth
+        QVERIFY(page.show());
+        CleanupCategoryCard *card = page.card("empty-folders");
+        QVERIFY(card);
+        QCOMPARE(card->countText(), "2 folders");
+        QCOMPARE(card->sizeText(), "0 B");
+        QCOMPARE(page.card("npm-cache")->countText(), "3 files");
+        // Totals add only what a clean frees.
+        QCOMPARE(page.view->reclaimableStat()->value(), "6.0 MB");
+        page.model.setReviewed("empty-folders", true);
+        page.model.toggleCategory("empty-folders");
+        QCOMPARE(page.model.totalSelectedBytes(), 0);
     }
 
     void anEmptyHomeShowsTheEmptyStateAndScansAgain()
@@ -297,6 +315,7 @@ private Q_SLOTS:
         }
         QVERIFY(page.model.isCleaning());
         QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(page.view->cleanButton()->isSpinning());
         QVERIFY(page.view->cleanButtonText().startsWith(QStringLiteral("Cleaning\u2026")));
         QVERIFY(finished.wait(10000));
         QCOMPARE(page.home.trash.trashedPaths().size(), 3);
@@ -319,9 +338,9 @@ private Q_SLOTS:
     void oldDownloadsWithoutChosenFilesCountsNothing()
     {
         Page page;
-        // Only recent downloads: the row is there (its size is the whole folder) and lists nothing.
-        CleanupHome::setModified(page.home.path("Downloads/old.iso"), page.now);
         QVERIFY(page.show());
+        // The old download was opened and saved since the scan: the row lists nothing now.
+        CleanupHome::setModified(page.home.path("Downloads/old.iso"), page.now);
         page.model.setReviewed("old-downloads", true);
         QTest::mouseClick(page.card("old-downloads")->checkBox(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("old-downloads"); }, 5000));
@@ -350,11 +369,12 @@ private Q_SLOTS:
         Page page;
         QVERIFY(page.show());
         CleanupCategoryCard *card = page.card("npm-cache");
-        QCOMPARE(card->previewButton()->accessibleName(), "Expand file preview");
-        QCOMPARE(card->revealButton()->accessibleName(), "Reveal in File Manager");
+        QCOMPARE(card->previewButton()->accessibleName(), "Expand file preview, npm / yarn Cache");
+        QCOMPARE(card->revealButton()->accessibleName(), "Reveal in File Manager, npm / yarn Cache");
+        QCOMPARE(card->revealButton()->toolTip(), "Reveal in File Manager");
         QTest::mouseClick(card->header(), Qt::LeftButton, {}, QPoint(card->header()->width() / 2, 10));
         QVERIFY(page.model.isExpanded("npm-cache"));
-        QCOMPARE(card->previewButton()->accessibleName(), "Collapse file preview");
+        QCOMPARE(card->previewButton()->accessibleName(), "Collapse file preview, npm / yarn Cache");
         QTest::mouseClick(card->previewButton(), Qt::LeftButton);
         QVERIFY(!page.model.isExpanded("npm-cache"));
         QTest::mouseClick(card->revealButton(), Qt::LeftButton);
@@ -378,6 +398,16 @@ private Q_SLOTS:
         QCOMPARE(page.model.selectedFilePaths().value("trash"), QSet<QString>{first});
         page.clickRow("trash", 0, true);
         QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{first}});
+        QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 1);
+
+        // The reveal button names itself; the rest of the row tells the path.
+        CleanupFileListView *list = card->fileList();
+        const QRect rect = list->visualRect(list->model()->index(0, 0));
+        QCOMPARE(RowRegions::toolTipAt(list, CleanupFileListView::revealRect(rect).center()), "Reveal in File Manager");
+        QCOMPARE(RowRegions::toolTipAt(list, rect.center()), first);
+        QCOMPARE(RowRegions::regionNames(list, 0), QStringList{"Reveal in File Manager"});
+        RowRegions::press(list, 0, 0);
+        QCOMPARE(page.viewer.revealedPaths().size(), 2);
         QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 1);
 
         std::unique_ptr<QMenu> chosen(card->fileList()->makeContextMenu(0, nullptr));

@@ -279,6 +279,27 @@ private Q_SLOTS:
         QVERIFY(fullAnalyzer->isEnabled());
     }
 
+    void bothPillsFollowTheBreakdownAsItIsPublished()
+    {
+        Fixture f;
+        Page page(f);
+        page.view.show();
+        f.settle();
+        QVERIFY(f.disk.lastBreakdownScan());
+        const QDateTime later = f.disk.lastBreakdownScan()->addSecs(90);
+        f.disk.setClock([later] { return later; });
+        QSignalSpy largest(&f.disk, &DiskService::largestDirectoriesChanged);
+        f.disk.refreshStorageBreakdown(true);
+        f.settle();
+        QCOMPARE(f.disk.lastBreakdownScan(), later);
+        QCOMPARE(largest.count(), 0); // only the breakdown was published
+        for (const char *name : {"storagePill", "largestPill"}) {
+            auto *pill = page.view.findChild<LastScannedPill *>(QString::fromLatin1(name));
+            QVERIFY(pill);
+            QCOMPARE(pill->date(), later);
+        }
+    }
+
     void emptyLargestFolderListShowsItsOwnMessage()
     {
         Fixture f;

@@ -2,6 +2,7 @@
 
 #include "dashboard/AnalyzerEntriesModel.h"
 #include "dashboard/DiskAnalyzerView.h"
+#include "dashboard/TreemapView.h"
 #include "foundation/Theme.h"
 
 #include <QLocale>
@@ -113,9 +114,28 @@ private Q_SLOTS:
         for (qint64 size : sizes)
             input.append({QUuid::createUuid(), QStringLiteral("b"), size, QStringLiteral("58a6ff"), {}, {}});
         QList<qint64> result;
-        for (const StorageCategory &block : DiskAnalyzerView::inflateSmallCategories(input, fraction))
+        QList<qint64> shown;
+        for (const StorageCategory &block : DiskAnalyzerView::inflateSmallCategories(input, fraction)) {
             result.append(block.size);
+            shown.append(block.shownSize.value_or(block.size));
+        }
         QCOMPARE(result, expected);
+        // Only the area is raised: every label still shows the true size.
+        QCOMPARE(shown, sizes);
+    }
+
+    void raisedBlocksLabelTheirTrueSize()
+    {
+        // A small folder beside a big one: drawn larger, labelled with what it holds.
+        TreemapView view;
+        view.resize(800, 300);
+        view.setCategories(DiskAnalyzerView::treemapCategories(childrenOf({30'000'000, 723'000})));
+        QCOMPARE(view.items().size(), 2);
+        const TreemapItem &small = view.items().at(1);
+        QCOMPARE(small.name, QStringLiteral("c1"));
+        QVERIFY(small.size > 723'000);
+        QCOMPARE(small.labelBytes(), 723'000);
+        QCOMPARE(view.items().at(0).labelBytes(), 30'000'000);
     }
 
     void symbolsFollowNamesAndExtensions_data()

@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "FakeSizeProbe.h"
@@ -17,6 +18,7 @@
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/FormatBytes.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "platform/FileName.h"
@@ -47,9 +49,14 @@ namespace {
 
 constexpr int Timeout = 10000;
 
-// A scanned root of three children: big.iso, media/ (one clip) and docs/, whose folders old/ and new/
-// lie at the scan's depth limit, so opening them takes a one-level scan.
+// A scanned root of three children: big.iso, media/ (one clip) and docs/, whose folders old/ and new/ lie at the scan's
+// depth limit, so opening them takes a one-level scan. Sizes are the blocks items take, so the expected figures add the
+// folders' own blocks.
 struct Fixture {
+    static constexpr qint64 OldSize = 20000;
+    static constexpr qint64 InnerSize = 19999;
+    static constexpr qint64 NewSize = 5000;
+
     FixtureTree tree;
     TestSettings settings;
     FakeSizeProbe probe;
@@ -62,15 +69,15 @@ struct Fixture {
 
     Fixture()
     {
-        tree.file("root/big.iso", 4000);
-        tree.file("root/media/clip.mp4", 3500);
-        tree.file("root/docs/a.txt", 1000);
+        tree.file("root/big.iso", 400000);
+        tree.file("root/media/clip.mp4", 300000);
+        tree.file("root/docs/a.txt", 100000);
         tree.file("root/docs/old/x", 1);
         tree.file("root/docs/old/inner/data", 1);
         tree.file("root/docs/new/y", 1);
-        probe.setSize(path("docs/old"), 2000);
-        probe.setSize(path("docs/old/inner"), 1999);
-        probe.setSize(path("docs/new"), 500);
+        probe.setSize(path("docs/old"), OldSize);
+        probe.setSize(path("docs/old/inner"), InnerSize);
+        probe.setSize(path("docs/new"), NewSize);
         disk.setAccessService(&fda);
         disk.setAnalyzerScanPath(path({}));
         FileViewer::setInstance(&viewer);
@@ -90,6 +97,11 @@ struct Fixture {
     {
         return relative.isEmpty() ? tree.path("root") : tree.path("root/" + relative);
     }
+    qint64 own(const QString &relative) const { return DuReference::ownBlocks(path(relative)); }
+    qint64 docsSize() const { return own("docs") + own("docs/a.txt") + OldSize + NewSize; }
+    qint64 rootSize() const { return own({}) + own("big.iso") + own("media") + own("media/clip.mp4") + docsSize(); }
+    // old/ as its own one-level scan measures it.
+    qint64 oldScanned() const { return own("docs/old") + own("docs/old/x") + InnerSize; }
     void scan()
     {
         disk.scanAnalyzer(path({}), true);
@@ -204,16 +216,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer(), Timeout);
         QCOMPARE(names(view.sortedChildren()), QStringList({"big.iso", "media", "docs"}));
         QVERIFY(view.isShowingMap());
-        QCOMPARE(child<QLabel>(view, "mapCount")->text(), QStringLiteral("3 items · 11 KB"));
+        QCOMPARE(child<QLabel>(view, "mapCount")->text(), QStringLiteral("3 items · ") + formatBytes(f.rootSize()));
         QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (3 items)"));
-        QCOMPARE(child<QLabel>(view, "currentSize")->text(), QStringLiteral("11 KB"));
+        QCOMPARE(child<QLabel>(view, "currentSize")->text(), formatBytes(f.rootSize()));
         const auto *home = child<CrumbButton>(view, "homeCrumb");
         QCOMPARE(home->text(), QStringLiteral("root"));
         QCOMPARE(home->textFont().weight(), QFont::DemiBold);
         QCOMPARE(view.treemap()->categories().size(), 3);
         QCOMPARE(view.entriesModel()->rowCount(), 3);
         QCOMPARE(view.entriesModel()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("big.iso, 3.9 KB, 36.4%"));
+                 QStringLiteral("big.iso, ") + formatBytes(f.own("big.iso")) + QStringLiteral(", ")
+                     + QString::number(100.0 * double(f.own("big.iso")) / double(f.rootSize()), 'f', 1) + u'%');
     }
 
     void drillingWalksDownAndBackUp()
@@ -367,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
         QVERIFY(view.alert()->text().contains(QStringLiteral("Permission denied")));
         QCOMPARE(names(view.sortedChildren()), QStringList({"big.iso", "media", "docs"}));
-        QCOMPARE(f.disk.analyzerRoot()->size, 11000);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize());
         QVERIFY(FixtureTree::exists(f.path("big.iso")));
         view.alert()->close();
     }
@@ -393,12 +406,13 @@ private Q_SLOTS:
         view.show();
         const FileEntry scanned = childNamed(view, item);
         const QString path = f.path(item);
+        const qint64 scannedSize = f.rootSize();
         if (change == "saved anew") {
             // Written beside and renamed over, as editors save: another file of the same length.
-            const QString fresh = f.tree.file("root/big.iso.new", 4000);
+            const QString fresh = f.tree.file("root/big.iso.new", 400000);
             QVERIFY(::rename(FileName::encode(fresh).constData(), FileName::encode(path).constData()) == 0);
         } else if (change == "in place") {
-            f.tree.file("root/big.iso", QByteArray(4000, 'z'));
+            f.tree.file("root/big.iso", QByteArray(400000, 'z'));
             QVERIFY(FixtureTree::setModified(path, QDateTime::currentDateTimeUtc().addSecs(60)));
         } else if (change == "made anew") {
             QVERIFY(QDir().rename(path, path + "-before"));
@@ -419,7 +433,7 @@ private Q_SLOTS:
         if (change != "gone")
             QCOMPARE(view.alert()->text(), QStringLiteral("Couldn't move to trash: it changed since the scan."));
         QVERIFY(f.trash.requestedPaths().isEmpty());
-        QCOMPARE(f.disk.analyzerRoot()->size, 11000);
+        QCOMPARE(f.disk.analyzerRoot()->size, scannedSize);
         QCOMPARE(FixtureTree::exists(path), change != "gone");
         view.alert()->close();
     }
@@ -432,7 +446,7 @@ private Q_SLOTS:
         DiskAnalyzerView view(f.disk, f.fda);
         view.drillInto(childNamed(view, "docs"));
         QVERIFY(drill(view, childNamed(view, "old")));
-        QCOMPARE(view.currentEntry()->size, 2000);
+        QCOMPARE(view.currentEntry()->size, f.oldScanned());
 
         QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
         view.moveToTrash(childNamed(view, "inner"));
@@ -447,19 +461,41 @@ private Q_SLOTS:
 
         QCOMPARE(names(view.breadcrumb()), QStringList({"docs", "old"}));
         QCOMPARE(names(view.sortedChildren()), QStringList{"x"});
-        QCOMPARE(view.currentEntry()->size, 1);
-        QCOMPARE(view.breadcrumb().first().size, 3500 - 1999);
-        QCOMPARE(f.disk.analyzerRoot()->size, 11000 - 1999);
+        QCOMPARE(view.currentEntry()->size, f.oldScanned() - Fixture::InnerSize);
+        QCOMPARE(view.breadcrumb().first().size, f.docsSize() - Fixture::InnerSize);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize() - Fixture::InnerSize);
         QCOMPARE(f.disk.lastAnalyzerScan(), scanned);
         QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (1 items)"));
         QCOMPARE(view.treemap()->categories().size(), 1);
 
         // One level up the rows, blocks and shares follow.
         view.goBack();
-        QCOMPARE(childNamed(view, "old").size, 1);
+        QCOMPARE(childNamed(view, "old").size, Fixture::OldSize - Fixture::InnerSize);
         QCOMPARE(names(view.sortedChildren()), QStringList({"a.txt", "new", "old"}));
         QCOMPARE(view.entriesModel()->index(0, 0).data(AnalyzerEntriesModel::PercentRole).toDouble(),
-                 1000.0 / 1501.0 * 100);
+                 double(f.own("docs/a.txt")) / double(f.docsSize() - Fixture::InnerSize) * 100);
+    }
+
+    void aFolderCutToItsLargestThirtySaysHowManyItHolds()
+    {
+        Fixture f;
+        for (int i = 0; i < 38; ++i)
+            f.tree.file(QStringLiteral("root/many/f%1").arg(i, 2, 10, QChar(u'0')), 100 + i);
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (4 items)"));
+        view.drillInto(childNamed(view, "many")); // listed by the scan: no wait
+        QCOMPARE(view.breadcrumb().size(), 1);
+        QCOMPARE(view.sortedChildren().size(), 30);
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (30 of 38 items)"));
+
+        // An item gone to the Trash leaves the count too.
+        f.disk.removeAnalyzerItem(f.path("many/f37"), 137);
+        view.goBack();
+        view.drillInto(childNamed(view, "many"));
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (29 of 37 items)"));
     }
 
     void rowsAnswerTheKeyboard()

@@ -3,6 +3,7 @@
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "MemoryLogSink.h"
+#include "RowRegions.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -305,6 +306,45 @@ private Q_SLOTS:
         // A row of a group that is gone does nothing.
         page.view->toggleKeep(QUuid::createUuid(), page.model()->fileIdAt(row));
         QVERIFY(page.keepOf("a/two.jpg"));
+    }
+
+    void rowPartsCarryHelpTextsAndNames()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        const int row = page.rowOf("a/two.jpg");
+        DuplicateListView *list = page.list();
+        list->scrollTo(page.model()->index(row));
+        QAccessibleInterface *item = RowRegions::rowNode(list, row);
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QVERIFY(item->text(QAccessible::Name).startsWith("KEEP, " + page.home.path("a/two.jpg")));
+        QCOMPARE(RowRegions::regionNames(list, row),
+                 QStringList({"Click to mark this copy for deletion", "Reveal in File Manager"}));
+        const QRect card = page.card(row);
+        QCOMPARE(RowRegions::toolTipAt(list, DuplicateListView::keepBadgeRect(card, true).center()),
+                 "Click to mark this copy for deletion");
+        QCOMPARE(RowRegions::toolTipAt(list, DuplicateListView::revealRect(card).center()), "Reveal in File Manager");
+        QCOMPARE(RowRegions::toolTipAt(list, card.center()), QString());
+
+        // Pressed by a screen reader as by a click: the badge toggles, the reveal button reveals.
+        RowRegions::press(list, row, 0);
+        QVERIFY(!page.keepOf("a/two.jpg"));
+        QCOMPARE(RowRegions::regionNames(list, row).constFirst(), "Click to keep this copy");
+        QCOMPARE(RowRegions::toolTipAt(list, DuplicateListView::keepBadgeRect(card, false).center()),
+                 "Click to keep this copy");
+        RowRegions::press(list, row, 1);
+        QVERIFY(!page.keepOf("a/two.jpg"));
+        QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{page.home.path("a/two.jpg")}});
+
+        // The group's header offers its Newest and Oldest commands.
+        int header = row;
+        while (!page.model()->isHeader(header))
+            --header;
+        QCOMPARE(RowRegions::regionNames(list, header), QStringList({"Newest", "Oldest"}));
+        QSignalSpy marked(page.service.get(), &DuplicateService::groupsChanged);
+        RowRegions::press(list, header, 1);
+        QCOMPARE(marked.size(), 1);
     }
 
     void theRowMenu()

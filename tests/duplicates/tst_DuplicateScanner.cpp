@@ -76,9 +76,10 @@ private Q_SLOTS:
         QTest::newRow("identical at 1,048,577") << qint64(1048577) << qint64(-1) << true;
         QTest::newRow("1,048,577 differing in the last byte") << qint64(1048577) << qint64(1048576) << false;
         QTest::newRow("1,048,577 differing in the middle") << qint64(1048577) << qint64(524288) << false;
-        QTest::newRow("3 MiB differing one byte after a read chunk") << qint64(3 << 20) << qint64((1 << 20) + 1)
-                                                                     << false;
-        QTest::newRow("exactly two read chunks, identical") << qint64(2 << 20) << qint64(-1) << true;
+        QTest::newRow("3 MiB differing one byte after a read chunk")
+            << qint64(3 << 20) << qint64(DuplicateFullHash::ReadLength + 1) << false;
+        QTest::newRow("exactly two read chunks, identical") << 2 * DuplicateFullHash::ReadLength << qint64(-1) << true;
+        QTest::newRow("2 MiB, identical") << qint64(2 << 20) << qint64(-1) << true;
         QTest::newRow("small, differing in the first byte") << qint64(5000) << qint64(0) << false;
         QTest::newRow("small, identical") << qint64(5000) << qint64(-1) << true;
     }
@@ -323,6 +324,36 @@ private Q_SLOTS:
             }
         }
         QVERIFY(seen);
+    }
+
+    // Paths are rebuilt from the walk's folder names: every level, sibling folders, folder names that are
+    // not UTF-8 and a root written with a trailing slash come back exactly, among files that are dropped
+    // for having a size of their own.
+    void groupPathsAreTheWalksPaths()
+    {
+        FixtureTree tree;
+        const QString odd = FixtureTree::rawName("caf\xe9");
+        const QByteArray a = noise(1, 3000), b = noise(2, 2500), c = noise(3, 4000);
+        const QStringList groupA{tree.file("r1/x", a), tree.file("r1/d1/d2/z", a), tree.file("r1/" + odd + "/q", a)};
+        QStringList groupB{tree.file("r1/d1/y", b), tree.file("r1/d1/w", b)};
+        QStringList groupC{tree.file("r1/e/d/x", c)};
+        tree.file("r2/k/l/m/n/y", b);
+        tree.file("r2/x", c);
+        groupB.append(tree.path("r2/") + "/k/l/m/n/y");
+        groupC.append(tree.path("r2/") + "/x");
+        for (const char *alone : {"r1/lone", "r1/d1/lone", "r1/d1/d2/lone", "r2/k/lone", "r1/e/d/lone"})
+            tree.file(QString::fromLatin1(alone), noise(9, 1000 + qstrlen(alone)));
+
+        const DuplicateScanner::Result result = scan({tree.path("r1"), tree.path("r2") + "/"});
+        const auto sorted = [](QStringList paths) {
+            paths.sort();
+            return paths;
+        };
+        QCOMPARE(sortedPaths(result), QList<QStringList>({sorted(groupA), sorted(groupB), sorted(groupC)}));
+        for (const DuplicateFileGroup &group : result.groups) {
+            for (const DuplicateFileEntry &file : group.files)
+                QCOMPARE(file.name, file.path.mid(file.path.lastIndexOf(u'/') + 1));
+        }
     }
 
     void groupsComeLargestWasteFirstInWalkOrder()

@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 class DuplicateServiceTest : public QObject
 {
     Q_OBJECT
@@ -47,6 +50,13 @@ private:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+
+    // Seconds since the epoch plus nanoseconds, as the file system keeps them.
+    static void setModifiedExactly(const QString &path, qint64 seconds, long nanoseconds)
+    {
+        const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
     }
 
     static QList<bool> keeps(const DuplicateFileGroup &group)
@@ -304,8 +314,9 @@ private Q_SLOTS:
         setModified(fixture.tree.path("r1/triple"), january1);
         setModified(fixture.tree.path("r2/triple"), january2);
         setModified(fixture.tree.path("r3/triple"), january2);
-        setModified(fixture.tree.path("r1/pair"), january1);
-        setModified(fixture.tree.path("r2/pair"), january1);
+        // One millisecond, two times: the copy in r2 is 100 ns newer.
+        setModifiedExactly(fixture.tree.path("r1/pair"), january1.toSecsSinceEpoch(), 500'000'100);
+        setModifiedExactly(fixture.tree.path("r2/pair"), january1.toSecsSinceEpoch(), 500'000'200);
         DuplicateService service;
         prepare(service, fixture);
         scanAndWait(service);
@@ -318,16 +329,16 @@ private Q_SLOTS:
         QCOMPARE(keeps(groupOfSize(service, 3000, storage)), QList<bool>({false, true, true}));
         service.keepOldest(triple);
         QCOMPARE(keeps(groupOfSize(service, 3000, storage)), QList<bool>({true, false, false}));
-        service.keepOldest(pair); // equal dates: every copy kept
-        QCOMPARE(keeps(groupOfSize(service, 5000, storage)), QList<bool>({true, true}));
+        service.keepOldest(pair);
+        QCOMPARE(keeps(groupOfSize(service, 5000, storage)), QList<bool>({true, false}));
         QCOMPARE(changed.count(), 3);
 
         service.keepNewest(QUuid::createUuid());
         QCOMPARE(changed.count(), 3);
 
-        service.keepNewestInAllGroups();
+        service.keepNewestInAllGroups(); // r2 and r3 share one date: both kept
         QCOMPARE(keeps(groupOfSize(service, 3000, storage)), QList<bool>({false, true, true}));
-        QCOMPARE(keeps(groupOfSize(service, 5000, storage)), QList<bool>({true, true}));
+        QCOMPARE(keeps(groupOfSize(service, 5000, storage)), QList<bool>({false, true}));
         service.keepOldestInAllGroups();
         QCOMPARE(keeps(groupOfSize(service, 3000, storage)), QList<bool>({true, false, false}));
         QVERIFY(service.markedForDeletion().isEmpty());

@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
@@ -23,8 +24,13 @@ namespace {
 
 constexpr int Timeout = 10000;
 
-// Two folders of a scanned root, each holding one folder at the depth limit, and a loose file.
+// Two folders of a scanned root, each holding one folder at the depth limit, and a loose file. Sizes are the blocks
+// items take, so the expected figures add the folders' own blocks.
 struct Fixture {
+    static constexpr qint64 XSize = 4096;
+    static constexpr qint64 YSize = 81920;
+    static constexpr qint64 DeepSize = 2048;
+
     FixtureTree tree;
     TestSettings settings;
     FakeSizeProbe probe;
@@ -40,13 +46,21 @@ struct Fixture {
         tree.file("root/b/y/data", 1);
         tree.file("root/c.bin", 300);
         tree.file("other/z/deep/data", 1);
-        probe.setSize(tree.path("root/a/x"), 4096);
-        probe.setSize(tree.path("root/b/y"), 8192);
-        probe.setSize(tree.path("other/z/deep"), 2048);
+        probe.setSize(tree.path("root/a/x"), XSize);
+        probe.setSize(tree.path("root/b/y"), YSize);
+        probe.setSize(tree.path("other/z/deep"), DeepSize);
         disk.setClock([this] { return clock; });
         disk.setAccessService(&fda);
     }
     QString root() const { return tree.path("root"); }
+    qint64 own(const QString &relative) const { return DuReference::ownBlocks(tree.path(relative)); }
+    qint64 aSize() const { return own("root/a") + own("root/a/notes.txt") + XSize; }
+    // What the scan counts without the folders at the depth limit.
+    qint64 listedSize() const
+    {
+        return own("root") + own("root/a") + own("root/a/notes.txt") + own("root/b") + own("root/c.bin");
+    }
+    qint64 rootSize() const { return listedSize() + XSize + YSize; }
     void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
     void waitForTree() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningAnalyzer(), Timeout); }
     // Lets every worker finish and every completion it posted run.
@@ -99,9 +113,9 @@ private Q_SLOTS:
         const std::optional<FileEntry> tree = f.disk.analyzerRoot();
         QVERIFY(tree);
         QCOMPARE(tree->path, f.root());
-        QCOMPARE(tree->size, 4096 + 100 + 8192 + 300);
+        QCOMPARE(tree->size, f.rootSize());
         QCOMPARE(tree->children->first().name, "b");
-        QCOMPARE(child(*tree, "a")->size, 4196);
+        QCOMPARE(child(*tree, "a")->size, f.aSize());
         QVERIFY(!child(*child(*tree, "a"), "x")->children);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.root());
         QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
@@ -127,18 +141,17 @@ private Q_SLOTS:
         f.waitForTree();
     }
 
-    void requestsWhileScanningAreDropped()
+    void requestsForTheRunningFolderAreDropped()
     {
         Fixture f;
         f.probe.setBlocking(f.tree.path("root/a/x"));
         f.disk.scanAnalyzer(f.root(), false);
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
 
-        f.disk.scanAnalyzer(f.tree.path("other"), false);
-        f.disk.scanAnalyzer(f.tree.path("other"), true);
+        f.disk.scanAnalyzer(f.root(), false);
+        f.disk.scanAnalyzer(f.root(), true);
         QCOMPARE(f.disk.analyzerScanGeneration(), 1);
-        QCOMPARE(f.disk.analyzerScanPath(), f.root());
-        QVERIFY(!f.probe.probedPaths().contains(f.tree.path("other/z/deep")));
+        QCOMPARE(running(Context::Generic), 1);
 
         f.disk.cancelAnalyzerScan();
         f.waitForTree();
@@ -171,7 +184,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
         const FileEntry tree = *f.disk.analyzerRoot();
-        QCOMPARE(tree.size, 100 + 300); // the stopped folders count 0
+        QCOMPARE(tree.size, f.listedSize()); // the stopped folders count 0
         QCOMPARE(child(*child(tree, "a"), "x")->size, 0);
         QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.root());
@@ -182,23 +195,36 @@ private Q_SLOTS:
         QCOMPARE(browser.result(), 0);
     }
 
-    void scanRightAfterAStopPublishesOnlyItsOwnTree()
+    void anotherFolderPublishesOnlyItsOwnTree_data()
     {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("right after a stop") << true;
+        QTest::newRow("superseding the running scan") << false;
+    }
+
+    void anotherFolderPublishesOnlyItsOwnTree()
+    {
+        QFETCH(bool, stopFirst);
         Fixture f;
         f.probe.setBlocking(f.tree.path("root/a/x"));
         f.disk.scanAnalyzer(f.root(), false);
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, Timeout);
-        f.disk.cancelAnalyzerScan();
-        f.disk.scanAnalyzer(f.tree.path("other"), false);
+        if (stopFirst)
+            f.disk.cancelAnalyzerScan();
+
+        // As the page does when a folder is chosen.
+        f.disk.setAnalyzerScanPath(f.tree.path("other"));
+        f.disk.scanAnalyzer(f.tree.path("other"), true);
         QCOMPARE(f.disk.analyzerScanGeneration(), 2);
         QVERIFY(f.disk.isScanningAnalyzer());
 
         f.waitForTree();
         Fixture::settle();
         QCOMPARE(f.disk.analyzerRoot()->path, f.tree.path("other"));
-        QCOMPARE(f.disk.analyzerRoot()->size, 2048);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.own("other") + f.own("other/z") + Fixture::DeepSize);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.tree.path("other"));
         QCOMPARE(f.disk.analyzerScanPath(), f.tree.path("other"));
+        QCOMPARE(running(Context::Generic), 0); // the first scan's probe ended
     }
 
     void aTrashedItemLeavesTheTreeAndItsFoldersShrink()
@@ -213,15 +239,16 @@ private Q_SLOTS:
         f.disk.removeAnalyzerItem(f.tree.path("root/a/notes.txt"), 0);
         QCOMPARE(changed.count(), 1);
         const FileEntry tree = *f.disk.analyzerRoot();
-        QCOMPARE(tree.size, 4096 + 8192 + 300);
-        QCOMPARE(child(tree, "a")->size, 4096);
+        const qint64 notes = f.own("root/a/notes.txt");
+        QCOMPARE(tree.size, f.rootSize() - notes);
+        QCOMPARE(child(tree, "a")->size, f.aSize() - notes);
         QVERIFY(!child(*child(tree, "a"), "notes.txt"));
         QCOMPARE(f.disk.lastAnalyzerScan(), scanned);
 
         // Below the depth limit the tree cannot know the item: the caller's size comes off.
         f.disk.removeAnalyzerItem(f.tree.path("root/b/y/data"), 1000);
-        QCOMPARE(child(*child(*f.disk.analyzerRoot(), "b"), "y")->size, 8192 - 1000);
-        QCOMPARE(f.disk.analyzerRoot()->size, 4096 + 7192 + 300);
+        QCOMPARE(child(*child(*f.disk.analyzerRoot(), "b"), "y")->size, Fixture::YSize - 1000);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize() - notes - 1000);
 
         // Nothing the tree holds: no change, no signal.
         f.disk.removeAnalyzerItem(f.tree.path("other/z"), 10);
@@ -262,7 +289,27 @@ private Q_SLOTS:
         f.waitForTree();
         QTRY_COMPARE_WITH_TIMEOUT(f.fda.deniedContexts().contains("Disk Analyzer"), denied, Timeout);
         // A scan without access still counts what it can read.
-        QCOMPARE(f.disk.analyzerRoot()->size, 4096 + 100 + 8192 + 300);
+        QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize());
+    }
+
+    void homeWhoseDataIsHiddenMeasuresAsDu()
+    {
+        FixtureTree tree;
+        tree.file("home/.cache/browser/Cache/data/blob", 3'000'000);
+        tree.file("home/.local/share/Steam/game.pak", 2'000'000);
+        tree.file("home/Documents/notes.txt", 20000);
+        tree.file("home/.bashrc", 3000);
+        TestSettings settings;
+        FDAService fda{QStringLiteral("/home/nobody"), [](const QString &) { return FolderAccess::State::Listable; }};
+        DiskService disk;
+        disk.setAccessService(&fda);
+        disk.scanAnalyzer(tree.path("home"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(disk.analyzerRoot().has_value(), Timeout);
+        const FileEntry home = *disk.analyzerRoot();
+        QCOMPARE(DuReference::kibibytes(home.size), DuReference::size(tree.path("home")));
+        QCOMPARE(home.children->at(0).name, ".cache");
+        QCOMPARE(home.children->at(1).name, ".local");
+        QVERIFY(child(home, ".bashrc"));
     }
 
     void unlistableRootIsAnEmptyNode()

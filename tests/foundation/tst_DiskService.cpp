@@ -1,15 +1,15 @@
-#include "FakeProcessRunner.h"
+#include "DuReference.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
 #include "foundation/DiskService.h"
-#include "platform/JobPools.h"
-#include "platform/LinuxProcessRunner.h"
 #include "platform/ProcessRegistry.h"
 
 #include <QFuture>
 #include <QTest>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
 
 using Context = DiskService::ProbeContext;
 
@@ -23,140 +23,91 @@ private:
         return ProcessRegistry::instance().runningCount(DiskService::probeContextName(context));
     }
 
-    // Every probe becomes a real, long `sleep` under the probe's own tag, so it can be terminated.
-    struct SleepingProbes {
-        FakeProcessRunner fake;
-        LinuxProcessRunner real;
-        SleepingProbes()
-        {
-            fake.setHandler([this](const FakeProcessRunner::Call &call) {
-                return real.run("/bin/sleep", {"30"}, call.tag);
-            });
-        }
-    };
-
-    static QFuture<qint64> probe(Context context, quint64 job = 0)
+    // Measures path again and again under the job until a measurement gives 0, as a stopped probe does.
+    static QFuture<int> measureUntilStopped(QThreadPool &pool, const QString &path, Context context, quint64 job,
+                                            std::atomic<int> &runs)
     {
-        return QtConcurrent::run(&JobPools::blocking(), [context, job] { return DiskService::shared().duSize("/x", context, job); });
+        return QtConcurrent::run(&pool, [path, context, job, &runs] {
+            while (DiskService::shared().duSize(path, context, job) > 0)
+                runs.fetch_add(1);
+            return runs.load();
+        });
     }
 
 private Q_SLOTS:
-    void readsTheSizeBeforeTheFirstTab_data()
-    {
-        QTest::addColumn<QByteArray>("output");
-        QTest::addColumn<qint64>("size");
-        QTest::newRow("kilobytes and path") << QByteArray("12\t/path\n") << qint64(12288);
-        QTest::newRow("path not UTF-8") << QByteArray("7\t/caf\xe9\n") << qint64(7168);
-        QTest::newRow("path holding a tab") << QByteArray("3\t/a\tb\n") << qint64(3072);
-        QTest::newRow("zero") << QByteArray("0\t/empty\n") << qint64(0);
-        QTest::newRow("empty") << QByteArray() << qint64(0);
-        QTest::newRow("garbage") << QByteArray("du: cannot access\n") << qint64(0);
-        QTest::newRow("number then garbage") << QByteArray("12k\t/path\n") << qint64(0);
-        QTest::newRow("leading space") << QByteArray(" 12\t/path\n") << qint64(0);
-        QTest::newRow("only a sign") << QByteArray("+\t/path\n") << qint64(0);
-        QTest::newRow("overflowing") << QByteArray("99999999999999999999\t/p\n") << qint64(0);
-        QTest::newRow("overflowing once scaled") << QByteArray("9007199254740993\t/p\n") << qint64(0);
-    }
-    void readsTheSizeBeforeTheFirstTab()
-    {
-        QFETCH(QByteArray, output);
-        QFETCH(qint64, size);
-        FakeProcessRunner runner;
-        runner.setHandler([output](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(output); });
-        QCOMPARE(DiskService::shared().duSize("/some/folder", Context::Storage, 9), size);
-        const FakeProcessRunner::Call call = runner.calls().value(0);
-        QCOMPARE(call.program, "/usr/bin/du");
-        QCOMPARE(call.arguments, QStringList({"-sk", "/some/folder"}));
-        QCOMPARE(call.tag.context, DiskService::probeContextName(Context::Storage));
-        QCOMPARE(call.tag.job, quint64(9));
-    }
-
-    void probeThatCannotStartMeasuresZero()
-    {
-        FakeProcessRunner runner;
-        runner.setHandler([](const FakeProcessRunner::Call &) { return ProcessResult{}; });
-        QCOMPARE(DiskService::shared().duSize("/x", Context::Generic), 0);
-    }
-
-    void relativePathIsNeverHandedToDu()
-    {
-        FakeProcessRunner runner;
-        QCOMPARE(DiskService::shared().duSize("--files0-from=/etc/passwd", Context::Generic), 0);
-        QCOMPARE(DiskService::shared().duSize("relative/folder", Context::Generic), 0);
-        QVERIFY(runner.calls().isEmpty());
-    }
-
-    void measuresWithTheRealDu_data()
+    void measuresAsDu_data()
     {
         QTest::addColumn<QString>("relative");
-        QTest::addColumn<bool>("hasSize");
-        QTest::newRow("folder") << "plain" << true;
-        QTest::newRow("folder not UTF-8") << FixtureTree::rawName("caf\xe9") << true;
-        QTest::newRow("plain file") << "plain/data" << true;
-        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("folder") << "plain";
+        QTest::newRow("folder not UTF-8") << FixtureTree::rawName("caf\xe9");
+        QTest::newRow("plain file") << "plain/data";
+        QTest::newRow("link to a folder") << "link";
+        QTest::newRow("folder sharing a hard link") << "linked";
     }
-    void measuresWithTheRealDu()
+    void measuresAsDu()
     {
         QFETCH(QString, relative);
-        QFETCH(bool, hasSize);
         FixtureTree tree;
-        tree.file("plain/data", 200000);
+        const QString data = tree.file("plain/data", 200000);
         tree.file(FixtureTree::rawName("caf\xe9") + "/data", 200000);
+        tree.link("link", tree.path("plain"));
+        QVERIFY(!tree.hardLink("linked/data", data).isEmpty());
         const qint64 size = DiskService::shared().duSize(tree.path(relative), Context::Generic);
-        if (!hasSize) {
-            QCOMPARE(size, 0);
-            return;
-        }
-        QVERIFY2(size >= 200000, qPrintable(QString::number(size)));
-        QCOMPARE(size % 1024, 0);
-        QCOMPARE(running(Context::Generic), 0);
+        QCOMPARE(size, DuReference::size(tree.path(relative)));
+        QCOMPARE(running(Context::Generic), 0); // no child process
     }
 
-    void cancellingAContextEndsOnlyItsProbes()
+    void missingOrRelativePathsMeasureNothing()
     {
-        SleepingProbes probes;
-        QFuture<qint64> storage = probe(Context::Storage);
-        QFuture<qint64> generic = probe(Context::Generic);
-        QFuture<qint64> largest = probe(Context::LargestDirs);
-        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Storage), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(running(Context::LargestDirs), 1, 5000);
-
-        DiskService::shared().cancelProbes(Context::Storage);
-        QCOMPARE(storage.result(), 0);
-        QCOMPARE(running(Context::Generic), 1);
-        QCOMPARE(running(Context::LargestDirs), 1);
-        QVERIFY(!generic.isFinished());
-
-        DiskService::shared().cancelProbes();
-        QCOMPARE(generic.result(), 0);
-        QCOMPARE(largest.result(), 0);
-        QCOMPARE(ProcessRegistry::instance().runningCount(), 0);
+        FixtureTree tree;
+        QCOMPARE(DiskService::shared().duSize(tree.path("missing"), Context::Generic), 0);
+        QCOMPARE(DiskService::shared().duSize("relative/folder", Context::Generic), 0);
+        QVERIFY(!DiskService::shared().measure("relative/folder", Context::Generic));
+        QVERIFY(!DiskService::shared().measure(tree.path("missing"), Context::Generic)->exists);
     }
 
-    void cancellingAJobEndsOnlyThatJob()
+    void measuresEachItemAsItsOwnDu()
     {
-        SleepingProbes probes;
+        FixtureTree tree;
+        const QString first = tree.file("one/data", 300000);
+        QVERIFY(!tree.hardLink("two/data", first).isEmpty());
+        const QString file = tree.file("-file 'q'", 9000);
+        tree.folder("empty");
+        const QStringList paths{tree.path("one"),   tree.path("two"),     file,
+                                tree.path("empty"), tree.path("missing"), "relative"};
+        const QHash<QString, SizeWalk::Totals> measured = DiskService::shared().measureEach(paths, Context::Generic);
+        QCOMPARE(measured.size(), 5);
+        for (const QString &path : paths.mid(0, 4))
+            QCOMPARE(measured.value(path).bytes, DuReference::size(path));
+        QVERIFY(measured.value(tree.path("empty")).isEmptyFolder());
+        QVERIFY(!measured.value(tree.path("missing")).exists);
+        QCOMPARE(measured.value(tree.path("one")).files, 1);
+    }
+
+    void stoppingAJobEndsOnlyItsOwnWalks()
+    {
+        FixtureTree tree;
+        for (int i = 0; i < 30; ++i)
+            tree.file(QStringLiteral("t/s%1/f").arg(i), 10000);
         const quint64 stopped = ProcessRegistry::newJobToken();
         const quint64 other = ProcessRegistry::newJobToken();
-        QFuture<qint64> first = probe(Context::Generic, stopped);
-        QFuture<qint64> second = probe(Context::Generic, other);
-        QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 2, 5000);
+        QThreadPool pool;
+        std::atomic<int> stoppedRuns{0};
+        std::atomic<int> otherRuns{0};
+        QFuture<int> first = measureUntilStopped(pool, tree.path("t"), Context::Generic, stopped, stoppedRuns);
+        QFuture<int> second = measureUntilStopped(pool, tree.path("t"), Context::Storage, other, otherRuns);
+        QTRY_VERIFY_WITH_TIMEOUT(stoppedRuns.load() > 0 && otherRuns.load() > 0, 10000);
 
         DiskService::shared().cancelProbes(Context::Generic, stopped);
-        QCOMPARE(first.result(), 0);
-        QCOMPARE(running(Context::Generic), 1);
+        first.waitForFinished();
+        // A stopped job's later probes never start, so it cannot publish fresh zero sizes.
+        QCOMPARE(DiskService::shared().duSize(tree.path("t"), Context::Generic, stopped), 0);
+        const int before = otherRuns.load();
+        QTRY_VERIFY_WITH_TIMEOUT(otherRuns.load() > before, 10000);
         QVERIFY(!second.isFinished());
 
-        // A stopped job's later probes never start, so it cannot publish fresh zero sizes.
-        const int callsBefore = int(probes.fake.calls().size());
-        QCOMPARE(DiskService::shared().duSize("/x", Context::Generic, stopped), 0);
-        QCOMPARE(probes.fake.calls().size(), callsBefore + 1);
-        QCOMPARE(running(Context::Generic), 1);
-
-        DiskService::shared().cancelProbes(Context::Generic);
-        QCOMPARE(second.result(), 0);
-        QCOMPARE(running(Context::Generic), 0);
+        DiskService::shared().cancelProbes(Context::Storage, other);
+        second.waitForFinished();
     }
 
     void cancellingWhileNothingRunsIsHarmless()

@@ -1,4 +1,4 @@
-#include "FakeProcessRunner.h"
+#include "DuReference.h"
 #include "FixtureTree.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
@@ -8,6 +8,7 @@
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
 #include "platform/FreedesktopTrash.h"
+#include "platform/ProcessRegistry.h"
 
 #include <QSet>
 #include <QTest>
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(FileName::encode(locked).constData(), 0) == 0);
         QVERIFY(FileSystemService::shared().listDirectory(locked, true).isEmpty());
         const FileEntry node = FileSystemService::shared().scanTree(locked, 0, 2);
-        QCOMPARE(node.size, 0);
+        QCOMPARE(node.size, DuReference::ownBlocks(locked)); // as `du` counts a folder it cannot read
         QVERIFY(!node.children);
     }
 
@@ -245,23 +246,23 @@ private Q_SLOTS:
     void scanKeepsThirtyLargestAndCountsAll()
     {
         FixtureTree tree;
-        qint64 sum = 0;
+        qint64 sum = DuReference::ownBlocks(tree.root());
+        qint64 largest = 0;
         // Listing order differs from size order, so the sort is what puts the largest first.
         for (int i = 1; i <= 45; ++i) {
-            const qint64 size = ((i * 17) % 45 + 1) * 10;
-            tree.file(QStringLiteral("f%1").arg(i), size);
+            const qint64 size
+                = DuReference::ownBlocks(tree.file(QStringLiteral("f%1").arg(i), ((i * 17) % 45 + 1) * 5000));
             sum += size;
+            largest = std::max(largest, size);
         }
-        tree.file(".hidden", 100000);
         const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 2);
         QVERIFY(node.isDirectory);
         QCOMPARE(node.size, sum);
         QVERIFY(node.children);
         QCOMPARE(node.children->size(), 30);
-        QCOMPARE(node.children->first().size, 450);
-        QCOMPARE(node.children->last().size, 160);
+        QCOMPARE(node.children->first().size, largest);
         for (qsizetype i = 1; i < node.children->size(); ++i)
-            QVERIFY(node.children->at(i - 1).size >= node.children->at(i).size);
+            QVERIFY(node.children->at(i - 1).size > node.children->at(i).size);
         for (const FileEntry &child : *node.children) {
             QVERIFY(!child.isDirectory);
             QVERIFY(!child.children);
@@ -270,8 +271,6 @@ private Q_SLOTS:
 
     void scanMeasuresFoldersAtTheDepthLimit()
     {
-        FakeProcessRunner runner;
-        runner.setHandler([](const FakeProcessRunner::Call &) { return FakeProcessRunner::output("5\t/x\n"); });
         FixtureTree tree;
         tree.file("top.bin", 100);
         tree.file("sub/deep/file", 99999);
@@ -280,42 +279,43 @@ private Q_SLOTS:
         const QString link = tree.link("link", tree.path("big"));
 
         const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 1, 42);
-        // Each child folder is one `du` (5 KiB here); files and the link count their own sizes.
-        const qint64 linkSize = FileName::encode(tree.path("big")).size();
-        QCOMPARE(node.size, 100 + 5120 + 5120 + linkSize);
+        // Each child folder is measured whole; files and the link count their own blocks.
         const FileEntry *sub = findChild(node, "sub");
         QVERIFY(sub);
         QVERIFY(sub->isDirectory);
-        QCOMPARE(sub->size, 5120);
+        QCOMPARE(sub->size, DuReference::size(tree.path("sub")));
         QVERIFY(!sub->children);
+        QCOMPARE(node.size, DuReference::size(tree.root()));
         const FileEntry *linkNode = findChild(node, "link");
         QVERIFY(linkNode);
         QVERIFY(!linkNode->isDirectory);
         QCOMPARE(linkNode->path, link);
-        QVERIFY(!findChild(node, ".hidden"));
-
-        const QList<FakeProcessRunner::Call> calls = runner.calls();
-        QCOMPARE(calls.size(), 2);
-        for (const FakeProcessRunner::Call &call : calls) {
-            QCOMPARE(call.program, "/usr/bin/du");
-            QCOMPARE(call.arguments.first(), "-sk");
-            QCOMPARE(call.tag.context, DiskService::probeContextName(DiskService::ProbeContext::Generic));
-            QCOMPARE(call.tag.job, quint64(42));
-        }
+        QVERIFY(linkNode->size < 16384);
+        // Hidden items are part of the disk: listed and counted like any other.
+        const FileEntry *hidden = findChild(node, ".hidden");
+        QVERIFY(hidden);
+        QCOMPARE(hidden->size, DuReference::size(tree.path(".hidden")));
     }
 
-    void scanAtDepthLimitZeroIsOneProbe()
+    void scanOfAStoppedJobMeasuresNothingAtTheLimit()
     {
-        FakeProcessRunner runner;
-        runner.setHandler([](const FakeProcessRunner::Call &) { return FakeProcessRunner::output("12\t/x\n"); });
+        FixtureTree tree;
+        tree.file("sub/deep/file", 99999);
+        const quint64 job = ProcessRegistry::newJobToken();
+        DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, job);
+        const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 1, job);
+        QCOMPARE(node.size, 0);
+        QVERIFY(!node.children);
+    }
+
+    void scanAtDepthLimitZeroIsOneMeasurement()
+    {
         FixtureTree tree;
         tree.file("a/b", 10);
         const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 0);
         QVERIFY(node.isDirectory);
-        QCOMPARE(node.size, 12288);
+        QCOMPARE(node.size, DuReference::size(tree.root()));
         QVERIFY(!node.children);
-        QCOMPARE(runner.calls().size(), 1);
-        QCOMPARE(runner.calls().first().arguments, QStringList({"-sk", tree.root()}));
     }
 
     void scanOfNoFolderIsAnEmptyNode_data()
@@ -330,7 +330,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, relative);
         QFETCH(bool, cancelled);
-        FakeProcessRunner runner;
         FixtureTree tree;
         tree.file("file", 500);
         tree.file("sub/file", 500);
@@ -339,7 +338,6 @@ private Q_SLOTS:
         QVERIFY(node.isDirectory);
         QCOMPARE(node.size, 0);
         QVERIFY(!node.children);
-        QVERIFY(runner.calls().isEmpty());
     }
 
     void scanKeepsUndecodableNames()
@@ -348,11 +346,11 @@ private Q_SLOTS:
         const QString name = FixtureTree::rawName("\xe9t\xe9");
         tree.file(name + "/inner", 300);
         const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 2);
-        QCOMPARE(node.size, 300);
+        QCOMPARE(node.size, DuReference::size(tree.root()));
         QVERIFY(node.children);
         QCOMPARE(node.children->size(), 1);
         QCOMPARE(FileName::encode(node.children->first().name), QByteArray("\xe9t\xe9"));
-        QCOMPARE(node.children->first().size, 300);
+        QCOMPARE(node.children->first().size, DuReference::size(tree.path(name)));
     }
 };
 

@@ -1,15 +1,11 @@
+#include "DuReference.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
-#include "foundation/DiskService.h"
 #include "foundation/FolderTreeScanner.h"
-#include "platform/FileName.h"
 
-#include <QMutex>
 #include <QTest>
 #include <QThread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -31,16 +27,24 @@ void compareTrees(const FileEntry &a, const FileEntry &b)
     }
 }
 
+// Every listed folder holds its own blocks and its children, when none was cut.
+void checkSums(const FileEntry &node)
+{
+    if (!node.children || node.children->size() >= FolderTreeScanner::MaxChildren)
+        return;
+    qint64 sum = DuReference::ownBlocks(node.path);
+    for (const FileEntry &child : *node.children) {
+        sum += child.size;
+        checkSums(child);
+    }
+    QCOMPARE(node.size, sum);
+}
+
 // Sizes by a hash of the path, with many ties; each probe takes a moment so several overlap.
 qint64 hashedSize(const QString &path)
 {
     QThread::usleep(200 + qHash(path) % 800);
     return qint64(qHash(path) % 5) * 4096;
-}
-
-bool hardLink(const QString &from, const QString &to)
-{
-    return ::link(FileName::encode(from).constData(), FileName::encode(to).constData()) == 0;
 }
 
 } // namespace
@@ -50,6 +54,57 @@ class FolderTreeScannerTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void totalIsWhatDuGives_data()
+    {
+        QTest::addColumn<int>("maxDepth");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("depth limit 0") << 0 << 2;
+        QTest::newRow("depth limit 1") << 1 << 4;
+        QTest::newRow("depth limit 2, one thread") << 2 << 1;
+        QTest::newRow("depth limit 2, helpers") << 2 << 4;
+        QTest::newRow("depth limit 3") << 3 << 4;
+    }
+    void totalIsWhatDuGives()
+    {
+        QFETCH(int, maxDepth);
+        QFETCH(int, threads);
+        FixtureTree tree;
+        // Hard links between folders at and above the depth limit, within one folder and to a file on top.
+        const QString top = tree.file("top.bin", 250000);
+        const QString shared = tree.file("a/x/shared", 300000);
+        QVERIFY(!tree.hardLink("a/shared-above", shared).isEmpty());
+        QVERIFY(!tree.hardLink("b/y/shared-beside", shared).isEmpty());
+        QVERIFY(!tree.hardLink("b/y/top-again", top).isEmpty());
+        QVERIFY(!tree.sparseFile("b/sparse", 80'000'000).isEmpty());
+        tree.file("big/data", 1'000'000);
+        QVERIFY(!tree.link("b/link-to-big", tree.path("big")).isEmpty());
+        tree.file(FixtureTree::rawName("c/caf\xe9/d\ne/data"), 40000);
+        for (int i = 0; i < 40; ++i)
+            tree.file(QStringLiteral("c/many/m%1/f").arg(i), 3000 * i);
+        tree.file(".cache/app/blob", 600000); // hidden names count like any other
+        tree.file("c/.local/share/data", 90000);
+
+        SizeWalk walk(nullptr, threads);
+        const FileEntry root = FolderTreeScanner(walk).scan(tree.root(), 0, maxDepth);
+        QCOMPARE(DuReference::kibibytes(root.size), DuReference::size(tree.root()));
+        QCOMPARE(root.children.has_value(), maxDepth > 0);
+        checkSums(root);
+    }
+
+    void linkedFolderIsASmallItemOfItsOwn()
+    {
+        FixtureTree tree;
+        tree.file("big/data", 2'000'000);
+        const QString link = tree.link("top/link", tree.path("big"));
+        SizeWalk walk;
+        const FileEntry root = FolderTreeScanner(walk).scan(tree.path("top"), 0, 2);
+        QCOMPARE(root.children->size(), 1);
+        const FileEntry &linked = root.children->first();
+        QCOMPARE(linked.path, link);
+        QVERIFY(!linked.isDirectory);
+        QVERIFY(linked.size < 16384);
+    }
+
     void probesAtOnceGiveTheSameTree()
     {
         FixtureTree tree;
@@ -59,102 +114,16 @@ private Q_SLOTS:
             tree.file(QStringLiteral("t%1/loose").arg(top), 4096);
         }
         for (int i = 0; i < 40; ++i)
-            tree.file(QStringLiteral("f%1").arg(i), (i % 4) * 4096); // ties with the probed folders
-        const std::atomic<bool> stop{false};
+            tree.file(QStringLiteral("f%1").arg(i),
+                      (i % 4) * 4096); // ties with the probed folders
 
-        FolderTreeScanner oneByOne(stop, hashedSize, {}, 1);
-        FolderTreeScanner several(stop, hashedSize, {}, 6);
-        const FileEntry expected = oneByOne.scan(tree.root(), 0, 2);
-        compareTrees(several.scan(tree.root(), 0, 2), expected);
+        SizeWalk first;
+        SizeWalk second;
+        const FileEntry expected = FolderTreeScanner(first, hashedSize, 1).scan(tree.root(), 0, 2);
+        compareTrees(FolderTreeScanner(second, hashedSize, 6).scan(tree.root(), 0, 2), expected);
         QCOMPARE(expected.children->size(), 30);
         for (qsizetype i = 1; i < expected.children->size(); ++i)
             QVERIFY(expected.children->at(i - 1).size >= expected.children->at(i).size);
-    }
-
-    void batchMeasuresExactlyAsOneDuPerFolder()
-    {
-        FixtureTree tree;
-        const QString shared = tree.file("a/linked-out/data", 300000);
-        tree.folder("a/linked-in");
-        QVERIFY(hardLink(shared, tree.path("a/linked-in/data")));
-        const QString twice = tree.file("a/linked-within/one", 200000);
-        QVERIFY(hardLink(twice, tree.path("a/linked-within/two")));
-        tree.file("a/plain/data", 100000);
-        tree.file("b/plain/data", 50000);
-        QVERIFY(hardLink(shared, tree.path("b/plain/also-linked"))); // in another parent
-        tree.folder("b/empty");
-        tree.file(FixtureTree::rawName("b/caf\xe9/data"), 70000);
-
-        DiskService &disk = DiskService::shared();
-        const QHash<QString, qint64> batch =
-            disk.duSubfolderSizes({tree.path("a"), tree.path("b")}, DiskService::ProbeContext::Generic);
-        // A link counted in another folder leaves that folder to a probe of its own.
-        QVERIFY(!batch.contains(tree.path("a/linked-in")) || !batch.contains(tree.path("a/linked-out")));
-        QVERIFY(batch.contains(tree.path("a/plain")));
-        QVERIFY(!batch.contains(tree.path("a/linked-within"))); // -l counts both links, du -sk one
-        QVERIFY(batch.contains(tree.path(FixtureTree::rawName("b/caf\xe9"))));
-        for (auto it = batch.cbegin(); it != batch.cend(); ++it)
-            QCOMPARE(it.value(), disk.duSize(it.key(), DiskService::ProbeContext::Generic));
-
-        const std::atomic<bool> stop{false};
-        auto probe = [&disk](const QString &path) { return disk.duSize(path, DiskService::ProbeContext::Generic); };
-        auto batchProbe = [&disk](const QStringList &parents) {
-            return disk.duSubfolderSizes(parents, DiskService::ProbeContext::Generic);
-        };
-        const FileEntry oneByOne = FolderTreeScanner(stop, probe, {}, 1).scan(tree.root(), 0, 2);
-        compareTrees(FolderTreeScanner(stop, probe, batchProbe, 1).scan(tree.root(), 0, 2), oneByOne);
-    }
-
-    void itemBatchMeasuresExactlyAsOneDuPerItem()
-    {
-        FixtureTree tree;
-        const QString first = tree.file("x/first/data", 300000);
-        tree.folder("x/second");
-        QVERIFY(hardLink(first, tree.path("x/second/data")));
-        const QString file = tree.file("y/-file 'q'", 9000);
-        tree.file("y/plain/data", 40000);
-        tree.folder("y/empty");
-        const QStringList items{tree.path("x/first"), tree.path("x/second"), file, tree.path("y/plain"),
-                                tree.path("y/empty"), tree.path("y/missing")};
-        DiskService &disk = DiskService::shared();
-        const QHash<QString, qint64> batch = disk.duItemSizes(items, DiskService::ProbeContext::Generic);
-        QVERIFY(batch.contains(file));
-        QVERIFY(batch.contains(tree.path("y/plain")));
-        QVERIFY(!batch.contains(tree.path("y/missing")));
-        // Of two items sharing a link, at most the one measured first is vouched for.
-        QVERIFY(!batch.contains(tree.path("x/first")) || !batch.contains(tree.path("x/second")));
-        for (auto it = batch.cbegin(); it != batch.cend(); ++it)
-            QCOMPARE(it.value(), disk.duSize(it.key(), DiskService::ProbeContext::Generic));
-    }
-
-    void foldersTheBatchLeavesOutAreProbed()
-    {
-        FixtureTree tree;
-        for (const char *folder : {"p/one", "p/two", "p/three", "q/four"})
-            tree.folder(QString::fromLatin1(folder));
-        QMutex mutex;
-        QStringList probed;
-        QList<QStringList> batches;
-        const std::atomic<bool> stop{false};
-        FolderTreeScanner scanner(
-            stop,
-            [&](const QString &path) {
-                QMutexLocker locker(&mutex);
-                probed.append(path);
-                return qint64(1000);
-            },
-            [&](const QStringList &parents) {
-                batches.append(parents);
-                return QHash<QString, qint64>{{tree.path("p/one"), 5000}, {tree.path("q/four"), 7000}};
-            },
-            2);
-        const FileEntry root = scanner.scan(tree.root(), 0, 2);
-        QCOMPARE(batches.size(), 1);
-        QCOMPARE(QSet<QString>(batches.first().cbegin(), batches.first().cend()),
-                 QSet<QString>({tree.path("p"), tree.path("q")}));
-        probed.sort();
-        QCOMPARE(probed, QStringList({tree.path("p/three"), tree.path("p/two")}));
-        QCOMPARE(root.size, 5000 + 1000 + 1000 + 7000);
     }
 
     void stopDuringProbesCountsTheRestAsZero()
@@ -162,19 +131,19 @@ private Q_SLOTS:
         FixtureTree tree;
         for (int i = 0; i < 6; ++i)
             tree.folder(QStringLiteral("top/s%1").arg(i));
-        std::atomic<bool> stop{false};
+        SizeWalk walk;
         int calls = 0;
         FolderTreeScanner scanner(
-            stop,
+            walk,
             [&](const QString &) {
                 ++calls;
-                stop = true;
-                return qint64(4096);
+                walk.stop();
+                return qint64(40960);
             },
-            {}, 1);
+            1);
         const FileEntry root = scanner.scan(tree.root(), 0, 2);
         QCOMPARE(calls, 1);
-        QCOMPARE(root.size, 4096);
+        QCOMPARE(root.size, 40960 + DuReference::ownBlocks(tree.root()) + DuReference::ownBlocks(tree.path("top")));
         QCOMPARE(root.children->first().children->size(), 6);
     }
 };

@@ -453,10 +453,10 @@ private Q_SLOTS:
         probe.setSize(tree.path(".hidden"), 99'000'000);
         const QList<LargeDirectory> rows = DiskService::shared().childSizes(tree.root());
         QCOMPARE(rows.size(), 10);
-        QCOMPARE(rows.first().name, "item25");
-        QCOMPARE(rows.last().name, "item16");
+        QCOMPARE(rows.first().name, ".hidden"); // hidden items fill disks too
+        QCOMPARE(rows.at(1).name, "item25");
+        QCOMPARE(rows.last().name, "item17");
         QVERIFY(!names(rows).contains("empty"));
-        QVERIFY(!probe.probedPaths().contains(tree.path(".hidden")));
         QVERIFY(DiskService::shared().childSizes(tree.path("missing")).isEmpty());
     }
 

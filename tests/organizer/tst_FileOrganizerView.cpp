@@ -1,6 +1,8 @@
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "OrganizerHome.h"
+#include "PageWindow.h"
+#include "RowRegions.h"
 #include "TestRegistry.h"
 
 #include "foundation/ElidedLabel.h"
@@ -20,6 +22,7 @@
 #include "organizer/OrganizerRuleCard.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QClipboard>
 #include <QGraphicsEffect>
 #include <QGuiApplication>
@@ -130,6 +133,16 @@ private Q_SLOTS:
                      qPrintable(button->metaObject()->className() + button->text()));
         for (OrganizerGroupCard *card : page.view->groupCards())
             QVERIFY(!card->fileList()->accessibleName().isEmpty());
+        // Every Tab stop is a named control; the scroll areas around them take no stop.
+        page.view->mainButton()->setFocus(Qt::TabFocusReason);
+        for (int stop = 0; stop < 60; ++stop) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            auto *button = qobject_cast<QAbstractButton *>(focus);
+            const QString name = focus->accessibleName().isEmpty() && button ? button->text() : focus->accessibleName();
+            QVERIFY2(!name.isEmpty(), focus->metaObject()->className());
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
         const QModelIndex first = page.group("Archives")->fileRows()->index(0);
         QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.zip, included"));
         QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -210,6 +223,22 @@ private Q_SLOTS:
         QCOMPARE(shown.count(u'\n'), 1);
         QVERIFY(shown.endsWith(u'\u2026'));
         QVERIFY(shown.size() < 30);
+
+        // The value takes the lines it needs: one for a short value, two for a long one.
+        const int line = QFontMetrics(font).lineSpacing();
+        OrganizerRule rule = OrganizerRule::defaultRules().constFirst();
+        rule.matchValue = QStringLiteral("jpg");
+        OrganizerRuleCard shortCard(rule);
+        shortCard.resize(300, shortCard.sizeHint().height());
+        shortCard.show();
+        QCOMPARE(shortCard.matchValueShown(), QStringLiteral("jpg"));
+        QCOMPARE(shortCard.matchValueLabel()->height(), line);
+        rule.matchValue = QString(200, u'x');
+        OrganizerRuleCard longCard(rule);
+        longCard.resize(300, longCard.sizeHint().height());
+        longCard.show();
+        QCOMPARE(longCard.matchValueShown().count(u'\n'), 1);
+        QTRY_COMPARE(longCard.matchValueLabel()->height(), 2 * line);
     }
 
     void fileIcons_data()
@@ -269,6 +298,11 @@ private Q_SLOTS:
         QCOMPARE(images->countText(), QStringLiteral("1 / 2"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
         QVERIFY(!page.model()->isIncluded(id));
+        // Clicks leave the current row to the keyboard.
+        QVERIFY(!list->currentIndex().isValid());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
         QTest::keyClick(list, Qt::Key_Space);
         QVERIFY(page.model()->isIncluded(id));
         QCOMPARE(images->fileRows()->fileAt(1).id, id);
@@ -289,6 +323,12 @@ private Q_SLOTS:
         const QRect row = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, OrganizerFileDelegate::revealRect(row).center());
         QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{file}});
+        QCOMPARE(RowRegions::toolTipAt(list, OrganizerFileDelegate::revealRect(row).center()),
+                 "Reveal in File Manager");
+        QCOMPARE(RowRegions::toolTipAt(list, row.center()), file);
+        QCOMPARE(RowRegions::regionNames(list, 0), QStringList{"Reveal in File Manager"});
+        RowRegions::press(list, 0, 0);
+        QCOMPARE(page.viewer.revealedPaths().size(), 2);
 
         std::unique_ptr<QMenu> menu(list->makeMenu(0));
         QStringList titles;
@@ -470,6 +510,30 @@ private Q_SLOTS:
         QCOMPARE(page.view->undoResult()->palette().color(QPalette::WindowText), QColor("#3fb950"));
     }
 
+    void ctrlZUndoesWhereverTheFocusIsInTheWindow()
+    {
+        OrganizerHome home;
+        home.download("a.png");
+        auto *view = new FileOrganizerView;
+        PageWindow window(view);
+        QVERIFY(window.activate());
+        QWidget *sidebar = window.sidebar();
+        view->model()->runPreview();
+        view->model()->setDryRun(false);
+        QSignalSpy finished(view->model(), &FileOrganizerModel::jobFinished);
+        QTest::mouseClick(view->mainButton(), Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
+
+        // The run's button was disabled, so the focus went on; here it rests outside the page.
+        sidebar->setFocus();
+        pressCtrlZ(sidebar);
+        QVERIFY(view->model()->isRunning());
+        QVERIFY(finished.wait(5000));
+        QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+        QVERIFY(view->undoButton()->isHidden());
+    }
+
     void leavingMidRun()
     {
         Page page;
@@ -494,6 +558,26 @@ private Q_SLOTS:
         QVERIFY(header->minimumSizeHint().width() <= 540);
         header->resize(540, header->height());
         QVERIFY(header->sortButton(1)->geometry().right() < 540);
+        // The controls give way so the summary and a run's result stay whole, in that order, left of them.
+        page.model()->setDryRun(false);
+        QSignalSpy finished(page.model(), &FileOrganizerModel::jobFinished);
+        page.model()->excludeGroup(page.model()->groupedPreview().constFirst().files);
+        page.model()->performMainAction();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!header->runResult()->isHidden());
+        QVERIFY(!header->summary()->isHidden());
+        QTRY_VERIFY(header->compactness() > 0);
+        QTRY_VERIFY(header->summary()->width()
+                    >= QFontMetrics(header->summary()->font()).horizontalAdvance(header->summary()->text()));
+        const QRect summary = header->summary()->geometry();
+        QVERIFY(summary.right() < header->runResult()->geometry().left());
+        QVERIFY(header->runResult()->geometry().right() < header->refreshButton()->geometry().left());
+        QVERIFY(header->sortButton(1)->geometry().right() < 540);
+        QVERIFY(header->sortCaption()->isHidden());
+        // Wide again: everything in full.
+        page.view->resize(1600, 700);
+        QTRY_COMPARE(header->compactness(), 0);
+        QVERIFY(!header->sortCaption()->isHidden());
     }
 };
 

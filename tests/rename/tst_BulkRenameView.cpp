@@ -1,6 +1,7 @@
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "FixtureTree.h"
+#include "PageWindow.h"
 #include "TestRegistry.h"
 
 #include "foundation/PillButton.h"
@@ -11,12 +12,14 @@
 #include "rename/BulkRenameView.h"
 #include "rename/RenameFolderButton.h"
 #include "rename/RenameNumberField.h"
+#include "rename/RenamePreviewDelegate.h"
 #include "rename/RenamePreviewList.h"
 #include "rename/RenamePreviewListModel.h"
 #include "rename/RenameRuleCard.h"
 #include "rename/RenameRunButton.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -41,10 +44,11 @@ QLineEdit *field(RenameRuleCard *card, const QString &placeholder)
     return nullptr;
 }
 
+// The item a person reads as text (a doubled "&" shows as one).
 QAction *menuItem(QMenu *menu, const QString &text)
 {
     for (QAction *action : menu->actions()) {
-        if (action->text() == text)
+        if (QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text)
             return action;
     }
     return nullptr;
@@ -126,6 +130,10 @@ private Q_SLOTS:
         QCOMPARE(view.cards().constFirst()->titleText(), QStringLiteral("1. Find & Replace"));
         view.addRuleButton()->click();
         QVERIFY(!menuItem(view.addRuleMenu(), "Find & Replace")->isEnabled());
+        // Shown and spoken with its "&", not as a shortcut letter.
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(view.addRuleMenu());
+        QCOMPARE(menu->child(0)->text(QAccessible::Name), QStringLiteral("Find & Replace"));
+        QCOMPARE(view.addRuleMenu()->actions().constFirst()->text(), QStringLiteral("Find && Replace"));
         QVERIFY(menuItem(view.addRuleMenu(), "Date Prefix")->isEnabled());
         view.addRuleMenu()->close();
         QVERIFY(!view.renameButton()->isEnabled());
@@ -170,6 +178,13 @@ private Q_SLOTS:
         BulkRenameView &view = pageWithFolder();
         QCOMPARE(view.folderButton()->shownName(), QStringLiteral("photos"));
         QCOMPARE(view.folderButton()->countText(), QStringLiteral("3 files"));
+        // Faint inside the button too.
+        QStringList countColors;
+        for (QLabel *label : view.folderButton()->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("3 files"))
+                countColors.append(label->palette().color(label->foregroundRole()).name());
+        }
+        QCOMPARE(countColors, QStringList{Theme::textFaint().name()});
         QCOMPARE(view.previewList()->model()->rowCount(), 3);
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(0 of 3 changed)"));
         QVERIFY(!view.renameButton()->isEnabled());
@@ -270,6 +285,32 @@ private Q_SLOTS:
         QVERIFY(!view.model()->isRenaming());
     }
 
+    void ctrlZUndoesWhereverTheFocusIsInTheWindow()
+    {
+        m_tree->file("photos/a", QByteArray("a"));
+        m_picker->setAnswer(m_tree->path("photos"));
+        auto *view = new BulkRenameView;
+        PageWindow window(view);
+        QVERIFY(window.activate());
+        QWidget *sidebar = window.sidebar();
+        view->folderButton()->click();
+        RenameRuleCard *card = view->cards().constFirst();
+        field(card, "Find...")->setText("a");
+        field(card, "Replace with...")->setText("b");
+        QVERIFY(view->model()->performRename());
+        QVERIFY(finished(*view));
+        if (QMessageBox *alert = view->resultAlert())
+            alert->button(QMessageBox::Ok)->click();
+        QVERIFY(window.activate());
+        QVERIFY(FixtureTree::exists(m_tree->path("photos/b")));
+
+        sidebar->setFocus();
+        QTest::keyClick(sidebar, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(view->model()->isRenaming());
+        QVERIFY(finished(*view));
+        QVERIFY(FixtureTree::exists(m_tree->path("photos/a")));
+    }
+
     void rulesAndTheirCards()
     {
         BulkRenameView &view = *m_view;
@@ -354,9 +395,16 @@ private Q_SLOTS:
         RenameRuleCard *second = view.cards().at(1);
         field(second, "Find...")->setText("IMG");
         QVERIFY(second->hasNoEffectLook());
+        QCOMPARE(second->warningText(), QStringLiteral("No effect — a previous rule already handled these matches"));
         QVERIFY(!view.cards().constFirst()->hasNoEffectLook());
         field(second, "Find...")->setText("Photo");
         QVERIFY(!second->hasNoEffectLook());
+        // Nothing to blame on an earlier rule: the warning says no name matches.
+        field(second, "Find...")->setText("zzz");
+        QCOMPARE(second->warningText(), QStringLiteral("No effect — no file name matches this rule"));
+        typeFind("zzz", "Photo");
+        QVERIFY(view.cards().constFirst()->hasNoEffectLook());
+        QCOMPARE(view.cards().constFirst()->warningText(), QStringLiteral("No effect — no file name matches this rule"));
     }
 
     void previewRowsAndTheirActions()
@@ -393,6 +441,16 @@ private Q_SLOTS:
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(0 of 3 changed)"));
         view.selectAllButton()->click();
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(2 of 3 changed)"));
+
+        // A click acts on the check box alone and leaves the current row and the selection to the keyboard.
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(2 of 3 changed)"));
+        QCOMPARE(list->currentIndex().row(), 2);
+        QVERIFY(!list->selectionModel()->isSelected(list->model()->index(1, 0)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RenamePreviewDelegate::checkBoxRect(second).center());
+        QCOMPARE(view.countLabel()->text(), QStringLiteral("(1 of 3 changed)"));
+        QCOMPARE(list->currentIndex().row(), 2);
 
         QGuiApplication::clipboard()->setText("held before");
         list->openRowMenu(1, QPoint());

@@ -81,6 +81,46 @@ private Q_SLOTS:
             expected.insert(rules.at(position).id);
         QCOMPARE(preview.noEffectRuleIDs, expected);
     }
+
+    void noEffectCause_data()
+    {
+        QTest::addColumn<QList<RenameRule>>("rules");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("noEffect");
+        QTest::addColumn<QList<int>>("handledEarlier");
+
+        QTest::newRow("a first rule matching nothing")
+                << QList<RenameRule>{findReplace("zzz", "q")} << QStringList{"IMG_1.jpg"} << QList<int>{0}
+                << QList<int>{};
+        QTest::newRow("an earlier rule took the matches")
+                << QList<RenameRule>{findReplace("IMG", "Photo"), findReplace("IMG", "Image"), findReplace("zzz", "q")}
+                << QStringList{"IMG_1.jpg", "notes.txt"} << QList<int>{1, 2} << QList<int>{1};
+        QTest::newRow("numbers already in place after a rule")
+                << QList<RenameRule>{findReplace("zzz", "y"), sequential(1, 3, true)}
+                << QStringList{"file_001.txt", "file_002.txt"} << QList<int>{0, 1} << QList<int>{};
+        QTest::newRow("empty listing") << QList<RenameRule>{findReplace("a", "b"), findReplace("a", "c")}
+                                       << QStringList{} << QList<int>{0, 1} << QList<int>{};
+    }
+    void noEffectCause()
+    {
+        QFETCH(QList<RenameRule>, rules);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, noEffect);
+        QFETCH(QList<int>, handledEarlier);
+
+        QStringList composed;
+        for (const QString &name : names)
+            composed << RenameText::nfc(name);
+        const RenamePreview preview = RenamePreview::compute(rules, names, composed, {}, QStringLiteral("2026-04-16"));
+        const auto ids = [&rules](const QList<int> &positions) {
+            QSet<QUuid> set;
+            for (int position : positions)
+                set.insert(rules.at(position).id);
+            return set;
+        };
+        QCOMPARE(preview.noEffectRuleIDs, ids(noEffect));
+        QCOMPARE(preview.handledEarlierRuleIDs, ids(handledEarlier));
+    }
 };
 
 QUILLMERE_TEST(RenamePreviewTest)

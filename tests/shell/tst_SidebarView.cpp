@@ -116,8 +116,13 @@ private Q_SLOTS:
         QVERIFY(sidebar.button(SidebarItem::Duplicates)->badgeText().isEmpty());
         sidebar.setDuplicateCopyCount(1247);
         QCOMPARE(sidebar.button(SidebarItem::Duplicates)->badgeText(), QStringLiteral("1,247"));
+        // A screen reader hears the count with the row's title.
+        QCOMPARE(sidebar.button(SidebarItem::Duplicates)->accessibleName(), QStringLiteral("Duplicates, 1,247 copies"));
+        sidebar.setDuplicateCopyCount(1);
+        QCOMPARE(sidebar.button(SidebarItem::Duplicates)->accessibleName(), QStringLiteral("Duplicates, 1 copy"));
         sidebar.setDuplicateCopyCount(0);
         QVERIFY(sidebar.button(SidebarItem::Duplicates)->badgeText().isEmpty());
+        QCOMPARE(sidebar.button(SidebarItem::Duplicates)->accessibleName(), QStringLiteral("Duplicates"));
         QVERIFY(sidebar.button(SidebarItem::Search)->badgeText().isEmpty());
     }
 

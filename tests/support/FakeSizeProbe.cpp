@@ -19,6 +19,12 @@ void FakeSizeProbe::setSize(const QString &path, qint64 size)
     m_sizes.insert(path, size);
 }
 
+void FakeSizeProbe::setHandler(Handler handler)
+{
+    QMutexLocker locker(&m_mutex);
+    m_handler = std::move(handler);
+}
+
 void FakeSizeProbe::setBlocking(const QString &path, bool blocking)
 {
     QMutexLocker locker(&m_mutex);
@@ -42,6 +48,11 @@ QStringList FakeSizeProbe::probedPaths() const
     return paths;
 }
 
+int FakeSizeProbe::probesOf(const QString &path) const
+{
+    return int(probedPaths().count(path));
+}
+
 void FakeSizeProbe::clearCalls()
 {
     QMutexLocker locker(&m_mutex);
@@ -52,12 +63,16 @@ qint64 FakeSizeProbe::probe(const QString &path, DiskService::ProbeContext conte
 {
     qint64 size = 0;
     bool blocking = false;
+    Handler handler;
     {
         QMutexLocker locker(&m_mutex);
         m_calls.append({path, context, job});
         size = m_sizes.value(path, 0);
         blocking = m_blocking.contains(path);
+        handler = m_handler;
     }
+    if (handler)
+        return handler(path);
     if (!blocking)
         return size;
     const ProcessResult result = m_runner.run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")},

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString FixtureTree::path(const QString &relative) const
 {
@@ -40,6 +41,27 @@ QString FixtureTree::link(const QString &relative, const QString &target)
     if (!makeParents(relative) || !RawFiles::makeLink(FileName::encode(target), FileName::encode(full)))
         return {};
     return full;
+}
+
+QString FixtureTree::hardLink(const QString &relative, const QString &target)
+{
+    const QString full = path(relative);
+    if (!makeParents(relative) || ::link(FileName::encode(target).constData(), FileName::encode(full).constData()) != 0)
+        return {};
+    return full;
+}
+
+QString FixtureTree::sparseFile(const QString &relative, qint64 size)
+{
+    const QString full = path(relative);
+    if (!makeParents(relative))
+        return {};
+    const int fd = ::open(FileName::encode(full).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return {};
+    const bool written = ::ftruncate(fd, off_t(size)) == 0 && ::pwrite(fd, "x", 1, off_t(size / 2)) == 1;
+    ::close(fd);
+    return written ? full : QString();
 }
 
 QString FixtureTree::fifo(const QString &relative)

@@ -25,6 +25,10 @@ public:
     QString file(const QString &relative, const QByteArray &content);
     QString folder(const QString &relative);
     QString link(const QString &relative, const QString &target);
+    // A second name for the existing file at target (a full path).
+    QString hardLink(const QString &relative, const QString &target);
+    // size bytes long, of which only one byte in the middle is written: it takes almost no blocks.
+    QString sparseFile(const QString &relative, qint64 size);
     QString fifo(const QString &relative);
 
     // A name holding exactly these bytes, for names that are not UTF-8.

@@ -1,5 +1,6 @@
 // Developer tool: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]
 //                                      [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]
+//                                      [--click NAME]...
 // Builds the program's main window and shows KEY: a page key ("dashboard", "cleanup", ...) saves the
 // main window; a sheet key ("settings", "shortcuts", "history", "onboarding") or "about" opens that
 // sheet or window and saves it alone. The run uses a temporary settings file, so the user's own
@@ -8,7 +9,9 @@
 // the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
 // Bulk Rename: --folder also chooses that folder, as its folder button would; --find and --replace fill
 // its first rule. App Manager: --tab ghosts opens it on the Ghost Files tab (as the Dashboard asks) and
-// scans for ghosts; the shot waits for its scans to end, up to 20 s past --wait-ms.
+// scans for ghosts; the shot waits for its scans to end, up to 20 s past --wait-ms. --click NAME presses
+// the shown control named NAME (accessible name, text or object name) once the wait is over, each in
+// the order given with the wait again after it, to reach a state (a chosen filter, a finished run).
 
 #include "apps/AppService.h"
 #include "foundation/PageCommands.h"
@@ -22,12 +25,14 @@
 #include "shell/MainWindow.h"
 #include "shell/QuillmereApp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextStream>
 #include <QTimer>
 
@@ -42,7 +47,7 @@ int usage(const QString &message)
         err << "quillmere-screenshot: " << message << '\n';
     err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
            "                            [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]\n"
-           "                            [--tab ghosts]\n"
+           "                            [--tab ghosts] [--click NAME]...\n"
            "  KEY: a page key, or settings, shortcuts, history, onboarding, about\n";
     return 2;
 }
@@ -77,6 +82,47 @@ bool takeOption(QStringList &args, const QString &name, QString *value)
 bool takeFlag(QStringList &args, const QString &name)
 {
     return args.removeAll(name) > 0;
+}
+
+// The shown control of root that a person would call name; a button before any other widget.
+QWidget *controlNamed(QWidget *root, const QString &name)
+{
+    QWidget *found = nullptr;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root) || !widget->isEnabled())
+            continue;
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (widget->accessibleName() != name && widget->objectName() != name && !(button && button->text() == name))
+            continue;
+        if (button)
+            return button;
+        if (!found)
+            found = widget;
+    }
+    return found;
+}
+
+void press(QWidget *control)
+{
+    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        button->click();
+        return;
+    }
+    const QPointF centre = QRectF(control->rect()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, centre, control->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(control, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, centre, control->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(control, &up);
+}
+
+void processEventsFor(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // Answers every folder request of the page with one folder.
@@ -143,6 +189,12 @@ int main(int argc, char **argv)
     QString tab;
     if (!takeOption(args, QStringLiteral("--tab"), &tab) || (!tab.isEmpty() && tab != QLatin1String("ghosts")))
         return usage(QStringLiteral("--tab takes ghosts"));
+    QStringList clicks;
+    for (QString name; args.contains(QStringLiteral("--click"));) {
+        if (!takeOption(args, QStringLiteral("--click"), &name) || name.isEmpty())
+            return usage(QStringLiteral("--click needs the name of a control"));
+        clicks.append(name);
+    }
     const bool rescan = takeFlag(args, QStringLiteral("--rescan"));
     const bool selectFirst = takeFlag(args, QStringLiteral("--select-first"));
     QList<QPair<QString, QString>> settings;
@@ -229,6 +281,15 @@ int main(int argc, char **argv)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         if (page && selectFirst && appManager)
             page->selectFirst();
+        for (const QString &name : std::as_const(clicks)) {
+            processEventsFor(waitMs);
+            QWidget *control = controlNamed(target, name);
+            if (!control) {
+                QTextStream(stderr) << "quillmere-screenshot: no control named \"" << name << "\" is shown\n";
+                return 1;
+            }
+            press(control);
+        }
         QTimer::singleShot(waitMs, &app, [&] {
             const QPixmap shot = target->grab();
             if (shot.isNull() || !shot.save(file, "PNG")) {

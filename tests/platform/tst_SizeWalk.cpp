@@ -1,0 +1,269 @@
+#include "DuReference.h"
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+
+#include "platform/FileName.h"
+#include "platform/ProcessRegistry.h"
+#include "platform/SizeWalk.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+QByteArray bytes(const QString &path)
+{
+    return FileName::encode(path);
+}
+
+QList<qint64> duKibibytes(const QStringList &paths)
+{
+    return DuReference::sizes(paths);
+}
+
+qint64 duOf(const QString &path)
+{
+    return DuReference::size(path);
+}
+
+bool setModified(const QString &path, const QDateTime &when)
+{
+    struct utimbuf times {
+    };
+    times.actime = time_t(when.toSecsSinceEpoch());
+    times.modtime = time_t(when.toSecsSinceEpoch());
+    return ::utime(bytes(path).constData(), &times) == 0;
+}
+
+// Hard links inside and across folders, a sparse file, links to a big folder and to nothing, a FIFO, names that are not
+// UTF-8, hold a line break or start with "-", an empty folder, 60 small folders.
+void buildMixedTree(FixtureTree &tree)
+{
+    const QString shared = tree.file("mix/a/shared", 300000);
+    QVERIFY(!tree.hardLink("mix/a/shared-again", shared).isEmpty());
+    QVERIFY(!tree.hardLink("mix/b/x", shared).isEmpty());
+    QVERIFY(!tree.sparseFile("mix/b/sparse", 50'000'000).isEmpty());
+    tree.file("big/data", 2'000'000);
+    QVERIFY(!tree.link("mix/link-to-big", tree.path("big")).isEmpty());
+    QVERIFY(!tree.link("mix/dangling", tree.path("nowhere")).isEmpty());
+    QVERIFY(!tree.fifo("mix/pipe").isEmpty());
+    tree.file(FixtureTree::rawName("mix/caf\xe9/data"), 70000);
+    tree.file("mix/line\nbreak/data", 9000);
+    tree.file("mix/-dash", 5000);
+    tree.folder("mix/empty");
+    for (int i = 0; i < 60; ++i)
+        tree.file(QStringLiteral("mix/many/m%1/f").arg(i), 100 * i);
+}
+
+} // namespace
+
+class SizeWalkTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void measuresAsDu_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("mixed tree, one thread") << "mix" << 1;
+        QTest::newRow("mixed tree, helpers") << "mix" << 4;
+        QTest::newRow("folder not UTF-8") << FixtureTree::rawName("mix/caf\xe9") << 4;
+        QTest::newRow("name with a line break") << "mix/line\nbreak" << 2;
+        QTest::newRow("plain file") << "mix/-dash" << 2;
+        QTest::newRow("sparse file") << "mix/b/sparse" << 2;
+        QTest::newRow("link to a folder") << "mix/link-to-big" << 2;
+        QTest::newRow("empty folder") << "mix/empty" << 2;
+    }
+    void measuresAsDu()
+    {
+        QFETCH(QString, relative);
+        QFETCH(int, threads);
+        FixtureTree tree;
+        buildMixedTree(tree);
+        if (QTest::currentTestFailed())
+            return;
+        SizeWalk walk(nullptr, threads);
+        const SizeWalk::Totals totals = walk.measure(bytes(tree.path(relative)));
+        QVERIFY(totals.exists);
+        QCOMPARE(totals.kibibyteBytes(), duOf(tree.path(relative)));
+    }
+
+    void countsEveryKindOnce()
+    {
+        FixtureTree tree;
+        buildMixedTree(tree);
+        if (QTest::currentTestFailed())
+            return;
+        const SizeWalk::Totals totals = SizeWalk(nullptr, 3).measure(bytes(tree.path("mix")));
+        QVERIFY(totals.isFolder);
+        // shared, shared-again, x, sparse, caf\xe9/data, line\nbreak/data, -dash and the 60 in many.
+        QCOMPARE(totals.files, 67);
+        // a, b, caf\xe9, line\nbreak, empty, many and the 60 below it.
+        QCOMPARE(totals.folders, 66);
+        QCOMPARE(totals.others, 3); // the two links and the FIFO
+        QCOMPARE(totals.unreadable, 0);
+        QVERIFY(!totals.isEmptyFolder());
+
+        const SizeWalk::Totals empty = SizeWalk().measure(bytes(tree.path("mix/empty")));
+        QVERIFY(empty.isEmptyFolder());
+        QVERIFY(empty.bytes > 0); // a folder's own blocks count, as du counts them
+
+        const SizeWalk::Totals missing = SizeWalk().measure(bytes(tree.path("missing")));
+        QVERIFY(!missing.exists);
+        QCOMPARE(missing.bytes, 0);
+    }
+
+    void deepTreeAsDu()
+    {
+        // Deeper than one thread keeps folders open: the rest goes through the queue.
+        FixtureTree tree;
+        QString relative = QStringLiteral("deep");
+        for (int level = 0; level < 130; ++level) {
+            relative += QStringLiteral("/d");
+            if (level % 10 == 0)
+                tree.file(relative + QStringLiteral("/f"), 1000 * level);
+        }
+        tree.folder(relative);
+        for (int threads : {1, 4}) {
+            const SizeWalk::Totals totals = SizeWalk(nullptr, threads).measure(bytes(tree.path("deep")));
+            QCOMPARE(totals.kibibyteBytes(), duOf(tree.path("deep")));
+            QCOMPARE(totals.folders, 130);
+            QCOMPARE(totals.files, 13);
+        }
+    }
+
+    void linkScopeDecidesWhereASharedInodeCounts()
+    {
+        FixtureTree tree;
+        const QString first = tree.file("one/data", 400000);
+        QVERIFY(!tree.hardLink("two/data", first).isEmpty());
+        const std::vector<SizeWalk::Item> items{{bytes(tree.path("one")), {}}, {bytes(tree.path("two")), {}}};
+
+        // As one `du -sk one two`: the inode counts in the first item only.
+        const std::vector<SizeWalk::Totals> shared = SizeWalk(nullptr, 2).measure(items, SizeWalk::LinkScope::Shared);
+        const QList<qint64> together = duKibibytes({tree.path("one"), tree.path("two")});
+        QCOMPARE(together.size(), 2);
+        QCOMPARE(shared.at(0).kibibyteBytes(), together.at(0));
+        QCOMPARE(shared.at(1).kibibyteBytes(), together.at(1));
+
+        // As one `du -sk` per item.
+        const std::vector<SizeWalk::Totals> each = SizeWalk(nullptr, 2).measure(items, SizeWalk::LinkScope::PerItem);
+        QCOMPARE(each.at(0).kibibyteBytes(), duOf(tree.path("one")));
+        QCOMPARE(each.at(1).kibibyteBytes(), duOf(tree.path("two")));
+        QVERIFY(each.at(1).bytes > together.at(1));
+
+        // An item the caller counted itself takes its share of the walk's links.
+        SizeWalk walk;
+        const FileStatus status = FileStatus::of(tree.path("one/data"));
+        QVERIFY(walk.count(status) >= 400000);
+        QCOMPARE(walk.count(status), 0);
+        QCOMPARE(walk.measure(items, SizeWalk::LinkScope::Shared).at(1).kibibyteBytes(), together.at(1));
+    }
+
+    void onlyOldFilesCountWhenAskedTo()
+    {
+        FixtureTree tree;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString old = tree.file("downloads/old.iso", 200000);
+        const QString deepOld = tree.file("downloads/a/b/c/d/old.zip", 100000);
+        tree.file("downloads/new.txt", 300000);
+        QVERIFY(setModified(old, now.addDays(-40)));
+        QVERIFY(setModified(deepOld, now.addDays(-31)));
+        const qint64 cutoff = now.addDays(-30).toMSecsSinceEpoch();
+
+        const SizeWalk::Totals totals
+            = SizeWalk().measure({{bytes(tree.path("downloads")), cutoff}}, SizeWalk::LinkScope::Shared).front();
+        QCOMPARE(totals.files, 2);
+        QCOMPARE(totals.bytes, FileStatus::of(old).allocated + FileStatus::of(deepOld).allocated);
+    }
+
+    void unreadableFoldersCountAsFarAsSeen()
+    {
+        FixtureTree tree;
+        tree.file("locked/inside/data", 100000);
+        tree.file("open/data", 50000);
+        const QByteArray locked = bytes(tree.path("locked/inside"));
+        QCOMPARE(::chmod(locked.constData(), 0), 0);
+        const SizeWalk::Totals totals = SizeWalk().measure(bytes(tree.root()));
+        const qint64 du = duOf(tree.root());
+        ::chmod(locked.constData(), 0755);
+        QCOMPARE(totals.kibibyteBytes(), du);
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bite for root");
+        QCOMPARE(totals.unreadable, 1);
+        QCOMPARE(totals.files, 1);
+    }
+
+    void crossesMountsAsDu()
+    {
+        FixtureTree tree;
+        tree.file("outer/data", 10000);
+        const QString mountPoint = tree.folder("outer/mounted");
+        if (::mount("quillmere-test", bytes(mountPoint).constData(), "tmpfs", 0, "size=4m") != 0)
+            QSKIP("cannot mount a tmpfs here");
+        tree.file("outer/mounted/inner", 300000);
+        const SizeWalk::Totals totals = SizeWalk().measure(bytes(tree.path("outer")));
+        const qint64 du = duOf(tree.path("outer"));
+        QCOMPARE(::umount(bytes(mountPoint).constData()), 0);
+        QCOMPARE(totals.kibibyteBytes(), du);
+        QCOMPARE(totals.files, 2);
+    }
+
+    void stoppedWalkEndsWithoutWalking()
+    {
+        FixtureTree tree;
+        for (int i = 0; i < 40; ++i)
+            tree.file(QStringLiteral("t/s%1/f").arg(i), 10000);
+        const std::atomic<bool> stop{true};
+        SizeWalk walk(&stop, 4);
+        QVERIFY(walk.isStopped());
+        const SizeWalk::Totals totals = walk.measure(bytes(tree.path("t")));
+        QVERIFY(totals.exists);
+        QCOMPARE(totals.files, 0);
+        QCOMPARE(totals.folders, 0);
+
+        SizeWalk own;
+        own.stop();
+        QCOMPARE(own.measure(bytes(tree.path("t"))).files, 0);
+    }
+
+    void registryStopsWalksOfItsContextAndJob()
+    {
+        ProcessRegistry &registry = ProcessRegistry::instance();
+        const quint64 stopped = ProcessRegistry::newJobToken();
+        const quint64 other = ProcessRegistry::newJobToken();
+        std::atomic<bool> first{false};
+        std::atomic<bool> second{false};
+        std::atomic<bool> elsewhere{false};
+        QVERIFY(registry.registerStop(&first, "test.walk", stopped));
+        QVERIFY(registry.registerStop(&second, "test.walk", other));
+        QVERIFY(registry.registerStop(&elsewhere, "test.other", 0));
+
+        QCOMPARE(registry.terminate("test.walk", stopped), 1);
+        QVERIFY(first.load());
+        QVERIFY(!second.load());
+        QVERIFY(!elsewhere.load());
+        QCOMPARE(registry.runningCount("test.walk"), 0); // walks are not processes
+
+        // A stopped job's later walks are stopped before they start.
+        std::atomic<bool> late{false};
+        QVERIFY(!registry.registerStop(&late, "test.walk", stopped));
+        QVERIFY(late.load());
+
+        QCOMPARE(registry.terminate("test.walk"), 2); // the one stopped before is still listed
+        QVERIFY(second.load());
+        for (std::atomic<bool> *flag : {&first, &second, &elsewhere})
+            registry.unregisterStop(flag);
+        QCOMPARE(registry.terminate("test.other"), 0);
+        QVERIFY(!elsewhere.load());
+    }
+};
+
+QUILLMERE_TEST(SizeWalkTest)
+#include "tst_SizeWalk.moc"
