@@ -1,10 +1,12 @@
 // Times a Smart Cleanup run that moves a whole category of N small files to the Trash (each item
-// re-checked, measured and moved one by one), then `gio trash` on the same files recreated, with the
-// same HOME and XDG_DATA_HOME, in one invocation. A line before the last gives the Trash layer alone.
+// re-checked, measured and moved one by one). Then R rounds of the Trash layer alone (N fresh files
+// moved one by one through FileSystemService::moveToTrash) against `gio trash` on another N fresh
+// files in one invocation, with the same HOME and XDG_DATA_HOME: one line per round, with CPU times,
+// which a loaded machine disturbs less than wall-clock times, and a line of their medians.
 //
-//   quillmere-bench-cleanrun [--files N]     (default 10000)
+//   quillmere-bench-cleanrun [--files N] [--rounds R]     (default 10000 files, 3 rounds)
 //
-// Last line: "moved=N failed=F seconds=S gio_seconds=G ratio=R".
+// Last line: "moved=N failed=F seconds=S gio_seconds=G ratio=R": the run against gio's median round.
 
 #include "cleanup/CleaningRun.h"
 #include "cleanup/CleanupCategoryScan.h"
@@ -19,18 +21,23 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+
+#include <vector>
 
 namespace {
 
-QStringList makeFiles(const QString &folder, int count)
+// Each phase makes names of its own, so no phase meets names an earlier one left in the Trash.
+QStringList makeFiles(const QString &folder, int count, const QString &prefix)
 {
     QDir().mkpath(folder);
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/pkg%1.tgz").arg(i, 6, 10, QChar(u'0'));
+        const QString path = folder + QStringLiteral("/%1%2.tgz").arg(prefix).arg(i, 6, 10, QChar(u'0'));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
@@ -40,21 +47,39 @@ QStringList makeFiles(const QString &folder, int count)
     return paths;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double cpuSeconds(int who)
+{
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     int count = 10000;
+    int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
             count = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
         } else {
-            std::fputs("usage: quillmere-bench-cleanrun [--files N]\n", stderr);
+            std::fputs("usage: quillmere-bench-cleanrun [--files N] [--rounds R]\n", stderr);
             return 2;
         }
     }
     QTemporaryDir home;
-    if (!home.isValid() || count < 1)
+    if (!home.isValid() || count < 1 || rounds < 1)
         return 1;
     ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")).constData(), 1);
@@ -62,7 +87,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
 
     const QString cache = home.filePath(".cache/yarn");
-    if (makeFiles(cache, count).size() != count)
+    if (makeFiles(cache, count, QStringLiteral("run")).size() != count)
         return 1;
     CleanupCategory category;
     category.id = QStringLiteral("npm-cache");
@@ -81,25 +106,47 @@ int main(int argc, char **argv)
     const CleaningRun::Result result = CleaningRun::run(snapshot);
     const double seconds = timer.nsecsElapsed() / 1e9;
 
-    // The Trash layer alone over the same files, for comparison: what the run adds is its checks.
-    const QStringList plain = makeFiles(cache, count);
-    timer.start();
-    for (const QString &path : plain)
-        FileSystemService::shared().moveToTrash(path);
-    const double layerSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("trash_layer_seconds=%.3f\n", layerSeconds);
+    // The Trash layer alone, then gio, each over fresh files, in alternating rounds: on a shared machine
+    // the load swings within seconds, and the median of the rounds stands for it better than one pair.
+    std::vector<double> layerTimes;
+    std::vector<double> gioTimes;
+    std::vector<double> cpuRatios;
+    for (int round = 1; round <= rounds; ++round) {
+        const QStringList plain = makeFiles(cache, count, QStringLiteral("layer%1-").arg(round));
+        const double layerCpuBefore = cpuSeconds(RUSAGE_SELF);
+        timer.start();
+        for (const QString &path : plain)
+            FileSystemService::shared().moveToTrash(path);
+        const double layerSeconds = timer.nsecsElapsed() / 1e9;
+        const double layerCpu = cpuSeconds(RUSAGE_SELF) - layerCpuBefore;
 
-    const QStringList again = makeFiles(cache, count);
-    QProcess gio;
-    gio.setStandardOutputFile(QProcess::nullDevice());
-    timer.start();
-    gio.start(QStringLiteral("/usr/bin/gio"), QStringList{QStringLiteral("trash"), QStringLiteral("--")} + again);
-    gio.waitForFinished(-1);
-    const double gioSeconds = timer.nsecsElapsed() / 1e9;
-    const qsizetype left = QDir(cache).entryList(QDir::Files).size();
-    if (gio.exitCode() != 0 || left != 0)
-        std::fprintf(stderr, "gio trash: exit %d, %lld files left\n", gio.exitCode(), static_cast<long long>(left));
+        const QStringList again = makeFiles(cache, count, QStringLiteral("gio%1-").arg(round));
+        QProcess gio;
+        gio.setStandardOutputFile(QProcess::nullDevice());
+        const double gioCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+        timer.start();
+        gio.start(QStringLiteral("/usr/bin/gio"), QStringList{QStringLiteral("trash"), QStringLiteral("--")} + again);
+        gio.waitForFinished(-1);
+        const double gioSeconds = timer.nsecsElapsed() / 1e9;
+        const double gioCpu = cpuSeconds(RUSAGE_CHILDREN) - gioCpuBefore;
+        const qsizetype left = QDir(cache).entryList(QDir::Files).size();
+        if (gio.exitCode() != 0 || left != 0)
+            std::fprintf(stderr, "gio trash: exit %d, %lld files left\n", gio.exitCode(), static_cast<long long>(left));
 
+        // CPU time (user and system) as well: on a loaded machine it varies far less than the wall clock.
+        std::printf("round=%d trash_layer_seconds=%.3f gio_seconds=%.3f layer_ratio=%.2f layer_cpu=%.3f gio_cpu=%.3f "
+                    "cpu_ratio=%.2f\n",
+                    round, layerSeconds, gioSeconds, layerSeconds / gioSeconds, layerCpu, gioCpu, layerCpu / gioCpu);
+        layerTimes.push_back(layerSeconds);
+        gioTimes.push_back(gioSeconds);
+        cpuRatios.push_back(layerCpu / gioCpu);
+    }
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < layerTimes.size(); ++i)
+        ratios.push_back(layerTimes[i] / gioTimes[i]);
+    const double gioSeconds = median(gioTimes);
+    std::printf("median: trash_layer_seconds=%.3f gio_seconds=%.3f layer_ratio=%.2f cpu_ratio=%.2f\n",
+                median(layerTimes), gioSeconds, median(ratios), median(cpuRatios));
     std::printf("moved=%d failed=%d seconds=%.3f gio_seconds=%.3f ratio=%.2f\n", result.removedCount,
                 result.failedCount, seconds, gioSeconds, seconds / gioSeconds);
     return 0;

@@ -184,17 +184,23 @@ QWidget *DuplicateFinderView::buildBulkBar()
     auto *row = new QHBoxLayout(m_bulkBar);
     row->setContentsMargins(16, 6, 16, 6);
     row->setSpacing(8);
+    // Plain functions, not member-function pointers: GCC's UBSan vptr check on a call through a member
+    // pointer reads a register it never set, and the sanitizer build stops on that false alarm.
     struct Command {
         QString title;
         QString symbol;
         QColor color;
-        void (DuplicateService::*action)();
+        void (*action)(DuplicateService &);
     };
     const Command commands[] = {
-        {QStringLiteral("Select All Duplicates"), QStringLiteral("checkmark.circle.fill"), Theme::red(), &DuplicateService::selectAllDuplicates},
-        {QStringLiteral("Select None"), QStringLiteral("circle"), Theme::textMuted(), &DuplicateService::selectNone},
-        {QStringLiteral("Keep Newest"), QStringLiteral("clock.arrow.circlepath"), Theme::blue(), &DuplicateService::keepNewestInAllGroups},
-        {QStringLiteral("Keep Oldest"), QStringLiteral("clock.fill"), Theme::orange(), &DuplicateService::keepOldestInAllGroups},
+        {QStringLiteral("Select All Duplicates"), QStringLiteral("checkmark.circle.fill"), Theme::red(),
+         [](DuplicateService &service) { service.selectAllDuplicates(); }},
+        {QStringLiteral("Select None"), QStringLiteral("circle"), Theme::textMuted(),
+         [](DuplicateService &service) { service.selectNone(); }},
+        {QStringLiteral("Keep Newest"), QStringLiteral("clock.arrow.circlepath"), Theme::blue(),
+         [](DuplicateService &service) { service.keepNewestInAllGroups(); }},
+        {QStringLiteral("Keep Oldest"), QStringLiteral("clock.fill"), Theme::orange(),
+         [](DuplicateService &service) { service.keepOldestInAllGroups(); }},
     };
     for (const Command &command : commands) {
         if (m_bulkButtons.size() == 2) {
@@ -212,7 +218,7 @@ QWidget *DuplicateFinderView::buildBulkBar()
         button->setCornerRadius(6);
         button->setAccessibleName(command.title);
         button->setFocusPolicy(Qt::StrongFocus);
-        connect(button, &QAbstractButton::clicked, this, [this, action = command.action] { (m_service.*action)(); });
+        connect(button, &QAbstractButton::clicked, this, [this, action = command.action] { action(m_service); });
         row->addWidget(button);
         m_bulkButtons.append(button);
     }

@@ -118,12 +118,11 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
 std::optional<FileError> FileSystemService::moveToTrash(const QString &path) const
 {
     const TrashOutcome outcome = Trash::instance().moveToTrash(path);
-    if (isGone(path))
+    // A move that succeeded needs no look: gone from its place or moved, both count as moved.
+    if (outcome.ok || isGone(path))
         return std::nullopt;
-    if (!outcome.ok && (outcome.errorCode != 0 || !outcome.message.isEmpty()))
+    if (outcome.errorCode != 0 || !outcome.message.isEmpty())
         return FileError::posix(outcome.errorCode, outcome.message);
-    if (outcome.ok)
-        return std::nullopt;
     return FileError{QString::fromLatin1(FileError::TrashDomain), StillInPlaceCode,
                      QStringLiteral("Couldn't move %1 to the Trash. If it's an app, make sure it's quit first. "
                                     "Some apps in /Applications also need admin permission to remove.")

@@ -1,5 +1,7 @@
 #include "FileName.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
@@ -55,6 +57,9 @@ QString FileName::decode(const QByteArray &bytes)
 QString FileName::decode(const char *bytes, qsizetype length)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes);
+    // Most paths are ASCII, which decodes byte for byte.
+    if (std::all_of(data, data + length, [](unsigned char byte) { return byte < 0x80; }))
+        return QString::fromLatin1(bytes, length);
     QString text;
     text.reserve(length);
     qsizetype i = 0;
@@ -82,7 +87,6 @@ QString FileName::decode(const char *bytes, qsizetype length)
 QByteArray FileName::encode(const QString &name)
 {
     QByteArray bytes;
-    bytes.reserve(name.size());
     const qsizetype length = name.size();
     qsizetype runStart = 0;
     auto flush = [&](qsizetype end) {
@@ -101,6 +105,9 @@ QByteArray FileName::encode(const QString &name)
             runStart = i + 1;
         }
     }
+    // Nothing escaped: the whole name in one conversion.
+    if (runStart == 0)
+        return name.toUtf8();
     flush(length);
     return bytes;
 }

@@ -12,11 +12,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
 
 namespace {
 
@@ -64,6 +68,73 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
     return folder == "/" ? '/' + name : folder + '/' + name;
 }
 
+// An absolute path without empty, "." or ".." components: reached without a link, it is its own real path.
+bool isPlainAbsolute(const QByteArray &path)
+{
+    if (!path.startsWith('/'))
+        return false;
+    if (path == "/")
+        return true;
+    for (qsizetype start = 1; start <= path.size();) {
+        qsizetype end = path.indexOf('/', start);
+        if (end < 0)
+            end = path.size();
+        const QByteArrayView part = QByteArrayView(path).sliced(start, end - start);
+        if (part.isEmpty() || part == ".." || part == ".")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A folder held by an O_PATH descriptor with its real path now: a plain path opened without passing
+// any link is its own real path; otherwise the kernel names the folder (two calls, where realpath()
+// would look at each component).
+struct HeldFolder {
+    int descriptor = -1;
+    QByteArray path;
+    int error = 0;
+
+    explicit HeldFolder(const QByteArray &folder)
+    {
+        if (isPlainAbsolute(folder)) {
+            struct open_how how {};
+            how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+            how.resolve = RESOLVE_NO_SYMLINKS;
+            descriptor = int(::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how));
+            if (descriptor >= 0) {
+                path = folder;
+                return;
+            }
+        }
+        descriptor = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) {
+            error = errno;
+            return;
+        }
+        path = MountBoundary::pathOf(descriptor);
+        if (path.isEmpty()) // no /proc: the slow way
+            path = LocalFiles::canonicalPath(folder);
+        if (path.isEmpty())
+            error = errno ? errno : ENOENT;
+    }
+    ~HeldFolder()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+};
+
+QByteArray canonicalFolder(const QByteArray &folder)
+{
+    const HeldFolder held(folder);
+    if (held.error)
+        errno = held.error;
+    return held.path;
+}
+
 // An item split into its canonical folder and its own name; the name itself is not resolved, so a
 // symbolic link stays the link.
 struct ItemPath {
@@ -84,7 +155,7 @@ ItemPath resolveItem(const QByteArray &path, bool lexicalFallback)
         return item;
     }
     const QByteArray parent = parentOf(trimmed);
-    item.folder = LocalFiles::canonicalPath(parent);
+    item.folder = canonicalFolder(parent);
     if (item.folder.isEmpty()) {
         item.error = errno;
         // Only the path text is needed then (an administrator move may see folders the user cannot).
@@ -145,7 +216,7 @@ int makePrivateTrash(const QByteArray &root)
     return makePrivateFolder(root + "/info");
 }
 
-int makeHomeTrash(const QByteArray &root)
+int makeHomeTrashFolders(const QByteArray &root)
 {
     if (const int code = makeFolders(root + "/files"))
         return code;
@@ -200,7 +271,9 @@ QByteArray utf8Prefix(const QByteArray &bytes, qsizetype length)
 // Within, or the same as, folder.
 bool liesIn(const QByteArray &path, const QByteArray &folder)
 {
-    return path == folder || path.startsWith(folder == "/" ? folder : folder + '/');
+    if (!path.startsWith(folder))
+        return false;
+    return path.size() == folder.size() || folder == "/" || path.at(folder.size()) == '/';
 }
 
 // The device an item is on; for an item the user cannot look at, the nearest folder above it.
@@ -234,33 +307,56 @@ QByteArray slotName(const QByteArray &name, int attempt)
     return stem + suffix + extension;
 }
 
+// Local time as the .trashinfo wants it. localtime_r reads the zone once per process, where a QDateTime
+// in local time looks at /etc/localtime on every call; a batch of moves in one second formats it once.
+QByteArray localDeletionDate()
+{
+    thread_local time_t formattedAt = -1;
+    thread_local QByteArray formatted;
+    const time_t now = ::time(nullptr);
+    if (now == formattedAt)
+        return formatted;
+    struct tm local {};
+    char text[32];
+    if (!::localtime_r(&now, &local) || ::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0)
+        return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    formattedAt = now;
+    formatted = QByteArray(text);
+    return formatted;
+}
+
 struct Slot {
     QByteArray files;
     QByteArray info;
     int error = 0;
 };
 
-// Claims the first free name: its .trashinfo is created exclusively, then commit(files/NAME) runs;
-// commit returns 0, EEXIST (try the next name) or another errno (give up). Whatever fails leaves no
-// .trashinfo behind.
+// Claims the first free name: its .trashinfo is created exclusively, then commit(folder, name) runs
+// for files/NAME; commit returns 0, EEXIST (try the next name) or another errno (give up). Whatever
+// fails leaves no .trashinfo behind. Names are made relative to rootFolder when it is open (no path
+// walk per call), else as full paths under root.
 template<typename Commit>
-Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray &pathValue, Commit commit)
+Slot claimSlot(int rootFolder, const QByteArray &root, const QByteArray &name, const QByteArray &pathValue,
+               Commit commit)
 {
-    const QByteArray date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    const QByteArray date = localDeletionDate();
     const QByteArray contents =
             "[Trash Info]\nPath=" + pathValue.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
+    const QByteArray prefix = rootFolder == AT_FDCWD ? root + '/' : QByteArray();
     for (int attempt = 1; attempt <= MaxNameAttempts; ++attempt) {
         const QByteArray candidate = slotName(name, attempt);
+        const QByteArray infoName = prefix + "info/" + candidate + InfoSuffix;
+        const int fd = ::openat(rootFolder, infoName.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         Slot slot;
-        slot.files = root + "/files/" + candidate;
-        slot.info = root + "/info/" + candidate + InfoSuffix;
-        const int fd = ::open(slot.info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             slot.error = errno;
             return slot;
         }
+        slot.files = root + "/files/" + candidate;
+        slot.info = root + "/info/" + candidate + InfoSuffix;
         bool written = FileDescriptorIo::writeAll(fd, contents.constData(), contents.size());
         int code = errno;
         if (::close(fd) != 0 && written) {
@@ -268,10 +364,10 @@ Slot claimSlot(const QByteArray &root, const QByteArray &name, const QByteArray 
             code = errno;
         }
         if (written)
-            code = commit(slot.files);
+            code = commit(rootFolder, prefix + "files/" + candidate);
         if (written && code == 0)
             return slot;
-        ::unlink(slot.info.constData());
+        ::unlinkat(rootFolder, infoName.constData(), 0);
         if (code != EEXIST) {
             slot.error = code;
             return slot;
@@ -291,9 +387,32 @@ bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &stat
     return S_ISDIR(status.stx_mode) && !MountBoundary::mountPointsAtOrBelow(absolute).isEmpty();
 }
 
-int lookAt(const QByteArray &path, int flags, struct statx *status)
+// Moving the Trash, or a part of it, into itself would bury every entry it holds: the message that
+// refuses it, or nothing.
+QString overlapWithTrash(const QString &path, const QByteArray &absolute, const QByteArray &root,
+                         const QByteArray &canonicalRoot)
 {
-    const int result = ::statx(AT_FDCWD, path.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
+    for (const QByteArray &trash : {root, canonicalRoot}) {
+        if (trash.isEmpty())
+            continue;
+        if (liesIn(absolute, trash))
+            return trashMessage(path, QStringLiteral("it is part of the Trash"));
+        if (liesIn(trash, absolute))
+            return trashMessage(path, QStringLiteral("the Trash is inside it"));
+    }
+    return {};
+}
+
+// Whether the folder held by descriptor is on device.
+bool onDevice(int descriptor, dev_t device)
+{
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && status.st_dev == device;
+}
+
+int lookAt(int folder, const QByteArray &name, int flags, struct statx *status)
+{
+    const int result = ::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
     return result == 0 ? 0 : errno;
 }
 
@@ -302,7 +421,8 @@ int lookAt(const QByteArray &path, int flags, struct statx *status)
 // Where an item on device goes: the home Trash on the home's file system, else the Trash at the top
 // of the item's mount. Never one that would have to hold the item itself.
 FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const QByteArray &folder,
-                                                     const QByteArray &absolute, dev_t device) const
+                                                     const QByteArray &absolute, dev_t device,
+                                                     bool makeHomeTrash) const
 {
     Target target;
     const QByteArray homeRoot = homeTrashRoot();
@@ -311,14 +431,17 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
         target.message = trashMessage(path, QStringLiteral("no home folder is set, so there is no Trash"));
         return target;
     }
-    dev_t homeDevice = 0;
-    if (nearestDevice(homeRoot, &homeDevice) && homeDevice == device) {
-        if (const int made = makeHomeTrash(homeRoot)) {
+    struct stat rootStatus {};
+    const bool rootExists = ::stat(homeRoot.constData(), &rootStatus) == 0;
+    dev_t homeDevice = rootStatus.st_dev;
+    if ((rootExists || nearestDevice(homeRoot, &homeDevice)) && homeDevice == device) {
+        if (const int made = makeHomeTrash ? makeHomeTrashFolders(homeRoot) : 0) {
             target.error = made;
             target.message = trashMessage(path, SystemError::text(made));
             return target;
         }
         target.root = homeRoot;
+        target.home = true;
         target.pathValue = absolute;
     } else {
         const QByteArray topdir = FileName::encode(mountTopDirectory(FileName::decode(folder)));
@@ -340,19 +463,10 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
         target.pathValue = absolute.mid(prefix.size());
     }
 
-    // Moving the Trash, or a part of it, into itself would bury every entry it holds.
-    const QByteArray canonicalRoot = LocalFiles::canonicalPath(target.root);
-    for (const QByteArray &root : {target.root, canonicalRoot}) {
-        if (root.isEmpty())
-            continue;
-        if (liesIn(absolute, root) || liesIn(root, absolute)) {
-            target.error = EINVAL;
-            target.message = trashMessage(path, liesIn(absolute, root)
-                                                        ? QStringLiteral("it is part of the Trash")
-                                                        : QStringLiteral("the Trash is inside it"));
-            target.root.clear();
-            return target;
-        }
+    target.message = overlapWithTrash(path, absolute, target.root, canonicalFolder(target.root));
+    if (!target.message.isEmpty()) {
+        target.error = EINVAL;
+        target.root.clear();
     }
     return target;
 }
@@ -373,6 +487,8 @@ FreedesktopTrash::FreedesktopTrash(const QString &home, const QString &dataHome)
     : m_home(home), m_dataHome(dataHome)
 {
 }
+
+FreedesktopTrash::~FreedesktopTrash() = default;
 
 QByteArray FreedesktopTrash::homeTrashRoot() const
 {
@@ -426,40 +542,86 @@ QString FreedesktopTrash::mountTopDirectory(const QString &folder) const
 
 TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
 {
-    const ItemPath item = resolveItem(FileName::encode(path), false);
-    if (item.error == EINVAL)
+    const QByteArray trimmed = trimmedPath(FileName::encode(path));
+    const QByteArray name = trimmed.mid(trimmed.lastIndexOf('/') + 1);
+    if (name.isEmpty() || name == "." || name == "..")
         return failure(EINVAL, trashMessage(path, QStringLiteral("this is not an item that can be moved")));
+    // The item and its folder are looked at through the folder's descriptor, so both belong to the
+    // folder whose real path is checked and recorded.
+    const HeldFolder held(parentOf(trimmed));
     struct statx status {};
-    const int code = item.error ? item.error : lookAt(item.absolute, AT_SYMLINK_NOFOLLOW, &status);
+    int code = held.error ? held.error : lookAt(held.descriptor, name, AT_SYMLINK_NOFOLLOW, &status);
     if (code == ENOENT || code == ENOTDIR)
         return failure(ENOENT, trashMessage(path, QStringLiteral("it no longer exists")));
     if (code != 0)
         return failure(code, trashMessage(path, SystemError::text(code)));
-    struct statx folderStatus {};
-    if (const int statError = lookAt(item.folder, 0, &folderStatus))
-        return failure(statError, trashMessage(path, SystemError::text(statError)));
-    if (holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus)))
+    // Where the kernel marks a mount's root that mark tells; elsewhere the folder's device does.
+    quint64 folderDevice = MountBoundary::deviceOf(status);
+    if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+        struct statx folderStatus {};
+        if ((code = lookAt(held.descriptor, "", AT_EMPTY_PATH, &folderStatus)))
+            return failure(code, trashMessage(path, SystemError::text(code)));
+        folderDevice = MountBoundary::deviceOf(folderStatus);
+    }
+    const QByteArray absolute = joined(held.path, name);
+    if (holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
 
-    const Target target = targetFor(path, item.folder, item.absolute, dev_t(MountBoundary::deviceOf(status)));
+    const dev_t device = dev_t(MountBoundary::deviceOf(status));
+
+    // The item goes from the folder it was looked at in, by its name there.
+    const auto claim = [&](int rootFolder, const QByteArray &root, const QByteArray &pathValue) {
+        return claimSlot(rootFolder, root, name, pathValue, [&](int folder, const QByteArray &files) {
+            // Only a rename: across file systems this fails, it never copies.
+            return NoReplaceMove::renameAt(held.descriptor, name, folder, files);
+        });
+    };
+    const auto outcomeOf = [&](const Slot &slot) {
+        if (slot.error != 0)
+            return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
+        TrashOutcome outcome;
+        outcome.ok = true;
+        outcome.trashedPath = FileName::decode(slot.files);
+        outcome.infoPath = FileName::decode(slot.info);
+        return outcome;
+    };
+
+    // The home Trash, when it is there, held for this move. Whether the item shares its file system the
+    // rename tells (it fails across them), so a move from the home's disk needs no look at the Trash.
+    const QByteArray homeRoot = homeTrashRoot();
+    if (!homeRoot.isEmpty()) {
+        const HeldFolder home(homeRoot);
+        if (home.error == 0) {
+            const QString overlap = overlapWithTrash(path, absolute, homeRoot, home.path);
+            if (!overlap.isEmpty())
+                return failure(EINVAL, overlap);
+            Slot slot = claim(home.descriptor, homeRoot, absolute);
+            if (slot.error == 0)
+                return outcomeOf(slot);
+            // An item on another disk goes to that disk's Trash, whatever stopped it here.
+            if (onDevice(home.descriptor, device)) {
+                // The home Trash's folders are made the first time a move finds them missing.
+                if (slot.error == ENOENT) {
+                    if (const int made = makeHomeTrashFolders(homeRoot))
+                        return failure(made, trashMessage(path, SystemError::text(made)));
+                    slot = claim(home.descriptor, homeRoot, absolute);
+                }
+                return outcomeOf(slot);
+            }
+        }
+    }
+
+    // Another disk's Trash, or a home Trash yet to be made.
+    const Target target = targetFor(path, held.path, absolute, device, false);
     if (target.root.isEmpty())
         return failure(target.error, target.message);
-
-    const QString source = FileName::decode(item.absolute);
-    MoveOutcome moved;
-    const Slot slot = claimSlot(target.root, item.name, target.pathValue, [&](const QByteArray &files) {
-        // Only a rename: across file systems this fails, it never copies.
-        moved = NoReplaceMove::rename(source, FileName::decode(files));
-        return moved.ok ? 0 : moved.errorCode;
-    });
-    if (slot.error != 0)
-        return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
-
-    TrashOutcome outcome;
-    outcome.ok = true;
-    outcome.trashedPath = FileName::decode(slot.files);
-    outcome.infoPath = FileName::decode(slot.info);
-    return outcome;
+    Slot slot = claim(AT_FDCWD, target.root, target.pathValue);
+    if (slot.error == ENOENT && target.home) {
+        if (const int made = makeHomeTrashFolders(target.root))
+            return failure(made, trashMessage(path, SystemError::text(made)));
+        slot = claim(AT_FDCWD, target.root, target.pathValue);
+    }
+    return outcomeOf(slot);
 }
 
 TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
@@ -480,7 +642,8 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     // An item the user can look at is held to the same rule as the user's own moves.
     struct statx status {};
     struct statx folderStatus {};
-    if (lookAt(item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0 && lookAt(item.folder, 0, &folderStatus) == 0
+    if (lookAt(AT_FDCWD, item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0
+        && lookAt(AT_FDCWD, item.folder, 0, &folderStatus) == 0
         && holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
         reservation.message = trashMessage(originalPath, QStringLiteral("it holds another file system"));
         return reservation;
@@ -490,12 +653,13 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         reservation.message = target.message;
         return reservation;
     }
-    const Slot slot = claimSlot(target.root, item.name, target.pathValue, [](const QByteArray &files) {
-        struct stat status;
-        if (::lstat(files.constData(), &status) == 0)
-            return EEXIST;
-        return errno == ENOENT ? 0 : errno;
-    });
+    const Slot slot =
+            claimSlot(AT_FDCWD, target.root, item.name, target.pathValue, [](int folder, const QByteArray &files) {
+                struct stat status;
+                if (::fstatat(folder, files.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                    return EEXIST;
+                return errno == ENOENT ? 0 : errno;
+            });
     if (slot.error != 0) {
         reservation.message = trashMessage(originalPath, SystemError::text(slot.error));
         return reservation;

@@ -3,12 +3,15 @@
 // The freedesktop Trash: $XDG_DATA_HOME/Trash for items on the home's file system, otherwise
 // $topdir/.Trash/$uid or $topdir/.Trash-$uid at the top of the item's mount. Each item gets a name of
 // its own (the .trashinfo is created exclusively first) and moves by a no-replace rename, so nothing
-// already in a Trash is ever replaced. Stateless apart from its paths; safe on any thread.
+// already in a Trash is ever replaced. Each move holds the item's folder and the home Trash by
+// descriptors opened afresh (a path opened without passing a link is its own real path); nothing is
+// kept between moves, so it is safe on any thread.
 
 #include "platform/Trash.h"
 
 #include <QByteArray>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class FreedesktopTrash : public Trash
@@ -17,6 +20,9 @@ public:
     // Empty home: $HOME at each call. Empty dataHome: $XDG_DATA_HOME (when no home is given and it is
     // absolute) or home/.local/share. Without an absolute home every move fails.
     explicit FreedesktopTrash(const QString &home = {}, const QString &dataHome = {});
+    ~FreedesktopTrash() override;
+    FreedesktopTrash(const FreedesktopTrash &) = delete;
+    FreedesktopTrash &operator=(const FreedesktopTrash &) = delete;
 
     TrashOutcome moveToTrash(const QString &path) override;
     QString homeTrashFilesPath() const override;
@@ -32,13 +38,17 @@ protected:
 private:
     struct Target {
         QByteArray root; // empty: no Trash takes the item, message says why
+        bool home = false; // the home Trash, whose folders are made when missing
         QByteArray pathValue;
         int error = 0;
         QString message;
     };
 
     QByteArray homeTrashRoot() const;
-    Target targetFor(const QString &path, const QByteArray &folder, const QByteArray &absolute, dev_t device) const;
+    // makeHomeTrash false: the home Trash's folders are left to the caller, which makes them only when a
+    // move finds them missing (one look fewer per move).
+    Target targetFor(const QString &path, const QByteArray &folder, const QByteArray &absolute, dev_t device,
+                     bool makeHomeTrash = true) const;
 
     QString m_home;
     QString m_dataHome;

@@ -6,6 +6,8 @@
 #include <QMutex>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -98,16 +100,17 @@ QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path)
 
 QByteArray MountBoundary::pathOf(int descriptor)
 {
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
-    QByteArray buffer(4096, Qt::Uninitialized);
-    const ssize_t length = ::readlink(link.constData(), buffer.data(), size_t(buffer.size()));
-    if (length <= 0 || length >= buffer.size() || buffer.at(0) != '/')
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(link, buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer || buffer[0] != '/')
         return {};
-    buffer.truncate(length);
+    const QByteArrayView path(buffer, length);
     // A folder removed meanwhile reads "/path (deleted)": no longer a place in the table.
-    if (buffer.endsWith(" (deleted)"))
+    if (path.endsWith(" (deleted)"))
         return {};
-    return buffer;
+    return path.toByteArray();
 }
 
 void MountBoundary::setMountTableForTesting(const QString &file)

@@ -55,22 +55,23 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
     return folder == "/" ? '/' + name : folder + '/' + name;
 }
 
-// Without RENAME_NOREPLACE: nothing here may replace an existing target.
-int renameWithoutFlagAt(const QByteArray &source, const QByteArray &target)
+// Without RENAME_NOREPLACE: nothing here may replace an existing target. Names are relative to the
+// folders (AT_FDCWD: paths).
+int renameWithoutFlagAt(int sourceFolder, const QByteArray &source, int targetFolder, const QByteArray &target)
 {
     struct stat status;
-    if (::lstat(source.constData(), &status) != 0)
+    if (::fstatat(sourceFolder, source.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(status.st_mode)) {
         // A second name, then the first one goes: link() fails on any existing target, atomically.
-        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0) {
-            if (::unlink(source.constData()) == 0)
+        if (::linkat(sourceFolder, source.constData(), targetFolder, target.constData(), 0) == 0) {
+            if (::unlinkat(sourceFolder, source.constData(), 0) == 0)
                 return 0;
             const int code = errno;
             struct stat linked;
-            if (::lstat(target.constData(), &linked) == 0 && linked.st_dev == status.st_dev
-                && linked.st_ino == status.st_ino)
-                ::unlink(target.constData());
+            if (::fstatat(targetFolder, target.constData(), &linked, AT_SYMLINK_NOFOLLOW) == 0
+                && linked.st_dev == status.st_dev && linked.st_ino == status.st_ino)
+                ::unlinkat(targetFolder, target.constData(), 0);
             return code;
         }
         const int code = errno;
@@ -82,21 +83,27 @@ int renameWithoutFlagAt(const QByteArray &source, const QByteArray &target)
     // which another process could create the target, and rename() would then replace it (an empty
     // folder only, for a folder); no call closes it where the flag is refused.
     struct stat existing;
-    if (::lstat(target.constData(), &existing) == 0)
+    if (::fstatat(targetFolder, target.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
     if (errno != ENOENT)
         return errno;
-    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+    return ::renameat(sourceFolder, source.constData(), targetFolder, target.constData()) == 0 ? 0 : errno;
+}
+
+int renameNoReplaceAt(int sourceFolder, const QByteArray &source, int targetFolder, const QByteArray &target)
+{
+    // The system call itself: the C library's renameat2 wrapper is missing from older releases.
+    if (::syscall(SYS_renameat2, sourceFolder, source.constData(), targetFolder, target.constData(),
+                  RENAME_NOREPLACE)
+        == 0)
+        return 0;
+    const int code = errno;
+    return code == EINVAL ? renameWithoutFlagAt(sourceFolder, source, targetFolder, target) : code;
 }
 
 int renameNoReplace(const QByteArray &source, const QByteArray &target)
 {
-    // The system call itself: the C library's renameat2 wrapper is missing from older releases.
-    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
-        == 0)
-        return 0;
-    const int code = errno;
-    return code == EINVAL ? renameWithoutFlagAt(source, target) : code;
+    return renameNoReplaceAt(AT_FDCWD, source, AT_FDCWD, target);
 }
 
 MoveOutcome renameOutcome(int code, const QString &from, const QString &to)
@@ -448,9 +455,15 @@ MoveOutcome NoReplaceMove::rename(const QString &from, const QString &to)
     return renameOutcome(renameNoReplace(FileName::encode(from), FileName::encode(to)), from, to);
 }
 
+int NoReplaceMove::renameAt(int fromFolder, const QByteArray &fromName, int toFolder, const QByteArray &toName)
+{
+    return renameNoReplaceAt(fromFolder, fromName, toFolder, toName);
+}
+
 MoveOutcome NoReplaceMove::renameWithoutFlag(const QString &from, const QString &to)
 {
-    return renameOutcome(renameWithoutFlagAt(FileName::encode(from), FileName::encode(to)), from, to);
+    return renameOutcome(renameWithoutFlagAt(AT_FDCWD, FileName::encode(from), AT_FDCWD, FileName::encode(to)), from,
+                         to);
 }
 
 MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to)

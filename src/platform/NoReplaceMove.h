@@ -3,6 +3,7 @@
 // Moves an item without ever replacing what is at the target: a no-replace rename, and across file
 // systems a copy that is verified before the source is removed. Blocking; call it from a worker.
 
+#include <QByteArray>
 #include <QString>
 
 struct MoveOutcome {
@@ -19,6 +20,8 @@ public:
 
     // The rename alone: another file system fails with EXDEV and nothing is copied.
     static MoveOutcome rename(const QString &from, const QString &to);
+    // The same with names relative to open folders (AT_FDCWD: paths); 0 or the errno.
+    static int renameAt(int fromFolder, const QByteArray &fromName, int toFolder, const QByteArray &toName);
 
     // The route rename() takes where the file system refuses RENAME_NOREPLACE (EINVAL: FUSE mounts,
     // some network file systems): link() then unlink() for anything but a folder, else a check that the

@@ -42,7 +42,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -414,9 +413,7 @@ private Q_SLOTS:
             QVERIFY(::rename(FileName::encode(fresh).constData(), FileName::encode(path).constData()) == 0);
         } else if (change == "in place") {
             f.tree.file("root/big.iso", QByteArray(400000, 'z'));
-            const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
-            const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {later.toSecsSinceEpoch(), 0}};
-            QVERIFY(::utimensat(AT_FDCWD, FileName::encode(path).constData(), times, 0) == 0);
+            QVERIFY(FixtureTree::setModified(path, QDateTime::currentDateTimeUtc().addSecs(60)));
         } else if (change == "made anew") {
             QVERIFY(QDir().rename(path, path + "-before"));
             f.tree.file("root/media/other.mp4", 3500);

@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 class DuplicateFinderViewTest : public QObject
@@ -229,6 +230,56 @@ private Q_SLOTS:
         QVERIFY(!page.view->isEmptyStateShown());
         // The marks hidden by the chip still count.
         QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4000)));
+    }
+
+    void bulkButtonsMarkEveryGroup_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("kept"); // empty: one copy of each group, whichever
+        QTest::newRow("select all") << "Select All Duplicates" << QStringList();
+        QTest::newRow("select none") << "Select None"
+                                     << QStringList{"a/one.txt", "b/one.txt", "a/two.jpg", "b/two.jpg", "c/two.jpg",
+                                                    "a/three.zip", "b/three.zip"};
+        QTest::newRow("keep newest") << "Keep Newest" << QStringList{"b/one.txt", "b/two.jpg", "b/three.zip"};
+        QTest::newRow("keep oldest") << "Keep Oldest" << QStringList{"a/one.txt", "c/two.jpg", "a/three.zip"};
+    }
+    void bulkButtonsMarkEveryGroup()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, kept);
+        Page page(twoThreeTwo());
+        // The b copies are the newest, the c copy the oldest.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QStringList files{"a/one.txt", "b/one.txt", "a/two.jpg", "b/two.jpg", "c/two.jpg", "a/three.zip",
+                                "b/three.zip"};
+        for (const QString &file : files) {
+            const int daysOld = file.startsWith(u'b') ? 1 : file.startsWith(u'a') ? 2 : 3;
+            QVERIFY(FixtureTree::setModified(page.home.path(file), now.addDays(-daysOld)));
+        }
+        QVERIFY(page.scan());
+        if (button == "Select None")
+            page.service->selectAllDuplicates();
+
+        PillButton *pressed = nullptr;
+        for (PillButton *candidate : page.view->bulkButtons()) {
+            if (candidate->accessibleName() == button)
+                pressed = candidate;
+        }
+        QVERIFY(pressed && pressed->isEnabled());
+        QTest::mouseClick(pressed, Qt::LeftButton);
+
+        if (kept.isEmpty()) {
+            QCOMPARE(std::count_if(files.begin(), files.end(), [&](const QString &file) { return page.keepOf(file); }),
+                     3);
+        } else {
+            for (const QString &file : files)
+                QVERIFY2(page.keepOf(file) == kept.contains(file), qPrintable(file));
+        }
+        if (kept.size() == files.size()) {
+            QVERIFY(!page.view->toDeleteStat()->isVisibleTo(page.view.get()));
+        } else {
+            QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4000)));
+        }
     }
 
     void marksUnderAnotherChipAreCountedAndMoved()

@@ -6,14 +6,12 @@
 
 #include "foundation/HistoryService.h"
 #include "organizer/FileOrganizerModel.h"
-#include "platform/FileName.h"
 #include "platform/NoReplaceMove.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 class OrganizeRunTest : public QObject
@@ -173,9 +171,7 @@ private Q_SLOTS:
             home.tree.file(organized.mid(home.path({}).size() + 1), QByteArray("other"));
         } else if (change == "rewritten") {
             home.tree.file(organized.mid(home.path({}).size() + 1), QByteArray("edit"));
-            const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
-            const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {later.toSecsSinceEpoch(), 0}};
-            QVERIFY(::utimensat(AT_FDCWD, FileName::encode(organized).constData(), times, 0) == 0);
+            QVERIFY(FixtureTree::setModified(organized, QDateTime::currentDateTimeUtc().addSecs(60)));
         }
         QVERIFY(undo(model));
         const QString message = restored ? "Undid 1 moves" : "Undid 0, 1 could not be restored";

@@ -266,6 +266,7 @@ private Q_SLOTS:
         QTest::newRow("a .trashinfo") << QByteArray("Trash/info/old.txt.trashinfo");
         QTest::newRow("an item in the Trash") << QByteArray("Trash/files/old.txt");
         QTest::newRow("a folder holding the Trash") << QByteArray("");
+        QTest::newRow("an item in the Trash reached through a link") << QByteArray("link:Trash/files/old.txt");
     }
     void refusesTheTrashAndWhatHoldsOrLiesInIt()
     {
@@ -277,7 +278,11 @@ private Q_SLOTS:
         QVERIFY(trash.moveToTrash(FileName::decode(items() + "/old.txt")).ok);
         const auto before = RawFiles::snapshot(home());
 
-        const QByteArray path = item.isEmpty() ? share : share + '/' + item;
+        QByteArray path = item.isEmpty() ? share : share + '/' + item;
+        if (item.startsWith("link:")) {
+            QVERIFY(RawFiles::makeLink(share, items() + "/link"));
+            path = items() + "/link/" + item.mid(5);
+        }
         const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.errorCode, EINVAL);
@@ -303,6 +308,41 @@ private Q_SLOTS:
         QCOMPARE(RawFiles::readFile(FileName::encode(outcome.trashedPath)), QByteArray("mine"));
         // The name it tried first was given back.
         QCOMPARE(RawFiles::names(home() + "/.local/share/Trash/info"), QList<QByteArray>{lastName(outcome.infoPath)});
+    }
+
+    void followsATrashReplacedBetweenMoves()
+    {
+        // The Trash's folder is kept open between moves: each move must still use the folder the path names.
+        const QByteArray root = home() + "/.local/share/Trash";
+        for (const char *name : {"a", "b", "c", "d"})
+            QVERIFY(RawFiles::writeFile(items() + '/' + name, name));
+        FreedesktopTrash trash(m_home->path());
+        QVERIFY(trash.moveToTrash(FileName::decode(items() + "/a")).ok);
+
+        // Moved aside: the next move makes a new Trash.
+        QCOMPARE(::rename(root.constData(), (root + ".aside").constData()), 0);
+        TrashOutcome moved = trash.moveToTrash(FileName::decode(items() + "/b"));
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QCOMPARE(moved.trashedPath, FileName::decode(root + "/files/b"));
+
+        // Only its info/ gone: made again.
+        QVERIFY(TempFolder::removeTree(root + "/info"));
+        moved = trash.moveToTrash(FileName::decode(items() + "/c"));
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QVERIFY(RawFiles::exists(root + "/info/c.trashinfo"));
+
+        // Swapped for another folder at once.
+        QCOMPARE(::rename(root.constData(), (root + ".second").constData()), 0);
+        QVERIFY(RawFiles::makeFolder(root, 0700) && RawFiles::makeFolder(root + "/files", 0700)
+                && RawFiles::makeFolder(root + "/info", 0700));
+        moved = trash.moveToTrash(FileName::decode(items() + "/d"));
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QCOMPARE(moved.trashedPath, FileName::decode(root + "/files/d"));
+        QCOMPARE(RawFiles::names(root + ".aside/files"), QList<QByteArray>{"a"});
+        QCOMPARE(RawFiles::names(root + ".second/files"), (QList<QByteArray>{"b", "c"}));
+        const TrashOutcome inside = trash.moveToTrash(FileName::decode(root + "/files/d"));
+        QVERIFY(!inside.ok);
+        QVERIFY(inside.message.contains(QStringLiteral("it is part of the Trash")));
     }
 
     void createsDataFolderInsideHome_data()
@@ -406,19 +446,37 @@ private Q_SLOTS:
     void otherDiskUsesTrashAtItsTop_data()
     {
         QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QByteArray>("homeTrash");
         QTest::addColumn<QByteArray>("expectedRoot");
-        QTest::newRow("no shared Trash") << QByteArray("none") << ".Trash-" + uid();
-        QTest::newRow("sticky shared Trash") << QByteArray("sticky") << ".Trash/" + uid();
-        QTest::newRow("shared Trash without sticky bit") << QByteArray("plain") << ".Trash-" + uid();
-        QTest::newRow("shared Trash is a symbolic link") << QByteArray("link") << ".Trash-" + uid();
+        QTest::newRow("no shared Trash") << QByteArray("none") << QByteArray() << ".Trash-" + uid();
+        QTest::newRow("sticky shared Trash") << QByteArray("sticky") << QByteArray() << ".Trash/" + uid();
+        QTest::newRow("shared Trash without sticky bit") << QByteArray("plain") << QByteArray() << ".Trash-" + uid();
+        QTest::newRow("shared Trash is a symbolic link") << QByteArray("link") << QByteArray() << ".Trash-" + uid();
+        QTest::newRow("home Trash without its folders")
+                << QByteArray("none") << QByteArray("root") << ".Trash-" + uid();
+        QTest::newRow("home Trash in use") << QByteArray("none") << QByteArray("used") << ".Trash-" + uid();
+        QTest::newRow("home Trash that takes nothing")
+                << QByteArray("none") << QByteArray("broken") << ".Trash-" + uid();
     }
     void otherDiskUsesTrashAtItsTop()
     {
         QFETCH(QByteArray, shared);
+        QFETCH(QByteArray, homeTrash);
         QFETCH(QByteArray, expectedRoot);
         const auto disk = otherDisk(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
+        // A home Trash that is there, even one missing its folders, is left as it was.
+        if (!homeTrash.isEmpty())
+            QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share")
+                    && RawFiles::makeFolder(home() + "/.local/share/Trash"));
+        if (homeTrash == "broken")
+            QVERIFY(RawFiles::writeFile(home() + "/.local/share/Trash/info", "not a folder"));
+        if (homeTrash == "used") {
+            QVERIFY(RawFiles::writeFile(items() + "/file \xe9.txt", "on the home's disk"));
+            QVERIFY(FreedesktopTrash(m_home->path()).moveToTrash(FileName::decode(items() + "/file \xe9.txt")).ok);
+        }
+        const auto homeBefore = RawFiles::snapshot(home());
         const QByteArray top = disk->bytes();
         if (shared == "sticky" || shared == "plain")
             QVERIFY(RawFiles::makeFolder(top + "/.Trash", shared == "sticky" ? 01777 : 0777));
@@ -438,7 +496,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(RawFiles::mode(root), 0700);
-        QVERIFY(RawFiles::names(home()).isEmpty());
+        QCOMPARE(RawFiles::snapshot(home()), homeBefore);
         if (shared == "link")
             QVERIFY(RawFiles::names(top + "/elsewhere").isEmpty());
     }

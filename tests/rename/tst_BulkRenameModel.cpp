@@ -12,9 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -232,9 +230,7 @@ private Q_SLOTS:
             tree.file("run/beach.jpg", QByteArray("other"));
         } else {
             tree.file("run/beach.jpg", QByteArray("edit"));
-            const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
-            const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {later.toSecsSinceEpoch(), 0}};
-            QVERIFY(::utimensat(AT_FDCWD, FileName::encode(renamed).constData(), times, 0) == 0);
+            QVERIFY(FixtureTree::setModified(renamed, QDateTime::currentDateTimeUtc().addSecs(60)));
         }
 
         QVERIFY(finishes(model, true));

@@ -92,3 +92,10 @@ bool FixtureTree::makeParents(const QString &relative)
     const qsizetype slash = relative.lastIndexOf(u'/');
     return slash <= 0 || !folder(relative.left(slash)).isEmpty();
 }
+
+bool FixtureTree::setModified(const QString &path, const QDateTime &when)
+{
+    const struct timespec stamp{time_t(when.toSecsSinceEpoch()), 0};
+    const struct timespec times[2] = {stamp, stamp};
+    return ::utimensat(AT_FDCWD, FileName::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}

@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 class FixtureTree
@@ -35,6 +36,8 @@ public:
     // lstat: a dangling link exists.
     static bool exists(const QString &path);
     static QByteArray contents(const QString &path);
+    // Sets the item's access and modification times (not through a link).
+    static bool setModified(const QString &path, const QDateTime &when);
 
 private:
     bool makeParents(const QString &relative);
