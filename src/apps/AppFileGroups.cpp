@@ -117,3 +117,5 @@ AppFileGroups::AppFileGroups(const QList<AssociatedFile> &files, QWidget *parent
         }
     }
 }
+
+#include "moc_AppFileGroups.cpp"

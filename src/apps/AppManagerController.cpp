@@ -556,3 +556,5 @@ void AppManagerController::removeSelectedGhosts()
         });
     });
 }
+
+#include "moc_AppManagerController.cpp"

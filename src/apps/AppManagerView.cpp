@@ -781,3 +781,5 @@ void AppManagerView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     placeBanner();
 }
+
+#include "moc_AppManagerView.cpp"

@@ -524,3 +524,5 @@ QDateTime AppService::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
+
+#include "moc_AppService.cpp"

@@ -108,3 +108,5 @@ void ResultBanner::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, 10, 10);
 }
+
+#include "moc_ResultBanner.cpp"

@@ -196,3 +196,5 @@ void UninstallSheet::refresh()
     }
     m_fileRows->addStretch(1);
 }
+
+#include "moc_UninstallSheet.cpp"

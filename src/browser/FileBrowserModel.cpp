@@ -994,3 +994,5 @@ QString FileBrowserModel::relativeDate(const QDateTime &date, const QDateTime &n
         return QString::number(days / 30) + QStringLiteral(" months ago");
     return DisplayLocale::current().toString(date.toLocalTime().date(), QLocale::ShortFormat);
 }
+
+#include "moc_FileBrowserModel.cpp"

@@ -155,3 +155,5 @@ bool AnalyzerEntryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
 }
+
+#include "moc_AnalyzerEntryDelegate.cpp"

@@ -1116,3 +1116,5 @@ void DashboardView::performQuickAction(const QuickAction &action)
     if (!page.isEmpty())
         navigate(page);
 }
+
+#include "moc_DashboardView.cpp"

@@ -926,3 +926,5 @@ QString DiskAnalyzerView::iconName(const FileEntry &entry)
     }
     return QStringLiteral("doc.fill");
 }
+
+#include "moc_DiskAnalyzerView.cpp"

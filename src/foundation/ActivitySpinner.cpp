@@ -37,3 +37,5 @@ void ActivitySpinner::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_timer.stop();
 }
+
+#include "moc_ActivitySpinner.cpp"

@@ -655,3 +655,5 @@ void DiskService::setSizeProbe(const SizeProbe *probe)
 {
     s_sizeProbe.store(probe);
 }
+
+#include "moc_DiskService.cpp"

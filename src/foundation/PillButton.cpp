@@ -181,3 +181,5 @@ void PillButton::changeEvent(QEvent *event)
         update();
     }
 }
+
+#include "moc_PillButton.cpp"

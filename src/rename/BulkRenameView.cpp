@@ -463,3 +463,5 @@ void BulkRenameView::showResult()
     m_resultAlert = box;
     box->open();
 }
+
+#include "moc_BulkRenameView.cpp"

@@ -63,3 +63,5 @@ void RenameRunButton::placeSpinner()
     const int x = (width() - contentWidth) / 2;
     m_spinner->move(x, (height() - SymbolSize) / 2);
 }
+
+#include "moc_RenameRunButton.cpp"

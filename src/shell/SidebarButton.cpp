@@ -129,3 +129,5 @@ void SidebarButton::leaveEvent(QEvent *event)
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+#include "moc_SidebarButton.cpp"
