@@ -1,17 +1,13 @@
-# Precompiled headers: the Qt and standard headers most translation units include are parsed once
-# per set of compile flags instead of once per file. Every file still includes what it uses, so the
-# build works the same with -DQUILLMERE_PCH=OFF.
+# Precompiled headers (-DQUILLMERE_PCH=ON): the Qt and standard headers most translation units include
+# are parsed once per set of compile flags instead of once per file. Every file still includes what it
+# uses, so the build is the same either way.
 #
-# Off by default under a compiler cache: a precompiled header differs from one build to the next, so
-# every object hashed with it misses the cache, and build folders could no longer share objects.
-set(quillmere_pch_default ON)
-if("${CMAKE_CXX_COMPILER_LAUNCHER};$ENV{CMAKE_CXX_COMPILER_LAUNCHER}" MATCHES "ccache")
-  set(quillmere_pch_default OFF)
-endif()
-option(QUILLMERE_PCH "Precompile the common Qt and standard headers" ${quillmere_pch_default})
-if(NOT QUILLMERE_PCH)
-  message(STATUS "Precompiled headers off (QUILLMERE_PCH)")
-endif()
+# Off by default. GCC maps the precompiled file into each compiler and writes into many of its pages, and
+# on our 8-core build machine (a virtual machine) each such write costs a TLB shootdown across the cores
+# the compiler ran on: with every core busy, a build with them took about a third more CPU and wall time
+# than without. With fewer jobs than cores they save about a sixth. Under a compiler cache they also defeat
+# sharing: the precompiled header differs from one build to the next, so every object hashed with it misses.
+option(QUILLMERE_PCH "Precompile the common Qt and standard headers" OFF)
 
 # What most files include. A header few files use costs more to load into every file than it saves
 # in the few that parse it.
