@@ -37,3 +37,5 @@ void AppCheckBox::paintEvent(QPaintEvent *)
                            SymbolIcon::pixmap(QStringLiteral("checkmark"), Qt::white, mark, devicePixelRatioF()));
     }
 }
+
+#include "moc_AppCheckBox.cpp"

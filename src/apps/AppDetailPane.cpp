@@ -181,3 +181,5 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     layout->addWidget(caption);
     layout->addStretch(1);
 }
+
+#include "moc_AppDetailPane.cpp"

@@ -106,3 +106,5 @@ AppFileGroups::AppFileGroups(const QList<AssociatedFile> &files, QWidget *parent
         }
     }
 }
+
+#include "moc_AppFileGroups.cpp"

@@ -628,3 +628,5 @@ void AppManagerController::removeSelectedGhosts()
         });
     });
 }
+
+#include "moc_AppManagerController.cpp"

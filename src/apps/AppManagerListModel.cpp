@@ -117,3 +117,5 @@ Qt::ItemFlags AppManagerListModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }
+
+#include "moc_AppManagerListModel.cpp"

@@ -103,3 +103,5 @@ void AppManagerListView::contextMenuEvent(QContextMenuEvent *event)
     setCurrentIndex(index);
     Q_EMIT menuRequested(m_rows->idAt(index.row()), event->globalPos());
 }
+
+#include "moc_AppManagerListView.cpp"

@@ -254,3 +254,5 @@ bool AppManagerRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+#include "moc_AppManagerRowDelegate.cpp"

@@ -246,3 +246,5 @@ void AppManagerView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     placeBanner();
 }
+
+#include "moc_AppManagerView.cpp"

@@ -581,3 +581,5 @@ QDateTime AppService::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
+
+#include "moc_AppService.cpp"

@@ -31,3 +31,5 @@ void AppSizeBar::paintEvent(QPaintEvent *)
     painter.setBrush(m_color);
     painter.drawRoundedRect(QRectF(0, 0, fillWidth(width(), m_bytes, m_denominator), height()), radius, radius);
 }
+
+#include "moc_AppSizeBar.cpp"

@@ -95,3 +95,5 @@ BulkSelectionPanel::BulkSelectionPanel(const QList<RealInstalledApp> &checked, A
     footnote->setWordWrap(true);
     layout->addWidget(footnote);
 }
+
+#include "moc_BulkSelectionPanel.cpp"

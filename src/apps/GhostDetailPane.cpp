@@ -141,3 +141,5 @@ GhostDetailPane::GhostDetailPane(const GhostApp &ghost, AppManagerController &co
     layout->addWidget(caption);
     layout->addStretch(1);
 }
+
+#include "moc_GhostDetailPane.cpp"

@@ -233,3 +233,5 @@ void ResultBanner::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, CornerRadius, CornerRadius);
 }
+
+#include "moc_ResultBanner.cpp"

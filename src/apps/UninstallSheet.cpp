@@ -210,3 +210,5 @@ void UninstallSheet::refresh()
     }
     m_fileRows->addStretch(1);
 }
+
+#include "moc_UninstallSheet.cpp"

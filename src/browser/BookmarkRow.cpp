@@ -91,3 +91,5 @@ void BookmarkRow::keyPressEvent(QKeyEvent *event)
     }
     QAbstractButton::keyPressEvent(event);
 }
+
+#include "moc_BookmarkRow.cpp"

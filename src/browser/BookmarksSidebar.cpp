@@ -151,3 +151,5 @@ QMenu *BookmarksSidebar::rowMenu(const BookmarkRow *row, QWidget *parent) const
                     [path] { FileBrowserModel::revealFolder(path); });
     return menu;
 }
+
+#include "moc_BookmarksSidebar.cpp"

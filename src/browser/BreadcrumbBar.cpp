@@ -183,3 +183,5 @@ void BreadcrumbBar::rebuild()
         QWidget::setTabOrder(m_segments.size() > 1 ? m_segments.at(m_segments.size() - 2) : m_root, segment);
     }
 }
+
+#include "moc_BreadcrumbBar.cpp"

@@ -102,3 +102,5 @@ void BrowserStatusBar::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::surface());
     painter.fillRect(QRect(0, 0, width(), 1), Theme::border());
 }
+
+#include "moc_BrowserStatusBar.cpp"

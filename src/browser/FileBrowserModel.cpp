@@ -638,3 +638,5 @@ QString FileBrowserModel::sizeText(const FileItem &item) const
         return QStringLiteral("\u2026");
     return QStringLiteral("\u2014");
 }
+
+#include "moc_FileBrowserModel.cpp"

@@ -241,3 +241,5 @@ void FileBrowserToolbar::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Theme::surface());
 }
+
+#include "moc_FileBrowserToolbar.cpp"

@@ -295,3 +295,5 @@ void FileBrowserView::syncAlert()
     m_alert = alert;
     alert->open();
 }
+
+#include "moc_FileBrowserView.cpp"

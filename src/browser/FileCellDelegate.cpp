@@ -121,3 +121,5 @@ bool FileCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
     QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
     return true;
 }
+
+#include "moc_FileCellDelegate.cpp"

@@ -81,3 +81,5 @@ void FileGridView::updateGeometries()
     FileItemView::updateGeometries();
     verticalScrollBar()->setSingleStep((FileCellDelegate::cellHeight() + CellSpacing) / 3);
 }
+
+#include "moc_FileGridView.cpp"

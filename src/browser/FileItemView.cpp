@@ -378,3 +378,5 @@ void FileItemView::requestVisibleSizes()
             model->ensureFolderSize(item);
     }
 }
+
+#include "moc_FileItemView.cpp"

@@ -62,3 +62,5 @@ void FileListHeader::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::surface());
     painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::border());
 }
+
+#include "moc_FileListHeader.cpp"

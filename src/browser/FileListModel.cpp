@@ -188,3 +188,5 @@ void FileListModel::updateSelection()
         return;
     Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1), {IsSelectedRole});
 }
+
+#include "moc_FileListModel.cpp"

@@ -49,3 +49,5 @@ void FileListView::placeHeader()
     const QRect area = viewport()->geometry();
     m_header->setGeometry(area.left(), 0, area.width(), m_header->sizeHint().height());
 }
+
+#include "moc_FileListView.cpp"

@@ -119,3 +119,5 @@ bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, cons
     QToolTip::hideText();
     return true;
 }
+
+#include "moc_FileRowDelegate.cpp"

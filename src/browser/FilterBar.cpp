@@ -67,3 +67,5 @@ void FilterBar::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Theme::background());
 }
+
+#include "moc_FilterBar.cpp"

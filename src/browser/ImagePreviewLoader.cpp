@@ -55,3 +55,5 @@ QImage ImagePreviewLoader::decode(const QString &path, const QSize &bound)
         image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
+
+#include "moc_ImagePreviewLoader.cpp"

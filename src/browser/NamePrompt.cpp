@@ -45,3 +45,5 @@ NamePrompt::NamePrompt(const QString &title, const QString &placeholder, const Q
     connect(m_accept, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+#include "moc_NamePrompt.cpp"

@@ -83,3 +83,5 @@ void PathEditorBox::paintEvent(QPaintEvent *)
     painter.setBrush(Theme::background());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
+
+#include "moc_PathEditorBox.cpp"

@@ -67,3 +67,5 @@ void PathErrorBanner::paintEvent(QPaintEvent *)
     line.setAlphaF(0.25f);
     painter.fillRect(QRect(0, height() - 1, width(), 1), line);
 }
+
+#include "moc_PathErrorBanner.cpp"

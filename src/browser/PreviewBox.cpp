@@ -49,3 +49,5 @@ void PreviewBox::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 }
+
+#include "moc_PreviewBox.cpp"

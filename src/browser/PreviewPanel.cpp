@@ -365,3 +365,5 @@ void PreviewPanel::addSummary(QVBoxLayout *column)
     stack->addWidget(BrowserWidgets::label(m_subtitle, Theme::font(12), Theme::textMuted(), parent));
     column->addLayout(stack);
 }
+
+#include "moc_PreviewPanel.cpp"

@@ -64,3 +64,5 @@ void SearchButton::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, text());
     FocusRing::paint(painter, this, 6, Qt::white);
 }
+
+#include "moc_SearchButton.cpp"

@@ -80,3 +80,5 @@ void SearchChip::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter, text());
     FocusRing::paint(painter, this, frame, radius);
 }
+
+#include "moc_SearchChip.cpp"

@@ -130,3 +130,5 @@ bool SearchResultDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
 }
+
+#include "moc_SearchResultDelegate.cpp"

@@ -56,3 +56,5 @@ void SearchResultsHeader::paintEvent(QPaintEvent *)
     title(layout.size, "SIZE", Qt::AlignRight);
     title(layout.modified, "MODIFIED", Qt::AlignRight);
 }
+
+#include "moc_SearchResultsHeader.cpp"

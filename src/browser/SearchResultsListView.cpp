@@ -163,3 +163,5 @@ void SearchResultsListView::keyPressEvent(QKeyEvent *event)
     }
     event->ignore();
 }
+
+#include "moc_SearchResultsListView.cpp"

@@ -88,3 +88,5 @@ void SearchResultsModel::refilter()
     m_rows = SearchKindFilter::filter(m_all, m_kind);
     endResetModel();
 }
+
+#include "moc_SearchResultsModel.cpp"

@@ -167,3 +167,5 @@ void SearchService::setSearching(bool searching)
     m_isSearching = searching;
     Q_EMIT isSearchingChanged();
 }
+
+#include "moc_SearchService.cpp"

@@ -576,3 +576,5 @@ void SearchView::refresh()
     m_noResultsHint->setText(QStringLiteral("Try removing the '") + m_selectedType + QStringLiteral("' filter"));
     syncHeaderInset();
 }
+
+#include "moc_SearchView.cpp"

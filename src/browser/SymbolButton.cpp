@@ -174,3 +174,5 @@ void SymbolButton::paintEvent(QPaintEvent *)
         drawSymbol();
     FocusRing::paint(painter, this, std::max<qreal>(m_look.radius, 3));
 }
+
+#include "moc_SymbolButton.cpp"

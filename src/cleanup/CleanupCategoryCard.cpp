@@ -414,3 +414,5 @@ void CleanupCategoryCard::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && m_header->geometry().contains(event->position().toPoint()))
         m_model.togglePreview(m_id);
 }
+
+#include "moc_CleanupCategoryCard.cpp"

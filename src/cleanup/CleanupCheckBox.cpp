@@ -39,3 +39,5 @@ void CleanupCheckBox::paintEvent(QPaintEvent *)
         SymbolIcon::icon(QStringLiteral("checkmark"), Qt::white).paint(&painter, rect().adjusted(inset, inset, -inset, -inset));
     }
 }
+
+#include "moc_CleanupCheckBox.cpp"

@@ -65,3 +65,5 @@ QVariant CleanupFileListModel::data(const QModelIndex &index, int role) const
         return {};
     }
 }
+
+#include "moc_CleanupFileListModel.cpp"

@@ -208,3 +208,5 @@ QMenu *CleanupFileListView::makeContextMenu(int row, QWidget *parent)
                     this, [this, path] { Q_EMIT toggleRequested(path); });
     return menu;
 }
+
+#include "moc_CleanupFileListView.cpp"

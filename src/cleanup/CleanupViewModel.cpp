@@ -434,3 +434,5 @@ void CleanupViewModel::finishClean(const CleaningRun::Result &result)
     Q_EMIT cleanFinished(result);
     scan();
 }
+
+#include "moc_CleanupViewModel.cpp"

@@ -437,3 +437,5 @@ void SmartCleanupView::hideEvent(QHideEvent *event)
     m_tickTimer.stop();
     QWidget::hideEvent(event);
 }
+
+#include "moc_SmartCleanupView.cpp"

@@ -198,3 +198,5 @@ void AnalyzerEntriesList::moveCurrent(int row)
     viewport()->update();
     Q_EMIT currentRowMoved(visualRect(index).translated(viewport()->pos()));
 }
+
+#include "moc_AnalyzerEntriesList.cpp"

@@ -62,3 +62,5 @@ QString AnalyzerEntriesModel::shareText(double percent)
 {
     return QString::number(percent, 'f', 1) + u'%';
 }
+
+#include "moc_AnalyzerEntriesModel.cpp"

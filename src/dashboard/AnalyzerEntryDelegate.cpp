@@ -190,3 +190,5 @@ QString AnalyzerEntryDelegate::iconName(const FileEntry &entry)
     }
     return QStringLiteral("doc.fill");
 }
+
+#include "moc_AnalyzerEntryDelegate.cpp"

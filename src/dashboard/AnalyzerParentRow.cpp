@@ -80,3 +80,5 @@ void AnalyzerParentRow::leaveEvent(QEvent *event)
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+#include "moc_AnalyzerParentRow.cpp"

@@ -92,3 +92,5 @@ void CrumbButton::paintEvent(QPaintEvent *)
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 }
+
+#include "moc_CrumbButton.cpp"

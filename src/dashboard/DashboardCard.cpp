@@ -21,3 +21,5 @@ void DashboardCard::paintEvent(QPaintEvent *)
     painter.setBrush(Theme::surface());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius, CornerRadius);
 }
+
+#include "moc_DashboardCard.cpp"

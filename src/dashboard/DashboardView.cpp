@@ -156,3 +156,5 @@ void DashboardView::selectFirst()
         }
     }
 }
+
+#include "moc_DashboardView.cpp"

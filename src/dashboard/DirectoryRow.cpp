@@ -153,3 +153,5 @@ void DirectoryRow::contextMenuEvent(QContextMenuEvent *event)
 {
     Q_EMIT menuRequested(event->globalPos());
 }
+
+#include "moc_DirectoryRow.cpp"

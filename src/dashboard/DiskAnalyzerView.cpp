@@ -484,3 +484,5 @@ void DiskAnalyzerView::sortBySizeDescending(QList<FileEntry> &entries)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const FileEntry &a, const FileEntry &b) { return a.size > b.size; });
 }
+
+#include "moc_DiskAnalyzerView.cpp"

@@ -102,3 +102,5 @@ void DuplicateRow::contextMenuEvent(QContextMenuEvent *event)
 {
     Q_EMIT menuRequested(event->globalPos());
 }
+
+#include "moc_DuplicateRow.cpp"

@@ -53,3 +53,5 @@ void QuickActionTile::paintEvent(QPaintEvent *)
                      painter.fontMetrics().elidedText(m_action.name, Qt::ElideRight, textArea.width()));
     FocusRing::paint(painter, this, Radius);
 }
+
+#include "moc_QuickActionTile.cpp"

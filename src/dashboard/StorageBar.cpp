@@ -156,3 +156,5 @@ void StorageBar::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(area, SegmentRadius, SegmentRadius);
     }
 }
+
+#include "moc_StorageBar.cpp"

@@ -86,3 +86,5 @@ void SummaryCard::paintEvent(QPaintEvent *)
                      painter.fontMetrics().elidedText(m_subtitle, Qt::ElideRight, textWidth));
     FocusRing::paint(painter, this, DashboardCard::CornerRadius);
 }
+
+#include "moc_SummaryCard.cpp"

@@ -244,3 +244,5 @@ void TreemapView::leaveEvent(QEvent *event)
     setHovered(false, -1);
     QWidget::leaveEvent(event);
 }
+
+#include "moc_TreemapView.cpp"

@@ -499,3 +499,5 @@ void DuplicateFinderView::selectFirst()
     m_list->setCurrentIndex(m_model->index(row));
     m_list->setFocus();
 }
+
+#include "moc_DuplicateFinderView.cpp"

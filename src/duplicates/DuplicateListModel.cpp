@@ -156,3 +156,5 @@ QVariant DuplicateListModel::data(const QModelIndex &index, int role) const
         return {};
     }
 }
+
+#include "moc_DuplicateListModel.cpp"

@@ -463,3 +463,5 @@ QMenu *DuplicateListView::makeContextMenu(int row, QWidget *parent)
                     [this, groupId, fileId] { Q_EMIT keepOnlyRequested(groupId, fileId); });
     return menu;
 }
+
+#include "moc_DuplicateListView.cpp"

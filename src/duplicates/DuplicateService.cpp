@@ -548,3 +548,5 @@ void DuplicateService::applyDeletion(Deletion &deletion)
         HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit), deletion.freedBytes,
         deletion.success(), deletion.success() ? std::nullopt : std::optional<QString>(reported)));
 }
+
+#include "moc_DuplicateService.cpp"

@@ -494,3 +494,5 @@ void DuplicateSettingsPanel::resetToDefaults()
     m_service.setScanPaths({DuplicateService::homePath()});
     m_service.setIgnorePaths(DuplicateService::defaultIgnorePaths());
 }
+
+#include "moc_DuplicateSettingsPanel.cpp"

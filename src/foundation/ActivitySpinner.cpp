@@ -49,3 +49,5 @@ void ActivitySpinner::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_timer.stop();
 }
+
+#include "moc_ActivitySpinner.cpp"

@@ -95,3 +95,5 @@ void CardStyle::draw(QPainter *painter)
 
     painter->drawImage(QPointF(offset), card);
 }
+
+#include "moc_CardStyle.cpp"

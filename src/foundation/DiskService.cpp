@@ -592,3 +592,5 @@ bool DiskService::hasSizeProbe()
 {
     return s_sizeProbe.load() != nullptr;
 }
+
+#include "moc_DiskService.cpp"

@@ -60,3 +60,5 @@ void ElidedLabel::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange)
         updateGeometry();
 }
+
+#include "moc_ElidedLabel.cpp"

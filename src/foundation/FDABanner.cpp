@@ -187,3 +187,5 @@ void FDABanner::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), withAlpha(tint, m_state == State::Denied ? 0.10 : 0.12));
     painter.fillRect(QRect(0, height() - 1, width(), 1), withAlpha(tint, m_state == State::Denied ? 0.30 : 0.40));
 }
+
+#include "moc_FDABanner.cpp"

@@ -209,3 +209,5 @@ void FDAService::setQuitHandler(std::function<void()> quit)
 {
     m_quit = std::move(quit);
 }
+
+#include "moc_FDAService.cpp"

@@ -280,3 +280,5 @@ bool HistoryService::setUnreadableFileAside(QString *error)
     AppLog::general().error(QStringLiteral("Kept the unreadable %1 as %2").arg(HistoryFileName, name));
     return true;
 }
+
+#include "moc_HistoryService.cpp"

@@ -149,3 +149,5 @@ void LastScannedPill::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(rect().adjusted(SymbolSize + Spacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
+
+#include "moc_LastScannedPill.cpp"

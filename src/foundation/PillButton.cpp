@@ -237,3 +237,5 @@ void PillButton::hideEvent(QHideEvent *event)
     QAbstractButton::hideEvent(event);
     syncSpinnerTimer();
 }
+
+#include "moc_PillButton.cpp"

@@ -72,3 +72,5 @@ void StatLabel::updateAccessibleName()
 {
     setAccessibleName(m_labelText + QStringLiteral(": ") + m_value->text());
 }
+
+#include "moc_StatLabel.cpp"

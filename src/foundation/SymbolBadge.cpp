@@ -47,3 +47,5 @@ void SymbolBadge::paintEvent(QPaintEvent *)
     const QPixmap icon = SymbolIcon::pixmap(m_symbol, m_color, m_symbolSize, devicePixelRatioF());
     painter.drawPixmap(QPointF((width() - m_symbolSize) / 2.0, (height() - m_symbolSize) / 2.0), icon);
 }
+
+#include "moc_SymbolBadge.cpp"

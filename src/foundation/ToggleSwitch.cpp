@@ -45,3 +45,5 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
     }
 }
+
+#include "moc_ToggleSwitch.cpp"

@@ -254,3 +254,5 @@ void FileOrganizerModel::finishUndo(qint64 restored, qint64 notRestored)
     runPreview();
     Q_EMIT jobFinished();
 }
+
+#include "moc_FileOrganizerModel.cpp"

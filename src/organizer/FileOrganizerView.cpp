@@ -399,3 +399,5 @@ void FileOrganizerView::undoFromShortcut()
     if (!m_undoButton->isHidden() && m_undoButton->isEnabled())
         m_model->undoLastOrganize();
 }
+
+#include "moc_FileOrganizerView.cpp"

@@ -78,3 +78,5 @@ void OrganizerDestinationButton::paintEvent(QPaintEvent *)
     painter.drawPixmap(QPointF(pencilX, midY - PencilSize / 2.0),
                        SymbolIcon::pixmap(QStringLiteral("pencil"), Theme::blue(), PencilSize, devicePixelRatioF()));
 }
+
+#include "moc_OrganizerDestinationButton.cpp"

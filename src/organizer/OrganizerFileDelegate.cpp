@@ -106,3 +106,5 @@ void OrganizerFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         pathMetrics.elidedText(index.data(OrganizerFileListModel::PathRole).toString(), Qt::ElideMiddle, nameWidth));
     painter->restore();
 }
+
+#include "moc_OrganizerFileDelegate.cpp"

@@ -83,3 +83,5 @@ QString OrganizerFileListModel::iconName(const FileItem &file)
     }();
     return symbols.value(file.ext, QStringLiteral("doc.fill"));
 }
+
+#include "moc_OrganizerFileListModel.cpp"

@@ -179,3 +179,5 @@ void OrganizerFileListView::currentChanged(const QModelIndex &current, const QMo
     if (current.isValid())
         Q_EMIT currentRowRectChanged(visualRect(current));
 }
+
+#include "moc_OrganizerFileListView.cpp"

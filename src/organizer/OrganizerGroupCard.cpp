@@ -197,3 +197,5 @@ void OrganizerGroupCard::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 }
+
+#include "moc_OrganizerGroupCard.cpp"

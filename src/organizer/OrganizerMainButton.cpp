@@ -95,3 +95,5 @@ void OrganizerMainButton::paintEvent(QPaintEvent *)
     painter.drawText(QRect(indicator.right() + 1 + Spacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
 }
+
+#include "moc_OrganizerMainButton.cpp"

@@ -221,3 +221,5 @@ void OrganizerResultsHeader::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::surface());
     painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::border());
 }
+
+#include "moc_OrganizerResultsHeader.cpp"

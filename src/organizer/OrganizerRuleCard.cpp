@@ -136,3 +136,5 @@ void OrganizerRuleCard::paintEvent(QPaintEvent *)
     painter.setPen(QPen(Theme::border(), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
+
+#include "moc_OrganizerRuleCard.cpp"

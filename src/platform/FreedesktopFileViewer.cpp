@@ -77,3 +77,5 @@ bool FreedesktopFileViewer::openWithDefaultApp(const QString &path)
 {
     return UrlOpener::instance().open(FileName::toFileUrl(path));
 }
+
+#include "moc_FreedesktopFileViewer.cpp"

@@ -16,3 +16,5 @@ void NotificationCenter::post(const QString &name, const QVariant &object)
                "NotificationCenter::post", "notifications are posted on the GUI thread only");
     Q_EMIT posted(name, object);
 }
+
+#include "moc_NotificationCenter.cpp"

@@ -219,3 +219,5 @@ void SettingsStore::writeNow()
     if (m_settings.status() != QSettings::NoError)
         qWarning("Could not write the settings file %s", qPrintable(m_settings.fileName()));
 }
+
+#include "moc_SettingsStore.cpp"

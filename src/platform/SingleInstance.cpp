@@ -120,3 +120,5 @@ bool SingleInstance::claim(int waitMs)
         QThread::msleep(100);
     }
 }
+
+#include "moc_SingleInstance.cpp"

@@ -259,3 +259,5 @@ void BulkRenameModel::invalidatePreview()
 {
     m_preview.reset();
 }
+
+#include "moc_BulkRenameModel.cpp"

@@ -467,3 +467,5 @@ void BulkRenameView::showResult()
     m_resultAlert = box;
     box->open();
 }
+
+#include "moc_BulkRenameView.cpp"

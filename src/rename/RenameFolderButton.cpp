@@ -98,3 +98,5 @@ void RenameFolderButton::focusOutEvent(QFocusEvent *event)
     QAbstractButton::focusOutEvent(event);
     update();
 }
+
+#include "moc_RenameFolderButton.cpp"

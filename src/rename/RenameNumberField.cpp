@@ -34,3 +34,5 @@ std::optional<qint64> RenameNumberField::parse(const QString &text)
         return value;
     return std::nullopt;
 }
+
+#include "moc_RenameNumberField.cpp"

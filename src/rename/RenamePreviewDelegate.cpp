@@ -161,3 +161,5 @@ void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->drawText(QRectF(layout.renamed), renamed, wrapOption());
     painter->restore();
 }
+
+#include "moc_RenamePreviewDelegate.cpp"

@@ -163,3 +163,5 @@ void RenamePreviewList::openRowMenu(int row, const QPoint &globalPosition)
     m_menu = menu;
     menu->popup(globalPosition);
 }
+
+#include "moc_RenamePreviewList.cpp"

@@ -80,3 +80,5 @@ QString RenamePreviewListModel::pathOf(int row) const
     const std::optional<QString> &folder = m_model->sourceFolder();
     return folder ? RenameRun::join(*folder, name) : name;
 }
+
+#include "moc_RenamePreviewListModel.cpp"

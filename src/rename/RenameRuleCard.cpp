@@ -255,3 +255,5 @@ void RenameRuleCard::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
+
+#include "moc_RenameRuleCard.cpp"

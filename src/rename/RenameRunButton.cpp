@@ -38,3 +38,5 @@ void RenameRunButton::setState(qsizetype count, bool ready, bool running)
     setEnabled(ready && !running);
     update();
 }
+
+#include "moc_RenameRunButton.cpp"

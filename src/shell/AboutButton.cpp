@@ -79,3 +79,5 @@ void AboutButton::leaveEvent(QEvent *event)
     m_hovering = false;
     update();
 }
+
+#include "moc_AboutButton.cpp"

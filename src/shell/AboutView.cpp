@@ -193,3 +193,5 @@ void AboutView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     readBundleInfo();
 }
+
+#include "moc_AboutView.cpp"

@@ -106,3 +106,5 @@ QAction *AppCommands::addItem(QMenu *menu, const QString &title, const QKeySeque
     m_actions.append(action);
     return action;
 }
+
+#include "moc_AppCommands.cpp"

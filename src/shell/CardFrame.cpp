@@ -35,3 +35,5 @@ void CardFrame::paintEvent(QPaintEvent *)
     painter.setBrush(Theme::surface());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
 }
+
+#include "moc_CardFrame.cpp"

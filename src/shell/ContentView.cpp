@@ -171,3 +171,5 @@ void ContentView::finishOnboarding()
         QTimer::singleShot(RelaunchDelayMs, fda, [fda] { fda->relaunchApp(); });
     }
 }
+
+#include "moc_ContentView.cpp"

@@ -25,3 +25,5 @@ EmptyPageView::EmptyPageView(const QString &title, QWidget *parent)
     layout->addWidget(heading);
     layout->addStretch(1);
 }
+
+#include "moc_EmptyPageView.cpp"

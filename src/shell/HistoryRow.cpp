@@ -268,3 +268,5 @@ QWidget *HistoryRow::buildExpansion()
     }
     return expansion;
 }
+
+#include "moc_HistoryRow.cpp"

@@ -345,3 +345,5 @@ void HistoryView::addRowsWhenNearEnd()
     if (bar->maximum() - bar->value() < m_scroll->viewport()->height())
         addRows(RowBatch);
 }
+
+#include "moc_HistoryView.cpp"

@@ -42,3 +42,5 @@ void MainContentView::showPage(SidebarItem item)
     if (isVisible())
         m_pageView->show();
 }
+
+#include "moc_MainContentView.cpp"

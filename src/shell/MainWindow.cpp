@@ -52,3 +52,5 @@ bool MainWindow::rescanCurrentPage()
     page->rescan();
     return true;
 }
+
+#include "moc_MainWindow.cpp"

@@ -506,3 +506,5 @@ QWidget *OnboardingView::footer()
     column->addLayout(row);
     return bar;
 }
+
+#include "moc_OnboardingView.cpp"

@@ -38,3 +38,5 @@ void ProgressDots::paintEvent(QPaintEvent *)
         painter.drawEllipse(QRectF(i * (Dot + Spacing), 0, Dot, Dot));
     }
 }
+
+#include "moc_ProgressDots.cpp"

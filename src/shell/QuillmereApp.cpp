@@ -114,3 +114,5 @@ AboutView *QuillmereApp::aboutWindow() const
 {
     return m_about;
 }
+
+#include "moc_QuillmereApp.cpp"

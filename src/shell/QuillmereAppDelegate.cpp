@@ -74,3 +74,5 @@ bool QuillmereAppDelegate::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_QuillmereAppDelegate.cpp"

@@ -72,3 +72,5 @@ void SearchPill::paintEvent(QPaintEvent *)
     painter.drawText(badgeRect, Qt::AlignCenter, badge);
     FocusRing::paint(painter, this, 8);
 }
+
+#include "moc_SearchPill.cpp"

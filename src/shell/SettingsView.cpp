@@ -409,3 +409,5 @@ void SettingsView::showPickerValue(QComboBox *picker, qint64 value)
     // A value that is none of the entries shows no entry and is left as it is.
     picker->setCurrentIndex(picker->findData(QVariant::fromValue(value)));
 }
+
+#include "moc_SettingsView.cpp"

@@ -36,3 +36,5 @@ void SheetHeader::paintEvent(QPaintEvent *)
     // Drawn over the bottom edge, so the line adds no height.
     painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::border());
 }
+
+#include "moc_SheetHeader.cpp"

@@ -162,3 +162,5 @@ QWidget *ShortcutsView::section(const ShortcutGroup &group, QWidget *parent)
     stack->addWidget(card);
     return holder;
 }
+
+#include "moc_ShortcutsView.cpp"

@@ -130,3 +130,5 @@ void SidebarButton::leaveEvent(QEvent *event)
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+#include "moc_SidebarButton.cpp"

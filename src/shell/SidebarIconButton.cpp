@@ -29,3 +29,5 @@ void SidebarIconButton::paintEvent(QPaintEvent *)
     painter.drawPixmap(QPointF((width() - 13) / 2.0, (height() - 13) / 2.0), icon);
     FocusRing::paint(painter, this, 6);
 }
+
+#include "moc_SidebarIconButton.cpp"

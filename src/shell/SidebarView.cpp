@@ -295,3 +295,5 @@ void SidebarView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_refreshTimer.stop();
 }
+
+#include "moc_SidebarView.cpp"

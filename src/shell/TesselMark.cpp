@@ -40,3 +40,5 @@ void TesselMark::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paint(painter, tileRect(size()));
 }
+
+#include "moc_TesselMark.cpp"

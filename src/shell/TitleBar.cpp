@@ -29,3 +29,5 @@ void TitleBar::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::surface());
     painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::border());
 }
+
+#include "moc_TitleBar.cpp"

@@ -53,3 +53,5 @@ void UsageBar::paintEvent(QPaintEvent *)
     painter.setBrush(gradient);
     painter.drawRoundedRect(bar, radius, radius);
 }
+
+#include "moc_UsageBar.cpp"

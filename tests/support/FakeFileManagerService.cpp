@@ -14,3 +14,5 @@ void FakeFileManagerService::ShowItems(const QStringList &uris, const QString &s
     if (m_failing)
         sendErrorReply(QDBusError::Failed, QStringLiteral("no window could be opened"));
 }
+
+#include "moc_FakeFileManagerService.cpp"
