@@ -4,9 +4,10 @@
 #
 # Off by default. GCC maps the precompiled file into each compiler and writes into many of its pages, and
 # on our 8-core build machine (a virtual machine) each such write costs a TLB shootdown across the cores
-# the compiler ran on: with every core busy, a build with them took about a third more CPU and wall time
-# than without. With fewer jobs than cores they save about a sixth. Under a compiler cache they also defeat
-# sharing: the precompiled header differs from one build to the next, so every object hashed with it misses.
+# the compiler ran on: with every core busy, compiling a sample of the library's files took about a third
+# more CPU and wall time with them than without; with half the cores busy they saved about a sixth. Under a
+# compiler cache they also defeat sharing: the precompiled header differs from one build to the next, so
+# every object hashed with it misses.
 option(QUILLMERE_PCH "Precompile the common Qt and standard headers" OFF)
 
 # What most files include. A header few files use costs more to load into every file than it saves

@@ -115,3 +115,5 @@ void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fil
     m_list->verticalScrollBar()->setValue(scroll);
     setCurrentIndex(scanning ? Scanning : empty ? Empty : Rows);
 }
+
+#include "moc_AppListPane.cpp"

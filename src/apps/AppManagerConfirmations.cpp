@@ -59,3 +59,5 @@ void AppManagerConfirmations::refresh()
         alert->open();
     }
 }
+
+#include "moc_AppManagerConfirmations.cpp"

@@ -146,3 +146,5 @@ QList<QWidget *> AppManagerDetailArea::tabStopsOf(QWidget *pane)
     }
     return stops;
 }
+
+#include "moc_AppManagerDetailArea.cpp"

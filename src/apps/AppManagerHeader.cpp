@@ -156,3 +156,5 @@ void AppManagerHeader::refresh()
     if (m_search->text() != m_controller.searchText())
         m_search->setText(m_controller.searchText());
 }
+
+#include "moc_AppManagerHeader.cpp"

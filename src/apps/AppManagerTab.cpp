@@ -62,3 +62,5 @@ void AppManagerTab::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), isChecked() ? Theme::hover() : Theme::surface());
     FocusRing::paint(painter, this, 4);
 }
+
+#include "moc_AppManagerTab.cpp"

@@ -78,3 +78,5 @@ void AppManagerTabBar::refresh()
     m_ghostBadge->setVisible(ghosts > 0);
     m_ghostBadge->setText(QString::number(ghosts));
 }
+
+#include "moc_AppManagerTabBar.cpp"

@@ -76,3 +76,5 @@ void AppPathLink::paintEvent(QPaintEvent *)
                        SymbolIcon::pixmap(QStringLiteral("arrow.up.right.square"), arrow, ArrowSide, devicePixelRatioF()));
     FocusRing::paint(painter, this, 3);
 }
+
+#include "moc_AppPathLink.cpp"

@@ -78,3 +78,5 @@ void GhostListPane::refresh(const QList<GhostApp> &rows)
     showRows([&rows](AppManagerListModel &model) { model.setGhosts(rows); }, shown ? shown->id : QUuid(),
              service.isScanningGhosts(), rows.isEmpty());
 }
+
+#include "moc_GhostListPane.cpp"

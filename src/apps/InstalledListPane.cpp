@@ -104,3 +104,5 @@ void InstalledListPane::showRowMenu(const QUuid &appId, const QPoint &globalPos)
     menu->addAction(QStringLiteral("Show Details"), this, [this, appId] { controller().selectApp(appId); });
     menu->popup(globalPos);
 }
+
+#include "moc_InstalledListPane.cpp"

@@ -58,3 +58,5 @@ void FolderSizeProbes::measure(const QString &path)
         });
     });
 }
+
+#include "moc_FolderSizeProbes.cpp"

@@ -222,3 +222,5 @@ QList<FileItem> ListingOrder::shownItems() const
         shown.append(m_items.at(index));
     return shown;
 }
+
+#include "moc_ListingOrder.cpp"

@@ -163,3 +163,5 @@ void AnalyzerContentsCard::setBody(Body body)
                                          i == m_body->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_body->setFixedHeight(m_body->currentWidget()->sizeHint().height());
 }
+
+#include "moc_AnalyzerContentsCard.cpp"

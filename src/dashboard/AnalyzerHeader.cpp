@@ -201,3 +201,5 @@ void AnalyzerHeader::setLocation(const QString &rootName, const QList<FileEntry>
         m_crumbParts.append(crumb);
     }
 }
+
+#include "moc_AnalyzerHeader.cpp"

@@ -129,3 +129,5 @@ QString AnalyzerMapCard::colorHexString(const QColor &color)
     const auto component = [](float value) { return int(std::trunc(double(value) * 255)); };
     return QString::asprintf("%02x%02x%02x", component(rgb.redF()), component(rgb.greenF()), component(rgb.blueF()));
 }
+
+#include "moc_AnalyzerMapCard.cpp"

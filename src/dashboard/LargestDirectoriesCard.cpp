@@ -367,3 +367,5 @@ QMenu *LargestDirectoriesCard::directoryMenu(const LargeDirectory &dir, QWidget 
                     [dir] { FileSystemService::shared().openInTerminal(dir.path); });
     return menu;
 }
+
+#include "moc_LargestDirectoriesCard.cpp"

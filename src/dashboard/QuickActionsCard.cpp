@@ -32,3 +32,5 @@ void QuickActionsCard::performQuickAction(const QuickAction &action)
     if (!page.isEmpty())
         Q_EMIT pageRequested(page);
 }
+
+#include "moc_QuickActionsCard.cpp"

@@ -17,3 +17,5 @@ void RoundedFill::paintEvent(QPaintEvent *)
     painter.setBrush(m_color);
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
+
+#include "moc_RoundedFill.cpp"

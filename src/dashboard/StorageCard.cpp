@@ -173,3 +173,5 @@ void StorageCard::openCategory(const StorageCategory &category)
     }
     Q_EMIT pageRequested(DiskAnalyzerPage);
 }
+
+#include "moc_StorageCard.cpp"

@@ -150,3 +150,5 @@ void SummaryRow::refresh()
     const QList<RealInstalledApp> apps = m_apps.apps();
     show(Summary::Apps, appsCardText(apps.size(), m_apps.isLoading() && apps.isEmpty()));
 }
+
+#include "moc_SummaryRow.cpp"

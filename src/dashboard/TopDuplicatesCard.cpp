@@ -225,3 +225,5 @@ void TopDuplicatesCard::scanAgain()
 {
     m_duplicates.startScan();
 }
+
+#include "moc_TopDuplicatesCard.cpp"

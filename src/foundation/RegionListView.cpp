@@ -346,3 +346,5 @@ void RegionListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
     forgetAccessibleNodes();
     QListView::rowsAboutToBeRemoved(parent, start, end);
 }
+
+#include "moc_RegionListView.cpp"
