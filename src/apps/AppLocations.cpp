@@ -31,7 +31,7 @@ AppLocations AppLocations::fromEnvironment()
     locations.configHome = folders.configHome();
     locations.dataHome = folders.dataHome();
     locations.stateHome = folders.stateHome();
-    // The specification's default when the variable is unset or empty.
+    // The XDG base directory default when the variable is unset or empty.
     const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
     const QString dataDirs = dirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : FileName::decode(dirs);
     for (const QString &dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
