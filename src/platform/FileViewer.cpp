@@ -5,12 +5,12 @@
 #include <atomic>
 
 namespace {
-std::atomic<FileViewer *> s_replacement{nullptr};
+std::atomic<FileViewer *> s_fileViewerReplacement{nullptr};
 } // namespace
 
 FileViewer &FileViewer::instance()
 {
-    if (FileViewer *replacement = s_replacement.load())
+    if (FileViewer *replacement = s_fileViewerReplacement.load())
         return *replacement;
     static FileViewer *const desktop = new FreedesktopFileViewer;
     return *desktop;
@@ -18,5 +18,5 @@ FileViewer &FileViewer::instance()
 
 void FileViewer::setInstance(FileViewer *replacement)
 {
-    s_replacement.store(replacement);
+    s_fileViewerReplacement.store(replacement);
 }

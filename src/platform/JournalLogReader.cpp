@@ -7,20 +7,20 @@
 
 namespace {
 
-std::atomic<LogReader *> s_replacement{nullptr};
+std::atomic<LogReader *> s_journalLogReaderReplacement{nullptr};
 
 } // namespace
 
 LogReader &LogReader::instance()
 {
     static JournalLogReader system;
-    LogReader *replacement = s_replacement.load();
+    LogReader *replacement = s_journalLogReaderReplacement.load();
     return replacement ? *replacement : system;
 }
 
 void LogReader::setInstance(LogReader *replacement)
 {
-    s_replacement.store(replacement);
+    s_journalLogReaderReplacement.store(replacement);
 }
 
 LogReadResult JournalLogReader::readRecent(int hours)

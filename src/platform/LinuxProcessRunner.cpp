@@ -19,7 +19,7 @@ extern char **environ;
 
 namespace {
 
-std::atomic<ProcessRunner *> s_replacement{nullptr};
+std::atomic<ProcessRunner *> s_linuxProcessRunnerReplacement{nullptr};
 
 class SpawnSetup
 {
@@ -141,13 +141,13 @@ void ProcessRunner::restoreChildSignal()
 ProcessRunner &ProcessRunner::instance()
 {
     static LinuxProcessRunner system;
-    ProcessRunner *replacement = s_replacement.load();
+    ProcessRunner *replacement = s_linuxProcessRunnerReplacement.load();
     return replacement ? *replacement : system;
 }
 
 void ProcessRunner::setInstance(ProcessRunner *replacement)
 {
-    s_replacement.store(replacement);
+    s_linuxProcessRunnerReplacement.store(replacement);
 }
 
 ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList &arguments, const ProcessTag &tag)

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::atomic<TerminalLauncher *> s_replacement{nullptr};
+std::atomic<TerminalLauncher *> s_linuxTerminalLauncherReplacement{nullptr};
 
 // Debian's alternative first, then well-known terminals for systems that lack it.
 const QStringList &searchedTerminals()
@@ -25,13 +25,13 @@ const QStringList &searchedTerminals()
 TerminalLauncher &TerminalLauncher::instance()
 {
     static LinuxTerminalLauncher system;
-    TerminalLauncher *replacement = s_replacement.load();
+    TerminalLauncher *replacement = s_linuxTerminalLauncherReplacement.load();
     return replacement ? *replacement : system;
 }
 
 void TerminalLauncher::setInstance(TerminalLauncher *replacement)
 {
-    s_replacement.store(replacement);
+    s_linuxTerminalLauncherReplacement.store(replacement);
 }
 
 LinuxTerminalLauncher::LinuxTerminalLauncher()

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::atomic<AdminRunner *> s_replacement{nullptr};
+std::atomic<AdminRunner *> s_pkexecAdminRunnerReplacement{nullptr};
 
 constexpr int DismissedExitCode = 126;
 constexpr int NotAuthorizedExitCode = 127;
@@ -30,13 +30,13 @@ QString withErrorText(const QString &message, const ProcessResult &result)
 AdminRunner &AdminRunner::instance()
 {
     static PkexecAdminRunner pkexec;
-    AdminRunner *replacement = s_replacement.load();
+    AdminRunner *replacement = s_pkexecAdminRunnerReplacement.load();
     return replacement ? *replacement : pkexec;
 }
 
 void AdminRunner::setInstance(AdminRunner *replacement)
 {
-    s_replacement.store(replacement);
+    s_pkexecAdminRunnerReplacement.store(replacement);
 }
 
 AdminOutcome PkexecAdminRunner::execute(const QStringList &argv)

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<RunningApplications *> s_replacement{nullptr};
+std::atomic<RunningApplications *> s_runningApplicationsReplacement{nullptr};
 
 } // namespace
 
@@ -51,7 +51,7 @@ QString RunningApplications::flatpakIdOf(const QByteArray &flatpakInfo)
 
 RunningApplications &RunningApplications::instance()
 {
-    if (RunningApplications *replacement = s_replacement.load())
+    if (RunningApplications *replacement = s_runningApplicationsReplacement.load())
         return *replacement;
     static ProcRunningApplications reader;
     return reader;
@@ -59,5 +59,5 @@ RunningApplications &RunningApplications::instance()
 
 void RunningApplications::setInstance(RunningApplications *replacement)
 {
-    s_replacement.store(replacement);
+    s_runningApplicationsReplacement.store(replacement);
 }

@@ -12,7 +12,7 @@ namespace {
 const QString TrueText = QStringLiteral("true");
 const QString FalseText = QStringLiteral("false");
 
-std::atomic<SettingsStore *> s_replacement{nullptr};
+std::atomic<SettingsStore *> s_settingsStoreReplacement{nullptr};
 
 // Values come either from the file (text, or a byte array for lists) or from registered defaults
 // (native types). Anything else is the wrong type for the reader.
@@ -116,7 +116,7 @@ SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
 
 SettingsStore &SettingsStore::instance()
 {
-    if (SettingsStore *replacement = s_replacement.load())
+    if (SettingsStore *replacement = s_settingsStoreReplacement.load())
         return *replacement;
     // Never destroyed: settings are read until the very end of the run, and every write is
     // already on disk.
@@ -126,7 +126,7 @@ SettingsStore &SettingsStore::instance()
 
 void SettingsStore::setInstance(SettingsStore *replacement)
 {
-    s_replacement.store(replacement);
+    s_settingsStoreReplacement.store(replacement);
 }
 
 QString SettingsStore::fileName() const

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::atomic<LogSink *> s_replacement{nullptr};
+std::atomic<LogSink *> s_syslogSinkReplacement{nullptr};
 
 void openSystemLog()
 {
@@ -22,13 +22,13 @@ void openSystemLog()
 LogSink &LogSink::instance()
 {
     static SyslogSink system;
-    LogSink *replacement = s_replacement.load();
+    LogSink *replacement = s_syslogSinkReplacement.load();
     return replacement ? *replacement : system;
 }
 
 void LogSink::setInstance(LogSink *replacement)
 {
-    s_replacement.store(replacement);
+    s_syslogSinkReplacement.store(replacement);
 }
 
 SyslogSink::SyslogSink()

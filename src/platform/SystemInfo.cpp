@@ -5,12 +5,12 @@
 #include <atomic>
 
 namespace {
-std::atomic<SystemInfo *> s_replacement{nullptr};
+std::atomic<SystemInfo *> s_systemInfoReplacement{nullptr};
 } // namespace
 
 SystemInfo &SystemInfo::instance()
 {
-    if (SystemInfo *replacement = s_replacement.load())
+    if (SystemInfo *replacement = s_systemInfoReplacement.load())
         return *replacement;
     static SystemInfo *const machine = new LinuxSystemInfo;
     return *machine;
@@ -18,5 +18,5 @@ SystemInfo &SystemInfo::instance()
 
 void SystemInfo::setInstance(SystemInfo *replacement)
 {
-    s_replacement.store(replacement);
+    s_systemInfoReplacement.store(replacement);
 }

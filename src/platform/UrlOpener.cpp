@@ -5,12 +5,12 @@
 #include <atomic>
 
 namespace {
-std::atomic<UrlOpener *> s_replacement{nullptr};
+std::atomic<UrlOpener *> s_urlOpenerReplacement{nullptr};
 } // namespace
 
 UrlOpener &UrlOpener::instance()
 {
-    if (UrlOpener *replacement = s_replacement.load())
+    if (UrlOpener *replacement = s_urlOpenerReplacement.load())
         return *replacement;
     static UrlOpener *const desktop = new DesktopUrlOpener;
     return *desktop;
@@ -18,5 +18,5 @@ UrlOpener &UrlOpener::instance()
 
 void UrlOpener::setInstance(UrlOpener *replacement)
 {
-    s_replacement.store(replacement);
+    s_urlOpenerReplacement.store(replacement);
 }

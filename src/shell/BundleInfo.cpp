@@ -6,14 +6,14 @@
 
 namespace {
 
-QVariant s_replacement;
+QVariant s_bundleInfoReplacement;
 
 } // namespace
 
 QVariantMap BundleInfo::infoDictionary()
 {
-    if (s_replacement.isValid())
-        return s_replacement.toMap();
+    if (s_bundleInfoReplacement.isValid())
+        return s_bundleInfoReplacement.toMap();
     QVariantMap info;
     info.insert(QLatin1String(VersionKey), BuildVersion::version());
     info.insert(QLatin1String(BuildKey), BuildVersion::buildNumber());
@@ -25,7 +25,7 @@ QVariantMap BundleInfo::infoDictionary()
 
 void BundleInfo::setInfoDictionary(const QVariant &replacement)
 {
-    s_replacement = replacement;
+    s_bundleInfoReplacement = replacement;
 }
 
 std::optional<QString> BundleInfo::text(const QVariantMap &info, const char *key)
