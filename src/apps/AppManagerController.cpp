@@ -127,27 +127,22 @@ void AppManagerController::closeUninstallSheet()
 
 bool AppManagerController::isAppRunning(const RealInstalledApp &app)
 {
+    RunningApplications &running = RunningApplications::instance();
+    if (app.isFlatpak())
+        return running.flatpakIds().contains(app.bundleID);
     const QString target = QDir::cleanPath(app.path);
-    for (const RunningApplications::Process &process : RunningApplications::instance().processes()) {
-        switch (app.kind) {
-        case RealInstalledApp::Kind::Flatpak:
-            if (process.flatpakId == app.bundleID)
+    for (const QString &executable : running.executables()) {
+        if (app.kind == RealInstalledApp::Kind::AppImage) {
+            if (QDir::cleanPath(executable) == target)
                 return true;
-            break;
-        case RealInstalledApp::Kind::AppImage:
-            if (!process.executable.isEmpty() && QDir::cleanPath(process.executable) == target)
-                return true;
-            break;
-        case RealInstalledApp::Kind::Bundle: {
-            const QString bundle = RunningApplications::bundlePathOf(process.executable);
-            if (bundle.isEmpty())
-                break;
-            const QString running = QDir::cleanPath(bundle);
-            if (running.startsWith(target) || target.startsWith(running))
-                return true;
-            break;
+            continue;
         }
-        }
+        const QString bundle = RunningApplications::bundlePathOf(executable);
+        if (bundle.isEmpty())
+            continue;
+        const QString runningBundle = QDir::cleanPath(bundle);
+        if (runningBundle.startsWith(target) || target.startsWith(runningBundle))
+            return true;
     }
     return false;
 }
@@ -217,13 +212,9 @@ void AppManagerController::uninstall()
     if (!m_selectedApp || m_isBusy)
         return;
     const RealInstalledApp app = *m_selectedApp;
-    if (isAppRunning(app)) {
-        m_showConfirmation = false;
-        UninstallResult result;
-        result.appName = app.name;
-        result.error = app.name + QStringLiteral(" is currently running. Quit it first, then try again.");
-        result.failedPath = app.path;
-        setResult(result, FailureClearMs);
+    // A Flatpak app's sandbox is found by looking into other processes: that check runs on the worker.
+    if (!app.isFlatpak() && isAppRunning(app)) {
+        refuseRunning(app);
         return;
     }
     setBusy(true, true);
@@ -235,6 +226,13 @@ void AppManagerController::uninstall()
     RealInstalledApp chosen = app;
     chosen.associatedFiles = files;
     JobPools::blocking().start([app = chosen, files, service, self] {
+        if (app.isFlatpak() && isAppRunning(app)) {
+            MainThread::post(service, [app, self](AppService *) {
+                if (AppManagerController *controller = self.data())
+                    controller->refuseRunning(app);
+            });
+            return;
+        }
         const AppService::UninstallReport report = AppService::uninstall(app, files);
         MainThread::post(service, [app, report, self](AppService *alive) {
             if (report.appWasMoved) {
@@ -247,6 +245,17 @@ void AppManagerController::uninstall()
                 controller->finishUninstall(app, report);
         });
     });
+}
+
+void AppManagerController::refuseRunning(const RealInstalledApp &app)
+{
+    m_showConfirmation = false;
+    setBusy(false, false);
+    UninstallResult result;
+    result.appName = app.name;
+    result.error = app.name + QStringLiteral(" is currently running. Quit it first, then try again.");
+    result.failedPath = app.path;
+    setResult(result, FailureClearMs);
 }
 
 void AppManagerController::finishUninstall(const RealInstalledApp &app, const AppService::UninstallReport &report)

@@ -13,8 +13,8 @@ std::atomic<RunningApplications *> s_replacement{nullptr};
 QStringList RunningApplications::bundlePaths()
 {
     QStringList bundles;
-    for (const Process &process : processes()) {
-        const QString bundle = bundlePathOf(process.executable);
+    for (const QString &executable : executables()) {
+        const QString bundle = bundlePathOf(executable);
         if (!bundle.isEmpty())
             bundles.append(bundle);
     }

@@ -266,6 +266,21 @@ private Q_SLOTS:
         QCOMPARE(AppManagerController::isAppRunning(app), running);
     }
 
+    void runningFlatpakAppIsRefused()
+    {
+        Fixture fixture;
+        const RealInstalledApp app = fixture.flatpak();
+        fixture.answer(0);
+        fixture.running.setProcesses({{QStringLiteral("/usr/bin/bwrap"), QStringLiteral("io.kestrel.Paint")}});
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(fixture.runner.calls().isEmpty());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        QVERIFY(result && !result->success);
+        QCOMPARE(*result->error, QStringLiteral("Kestrel Paint is currently running. Quit it first, then try again."));
+        QVERIFY(!controller.showConfirmation());
+    }
+
     void appImageGoesToTheTrashWithItsLauncher()
     {
         Fixture fixture;
