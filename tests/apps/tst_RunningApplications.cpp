@@ -75,6 +75,8 @@ private Q_SLOTS:
                            {tree.path(QStringLiteral("root")), QStringLiteral("/busybox"), QStringLiteral("sleep"),
                             QStringLiteral("30")});
             QVERIFY(chrooted.waitForStarted(5000));
+            // Its root is the folder once chroot has run.
+            QTRY_VERIFY(QFile::exists(QStringLiteral("/proc/%1/root/.flatpak-info").arg(chrooted.processId())));
         }
         ProcRunningApplications running;
         QStringList ids;
