@@ -2,10 +2,10 @@
 
 // The App Manager's service: the installed applications with their Library items, the leftover groups
 // of removed applications, the scan flags, the check marks the pages write by id, and the removals
-// (uninstall, leftover removal, the administrator retry of a bundle). One instance for the process
-// (shared()); lives on the GUI thread, where every published change happens. Scans run on
-// JobPools::blocking() under a job token and a generation: a newer start supersedes an older scan,
-// which then publishes nothing. The removal calls block and run on whatever thread calls them.
+// (uninstall, leftover removal, the administrator retry of a bundle or a system Flatpak app). One
+// instance for the process (shared()); lives on the GUI thread, where every published change happens.
+// Scans run on JobPools::blocking() under a job token and a generation: a newer start supersedes an
+// older scan, which then publishes nothing. The removal calls block and run on whatever thread calls them.
 
 #include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
