@@ -232,8 +232,8 @@ private Q_SLOTS:
         const CleanupCategory *npm = find(rows, "npm-cache");
         QVERIFY(npm);
         const FileStatus now = FileStatus::of(home.path(".cache/yarn"));
-        const FileStatus scanned = npm->scannedFolders.value(home.path(".cache/yarn"));
-        QVERIFY(scanned.isDirectory());
+        const ItemIdentity scanned = npm->scannedFolders.value(home.path(".cache/yarn"));
+        QVERIFY(scanned.isDirectory);
         QCOMPARE(scanned.device, now.device);
         QCOMPARE(scanned.inode, now.inode);
     }
