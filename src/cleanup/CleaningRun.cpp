@@ -239,12 +239,9 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
             return outcome;
         }
     } else {
-        // The Trash moves by path: that path must still lead to this very item.
-        if (!action.listed.matches(FileStatus::of(action.path))) {
-            outcome.message = QStringLiteral("changed since it was listed");
-            return outcome;
-        }
-        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path)) {
+        // The Trash moves by path: it looks once more right before the move that the path still leads to
+        // this very item.
+        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
             outcome.message = error->message;
             return outcome;
         }

@@ -431,7 +431,7 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     JobPools::blocking().start(QRunnable::create([disk, self, scanned, path = entry.path, size = entry.size] {
         std::optional<FileError> error = changedSinceScan(scanned);
         if (!error)
-            error = FileSystemService::shared().moveToTrash(path);
+            error = FileSystemService::shared().moveToTrash(path, scannedIdentity(scanned));
         // The tree learns of the move even when the page has gone meanwhile.
         if (!error)
             MainThread::post(disk, [path, size](DiskService *service) { service->removeAnalyzerItem(path, size); });

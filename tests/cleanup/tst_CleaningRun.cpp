@@ -220,6 +220,45 @@ private Q_SLOTS:
         QVERIFY(run.home.trash.requestedPaths().isEmpty());
     }
 
+    void itemReplacedWhileItMovesStays_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("chosen file") << "npm-cache" << ".cache/yarn/x" << true;
+        QTest::newRow("entry of a whole category") << "npm-cache" << ".cache/yarn/x" << false;
+    }
+
+    void itemReplacedWhileItMovesStays()
+    {
+        // After the run's own check, right before the Trash's rename, another item takes the name.
+        QFETCH(QString, id);
+        QFETCH(QString, item);
+        QFETCH(bool, chosen);
+        Run run;
+        const bool folder = id == "empty-folders";
+        const QString path = folder ? run.home.tree.folder(item) : run.home.tree.file(item, 10);
+        const CleanupCategory category =
+            categoryOf(id, {folder ? path : run.home.path(".cache/yarn")}, !folder);
+        if (chosen)
+            run.choose(category, {"x"});
+        run.snapshot.categories = {category};
+        run.home.trash.setBeforeMove([folder](const QString &moving) {
+            QDir().rename(moving, moving + ".aside");
+            if (folder)
+                QDir().mkdir(moving);
+            else
+                QFile::copy(moving + ".aside", moving);
+        });
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.bytesRemoved, 0);
+        QVERIFY(run.home.trash.trashedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(path) && FixtureTree::exists(path + ".aside"));
+    }
+
     void swappedCategoryFolderIsLeftWhole_data()
     {
         QTest::addColumn<QString>("id");
