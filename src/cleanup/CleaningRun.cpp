@@ -92,6 +92,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
         action.permanent = category.isTrash();
         if (category.isEmptyFolders()) {
             action.kind = Action::Kind::EmptyFolder;
+            action.listed = category.scannedFolders.value(path);
             if (!category.paths.contains(path))
                 action.refusal = QStringLiteral("not one of the category's empty folders");
             plan.append(action);
@@ -134,6 +135,7 @@ void planWhole(const CleanupCategory &category, QList<Action> &plan)
             Action action;
             action.path = path;
             action.kind = Action::Kind::EmptyFolder;
+            action.listed = category.scannedFolders.value(path);
             plan.append(action);
         }
         return;
@@ -177,16 +179,27 @@ void planCategory(const CleanupCategory &category, const CleaningRun::Snapshot &
         planWhole(category, plan);
 }
 
+// Right before the move, the folder the search found, still empty by its rule; the Trash checks once more
+// that the path leads to it.
 CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
 {
     CleaningRun::ItemOutcome outcome;
     outcome.path = action.path;
-    const FileStatus now = FileStatus::of(action.path);
-    if (now.kind == FileStatus::Kind::SymbolicLink || !EmptyFolderSearch::isEmptyFolder(action.path)) {
-        outcome.message = now.exists ? QStringLiteral("no longer an empty folder") : QStringLiteral("no longer there");
+    const FolderHandle folder = FolderHandle::open(action.path);
+    if (!folder.isOpen()) {
+        outcome.message = folder.error() == ENOENT ? QStringLiteral("no longer there")
+                                                   : QStringLiteral("no longer an empty folder");
         return outcome;
     }
-    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path)) {
+    if (!action.listed.matches(folder.status())) {
+        outcome.message = changedSinceScan();
+        return outcome;
+    }
+    if (!EmptyFolderSearch::isEmptyFolder(folder)) {
+        outcome.message = QStringLiteral("no longer an empty folder");
+        return outcome;
+    }
+    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
         outcome.message = error->message;
         return outcome;
     }
