@@ -613,28 +613,23 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
         return outcome;
     };
 
-    // The home Trash, when it is there, held for this move. Whether the item shares its file system the
-    // rename tells (it fails across them), so a move from the home's disk needs no look at the Trash.
+    // The home Trash takes the items of its own disk, held for this move when it is there. The item's
+    // device decides before anything is claimed: no rename is tried across disks.
     const QByteArray homeRoot = homeTrashRoot();
     if (!homeRoot.isEmpty()) {
         const HeldFolder home(homeRoot);
-        if (home.error == 0) {
+        if (home.error == 0 && onDevice(home.descriptor, device)) {
             const QString overlap = overlapWithTrash(path, absolute, homeRoot, home.path);
             if (!overlap.isEmpty())
                 return failure(EINVAL, overlap);
             Slot slot = claim(home.descriptor, homeRoot, absolute);
-            if (slot.error == 0)
-                return outcomeOf(slot);
-            // An item on another disk goes to that disk's Trash, whatever stopped it here.
-            if (onDevice(home.descriptor, device)) {
-                // The home Trash's folders are made the first time a move finds them missing.
-                if (slot.error == ENOENT && refused == 0) {
-                    if (const int made = makeHomeTrashFolders(homeRoot))
-                        return failure(made, trashMessage(path, SystemError::text(made)));
-                    slot = claim(home.descriptor, homeRoot, absolute);
-                }
-                return outcomeOf(slot);
+            // The home Trash's folders are made the first time a move finds them missing.
+            if (slot.error == ENOENT && refused == 0) {
+                if (const int made = makeHomeTrashFolders(homeRoot))
+                    return failure(made, trashMessage(path, SystemError::text(made)));
+                slot = claim(home.descriptor, homeRoot, absolute);
             }
+            return outcomeOf(slot);
         }
     }
 

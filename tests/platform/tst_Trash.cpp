@@ -626,6 +626,29 @@ private Q_SLOTS:
         QVERIFY(RawFiles::names(home() + "/.local/share/Trash/info").isEmpty());
     }
 
+    void itemOnAnotherDiskNeverTriesTheHomeTrash()
+    {
+        // The home Trash's files/ leads to the item's disk, so a rename into it would succeed: the item's
+        // device alone decides, and it goes to the Trash at the top of its own disk.
+        const auto disk = otherDisk(home());
+        if (!disk)
+            QSKIP("needs /dev/shm as a second, writable file system");
+        const QByteArray root = home() + "/.local/share/Trash";
+        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share"));
+        QVERIFY(RawFiles::makeFolder(root) && RawFiles::makeFolder(root + "/info"));
+        QVERIFY(RawFiles::makeFolder(disk->bytes() + "/linked files"));
+        QVERIFY(RawFiles::makeLink(disk->bytes() + "/linked files", root + "/files"));
+        const QByteArray path = disk->bytes() + "/item";
+        QVERIFY(RawFiles::writeFile(path, "on another disk"));
+        const auto before = RawFiles::snapshot(path);
+
+        TopTrash trash(m_home->path(), disk->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
+        verifyTrashed(outcome, path, FileName::decode(disk->bytes() + "/.Trash-" + uid()), "item", before);
+        QVERIFY(RawFiles::names(disk->bytes() + "/linked files").isEmpty());
+        QVERIFY(RawFiles::names(root + "/info").isEmpty());
+    }
+
     void fakeStandsInForTheTrash()
     {
         Trash *system = &Trash::instance();
