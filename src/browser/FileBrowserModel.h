@@ -48,7 +48,6 @@ public:
 
     static constexpr QLatin1StringView ShowHiddenSetting{"settings.showHiddenFilesDefault"};
     static constexpr QLatin1StringView BookmarksSetting{"fileBrowser.bookmarks"};
-    static constexpr int MaxListedTrashFailures = FileItemActions::MaxListedTrashFailures;
 
     // Starts at the home folder with an empty history; nothing is listed until onAppearLoad().
     explicit FileBrowserModel(QObject *parent = nullptr);
@@ -87,8 +86,6 @@ public:
 
     // For a file its size; for a folder its measured size, else 0.
     qint64 sortSize(const FileItem &item) const { return m_order.sortSize(item); }
-    // Whether a goes before b; ties are broken by the caller (position in the listing).
-    bool itemComparator(const FileItem &a, const FileItem &b) const { return m_order.lessThan(a, b); }
     // A stable sort of list under the current order: folders first, then by the sort column;
     // equal keys keep their order ascending and reverse it descending.
     QList<FileItem> sortedItems(const QList<FileItem> &list) const { return m_order.sorted(list); }
@@ -163,8 +160,11 @@ public:
     // An empty name, or the one the item already has, closes the prompt and changes nothing.
     void performRename();
 
+    // The selection, in the order shown, on a worker; one batch at a time. Reloads when done and alerts
+    // with the failures.
     void trashSelected();
-    // The item alone, whatever is selected: reloads on success, alerts on failure.
+    bool isTrashing() const { return m_isTrashing; }
+    // The item alone, whatever is selected: reloads on success, alerts on failure. Nothing while a batch runs.
     void trashItem(const FileItem &item);
     // The file manager with the item selected; the answer is ignored.
     static void revealInFinder(const FileItem &item);
@@ -237,9 +237,11 @@ Q_SIGNALS:
     void promptsChanged(); // New Folder and Rename prompts
     void alertChanged();
     void pathEditorChanged(); // editingPath, pathInput, pathError
+    void trashingChanged();
 
 private:
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
+    void finishTrash(const std::optional<QString> &failed);
     void invalidateOrder(bool rowsChange = false);
     void onSettingChanged(const QString &key);
 
@@ -266,6 +268,7 @@ private:
     std::optional<QString> m_alertMessage;
     std::optional<QString> m_alertTitle;
     std::optional<QString> m_pathError;
+    bool m_isTrashing = false;
 
     // Over m_items and m_folderSizes, declared above it.
     ListingOrder m_order{m_items, m_folderSizes};
