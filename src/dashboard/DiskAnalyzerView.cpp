@@ -164,17 +164,19 @@ void DiskAnalyzerView::refresh()
     m_scanningPath->setText(QStringLiteral("Scanning ") + m_disk.analyzerScanPath());
     m_content->setCurrentIndex(isShowingProgress() ? 0 : 1);
 
-    // A folder of more than 30 items lists its largest 30: the counts say so.
+    // A folder of more than 30 items lists its largest 30: the counts say so, and the map gathers the rest.
     const QList<FileEntry> children = sortedChildren();
     const qsizetype held = current ? std::max(current->itemCount, children.size()) : children.size();
     const QString count = AnalyzerContentsCard::itemCountText(children.size(), held);
+    const qint64 childrenSize = current ? current->size - current->ownSize : 0;
     m_mapCard->setVisible(isShowingMap());
-    m_mapCard->setFolder(count + QStringLiteral(" · ") + formatBytes(current ? current->size : 0), children);
+    m_mapCard->setFolder(count + QStringLiteral(" · ") + formatBytes(current ? current->size : 0), children,
+                         childrenSize, held);
 
     m_contentsCard->setTitle(count);
     m_contentsCard->setParentRow(!m_breadcrumb.isEmpty(), parentName());
     m_contentsCard->setEntries(children, current ? current->size : 1);
-    m_contentsCard->setBody(body());
+    m_contentsCard->setBody(bodyFor(children));
 }
 
 std::optional<FileEntry> DiskAnalyzerView::currentEntry() const
@@ -204,9 +206,14 @@ QString DiskAnalyzerView::parentName() const
 
 DiskAnalyzerView::Body DiskAnalyzerView::body() const
 {
+    return bodyFor(sortedChildren());
+}
+
+DiskAnalyzerView::Body DiskAnalyzerView::bodyFor(const QList<FileEntry> &children) const
+{
     if (m_isScanningDeeper)
         return Body::Loading;
-    return sortedChildren().isEmpty() ? Body::Empty : Body::Rows;
+    return children.isEmpty() ? Body::Empty : Body::Rows;
 }
 
 bool DiskAnalyzerView::isShowingProgress() const

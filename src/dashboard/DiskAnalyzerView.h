@@ -116,6 +116,7 @@ private:
     void build();
     QWidget *buildProgress();
     void refresh();
+    Body bodyFor(const QList<FileEntry> &children) const;
     void scanDeeper(const QString &path);
     void finishDrill(quint64 job, const FileEntry &node);
     // Ends a running one-level scan: its probes stop and its result will be dropped.
