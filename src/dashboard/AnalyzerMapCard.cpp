@@ -63,10 +63,8 @@ void AnalyzerMapCard::setFolder(const QString &countText, const QList<FileEntry>
 
 QList<StorageCategory> AnalyzerMapCard::treemapCategories(const QList<FileEntry> &children)
 {
-    qint64 total = 0;
-    for (const FileEntry &child : children)
-        total += child.size;
-    return treemapCategories(children, total, children.size());
+    // Nothing beyond the list: the listed children's own sum and number stand.
+    return treemapCategories(children, 0, 0);
 }
 
 QList<StorageCategory> AnalyzerMapCard::treemapCategories(const QList<FileEntry> &children, qint64 total,
