@@ -16,15 +16,12 @@ AnalyzerMapCard::AnalyzerMapCard(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("visualMapCard"));
-    Labels::fillBackground(this, Theme::surface());
-    CardStyle::apply(this);
+    CardStyle::makeCard(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    QFont titleFont = Theme::font(11, QFont::Bold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     auto *header = new QHBoxLayout;
-    header->addWidget(Labels::text(QStringLiteral("VISUAL MAP"), titleFont, Theme::textMuted(), this));
+    header->addWidget(Labels::sectionTitle(QStringLiteral("VISUAL MAP"), this));
     header->addStretch(1);
     m_count = Labels::text(QString(), Theme::font(11), Theme::textFaint(), this);
     m_count->setObjectName(QStringLiteral("mapCount"));

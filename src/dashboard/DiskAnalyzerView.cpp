@@ -3,6 +3,7 @@
 #include "dashboard/AnalyzerEntriesList.h"
 #include "dashboard/AnalyzerEntriesModel.h"
 #include "dashboard/AnalyzerHeader.h"
+#include "dashboard/DashboardWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DiskService.h"
@@ -13,7 +14,7 @@
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
-#include "foundation/ScrollBarStyle.h"
+#include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
@@ -92,15 +93,8 @@ void DiskAnalyzerView::build()
 
     m_content = new QStackedWidget(this);
     m_content->addWidget(buildProgress());
-    m_scroll = new QScrollArea(m_content);
+    m_scroll = new PageScrollArea(QStringLiteral("Visual map and contents"), Qt::ScrollBarAsNeeded, m_content);
     m_scroll->setObjectName(QStringLiteral("analyzerScroll"));
-    m_scroll->setAccessibleName(QStringLiteral("Visual map and contents"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    ScrollBarStyle::apply(m_scroll);
     auto *cards = new QWidget(m_scroll);
     cards->setObjectName(QStringLiteral("analyzerCards"));
     Labels::fillBackground(cards, Theme::background());
@@ -110,7 +104,10 @@ void DiskAnalyzerView::build()
     connect(m_contentsCard, &AnalyzerContentsCard::parentRequested, this, &DiskAnalyzerView::goBack);
     connect(m_contentsCard, &AnalyzerContentsCard::entryActivated, this, &DiskAnalyzerView::drillInto);
     connect(m_contentsCard, &AnalyzerContentsCard::revealRequested, this, &DiskAnalyzerView::revealEntry);
-    connect(m_contentsCard, &AnalyzerContentsCard::menuRequested, this, &DiskAnalyzerView::showContextMenu);
+    connect(m_contentsCard, &AnalyzerContentsCard::menuRequested, this,
+            [this](const FileEntry &entry, const QPoint &globalPos) {
+                DashboardWidgets::showMenu(entryContextMenu(entry, this), globalPos);
+            });
     AnalyzerEntriesList *list = m_contentsCard->entriesList();
     connect(list, &AnalyzerEntriesList::currentRowMoved, this, [this, list](const QRect &rect) {
         const QPoint top = list->mapTo(m_scroll->widget(), rect.topLeft());
@@ -394,13 +391,6 @@ QMenu *DiskAnalyzerView::entryContextMenu(const FileEntry &entry, QWidget *paren
     QAction *trash = menu->addAction(trashMenuLabel(waiting), this, [this, entry] { moveToTrash(entry); });
     trash->setEnabled(!waiting && !m_isTrashing);
     return menu;
-}
-
-void DiskAnalyzerView::showContextMenu(const FileEntry &entry, const QPoint &globalPos)
-{
-    QMenu *menu = entryContextMenu(entry, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
 }
 
 namespace {

@@ -124,7 +124,6 @@ private:
     void setBreadcrumb(const QList<FileEntry> &crumbs);
     void finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error);
     void showAlert(const QString &message);
-    void showContextMenu(const FileEntry &entry, const QPoint &globalPos);
 
     DiskService &m_disk;
     FDAService &m_fda;
