@@ -10,7 +10,6 @@
 #include "browser/BrowserHistory.h"
 #include "browser/BuiltinBookmark.h"
 #include "browser/FileItemActions.h"
-#include "browser/FileItemTexts.h"
 #include "browser/FolderSizeProbes.h"
 #include "browser/ListingOrder.h"
 #include "foundation/FileItem.h"
@@ -37,7 +36,6 @@ public:
 
     // The texts "Name", "Size" and "Modified"; a key is made only from exactly one of them.
     static QString sortKeyName(SortKey key) { return ListingOrder::sortKeyName(key); }
-    static std::optional<SortKey> sortKeyFromName(const QString &name) { return ListingOrder::sortKeyFromName(name); }
     static QList<SortKey> sortKeys() { return ListingOrder::sortKeys(); }
 
     struct PathComponent {
@@ -202,18 +200,6 @@ public:
     void calculateFolderSize(const QString &path);
     // The size column: the size for files and measured folders, "…" while measuring, else "—".
     QString sizeText(const FileItem &item) const;
-
-    // --- Texts ---
-    static QString kindName(const FileItem &item) { return FileItemTexts::kindName(item); }
-    static QString exactByteCount(qint64 bytes) { return FileItemTexts::exactByteCount(bytes); }
-    static QString relativeDate(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime())
-    {
-        return FileItemTexts::relativeDate(date, now);
-    }
-    static qint64 wholeDaysElapsed(const QDateTime &date, const QDateTime &now)
-    {
-        return FileItemTexts::wholeDaysElapsed(date, now);
-    }
 
     static QString homePath();
 
