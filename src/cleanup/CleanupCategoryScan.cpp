@@ -33,7 +33,8 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime 
         if (rows.at(i).isEmptyFolders())
             continue;
         for (const QString &path : rows.at(i).paths) {
-            if (!FileStatus::of(path).exists)
+            // recordFolders looked at every folder a moment ago: only those it found are measured.
+            if (!rows.at(i).scannedFolders.contains(path))
                 continue;
             // Old Downloads removes only its old files: its figures are theirs, not the whole folder's.
             std::optional<QDateTime> modifiedBefore;

@@ -529,6 +529,37 @@ private Q_SLOTS:
                  QStringLiteral("29 of 37 items · ") + formatBytes(view.currentEntry()->size));
     }
 
+    void theMapGathersTheItemsNotListed()
+    {
+        // Two large files and 33 small ones: the list keeps 30, the map's last block stands for all 33 small ones.
+        Fixture f;
+        f.tree.file("root/many/large1", 1'000'000);
+        f.tree.file("root/many/large2", 900'000);
+        qint64 small = 0;
+        for (int i = 0; i < 33; ++i) {
+            const QString name = QStringLiteral("many/s%1").arg(i, 2, 10, QChar(u'0'));
+            f.tree.file(QStringLiteral("root/") + name, 1);
+            small += f.own(name);
+        }
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.drillInto(childNamed(view, "many"));
+        QCOMPARE(view.sortedChildren().size(), 30);
+        const QList<StorageCategory> blocks = view.treemap()->categories();
+        QCOMPARE(blocks.size(), 3);
+        QCOMPARE(blocks.last().name, QStringLiteral("33 others"));
+        QCOMPARE(blocks.last().shownSize.value_or(blocks.last().size), small);
+
+        // One of the listed small files goes: the block loses it, count and size.
+        const FileEntry gone = view.sortedChildren().last();
+        f.disk.removeAnalyzerItem(gone.path, gone.size);
+        view.goBack();
+        view.drillInto(childNamed(view, "many"));
+        const QList<StorageCategory> after = view.treemap()->categories();
+        QCOMPARE(after.last().name, QStringLiteral("32 others"));
+        QCOMPARE(after.last().shownSize.value_or(after.last().size), small - gone.size);
+    }
+
     void rowsAnswerTheKeyboard()
     {
         Fixture f;
