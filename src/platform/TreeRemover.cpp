@@ -5,7 +5,9 @@
 
 #include <QByteArrayList>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +24,39 @@ int look(int folder, const char *name, struct statx *status)
                : errno;
 }
 
+std::atomic<TreeRemover::EnterHook> s_beforeEntering{nullptr};
+
+// Opens the folder name of parent, which status describes, for listing. It is opened without following a
+// link and checked to be that very folder before anything changes it; only then is a folder the user owns
+// but cannot list or write made so (without those rights its entries cannot be removed), through the
+// descriptor, never by name: a link swapped in meanwhile must not hand its target's mode to us.
+int enterFolder(int parent, const char *name, const struct statx &status, int *descriptor)
+{
+    if (const TreeRemover::EnterHook hook = s_beforeEntering.load())
+        hook(parent, QByteArray(name));
+    const int held = ::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return errno;
+    // A mount or a swap in between would show here.
+    struct statx opened {};
+    if (::statx(held, "", AT_EMPTY_PATH, MountBoundary::StatxMask, &opened) != 0 || !S_ISDIR(opened.stx_mode)
+        || MountBoundary::deviceOf(opened) != MountBoundary::deviceOf(status) || opened.stx_ino != status.stx_ino) {
+        ::close(held);
+        return Foreign;
+    }
+    const mode_t needed = S_IRWXU;
+    if (opened.stx_uid == ::geteuid() && (opened.stx_mode & needed) != needed) {
+        // fchmod refuses an O_PATH descriptor; its /proc name leads to this very folder.
+        char procName[32];
+        std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", held);
+        ::chmod(procName, (opened.stx_mode & 07777) | needed);
+    }
+    *descriptor = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = *descriptor < 0 ? errno : 0;
+    ::close(held);
+    return error;
+}
+
 // Removes name inside the open folder parent, which status describes; 0 or the errno of the first failure.
 // Another file system met on the way stops the whole walk at once.
 int removeEntry(int parent, const char *name, const struct statx &status, quint64 device)
@@ -34,21 +69,9 @@ int removeEntry(int parent, const char *name, const struct statx &status, quint6
         return errno;
     }
 
-    // Without write and search rights on a folder its entries cannot be listed or unlinked.
-    const mode_t needed = S_IRWXU;
-    if (status.stx_uid == ::geteuid() && (status.stx_mode & needed) != needed)
-        ::fchmodat(parent, name, (status.stx_mode & 07777) | needed, 0);
-
-    const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno == ENOENT ? 0 : errno;
-    // The folder opened must be the one looked at: a mount or a swap in between would show here.
-    struct statx opened {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_INO, &opened) != 0
-        || MountBoundary::deviceOf(opened) != MountBoundary::deviceOf(status) || opened.stx_ino != status.stx_ino) {
-        ::close(descriptor);
-        return Foreign;
-    }
+    int descriptor = -1;
+    if (const int error = enterFolder(parent, name, status, &descriptor))
+        return error == ENOENT ? 0 : error;
     DIR *folder = ::fdopendir(descriptor);
     if (!folder) {
         const int error = errno;
@@ -95,6 +118,11 @@ TreeRemover::Outcome failure(int code)
 }
 
 } // namespace
+
+void TreeRemover::setBeforeEnteringForTesting(EnterHook hook)
+{
+    s_beforeEntering.store(hook);
+}
 
 QString TreeRemover::foreignFileSystemText()
 {

@@ -22,4 +22,9 @@ public:
     static Outcome removeAt(int folderDescriptor, const QByteArray &name);
 
     static QString foreignFileSystemText();
+
+    // For tests: called with a folder entry right after it was looked at and before it is opened, so a
+    // test can swap something in at that moment (nullptr: none).
+    using EnterHook = void (*)(int folderDescriptor, const QByteArray &name);
+    static void setBeforeEnteringForTesting(EnterHook hook);
 };

@@ -1,0 +1,77 @@
+#include "FixtureTree.h"
+#include "TestRegistry.h"
+
+#include "platform/FileName.h"
+#include "platform/FolderHandle.h"
+#include "platform/TreeRemover.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(FileName::encode(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// What the hook swaps: the entry of that name becomes a link to the target, the folder itself goes aside.
+QByteArray s_swapName;
+QByteArray s_linkTarget;
+
+void swapForLink(int folder, const QByteArray &name)
+{
+    if (name != s_swapName)
+        return;
+    TreeRemover::setBeforeEnteringForTesting(nullptr);
+    if (::renameat(folder, name.constData(), folder, (name + ".aside").constData()) != 0
+        || ::symlinkat(s_linkTarget.constData(), folder, name.constData()) != 0)
+        qWarning("could not swap %s", name.constData());
+}
+
+} // namespace
+
+class TreeRemoverTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { TreeRemover::setBeforeEnteringForTesting(nullptr); }
+
+    void aFolderSwappedForALinkLeavesItsTargetAlone_data()
+    {
+        QTest::addColumn<QString>("swapped");
+        QTest::newRow("the item itself") << "pkg";
+        QTest::newRow("a folder inside") << "pkg/lib";
+    }
+
+    // A read-only folder is made writable before it is emptied: never the folder a link swapped in
+    // between the look and the change leads to.
+    void aFolderSwappedForALinkLeavesItsTargetAlone()
+    {
+        QFETCH(QString, swapped);
+        FixtureTree tree;
+        tree.file("trash/pkg/lib/x.js", 3);
+        const QString precious = tree.file("precious/one", 5);
+        for (const QString &folder : {"trash/pkg/lib", "trash/pkg", "precious"})
+            QVERIFY(::chmod(FileName::encode(tree.path(folder)).constData(), 0500) == 0);
+        s_swapName = FileName::encode(swapped.section(u'/', -1));
+        s_linkTarget = FileName::encode(tree.path("precious"));
+        TreeRemover::setBeforeEnteringForTesting(&swapForLink);
+
+        const FolderHandle trash = FolderHandle::open(tree.path("trash"));
+        const TreeRemover::Outcome outcome = TreeRemover::removeAt(trash.descriptor(), "pkg");
+        QVERIFY(!outcome.ok);
+        QCOMPARE(modeOf(tree.path("precious")), 0500);
+        QVERIFY(QFile::exists(precious));
+        QVERIFY(FixtureTree::exists(tree.path("trash/" + swapped + ".aside")));
+    }
+};
+
+QUILLMERE_TEST(TreeRemoverTest)
+#include "tst_TreeRemover.moc"
