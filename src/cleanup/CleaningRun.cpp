@@ -246,7 +246,8 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
     const qint64 bytes =
             action.kind == Action::Kind::ChosenFile ? action.listedSize : AllocatedSize::at(parent.descriptor(), name);
     if (action.permanent) {
-        const TreeRemover::Outcome removed = trashRemover.remove(parent.descriptor(), name, action.path);
+        const TreeRemover::Outcome removed =
+                trashRemover.remove(parent.descriptor(), name, action.path, action.listed->device, action.listed->inode);
         if (!removed.ok) {
             outcome.message = removed.message;
             return outcome;

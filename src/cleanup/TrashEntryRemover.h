@@ -15,8 +15,10 @@ class TrashEntryRemover
 public:
     TrashEntryRemover(const QString &filesFolder, const QString &infoFolder);
 
-    // name is the entry of the folder open at folderDescriptor that path names.
-    TreeRemover::Outcome remove(int folderDescriptor, const QByteArray &name, const QString &path) const;
+    // name is the entry of the folder open at folderDescriptor that path names; it is removed only while
+    // it is still the item device and inode name.
+    TreeRemover::Outcome remove(int folderDescriptor, const QByteArray &name, const QString &path, quint64 device,
+                                quint64 inode) const;
 
     // directorysizes text without the lines of the entry name (lines read "size mtime percent-encoded-name").
     static QByteArray withoutDirectorySizesLine(const QByteArray &text, const QByteArray &name);

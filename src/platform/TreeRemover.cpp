@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int Foreign = EXDEV;
+constexpr int Changed = ESTALE;
 
 int look(int folder, const char *name, struct statx *status)
 {
@@ -113,7 +114,9 @@ TreeRemover::Outcome failure(int code)
 {
     TreeRemover::Outcome outcome;
     outcome.errorCode = code;
-    outcome.message = code == Foreign ? TreeRemover::foreignFileSystemText() : SystemError::text(code);
+    outcome.message = code == Foreign   ? TreeRemover::foreignFileSystemText()
+                      : code == Changed ? TreeRemover::changedText()
+                                        : SystemError::text(code);
     return outcome;
 }
 
@@ -129,23 +132,25 @@ QString TreeRemover::foreignFileSystemText()
     return QStringLiteral("it holds another file system");
 }
 
-TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name)
+QString TreeRemover::changedText()
+{
+    return QStringLiteral("changed since it was listed");
+}
+
+TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device,
+                                           quint64 inode)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return failure(EINVAL);
     struct statx top {};
     struct statx folder {};
-    if (const int error = look(folderDescriptor, name.constData(), &top)) {
-        if (error != ENOENT)
-            return failure(error);
-        Outcome gone;
-        gone.ok = true;
-        return gone;
-    }
+    if (const int error = look(folderDescriptor, name.constData(), &top))
+        return failure(error == ENOENT ? Changed : error);
+    if (MountBoundary::deviceOf(top) != device || top.stx_ino != inode)
+        return failure(Changed);
     if (const int error = look(folderDescriptor, ".", &folder))
         return failure(error);
     // The item itself may be where a disk is mounted; a folder may hold such a place anywhere below.
-    const quint64 device = MountBoundary::deviceOf(top);
     if (MountBoundary::isForeign(top, MountBoundary::deviceOf(folder), {}))
         return failure(Foreign);
     if (S_ISDIR(top.stx_mode)) {

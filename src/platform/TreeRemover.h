@@ -14,14 +14,16 @@ class TreeRemover
 public:
     struct Outcome {
         bool ok = false;
-        int errorCode = 0; // errno of the first failure; EXDEV for another file system
+        int errorCode = 0; // errno of the first failure; EXDEV for another file system, ESTALE for a changed item
         QString message;
     };
 
-    // name is one entry of the folder open at folderDescriptor; nothing there counts as removed.
-    static Outcome removeAt(int folderDescriptor, const QByteArray &name);
+    // name is one entry of the folder open at folderDescriptor, and must still be the item device and inode
+    // name: one vanished or replaced since it was listed is a failure and nothing is touched.
+    static Outcome removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode);
 
     static QString foreignFileSystemText();
+    static QString changedText();
 
     // For tests: called with a folder entry right after it was looked at and before it is opened, so a
     // test can swap something in at that moment (nullptr: none).

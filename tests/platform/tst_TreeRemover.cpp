@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 #include "platform/TreeRemover.h"
 
@@ -65,11 +66,44 @@ private Q_SLOTS:
         TreeRemover::setBeforeEnteringForTesting(&swapForLink);
 
         const FolderHandle trash = FolderHandle::open(tree.path("trash"));
-        const TreeRemover::Outcome outcome = TreeRemover::removeAt(trash.descriptor(), "pkg");
+        const FileStatus listed = trash.entryStatus("pkg");
+        const TreeRemover::Outcome outcome = TreeRemover::removeAt(trash.descriptor(), "pkg", listed.device, listed.inode);
         QVERIFY(!outcome.ok);
         QCOMPARE(modeOf(tree.path("precious")), 0500);
         QVERIFY(QFile::exists(precious));
         QVERIFY(FixtureTree::exists(tree.path("trash/" + swapped + ".aside")));
+    }
+
+    void anItemChangedSinceItWasListedStays_data()
+    {
+        QTest::addColumn<QString>("now"); // what the name holds when the removal comes
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("another file") << "file";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void anItemChangedSinceItWasListedStays()
+    {
+        QFETCH(QString, now);
+        FixtureTree tree;
+        const QString item = tree.file("trash/item", 10);
+        const FileStatus listed = FileStatus::of(item);
+        // The listed item lives on aside, so its inode cannot come back under the name.
+        QVERIFY(QFile::rename(item, item + ".aside"));
+        if (now == "file")
+            tree.file("trash/item", 10);
+        else if (now == "link")
+            tree.link("trash/item", item + ".aside");
+        else if (now == "folder")
+            tree.file("trash/item/inside", 10);
+
+        const FolderHandle trash = FolderHandle::open(tree.path("trash"));
+        const TreeRemover::Outcome outcome = TreeRemover::removeAt(trash.descriptor(), "item", listed.device, listed.inode);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, "changed since it was listed");
+        QCOMPARE(FixtureTree::exists(item), !now.isEmpty());
+        QVERIFY(QFile::exists(item + ".aside"));
     }
 };
 
