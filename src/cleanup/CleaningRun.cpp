@@ -243,13 +243,18 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
         return outcome;
     }
 
-    const qint64 bytes =
-            action.kind == Action::Kind::ChosenFile ? action.listedSize : AllocatedSize::at(parent.descriptor(), name);
+    // Deleting for good counts what it freed; a move to the Trash counts what it moved.
+    qint64 bytes = 0;
+    if (!action.permanent)
+        bytes = action.kind == Action::Kind::ChosenFile ? action.listedSize
+                                                        : AllocatedSize::at(parent.descriptor(), name);
     if (action.permanent) {
         const TreeRemover::Outcome removed =
                 trashRemover.remove(parent.descriptor(), name, action.path, action.listed->device, action.listed->inode);
+        bytes = removed.freedBytes;
         if (!removed.ok) {
             outcome.message = removed.message;
+            outcome.bytes = bytes; // what went before it stopped
             return outcome;
         }
     } else {
@@ -306,12 +311,11 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
         planCategory(*order.at(c), snapshot, plan);
         for (qsizetype i = 0; i < plan.size(); ++i) {
             const ItemOutcome outcome = perform(plan.at(i), trashRemover);
-            if (outcome.ok) {
+            if (outcome.ok)
                 ++result.removedCount;
-                result.bytesRemoved += outcome.bytes;
-            } else {
+            else
                 ++result.failedCount;
-            }
+            result.bytesRemoved += outcome.bytes;
             result.outcomes.append(outcome);
             if (progress)
                 progress((double(c) + double(i + 1) / double(plan.size())) / double(order.size()));

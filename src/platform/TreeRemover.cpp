@@ -58,16 +58,24 @@ int enterFolder(int parent, const char *name, const struct statx &status, int *d
     return error;
 }
 
+// The bytes unlinking an entry frees: its blocks, unless another name still holds them.
+qint64 freedBy(const struct statx &status)
+{
+    return S_ISDIR(status.stx_mode) || status.stx_nlink <= 1 ? qint64(status.stx_blocks) * 512 : 0;
+}
+
 // Removes name inside the open folder parent, which status describes; 0 or the errno of the first failure.
-// Another file system met on the way stops the whole walk at once.
-int removeEntry(int parent, const char *name, const struct statx &status, quint64 device)
+// Another file system met on the way stops the whole walk at once. freed grows by what really went.
+int removeEntry(int parent, const char *name, const struct statx &status, quint64 device, qint64 *freed)
 {
     if (MountBoundary::isForeign(status, device, {}))
         return Foreign;
     if (!S_ISDIR(status.stx_mode)) {
-        if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT)
+        if (::unlinkat(parent, name, 0) == 0) {
+            *freed += freedBy(status);
             return 0;
-        return errno;
+        }
+        return errno == ENOENT ? 0 : errno;
     }
 
     int descriptor = -1;
@@ -92,7 +100,7 @@ int removeEntry(int parent, const char *name, const struct statx &status, quint6
         struct statx childStatus {};
         int error = look(::dirfd(folder), child.constData(), &childStatus);
         if (error == 0)
-            error = removeEntry(::dirfd(folder), child.constData(), childStatus, device);
+            error = removeEntry(::dirfd(folder), child.constData(), childStatus, device, freed);
         else if (error == ENOENT)
             error = 0;
         if (error == Foreign) {
@@ -105,9 +113,11 @@ int removeEntry(int parent, const char *name, const struct statx &status, quint6
     ::closedir(folder);
     if (firstError != 0)
         return firstError;
-    if (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT)
+    if (::unlinkat(parent, name, AT_REMOVEDIR) == 0) {
+        *freed += freedBy(status);
         return 0;
-    return errno;
+    }
+    return errno == ENOENT ? 0 : errno;
 }
 
 TreeRemover::Outcome failure(int code)
@@ -160,10 +170,10 @@ TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArra
                         .isEmpty())
             return failure(Foreign);
     }
-    const int error = removeEntry(folderDescriptor, name.constData(), top, device);
-    if (error != 0)
-        return failure(error);
-    Outcome removed;
-    removed.ok = true;
+    qint64 freed = 0;
+    const int error = removeEntry(folderDescriptor, name.constData(), top, device, &freed);
+    Outcome removed = error != 0 ? failure(error) : Outcome();
+    removed.ok = error == 0;
+    removed.freedBytes = freed;
     return removed;
 }

@@ -16,6 +16,9 @@ public:
         bool ok = false;
         int errorCode = 0; // errno of the first failure; EXDEV for another file system, ESTALE for a changed item
         QString message;
+        // Allocated bytes of what was unlinked, also when part of it stayed; a file that keeps another
+        // name frees nothing.
+        qint64 freedBytes = 0;
     };
 
     // name is one entry of the folder open at folderDescriptor, and must still be the item device and inode

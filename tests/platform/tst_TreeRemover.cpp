@@ -102,8 +102,30 @@ private Q_SLOTS:
         const TreeRemover::Outcome outcome = TreeRemover::removeAt(trash.descriptor(), "item", listed.device, listed.inode);
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.message, "changed since it was listed");
+        QCOMPARE(outcome.freedBytes, 0);
         QCOMPARE(FixtureTree::exists(item), !now.isEmpty());
         QVERIFY(QFile::exists(item + ".aside"));
+    }
+
+    void freedBytesAreTheBlocksThatWent()
+    {
+        FixtureTree tree;
+        const QString kept = tree.file("kept/shared", 9000);
+        QVERIFY(!tree.hardLink("trash/project/shared", kept).isEmpty()); // another name stays: frees nothing
+        const QString twice = tree.file("trash/project/sub/twice", 7000);
+        QVERIFY(!tree.hardLink("trash/project/twice again", twice).isEmpty()); // both names go: freed once
+        tree.file("trash/project/a", 5000);
+        tree.link("trash/project/link", tree.path("kept"));
+        qint64 expected = 0;
+        for (const QString &item : {"project", "project/a", "project/sub", "project/sub/twice", "project/link"})
+            expected += FileStatus::of(tree.path("trash/" + item)).allocated;
+
+        const FolderHandle trash = FolderHandle::open(tree.path("trash"));
+        const FileStatus listed = trash.entryStatus("project");
+        const TreeRemover::Outcome outcome = TreeRemover::removeAt(trash.descriptor(), "project", listed.device, listed.inode);
+        QVERIFY(outcome.ok);
+        QCOMPARE(outcome.freedBytes, expected);
+        QCOMPARE(FixtureTree::contents(kept).size(), 9000);
     }
 };
 
