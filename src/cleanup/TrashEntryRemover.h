@@ -2,8 +2,8 @@
 
 // Deletes items of the home Trash for good. An entry files/NAME takes its info/NAME.trashinfo and its
 // line in the Trash's directorysizes cache along, so no file manager lists a ghost afterwards; an item
-// deeper inside files/ is just removed. Links are never followed and no other file system is entered.
-// Blocking; any thread.
+// deeper inside files/ is just removed. Links are never followed and no other file system is entered;
+// the mount table is read once for all the items one remover removes. Blocking; one thread at a time.
 
 #include "platform/TreeRemover.h"
 
@@ -26,4 +26,5 @@ public:
 private:
     QString m_filesFolder;
     QString m_infoFolder;
+    MountBoundary m_mounts;
 };

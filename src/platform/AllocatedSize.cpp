@@ -74,7 +74,7 @@ qint64 measure(int folder, const QByteArray &name, bool readMountTable)
     const QByteArray folderPath =
             readMountTable && S_ISDIR(top.stx_mode) ? MountBoundary::pathOf(folder) : QByteArray();
     if (!folderPath.isEmpty()) {
-        walk.mountRoots = MountBoundary::rootsAtOrBelow(folderPath == "/" ? '/' + name : folderPath + '/' + name);
+        walk.mountRoots = MountBoundary().rootsAtOrBelow(folderPath == "/" ? '/' + name : folderPath + '/' + name);
         walk.mountRoots.remove({walk.device, quint64(top.stx_ino)});
     }
     return measureEntry(folder, name.constData(), top, walk);

@@ -148,7 +148,7 @@ QString TreeRemover::changedText()
 }
 
 TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device,
-                                           quint64 inode)
+                                           quint64 inode, const MountBoundary &mounts)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return failure(EINVAL);
@@ -161,15 +161,11 @@ TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArra
     if (const int error = look(folderDescriptor, ".", &folder))
         return failure(error);
     // The item itself may be where a disk is mounted; a folder may hold such a place anywhere below.
-    if (MountBoundary::isForeign(top, MountBoundary::deviceOf(folder), {}))
+    const QByteArray folderPath = S_ISDIR(top.stx_mode) ? MountBoundary::pathOf(folderDescriptor) : QByteArray();
+    const QByteArray absolute =
+            folderPath.isEmpty() ? QByteArray() : folderPath == "/" ? '/' + name : folderPath + '/' + name;
+    if (mounts.holdsAnotherFileSystem(absolute, top, MountBoundary::deviceOf(folder)))
         return failure(Foreign);
-    if (S_ISDIR(top.stx_mode)) {
-        const QByteArray folderPath = MountBoundary::pathOf(folderDescriptor);
-        if (!folderPath.isEmpty()
-            && !MountBoundary::mountPointsAtOrBelow(folderPath == "/" ? '/' + name : folderPath + '/' + name)
-                        .isEmpty())
-            return failure(Foreign);
-    }
     qint64 freed = 0;
     const int error = removeEntry(folderDescriptor, name.constData(), top, device, &freed);
     Outcome removed = error != 0 ? failure(error) : Outcome();

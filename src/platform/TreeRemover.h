@@ -6,6 +6,8 @@
 // descriptors; one the user owns but cannot write or enter is made writable first, so a read-only tree
 // (a package cache) still goes. Blocking; any thread.
 
+#include "platform/MountBoundary.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,8 +24,10 @@ public:
     };
 
     // name is one entry of the folder open at folderDescriptor, and must still be the item device and inode
-    // name: one vanished or replaced since it was listed is a failure and nothing is touched.
-    static Outcome removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode);
+    // name: one vanished or replaced since it was listed is a failure and nothing is touched. A batch passes
+    // one mounts for all its items, so the mount table is read once.
+    static Outcome removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode,
+                            const MountBoundary &mounts = MountBoundary());
 
     static QString foreignFileSystemText();
     static QString changedText();
