@@ -2,9 +2,10 @@
 
 // Deletes one item for good, relative to an open folder. No symbolic link is ever followed (a link is
 // removed, never its target) and no other file system is ever entered: an item that is, or holds, a
-// mount point is refused, and a walk that meets one stops there. Folders are emptied depth first through
-// descriptors; one the user owns but cannot write or enter is made writable first, so a read-only tree
-// (a package cache) still goes. Blocking; any thread.
+// mount point is refused, and a walk that meets one (another device, a mount's root) stops there.
+// Folders are emptied depth first through descriptors, each checked to be the folder looked at before
+// anything changes it; one the user owns but cannot write or enter is made writable first, so a
+// read-only tree (a package cache) still goes. Blocking; any thread.
 
 #include "platform/MountBoundary.h"
 

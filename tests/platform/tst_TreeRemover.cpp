@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,36 @@ void swapForLink(int folder, const QByteArray &name)
         || ::symlinkat(s_linkTarget.constData(), folder, name.constData()) != 0)
         qWarning("could not swap %s", name.constData());
 }
+
+// Lowers how many descriptors the process may hold to headroom beyond those open now, while it lives.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t headroom)
+    {
+        m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = openNow() + headroom;
+        m_ok = m_ok && lowered.rlim_cur < m_saved.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool isSet() const { return m_ok; }
+
+private:
+    static rlim_t openNow()
+    {
+        rlim_t count = 0;
+        if (DIR *folder = ::opendir("/proc/self/fd")) {
+            while (::readdir(folder))
+                ++count;
+            ::closedir(folder);
+        }
+        return count;
+    }
+
+    rlimit m_saved {};
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -126,6 +158,27 @@ private Q_SLOTS:
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.freedBytes, expected);
         QCOMPARE(FixtureTree::contents(kept).size(), 9000);
+    }
+
+    void aTreeDeeperThanTheDescriptorsGoes()
+    {
+        FixtureTree tree;
+        QString deepest = "trash/deep";
+        for (int level = 0; level < 300; ++level)
+            deepest += "/d";
+        QVERIFY(!tree.file(deepest + "/leaf", 10).isEmpty());
+        const FolderHandle trash = FolderHandle::open(tree.path("trash"));
+        const FileStatus listed = trash.entryStatus("deep");
+
+        TreeRemover::Outcome outcome;
+        {
+            const DescriptorLimit limit(100);
+            if (!limit.isSet())
+                QSKIP("cannot lower the descriptor limit here");
+            outcome = TreeRemover::removeAt(trash.descriptor(), "deep", listed.device, listed.inode);
+        }
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QVERIFY(!FixtureTree::exists(tree.path("trash/deep")));
     }
 };
 
