@@ -243,11 +243,10 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
         return outcome;
     }
 
-    // Deleting for good counts what it freed; a move to the Trash counts what it moved.
-    qint64 bytes = 0;
-    if (!action.permanent)
-        bytes = action.kind == Action::Kind::ChosenFile ? action.listedSize
-                                                        : AllocatedSize::at(parent.descriptor(), name);
+    // A move to the Trash counts what it moves; deleting for good counts what it freed.
+    qint64 bytes = action.permanent                          ? 0
+                   : action.kind == Action::Kind::ChosenFile ? action.listedSize
+                                                             : AllocatedSize::at(parent.descriptor(), name);
     if (action.permanent) {
         const TreeRemover::Outcome removed =
                 trashRemover.remove(parent.descriptor(), name, action.path, action.listed->device, action.listed->inode);

@@ -91,7 +91,7 @@ private Q_SLOTS:
         FixtureTree tree;
         tree.file("trash/pkg/lib/x.js", 3);
         const QString precious = tree.file("precious/one", 5);
-        for (const QString &folder : {"trash/pkg/lib", "trash/pkg", "precious"})
+        for (const QString &folder : QStringList{"trash/pkg/lib", "trash/pkg", "precious"})
             QVERIFY(::chmod(FileName::encode(tree.path(folder)).constData(), 0500) == 0);
         s_swapName = FileName::encode(swapped.section(u'/', -1));
         s_linkTarget = FileName::encode(tree.path("precious"));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         tree.file("trash/project/a", 5000);
         tree.link("trash/project/link", tree.path("kept"));
         qint64 expected = 0;
-        for (const QString &item : {"project", "project/a", "project/sub", "project/sub/twice", "project/link"})
+        for (const QString &item : QStringList{"project", "project/a", "project/sub", "project/sub/twice", "project/link"})
             expected += FileStatus::of(tree.path("trash/" + item)).allocated;
 
         const FolderHandle trash = FolderHandle::open(tree.path("trash"));
