@@ -395,10 +395,16 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
         report.appError = changedError(app.path);
         break;
     case Recheck::Same:
-        report.appError = app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path);
+        report.appError =
+            app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path, app.identity);
         report.appWasMoved = !report.appError;
-        if (report.appWasMoved)
+        if (report.appWasMoved) {
             report.freedSize = app.size;
+        } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
+            // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
+            report.appError.reset();
+            report.appWasMoved = true;
+        }
         break;
     }
     // A Flatpak app still installed keeps its data: moving it away would break the app.
@@ -414,7 +420,7 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
         const Recheck state = recheck(file.path, file.identity);
         if (state == Recheck::Gone)
             continue;
-        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path)) {
+        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
             ++report.filesRemoved;
             report.freedSize = saturatingAdd(report.freedSize, file.size);
             continue;
@@ -460,7 +466,7 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
                 removal.goneFileIds.insert(file.id);
                 continue;
             }
-            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path)) {
+            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
                 ++removal.filesRemoved;
                 removal.freedSize = saturatingAdd(removal.freedSize, file.size);
                 removal.goneFileIds.insert(file.id);

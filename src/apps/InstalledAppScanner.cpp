@@ -251,14 +251,15 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
             }
         }
         if (size >= 1) {
-            AssociatedFile file = AssociatedFile::make(row.path, row.category, size, ItemIdentity::from(status));
+            AssociatedFile file = AssociatedFile::make(row.path, row.category, size,
+                                                       ItemIdentity::from(status, ItemIdentity::Match::Unchanged));
             file.selected = row.selected;
             app.associatedFiles.append(file);
         }
     }
 
     const FileStatus status = FileStatus::of(found.path);
-    app.identity = ItemIdentity::from(status);
+    app.identity = ItemIdentity::from(status, ItemIdentity::Match::Unchanged);
     // A Flatpak app's deployment changes only with updates; its data folder changes when it runs.
     if (found.kind == RealInstalledApp::Kind::Flatpak)
         app.lastUsed = InstalledAppScanner::newestChange(found.dataFolder);

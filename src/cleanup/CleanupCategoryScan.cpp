@@ -82,9 +82,9 @@ void CleanupCategoryScan::recordFolders(QList<CleanupCategory> &rows)
         if (row.isEmptyFolders())
             continue;
         for (const QString &path : std::as_const(row.paths)) {
-            const FileStatus status = FileStatus::of(path);
-            if (status.exists)
-                row.scannedFolders.insert(path, status);
+            const ItemIdentity identity = ItemIdentity::of(path);
+            if (identity.known)
+                row.scannedFolders.insert(path, identity);
         }
     }
 }

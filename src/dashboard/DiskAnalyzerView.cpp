@@ -18,6 +18,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
+#include "platform/ItemIdentity.h"
 #include "platform/FolderPicker.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
@@ -398,17 +399,19 @@ void DiskAnalyzerView::showContextMenu(const FileEntry &entry, const QPoint &glo
 
 namespace {
 
-// Re-checked right before the move: the row may describe an item that was replaced since the scan. It
-// must be the very item scanned (device and inode), and a file also unchanged (size and modification time).
+// The very item scanned (device and inode), and a file also unchanged (size and modification time).
+ItemIdentity scannedIdentity(const FileEntry &scanned)
+{
+    return ItemIdentity{true, scanned.isDirectory, scanned.device, scanned.inode, scanned.fileSize, scanned.modified};
+}
+
+// Re-checked right before the move: the row may describe an item that was replaced since the scan.
 std::optional<FileError> changedSinceScan(const FileEntry &scanned)
 {
     const FileStatus now = FileStatus::of(scanned.path);
     if (!now.exists)
         return FileError::posix(now.error);
-    const bool sameItem = now.isDirectory() == scanned.isDirectory && now.device == scanned.device
-                          && now.inode == scanned.inode;
-    const bool sameFile = scanned.isDirectory || (now.size == scanned.fileSize && now.modified == scanned.modified);
-    if (!sameItem || !sameFile)
+    if (!scannedIdentity(scanned).matches(now))
         return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
     return std::nullopt;
 }
@@ -428,7 +431,7 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     JobPools::blocking().start(QRunnable::create([disk, self, scanned, path = entry.path, size = entry.size] {
         std::optional<FileError> error = changedSinceScan(scanned);
         if (!error)
-            error = FileSystemService::shared().moveToTrash(path);
+            error = FileSystemService::shared().moveToTrash(path, scannedIdentity(scanned));
         // The tree learns of the move even when the page has gone meanwhile.
         if (!error)
             MainThread::post(disk, [path, size](DiskService *service) { service->removeAnalyzerItem(path, size); });

@@ -7,6 +7,7 @@
 #include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
 #include "cleanup/CleanupFileLister.h"
+#include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/HistoryService.h"
 #include "platform/FileStatus.h"
@@ -29,6 +30,11 @@ CleanupCategory categoryOf(const QString &id, const QStringList &paths, bool saf
     category.paths = paths;
     category.safe = safe;
     category.checked = true;
+    // Empty folders as the search records them.
+    if (category.isEmptyFolders()) {
+        for (const QString &path : paths)
+            category.scannedFolders.insert(path, ItemIdentity::of(path));
+    }
     QList<CleanupCategory> scanned{category};
     CleanupCategoryScan::recordFolders(scanned);
     return scanned.constFirst();
@@ -237,6 +243,70 @@ private Q_SLOTS:
         QCOMPARE(result.removedCount, 0);
         QCOMPARE(result.failedCount, 5);
         QVERIFY(run.home.trash.requestedPaths().isEmpty());
+    }
+
+    void itemReplacedWhileItMovesStays_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("chosen file") << "npm-cache" << ".cache/yarn/x" << true;
+        QTest::newRow("entry of a whole category") << "npm-cache" << ".cache/yarn/x" << false;
+        QTest::newRow("empty folder") << "empty-folders" << "Documents/empty" << false;
+    }
+
+    void itemReplacedWhileItMovesStays()
+    {
+        // After the run's own check, right before the Trash's rename, another item takes the name.
+        QFETCH(QString, id);
+        QFETCH(QString, item);
+        QFETCH(bool, chosen);
+        Run run;
+        const bool folder = id == "empty-folders";
+        const QString path = folder ? run.home.tree.folder(item) : run.home.tree.file(item, 10);
+        const CleanupCategory category =
+            categoryOf(id, {folder ? path : run.home.path(".cache/yarn")}, !folder);
+        if (chosen)
+            run.choose(category, {"x"});
+        run.snapshot.categories = {category};
+        run.home.trash.setBeforeMove([folder](const QString &moving) {
+            QDir().rename(moving, moving + ".aside");
+            if (folder)
+                QDir().mkdir(moving);
+            else
+                QFile::copy(moving + ".aside", moving);
+        });
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.bytesRemoved, 0);
+        QVERIFY(run.home.trash.trashedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(path) && FixtureTree::exists(path + ".aside"));
+    }
+
+    void emptyFolderReplacedSinceTheSearchStays()
+    {
+        Run run;
+        const QString kept = run.home.tree.folder("Documents/kept");
+        const QString replaced = run.home.tree.folder("Documents/replaced");
+        const EmptyFolderSearch::Found found = EmptyFolderSearch::search({run.home.path("Documents")});
+        CleanupCategory empty = CleanupCategoryTable::emptyFoldersRow(found.paths, found.identities);
+        empty.checked = true;
+        run.snapshot.categories = {empty};
+        // Made while the first still stands, so it is another folder.
+        const QString other = run.home.tree.folder("Documents/other");
+        QVERIFY(QDir().rmdir(replaced) && QDir().rename(other, replaced));
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.failedCount, 1);
+        const auto failed = std::find_if(result.outcomes.cbegin(), result.outcomes.cend(),
+                                         [](const CleaningRun::ItemOutcome &outcome) { return !outcome.ok; });
+        QCOMPARE(failed->path, replaced);
+        QCOMPARE(failed->message, "changed since the scan");
+        QVERIFY(!QFile::exists(kept));
+        QVERIFY(QDir(replaced).exists());
     }
 
     void swappedCategoryFolderIsLeftWhole_data()

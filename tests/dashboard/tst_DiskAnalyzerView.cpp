@@ -438,6 +438,33 @@ private Q_SLOTS:
         view.alert()->close();
     }
 
+    void anItemReplacedWhileItMovesStays()
+    {
+        // Replaced after the page's own check, right before the Trash's rename.
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.show();
+        const QString path = f.path("big.iso");
+        const qint64 scannedSize = f.rootSize();
+        f.trash.setBeforeMove([](const QString &moving) {
+            ::rename(FileName::encode(moving).constData(), FileName::encode(moving + "-before").constData());
+            QFile file(moving);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(400000, 'n'));
+        });
+        QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
+        view.moveToTrash(childNamed(view, "big.iso"));
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(view.alert());
+        QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
+        QVERIFY(f.trash.trashedPaths().isEmpty());
+        QCOMPARE(f.disk.analyzerRoot()->size, scannedSize);
+        QVERIFY(FixtureTree::exists(path) && FixtureTree::exists(path + "-before"));
+        view.alert()->close();
+    }
+
     void aGoodMoveTakesTheItemOutEverywhere()
     {
         Fixture f;
