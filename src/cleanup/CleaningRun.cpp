@@ -249,7 +249,7 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
                                                              : AllocatedSize::at(parent.descriptor(), name);
     if (action.permanent) {
         const TreeRemover::Outcome removed =
-                trashRemover.remove(parent.descriptor(), name, action.path, action.listed->device, action.listed->inode);
+                trashRemover.remove(parent.descriptor(), name, action.path, action.listed.device, action.listed.inode);
         bytes = removed.freedBytes;
         if (!removed.ok) {
             outcome.message = removed.message;
