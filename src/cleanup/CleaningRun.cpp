@@ -243,12 +243,17 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
         return outcome;
     }
 
-    const qint64 bytes =
-            action.kind == Action::Kind::ChosenFile ? action.listedSize : AllocatedSize::at(parent.descriptor(), name);
+    // A move to the Trash counts what it moves; deleting for good counts what it freed.
+    qint64 bytes = action.permanent                          ? 0
+                   : action.kind == Action::Kind::ChosenFile ? action.listedSize
+                                                             : AllocatedSize::at(parent.descriptor(), name);
     if (action.permanent) {
-        const TreeRemover::Outcome removed = trashRemover.remove(parent.descriptor(), name, action.path);
+        const TreeRemover::Outcome removed =
+                trashRemover.remove(parent.descriptor(), name, action.path, action.listed.device, action.listed.inode);
+        bytes = removed.freedBytes;
         if (!removed.ok) {
             outcome.message = removed.message;
+            outcome.bytes = bytes; // what went before it stopped
             return outcome;
         }
     } else {
@@ -302,12 +307,11 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
         planCategory(*order.at(c), snapshot, plan);
         for (qsizetype i = 0; i < plan.size(); ++i) {
             const ItemOutcome outcome = perform(plan.at(i), trashRemover);
-            if (outcome.ok) {
+            if (outcome.ok)
                 ++result.removedCount;
-                result.bytesRemoved += outcome.bytes;
-            } else {
+            else
                 ++result.failedCount;
-            }
+            result.bytesRemoved += outcome.bytes;
             result.outcomes.append(outcome);
             if (progress)
                 progress((double(c) + double(i + 1) / double(plan.size())) / double(order.size()));

@@ -33,7 +33,7 @@ public:
         QString path;
         bool ok = false;
         QString message; // why it stayed
-        qint64 bytes = 0;
+        qint64 bytes = 0; // removed, also by an item of which a part stayed
     };
 
     struct Result {

@@ -114,6 +114,7 @@ EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, con
 {
     Found found;
     Search search{stop, found, 0, {}};
+    const MountBoundary mounts; // the table read once for all roots
     for (const QString &root : roots) {
         QByteArray path = FileName::encode(root);
         while (path.size() > 1 && path.endsWith('/'))
@@ -125,7 +126,7 @@ EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, con
         const RawDirectory::Status status = folder->status();
         search.device = status.device;
         // The table names mounts by real paths; the root itself may be one, and is searched all the same.
-        search.mountRoots = MountBoundary::rootsAtOrBelow(LocalFiles::canonicalPath(path));
+        search.mountRoots = mounts.rootsAtOrBelow(LocalFiles::canonicalPath(path));
         search.mountRoots.remove({status.device, status.inode});
         search.visit(std::move(folder), status, path, 0);
     }

@@ -379,15 +379,6 @@ Slot claimSlot(int rootFolder, const QByteArray &root, const QByteArray &name, c
     return exhausted;
 }
 
-// An item that is where a disk is mounted, or a folder with a mount point anywhere below it: a rename
-// would carry the mounted file system into the Trash, and emptying the Trash would then delete it.
-bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &status, quint64 folderDevice)
-{
-    if (MountBoundary::isForeign(status, folderDevice, {}))
-        return true;
-    return S_ISDIR(status.stx_mode) && !MountBoundary::mountPointsAtOrBelow(absolute).isEmpty();
-}
-
 // Moving the Trash, or a part of it, into itself would bury every entry it holds: the message that
 // refuses it, or nothing.
 QString overlapWithTrash(const QString &path, const QByteArray &absolute, const QByteArray &root,
@@ -585,7 +576,8 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
         folderDevice = MountBoundary::deviceOf(folderStatus);
     }
     const QByteArray absolute = joined(held.path, name);
-    if (holdsAnotherFileSystem(absolute, status, folderDevice))
+    // A rename would carry a mounted file system into the Trash, and emptying the Trash would delete it.
+    if (MountBoundary().holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
 
     const dev_t device = dev_t(MountBoundary::deviceOf(status));
@@ -666,7 +658,7 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     struct statx folderStatus {};
     if (lookAt(AT_FDCWD, item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0
         && lookAt(AT_FDCWD, item.folder, 0, &folderStatus) == 0
-        && holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
+        && MountBoundary().holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
         reservation.message = trashMessage(originalPath, QStringLiteral("it holds another file system"));
         return reservation;
     }

@@ -10,6 +10,7 @@
 #include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/HistoryService.h"
+#include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
 
 #include <QDir>
@@ -101,8 +102,9 @@ private Q_SLOTS:
         Run run;
         const QString target = run.home.tree.file("Documents/precious.txt", 10);
         run.home.tree.link(".local/share/Trash/files/link", target);
-        run.home.tree.file(".local/share/Trash/files/a", 5);
-        run.home.tree.file(".local/share/Trash/files/b", 6);
+        const QString a = run.home.tree.file(".local/share/Trash/files/a", 5);
+        const QString b = run.home.tree.file(".local/share/Trash/files/b", 6);
+        const qint64 freed = FileStatus::of(a).allocated + FileStatus::of(b).allocated;
         run.home.tree.file(".local/share/Trash/files/keep", 7);
         const QString folderTarget = run.home.tree.file("Documents/kept/inside", 1);
         run.home.tree.link(".local/share/Trash/files/folder-link", run.home.path("Documents/kept"));
@@ -112,7 +114,7 @@ private Q_SLOTS:
 
         CleaningRun::Result result = run.run();
         QCOMPARE(result.removedCount, 2);
-        QCOMPARE(result.bytesRemoved, 11);
+        QCOMPARE(result.bytesRemoved, freed); // deleted for good: the blocks freed, not the bytes listed
         QCOMPARE(entriesOf(run.home.trashFiles()), QStringList({"folder-link", "keep", "link"}));
 
         run.snapshot.chosenPaths.clear();
@@ -122,6 +124,23 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(target));
         QVERIFY(QFile::exists(folderTarget));
         QVERIFY(run.home.trash.requestedPaths().isEmpty()); // deleted for good, nothing moved
+    }
+
+    void deletingForGoodCountsWhatItFreed()
+    {
+        Run run;
+        const QString kept = run.home.tree.file("Documents/kept", 9000);
+        QVERIFY(!run.home.tree.hardLink(".local/share/Trash/files/another name", kept).isEmpty());
+        const QString inside = run.home.tree.file(".local/share/Trash/files/folder/a", 5000);
+        const qint64 freed =
+                FileStatus::of(run.home.path(".local/share/Trash/files/folder")).allocated + FileStatus::of(inside).allocated;
+        run.snapshot.categories = {categoryOf("trash", {run.home.trashFiles()}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 2);
+        QCOMPARE(result.bytesRemoved, freed); // the file with another name freed nothing
+        QCOMPARE(FixtureTree::contents(kept).size(), 9000);
     }
 
     void readOnlyFoldersInTheTrashAreRemoved()
