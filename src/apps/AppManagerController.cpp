@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int AdminCancelledCode = -128;
+constexpr int AdminCancelledCode = AppService::AdminCancelledCode;
 
 bool isChangedSinceScan(const FileError &error)
 {
@@ -127,27 +127,22 @@ void AppManagerController::closeUninstallSheet()
 
 bool AppManagerController::isAppRunning(const RealInstalledApp &app)
 {
+    RunningApplications &running = RunningApplications::instance();
+    if (app.isFlatpak())
+        return running.flatpakIds().contains(app.bundleID);
     const QString target = QDir::cleanPath(app.path);
-    for (const RunningApplications::Process &process : RunningApplications::instance().processes()) {
-        switch (app.kind) {
-        case RealInstalledApp::Kind::Flatpak:
-            if (process.flatpakId == app.bundleID)
+    for (const QString &executable : running.executables()) {
+        if (app.kind == RealInstalledApp::Kind::AppImage) {
+            if (QDir::cleanPath(executable) == target)
                 return true;
-            break;
-        case RealInstalledApp::Kind::AppImage:
-            if (!process.executable.isEmpty() && QDir::cleanPath(process.executable) == target)
-                return true;
-            break;
-        case RealInstalledApp::Kind::Bundle: {
-            const QString bundle = RunningApplications::bundlePathOf(process.executable);
-            if (bundle.isEmpty())
-                break;
-            const QString running = QDir::cleanPath(bundle);
-            if (running.startsWith(target) || target.startsWith(running))
-                return true;
-            break;
+            continue;
         }
-        }
+        const QString bundle = RunningApplications::bundlePathOf(executable);
+        if (bundle.isEmpty())
+            continue;
+        const QString runningBundle = QDir::cleanPath(bundle);
+        if (runningBundle.startsWith(target) || target.startsWith(runningBundle))
+            return true;
     }
     return false;
 }
@@ -217,13 +212,9 @@ void AppManagerController::uninstall()
     if (!m_selectedApp || m_isBusy)
         return;
     const RealInstalledApp app = *m_selectedApp;
-    if (isAppRunning(app)) {
-        m_showConfirmation = false;
-        UninstallResult result;
-        result.appName = app.name;
-        result.error = app.name + QStringLiteral(" is currently running. Quit it first, then try again.");
-        result.failedPath = app.path;
-        setResult(result, FailureClearMs);
+    // A Flatpak app's sandbox is found by looking into other processes: that check runs on the worker.
+    if (!app.isFlatpak() && isAppRunning(app)) {
+        refuseRunning(app);
         return;
     }
     setBusy(true, true);
@@ -231,7 +222,17 @@ void AppManagerController::uninstall()
     const QList<AssociatedFile> files = m_sheetAppId == app.id ? m_associatedFiles : app.associatedFiles;
     const QPointer<AppService> service = MainThread::guard(m_service.data());
     const QPointer<AppManagerController> self = MainThread::guard(this);
-    JobPools::blocking().start([app, files, service, self] {
+    // The app as it is being removed, with the sheet's ticks: what a retry with a password removes too.
+    RealInstalledApp chosen = app;
+    chosen.associatedFiles = files;
+    JobPools::blocking().start([app = chosen, files, service, self] {
+        if (app.isFlatpak() && isAppRunning(app)) {
+            MainThread::post(service, [app, self](AppService *) {
+                if (AppManagerController *controller = self.data())
+                    controller->refuseRunning(app);
+            });
+            return;
+        }
         const AppService::UninstallReport report = AppService::uninstall(app, files);
         MainThread::post(service, [app, report, self](AppService *alive) {
             if (report.appWasMoved) {
@@ -244,6 +245,17 @@ void AppManagerController::uninstall()
                 controller->finishUninstall(app, report);
         });
     });
+}
+
+void AppManagerController::refuseRunning(const RealInstalledApp &app)
+{
+    m_showConfirmation = false;
+    setBusy(false, false);
+    UninstallResult result;
+    result.appName = app.name;
+    result.error = app.name + QStringLiteral(" is currently running. Quit it first, then try again.");
+    result.failedPath = app.path;
+    setResult(result, FailureClearMs);
 }
 
 void AppManagerController::finishUninstall(const RealInstalledApp &app, const AppService::UninstallReport &report)
@@ -271,11 +283,13 @@ void AppManagerController::finishUninstall(const RealInstalledApp &app, const Ap
         return;
     }
     if (app.isFlatpak() && !isChangedSinceScan(*report.appError)) {
-        // Flatpak asked for an administrator itself where one was needed: its refusal is the answer.
         UninstallResult result;
         result.appName = app.name;
         result.error = QStringLiteral("Couldn't uninstall the app with Flatpak: ") + report.appError->message;
         result.failedPath = app.path;
+        // Flatpak cannot ask for a password itself here; the system installation's refusal can be retried with one.
+        if (report.appError->code == AppService::FlatpakNeedsAdminCode)
+            result.retryableApp = app;
         setResult(result, FailureClearMs);
         return;
     }
@@ -324,9 +338,18 @@ void AppManagerController::finishAdminRetry(const RealInstalledApp &app, qint64 
     result.freedSize = freed;
     if (retry.ok) {
         m_selectedApp.reset();
+        result.removedCount = removed + 1 + retry.filesRemoved;
+        result.freedSize = saturatingAdd(freed, retry.freedSize);
+        result.flatpakCount = app.isFlatpak() ? 1 : 0;
+        if (!retry.failedPaths.isEmpty()) {
+            result.error = QStringLiteral("The app was uninstalled with Flatpak, but %1 associated file(s) couldn't be "
+                                          "moved.")
+                               .arg(retry.failedPaths.size());
+            result.failedPath = retry.failedPaths.first();
+            setResult(result, FailureClearMs);
+            return;
+        }
         result.success = true;
-        result.removedCount = removed + 1;
-        result.freedSize = freed + retry.freedSize;
         setResult(result, SuccessClearMs);
         return;
     }
@@ -344,7 +367,8 @@ void AppManagerController::finishAdminRetry(const RealInstalledApp &app, qint64 
                            .arg(formatBytes(freed))
                            .arg(QFileInfo(app.path).path());
     } else {
-        result.error = QStringLiteral("Couldn't remove the app bundle: ")
+        result.error = (app.isFlatpak() ? QStringLiteral("Couldn't uninstall the app with Flatpak: ")
+                                        : QStringLiteral("Couldn't remove the app bundle: "))
             + (retry.error ? retry.error->message : QStringLiteral("Unknown error"));
     }
     setResult(result, FailureClearMs);
@@ -490,8 +514,8 @@ void AppManagerController::uninstallSelectedApps()
                 uninstalled.insert(app.id);
                 continue;
             }
-            // Flatpak asked for an administrator itself where one was needed; a password adds nothing.
-            if (app.isFlatpak()) {
+            // A Flatpak app goes to the password prompt only when its system installation refused the user.
+            if (app.isFlatpak() && report.appError->code != AppService::FlatpakNeedsAdminCode) {
                 stayed.append(app.path);
                 continue;
             }
@@ -504,7 +528,10 @@ void AppManagerController::uninstallSelectedApps()
             const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app, &history);
             if (retry.ok) {
                 freed = saturatingAdd(freed, retry.freedSize);
-                ++removed;
+                removed += 1 + retry.filesRemoved;
+                filesFailed += retry.failedPaths.size();
+                failedPaths.append(retry.failedPaths);
+                flatpaks += entry.app.isFlatpak() ? 1 : 0;
                 if (entry.filesRemoved > 0)
                     partial = std::max<qint64>(0, partial - 1);
                 ++succeeded;

@@ -67,7 +67,7 @@ public:
     void closeUninstallSheet();
 
     // Whether a running process was started from the bundle or from inside it, from the AppImage, or
-    // runs in the Flatpak app's sandbox.
+    // runs in the Flatpak app's sandbox (that lookup reads other processes' files: call it on a worker).
     static bool isAppRunning(const RealInstalledApp &app);
 
     // The sheet's Uninstall for the shown app with the sheet's ticked files.
@@ -110,6 +110,7 @@ private:
     void setResult(const UninstallResult &result, int clearAfterMs);
     void setBusy(bool busy, bool uninstalling);
     void syncSelection();
+    void refuseRunning(const RealInstalledApp &app);
     void finishUninstall(const RealInstalledApp &app, const AppService::UninstallReport &report);
     void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
                           const AppService::AdminRetry &retry);

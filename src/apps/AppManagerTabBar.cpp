@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <utility>
+
 namespace {
 
 using Tab = AppManagerController::Tab;
@@ -37,11 +39,18 @@ AppManagerTabBar::AppManagerTabBar(AppManagerController &controller, QWidget *pa
                                        installed ? QStringLiteral("app.fill") : QStringLiteral("ghost"), this);
         cell->setObjectName(installed ? QStringLiteral("installedTab") : QStringLiteral("ghostsTab"));
         group->addButton(cell);
+        // A click onto the other tab also toggles it: the toggle alone switches (clicks, keys and the
+        // accessible toggle all arrive there), and a click counts only on the tab that was shown when it began.
         connect(cell, &QAbstractButton::toggled, this, [this, tab](bool on) {
             if (on && m_controller.activeTab() != tab)
                 Q_EMIT tabChosen(tab);
         });
-        connect(cell, &QAbstractButton::clicked, this, [this, tab] { Q_EMIT tabChosen(tab); });
+        connect(cell, &QAbstractButton::pressed, this,
+                [this, tab] { m_pressedOnShownTab = m_controller.activeTab() == tab; });
+        connect(cell, &QAbstractButton::clicked, this, [this, tab] {
+            if (std::exchange(m_pressedOnShownTab, false) && m_controller.activeTab() == tab)
+                Q_EMIT tabChosen(tab);
+        });
         m_tabButtons[index] = cell;
         if (!installed) {
             m_ghostBadge = Labels::text(QString(), Theme::font(10, QFont::Bold), Qt::white, cell);

@@ -22,7 +22,8 @@ public:
     void refresh();
 
 Q_SIGNALS:
-    // A press or toggle onto the other tab, or a click on the active one (which selects it again).
+    // Once per choice: a press or toggle onto the other tab, or a click on the active one (which selects it
+    // again).
     void tabChosen(AppManagerController::Tab tab);
     void exportRequested();
 
@@ -31,4 +32,5 @@ private:
     AppManagerTab *m_tabButtons[2] = {};
     PillButton *m_exportButtons[2] = {};
     QLabel *m_ghostBadge = nullptr;
+    bool m_pressedOnShownTab = false;
 };

@@ -34,13 +34,27 @@ Recheck recheck(const QString &path, const ItemIdentity &identity)
     return identity.matches(now) ? Recheck::Same : Recheck::Changed;
 }
 
-// A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone.
+// The installation's current deployment of a Flatpak app, when it is still the scanned one.
+std::optional<FlatpakDeployment> scannedDeployment(const RealInstalledApp &app)
+{
+    std::optional<FlatpakDeployment> deployed = FlatpakInstallation::app(app.installation, app.bundleID);
+    if (!deployed || deployed->path != app.path)
+        return std::nullopt;
+    return deployed;
+}
+
+// A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone,
+// and one whose current deployment is another than the scanned one has changed.
 Recheck recheckApp(const RealInstalledApp &app)
 {
     const Recheck state = recheck(app.path, app.identity);
-    if (state != Recheck::Gone || !app.isFlatpak())
+    if (!app.isFlatpak())
         return state;
-    return FlatpakInstallation::app(app.installation, app.bundleID) ? Recheck::Changed : Recheck::Gone;
+    if (state == Recheck::Gone)
+        return FlatpakInstallation::app(app.installation, app.bundleID) ? Recheck::Changed : Recheck::Gone;
+    if (state == Recheck::Same && !scannedDeployment(app))
+        return Recheck::Changed;
+    return state;
 }
 
 FileError changedError(const QString &path)
@@ -50,14 +64,49 @@ FileError changedError(const QString &path)
                          .arg(FileSystemService::lastPathComponent(path))};
 }
 
+FileError flatpakError(int code, const QString &message)
+{
+    return FileError{QString::fromLatin1(AppService::FlatpakErrorDomain), code, message};
+}
+
 std::optional<FileError> uninstallFlatpak(const RealInstalledApp &app)
 {
+    const std::optional<FlatpakDeployment> deployed = scannedDeployment(app);
+    if (!deployed)
+        return changedError(app.path);
     const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstall(
-        app.bundleID, app.systemInstallation ? FlatpakCommand::Installation::System : FlatpakCommand::Installation::User);
+        *deployed, app.systemInstallation ? FlatpakCommand::Installation::System : FlatpakCommand::Installation::User);
     if (outcome.ok)
         return std::nullopt;
-    return FileError{QString::fromLatin1(AppService::FlatpakErrorDomain), AppService::FlatpakFailedCode,
-                     outcome.message};
+    const bool needsAdmin = app.systemInstallation && outcome.permissionDenied;
+    return flatpakError(needsAdmin ? AppService::FlatpakNeedsAdminCode : AppService::FlatpakFailedCode,
+                        outcome.message);
+}
+
+struct MovedFiles {
+    qint64 removed = 0;
+    qint64 freed = 0;
+    QStringList failedPaths;
+};
+
+// The ticked items, each re-checked against the scan right before it moves; one already gone is skipped.
+MovedFiles moveTickedFiles(const QList<AssociatedFile> &files)
+{
+    MovedFiles moved;
+    for (const AssociatedFile &file : files) {
+        if (!file.selected)
+            continue;
+        const Recheck state = recheck(file.path, file.identity);
+        if (state == Recheck::Gone)
+            continue;
+        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
+            ++moved.removed;
+            moved.freed = saturatingAdd(moved.freed, file.size);
+            continue;
+        }
+        moved.failedPaths.append(file.path);
+    }
+    return moved;
 }
 
 void logUninstalled(const QString &name, qint64 items, qint64 bytes)
@@ -395,10 +444,16 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
         report.appError = changedError(app.path);
         break;
     case Recheck::Same:
-        report.appError = app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path);
+        report.appError =
+            app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path, app.identity);
         report.appWasMoved = !report.appError;
-        if (report.appWasMoved)
+        if (report.appWasMoved) {
             report.freedSize = app.size;
+        } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
+            // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
+            report.appError.reset();
+            report.appWasMoved = true;
+        }
         break;
     }
     // A Flatpak app still installed keeps its data: moving it away would break the app.
@@ -406,21 +461,15 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
 
     QStringList historyPaths{app.path};
     for (const AssociatedFile &file : files) {
-        if (!file.selected)
-            continue;
-        historyPaths.append(file.path);
-        if (keepFiles)
-            continue;
-        const Recheck state = recheck(file.path, file.identity);
-        if (state == Recheck::Gone)
-            continue;
-        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path)) {
-            ++report.filesRemoved;
-            report.freedSize = saturatingAdd(report.freedSize, file.size);
-            continue;
-        }
-        ++report.filesFailedCount;
-        report.failedPaths.append(file.path);
+        if (file.selected)
+            historyPaths.append(file.path);
+    }
+    if (!keepFiles) {
+        const MovedFiles moved = moveTickedFiles(files);
+        report.filesRemoved = moved.removed;
+        report.freedSize = saturatingAdd(report.freedSize, moved.freed);
+        report.filesFailedCount = moved.failedPaths.size();
+        report.failedPaths = moved.failedPaths;
     }
 
     const bool success = report.appWasMoved && report.filesFailedCount == 0;
@@ -460,7 +509,7 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
                 removal.goneFileIds.insert(file.id);
                 continue;
             }
-            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path)) {
+            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
                 ++removal.filesRemoved;
                 removal.freedSize = saturatingAdd(removal.freedSize, file.size);
                 removal.goneFileIds.insert(file.id);
@@ -496,11 +545,8 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
 AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory)
 {
     AdminRetry retry;
-    if (app.isFlatpak()) {
-        retry.error = FileError{QString::fromLatin1(FlatpakErrorDomain), FlatpakFailedCode,
-                                QStringLiteral("Flatpak apps are uninstalled with Flatpak.")};
-        return retry;
-    }
+    if (app.isFlatpak())
+        return retryFlatpakAsAdmin(app, deferredHistory);
     const Recheck state = recheck(app.path, app.identity);
     if (state == Recheck::Changed) {
         retry.error = changedError(app.path);
@@ -516,6 +562,65 @@ AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &ap
     logUninstalled(app.name, 1, retry.freedSize);
     record(HistoryEntry::make(HistoryEntry::Kind::Uninstall, QStringLiteral("Uninstalled ") + app.name, {app.path},
                               retry.freedSize, true),
+           deferredHistory);
+    return retry;
+}
+
+AppService::AdminRetry AppService::retryFlatpakAsAdmin(const RealInstalledApp &app,
+                                                       QList<HistoryEntry> *deferredHistory)
+{
+    AdminRetry retry;
+    if (!app.systemInstallation) {
+        retry.error = flatpakError(FlatpakFailedCode, QStringLiteral("Apps of your own Flatpak installation need no "
+                                                                     "administrator."));
+        return retry;
+    }
+    const Recheck state = recheckApp(app);
+    if (state == Recheck::Changed) {
+        retry.error = changedError(app.path);
+        return retry;
+    }
+    if (state == Recheck::Same) {
+        const std::optional<FlatpakDeployment> deployed = scannedDeployment(app);
+        if (!deployed) {
+            retry.error = changedError(app.path);
+            return retry;
+        }
+        const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstallAsAdmin(*deployed);
+        if (outcome.cancelled) {
+            retry.error = FileError{QString::fromLatin1(FileError::AdminTrashDomain), AdminCancelledCode,
+                                    QStringLiteral("Admin authorization was cancelled.")};
+            return retry;
+        }
+        if (!outcome.ok) {
+            retry.error = flatpakError(FlatpakFailedCode, outcome.message);
+            return retry;
+        }
+        retry.freedSize = app.size;
+    }
+    retry.ok = true;
+    // Only now that the app is gone may its data go: it would have broken the installed app.
+    const MovedFiles moved = moveTickedFiles(app.associatedFiles);
+    retry.filesRemoved = moved.removed;
+    retry.freedSize = saturatingAdd(retry.freedSize, moved.freed);
+    retry.failedPaths = moved.failedPaths;
+    QStringList historyPaths{app.path};
+    for (const AssociatedFile &file : app.associatedFiles) {
+        if (file.selected)
+            historyPaths.append(file.path);
+    }
+    const bool success = retry.failedPaths.isEmpty();
+    std::optional<QString> detail;
+    if (success) {
+        logUninstalled(app.name, retry.filesRemoved + 1, retry.freedSize);
+    } else {
+        detail = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(retry.failedPaths.size());
+        AppLog::appManager().error(
+            QStringLiteral("Uninstall %1 partial: %2 files failed").arg(app.name).arg(retry.failedPaths.size()));
+    }
+    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall,
+                              (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
+                              historyPaths.mid(0, HistoryPathLimit), retry.freedSize, success, detail),
            deferredHistory);
     return retry;
 }

@@ -2,10 +2,10 @@
 
 // The App Manager's service: the installed applications with their Library items, the leftover groups
 // of removed applications, the scan flags, the check marks the pages write by id, and the removals
-// (uninstall, leftover removal, the administrator retry of a bundle). One instance for the process
-// (shared()); lives on the GUI thread, where every published change happens. Scans run on
-// JobPools::blocking() under a job token and a generation: a newer start supersedes an older scan,
-// which then publishes nothing. The removal calls block and run on whatever thread calls them.
+// (uninstall, leftover removal, the administrator retry of a bundle or a system Flatpak app). One
+// instance for the process (shared()); lives on the GUI thread, where every published change happens.
+// Scans run on JobPools::blocking() under a job token and a generation: a newer start supersedes an
+// older scan, which then publishes nothing. The removal calls block and run on whatever thread calls them.
 
 #include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
@@ -41,6 +41,10 @@ public:
     // `flatpak uninstall` refused or failed; the message is Flatpak's own.
     static constexpr char FlatpakErrorDomain[] = "Quillmere.Flatpak";
     static constexpr int FlatpakFailedCode = -4;
+    // The system installation refused the user: the administrator retry can uninstall it.
+    static constexpr int FlatpakNeedsAdminCode = -5;
+    // The administrator prompt was dismissed (as FileSystemService reports it for Trash moves).
+    static constexpr int AdminCancelledCode = -128;
 
     struct UninstallReport {
         QString appPath;
@@ -64,6 +68,9 @@ public:
         bool ok = false;
         qint64 freedSize = 0; // the bundle's size, 0 when nothing was left at its path
         std::optional<FileError> error;
+        // A Flatpak app's ticked items, moved only once the app is uninstalled.
+        qint64 filesRemoved = 0;
+        QStringList failedPaths;
     };
 
     static AppService &shared();
@@ -126,8 +133,9 @@ public:
     static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts);
     // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
     // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0
-    // bytes. Flatpak apps have no such retry (Flatpak asks for an administrator itself). Blocking (the
-    // prompt is another process): call it on a worker.
+    // bytes. A Flatpak app of the system installation is uninstalled with `flatpak` under the prompt, and
+    // then its ticked items move to the Trash; a user installation has no such retry. Blocking (the prompt
+    // is another process): call it on a worker.
     static AdminRetry retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
 
     // The inventory's bundle discovery (one folder level below the given one).
@@ -160,6 +168,8 @@ Q_SIGNALS:
 
 private:
     struct ScanRun;
+
+    static AdminRetry retryFlatpakAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory);
 
     void finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps);
     void finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts);

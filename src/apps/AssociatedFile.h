@@ -2,7 +2,7 @@
 
 // One file or folder of an installed application's or a ghost group's Library items. A plain value.
 
-#include "apps/ItemIdentity.h"
+#include "platform/ItemIdentity.h"
 
 #include <QString>
 #include <QUuid>

@@ -21,6 +21,12 @@ namespace {
 
 constexpr qsizetype ItemsPerBatch = 1024;
 
+// The group's size counts what a folder holds, so a folder whose own entries changed counts as changed.
+ItemIdentity scannedIdentity(const FileStatus &status)
+{
+    return ItemIdentity::from(status, ItemIdentity::Match::Unchanged);
+}
+
 // The identifier-named folders, in scan order, then the config folder's own pass.
 struct Folder {
     QString path;
@@ -184,7 +190,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
             if (size > 0)
                 groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
-                                                                ItemIdentity::from(item.status)));
+                                                                scannedIdentity(item.status)));
         }
         if (stopped)
             break;
@@ -197,7 +203,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         const qint64 size = isFile ? item.status.size : sizes.librarySize(item.path, item.status.isDirectory());
         if (size > 0)
             groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
-                                                            ItemIdentity::from(item.status)));
+                                                            scannedIdentity(item.status)));
     }
 
     QList<GhostApp> ghosts;

@@ -53,6 +53,7 @@ struct Found {
     QString dataFolder; // a Flatpak app's ~/.var/app folder
     std::optional<AppBundle> bundle;
     QList<InstalledAppScanner::DataRow> rows;
+    QList<FileStatus> rowStatuses; // one per row, looked at once right before the rows are measured
 };
 
 // The user's desktop entries by the absolute program their Exec runs.
@@ -214,9 +215,11 @@ bool isMeasured(const Found &found, const ItemSizes &sizes)
 {
     if (!sizes.isKnown(found.path))
         return false;
-    return std::all_of(found.rows.cbegin(), found.rows.cend(), [&sizes](const InstalledAppScanner::DataRow &row) {
-        return sizes.isKnown(row.path) || !FileStatus::of(row.path).exists;
-    });
+    for (qsizetype r = 0; r < found.rows.size(); ++r) {
+        if (found.rowStatuses.at(r).exists && !sizes.isKnown(found.rows.at(r).path))
+            return false;
+    }
+    return true;
 }
 
 RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
@@ -236,8 +239,9 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
                             : (found.iconFile.isEmpty() ? QImage() : AppIconFile::load(found.iconFile));
 
     using SizeField = InstalledAppScanner::SizeField;
-    for (const InstalledAppScanner::DataRow &row : found.rows) {
-        const FileStatus status = FileStatus::of(row.path);
+    for (qsizetype r = 0; r < found.rows.size(); ++r) {
+        const InstalledAppScanner::DataRow &row = found.rows.at(r);
+        const FileStatus &status = found.rowStatuses.at(r);
         if (!status.exists)
             continue;
         const qint64 size = sizes.librarySize(row.path, status.isDirectory());
@@ -251,14 +255,15 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
             }
         }
         if (size >= 1) {
-            AssociatedFile file = AssociatedFile::make(row.path, row.category, size, ItemIdentity::from(status));
+            AssociatedFile file = AssociatedFile::make(row.path, row.category, size,
+                                                       ItemIdentity::from(status, ItemIdentity::Match::Unchanged));
             file.selected = row.selected;
             app.associatedFiles.append(file);
         }
     }
 
     const FileStatus status = FileStatus::of(found.path);
-    app.identity = ItemIdentity::from(status);
+    app.identity = ItemIdentity::from(status, ItemIdentity::Match::Unchanged);
     // A Flatpak app's deployment changes only with updates; its data folder changes when it runs.
     if (found.kind == RealInstalledApp::Kind::Flatpak)
         app.lastUsed = InstalledAppScanner::newestChange(found.dataFolder);
@@ -366,9 +371,12 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
         const qsizetype to = std::min(found.size(), from + AppsPerBatch);
         QStringList measured;
         for (qsizetype i = from; i < to; ++i) {
-            measured.append(found.at(i).path);
-            for (const DataRow &row : found.at(i).rows) {
-                if (FileStatus::of(row.path).exists)
+            Found &app = found[i];
+            measured.append(app.path);
+            app.rowStatuses.clear();
+            for (const DataRow &row : std::as_const(app.rows)) {
+                app.rowStatuses.append(FileStatus::of(row.path));
+                if (app.rowStatuses.constLast().exists)
                     measured.append(row.path);
             }
         }

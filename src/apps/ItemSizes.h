@@ -2,9 +2,8 @@
 
 // Sizes of applications and their data items for one scan, each exactly what one `du -sk` of it would
 // say. The items a scan will ask about are measured together first: one size walk over all of them,
-// side by side, each item on its own. Where a test probe stands in for the walk, each goes through it,
-// a few side by side. All walks carry the scan's job token, so stopping the scan ends them. Lives on
-// the scan's worker.
+// side by side, each item on its own (a path asked for twice is measured once). All walks carry the
+// scan's job token, so stopping the scan ends them. Lives on the scan's worker.
 
 #include "platform/SizeWalk.h"
 
@@ -31,9 +30,6 @@ public:
     qint64 librarySize(const QString &path, bool isFolder);
 
 private:
-    // Each path through the probe, a few side by side, until the stop; what was measured is known.
-    void measureOneByOne(const QStringList &paths);
-
     quint64 m_job;
     const std::atomic<bool> &m_stop;
     QHash<QString, SizeWalk::Totals> m_known;

@@ -4,7 +4,7 @@
 // with its data items. A plain value.
 
 #include "apps/AssociatedFile.h"
-#include "apps/ItemIdentity.h"
+#include "platform/ItemIdentity.h"
 
 #include <QDateTime>
 #include <QImage>

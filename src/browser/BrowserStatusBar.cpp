@@ -55,6 +55,7 @@ BrowserStatusBar::BrowserStatusBar(FileBrowserModel *browser, QWidget *parent)
     connect(m_browser, &FileBrowserModel::navigationChanged, this, &BrowserStatusBar::sync);
     connect(m_browser, &FileBrowserModel::selectionChanged, this, &BrowserStatusBar::sync);
     connect(m_browser, &FileBrowserModel::folderSizeChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::trashingChanged, this, &BrowserStatusBar::sync);
     sync();
 }
 
@@ -89,10 +90,13 @@ void BrowserStatusBar::sync()
     m_total->setHidden(selected < 2);
     if (selected >= 2)
         m_total->setText(u'(' + formatBytes(m_browser->selectedTotalSize()) + u')');
-    m_calculatingDot->setHidden(calculating == 0);
-    m_calculating->setHidden(calculating == 0);
-    m_calculatingText->setText(QStringLiteral("Calculating ") + QString::number(calculating)
-                               + QStringLiteral(" folder sizes"));
+    // A batch moving to the Trash takes the spinner: the listing reloads when it ends.
+    const bool trashing = m_browser->isTrashing();
+    m_calculatingDot->setHidden(calculating == 0 && !trashing);
+    m_calculating->setHidden(calculating == 0 && !trashing);
+    m_calculatingText->setText(trashing ? QStringLiteral("Moving to Trash\u2026")
+                                        : QStringLiteral("Calculating ") + QString::number(calculating)
+                                              + QStringLiteral(" folder sizes"));
     m_path->setText(m_browser->currentPath());
 }
 

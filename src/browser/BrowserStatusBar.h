@@ -1,8 +1,9 @@
 #pragma once
 
 // The band under the File Browser's listing: how many entries the folder holds, how many are
-// selected and their total size, how many folder sizes are being measured (with a spinner), and the
-// folder's path at the right end. Rebuilt from the FileBrowserModel as it changes. GUI thread.
+// selected and their total size, how many folder sizes are being measured or that a batch is moving to
+// the Trash (with a spinner), and the folder's path at the right end. Rebuilt from the FileBrowserModel as
+// it changes. GUI thread.
 
 #include <QWidget>
 

@@ -5,14 +5,17 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
+#include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
 #include "platform/UrlOpener.h"
 
 #include <QDir>
+#include <QRunnable>
 #include <QUrl>
 
 #include <algorithm>
@@ -435,7 +438,7 @@ void FileBrowserModel::performRename()
 
 void FileBrowserModel::trashSelected()
 {
-    if (m_selected.isEmpty())
+    if (m_selected.isEmpty() || m_isTrashing)
         return;
     // In the order the user sees them; selected paths no longer shown come after, by name.
     QStringList paths(m_selected.cbegin(), m_selected.cend());
@@ -446,7 +449,20 @@ void FileBrowserModel::trashSelected()
             return rowA >= 0 && (rowB < 0 || rowA < rowB);
         return a < b;
     });
-    const std::optional<QString> failed = FileItemActions::moveAllToTrash(paths);
+    // Each move may copy a whole tree to another disk: the batch runs on a worker and the page stays live.
+    m_isTrashing = true;
+    Q_EMIT trashingChanged();
+    const QPointer<FileBrowserModel> self = MainThread::guard(this);
+    JobPools::blocking().start(QRunnable::create([self, paths] {
+        std::optional<QString> failed = FileItemActions::moveAllToTrash(paths);
+        MainThread::post(self, [failed = std::move(failed)](FileBrowserModel *model) { model->finishTrash(failed); });
+    }));
+}
+
+void FileBrowserModel::finishTrash(const std::optional<QString> &failed)
+{
+    m_isTrashing = false;
+    Q_EMIT trashingChanged();
     refresh();
     if (failed)
         showAlert(*failed);
@@ -454,6 +470,8 @@ void FileBrowserModel::trashSelected()
 
 void FileBrowserModel::trashItem(const FileItem &item)
 {
+    if (m_isTrashing)
+        return;
     if (const std::optional<QString> failed = FileItemActions::moveToTrash(item.path)) {
         showAlert(*failed);
         return;

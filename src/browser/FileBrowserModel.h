@@ -10,7 +10,6 @@
 #include "browser/BrowserHistory.h"
 #include "browser/BuiltinBookmark.h"
 #include "browser/FileItemActions.h"
-#include "browser/FileItemTexts.h"
 #include "browser/FolderSizeProbes.h"
 #include "browser/ListingOrder.h"
 #include "foundation/FileItem.h"
@@ -37,7 +36,6 @@ public:
 
     // The texts "Name", "Size" and "Modified"; a key is made only from exactly one of them.
     static QString sortKeyName(SortKey key) { return ListingOrder::sortKeyName(key); }
-    static std::optional<SortKey> sortKeyFromName(const QString &name) { return ListingOrder::sortKeyFromName(name); }
     static QList<SortKey> sortKeys() { return ListingOrder::sortKeys(); }
 
     struct PathComponent {
@@ -48,7 +46,6 @@ public:
 
     static constexpr QLatin1StringView ShowHiddenSetting{"settings.showHiddenFilesDefault"};
     static constexpr QLatin1StringView BookmarksSetting{"fileBrowser.bookmarks"};
-    static constexpr int MaxListedTrashFailures = FileItemActions::MaxListedTrashFailures;
 
     // Starts at the home folder with an empty history; nothing is listed until onAppearLoad().
     explicit FileBrowserModel(QObject *parent = nullptr);
@@ -87,8 +84,6 @@ public:
 
     // For a file its size; for a folder its measured size, else 0.
     qint64 sortSize(const FileItem &item) const { return m_order.sortSize(item); }
-    // Whether a goes before b; ties are broken by the caller (position in the listing).
-    bool itemComparator(const FileItem &a, const FileItem &b) const { return m_order.lessThan(a, b); }
     // A stable sort of list under the current order: folders first, then by the sort column;
     // equal keys keep their order ascending and reverse it descending.
     QList<FileItem> sortedItems(const QList<FileItem> &list) const { return m_order.sorted(list); }
@@ -163,8 +158,11 @@ public:
     // An empty name, or the one the item already has, closes the prompt and changes nothing.
     void performRename();
 
+    // The selection, in the order shown, on a worker; one batch at a time. Reloads when done and alerts
+    // with the failures.
     void trashSelected();
-    // The item alone, whatever is selected: reloads on success, alerts on failure.
+    bool isTrashing() const { return m_isTrashing; }
+    // The item alone, whatever is selected: reloads on success, alerts on failure. Nothing while a batch runs.
     void trashItem(const FileItem &item);
     // The file manager with the item selected; the answer is ignored.
     static void revealInFinder(const FileItem &item);
@@ -203,18 +201,6 @@ public:
     // The size column: the size for files and measured folders, "…" while measuring, else "—".
     QString sizeText(const FileItem &item) const;
 
-    // --- Texts ---
-    static QString kindName(const FileItem &item) { return FileItemTexts::kindName(item); }
-    static QString exactByteCount(qint64 bytes) { return FileItemTexts::exactByteCount(bytes); }
-    static QString relativeDate(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime())
-    {
-        return FileItemTexts::relativeDate(date, now);
-    }
-    static qint64 wholeDaysElapsed(const QDateTime &date, const QDateTime &now)
-    {
-        return FileItemTexts::wholeDaysElapsed(date, now);
-    }
-
     static QString homePath();
 
 Q_SIGNALS:
@@ -237,9 +223,11 @@ Q_SIGNALS:
     void promptsChanged(); // New Folder and Rename prompts
     void alertChanged();
     void pathEditorChanged(); // editingPath, pathInput, pathError
+    void trashingChanged();
 
 private:
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
+    void finishTrash(const std::optional<QString> &failed);
     void invalidateOrder(bool rowsChange = false);
     void onSettingChanged(const QString &key);
 
@@ -266,6 +254,7 @@ private:
     std::optional<QString> m_alertMessage;
     std::optional<QString> m_alertTitle;
     std::optional<QString> m_pathError;
+    bool m_isTrashing = false;
 
     // Over m_items and m_folderSizes, declared above it.
     ListingOrder m_order{m_items, m_folderSizes};

@@ -185,7 +185,8 @@ QMenu *FileBrowserView::itemContextMenu(const FileItem &item, QWidget *parent)
     menu->addAction(QStringLiteral("Copy Path"), model, [item] { copyPath(item); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Rename\u2026"), model, [model, item] { model->beginRename(item); });
-    menu->addAction(QStringLiteral("Move to Trash"), model, [model, item] { model->trashItem(item); });
+    QAction *trash = menu->addAction(QStringLiteral("Move to Trash"), model, [model, item] { model->trashItem(item); });
+    trash->setEnabled(!model->isTrashing());
     if (item.isDirectory) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Open in Terminal"), model,

@@ -2,7 +2,7 @@
 
 // What the File Browser does to items on the user's word: create a folder, rename, move to the Trash. Each
 // goes through FileSystemService and returns the text of the alert to show when it failed, nothing when it
-// worked. GUI thread (the calls are quick file-system operations).
+// worked. Any thread; a batch of moves belongs on a worker.
 
 #include <QString>
 #include <QStringList>

@@ -76,28 +76,6 @@ qint64 ListingOrder::sortSize(const FileItem &item) const
     return m_folderSizes.value(item.path, 0);
 }
 
-bool ListingOrder::lessThan(const FileItem &a, const FileItem &b) const
-{
-    if (a.isDirectory != b.isDirectory)
-        return a.isDirectory;
-    int order = 0;
-    switch (m_sortBy) {
-    case SortKey::Name:
-        order = m_collator.compare(a.name, b.name);
-        break;
-    case SortKey::Size: {
-        const qint64 sizeA = sortSize(a);
-        const qint64 sizeB = sortSize(b);
-        order = sizeA < sizeB ? -1 : (sizeA > sizeB ? 1 : 0);
-        break;
-    }
-    case SortKey::Modified:
-        order = a.modified < b.modified ? -1 : (b.modified < a.modified ? 1 : 0);
-        break;
-    }
-    return m_ascending ? order < 0 : order > 0;
-}
-
 std::vector<qsizetype> ListingOrder::orderedIndices(const QList<FileItem> &list, std::vector<qsizetype> indices) const
 {
     std::vector<qsizetype> folders;

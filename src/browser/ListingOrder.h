@@ -45,8 +45,6 @@ public:
 
     // For a file its size; for a folder its measured size, else 0.
     qint64 sortSize(const FileItem &item) const;
-    // Whether a goes before b; ties are broken by the caller (position in the listing).
-    bool lessThan(const FileItem &a, const FileItem &b) const;
     // A stable sort of list under this order, the filter left out: equal keys keep their order ascending
     // and reverse it descending.
     QList<FileItem> sorted(const QList<FileItem> &list) const;

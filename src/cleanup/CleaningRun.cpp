@@ -9,6 +9,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
+#include "platform/ItemIdentity.h"
 #include "platform/SystemError.h"
 
 #include <QByteArrayList>
@@ -37,7 +38,7 @@ struct Action {
     Kind kind = Kind::Entry;
     bool permanent = false;
     qint64 listedSize = 0; // a chosen file counts with its preview size
-    std::optional<FileStatus> listed;
+    ItemIdentity listed; // as the item was listed; not known: nothing matches
     QString refusal; // non-empty: the item is not touched and counts as failed
     FolderRef folder;     // the category folder the item lies in
     QByteArrayList below; // the item's path components below that folder
@@ -48,12 +49,6 @@ QString withoutTrailingSlashes(QString path)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
-}
-
-bool sameItem(const FileStatus &now, const FileStatus &listed)
-{
-    return now.exists && now.kind == listed.kind && now.device == listed.device && now.inode == listed.inode
-           && now.size == listed.size && now.modified == listed.modified;
 }
 
 QString changedSinceScan()
@@ -68,7 +63,7 @@ FolderRef openScanned(const CleanupCategory &category, const QString &path)
     auto folder = std::make_shared<OpenedFolder>();
     folder->path = withoutTrailingSlashes(path);
     folder->handle = FolderHandle::open(folder->path);
-    const FileStatus scanned = category.scannedFolders.value(path);
+    const ItemIdentity scanned = category.scannedFolders.value(path);
     if (!folder->handle.isOpen()) {
         const int error = folder->handle.error();
         if (error == ENOENT)
@@ -76,9 +71,7 @@ FolderRef openScanned(const CleanupCategory &category, const QString &path)
         folder->refusal = error == ELOOP || error == ENOTDIR ? changedSinceScan() : SystemError::text(error);
         return folder;
     }
-    const FileStatus now = folder->handle.status();
-    if (!scanned.exists || scanned.kind != FileStatus::Kind::Directory || !now.exists || now.device != scanned.device
-        || now.inode != scanned.inode)
+    if (!scanned.isDirectory || !scanned.matches(folder->handle.status()))
         folder->refusal = changedSinceScan();
     return folder;
 }
@@ -99,6 +92,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
         action.permanent = category.isTrash();
         if (category.isEmptyFolders()) {
             action.kind = Action::Kind::EmptyFolder;
+            action.listed = category.scannedFolders.value(path);
             if (!category.paths.contains(path))
                 action.refusal = QStringLiteral("not one of the category's empty folders");
             plan.append(action);
@@ -122,14 +116,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
             for (const QString &part : inside.split(u'/', Qt::SkipEmptyParts))
                 action.below.append(FileName::encode(part));
             action.listedSize = entry->size;
-            FileStatus status;
-            status.exists = true;
-            status.kind = FileStatus::Kind::Regular;
-            status.device = entry->device;
-            status.inode = entry->inode;
-            status.size = entry->size;
-            status.modified = entry->modified;
-            action.listed = status;
+            action.listed = ItemIdentity{true, false, entry->device, entry->inode, entry->size, entry->modified};
             if (!action.folder)
                 action.refusal = QStringLiteral("no longer there");
             else if (!action.folder->refusal.isEmpty())
@@ -148,6 +135,7 @@ void planWhole(const CleanupCategory &category, QList<Action> &plan)
             Action action;
             action.path = path;
             action.kind = Action::Kind::EmptyFolder;
+            action.listed = category.scannedFolders.value(path);
             plan.append(action);
         }
         return;
@@ -173,7 +161,8 @@ void planWhole(const CleanupCategory &category, QList<Action> &plan)
             action.path = FileName::decode(folderBytes + '/' + name);
             action.kind = Action::Kind::Entry;
             action.permanent = category.isTrash();
-            action.listed = folder->handle.entryStatus(name);
+            // Listed right before its turn: a folder whose entries changed since is left too.
+            action.listed = ItemIdentity::from(folder->handle.entryStatus(name), ItemIdentity::Match::Unchanged);
             action.folder = folder;
             action.below = {name};
             plan.append(action);
@@ -190,16 +179,27 @@ void planCategory(const CleanupCategory &category, const CleaningRun::Snapshot &
         planWhole(category, plan);
 }
 
+// Right before the move, the folder the search found, still empty by its rule; the Trash checks once more
+// that the path leads to it.
 CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
 {
     CleaningRun::ItemOutcome outcome;
     outcome.path = action.path;
-    const FileStatus now = FileStatus::of(action.path);
-    if (now.kind == FileStatus::Kind::SymbolicLink || !EmptyFolderSearch::isEmptyFolder(action.path)) {
-        outcome.message = now.exists ? QStringLiteral("no longer an empty folder") : QStringLiteral("no longer there");
+    const FolderHandle folder = FolderHandle::open(action.path);
+    if (!folder.isOpen()) {
+        outcome.message = folder.error() == ENOENT ? QStringLiteral("no longer there")
+                                                   : QStringLiteral("no longer an empty folder");
         return outcome;
     }
-    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path)) {
+    if (!action.listed.matches(folder.status())) {
+        outcome.message = changedSinceScan();
+        return outcome;
+    }
+    if (!EmptyFolderSearch::isEmptyFolder(folder)) {
+        outcome.message = QStringLiteral("no longer an empty folder");
+        return outcome;
+    }
+    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
         outcome.message = error->message;
         return outcome;
     }
@@ -220,7 +220,7 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
 
     // Down from the category folder by descriptors, so no component of the path can be swapped under the run.
     const QString gone = QStringLiteral("no longer there");
-    if (!action.folder || action.below.isEmpty() || !action.listed) {
+    if (!action.folder || action.below.isEmpty()) {
         outcome.message = gone;
         return outcome;
     }
@@ -238,26 +238,28 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
 
     // Right before acting: the item must still be the one that was listed.
     const FileStatus now = parent.entryStatus(name);
-    if (!sameItem(now, *action.listed)) {
+    if (!action.listed.matches(now)) {
         outcome.message = now.exists ? QStringLiteral("changed since it was listed") : gone;
         return outcome;
     }
 
-    const qint64 bytes =
-            action.kind == Action::Kind::ChosenFile ? action.listedSize : AllocatedSize::at(parent.descriptor(), name);
+    // A move to the Trash counts what it moves; deleting for good counts what it freed.
+    qint64 bytes = action.permanent                          ? 0
+                   : action.kind == Action::Kind::ChosenFile ? action.listedSize
+                                                             : AllocatedSize::at(parent.descriptor(), name);
     if (action.permanent) {
-        const TreeRemover::Outcome removed = trashRemover.remove(parent.descriptor(), name, action.path);
+        const TreeRemover::Outcome removed =
+                trashRemover.remove(parent.descriptor(), name, action.path, action.listed.device, action.listed.inode);
+        bytes = removed.freedBytes;
         if (!removed.ok) {
             outcome.message = removed.message;
+            outcome.bytes = bytes; // what went before it stopped
             return outcome;
         }
     } else {
-        // The Trash moves by path: that path must still lead to this very item.
-        if (!sameItem(FileStatus::of(action.path), now)) {
-            outcome.message = QStringLiteral("changed since it was listed");
-            return outcome;
-        }
-        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path)) {
+        // The Trash moves by path: it looks once more right before the move that the path still leads to
+        // this very item.
+        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
             outcome.message = error->message;
             return outcome;
         }
@@ -305,12 +307,11 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
         planCategory(*order.at(c), snapshot, plan);
         for (qsizetype i = 0; i < plan.size(); ++i) {
             const ItemOutcome outcome = perform(plan.at(i), trashRemover);
-            if (outcome.ok) {
+            if (outcome.ok)
                 ++result.removedCount;
-                result.bytesRemoved += outcome.bytes;
-            } else {
+            else
                 ++result.failedCount;
-            }
+            result.bytesRemoved += outcome.bytes;
             result.outcomes.append(outcome);
             if (progress)
                 progress((double(c) + double(i + 1) / double(plan.size())) / double(order.size()));

@@ -5,8 +5,8 @@
 // category folder is opened by descriptor and must still be the folder the scan saw, else nothing in it
 // is touched; items are reached from it by descriptors, never through a link. Each item must lie inside
 // its category's folders (or be one of its empty folders) and is re-checked right before it is touched:
-// the same device, inode, size and modification time as listed, an empty folder still empty by the
-// search's rule. Bytes count what was really removed. Blocking; call on a worker.
+// the same device, inode, size and modification time as listed, an empty folder still the folder the
+// search found and still empty by its rule. Bytes count what was really removed. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
 
@@ -33,7 +33,7 @@ public:
         QString path;
         bool ok = false;
         QString message; // why it stayed
-        qint64 bytes = 0;
+        qint64 bytes = 0; // removed, also by an item of which a part stayed
     };
 
     struct Result {

@@ -21,19 +21,22 @@ QList<CleanupCategory> CleanupCategory::buildDefaults(const KnownFolders &folder
                                                       const QDateTime &now, quint64 job)
 {
     QList<CleanupCategory> rows = CleanupCategoryTable::rows(folders, trashFiles);
-    QStringList emptyFolders;
+    EmptyFolderSearch::Found emptyFolders;
     const QStringList roots = CleanupCategoryTable::emptyFolderRoots(folders);
     // The search runs beside the category walks and stops with them.
     std::atomic<bool> stopSearch{false};
     const ProcessRegistry::StopRegistration registration(
         &stopSearch, DiskService::probeContextName(DiskService::ProbeContext::Generic), job);
-    std::thread search([&emptyFolders, &roots, &stopSearch] { emptyFolders = findEmptyFolders(roots, &stopSearch); });
+    std::thread search([&emptyFolders, &roots, &stopSearch] {
+        emptyFolders = EmptyFolderSearch::search(roots, &stopSearch);
+    });
     // Before measuring: a folder swapped after this look makes the run refuse it, never act on what came.
     CleanupCategoryScan::recordFolders(rows);
     CleanupCategoryScan::measure(rows, now, job);
     search.join();
-    if (!emptyFolders.isEmpty())
-        rows.insert(CleanupCategoryTable::emptyFoldersIndex(rows), CleanupCategoryTable::emptyFoldersRow(emptyFolders));
+    if (!emptyFolders.paths.isEmpty())
+        rows.insert(CleanupCategoryTable::emptyFoldersIndex(rows),
+                    CleanupCategoryTable::emptyFoldersRow(emptyFolders.paths, emptyFolders.identities));
     return CleanupCategoryScan::keepAndSort(rows);
 }
 

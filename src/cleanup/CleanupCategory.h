@@ -5,7 +5,7 @@
 // (a worker), keeps no state and hands the work to one stage class.
 
 #include "cleanup/CleanupPreviewEntry.h"
-#include "platform/FileStatus.h"
+#include "platform/ItemIdentity.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,7 +30,7 @@ public:
     QString icon;
     QStringList paths;
     // Each existing folder of paths as the scan saw it: a run acts on a folder only while it is that one.
-    QHash<QString, FileStatus> scannedFolders;
+    QHash<QString, ItemIdentity> scannedFolders;
     qint64 size = 0;      // bytes a clean frees; 0 for "empty-folders"
     qint64 fileCount = 0; // for "empty-folders" the number of folders
     bool safe = false;

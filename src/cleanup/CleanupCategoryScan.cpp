@@ -33,7 +33,8 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime 
         if (rows.at(i).isEmptyFolders())
             continue;
         for (const QString &path : rows.at(i).paths) {
-            if (!FileStatus::of(path).exists)
+            // recordFolders looked at every folder a moment ago: only those it found are measured.
+            if (!rows.at(i).scannedFolders.contains(path))
                 continue;
             // Old Downloads removes only its old files: its figures are theirs, not the whole folder's.
             std::optional<QDateTime> modifiedBefore;
@@ -82,9 +83,9 @@ void CleanupCategoryScan::recordFolders(QList<CleanupCategory> &rows)
         if (row.isEmptyFolders())
             continue;
         for (const QString &path : std::as_const(row.paths)) {
-            const FileStatus status = FileStatus::of(path);
-            if (status.exists)
-                row.scannedFolders.insert(path, status);
+            const ItemIdentity identity = ItemIdentity::of(path);
+            if (identity.known)
+                row.scannedFolders.insert(path, identity);
         }
     }
 }

@@ -16,7 +16,8 @@ class CleanupCategoryScan
 {
 public:
     // Sizes and counts of every row but "empty-folders", whose figures come with it; "old-downloads" counts
-    // only the files its preview lists, those modified 30 days or more before now.
+    // only the files its preview lists, those modified 30 days or more before now. After recordFolders: the
+    // folders it found are the ones measured.
     static void measure(QList<CleanupCategory> &rows, const QDateTime &now, quint64 job);
     // Records what each folder of every row but "empty-folders" is now (scannedFolders).
     static void recordFolders(QList<CleanupCategory> &rows);

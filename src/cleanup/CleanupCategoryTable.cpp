@@ -66,7 +66,8 @@ qsizetype CleanupCategoryTable::emptyFoldersIndex(const QList<CleanupCategory> &
     return rows.size();
 }
 
-CleanupCategory CleanupCategoryTable::emptyFoldersRow(const QStringList &folders)
+CleanupCategory CleanupCategoryTable::emptyFoldersRow(const QStringList &folders,
+                                                      const QHash<QString, ItemIdentity> &identities)
 {
     CleanupCategory category =
         row(CleanupCategory::EmptyFoldersId, "Empty Folders",
@@ -74,6 +75,7 @@ CleanupCategory CleanupCategoryTable::emptyFoldersRow(const QStringList &folders
     // Removing empty folders frees no space worth a figure: the row counts folders, not bytes.
     category.size = 0;
     category.fileCount = folders.size();
+    category.scannedFolders = identities;
     return category;
 }
 

@@ -20,7 +20,9 @@ public:
     static QList<CleanupCategory> rows(const KnownFolders &folders, const QString &trashFiles);
     // Where the "empty-folders" row stands among rows() (before "old-downloads").
     static qsizetype emptyFoldersIndex(const QList<CleanupCategory> &rows);
-    static CleanupCategory emptyFoldersRow(const QStringList &folders);
+    // identities: each folder as the search saw it; a run moves only a folder that still is that one.
+    static CleanupCategory emptyFoldersRow(const QStringList &folders,
+                                           const QHash<QString, ItemIdentity> &identities = {});
     // Downloads, Desktop, Documents: where the empty-folder search looks.
     static QStringList emptyFolderRoots(const KnownFolders &folders);
 };

@@ -1,45 +1,13 @@
 #include "EmptyFolderSearch.h"
 
 #include "platform/FileName.h"
-#include "platform/FileStatus.h"
+#include "platform/FolderHandle.h"
+#include "platform/LocalFiles.h"
+#include "platform/MountBoundary.h"
 #include "platform/RawDirectory.h"
 
-#include <QByteArrayList>
-
+#include <algorithm>
 #include <memory>
-
-namespace {
-
-struct Entry {
-    QByteArray name;
-    RawDirectory::Type type;
-};
-
-// The entries of an open folder, with what the listing says of their kind (Unknown resolved without
-// following links).
-QList<Entry> entriesOf(RawDirectory &folder)
-{
-    QList<Entry> entries;
-    RawDirectory::Type type = RawDirectory::Type::Unknown;
-    qsizetype length = 0;
-    while (const char *name = folder.nextEntry(&type, &length)) {
-        if (type == RawDirectory::Type::Unknown)
-            type = folder.entryStatus(name, false).type;
-        entries.append({QByteArray(name, length), type});
-    }
-    return entries;
-}
-
-bool holdsOnlyIgnoredNames(const QList<Entry> &entries)
-{
-    for (const Entry &entry : entries) {
-        if (!EmptyFolderSearch::isIgnoredFileName(entry.name))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool EmptyFolderSearch::isSkippedFolderName(const QByteArray &name)
 {
@@ -58,6 +26,16 @@ namespace {
 // the search holds a bounded number of descriptors.
 constexpr int HeldDepth = 48;
 
+ItemIdentity identityOf(const RawDirectory::Status &folder)
+{
+    ItemIdentity identity;
+    identity.known = true;
+    identity.isDirectory = true;
+    identity.device = folder.device;
+    identity.inode = folder.inode;
+    return identity;
+}
+
 struct Search {
     struct Subfolder {
         QByteArray name;
@@ -65,10 +43,18 @@ struct Search {
     };
 
     const std::atomic<bool> *stop;
-    QStringList &results;
+    EmptyFolderSearch::Found &found;
+    // The root's file system, and where others are mounted below the root.
+    quint64 device = 0;
+    QSet<MountBoundary::Key> mountRoots;
+
+    bool isForeign(const RawDirectory::Status &folder) const
+    {
+        return folder.device != device || mountRoots.contains({folder.device, folder.inode});
+    }
 
     // Looks at an open folder: reports it when it holds only ignored names, else searches its subfolders.
-    void visit(std::unique_ptr<RawDirectory> folder, QByteArray &path, int depth)
+    void visit(std::unique_ptr<RawDirectory> folder, const RawDirectory::Status &self, QByteArray &path, int depth)
     {
         if (stop && stop->load(std::memory_order_relaxed))
             return;
@@ -81,14 +67,22 @@ struct Search {
             const QByteArray view = QByteArray::fromRawData(name, length);
             if (!EmptyFolderSearch::isIgnoredFileName(view))
                 meaningful = true;
-            if (type == RawDirectory::Type::Unknown)
-                type = folder->entryStatus(name, false).type;
-            if (type == RawDirectory::Type::Directory && !EmptyFolderSearch::isSkippedFolderName(view))
-                subfolders.append({QByteArray(name, length), deep ? folder->entryStatus(name, false)
-                                                                  : RawDirectory::Status{}});
+            // One look at most: for a kind the listing does not tell, or a folder below the held depth.
+            RawDirectory::Status listed;
+            if (type == RawDirectory::Type::Unknown) {
+                listed = folder->entryStatus(name, false);
+                type = listed.type;
+            }
+            if (type == RawDirectory::Type::Directory && !EmptyFolderSearch::isSkippedFolderName(view)) {
+                if (deep && !listed.exists)
+                    listed = folder->entryStatus(name, false);
+                subfolders.append({QByteArray(name, length), listed});
+            }
         }
         if (depth >= 1 && !meaningful) {
-            results.append(FileName::decode(path));
+            const QString empty = FileName::decode(path);
+            found.paths.append(empty);
+            found.identities.insert(empty, identityOf(self));
             return;
         }
         if (deep)
@@ -99,16 +93,16 @@ struct Search {
             std::unique_ptr<RawDirectory> child;
             // Never through a link: relative to its parent a link is not opened; by its path, a folder that
             // is no longer the one listed (say, swapped for a link) is not entered.
-            if (folder) {
+            if (folder)
                 child = std::make_unique<RawDirectory>(*folder, subfolder.name.constData(), false);
-            } else {
+            else
                 child = std::make_unique<RawDirectory>(path);
-                const RawDirectory::Status opened = child->status();
-                if (opened.device != subfolder.listed.device || opened.inode != subfolder.listed.inode)
-                    child.reset();
-            }
-            if (child && child->isOpen())
-                visit(std::move(child), path, depth + 1);
+            // What was opened is what is judged: a mount point holds another file system and is not entered.
+            const RawDirectory::Status opened = child->status();
+            const bool swapped =
+                !folder && (opened.device != subfolder.listed.device || opened.inode != subfolder.listed.inode);
+            if (child->isOpen() && !swapped && !isForeign(opened))
+                visit(std::move(child), opened, path, depth + 1);
             path.truncate(parentLength);
         }
     }
@@ -116,27 +110,42 @@ struct Search {
 
 } // namespace
 
-QStringList EmptyFolderSearch::findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop)
+EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, const std::atomic<bool> *stop)
 {
-    QStringList results;
-    Search search{stop, results};
+    Found found;
+    Search search{stop, found, 0, {}};
+    const MountBoundary mounts; // the table read once for all roots
     for (const QString &root : roots) {
         QByteArray path = FileName::encode(root);
         while (path.size() > 1 && path.endsWith('/'))
             path.chop(1);
         // A root may itself be a link (a Documents folder kept on another disk); nothing below it is followed.
         auto folder = std::make_unique<RawDirectory>(path);
-        if (folder->isOpen())
-            search.visit(std::move(folder), path, 0);
+        if (!folder->isOpen())
+            continue;
+        const RawDirectory::Status status = folder->status();
+        search.device = status.device;
+        // The table names mounts by real paths; the root itself may be one, and is searched all the same.
+        search.mountRoots = mounts.rootsAtOrBelow(LocalFiles::canonicalPath(path));
+        search.mountRoots.remove({status.device, status.inode});
+        search.visit(std::move(folder), status, path, 0);
     }
-    results.removeDuplicates();
-    return results;
+    found.paths.removeDuplicates();
+    return found;
+}
+
+QStringList EmptyFolderSearch::findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop)
+{
+    return search(roots, stop).paths;
 }
 
 bool EmptyFolderSearch::isEmptyFolder(const QString &path)
 {
-    if (!FileStatus::of(path).isDirectory())
-        return false;
-    RawDirectory folder(FileName::encode(path));
-    return folder.isOpen() && holdsOnlyIgnoredNames(entriesOf(folder));
+    return isEmptyFolder(FolderHandle::open(path));
+}
+
+bool EmptyFolderSearch::isEmptyFolder(const FolderHandle &folder)
+{
+    const std::optional<QByteArrayList> names = folder.names();
+    return names && std::all_of(names->cbegin(), names->cend(), &EmptyFolderSearch::isIgnoredFileName);
 }

@@ -12,8 +12,10 @@
 #include "foundation/FDAService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/LastScannedPill.h"
+#include "foundation/PageScrollArea.h"
 #include "foundation/PillButton.h"
-#include "foundation/ScrollBarStyle.h"
+#include "foundation/PillButtons.h"
+#include "foundation/ScanningBox.h"
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -51,13 +53,7 @@ SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
     m_content = new QStackedWidget(this);
     m_scanningState = buildScanningState();
     m_emptyState = buildEmptyState();
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setAccessibleName(QStringLiteral("Categories"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ScrollBarStyle::apply(m_scroll);
+    m_scroll = new PageScrollArea(QStringLiteral("Categories"), Qt::ScrollBarAlwaysOn, m_content);
     m_cardColumn = new QWidget(m_scroll);
     m_cardColumn->setAutoFillBackground(true);
     m_cardColumn->setPalette(palette);
@@ -123,22 +119,11 @@ QWidget *SmartCleanupView::buildHeader()
     titleRow->addWidget(CleanupWidgets::textLabel(QStringLiteral("Smart Cleanup"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
     titleRow->addStretch(1);
 
-    m_scanningRow = new QWidget(header);
-    auto *scanning = new QHBoxLayout(m_scanningRow);
-    scanning->setContentsMargins(0, 0, 0, 0);
-    scanning->setSpacing(8);
-    scanning->addWidget(new ActivitySpinner(12, Theme::textMuted(), m_scanningRow));
-    scanning->addWidget(CleanupWidgets::textLabel(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningRow));
-    m_cancelButton = new PillButton(QStringLiteral("Cancel"), m_scanningRow);
-    m_cancelButton->setFont(Theme::font(11, QFont::Medium));
-    m_cancelButton->setForeground(Theme::red());
-    m_cancelButton->setBackground(CleanupWidgets::withAlpha(Theme::red(), 0.12));
-    m_cancelButton->setPadding(QMargins(10, 4, 10, 4));
-    m_cancelButton->setCornerRadius(5);
-    m_cancelButton->setToolTip(QStringLiteral("Stop scanning"));
+    auto *scanning = new ScanningBox(12, header);
+    m_cancelButton = scanning->cancelButton();
     m_cancelButton->setFocusPolicy(Qt::StrongFocus);
-    connect(m_cancelButton, &QAbstractButton::clicked, this, [this] { m_model.cancelScan(); });
-    scanning->addWidget(m_cancelButton);
+    connect(scanning, &ScanningBox::cancelRequested, this, [this] { m_model.cancelScan(); });
+    m_scanningRow = scanning;
     titleRow->addWidget(m_scanningRow);
 
     m_idleRow = new QWidget(header);
@@ -147,13 +132,8 @@ QWidget *SmartCleanupView::buildHeader()
     idle->setSpacing(8);
     m_pill = new LastScannedPill(m_idleRow);
     idle->addWidget(m_pill);
-    m_rescanButton = new PillButton(QStringLiteral("Rescan"), m_idleRow);
-    m_rescanButton->setParts({{QStringLiteral("arrow.clockwise"), 11}, {}});
-    m_rescanButton->setFont(Theme::font(12, QFont::Medium));
-    m_rescanButton->setForeground(Theme::orange());
-    m_rescanButton->setBackground(CleanupWidgets::withAlpha(Theme::orange(), 0.1));
-    m_rescanButton->setPadding(QMargins(12, 5, 12, 5));
-    m_rescanButton->setCornerRadius(6);
+    m_rescanButton =
+        PillButtons::tinted(QStringLiteral("Rescan"), QStringLiteral("arrow.clockwise"), Theme::orange(), m_idleRow);
     m_rescanButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_rescanButton, &QAbstractButton::clicked, this, [this] { m_model.scan(); });
     idle->addWidget(m_rescanButton);

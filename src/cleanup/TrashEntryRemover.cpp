@@ -25,9 +25,10 @@ TrashEntryRemover::TrashEntryRemover(const QString &filesFolder, const QString &
 {
 }
 
-TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByteArray &name, const QString &path) const
+TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByteArray &name, const QString &path,
+                                               quint64 device, quint64 inode) const
 {
-    const TreeRemover::Outcome outcome = TreeRemover::removeAt(folderDescriptor, name);
+    const TreeRemover::Outcome outcome = TreeRemover::removeAt(folderDescriptor, name, device, inode, m_mounts);
     const QString item = withoutTrailingSlashes(path);
     const QString entryName = FileSystemService::lastPathComponent(item);
     if (!outcome.ok || m_filesFolder.isEmpty() || item != m_filesFolder + u'/' + entryName
@@ -37,8 +38,9 @@ TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByte
     // Only the entry's own .trashinfo, never through a link.
     const FolderHandle info = FolderHandle::open(m_infoFolder);
     const QByteArray infoName = name + ".trashinfo";
-    if (info.entryStatus(infoName).kind == FileStatus::Kind::Regular)
-        TreeRemover::removeAt(info.descriptor(), infoName);
+    const FileStatus infoStatus = info.entryStatus(infoName);
+    if (infoStatus.exists && infoStatus.kind == FileStatus::Kind::Regular)
+        TreeRemover::removeAt(info.descriptor(), infoName, infoStatus.device, infoStatus.inode, m_mounts);
 
     const QString sizesPath = m_infoFolder.section(u'/', 0, -2) + QLatin1String("/directorysizes");
     if (FileStatus::of(sizesPath).kind != FileStatus::Kind::Regular)

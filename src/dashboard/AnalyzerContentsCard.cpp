@@ -30,12 +30,11 @@ AnalyzerContentsCard::AnalyzerContentsCard(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("contentsCard"));
-    Labels::fillBackground(this, Theme::surface());
-    CardStyle::apply(this);
+    CardStyle::makeCard(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    m_title = Labels::text(QString(), trackedFont(11, QFont::Bold), Theme::textMuted(), this);
+    m_title = Labels::sectionTitle(QString(), this);
     m_title->setObjectName(QStringLiteral("contentsTitle"));
     column->addWidget(m_title);
 

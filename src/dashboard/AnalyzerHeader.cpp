@@ -1,13 +1,15 @@
 #include "AnalyzerHeader.h"
 
 #include "dashboard/CrumbButton.h"
-#include "foundation/ActivitySpinner.h"
+#include "dashboard/RoundedFill.h"
 #include "foundation/Color.h"
 #include "foundation/DiskService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
+#include "foundation/PillButtons.h"
+#include "foundation/ScanningBox.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
 
@@ -52,24 +54,10 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
         Labels::text(QStringLiteral("Disk Analyzer"), Theme::font(16, QFont::Bold), Theme::textPrimary(), this));
     title->addStretch(1);
 
-    m_scanningBox = new QWidget(this);
-    auto *scanning = new QHBoxLayout(m_scanningBox);
-    scanning->setContentsMargins(0, 0, 0, 0);
-    scanning->setSpacing(8);
-    scanning->addWidget(new ActivitySpinner(14, Theme::textMuted(), m_scanningBox));
-    scanning->addWidget(
-        Labels::text(QStringLiteral("Scanning..."), Theme::font(12), Theme::textMuted(), m_scanningBox));
-    auto *cancel = new PillButton(QStringLiteral("Cancel"), m_scanningBox);
-    cancel->setObjectName(QStringLiteral("cancelScan"));
-    cancel->setFont(Theme::font(11, QFont::Medium));
-    cancel->setForeground(Theme::red());
-    cancel->setBackground(Color::withAlpha(Theme::red(), 0.12f));
-    cancel->setPadding(QMargins(10, 4, 10, 4));
-    cancel->setCornerRadius(5);
-    cancel->setToolTip(QStringLiteral("Stop scanning"));
-    cancel->setFocusPolicy(Qt::TabFocus);
-    connect(cancel, &PillButton::clicked, this, &AnalyzerHeader::cancelRequested);
-    scanning->addWidget(cancel);
+    auto *scanning = new ScanningBox(14, this);
+    scanning->cancelButton()->setObjectName(QStringLiteral("cancelScan"));
+    connect(scanning, &ScanningBox::cancelRequested, this, &AnalyzerHeader::cancelRequested);
+    m_scanningBox = scanning;
     title->addWidget(m_scanningBox);
 
     m_idleBox = new QWidget(this);
@@ -83,9 +71,8 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
     change->setObjectName(QStringLiteral("changeFolder"));
     connect(change, &PillButton::clicked, this, &AnalyzerHeader::changeFolderRequested);
     idle->addWidget(change);
-    PillButton *rescanButton = headerButton(QStringLiteral("Rescan"), QStringLiteral("arrow.clockwise"), Theme::blue(),
-                                            Color::withAlpha(Theme::blue(), 0.1f), QMargins(12, 5, 12, 5), 6,
-                                            m_idleBox);
+    PillButton *rescanButton =
+        PillButtons::tinted(QStringLiteral("Rescan"), QStringLiteral("arrow.clockwise"), Theme::blue(), m_idleBox);
     rescanButton->setObjectName(QStringLiteral("rescan"));
     connect(rescanButton, &PillButton::clicked, this, &AnalyzerHeader::rescanRequested);
     idle->addWidget(rescanButton);
@@ -100,11 +87,8 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
 
 QWidget *AnalyzerHeader::buildBreadcrumbBar()
 {
-    auto *bar = new QWidget(this);
+    auto *bar = new RoundedFill(Theme::hover(), 6, this);
     bar->setObjectName(QStringLiteral("analyzerBreadcrumb"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#analyzerBreadcrumb { background: %1; border-radius: 6px; }")
-                           .arg(Theme::hover().name()));
     bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 6, 10, 6);

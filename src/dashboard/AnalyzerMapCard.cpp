@@ -16,15 +16,12 @@ AnalyzerMapCard::AnalyzerMapCard(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("visualMapCard"));
-    Labels::fillBackground(this, Theme::surface());
-    CardStyle::apply(this);
+    CardStyle::makeCard(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    QFont titleFont = Theme::font(11, QFont::Bold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     auto *header = new QHBoxLayout;
-    header->addWidget(Labels::text(QStringLiteral("VISUAL MAP"), titleFont, Theme::textMuted(), this));
+    header->addWidget(Labels::sectionTitle(QStringLiteral("VISUAL MAP"), this));
     header->addStretch(1);
     m_count = Labels::text(QString(), Theme::font(11), Theme::textFaint(), this);
     m_count->setObjectName(QStringLiteral("mapCount"));
@@ -44,11 +41,12 @@ AnalyzerMapCard::AnalyzerMapCard(QWidget *parent)
     column->addWidget(m_treemap);
 }
 
-void AnalyzerMapCard::setFolder(const QString &countText, const QList<FileEntry> &children)
+void AnalyzerMapCard::setFolder(const QString &countText, const QList<FileEntry> &children, qint64 total,
+                                qsizetype itemCount)
 {
     m_children = children;
     m_count->setText(countText);
-    const QList<StorageCategory> blocks = treemapCategories(children);
+    const QList<StorageCategory> blocks = treemapCategories(children, total, itemCount);
     // Rebuilt only when the blocks change, so a pointer resting on a tile keeps its highlight.
     const QList<StorageCategory> shown = m_treemap->categories();
     const bool sameBlocks = std::equal(blocks.cbegin(), blocks.cend(), shown.cbegin(), shown.cend(),
@@ -62,17 +60,26 @@ void AnalyzerMapCard::setFolder(const QString &countText, const QList<FileEntry>
 
 QList<StorageCategory> AnalyzerMapCard::treemapCategories(const QList<FileEntry> &children)
 {
+    // Nothing beyond the list: the listed children's own sum and number stand.
+    return treemapCategories(children, 0, 0);
+}
+
+QList<StorageCategory> AnalyzerMapCard::treemapCategories(const QList<FileEntry> &children, qint64 total,
+                                                          qsizetype itemCount)
+{
     if (children.isEmpty())
         return {};
-    qint64 total = 0;
+    // A folder cut to its largest children still holds the others: they belong in the gathered block.
+    qint64 listed = 0;
     for (const FileEntry &child : children)
-        total += child.size;
+        listed += child.size;
+    total = std::max(total, listed);
+    itemCount = std::max(itemCount, children.size());
     if (total < 1)
         return {};
     const double threshold = BlockThreshold * double(total);
     QList<StorageCategory> blocks;
     qint64 kept = 0;
-    qsizetype left = 0;
     for (const FileEntry &child : children) {
         if (double(child.size) >= threshold && blocks.size() < MaxBlocks) {
             blocks.append({QUuid::createUuid(), child.name, child.size,
@@ -80,10 +87,9 @@ QList<StorageCategory> AnalyzerMapCard::treemapCategories(const QList<FileEntry>
                            child.isDirectory ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"),
                            {}});
             kept += child.size;
-        } else {
-            ++left;
         }
     }
+    const qsizetype left = itemCount - blocks.size();
     const qint64 rest = total - kept;
     if (rest > 0 && left > 0)
         blocks.append({QUuid::createUuid(), QString::number(left) + QStringLiteral(" others"), rest,

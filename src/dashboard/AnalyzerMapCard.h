@@ -26,12 +26,16 @@ public:
 
     explicit AnalyzerMapCard(QWidget *parent = nullptr);
 
-    // children in the order sortedChildren gives; countText is what the header says of them.
-    void setFolder(const QString &countText, const QList<FileEntry> &children);
+    // children in the order sortedChildren gives, of a folder whose children take total bytes in itemCount
+    // entries (more than are listed when the list was cut); countText is what the header says of them.
+    void setFolder(const QString &countText, const QList<FileEntry> &children, qint64 total, qsizetype itemCount);
 
-    // The map's blocks for children largest first: those of at least 2 % (at most 12) in palette colours,
-    // the rest gathered in one "N others" block, small blocks raised to 5 %.
+    // The map's blocks for children largest first: those of at least 2 % of total (at most 12) in palette
+    // colours, the rest of the itemCount entries and of total gathered in one "N others" block, small blocks
+    // raised to 5 %. Without total and itemCount, the listed children are all there is.
     static QList<StorageCategory> treemapCategories(const QList<FileEntry> &children);
+    static QList<StorageCategory> treemapCategories(const QList<FileEntry> &children, qint64 total,
+                                                    qsizetype itemCount);
     // Raises the area of blocks below fraction of the total to it and scales all back to the total; a changed
     // block keeps its true size in shownSize for its label.
     static QList<StorageCategory> inflateSmallCategories(QList<StorageCategory> blocks, double fraction);

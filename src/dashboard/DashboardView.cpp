@@ -8,7 +8,7 @@
 #include "foundation/FDABanner.h"
 #include "foundation/FDAService.h"
 #include "foundation/Labels.h"
-#include "foundation/ScrollBarStyle.h"
+#include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -58,15 +58,8 @@ void DashboardView::build()
     column->setSpacing(0);
     column->addWidget(new FDABanner(QStringLiteral("Dashboard"), m_fda, this));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new PageScrollArea(QStringLiteral("Dashboard"), Qt::ScrollBarAsNeeded, this);
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll->setAccessibleName(QStringLiteral("Dashboard"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    ScrollBarStyle::apply(scroll);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("dashboardContent"));
     Labels::fillBackground(content, Theme::background());

@@ -1,6 +1,5 @@
 #include "DashboardWidgets.h"
 
-#include "foundation/Color.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
@@ -12,12 +11,10 @@
 void DashboardWidgets::addSectionHeader(QHBoxLayout *row, const QString &symbol, const QString &title,
                                         QWidget *parent)
 {
-    QFont font = Theme::font(11, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     auto *pair = new QHBoxLayout;
     pair->setSpacing(6);
     pair->addWidget(Labels::symbol(symbol, 11, Theme::textFaint(), parent));
-    pair->addWidget(Labels::text(title, font, Theme::textMuted(), parent));
+    pair->addWidget(Labels::sectionTitle(title, parent));
     row->addLayout(pair);
 }
 
@@ -37,19 +34,6 @@ PillButton *DashboardWidgets::refreshButton(const QString &help, QWidget *parent
     button->setParts({{QStringLiteral("arrow.clockwise"), 11, 0}, {}});
     button->setSpacing(4);
     button->setToolTip(help);
-    return button;
-}
-
-PillButton *DashboardWidgets::stopButton(QWidget *parent)
-{
-    auto *button = new PillButton(QStringLiteral("Cancel"), parent);
-    button->setFont(Theme::font(10, QFont::Medium));
-    button->setForeground(Theme::red());
-    button->setBackground(Color::withAlpha(Theme::red(), 0.12f));
-    button->setPadding(QMargins(6, 2, 6, 2));
-    button->setCornerRadius(4);
-    button->setToolTip(QStringLiteral("Stop scanning"));
-    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

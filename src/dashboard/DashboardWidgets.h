@@ -1,7 +1,7 @@
 #pragma once
 
-// Small builders the Dashboard's cards share: a card header's symbol and title, the blue link buttons,
-// Refresh and Cancel, a divider line, and the popping up of a row's menu. GUI thread.
+// Small builders the Dashboard's pages share: a card header's symbol and title, the blue link buttons,
+// Refresh, a divider line, and the popping up of a row's menu. GUI thread.
 
 #include <QString>
 
@@ -20,7 +20,6 @@ public:
     static void addSectionHeader(QHBoxLayout *row, const QString &symbol, const QString &title, QWidget *parent);
     static PillButton *linkButton(const QString &text, QWidget *parent);
     static PillButton *refreshButton(const QString &help, QWidget *parent);
-    static PillButton *stopButton(QWidget *parent);
     // A link to the Disk Analyzer, greyed with the reason while a disk scan runs.
     static void setAnalyzerLinkEnabled(PillButton *button, bool enabled);
     static QWidget *divider(QWidget *parent);

@@ -3,6 +3,7 @@
 #include "dashboard/AnalyzerEntriesList.h"
 #include "dashboard/AnalyzerEntriesModel.h"
 #include "dashboard/AnalyzerHeader.h"
+#include "dashboard/DashboardWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DiskService.h"
@@ -13,11 +14,12 @@
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
-#include "foundation/ScrollBarStyle.h"
+#include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
+#include "platform/ItemIdentity.h"
 #include "platform/FolderPicker.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
@@ -92,15 +94,8 @@ void DiskAnalyzerView::build()
 
     m_content = new QStackedWidget(this);
     m_content->addWidget(buildProgress());
-    m_scroll = new QScrollArea(m_content);
+    m_scroll = new PageScrollArea(QStringLiteral("Visual map and contents"), Qt::ScrollBarAsNeeded, m_content);
     m_scroll->setObjectName(QStringLiteral("analyzerScroll"));
-    m_scroll->setAccessibleName(QStringLiteral("Visual map and contents"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    ScrollBarStyle::apply(m_scroll);
     auto *cards = new QWidget(m_scroll);
     cards->setObjectName(QStringLiteral("analyzerCards"));
     Labels::fillBackground(cards, Theme::background());
@@ -110,7 +105,10 @@ void DiskAnalyzerView::build()
     connect(m_contentsCard, &AnalyzerContentsCard::parentRequested, this, &DiskAnalyzerView::goBack);
     connect(m_contentsCard, &AnalyzerContentsCard::entryActivated, this, &DiskAnalyzerView::drillInto);
     connect(m_contentsCard, &AnalyzerContentsCard::revealRequested, this, &DiskAnalyzerView::revealEntry);
-    connect(m_contentsCard, &AnalyzerContentsCard::menuRequested, this, &DiskAnalyzerView::showContextMenu);
+    connect(m_contentsCard, &AnalyzerContentsCard::menuRequested, this,
+            [this](const FileEntry &entry, const QPoint &globalPos) {
+                DashboardWidgets::showMenu(entryContextMenu(entry, this), globalPos);
+            });
     AnalyzerEntriesList *list = m_contentsCard->entriesList();
     connect(list, &AnalyzerEntriesList::currentRowMoved, this, [this, list](const QRect &rect) {
         const QPoint top = list->mapTo(m_scroll->widget(), rect.topLeft());
@@ -164,17 +162,19 @@ void DiskAnalyzerView::refresh()
     m_scanningPath->setText(QStringLiteral("Scanning ") + m_disk.analyzerScanPath());
     m_content->setCurrentIndex(isShowingProgress() ? 0 : 1);
 
-    // A folder of more than 30 items lists its largest 30: the counts say so.
+    // A folder of more than 30 items lists its largest 30: the counts say so, and the map gathers the rest.
     const QList<FileEntry> children = sortedChildren();
     const qsizetype held = current ? std::max(current->itemCount, children.size()) : children.size();
     const QString count = AnalyzerContentsCard::itemCountText(children.size(), held);
+    const qint64 childrenSize = current ? current->size - current->ownSize : 0;
     m_mapCard->setVisible(isShowingMap());
-    m_mapCard->setFolder(count + QStringLiteral(" · ") + formatBytes(current ? current->size : 0), children);
+    m_mapCard->setFolder(count + QStringLiteral(" · ") + formatBytes(current ? current->size : 0), children,
+                         childrenSize, held);
 
     m_contentsCard->setTitle(count);
     m_contentsCard->setParentRow(!m_breadcrumb.isEmpty(), parentName());
     m_contentsCard->setEntries(children, current ? current->size : 1);
-    m_contentsCard->setBody(body());
+    m_contentsCard->setBody(bodyFor(children));
 }
 
 std::optional<FileEntry> DiskAnalyzerView::currentEntry() const
@@ -204,9 +204,14 @@ QString DiskAnalyzerView::parentName() const
 
 DiskAnalyzerView::Body DiskAnalyzerView::body() const
 {
+    return bodyFor(sortedChildren());
+}
+
+DiskAnalyzerView::Body DiskAnalyzerView::bodyFor(const QList<FileEntry> &children) const
+{
     if (m_isScanningDeeper)
         return Body::Loading;
-    return sortedChildren().isEmpty() ? Body::Empty : Body::Rows;
+    return children.isEmpty() ? Body::Empty : Body::Rows;
 }
 
 bool DiskAnalyzerView::isShowingProgress() const
@@ -389,26 +394,21 @@ QMenu *DiskAnalyzerView::entryContextMenu(const FileEntry &entry, QWidget *paren
     return menu;
 }
 
-void DiskAnalyzerView::showContextMenu(const FileEntry &entry, const QPoint &globalPos)
-{
-    QMenu *menu = entryContextMenu(entry, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
-}
-
 namespace {
 
-// Re-checked right before the move: the row may describe an item that was replaced since the scan. It
-// must be the very item scanned (device and inode), and a file also unchanged (size and modification time).
+// The very item scanned (device and inode), and a file also unchanged (size and modification time).
+ItemIdentity scannedIdentity(const FileEntry &scanned)
+{
+    return ItemIdentity{true, scanned.isDirectory, scanned.device, scanned.inode, scanned.fileSize, scanned.modified};
+}
+
+// Re-checked right before the move: the row may describe an item that was replaced since the scan.
 std::optional<FileError> changedSinceScan(const FileEntry &scanned)
 {
     const FileStatus now = FileStatus::of(scanned.path);
     if (!now.exists)
         return FileError::posix(now.error);
-    const bool sameItem = now.isDirectory() == scanned.isDirectory && now.device == scanned.device
-                          && now.inode == scanned.inode;
-    const bool sameFile = scanned.isDirectory || (now.size == scanned.fileSize && now.modified == scanned.modified);
-    if (!sameItem || !sameFile)
+    if (!scannedIdentity(scanned).matches(now))
         return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
     return std::nullopt;
 }
@@ -428,7 +428,7 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     JobPools::blocking().start(QRunnable::create([disk, self, scanned, path = entry.path, size = entry.size] {
         std::optional<FileError> error = changedSinceScan(scanned);
         if (!error)
-            error = FileSystemService::shared().moveToTrash(path);
+            error = FileSystemService::shared().moveToTrash(path, scannedIdentity(scanned));
         // The tree learns of the move even when the page has gone meanwhile.
         if (!error)
             MainThread::post(disk, [path, size](DiskService *service) { service->removeAnalyzerItem(path, size); });

@@ -8,7 +8,6 @@
 // worker. Built afresh each time the page is shown; the tree lives on in DiskService. GUI thread.
 
 #include "dashboard/AnalyzerContentsCard.h"
-#include "dashboard/AnalyzerEntryDelegate.h"
 #include "dashboard/AnalyzerMapCard.h"
 #include "foundation/FileEntry.h"
 #include "foundation/FileError.h"
@@ -89,17 +88,6 @@ public:
     // Largest first; equal sizes keep their order.
     static void sortBySizeDescending(QList<FileEntry> &entries);
 
-    // The cards' own members under the page's name.
-    static QList<StorageCategory> treemapCategories(const QList<FileEntry> &children)
-    {
-        return AnalyzerMapCard::treemapCategories(children);
-    }
-    static QList<StorageCategory> inflateSmallCategories(QList<StorageCategory> blocks, double fraction)
-    {
-        return AnalyzerMapCard::inflateSmallCategories(std::move(blocks), fraction);
-    }
-    static QString colorHexString(const QColor &color) { return AnalyzerMapCard::colorHexString(color); }
-    static QString iconName(const FileEntry &entry) { return AnalyzerEntryDelegate::iconName(entry); }
     TreemapView *treemap() const { return m_mapCard->treemap(); }
     AnalyzerEntriesList *entriesList() const { return m_contentsCard->entriesList(); }
     AnalyzerEntriesModel *entriesModel() const { return m_contentsCard->entriesModel(); }
@@ -116,6 +104,7 @@ private:
     void build();
     QWidget *buildProgress();
     void refresh();
+    Body bodyFor(const QList<FileEntry> &children) const;
     void scanDeeper(const QString &path);
     void finishDrill(quint64 job, const FileEntry &node);
     // Ends a running one-level scan: its probes stop and its result will be dropped.
@@ -123,7 +112,6 @@ private:
     void setBreadcrumb(const QList<FileEntry> &crumbs);
     void finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error);
     void showAlert(const QString &message);
-    void showContextMenu(const FileEntry &entry, const QPoint &globalPos);
 
     DiskService &m_disk;
     FDAService &m_fda;

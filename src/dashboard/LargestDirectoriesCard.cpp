@@ -11,6 +11,7 @@
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
+#include "foundation/PillButtons.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
 #include "platform/FileViewer.h"
@@ -50,7 +51,7 @@ LargestDirectoriesCard::LargestDirectoriesCard(DiskService &disk, QWidget *paren
     scanning->addWidget(new ActivitySpinner(10, Theme::orange(), m_scanning));
     scanning->addWidget(
         Labels::text(QStringLiteral("Scanning…"), Theme::font(10, QFont::Medium), Theme::orange(), m_scanning));
-    PillButton *cancel = DashboardWidgets::stopButton(m_scanning);
+    PillButton *cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
     cancel->setObjectName(QStringLiteral("cancelLargest"));
     connect(cancel, &PillButton::clicked, this, [this] { m_diskService.cancelLargestDirectories(); });
     scanning->addWidget(cancel);

@@ -8,6 +8,7 @@
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
+#include "foundation/PillButtons.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
 #include "platform/UrlOpener.h"
@@ -45,7 +46,7 @@ StorageCard::StorageCard(DiskService &disk, QWidget *parent)
     scanning->setSpacing(6);
     scanning->addWidget(new ActivitySpinner(12, Theme::textFaint(), m_scanning));
     scanning->addWidget(Labels::text(QStringLiteral("Scanning..."), Theme::font(11), Theme::textFaint(), m_scanning));
-    PillButton *cancel = DashboardWidgets::stopButton(m_scanning);
+    PillButton *cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
     cancel->setObjectName(QStringLiteral("cancelStorage"));
     connect(cancel, &PillButton::clicked, this, [this] { m_diskService.cancelStorageBreakdown(); });
     scanning->addWidget(cancel);

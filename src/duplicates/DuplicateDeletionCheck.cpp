@@ -2,11 +2,15 @@
 
 #include "platform/FileStatus.h"
 
+ItemIdentity DuplicateDeletionCheck::scannedIdentity(const DuplicateFileEntry &file, qint64 size)
+{
+    return ItemIdentity{true, false, file.device, file.inode, size, file.modified};
+}
+
 bool DuplicateDeletionCheck::isUnchanged(const DuplicateFileEntry &file, qint64 size)
 {
     const FileStatus status = FileStatus::of(file.path);
-    return status.exists && status.kind == FileStatus::Kind::Regular && status.device == file.device
-           && status.inode == file.inode && status.size == size && status.modified == file.modified;
+    return status.kind == FileStatus::Kind::Regular && scannedIdentity(file, size).matches(status);
 }
 
 DuplicateDeletionCheck::Verdict DuplicateDeletionCheck::check(const DuplicateFileGroup &group,

@@ -6,6 +6,7 @@
 // worker can run it right before each move as the service does.
 
 #include "duplicates/DuplicateFileGroup.h"
+#include "platform/ItemIdentity.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -23,6 +24,8 @@ public:
 
     // For one marked copy of group, looked at now.
     static Verdict check(const DuplicateFileGroup &group, const DuplicateFileEntry &copy);
-    // Still the scanned regular file at its path (a link put in its place is a change).
+    // Still the scanned file at its path (a link put in its place is a change).
     static bool isUnchanged(const DuplicateFileEntry &file, qint64 size);
+    // The file as the scan found it, its group's size being its own.
+    static ItemIdentity scannedIdentity(const DuplicateFileEntry &file, qint64 size);
 };

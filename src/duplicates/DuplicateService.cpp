@@ -463,7 +463,8 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
                 deletion.failureLines.append(verdict.failureLine);
                 continue;
             }
-            if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(file.path)) {
+            const ItemIdentity scanned = DuplicateDeletionCheck::scannedIdentity(file, group.size);
+            if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(file.path, scanned)) {
                 deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
                 continue;
             }

@@ -19,6 +19,15 @@ CardStyle *CardStyle::apply(QWidget *content)
     return style;
 }
 
+CardStyle *CardStyle::makeCard(QWidget *content)
+{
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, Theme::surface());
+    content->setPalette(palette);
+    return apply(content);
+}
+
 bool CardStyle::isApplied(const QWidget *content)
 {
     return qobject_cast<CardStyle *>(content->graphicsEffect()) != nullptr;

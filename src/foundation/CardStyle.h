@@ -17,6 +17,8 @@ public:
 
     // The widget owns the effect; a widget that already wears the card look keeps its effect.
     static CardStyle *apply(QWidget *content);
+    // A card: content filled with the card colour under the card look.
+    static CardStyle *makeCard(QWidget *content);
     static bool isApplied(const QWidget *content);
 
     // The widget's rectangle less the corner pixels that lie wholly outside the rounded shape.

@@ -15,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -409,8 +412,8 @@ QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) 
         paths.append(joinPath(path, entry.name));
     auto *self = const_cast<DiskService *>(this);
     const QHash<QString, SizeWalk::Totals> measured = self->measureEach(paths, ProbeContext::Generic, job);
-    // Nothing measured: the probe was stopped, or is replaced and measures one item at a time.
-    if (measured.isEmpty() && !hasSizeProbe())
+    // Nothing measured: the probe was stopped.
+    if (measured.isEmpty())
         return found;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const auto each = measured.constFind(paths.at(i));
@@ -453,16 +456,19 @@ std::optional<SizeWalk::Totals> DiskService::measure(const QString &path, ProbeC
 QHash<QString, SizeWalk::Totals> DiskService::measureEach(const QStringList &paths, ProbeContext context, quint64 job)
 {
     QHash<QString, SizeWalk::Totals> measured;
-    if (s_sizeProbe.load())
-        return measured;
-    std::vector<SizeWalk::Item> items;
     QStringList kept;
+    QSet<QString> seen;
     for (const QString &path : paths) {
-        if (!path.startsWith(u'/'))
-            continue;
-        items.push_back({FileName::encode(path), std::nullopt});
-        kept.append(path);
+        if (path.startsWith(u'/') && !seen.contains(path)) {
+            seen.insert(path);
+            kept.append(path);
+        }
     }
+    if (s_sizeProbe.load())
+        return measureOneByOne(kept, context, job);
+    std::vector<SizeWalk::Item> items;
+    for (const QString &path : std::as_const(kept))
+        items.push_back({FileName::encode(path), std::nullopt});
     SizeWalk walk;
     const ProcessRegistry::StopRegistration registration(walk.stopFlag(), probeContextName(context), job);
     const std::vector<SizeWalk::Totals> totals = walk.measure(items, SizeWalk::LinkScope::PerItem);
@@ -472,6 +478,41 @@ QHash<QString, SizeWalk::Totals> DiskService::measureEach(const QStringList &pat
         SizeWalk::Totals each = totals[size_t(i)];
         each.bytes = each.kibibyteBytes();
         measured.insert(kept.at(i), each);
+    }
+    return measured;
+}
+
+// A replaced probe measures whole items only: each item through it, a few side by side, until the job is
+// stopped. What was measured before the stop is kept.
+QHash<QString, SizeWalk::Totals> DiskService::measureOneByOne(const QStringList &paths, ProbeContext context,
+                                                               quint64 job)
+{
+    std::atomic<bool> stopped{false};
+    const ProcessRegistry::StopRegistration registration(&stopped, probeContextName(context), job);
+    std::vector<std::optional<SizeWalk::Totals>> sizes(size_t(paths.size()));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next.fetch_add(1); i < paths.size() && !stopped.load(); i = next.fetch_add(1)) {
+            std::optional<SizeWalk::Totals> totals = measure(paths.at(i), context, job);
+            // A stopped probe gives 0: a 0 measured once the stop came is no result.
+            if (totals && (totals->bytes > 0 || !stopped.load()))
+                sizes[size_t(i)] = std::move(totals);
+        }
+    };
+    const int ways = std::clamp(QThread::idealThreadCount(), 2, 8);
+    QSemaphore done;
+    int helpers = 0;
+    while (helpers < ways - 1 && helpers < paths.size() - 1 && JobPools::blocking().tryStart([&] {
+        work();
+        done.release();
+    }))
+        ++helpers;
+    work();
+    done.acquire(helpers);
+    QHash<QString, SizeWalk::Totals> measured;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (sizes[size_t(i)])
+            measured.insert(paths.at(i), *sizes[size_t(i)]);
     }
     return measured;
 }

@@ -111,8 +111,9 @@ public:
     // files). A replaced probe gives the bytes of whole items; the counts are still walked.
     std::optional<SizeWalk::Totals> measure(const QString &path, ProbeContext context, quint64 job = 0,
                                             const std::optional<QDateTime> &modifiedBefore = std::nullopt);
-    // Each item (file or folder) of paths measured as measure() would, side by side in one probe. Empty when the probe
-    // is stopped or replaced: callers then measure one by one.
+    // Each item (file or folder) of paths measured as measure() would, side by side in one probe; a path given twice is
+    // measured once. Empty when the probe is stopped. A replaced probe measures the items one by one, keeping those
+    // measured before a stop.
     QHash<QString, SizeWalk::Totals> measureEach(const QStringList &paths, ProbeContext context, quint64 job = 0);
 
     // Terminates the running probes of context, or of every context when none is given; does not wait.
@@ -166,6 +167,7 @@ private:
     void startLargestDirectories();
     static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
     static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
+    QHash<QString, SizeWalk::Totals> measureOneByOne(const QStringList &paths, ProbeContext context, quint64 job);
 
     KnownFolders m_folders;
     QStringList m_softwareFolders;

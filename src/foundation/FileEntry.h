@@ -25,6 +25,8 @@ struct FileEntry {
     QDateTime modified{};
     // For a listed folder: the entries it held, of which children keeps the largest 30.
     qsizetype itemCount = 0;
+    // For a listed folder: the blocks of the folder itself, counted in size but in no child.
+    qint64 ownSize = 0;
     qint64 fileSize = 0; // a file's length in bytes when scanned, for the re-check before acting on it
 };
 

@@ -115,11 +115,12 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
     return FolderTreeScanner(walk, probe).scan(path, depth, maxDepth);
 }
 
-std::optional<FileError> FileSystemService::moveToTrash(const QString &path) const
+std::optional<FileError> FileSystemService::moveToTrash(const QString &path,
+                                                        const std::optional<ItemIdentity> &expected) const
 {
-    const TrashOutcome outcome = Trash::instance().moveToTrash(path);
-    // A move that succeeded needs no look: gone from its place or moved, both count as moved.
-    if (outcome.ok || isGone(path))
+    const TrashOutcome outcome = Trash::instance().moveToTrash(path, expected);
+    // A move that succeeded needs no look.
+    if (outcome.ok || (!expected && isGone(path)))
         return std::nullopt;
     if (outcome.errorCode != 0 || !outcome.message.isEmpty())
         return FileError::posix(outcome.errorCode, outcome.message);

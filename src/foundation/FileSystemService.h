@@ -8,6 +8,7 @@
 #include "foundation/FileEntry.h"
 #include "foundation/FileError.h"
 #include "foundation/FileItem.h"
+#include "platform/ItemIdentity.h"
 
 #include <QList>
 #include <QString>
@@ -35,9 +36,12 @@ public:
     FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0);
 
     // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.
-    // Succeeds when the item is gone from its path (judged without following links) or the Trash
-    // moved it; else the Trash's error, or Quillmere.Trash -2 when it gave none.
-    std::optional<FileError> moveToTrash(const QString &path) const;
+    // Succeeds when the Trash moved it, or when the item is gone from its path (judged without following
+    // links): an app's own uninstaller may have removed it. Else the Trash's error, or Quillmere.Trash -2
+    // when it gave none. Given expected (an item a scan found), the Trash moves only that very item, and
+    // an item gone is a failure: nothing tells that it went where the user meant it to.
+    std::optional<FileError> moveToTrash(const QString &path,
+                                         const std::optional<ItemIdentity> &expected = std::nullopt) const;
     // The same through the administrator prompt, into a fresh name of the Trash on the item's disk: never replaces
     // anything there. Nothing at the path succeeds without a prompt. Blocks while the prompt is shown.
     std::optional<FileError> moveToTrashAsAdmin(const QString &path) const;

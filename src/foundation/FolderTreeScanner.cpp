@@ -210,5 +210,6 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
     entry.size = total;
     entry.children = std::move(kept);
     entry.itemCount = node.entryCount;
+    entry.ownSize = node.size; // a listed folder's node holds only its own blocks
     return entry;
 }

@@ -1,6 +1,7 @@
 #include "Labels.h"
 
 #include "foundation/DecorativeImage.h"
+#include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
 #include <QApplication>
@@ -27,6 +28,13 @@ QLabel *Labels::symbol(const QString &name, int pixelSize, const QColor &color, 
     label->setObjectName(QStringLiteral("symbol:") + name);
     DecorativeImage::mark(label);
     return label;
+}
+
+QLabel *Labels::sectionTitle(const QString &text, QWidget *parent)
+{
+    QFont font = Theme::font(11, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return Labels::text(text, font, Theme::textMuted(), parent);
 }
 
 void Labels::fillBackground(QWidget *widget, const QColor &color)

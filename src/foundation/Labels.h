@@ -18,5 +18,7 @@ public:
     // Plain text (a file name may look like markup), never taller than one line needs.
     static QLabel *text(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
     static QLabel *symbol(const QString &name, int pixelSize, const QColor &color, QWidget *parent);
+    // A card's capitalised title: small, bold, spaced out, muted.
+    static QLabel *sectionTitle(const QString &text, QWidget *parent);
     static void fillBackground(QWidget *widget, const QColor &color);
 };

@@ -43,7 +43,7 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
             continue;
         ++outcome.moved;
         outcome.bytes += item.file.size;
-        outcome.pairs.append({target, item.file.path, RecordedItem::of(target)});
+        outcome.pairs.append({target, item.file.path, ItemIdentity::of(target)});
     }
     return outcome;
 }

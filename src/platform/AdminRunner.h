@@ -3,6 +3,7 @@
 // Runs one command with administrator rights, for moves the user's own rights cannot make. Blocking:
 // call it from a worker. instance() asks through polkit (pkexec); tests install a fake.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ struct AdminOutcome {
     bool cancelled = false; // the user dismissed the password prompt
     int exitCode = -1;
     QString message;
+    QByteArray errorOutput; // the start of what pkexec or the command wrote to standard error
 };
 
 class AdminRunner

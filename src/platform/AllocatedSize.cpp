@@ -63,7 +63,7 @@ qint64 measureEntry(int parent, const char *name, const struct statx &status, Wa
     return total;
 }
 
-qint64 measure(int folder, const QByteArray &name)
+qint64 measure(int folder, const QByteArray &name, bool readMountTable)
 {
     struct statx top {};
     if (name.isEmpty() || !look(folder, name.constData(), &top))
@@ -71,9 +71,10 @@ qint64 measure(int folder, const QByteArray &name)
     Walk walk;
     walk.device = MountBoundary::deviceOf(top);
     // Mount points below a folder, also those on its own device (bind mounts), are where the walk stops.
-    const QByteArray folderPath = S_ISDIR(top.stx_mode) ? MountBoundary::pathOf(folder) : QByteArray();
+    const QByteArray folderPath =
+            readMountTable && S_ISDIR(top.stx_mode) ? MountBoundary::pathOf(folder) : QByteArray();
     if (!folderPath.isEmpty()) {
-        walk.mountRoots = MountBoundary::rootsAtOrBelow(folderPath == "/" ? '/' + name : folderPath + '/' + name);
+        walk.mountRoots = MountBoundary().rootsAtOrBelow(folderPath == "/" ? '/' + name : folderPath + '/' + name);
         walk.mountRoots.remove({walk.device, quint64(top.stx_ino)});
     }
     return measureEntry(folder, name.constData(), top, walk);
@@ -88,12 +89,12 @@ qint64 AllocatedSize::of(const QString &path)
         bytes.chop(1);
     const qsizetype slash = bytes.lastIndexOf('/');
     if (slash < 0 || bytes == "/")
-        return measure(AT_FDCWD, bytes);
+        return measure(AT_FDCWD, bytes, true);
     const QByteArray parent = slash == 0 ? QByteArray("/") : bytes.left(slash);
     const int descriptor = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return 0;
-    const qint64 total = measure(descriptor, bytes.mid(slash + 1));
+    const qint64 total = measure(descriptor, bytes.mid(slash + 1), true);
     ::close(descriptor);
     return total;
 }
@@ -102,5 +103,5 @@ qint64 AllocatedSize::at(int folderDescriptor, const QByteArray &name)
 {
     if (name.contains('/'))
         return 0;
-    return measure(folderDescriptor, name);
+    return measure(folderDescriptor, name, false);
 }

@@ -63,6 +63,11 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString &path)
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &data)
 {
+    return parse(data, "Desktop Entry");
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &data, QByteArrayView group)
+{
     DesktopEntry entry;
     bool inGroup = false;
     bool found = false;
@@ -73,8 +78,8 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray &data)
         if (trimmed.isEmpty() || trimmed.startsWith('#'))
             continue;
         if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-            // Only the first "Desktop Entry" group counts; a repeated one is ignored.
-            inGroup = !found && trimmed == "[Desktop Entry]";
+            // Only the first group of that name counts; a repeated one is ignored.
+            inGroup = !found && QByteArrayView(trimmed).sliced(1, trimmed.size() - 2) == group;
             found = found || inGroup;
             continue;
         }

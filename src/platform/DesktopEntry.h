@@ -5,6 +5,7 @@
 // bound, so a FIFO or a huge file in an applications folder can neither block nor fill memory.
 // A plain value; safe from any thread.
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ public:
     // no "Desktop Entry" group.
     static std::optional<DesktopEntry> read(const QString &path);
     static std::optional<DesktopEntry> parse(const QByteArray &data);
+    // Another group of a file in the same key-file format (a sandbox's .flatpak-info "Application").
+    static std::optional<DesktopEntry> parse(const QByteArray &data, QByteArrayView group);
 
     // The value of the key without a locale suffix; empty when missing.
     QString value(const QString &key) const { return m_values.value(key); }

@@ -45,7 +45,8 @@ FileStatus look(int folderDescriptor, const char *name, int flags)
     using Kind = FileStatus::Kind;
     FileStatus status;
     struct statx buffer {};
-    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME | STATX_BLOCKS | STATX_NLINK;
+    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME | STATX_BLOCKS | STATX_NLINK
+                          | STATX_MODE | STATX_UID;
     if (::statx(folderDescriptor, name, flags, mask, &buffer) != 0) {
         status.error = errno;
         return status;
@@ -77,6 +78,9 @@ FileStatus look(int folderDescriptor, const char *name, int flags)
         status.allocated = qint64(buffer.stx_blocks) * 512;
     if (buffer.stx_mask & STATX_NLINK)
         status.links = buffer.stx_nlink;
+    status.mode = buffer.stx_mode & 07777;
+    status.owner = buffer.stx_uid;
+    status.mountRoot = (buffer.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (buffer.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return status;
 }
 

@@ -19,6 +19,9 @@ struct FileStatus {
     quint64 inode = 0;
     qint64 allocated = 0; // bytes of the blocks it holds on disk
     quint64 links = 0;    // hard links to the inode
+    quint32 mode = 0;     // permission bits, 07777
+    quint32 owner = 0;    // user id
+    bool mountRoot = false; // the root of a mount, where the kernel marks it
 
     bool isDirectory() const { return exists && kind == Kind::Directory; }
     // True only when the path names nothing: an unreadable parent is not proof that an item is gone.

@@ -1,5 +1,6 @@
 #include "platform/FlatpakCommand.h"
 
+#include "platform/AdminRunner.h"
 #include "platform/FileName.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/ProcessRunner.h"
@@ -22,6 +23,22 @@ QString lastLine(const QByteArray &output)
     return {};
 }
 
+QString errorMessage(const QByteArray &errorOutput)
+{
+    QString message = lastLine(errorOutput);
+    if (message.startsWith(QLatin1String("error:"), Qt::CaseInsensitive))
+        message = message.mid(6).trimmed();
+    return message;
+}
+
+FlatpakCommand::Outcome failure(const QString &message)
+{
+    FlatpakCommand::Outcome outcome;
+    outcome.message = message;
+    outcome.permissionDenied = FlatpakCommand::isPermissionError(message);
+    return outcome;
+}
+
 } // namespace
 
 QString FlatpakCommand::program()
@@ -32,31 +49,66 @@ QString FlatpakCommand::program()
     return QStandardPaths::findExecutable(QStringLiteral("flatpak"));
 }
 
-QStringList FlatpakCommand::uninstallArguments(const QString &appId, Installation installation)
+QStringList FlatpakCommand::uninstallArguments(const FlatpakDeployment &app, Installation installation)
 {
+    const QString ref = FlatpakInstallation::ref(app);
+    if (ref.isEmpty())
+        return {};
     return {QStringLiteral("uninstall"), QStringLiteral("--noninteractive"),
-            installation == Installation::System ? QStringLiteral("--system") : QStringLiteral("--user"), appId};
+            installation == Installation::System ? QStringLiteral("--system") : QStringLiteral("--user"),
+            QStringLiteral("--"), ref};
 }
 
-FlatpakCommand::Outcome FlatpakCommand::uninstall(const QString &appId, Installation installation)
+bool FlatpakCommand::isPermissionError(const QString &message)
 {
-    if (!FlatpakInstallation::isValidId(appId))
-        return {false, QStringLiteral("\"%1\" is not a Flatpak application id.").arg(appId)};
+    // The system helper's polkit refusal, polkit failing to ask, and a direct write without rights.
+    for (const char *marker : {"not allowed for user", "Authorization error", "Permission denied",
+                               "Operation not permitted"}) {
+        if (message.contains(QLatin1String(marker), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+FlatpakCommand::Outcome FlatpakCommand::uninstall(const FlatpakDeployment &app, Installation installation)
+{
+    const QStringList arguments = uninstallArguments(app, installation);
+    if (arguments.isEmpty())
+        return {false, false, false, QStringLiteral("\"%1\" is not a Flatpak application.").arg(app.id)};
     const QString flatpak = program();
     if (flatpak.isEmpty())
-        return {false, QStringLiteral("The flatpak program was not found.")};
+        return {false, false, false, QStringLiteral("The flatpak program was not found.")};
     ProcessTag tag;
     tag.errorOutputLimit = ErrorOutputLimit;
-    const ProcessResult result = ProcessRunner::instance().run(flatpak, uninstallArguments(appId, installation), tag);
+    const ProcessResult result = ProcessRunner::instance().run(flatpak, arguments, tag);
     if (result.succeeded())
-        return {true, QString()};
+        return {true, false, false, QString()};
     if (!result.started)
-        return {false, result.error.isEmpty() ? QStringLiteral("flatpak could not be started.") : result.error};
-    QString message = lastLine(result.errorOutput);
-    if (message.startsWith(QLatin1String("error:"), Qt::CaseInsensitive))
-        message = message.mid(6).trimmed();
+        return {false, false, false,
+                result.error.isEmpty() ? QStringLiteral("flatpak could not be started.") : result.error};
+    QString message = errorMessage(result.errorOutput);
     if (message.isEmpty())
         message = result.crashed ? QStringLiteral("flatpak was stopped.")
                                  : QStringLiteral("flatpak ended with status %1.").arg(result.exitCode);
-    return {false, message};
+    return failure(message);
+}
+
+FlatpakCommand::Outcome FlatpakCommand::uninstallAsAdmin(const FlatpakDeployment &app)
+{
+    const QStringList arguments = uninstallArguments(app, Installation::System);
+    if (arguments.isEmpty())
+        return {false, false, false, QStringLiteral("\"%1\" is not a Flatpak application.").arg(app.id)};
+    const QString flatpak = program();
+    // pkexec runs argv[0] as given: only a full path.
+    if (!flatpak.startsWith(u'/'))
+        return {false, false, false, QStringLiteral("The flatpak program was not found.")};
+    const AdminOutcome outcome = AdminRunner::instance().execute(QStringList{flatpak} + arguments);
+    if (outcome.ok)
+        return {true, false, false, QString()};
+    if (outcome.cancelled)
+        return {false, true, false, outcome.message};
+    // Flatpak's own error when it ran; pkexec's message when it refused or could not start it (127).
+    const QString message = outcome.exitCode > 0 && outcome.exitCode != 127 ? errorMessage(outcome.errorOutput)
+                                                                            : QString();
+    return {false, false, false, message.isEmpty() ? outcome.message : message};
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 // Uninstalls a Flatpak app with the `flatpak` program through ProcessRunner (an argument vector, never a
-// shell). The program is $QUILLMERE_FLATPAK when set, else `flatpak` on PATH. For the system
-// installation Flatpak asks for an administrator through polkit by itself. Blocking: call it on a
-// worker.
+// shell), by the full ref of the deployment found on disk, so the deployed arch and branch go and nothing
+// can read as an option. The program is $QUILLMERE_FLATPAK when set, else `flatpak` on PATH. Flatpak runs
+// without questions, so it cannot ask for an administrator itself: a system installation the user may not
+// change fails with permissionDenied, and uninstallAsAdmin runs the same command through AdminRunner.
+// Blocking: call it on a worker.
 
 #include <QString>
 #include <QStringList>
+
+struct FlatpakDeployment;
 
 class FlatpakCommand
 {
@@ -17,12 +21,19 @@ public:
 
     struct Outcome {
         bool ok = false;
+        bool cancelled = false;        // the administrator prompt was dismissed
+        bool permissionDenied = false; // refused for lack of rights; an administrator may do it
         QString message; // why it failed: Flatpak's own last line of error output, or ours
     };
 
     // Empty when there is none.
     static QString program();
-    static QStringList uninstallArguments(const QString &appId, Installation installation);
-    // Refuses an id that is not a valid Flatpak application id without running anything.
-    static Outcome uninstall(const QString &appId, Installation installation);
+    // Empty when the deployment's id, arch or branch is not valid.
+    static QStringList uninstallArguments(const FlatpakDeployment &app, Installation installation);
+    // Refuses a deployment whose ref is not valid without running anything.
+    static Outcome uninstall(const FlatpakDeployment &app, Installation installation);
+    // The system installation's uninstall with administrator rights (the password prompt).
+    static Outcome uninstallAsAdmin(const FlatpakDeployment &app);
+    // Whether Flatpak's error text says the user lacks the rights (polkit's refusal, a denied write).
+    static bool isPermissionError(const QString &message);
 };

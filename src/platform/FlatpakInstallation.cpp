@@ -19,18 +19,6 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Arch and branch names: letters, digits, "_", "-" and ".", not starting with "." or "-".
-bool isValidRefPart(const QString &part)
-{
-    if (part.isEmpty() || part.size() > 255 || part.front() == u'.' || part.front() == u'-')
-        return false;
-    for (QChar c : part) {
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'_' && c != u'-' && c != u'.')
-            return false;
-    }
-    return true;
-}
-
 // The text of a symbolic link; nothing when the path is not one.
 std::optional<QString> linkText(const QString &path)
 {
@@ -61,6 +49,24 @@ bool FlatpakInstallation::isValidId(const QString &id)
         }
     }
     return true;
+}
+
+bool FlatpakInstallation::isValidRefPart(const QString &part)
+{
+    if (part.isEmpty() || part.size() > 255 || part.front() == u'.' || part.front() == u'-')
+        return false;
+    for (QChar c : part) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'_' && c != u'-' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
+QString FlatpakInstallation::ref(const FlatpakDeployment &app)
+{
+    if (!isValidId(app.id) || !isValidRefPart(app.arch) || !isValidRefPart(app.branch))
+        return {};
+    return QStringLiteral("app/%1/%2/%3").arg(app.id, app.arch, app.branch);
 }
 
 std::optional<FlatpakDeployment> FlatpakInstallation::app(const QString &root, const QString &id)

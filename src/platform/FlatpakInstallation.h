@@ -25,6 +25,10 @@ public:
     // elements of ASCII letters, digits and "_" (a "-" only in the last one), none starting with a digit.
     // Such an id is always one safe path component.
     static bool isValidId(const QString &id);
+    // An arch or branch name: ASCII letters, digits, "_", "-" and ".", not starting with "." or "-".
+    static bool isValidRefPart(const QString &part);
+    // "app/ID/ARCH/BRANCH", the name Flatpak knows the deployment by; empty when a part is not valid.
+    static QString ref(const FlatpakDeployment &app);
 
     // The deployed apps, in listing order; entries that are not valid ids or have no active deployment
     // are left out. Nothing for a missing root.

@@ -62,6 +62,22 @@ FolderHandle FolderHandle::child(const QByteArray &name) const
     return FolderHandle(descriptor, descriptor < 0 ? errno : 0);
 }
 
+FolderHandle FolderHandle::reopen(int descriptor)
+{
+    if (descriptor < 0)
+        return FolderHandle(-1, EBADF);
+    const int opened = openAt(descriptor, ".");
+    return FolderHandle(opened, opened < 0 ? errno : 0);
+}
+
+FolderHandle FolderHandle::parent() const
+{
+    if (m_descriptor < 0)
+        return FolderHandle(-1, m_error);
+    const int descriptor = openAt(m_descriptor, "..");
+    return FolderHandle(descriptor, descriptor < 0 ? errno : 0);
+}
+
 FileStatus FolderHandle::status() const
 {
     if (m_descriptor < 0) {

@@ -27,6 +27,10 @@ public:
     static FolderHandle open(const QString &path);
     // The folder name inside this one, also never through a link.
     FolderHandle child(const QByteArray &name) const;
+    // The folder a descriptor names (one opened with O_PATH too), opened anew for listing.
+    static FolderHandle reopen(int descriptor);
+    // The folder this one lies in now: whoever trusts it checks first that it is the one expected.
+    FolderHandle parent() const;
 
     bool isOpen() const { return m_descriptor >= 0; }
     int error() const { return m_error; }

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
 #include "platform/MountBoundary.h"
 #include "platform/NoReplaceMove.h"
@@ -378,15 +379,6 @@ Slot claimSlot(int rootFolder, const QByteArray &root, const QByteArray &name, c
     return exhausted;
 }
 
-// An item that is where a disk is mounted, or a folder with a mount point anywhere below it: a rename
-// would carry the mounted file system into the Trash, and emptying the Trash would then delete it.
-bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &status, quint64 folderDevice)
-{
-    if (MountBoundary::isForeign(status, folderDevice, {}))
-        return true;
-    return S_ISDIR(status.stx_mode) && !MountBoundary::mountPointsAtOrBelow(absolute).isEmpty();
-}
-
 // Moving the Trash, or a part of it, into itself would bury every entry it holds: the message that
 // refuses it, or nothing.
 QString overlapWithTrash(const QString &path, const QByteArray &absolute, const QByteArray &root,
@@ -414,6 +406,24 @@ int lookAt(int folder, const QByteArray &name, int flags, struct statx *status)
 {
     const int result = ::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
     return result == 0 ? 0 : errno;
+}
+
+// Whether the entry name of folder, never a link's target, is still the expected item: 0, ENOENT when
+// nothing is there, ESTALE when something else is.
+int expectedItemCheck(int folder, const QByteArray &name, const std::optional<ItemIdentity> &expected)
+{
+    if (!expected)
+        return 0;
+    const FileStatus now = FileStatus::at(folder, name.constData());
+    if (expected->matches(now))
+        return 0;
+    return now.isMissing() ? ENOENT : ESTALE;
+}
+
+TrashOutcome refusal(const QString &path, int code)
+{
+    return failure(code, trashMessage(path, code == ENOENT ? QStringLiteral("it no longer exists")
+                                                           : QStringLiteral("it changed since the scan")));
 }
 
 } // namespace
@@ -540,7 +550,7 @@ QString FreedesktopTrash::mountTopDirectory(const QString &folder) const
     return FileName::decode(current);
 }
 
-TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
+TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected)
 {
     const QByteArray trimmed = trimmedPath(FileName::encode(path));
     const QByteArray name = trimmed.mid(trimmed.lastIndexOf('/') + 1);
@@ -555,6 +565,8 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
         return failure(ENOENT, trashMessage(path, QStringLiteral("it no longer exists")));
     if (code != 0)
         return failure(code, trashMessage(path, SystemError::text(code)));
+    if (const int changed = expectedItemCheck(held.descriptor, name, expected))
+        return refusal(path, changed);
     // Where the kernel marks a mount's root that mark tells; elsewhere the folder's device does.
     quint64 folderDevice = MountBoundary::deviceOf(status);
     if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
@@ -564,19 +576,26 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
         folderDevice = MountBoundary::deviceOf(folderStatus);
     }
     const QByteArray absolute = joined(held.path, name);
-    if (holdsAnotherFileSystem(absolute, status, folderDevice))
+    // A rename would carry a mounted file system into the Trash, and emptying the Trash would delete it.
+    if (MountBoundary().holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
 
     const dev_t device = dev_t(MountBoundary::deviceOf(status));
 
     // The item goes from the folder it was looked at in, by its name there.
+    int refused = 0; // set when the item at the name is no longer the expected one
     const auto claim = [&](int rootFolder, const QByteArray &root, const QByteArray &pathValue) {
         return claimSlot(rootFolder, root, name, pathValue, [&](int folder, const QByteArray &files) {
+            // As late as can be: the item may have been replaced while its slot was claimed.
+            if ((refused = expectedItemCheck(held.descriptor, name, expected)))
+                return refused;
             // Only a rename: across file systems this fails, it never copies.
             return NoReplaceMove::renameAt(held.descriptor, name, folder, files);
         });
     };
     const auto outcomeOf = [&](const Slot &slot) {
+        if (refused != 0)
+            return refusal(path, refused);
         if (slot.error != 0)
             return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
         TrashOutcome outcome;
@@ -586,28 +605,23 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
         return outcome;
     };
 
-    // The home Trash, when it is there, held for this move. Whether the item shares its file system the
-    // rename tells (it fails across them), so a move from the home's disk needs no look at the Trash.
+    // The home Trash takes the items of its own disk, held for this move when it is there. The item's
+    // device decides before anything is claimed: no rename is tried across disks.
     const QByteArray homeRoot = homeTrashRoot();
     if (!homeRoot.isEmpty()) {
         const HeldFolder home(homeRoot);
-        if (home.error == 0) {
+        if (home.error == 0 && onDevice(home.descriptor, device)) {
             const QString overlap = overlapWithTrash(path, absolute, homeRoot, home.path);
             if (!overlap.isEmpty())
                 return failure(EINVAL, overlap);
             Slot slot = claim(home.descriptor, homeRoot, absolute);
-            if (slot.error == 0)
-                return outcomeOf(slot);
-            // An item on another disk goes to that disk's Trash, whatever stopped it here.
-            if (onDevice(home.descriptor, device)) {
-                // The home Trash's folders are made the first time a move finds them missing.
-                if (slot.error == ENOENT) {
-                    if (const int made = makeHomeTrashFolders(homeRoot))
-                        return failure(made, trashMessage(path, SystemError::text(made)));
-                    slot = claim(home.descriptor, homeRoot, absolute);
-                }
-                return outcomeOf(slot);
+            // The home Trash's folders are made the first time a move finds them missing.
+            if (slot.error == ENOENT && refused == 0) {
+                if (const int made = makeHomeTrashFolders(homeRoot))
+                    return failure(made, trashMessage(path, SystemError::text(made)));
+                slot = claim(home.descriptor, homeRoot, absolute);
             }
+            return outcomeOf(slot);
         }
     }
 
@@ -616,7 +630,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path)
     if (target.root.isEmpty())
         return failure(target.error, target.message);
     Slot slot = claim(AT_FDCWD, target.root, target.pathValue);
-    if (slot.error == ENOENT && target.home) {
+    if (slot.error == ENOENT && refused == 0 && target.home) {
         if (const int made = makeHomeTrashFolders(target.root))
             return failure(made, trashMessage(path, SystemError::text(made)));
         slot = claim(AT_FDCWD, target.root, target.pathValue);
@@ -644,7 +658,7 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     struct statx folderStatus {};
     if (lookAt(AT_FDCWD, item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0
         && lookAt(AT_FDCWD, item.folder, 0, &folderStatus) == 0
-        && holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
+        && MountBoundary().holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
         reservation.message = trashMessage(originalPath, QStringLiteral("it holds another file system"));
         return reservation;
     }

@@ -24,7 +24,8 @@ public:
     FreedesktopTrash(const FreedesktopTrash &) = delete;
     FreedesktopTrash &operator=(const FreedesktopTrash &) = delete;
 
-    TrashOutcome moveToTrash(const QString &path) override;
+    using Trash::moveToTrash;
+    TrashOutcome moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected) override;
     QString homeTrashFilesPath() const override;
     QString homeTrashInfoPath() const override;
     TrashReservation reserveTrashSlot(const QString &originalPath) override;

@@ -52,15 +52,81 @@ bool atOrBelow(const QByteArray &candidate, const QByteArray &path)
     return candidate == path || (candidate.startsWith(path) && candidate.at(path.size()) == '/');
 }
 
+bool startsAnother(quint64 entryDevice, quint64 entryInode, bool mountRoot, quint64 device,
+                   const QSet<MountBoundary::Key> &roots)
+{
+    if (entryDevice != device || mountRoot)
+        return true;
+    return !roots.isEmpty() && roots.contains({device, entryInode});
+}
+
 } // namespace
+
+QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
+{
+    if (!m_points) {
+        m_points.emplace();
+        QFile table(tableFile());
+        // Lines read "id parent major:minor root mount-point options ..."; /proc files have no size, so read
+        // to the end.
+        const QByteArrayList lines = table.open(QIODevice::ReadOnly) ? table.readAll().split('\n') : QByteArrayList();
+        for (const QByteArray &line : lines) {
+            const QByteArrayList fields = line.split(' ');
+            if (fields.size() < 5)
+                continue;
+            const QByteArray mountPoint = unescaped(fields.at(4));
+            if (mountPoint.startsWith('/'))
+                m_points->append(mountPoint);
+        }
+    }
+    QByteArrayList found;
+    if (path.isEmpty())
+        return found;
+    for (const QByteArray &mountPoint : std::as_const(*m_points)) {
+        if (atOrBelow(mountPoint, path))
+            found.append(mountPoint);
+    }
+    return found;
+}
+
+QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path) const
+{
+    QSet<Key> roots;
+    for (const QByteArray &mountPoint : pointsAtOrBelow(path)) {
+        struct statx status {};
+        if (::statx(AT_FDCWD, mountPoint.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO, &status) == 0)
+            roots.insert({deviceOf(status), quint64(status.stx_ino)});
+    }
+    return roots;
+}
+
+bool MountBoundary::holds(const QByteArray &absolute, bool isFolder, bool foreign) const
+{
+    return foreign || (isFolder && !absolute.isEmpty() && !pointsAtOrBelow(absolute).isEmpty());
+}
+
+bool MountBoundary::holdsAnotherFileSystem(const QByteArray &absolute, const FileStatus &status,
+                                           quint64 folderDevice) const
+{
+    return holds(absolute, status.isDirectory(), isForeign(status, folderDevice));
+}
+
+bool MountBoundary::holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &status,
+                                           quint64 folderDevice) const
+{
+    return holds(absolute, S_ISDIR(status.stx_mode), isForeign(status, folderDevice, {}));
+}
 
 bool MountBoundary::isForeign(const struct statx &entry, quint64 device, const QSet<Key> &roots)
 {
-    if (deviceOf(entry) != device)
-        return true;
-    if ((entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT))
-        return true;
-    return !roots.isEmpty() && roots.contains({device, quint64(entry.stx_ino)});
+    const bool mountRoot =
+            (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return startsAnother(deviceOf(entry), entry.stx_ino, mountRoot, device, roots);
+}
+
+bool MountBoundary::isForeign(const FileStatus &entry, quint64 device)
+{
+    return startsAnother(entry.device, entry.inode, entry.mountRoot, device, {});
 }
 
 quint64 MountBoundary::deviceOf(const struct statx &entry)
@@ -70,32 +136,7 @@ quint64 MountBoundary::deviceOf(const struct statx &entry)
 
 QByteArrayList MountBoundary::mountPointsAtOrBelow(const QByteArray &path)
 {
-    QByteArrayList found;
-    QFile table(tableFile());
-    if (path.isEmpty() || !table.open(QIODevice::ReadOnly))
-        return found;
-    // Lines read "id parent major:minor root mount-point options ..."; /proc files have no size, so read to the end.
-    const QByteArrayList lines = table.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QByteArrayList fields = line.split(' ');
-        if (fields.size() < 5)
-            continue;
-        const QByteArray mountPoint = unescaped(fields.at(4));
-        if (mountPoint.startsWith('/') && atOrBelow(mountPoint, path))
-            found.append(mountPoint);
-    }
-    return found;
-}
-
-QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path)
-{
-    QSet<Key> roots;
-    for (const QByteArray &mountPoint : mountPointsAtOrBelow(path)) {
-        struct statx status {};
-        if (::statx(AT_FDCWD, mountPoint.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO, &status) == 0)
-            roots.insert({deviceOf(status), quint64(status.stx_ino)});
-    }
-    return roots;
+    return MountBoundary().pointsAtOrBelow(path);
 }
 
 QByteArray MountBoundary::pathOf(int descriptor)

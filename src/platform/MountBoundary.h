@@ -2,7 +2,11 @@
 
 // Where another file system begins inside a tree: a deletion or a size never goes past one. A mount shows
 // as a different device, as a mount's root on the same device (a bind mount; the kernel marks it), or
-// in the kernel's mount table. Stateless; safe from any thread.
+// in the kernel's mount table. A value reads that table at its first question and keeps the reading, so
+// a batch reads it once for all its items; the checks each entry gets on the way still catch a mount made
+// meanwhile. One thread at a time per value; the static functions are safe from any thread.
+
+#include "platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -11,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <utility>
 
 class MountBoundary
@@ -21,19 +26,34 @@ public:
     // The statx mask and flags a walk asks for so that isForeign() can answer from its look.
     static constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_NLINK | STATX_BLOCKS;
 
-    // Whether an entry seen by statx starts another file system than device: another device, a mount's
-    // root, or one of roots (the mount points the table lists below the walk's top).
+    // The mount points at path or anywhere below it; path is absolute and holds no link.
+    QByteArrayList pointsAtOrBelow(const QByteArray &path) const;
+    // The same mount points by device and inode, as a walk below path meets them.
+    QSet<Key> rootsAtOrBelow(const QByteArray &path) const;
+
+    // Whether an item looked at without following a link, in a folder on folderDevice, is where another
+    // file system is mounted or, being a folder, holds such a place anywhere below: a deletion would go
+    // into it, a Trash move would carry it along. absolute is the item's path; empty when it cannot be
+    // told, then only the look answers.
+    bool holdsAnotherFileSystem(const QByteArray &absolute, const FileStatus &status, quint64 folderDevice) const;
+    bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &status, quint64 folderDevice) const;
+
+    // Whether an entry starts another file system than device: another device, a mount's root, or one
+    // of roots (the mount points the table lists below the walk's top).
     static bool isForeign(const struct statx &entry, quint64 device, const QSet<Key> &roots);
+    static bool isForeign(const FileStatus &entry, quint64 device);
     static quint64 deviceOf(const struct statx &entry);
 
-    // The mount points at path or anywhere below it, decoded from the kernel's table; path is absolute
-    // and holds no link.
+    // MountBoundary().pointsAtOrBelow(path), for a single item.
     static QByteArrayList mountPointsAtOrBelow(const QByteArray &path);
-    // The same mount points by device and inode, as a walk below path meets them.
-    static QSet<Key> rootsAtOrBelow(const QByteArray &path);
     // The path an open descriptor names now, from /proc/self/fd; empty when it cannot be told.
     static QByteArray pathOf(int descriptor);
 
     // For tests: a mount table in the mountinfo format read instead of the process's own (empty: the real one).
     static void setMountTableForTesting(const QString &file);
+
+private:
+    bool holds(const QByteArray &absolute, bool isFolder, bool foreign) const;
+
+    mutable std::optional<QByteArrayList> m_points; // every mount point of the table, decoded
 };

@@ -51,6 +51,7 @@ AdminOutcome PkexecAdminRunner::outcomeFor(const ProcessResult &result, const QS
 {
     AdminOutcome outcome;
     outcome.exitCode = result.exitCode;
+    outcome.errorOutput = result.errorOutput;
     if (!result.started && result.launchError == ENOENT && program == QLatin1String(PkexecPath)) {
         outcome.message = QStringLiteral("Administrator moves need pkexec, which is not installed.");
     } else if (!result.started) {

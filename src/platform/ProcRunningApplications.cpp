@@ -14,14 +14,23 @@ namespace {
 // A sandbox's .flatpak-info is well under this.
 constexpr qint64 MaxFlatpakInfoBytes = 64 * 1024;
 
-} // namespace
-
-QList<RunningApplications::Process> ProcRunningApplications::processes()
+// The text of a link; empty when it cannot be read.
+QByteArray linkText(const QByteArray &path)
 {
-    QList<Process> found;
+    char target[4096];
+    const ssize_t length = readlink(path.constData(), target, sizeof target);
+    if (length <= 0 || length >= ssize_t(sizeof target))
+        return {};
+    return QByteArray(target, length);
+}
+
+// Calls visit with "/proc/PID" of each process of this user; one that ended meanwhile is skipped.
+template<typename Visit>
+void forEachOwnProcess(Visit visit)
+{
     DIR *proc = opendir("/proc");
     if (!proc)
-        return found;
+        return;
     const uid_t user = getuid();
     while (const dirent *entry = readdir(proc)) {
         const char *name = entry->d_name;
@@ -29,27 +38,48 @@ QList<RunningApplications::Process> ProcRunningApplications::processes()
             continue;
         const QByteArray folder = QByteArray("/proc/") + name;
         struct stat status {};
-        // Processes of other users are not the user's applications; a process that ended meanwhile is skipped.
+        // Processes of other users are not the user's applications.
         if (stat(folder.constData(), &status) != 0 || status.st_uid != user)
             continue;
-        Process process;
-        char target[4096];
-        const ssize_t length = readlink((folder + "/exe").constData(), target, sizeof target);
-        if (length > 0 && length < ssize_t(sizeof target)) {
-            QByteArray executable(target, length);
-            // The kernel marks an executable replaced or removed since the start; its path is still the one.
-            if (executable.endsWith(" (deleted)"))
-                executable.chop(10);
-            process.executable = FileName::decode(executable);
-        }
-        // Read as a regular file with a bound: the path lies inside another process's file system.
-        if (const std::optional<QByteArray> info =
-                LocalFiles::readRegularFilePrefix(FileName::decode(folder) + QLatin1String("/root/.flatpak-info"),
-                                                  MaxFlatpakInfoBytes))
-            process.flatpakId = flatpakIdOf(*info);
-        if (!process.executable.isEmpty() || !process.flatpakId.isEmpty())
-            found.append(process);
+        visit(folder);
     }
     closedir(proc);
+}
+
+} // namespace
+
+QStringList ProcRunningApplications::executables()
+{
+    QStringList found;
+    forEachOwnProcess([&found](const QByteArray &folder) {
+        QByteArray executable = linkText(folder + "/exe");
+        // The kernel marks an executable replaced or removed since the start; its path is still the one.
+        if (executable.endsWith(" (deleted)"))
+            executable.chop(10);
+        if (!executable.isEmpty())
+            found.append(FileName::decode(executable));
+    });
     return found;
+}
+
+QStringList ProcRunningApplications::flatpakIds()
+{
+    QStringList ids;
+    const QByteArray ours = linkText("/proc/self/ns/mnt");
+    forEachOwnProcess([&ids, &ours](const QByteArray &folder) {
+        // A process sharing our mount namespace is no sandbox; one whose namespace we may not see has no root
+        // we could read either.
+        const QByteArray namespaceLink = linkText(folder + "/ns/mnt");
+        if (namespaceLink.isEmpty() || namespaceLink == ours)
+            return;
+        // Read as a regular file with a bound: the path lies inside another process's file system.
+        const std::optional<QByteArray> info = LocalFiles::readRegularFilePrefix(
+            FileName::decode(folder) + QLatin1String("/root/.flatpak-info"), MaxFlatpakInfoBytes);
+        if (!info)
+            return;
+        const QString id = flatpakIdOf(*info);
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    });
+    return ids;
 }

@@ -1,5 +1,6 @@
 #include "platform/RunningApplications.h"
 
+#include "platform/DesktopEntry.h"
 #include "platform/ProcRunningApplications.h"
 
 #include <atomic>
@@ -13,8 +14,8 @@ std::atomic<RunningApplications *> s_runningApplicationsReplacement{nullptr};
 QStringList RunningApplications::bundlePaths()
 {
     QStringList bundles;
-    for (const Process &process : processes()) {
-        const QString bundle = bundlePathOf(process.executable);
+    for (const QString &executable : executables()) {
+        const QString bundle = bundlePathOf(executable);
         if (!bundle.isEmpty())
             bundles.append(bundle);
     }
@@ -33,20 +34,8 @@ QString RunningApplications::bundlePathOf(const QString &executablePath)
 
 QString RunningApplications::flatpakIdOf(const QByteArray &flatpakInfo)
 {
-    bool inApplication = false;
-    for (QByteArray line : flatpakInfo.split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('[')) {
-            inApplication = line == "[Application]";
-            continue;
-        }
-        if (!inApplication || !line.startsWith("name"))
-            continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0 && line.left(equals).trimmed() == "name")
-            return QString::fromUtf8(line.mid(equals + 1).trimmed());
-    }
-    return {};
+    const std::optional<DesktopEntry> application = DesktopEntry::parse(flatpakInfo, "Application");
+    return application ? application->value(QStringLiteral("name")).trimmed() : QString();
 }
 
 RunningApplications &RunningApplications::instance()

@@ -1,25 +1,23 @@
 #pragma once
 
-// The user's running processes as the App Manager's running check needs them: the executable each was
-// started from and, for a process inside a Flatpak sandbox, the app id its /.flatpak-info names.
-// instance() reads /proc; tests install a fake. Safe from any thread.
+// The user's running processes as the App Manager's running check needs them: the executables they were
+// started from and the app ids of the Flatpak sandboxes among them. instance() reads /proc; tests install
+// a fake. Safe from any thread.
 
-#include <QList>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 class RunningApplications
 {
 public:
-    struct Process {
-        QString executable;
-        QString flatpakId; // empty outside a Flatpak sandbox
-    };
-
     virtual ~RunningApplications() = default;
 
-    // In the system's order.
-    virtual QList<Process> processes() = 0;
+    // The executable of each process, in the system's order (repeats possible).
+    virtual QStringList executables() = 0;
+    // The ids the sandboxes' /.flatpak-info files name, each once. Looks into other processes' file
+    // systems: call it on a worker.
+    virtual QStringList flatpakIds() = 0;
 
     // One bundle path per running process that has one, in the system's order (repeats possible).
     QStringList bundlePaths();

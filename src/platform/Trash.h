@@ -3,7 +3,11 @@
 // Moves items to the user's Trash, from where any file manager can put them back. Blocking: call it
 // from a worker. instance() is the freedesktop Trash; tests install a fake.
 
+#include "platform/ItemIdentity.h"
+
 #include <QString>
+
+#include <optional>
 
 struct TrashOutcome {
     bool ok = false;
@@ -29,7 +33,10 @@ public:
     virtual ~Trash() = default;
 
     // Never deletes for good and never copies: when no Trash on the item's file system takes it, this fails.
-    virtual TrashOutcome moveToTrash(const QString &path) = 0;
+    // Given expected, the item is looked at once more right before it moves and stays unless it is still
+    // that item.
+    virtual TrashOutcome moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected) = 0;
+    TrashOutcome moveToTrash(const QString &path) { return moveToTrash(path, std::nullopt); }
 
     virtual QString homeTrashFilesPath() const = 0;
     virtual QString homeTrashInfoPath() const = 0;

@@ -1,136 +1,225 @@
 #include "TreeRemover.h"
 
-#include "platform/MountBoundary.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderHandle.h"
 #include "platform/SystemError.h"
 
 #include <QByteArrayList>
 
+#include <atomic>
 #include <cerrno>
-#include <dirent.h>
+#include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int Foreign = EXDEV;
+constexpr int Changed = ESTALE;
+// Folders held open on the way down. Deeper ones are let go and found again from below on the way up,
+// so a deep tree never runs out of descriptors.
+constexpr size_t HeldLevels = 64;
 
-int look(int folder, const char *name, struct statx *status)
+std::atomic<TreeRemover::EnterHook> s_beforeEntering{nullptr};
+
+// The bytes unlinking an entry frees: its blocks, unless another name still holds them.
+qint64 freedBy(const FileStatus &status)
 {
-    return ::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status) == 0
-               ? 0
-               : errno;
+    return status.kind == FileStatus::Kind::Directory || status.links <= 1 ? status.allocated : 0;
 }
 
-// Removes name inside the open folder parent, which status describes; 0 or the errno of the first failure.
-// Another file system met on the way stops the whole walk at once.
-int removeEntry(int parent, const char *name, const struct statx &status, quint64 device)
+void note(int *firstError, int error)
 {
-    if (MountBoundary::isForeign(status, device, {}))
-        return Foreign;
-    if (!S_ISDIR(status.stx_mode)) {
-        if (::unlinkat(parent, name, 0) == 0 || errno == ENOENT)
-            return 0;
-        return errno;
-    }
+    if (error != 0 && *firstError == 0)
+        *firstError = error;
+}
 
-    // Without write and search rights on a folder its entries cannot be listed or unlinked.
-    const mode_t needed = S_IRWXU;
-    if (status.stx_uid == ::geteuid() && (status.stx_mode & needed) != needed)
-        ::fchmodat(parent, name, (status.stx_mode & 07777) | needed, 0);
+// Opens the folder name of parent, which seen describes, for listing. It is opened without following a
+// link and checked to be that very folder before anything changes it; only then is a folder the user owns
+// but cannot list or write made so (without those rights its entries cannot be removed), through the
+// descriptor, never by name: a link swapped in meanwhile must not hand its target's mode to us.
+FolderHandle enterFolder(int parent, const QByteArray &name, const FileStatus &seen, int *error)
+{
+    if (const TreeRemover::EnterHook hook = s_beforeEntering.load())
+        hook(parent, name);
+    const int held = ::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0) {
+        *error = errno == ENOTDIR || errno == ELOOP ? Changed : errno;
+        return {};
+    }
+    // A mount or a swap in between would show here.
+    const FileStatus opened = FileStatus::at(held, ".");
+    if (!opened.exists)
+        *error = opened.error;
+    else if (opened.device != seen.device || opened.mountRoot)
+        *error = Foreign;
+    else if (opened.inode != seen.inode || !opened.isDirectory())
+        *error = Changed;
+    else
+        *error = 0;
+    if (*error == 0 && opened.owner == ::geteuid() && (opened.mode & S_IRWXU) != S_IRWXU) {
+        // fchmod refuses an O_PATH descriptor; its /proc name leads to this very folder.
+        char procName[32];
+        std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", held);
+        ::chmod(procName, opened.mode | S_IRWXU);
+    }
+    FolderHandle folder = *error == 0 ? FolderHandle::reopen(held) : FolderHandle();
+    ::close(held);
+    if (*error == 0 && !folder.isOpen())
+        *error = folder.error();
+    return folder;
+}
 
-    const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno == ENOENT ? 0 : errno;
-    // The folder opened must be the one looked at: a mount or a swap in between would show here.
-    struct statx opened {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_INO, &opened) != 0
-        || MountBoundary::deviceOf(opened) != MountBoundary::deviceOf(status) || opened.stx_ino != status.stx_ino) {
-        ::close(descriptor);
-        return Foreign;
-    }
-    DIR *folder = ::fdopendir(descriptor);
-    if (!folder) {
-        const int error = errno;
-        ::close(descriptor);
-        return error;
-    }
-    // Names first: unlinking while readdir walks the same folder may skip entries.
-    QByteArrayList names;
-    while (const dirent *entry = ::readdir(folder)) {
-        const char *entryName = entry->d_name;
-        if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
-            continue;
-        names.append(QByteArray(entryName));
-    }
-    int firstError = 0;
-    for (const QByteArray &child : std::as_const(names)) {
-        struct statx childStatus {};
-        int error = look(::dirfd(folder), child.constData(), &childStatus);
-        if (error == 0)
-            error = removeEntry(::dirfd(folder), child.constData(), childStatus, device);
-        else if (error == ENOENT)
-            error = 0;
-        if (error == Foreign) {
-            ::closedir(folder);
-            return Foreign;
-        }
-        if (error != 0 && firstError == 0)
-            firstError = error;
-    }
-    ::closedir(folder);
-    if (firstError != 0)
-        return firstError;
-    if (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT)
+// Removes an entry of parent that status describes, a folder only once emptied; 0 when it went or was
+// gone already. freed grows by what really went.
+int unlinkEntry(int parent, const QByteArray &name, const FileStatus &status, qint64 *freed)
+{
+    if (::unlinkat(parent, name.constData(), status.isDirectory() ? AT_REMOVEDIR : 0) == 0) {
+        *freed += freedBy(status);
         return 0;
-    return errno;
+    }
+    return errno == ENOENT ? 0 : errno;
+}
+
+// One folder on the way down.
+struct Level {
+    QByteArray name;      // in the folder above
+    FileStatus seen;      // as looked at before it was entered
+    FolderHandle handle;  // let go while deeper levels are open past HeldLevels
+    QByteArrayList names; // what it held when entered, removed in turn
+    qsizetype next = 0;
+    int firstError = 0;
+};
+
+// Empties the folder name of parent, which seen describes, depth first, then removes it; 0 or the errno
+// of the first failure. Another file system met on the way stops the whole walk at once.
+int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qint64 *freed)
+{
+    std::vector<Level> levels;
+    const auto enter = [&levels](int above, const QByteArray &folderName, const FileStatus &status) {
+        int error = 0;
+        FolderHandle folder = enterFolder(above, folderName, status, &error);
+        if (!folder.isOpen())
+            return error;
+        // Names first: unlinking while readdir walks the same folder may skip entries.
+        errno = 0;
+        std::optional<QByteArrayList> names = folder.names();
+        if (!names)
+            return errno != 0 ? errno : EIO;
+        if (levels.size() >= HeldLevels)
+            levels.back().handle = FolderHandle();
+        levels.push_back({folderName, status, std::move(folder), std::move(*names)});
+        return 0;
+    };
+    if (const int error = enter(parent, name, seen))
+        return error == ENOENT ? Changed : error;
+
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next < level.names.size()) {
+            const QByteArray child = level.names.at(level.next++);
+            const FileStatus status = level.handle.entryStatus(child);
+            if (!status.exists) {
+                if (!status.isMissing())
+                    note(&level.firstError, status.error);
+                continue;
+            }
+            if (MountBoundary::isForeign(status, seen.device))
+                return Foreign;
+            if (!status.isDirectory()) {
+                note(&level.firstError, unlinkEntry(level.handle.descriptor(), child, status, freed));
+                continue;
+            }
+            const int error = enter(level.handle.descriptor(), child, status);
+            if (error == Foreign)
+                return Foreign;
+            if (error != ENOENT)
+                note(&levels.back().firstError, error); // on failure nothing was pushed: still this level
+            continue;
+        }
+
+        // As empty as it gets: up one level, and the folder goes unless something in it stayed.
+        Level done = std::move(levels.back());
+        levels.pop_back();
+        if (levels.empty())
+            return done.firstError != 0 ? done.firstError : unlinkEntry(parent, done.name, done.seen, freed);
+        Level &above = levels.back();
+        if (!above.handle.isOpen()) {
+            // Found again from below, so it must be the folder that was entered: the tree may have moved.
+            FolderHandle found = done.handle.parent();
+            const FileStatus now = found.status();
+            if (!now.exists || now.device != above.seen.device || now.inode != above.seen.inode)
+                return Changed;
+            above.handle = std::move(found);
+        }
+        done.handle = FolderHandle();
+        note(&above.firstError, done.firstError != 0
+                                        ? done.firstError
+                                        : unlinkEntry(above.handle.descriptor(), done.name, done.seen, freed));
+    }
+    return 0;
 }
 
 TreeRemover::Outcome failure(int code)
 {
     TreeRemover::Outcome outcome;
     outcome.errorCode = code;
-    outcome.message = code == Foreign ? TreeRemover::foreignFileSystemText() : SystemError::text(code);
+    outcome.message = code == Foreign   ? TreeRemover::foreignFileSystemText()
+                      : code == Changed ? TreeRemover::changedText()
+                                        : SystemError::text(code);
     return outcome;
 }
 
 } // namespace
+
+void TreeRemover::setBeforeEnteringForTesting(EnterHook hook)
+{
+    s_beforeEntering.store(hook);
+}
 
 QString TreeRemover::foreignFileSystemText()
 {
     return QStringLiteral("it holds another file system");
 }
 
-TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name)
+QString TreeRemover::changedText()
+{
+    return QStringLiteral("changed since it was listed");
+}
+
+TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device,
+                                           quint64 inode, const MountBoundary &mounts)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return failure(EINVAL);
-    struct statx top {};
-    struct statx folder {};
-    if (const int error = look(folderDescriptor, name.constData(), &top)) {
-        if (error != ENOENT)
-            return failure(error);
-        Outcome gone;
-        gone.ok = true;
-        return gone;
-    }
-    if (const int error = look(folderDescriptor, ".", &folder))
-        return failure(error);
+    const FileStatus top = FileStatus::at(folderDescriptor, name.constData());
+    if (!top.exists)
+        return failure(top.isMissing() ? Changed : top.error);
+    if (top.device != device || top.inode != inode)
+        return failure(Changed);
+    const FileStatus folder = FileStatus::at(folderDescriptor, ".");
+    if (!folder.exists)
+        return failure(folder.error);
     // The item itself may be where a disk is mounted; a folder may hold such a place anywhere below.
-    const quint64 device = MountBoundary::deviceOf(top);
-    if (MountBoundary::isForeign(top, MountBoundary::deviceOf(folder), {}))
+    const QByteArray folderPath = top.isDirectory() ? MountBoundary::pathOf(folderDescriptor) : QByteArray();
+    const QByteArray absolute =
+            folderPath.isEmpty() ? QByteArray() : folderPath == "/" ? '/' + name : folderPath + '/' + name;
+    if (mounts.holdsAnotherFileSystem(absolute, top, folder.device))
         return failure(Foreign);
-    if (S_ISDIR(top.stx_mode)) {
-        const QByteArray folderPath = MountBoundary::pathOf(folderDescriptor);
-        if (!folderPath.isEmpty()
-            && !MountBoundary::mountPointsAtOrBelow(folderPath == "/" ? '/' + name : folderPath + '/' + name)
-                        .isEmpty())
-            return failure(Foreign);
-    }
-    const int error = removeEntry(folderDescriptor, name.constData(), top, device);
-    if (error != 0)
-        return failure(error);
-    Outcome removed;
-    removed.ok = true;
-    return removed;
+
+    qint64 freed = 0;
+    int error = 0;
+    if (top.isDirectory())
+        error = removeFolder(folderDescriptor, name, top, &freed);
+    else if (::unlinkat(folderDescriptor, name.constData(), 0) == 0)
+        freed = freedBy(top);
+    else
+        error = errno == ENOENT ? Changed : errno;
+    Outcome outcome = error != 0 ? failure(error) : Outcome();
+    outcome.ok = error == 0;
+    outcome.freedBytes = freed;
+    return outcome;
 }

@@ -2,9 +2,12 @@
 
 // Deletes one item for good, relative to an open folder. No symbolic link is ever followed (a link is
 // removed, never its target) and no other file system is ever entered: an item that is, or holds, a
-// mount point is refused, and a walk that meets one stops there. Folders are emptied depth first through
-// descriptors; one the user owns but cannot write or enter is made writable first, so a read-only tree
-// (a package cache) still goes. Blocking; any thread.
+// mount point is refused, and a walk that meets one (another device, a mount's root) stops there.
+// Folders are emptied depth first through descriptors, each checked to be the folder looked at before
+// anything changes it; one the user owns but cannot write or enter is made writable first, so a
+// read-only tree (a package cache) still goes. Blocking; any thread.
+
+#include "platform/MountBoundary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,12 +17,24 @@ class TreeRemover
 public:
     struct Outcome {
         bool ok = false;
-        int errorCode = 0; // errno of the first failure; EXDEV for another file system
+        int errorCode = 0; // errno of the first failure; EXDEV for another file system, ESTALE for a changed item
         QString message;
+        // Allocated bytes of what was unlinked, also when part of it stayed; a file that keeps another
+        // name frees nothing.
+        qint64 freedBytes = 0;
     };
 
-    // name is one entry of the folder open at folderDescriptor; nothing there counts as removed.
-    static Outcome removeAt(int folderDescriptor, const QByteArray &name);
+    // name is one entry of the folder open at folderDescriptor, and must still be the item device and inode
+    // name: one vanished or replaced since it was listed is a failure and nothing is touched. A batch passes
+    // one mounts for all its items, so the mount table is read once.
+    static Outcome removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode,
+                            const MountBoundary &mounts = MountBoundary());
 
     static QString foreignFileSystemText();
+    static QString changedText();
+
+    // For tests: called with a folder entry right after it was looked at and before it is opened, so a
+    // test can swap something in at that moment (nullptr: none).
+    using EnterHook = void (*)(int folderDescriptor, const QByteArray &name);
+    static void setBeforeEnteringForTesting(EnterHook hook);
 };

@@ -15,7 +15,7 @@ RenameRunResult RenameRun::rename(
         }
         if (CaseOnlyRename::rename(join(folder, pair.original), join(folder, pair.renamed), calls).ok) {
             ++result.done;
-            result.record.append({pair.renamed, pair.original, RecordedItem::of(join(folder, pair.renamed))});
+            result.record.append({pair.renamed, pair.original, ItemIdentity::of(join(folder, pair.renamed))});
         } else {
             ++result.failed;
         }

@@ -5,7 +5,7 @@
 // change of letter case alone goes through a temporary name), so no item is
 // ever replaced. Plain values in and out; blocking, runs on a worker.
 
-#include "foundation/RecordedItem.h"
+#include "platform/ItemIdentity.h"
 #include "platform/CaseOnlyRename.h"
 #include "rename/RenamePair.h"
 
@@ -15,7 +15,7 @@
 struct RenameRecordEntry {
     QString newName;
     QString oldName;
-    RecordedItem renamed{}; // the item under its new name: an undo renames back only that one
+    ItemIdentity renamed{}; // the item under its new name: an undo renames back only that one
     bool operator==(const RenameRecordEntry &other) const = default;
 };
 Q_DECLARE_TYPEINFO(RenameRecordEntry, Q_RELOCATABLE_TYPE);

@@ -9,6 +9,7 @@
 #include "apps/AppManagerListView.h"
 #include "apps/AppManagerRowDelegate.h"
 #include "apps/AppManagerTab.h"
+#include "apps/AppManagerTabBar.h"
 #include "apps/AppPathLink.h"
 #include "apps/AppManagerView.h"
 #include "apps/AppSizeBar.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 namespace {
@@ -582,6 +584,47 @@ private Q_SLOTS:
         page.controller().setSearchText(QStringLiteral("x"));
         QTest::mouseClick(installed, Qt::LeftButton, {}, QPoint(installed->width() - 3, installed->height() / 2));
         QVERIFY(page.controller().searchText().isEmpty());
+    }
+
+    void eachWayOfChoosingATabChoosesItOnce_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("toGhosts");
+        QTest::newRow("click") << "click" << true;
+        QTest::newRow("space") << "space" << true;
+        QTest::newRow("arrow key") << "arrow" << true;
+        QTest::newRow("accessible toggle") << "toggle" << true;
+        QTest::newRow("accessible press") << "press" << true;
+        QTest::newRow("click on the shown tab") << "click" << false;
+    }
+    void eachWayOfChoosingATabChoosesItOnce()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, toGhosts);
+        Page page;
+        QVERIFY(page.open());
+        auto *bar = page.view->findChild<AppManagerTabBar *>();
+        QVERIFY(bar);
+        AppManagerTab *installed = page.view->tabButton(AppManagerController::Tab::Installed);
+        AppManagerTab *target = toGhosts ? page.view->tabButton(AppManagerController::Tab::Ghosts) : installed;
+        QSignalSpy chosen(bar, &AppManagerTabBar::tabChosen);
+        if (way == QLatin1String("click")) {
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
+        } else if (way == QLatin1String("space")) {
+            QTest::keyClick(target, Qt::Key_Space);
+        } else if (way == QLatin1String("arrow")) {
+            installed->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(installed, Qt::Key_Right);
+        } else {
+            QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(target)->actionInterface();
+            actions->doAction(way == QLatin1String("toggle") ? QAccessibleActionInterface::toggleAction()
+                                                             : QAccessibleActionInterface::pressAction());
+        }
+        QTRY_VERIFY(!chosen.isEmpty());
+        QCOMPARE(chosen.size(), 1);
+        const auto tab = toGhosts ? AppManagerController::Tab::Ghosts : AppManagerController::Tab::Installed;
+        QCOMPARE(chosen.first().first().value<AppManagerController::Tab>(), tab);
+        QCOMPARE(page.controller().activeTab(), tab);
     }
 
     void busyStatesShowAnIndicator()

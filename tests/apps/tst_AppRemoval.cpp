@@ -6,6 +6,7 @@
 #include "platform/FileName.h"
 #include "platform/FileViewer.h"
 
+#include <QDir>
 #include <QFile>
 
 class AppRemovalTest : public QObject
@@ -102,6 +103,35 @@ private Q_SLOTS:
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
         QCOMPARE(HistoryService::shared().entries().first().paths,
                  (QStringList{app.path, files.at(0).path, files.at(1).path, files.at(3).path}));
+    }
+
+    void itemsChangedWhileTheyMoveAreNotCounted()
+    {
+        // After the service's own check, right before the Trash's rename: the bundle's own uninstaller
+        // removes it, and an associated folder is replaced.
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Racing"), 10000, {1000, 2000});
+        QVERIFY(fixture.load());
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Racing"));
+        const QString replaced = app.associatedFiles.at(0).path;
+        fixture.trash.setBeforeMove([&app, &replaced](const QString &path) {
+            if (path == app.path) {
+                TempFolder::removeTree(FileName::encode(path));
+            } else if (path == replaced) {
+                QDir().rename(path, path + QStringLiteral(".aside"));
+                QDir().mkpath(path);
+            }
+        });
+
+        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        QVERIFY(report.appWasMoved);
+        QVERIFY(!report.appError);
+        QCOMPARE(report.filesRemoved, 1);
+        QCOMPARE(report.filesFailedCount, 1);
+        QCOMPARE(report.failedPaths, QStringList{replaced});
+        QCOMPARE(report.freedSize, 2000);
+        QVERIFY(FixtureTree::exists(replaced));
+        QVERIFY(FixtureTree::exists(replaced + QStringLiteral(".aside")));
     }
 
     void bundleGoneCountsAsMovedWithNothingFreed()

@@ -6,8 +6,12 @@
 
 #include "apps/AppManagerController.h"
 #include "platform/FlatpakCommand.h"
+#include "platform/FlatpakInstallation.h"
 #include "platform/LinuxProcessRunner.h"
 #include "platform/FileName.h"
+
+#include <atomic>
+#include <memory>
 
 // Uninstalling Flatpak apps through the flatpak program (a fake one here) and AppImages through the Trash.
 class LinuxRemovalTest : public QObject
@@ -42,16 +46,22 @@ private:
             return *appNamed(QStringLiteral("Kestrel Paint"));
         }
 
-        // flatpak answers with this exit code and error output; every other program really runs.
-        void answer(int exitCode, const QByteArray &errorOutput = {})
+        // flatpak answers with this exit code and error output (the first `refused` calls with a refusal of
+        // the user instead); every other program really runs.
+        void answer(int exitCode, const QByteArray &errorOutput = {}, int refused = 0)
         {
-            runner.setHandler([exitCode, errorOutput](const FakeProcessRunner::Call &call) {
+            auto refusals = std::make_shared<std::atomic<int>>(refused);
+            runner.setHandler([exitCode, errorOutput, refusals](const FakeProcessRunner::Call &call) {
                 if (call.program != QLatin1String(FakeFlatpak))
                     return LinuxProcessRunner().run(call.program, call.arguments, call.tag);
                 ProcessResult result;
                 result.started = true;
                 result.exitCode = exitCode;
                 result.errorOutput = errorOutput;
+                if (refusals->fetch_sub(1) > 0) {
+                    result.exitCode = 1;
+                    result.errorOutput = "error: Flatpak system operation Uninstall not allowed for user\n";
+                }
                 return result;
             });
         }
@@ -79,7 +89,9 @@ private Q_SLOTS:
         QCOMPARE(fixture.runner.calls().size(), 1);
         const FakeProcessRunner::Call call = fixture.runner.calls().first();
         QCOMPARE(call.program, QLatin1String(FakeFlatpak));
-        QCOMPARE(call.arguments, (QStringList{"uninstall", "--noninteractive", installation, "io.kestrel.Paint"}));
+        // The deployed ref, after "--": the installation's own arch and branch, never read as an option.
+        QCOMPARE(call.arguments, (QStringList{"uninstall", "--noninteractive", installation, "--",
+                                              "app/io.kestrel.Paint/x86_64/stable"}));
         QVERIFY(call.tag.errorOutputLimit > 0);
         // The data goes to the Trash; nothing asks for a password.
         QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.dataFolder});
@@ -93,41 +105,116 @@ private Q_SLOTS:
         QCOMPARE(HistoryService::shared().entries().first().title, QStringLiteral("Uninstalled Kestrel Paint"));
     }
 
+    void refusedUninstallKeepsTheAppAndItsData_data()
+    {
+        QTest::addColumn<bool>("system");
+        QTest::addColumn<QByteArray>("errorOutput");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("offersRetry");
+        QTest::newRow("system, polkit refuses the user")
+            << true << QByteArray("Uninstalling 1/1\u2026\nerror: Flatpak system operation Uninstall not allowed for user\n")
+            << "Flatpak system operation Uninstall not allowed for user" << true;
+        QTest::newRow("system, written without rights")
+            << true << QByteArray("error: Can't remove /var/lib/flatpak/app/x: Permission denied\n")
+            << "Can't remove /var/lib/flatpak/app/x: Permission denied" << true;
+        QTest::newRow("system, another failure")
+            << true << QByteArray("error: app/io.kestrel.Paint/x86_64/stable not installed\n")
+            << "app/io.kestrel.Paint/x86_64/stable not installed" << false;
+        QTest::newRow("user installation") << false << QByteArray("error: Permission denied\n") << "Permission denied"
+                                           << false;
+    }
     void refusedUninstallKeepsTheAppAndItsData()
     {
+        QFETCH(bool, system);
+        QFETCH(QByteArray, errorOutput);
+        QFETCH(QString, message);
+        QFETCH(bool, offersRetry);
         Fixture fixture;
-        const RealInstalledApp app = fixture.flatpak(true);
-        fixture.answer(1, "Uninstalling 1/1\u2026\nerror: Flatpak system operation Uninstall not allowed for user\n");
+        const RealInstalledApp app = fixture.flatpak(system);
+        fixture.answer(1, errorOutput);
         AppManagerController controller(fixture.service);
         const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
 
         QVERIFY(fixture.trash.requestedPaths().isEmpty());
         QVERIFY(FixtureTree::exists(fixture.dataFolder));
+        // Nothing asks for a password before the user chooses to.
         QVERIFY(fixture.admin.calls().isEmpty());
         QVERIFY(result && !result->success);
         QCOMPARE(result->title(), QStringLiteral("Failed: Kestrel Paint"));
-        QCOMPARE(*result->error,
-                 QStringLiteral("Couldn't uninstall the app with Flatpak: Flatpak system operation Uninstall not "
-                                "allowed for user"));
-        QVERIFY(!result->offersRetry());
+        QCOMPARE(*result->error, QStringLiteral("Couldn't uninstall the app with Flatpak: ") + message);
+        QCOMPARE(result->offersRetry(), offersRetry);
         QVERIFY(fixture.service.app(app.id));
         QCOMPARE(controller.selectedApp()->id, app.id);
+    }
+
+    void retryWithPasswordUninstallsASystemApp_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("password given") << true;
+        QTest::newRow("prompt dismissed") << false;
+    }
+    void retryWithPasswordUninstallsASystemApp()
+    {
+        QFETCH(bool, accepted);
+        Fixture fixture;
+        const RealInstalledApp app = fixture.flatpak(true);
+        fixture.answer(1, "error: Flatpak system operation Uninstall not allowed for user\n");
+        AppManagerController controller(fixture.service);
+        QVERIFY(fixture.uninstallThroughSheet(controller, app));
+        QVERIFY(controller.uninstallResult()->offersRetry());
+        const qsizetype before = HistoryService::shared().entries().size();
+
+        fixture.answer(0);
+        if (!accepted)
+            fixture.admin.setExitCode(126);
+        controller.retryFromResult();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
+        // The same uninstall under the prompt, as one argument vector.
+        QCOMPARE(fixture.admin.calls(),
+                 (QList<QStringList>{{FakeFlatpak, "uninstall", "--noninteractive", "--system", "--",
+                                      "app/io.kestrel.Paint/x86_64/stable"}}));
+        if (!accepted) {
+            QVERIFY(fixture.trash.requestedPaths().isEmpty());
+            QVERIFY(FixtureTree::exists(fixture.dataFolder));
+            QVERIFY(fixture.service.app(app.id));
+            QTest::qWait(50);
+            QCOMPARE(HistoryService::shared().entries().size(), before);
+            return;
+        }
+        // Only once the app is gone does its ticked data go.
+        QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.dataFolder});
+        const std::optional<UninstallResult> result = controller.uninstallResult();
+        QVERIFY(result && result->success);
+        QCOMPARE(result->detail(), QStringLiteral("1 app uninstalled with Flatpak \u00b7 1 items moved to Trash \u00b7 "
+                                                  "887 KB freed"));
+        QVERIFY(!fixture.service.app(app.id));
+        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+        QCOMPARE(HistoryService::shared().entries().first().title, QStringLiteral("Uninstalled Kestrel Paint"));
     }
 
     void flatpakCommandRefusesWhatItCannotRun()
     {
         FakeProcessRunner runner;
+        FakeAdminRunner admin;
         ScopedEnvironment environment;
-        const FlatpakCommand::Outcome bad = FlatpakCommand::uninstall(QStringLiteral("--system"),
-                                                                      FlatpakCommand::Installation::User);
-        QVERIFY(!bad.ok);
+        const QString stable = QStringLiteral("stable");
+        const QString arch = QStringLiteral("x86_64");
+        const QString id = QStringLiteral("io.kestrel.Paint");
+        for (const FlatpakDeployment &bad : {FlatpakDeployment{QStringLiteral("--system"), arch, stable, {}},
+                                             FlatpakDeployment{id, QStringLiteral("--user"), stable, {}},
+                                             FlatpakDeployment{id, arch, QStringLiteral("-v"), {}},
+                                             FlatpakDeployment{id, arch, QStringLiteral("a/b"), {}}}) {
+            QVERIFY(!FlatpakCommand::uninstall(bad, FlatpakCommand::Installation::User).ok);
+            QVERIFY(!FlatpakCommand::uninstallAsAdmin(bad).ok);
+        }
         environment.set(FlatpakCommand::ProgramVariable, std::nullopt);
         environment.set("PATH", QByteArray("/nonexistent"));
-        const FlatpakCommand::Outcome missing = FlatpakCommand::uninstall(QStringLiteral("io.kestrel.Paint"),
-                                                                          FlatpakCommand::Installation::User);
+        const FlatpakCommand::Outcome missing =
+            FlatpakCommand::uninstall({id, arch, stable, {}}, FlatpakCommand::Installation::User);
         QVERIFY(!missing.ok);
         QCOMPARE(missing.message, QStringLiteral("The flatpak program was not found."));
         QVERIFY(runner.calls().isEmpty());
+        QVERIFY(admin.calls().isEmpty());
     }
 
     void updatedAppIsLeftForANewLook()
@@ -179,6 +266,21 @@ private Q_SLOTS:
         QCOMPARE(AppManagerController::isAppRunning(app), running);
     }
 
+    void runningFlatpakAppIsRefused()
+    {
+        Fixture fixture;
+        const RealInstalledApp app = fixture.flatpak();
+        fixture.answer(0);
+        fixture.running.setProcesses({{QStringLiteral("/usr/bin/bwrap"), QStringLiteral("io.kestrel.Paint")}});
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
+        QVERIFY(fixture.runner.calls().isEmpty());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        QVERIFY(result && !result->success);
+        QCOMPARE(*result->error, QStringLiteral("Kestrel Paint is currently running. Quit it first, then try again."));
+        QVERIFY(!controller.showConfirmation());
+    }
+
     void appImageGoesToTheTrashWithItsLauncher()
     {
         Fixture fixture;
@@ -221,6 +323,27 @@ private Q_SLOTS:
         fixture.service.toggleAppSelection(tool.id);
         QVERIFY(controller.bulkUninstallMessage().startsWith(
             QStringLiteral("This will uninstall 1 apps with Flatpak and move their associated files to Trash")));
+    }
+
+    void bulkRunTakesARefusedSystemAppToThePrompt()
+    {
+        Fixture fixture;
+        fixture.flatpak(true);
+        fixture.addApp(QStringLiteral("Bundle"), 10000);
+        fixture.load();
+        fixture.answer(0, {}, 1);
+        fixture.trash.setFailingPaths({fixture.appNamed(QStringLiteral("Bundle"))->path});
+        fixture.service.toggleAllApps(false);
+        AppManagerController controller(fixture.service);
+        controller.uninstallSelectedApps();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
+        // Both go to the prompt: the bundle's move and the system app's uninstall, which then lets its data go.
+        QCOMPARE(fixture.admin.calls().size(), 2);
+        const UninstallResult result = *controller.uninstallResult();
+        QVERIFY(result.success);
+        QCOMPARE(result.appName, QStringLiteral("2 apps"));
+        QCOMPARE(result.flatpakCount, 1);
+        QVERIFY(!FixtureTree::exists(fixture.dataFolder));
     }
 
     void bulkRunRetriesNoFlatpakApp()

@@ -219,7 +219,11 @@ private Q_SLOTS:
         model.navigate(tree.path("shown"), true);
         model.setSelected(selection);
 
+        QSignalSpy trashing(&model, &FileBrowserModel::trashingChanged);
         model.trashSelected();
+        QVERIFY(model.isTrashing());
+        QVERIFY(trashing.wait(5000));
+        QVERIFY(!model.isTrashing());
 
         QCOMPARE(trash.requestedPaths().size(), selectedCount);
         QVERIFY(model.selected().isEmpty());
@@ -255,6 +259,7 @@ private Q_SLOTS:
         model.navigate(tree.root(), true);
         QSignalSpy listing(&model, &FileBrowserModel::listingChanged);
         model.trashSelected();
+        QVERIFY(!model.isTrashing());
         QVERIFY(trash.requestedPaths().isEmpty());
         QCOMPARE(listing.count(), 0);
     }

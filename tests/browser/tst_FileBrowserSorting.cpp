@@ -64,9 +64,9 @@ private Q_SLOTS:
     {
         QCOMPARE(FileBrowserModel::sortKeys(), QList<SortKey>({SortKey::Name, SortKey::Size, SortKey::Modified}));
         QCOMPARE(FileBrowserModel::sortKeyName(SortKey::Modified), "Modified");
-        QCOMPARE(FileBrowserModel::sortKeyFromName("Size"), SortKey::Size);
-        QVERIFY(!FileBrowserModel::sortKeyFromName("size"));
-        QVERIFY(!FileBrowserModel::sortKeyFromName(""));
+        QCOMPARE(ListingOrder::sortKeyFromName("Size"), SortKey::Size);
+        QVERIFY(!ListingOrder::sortKeyFromName("size"));
+        QVERIFY(!ListingOrder::sortKeyFromName(""));
     }
 
     void sortsFoldersFirstWithExactTies_data()

@@ -2,6 +2,7 @@
 
 #include "browser/FileBrowserModel.h"
 #include "browser/FileItemIcon.h"
+#include "browser/FileItemTexts.h"
 #include "browser/PreviewPanel.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DistantPast.h"
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, folder);
         QFETCH(QString, kind);
-        QCOMPARE(FileBrowserModel::kindName(entry(name, folder)), kind);
+        QCOMPARE(FileItemTexts::kindName(entry(name, folder)), kind);
     }
 
     void exactByteCounts_data()
@@ -119,13 +120,13 @@ private Q_SLOTS:
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(FileBrowserModel::exactByteCount(bytes), text);
+        QCOMPARE(FileItemTexts::exactByteCount(bytes), text);
     }
 
     void exactByteCountFollowsTheLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const QString text = FileBrowserModel::exactByteCount(1536);
+        const QString text = FileItemTexts::exactByteCount(1536);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(text, "1.536 bytes");
     }
@@ -158,7 +159,7 @@ private Q_SLOTS:
         const qint64 days = secondsBack / (24 * 3600);
         const qint64 rest = secondsBack % (24 * 3600);
         const QDateTime date = now.addDays(-days).addSecs(-rest);
-        QCOMPARE(FileBrowserModel::relativeDate(date, now), text);
+        QCOMPARE(FileItemTexts::relativeDate(date, now), text);
     }
 
     // The C and POSIX locales write dates as American English does; any other locale is its own.
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, dateTime);
         QLocale::setDefault(locale);
         const QDateTime date(QDate(2025, 12, 14), QTime(7, 49, 18));
-        const QString relative = FileBrowserModel::relativeDate(date, date.addDays(400));
+        const QString relative = FileItemTexts::relativeDate(date, date.addDays(400));
         const QString full = PreviewPanel::dateTimeText(date);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(relative, shortDate);
@@ -189,7 +190,7 @@ private Q_SLOTS:
     void unknownDateShowsItsShortDate()
     {
         const QDateTime now(QDate(2024, 6, 15), QTime(12, 0));
-        const QString text = FileBrowserModel::relativeDate(distantPast(), now);
+        const QString text = FileItemTexts::relativeDate(distantPast(), now);
         QCOMPARE(text, DisplayLocale::current().toString(distantPast().toLocalTime().date(), QLocale::ShortFormat));
         QVERIFY(!text.isEmpty());
     }

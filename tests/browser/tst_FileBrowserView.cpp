@@ -455,7 +455,18 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Escape);
         QCOMPARE(fixture.model()->selected(), paths(fixture, {"b.txt", "c.txt"}));
 
+        QSignalSpy trashing(fixture.model(), &FileBrowserModel::trashingChanged);
         QTest::keyClick(fixture.page.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        // The batch runs on a worker: the page says so, and offers no second move meanwhile.
+        QVERIFY(fixture.model()->isTrashing());
+        QCOMPARE(fixture.page->statusBar()->shownTexts().last(), QStringLiteral("Moving to Trash\u2026"));
+        QVERIFY(fixture.page->statusBar()->isSpinnerShown());
+        std::unique_ptr<QMenu> busyMenu(fixture.page->itemContextMenu(fixture.item("a.txt"), nullptr));
+        QVERIFY(!action(busyMenu.get(), "Move to Trash")->isEnabled());
+        QTest::keyClick(fixture.page.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        QVERIFY(trashing.wait(5000));
+        QVERIFY(!fixture.model()->isTrashing());
+        QVERIFY(!fixture.page->statusBar()->isSpinnerShown());
         QCOMPARE(QSet<QString>(fixture.trash.requestedPaths().cbegin(), fixture.trash.requestedPaths().cend()),
                  paths(fixture, {"b.txt", "c.txt"}));
         QCOMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "d.txt", "e.txt"}));

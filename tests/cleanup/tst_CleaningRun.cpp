@@ -7,8 +7,10 @@
 #include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
 #include "cleanup/CleanupFileLister.h"
+#include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/HistoryService.h"
+#include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
 
 #include <QDir>
@@ -28,6 +30,11 @@ CleanupCategory categoryOf(const QString &id, const QStringList &paths, bool saf
     category.paths = paths;
     category.safe = safe;
     category.checked = true;
+    // Empty folders as the search records them.
+    if (category.isEmptyFolders()) {
+        for (const QString &path : paths)
+            category.scannedFolders.insert(path, ItemIdentity::of(path));
+    }
     QList<CleanupCategory> scanned{category};
     CleanupCategoryScan::recordFolders(scanned);
     return scanned.constFirst();
@@ -95,8 +102,9 @@ private Q_SLOTS:
         Run run;
         const QString target = run.home.tree.file("Documents/precious.txt", 10);
         run.home.tree.link(".local/share/Trash/files/link", target);
-        run.home.tree.file(".local/share/Trash/files/a", 5);
-        run.home.tree.file(".local/share/Trash/files/b", 6);
+        const QString a = run.home.tree.file(".local/share/Trash/files/a", 5);
+        const QString b = run.home.tree.file(".local/share/Trash/files/b", 6);
+        const qint64 freed = FileStatus::of(a).allocated + FileStatus::of(b).allocated;
         run.home.tree.file(".local/share/Trash/files/keep", 7);
         const QString folderTarget = run.home.tree.file("Documents/kept/inside", 1);
         run.home.tree.link(".local/share/Trash/files/folder-link", run.home.path("Documents/kept"));
@@ -106,7 +114,7 @@ private Q_SLOTS:
 
         CleaningRun::Result result = run.run();
         QCOMPARE(result.removedCount, 2);
-        QCOMPARE(result.bytesRemoved, 11);
+        QCOMPARE(result.bytesRemoved, freed); // deleted for good: the blocks freed, not the bytes listed
         QCOMPARE(entriesOf(run.home.trashFiles()), QStringList({"folder-link", "keep", "link"}));
 
         run.snapshot.chosenPaths.clear();
@@ -116,6 +124,23 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(target));
         QVERIFY(QFile::exists(folderTarget));
         QVERIFY(run.home.trash.requestedPaths().isEmpty()); // deleted for good, nothing moved
+    }
+
+    void deletingForGoodCountsWhatItFreed()
+    {
+        Run run;
+        const QString kept = run.home.tree.file("Documents/kept", 9000);
+        QVERIFY(!run.home.tree.hardLink(".local/share/Trash/files/another name", kept).isEmpty());
+        const QString inside = run.home.tree.file(".local/share/Trash/files/folder/a", 5000);
+        const qint64 freed =
+                FileStatus::of(run.home.path(".local/share/Trash/files/folder")).allocated + FileStatus::of(inside).allocated;
+        run.snapshot.categories = {categoryOf("trash", {run.home.trashFiles()}, false)};
+
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 2);
+        QCOMPARE(result.bytesRemoved, freed); // the file with another name freed nothing
+        QCOMPARE(FixtureTree::contents(kept).size(), 9000);
     }
 
     void readOnlyFoldersInTheTrashAreRemoved()
@@ -218,6 +243,70 @@ private Q_SLOTS:
         QCOMPARE(result.removedCount, 0);
         QCOMPARE(result.failedCount, 5);
         QVERIFY(run.home.trash.requestedPaths().isEmpty());
+    }
+
+    void itemReplacedWhileItMovesStays_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("chosen file") << "npm-cache" << ".cache/yarn/x" << true;
+        QTest::newRow("entry of a whole category") << "npm-cache" << ".cache/yarn/x" << false;
+        QTest::newRow("empty folder") << "empty-folders" << "Documents/empty" << false;
+    }
+
+    void itemReplacedWhileItMovesStays()
+    {
+        // After the run's own check, right before the Trash's rename, another item takes the name.
+        QFETCH(QString, id);
+        QFETCH(QString, item);
+        QFETCH(bool, chosen);
+        Run run;
+        const bool folder = id == "empty-folders";
+        const QString path = folder ? run.home.tree.folder(item) : run.home.tree.file(item, 10);
+        const CleanupCategory category =
+            categoryOf(id, {folder ? path : run.home.path(".cache/yarn")}, !folder);
+        if (chosen)
+            run.choose(category, {"x"});
+        run.snapshot.categories = {category};
+        run.home.trash.setBeforeMove([folder](const QString &moving) {
+            QDir().rename(moving, moving + ".aside");
+            if (folder)
+                QDir().mkdir(moving);
+            else
+                QFile::copy(moving + ".aside", moving);
+        });
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.bytesRemoved, 0);
+        QVERIFY(run.home.trash.trashedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(path) && FixtureTree::exists(path + ".aside"));
+    }
+
+    void emptyFolderReplacedSinceTheSearchStays()
+    {
+        Run run;
+        const QString kept = run.home.tree.folder("Documents/kept");
+        const QString replaced = run.home.tree.folder("Documents/replaced");
+        const EmptyFolderSearch::Found found = EmptyFolderSearch::search({run.home.path("Documents")});
+        CleanupCategory empty = CleanupCategoryTable::emptyFoldersRow(found.paths, found.identities);
+        empty.checked = true;
+        run.snapshot.categories = {empty};
+        // Made while the first still stands, so it is another folder.
+        const QString other = run.home.tree.folder("Documents/other");
+        QVERIFY(QDir().rmdir(replaced) && QDir().rename(other, replaced));
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.failedCount, 1);
+        const auto failed = std::find_if(result.outcomes.cbegin(), result.outcomes.cend(),
+                                         [](const CleaningRun::ItemOutcome &outcome) { return !outcome.ok; });
+        QCOMPARE(failed->path, replaced);
+        QCOMPARE(failed->message, "changed since the scan");
+        QVERIFY(!QFile::exists(kept));
+        QVERIFY(QDir(replaced).exists());
     }
 
     void swappedCategoryFolderIsLeftWhole_data()

@@ -1,5 +1,6 @@
 #include "CleanupHome.h"
 #include "DuReference.h"
+#include "FakeMountTable.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategory.h"
@@ -7,6 +8,8 @@
 #include "cleanup/CleanupCategoryTable.h"
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/EmptyFolderSearch.h"
+#include "platform/FileName.h"
+#include "platform/LocalFiles.h"
 
 #include <QTest>
 
@@ -144,6 +147,22 @@ private Q_SLOTS:
         QVERIFY(EmptyFolderSearch::isEmptyFolder(tree.path("home/elsewhere/empty")));
     }
 
+    void emptyFolderSearchStopsWhereAnotherDiskIsMounted()
+    {
+        FixtureTree tree;
+        tree.folder("Documents/disk");
+        tree.folder("Documents/holder/disk");
+        tree.folder("Documents/plain");
+        // The root itself may be a mount (Documents kept on its own disk): it is searched all the same.
+        QByteArrayList mounts;
+        for (const char *folder : {"Documents", "Documents/disk", "Documents/holder/disk"})
+            mounts.append(LocalFiles::canonicalPath(FileName::encode(tree.path(folder))));
+        const FakeMountTable table(mounts);
+        const EmptyFolderSearch::Found found = EmptyFolderSearch::search({tree.path("Documents")});
+        QCOMPARE(found.paths, QStringList{tree.path("Documents/plain")});
+        QVERIFY(found.identities.value(tree.path("Documents/plain")).matches(FileStatus::of(tree.path("Documents/plain"))));
+    }
+
     void folderFiguresAreExactAtAnyDepth_data()
     {
         QTest::addColumn<QString>("folder");
@@ -232,8 +251,8 @@ private Q_SLOTS:
         const CleanupCategory *npm = find(rows, "npm-cache");
         QVERIFY(npm);
         const FileStatus now = FileStatus::of(home.path(".cache/yarn"));
-        const FileStatus scanned = npm->scannedFolders.value(home.path(".cache/yarn"));
-        QVERIFY(scanned.isDirectory());
+        const ItemIdentity scanned = npm->scannedFolders.value(home.path(".cache/yarn"));
+        QVERIFY(scanned.isDirectory);
         QCOMPARE(scanned.device, now.device);
         QCOMPARE(scanned.inode, now.inode);
     }

@@ -1,7 +1,8 @@
 #include "TestRegistry.h"
 
 #include "dashboard/AnalyzerEntriesModel.h"
-#include "dashboard/DiskAnalyzerView.h"
+#include "dashboard/AnalyzerEntryDelegate.h"
+#include "dashboard/AnalyzerMapCard.h"
 #include "dashboard/TreemapView.h"
 #include "foundation/Theme.h"
 
@@ -81,12 +82,12 @@ private Q_SLOTS:
     {
         QFETCH(QList<qint64>, sizes);
         QFETCH(QList<Block>, expected);
-        QCOMPARE(blocks(DiskAnalyzerView::treemapCategories(childrenOf(sizes))), expected);
+        QCOMPARE(blocks(AnalyzerMapCard::treemapCategories(childrenOf(sizes))), expected);
     }
 
     void filesGetTheFileSymbolAndFreshIds()
     {
-        const QList<StorageCategory> made = DiskAnalyzerView::treemapCategories(childrenOf({5, 5}, false));
+        const QList<StorageCategory> made = AnalyzerMapCard::treemapCategories(childrenOf({5, 5}, false));
         QCOMPARE(made.size(), 2);
         QCOMPARE(made.at(0).icon, QStringLiteral("doc.fill"));
         QVERIFY(made.at(0).id != made.at(1).id);
@@ -115,7 +116,7 @@ private Q_SLOTS:
             input.append({QUuid::createUuid(), QStringLiteral("b"), size, QStringLiteral("58a6ff"), {}, {}});
         QList<qint64> result;
         QList<qint64> shown;
-        for (const StorageCategory &block : DiskAnalyzerView::inflateSmallCategories(input, fraction)) {
+        for (const StorageCategory &block : AnalyzerMapCard::inflateSmallCategories(input, fraction)) {
             result.append(block.size);
             shown.append(block.shownSize.value_or(block.size));
         }
@@ -129,7 +130,7 @@ private Q_SLOTS:
         // A small folder beside a big one: drawn larger, labelled with what it holds.
         TreemapView view;
         view.resize(800, 300);
-        view.setCategories(DiskAnalyzerView::treemapCategories(childrenOf({30'000'000, 723'000})));
+        view.setCategories(AnalyzerMapCard::treemapCategories(childrenOf({30'000'000, 723'000})));
         QCOMPARE(view.items().size(), 2);
         const TreemapItem &small = view.items().at(1);
         QCOMPARE(small.name, QStringLiteral("c1"));
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QFETCH(bool, folder);
         QFETCH(QString, symbol);
         const FileEntry entry{QUuid::createUuid(), name, QStringLiteral("/home/u/") + name, 1, folder, std::nullopt};
-        QCOMPARE(DiskAnalyzerView::iconName(entry), symbol);
+        QCOMPARE(AnalyzerEntryDelegate::iconName(entry), symbol);
     }
 
     void sharesReadTheSameInEveryLocale_data()
@@ -197,9 +198,9 @@ private Q_SLOTS:
     void coloursAsHex()
     {
         for (qsizetype i = 0; i < Theme::chartPalette().size(); ++i)
-            QCOMPARE(DiskAnalyzerView::colorHexString(Theme::chartColor(i)), palette(i));
-        QCOMPARE(DiskAnalyzerView::colorHexString(QColor()), QStringLiteral("58a6ff"));
-        QCOMPARE(DiskAnalyzerView::colorHexString(QColor::fromHsv(0, 255, 255)), QStringLiteral("ff0000"));
+            QCOMPARE(AnalyzerMapCard::colorHexString(Theme::chartColor(i)), palette(i));
+        QCOMPARE(AnalyzerMapCard::colorHexString(QColor()), QStringLiteral("58a6ff"));
+        QCOMPARE(AnalyzerMapCard::colorHexString(QColor::fromHsv(0, 255, 255)), QStringLiteral("ff0000"));
     }
 };
 

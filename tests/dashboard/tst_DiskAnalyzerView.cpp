@@ -438,6 +438,33 @@ private Q_SLOTS:
         view.alert()->close();
     }
 
+    void anItemReplacedWhileItMovesStays()
+    {
+        // Replaced after the page's own check, right before the Trash's rename.
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.show();
+        const QString path = f.path("big.iso");
+        const qint64 scannedSize = f.rootSize();
+        f.trash.setBeforeMove([](const QString &moving) {
+            ::rename(FileName::encode(moving).constData(), FileName::encode(moving + "-before").constData());
+            QFile file(moving);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(400000, 'n'));
+        });
+        QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
+        view.moveToTrash(childNamed(view, "big.iso"));
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(view.alert());
+        QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
+        QVERIFY(f.trash.trashedPaths().isEmpty());
+        QCOMPARE(f.disk.analyzerRoot()->size, scannedSize);
+        QVERIFY(FixtureTree::exists(path) && FixtureTree::exists(path + "-before"));
+        view.alert()->close();
+    }
+
     void aGoodMoveTakesTheItemOutEverywhere()
     {
         Fixture f;
@@ -500,6 +527,37 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (29 of 37 items)"));
         QCOMPARE(child<QLabel>(view, "mapCount")->text(),
                  QStringLiteral("29 of 37 items · ") + formatBytes(view.currentEntry()->size));
+    }
+
+    void theMapGathersTheItemsNotListed()
+    {
+        // Two large files and 33 small ones: the list keeps 30, the map's last block stands for all 33 small ones.
+        Fixture f;
+        f.tree.file("root/many/large1", 1'000'000);
+        f.tree.file("root/many/large2", 900'000);
+        qint64 small = 0;
+        for (int i = 0; i < 33; ++i) {
+            const QString name = QStringLiteral("many/s%1").arg(i, 2, 10, QChar(u'0'));
+            f.tree.file(QStringLiteral("root/") + name, 1);
+            small += f.own(name);
+        }
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.drillInto(childNamed(view, "many"));
+        QCOMPARE(view.sortedChildren().size(), 30);
+        const QList<StorageCategory> blocks = view.treemap()->categories();
+        QCOMPARE(blocks.size(), 3);
+        QCOMPARE(blocks.last().name, QStringLiteral("33 others"));
+        QCOMPARE(blocks.last().shownSize.value_or(blocks.last().size), small);
+
+        // One of the listed small files goes: the block loses it, count and size.
+        const FileEntry gone = view.sortedChildren().last();
+        f.disk.removeAnalyzerItem(gone.path, gone.size);
+        view.goBack();
+        view.drillInto(childNamed(view, "many"));
+        const QList<StorageCategory> after = view.treemap()->categories();
+        QCOMPARE(after.last().name, QStringLiteral("32 others"));
+        QCOMPARE(after.last().shownSize.value_or(after.last().size), small - gone.size);
     }
 
     void rowsAnswerTheKeyboard()

@@ -208,6 +208,24 @@ private Q_SLOTS:
         QCOMPARE(scanned.service.groups().first().files.size(), 2);
     }
 
+    void copyReplacedWhileItMovesStays()
+    {
+        // Replaced after the deletion's own check, right before the Trash's rename.
+        Scanned scanned({2});
+        const QString marked = scanned.group(1000).files.at(1).path;
+        scanned.trash.setBeforeMove([](const QString &path) {
+            QFile::rename(path, path + ".old");
+            QFile::copy(path + ".old", path);
+        });
+        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        QVERIFY(deletion.movedPaths.isEmpty());
+        QCOMPARE(deletion.failureLines.size(), 1);
+        QVERIFY2(deletion.failureLines.first().startsWith(marked + ": "), qPrintable(deletion.failureLines.first()));
+        QVERIFY(scanned.trash.trashedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(marked));
+        QVERIFY(FixtureTree::exists(marked + ".old"));
+    }
+
     void oneMovedCopyIsSingular()
     {
         Scanned scanned({3});

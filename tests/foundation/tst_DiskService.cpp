@@ -1,4 +1,5 @@
 #include "DuReference.h"
+#include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
@@ -82,6 +83,23 @@ private Q_SLOTS:
         QVERIFY(measured.value(tree.path("empty")).isEmptyFolder());
         QVERIFY(!measured.value(tree.path("missing")).exists);
         QCOMPARE(measured.value(tree.path("one")).files, 1);
+    }
+
+    void replacedProbeStillMeasuresEachItemOnce()
+    {
+        FakeSizeProbe probe;
+        FixtureTree tree;
+        const QString file = tree.file("file", 10);
+        const QString folder = tree.folder("folder");
+        probe.setSize(file, 4096);
+        probe.setSize(folder, 8192);
+        const QHash<QString, SizeWalk::Totals> measured =
+            DiskService::shared().measureEach({file, folder, file, "relative"}, Context::Generic);
+        QCOMPARE(measured.size(), 2);
+        QCOMPARE(measured.value(file).bytes, 4096);
+        QCOMPARE(measured.value(folder).bytes, 8192);
+        QVERIFY(measured.value(folder).isFolder);
+        QCOMPARE(probe.probesOf(file), 1);
     }
 
     void stoppingAJobEndsOnlyItsOwnWalks()

@@ -31,7 +31,11 @@ public:
     explicit ScriptedTrash(Script script) : m_script(std::move(script)) { Trash::setInstance(this); }
     ~ScriptedTrash() override { Trash::setInstance(nullptr); }
 
-    TrashOutcome moveToTrash(const QString &path) override { return m_script(path); }
+    using Trash::moveToTrash;
+    TrashOutcome moveToTrash(const QString &path, const std::optional<ItemIdentity> &) override
+    {
+        return m_script(path);
+    }
     QString homeTrashFilesPath() const override { return {}; }
     QString homeTrashInfoPath() const override { return {}; }
     TrashReservation reserveTrashSlot(const QString &) override { return {}; }
@@ -146,6 +150,24 @@ private Q_SLOTS:
         });
         QVERIFY(!service().moveToTrash(item));
         QVERIFY(!service().moveToTrash(tree.path("never existed")));
+    }
+
+    void expectedItemThatVanishedIsNotMoved()
+    {
+        // An item a scan found and that vanished during the move went nowhere the user can get it back from.
+        FixtureTree tree;
+        const QString item = tree.file("vanishing", 10);
+        const ItemIdentity scanned = ItemIdentity::of(item);
+        ScriptedTrash trash([](const QString &path) {
+            ::unlink(FileName::encode(path).constData());
+            TrashOutcome outcome;
+            outcome.errorCode = ENOENT;
+            outcome.message = "gone";
+            return outcome;
+        });
+        const std::optional<FileError> error = service().moveToTrash(item, scanned);
+        QVERIFY(error);
+        QCOMPARE(error->message, "gone");
     }
 
     void refusedTrashGivesTheTrashError_data()

@@ -143,8 +143,10 @@ private Q_SLOTS:
 
         const QString parentPath = tree.path(item.section(u'/', 0, -2));
         const FolderHandle parent = FolderHandle::open(parentPath);
+        const QByteArray name = FileName::encode(item.section(u'/', -1));
+        const FileStatus listed = parent.entryStatus(name);
         const TreeRemover::Outcome removed =
-                TreeRemover::removeAt(parent.descriptor(), FileName::encode(item.section(u'/', -1)));
+                TreeRemover::removeAt(parent.descriptor(), name, listed.device, listed.inode);
         QVERIFY(!removed.ok);
         QCOMPARE(removed.errorCode, EXDEV);
         QCOMPARE(removed.message, "it holds another file system");
@@ -163,10 +165,12 @@ private Q_SLOTS:
                                 + blocksOf(tree.path("project/link"));
         QCOMPARE(AllocatedSize::of(tree.path("project")), expected);
         const FolderHandle root = FolderHandle::open(tree.root());
-        QVERIFY(TreeRemover::removeAt(root.descriptor(), "project").ok);
+        const FileStatus listed = root.entryStatus("project");
+        QVERIFY(TreeRemover::removeAt(root.descriptor(), "project", listed.device, listed.inode).ok);
         QVERIFY(!FixtureTree::exists(tree.path("project")));
         QVERIFY(QFile::exists(kept));
-        QVERIFY(TreeRemover::removeAt(root.descriptor(), "project").ok); // nothing there: removed
+        // Nothing there any more: not removed again, and never counted as such.
+        QVERIFY(!TreeRemover::removeAt(root.descriptor(), "project", listed.device, listed.inode).ok);
     }
 };
 

@@ -1,10 +1,12 @@
 #include "FakeTrash.h"
+#include "FixtureTree.h"
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
 
 #include "platform/FileName.h"
 #include "platform/FreedesktopTrash.h"
+#include "platform/ItemIdentity.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -564,6 +566,87 @@ private Q_SLOTS:
                 QVERIFY(aboveStatus.st_dev != topStatus.st_dev);
             }
         }
+    }
+
+    void movesOnlyTheExpectedItem_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::addColumn<int>("errorCode"); // 0: moved
+        QTest::newRow("file as scanned") << QByteArray("none") << 0;
+        QTest::newRow("folder with a new entry") << QByteArray("add entry") << 0;
+        QTest::newRow("file replaced by one of the same size and time") << QByteArray("replace") << ESTALE;
+        QTest::newRow("file replaced by a link") << QByteArray("link") << ESTALE;
+        QTest::newRow("file grown") << QByteArray("grow") << ESTALE;
+        QTest::newRow("gone") << QByteArray("remove") << ENOENT;
+    }
+
+    void movesOnlyTheExpectedItem()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(int, errorCode);
+        const QByteArray item = items() + "/item";
+        const QDateTime when = QDateTime::currentDateTimeUtc().addDays(-3);
+        if (change == "add entry")
+            QVERIFY(RawFiles::makeFolder(item));
+        else
+            QVERIFY(RawFiles::writeFile(item, "scanned"));
+        QVERIFY(FixtureTree::setModified(FileName::decode(item), when));
+        const ItemIdentity scanned = ItemIdentity::of(FileName::decode(item));
+
+        if (change == "add entry") {
+            QVERIFY(RawFiles::writeFile(item + "/new", "later"));
+        } else if (change == "replace") {
+            QVERIFY(RawFiles::writeFile(items() + "/other", "another"));
+            QVERIFY(FixtureTree::setModified(FileName::decode(items() + "/other"), when));
+            QCOMPARE(::rename((items() + "/other").constData(), item.constData()), 0);
+        } else if (change == "link") {
+            QCOMPARE(::rename(item.constData(), (items() + "/aside").constData()), 0);
+            QVERIFY(RawFiles::makeLink(items() + "/aside", item));
+        } else if (change == "grow") {
+            QVERIFY(RawFiles::writeFile(item, "scanned, then more"));
+            QVERIFY(FixtureTree::setModified(FileName::decode(item), when));
+        } else if (change == "remove") {
+            QCOMPARE(::unlink(item.constData()), 0);
+        }
+        const auto before = RawFiles::snapshot(items());
+
+        FreedesktopTrash trash(m_home->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(item), scanned);
+        if (errorCode == 0) {
+            QVERIFY2(outcome.ok, qPrintable(outcome.message));
+            QVERIFY(!RawFiles::exists(item));
+            return;
+        }
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.errorCode, errorCode);
+        QVERIFY2(outcome.message.endsWith(errorCode == ENOENT ? QStringLiteral("it no longer exists")
+                                                               : QStringLiteral("it changed since the scan")),
+                 qPrintable(outcome.message));
+        QCOMPARE(RawFiles::snapshot(items()), before);
+        QVERIFY(RawFiles::names(home() + "/.local/share/Trash/info").isEmpty());
+    }
+
+    void itemOnAnotherDiskNeverTriesTheHomeTrash()
+    {
+        // The home Trash's files/ leads to the item's disk, so a rename into it would succeed: the item's
+        // device alone decides, and it goes to the Trash at the top of its own disk.
+        const auto disk = otherDisk(home());
+        if (!disk)
+            QSKIP("needs /dev/shm as a second, writable file system");
+        const QByteArray root = home() + "/.local/share/Trash";
+        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share"));
+        QVERIFY(RawFiles::makeFolder(root) && RawFiles::makeFolder(root + "/info"));
+        QVERIFY(RawFiles::makeFolder(disk->bytes() + "/linked files"));
+        QVERIFY(RawFiles::makeLink(disk->bytes() + "/linked files", root + "/files"));
+        const QByteArray path = disk->bytes() + "/item";
+        QVERIFY(RawFiles::writeFile(path, "on another disk"));
+        const auto before = RawFiles::snapshot(path);
+
+        TopTrash trash(m_home->path(), disk->path());
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
+        verifyTrashed(outcome, path, FileName::decode(disk->bytes() + "/.Trash-" + uid()), "item", before);
+        QVERIFY(RawFiles::names(disk->bytes() + "/linked files").isEmpty());
+        QVERIFY(RawFiles::names(root + "/info").isEmpty());
     }
 
     void fakeStandsInForTheTrash()

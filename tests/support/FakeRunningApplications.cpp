@@ -24,8 +24,24 @@ void FakeRunningApplications::setProcesses(const QList<Process> &processes)
     m_processes = processes;
 }
 
-QList<RunningApplications::Process> FakeRunningApplications::processes()
+QStringList FakeRunningApplications::executables()
 {
     QMutexLocker locker(&m_mutex);
-    return m_processes;
+    QStringList found;
+    for (const Process &process : std::as_const(m_processes)) {
+        if (!process.executable.isEmpty())
+            found.append(process.executable);
+    }
+    return found;
+}
+
+QStringList FakeRunningApplications::flatpakIds()
+{
+    QMutexLocker locker(&m_mutex);
+    QStringList found;
+    for (const Process &process : std::as_const(m_processes)) {
+        if (!process.flatpakId.isEmpty() && !found.contains(process.flatpakId))
+            found.append(process.flatpakId);
+    }
+    return found;
 }

@@ -1,6 +1,7 @@
 #include "FakeTrash.h"
 
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/NoReplaceMove.h"
 
 #include <cerrno>
@@ -37,6 +38,18 @@ void FakeTrash::setTrashFolder(const QString &folder)
         ::mkdir(FileName::encode(folder + QLatin1String(part)).constData(), 0700);
 }
 
+void FakeTrash::setBeforeMove(const std::function<void(const QString &path)> &hook)
+{
+    QMutexLocker locker(&m_mutex);
+    m_beforeMove = hook;
+}
+
+QList<std::optional<ItemIdentity>> FakeTrash::expectedItems() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_expected;
+}
+
 QStringList FakeTrash::requestedPaths() const
 {
     QMutexLocker locker(&m_mutex);
@@ -66,15 +79,26 @@ QString FakeTrash::freshNameLocked(const QString &path)
     return QString::number(++m_counter) + QLatin1Char('-') + path.section(QLatin1Char('/'), -1);
 }
 
-TrashOutcome FakeTrash::moveToTrash(const QString &path)
+TrashOutcome FakeTrash::moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected)
 {
     QMutexLocker locker(&m_mutex);
     m_requested.append(path);
+    m_expected.append(expected);
     TrashOutcome outcome;
     if (m_errorCode != 0 || m_failingPaths.contains(path)) {
         outcome.errorCode = m_errorCode != 0 ? m_errorCode : EACCES;
         outcome.message = m_message;
         return outcome;
+    }
+    if (m_beforeMove)
+        m_beforeMove(path);
+    if (expected) {
+        const FileStatus now = FileStatus::of(path);
+        if (!expected->matches(now)) {
+            outcome.errorCode = now.exists ? ESTALE : ENOENT;
+            outcome.message = now.exists ? QStringLiteral("it changed since the scan") : QStringLiteral("it no longer exists");
+            return outcome;
+        }
     }
     const QString name = freshNameLocked(path);
     outcome.trashedPath = rootLocked() + QLatin1String("/files/") + name;

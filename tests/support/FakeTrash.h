@@ -2,12 +2,15 @@
 
 // A Trash for tests: records every path it is asked to move and every reservation. By default it
 // answers without touching the disk; given a folder, it really moves items into folder/files under
-// fresh names. Can be told to fail. Installs itself as Trash::instance() for its lifetime; thread-safe.
+// fresh names. Like the real one it refuses an item that is not the one expected. Can be told to fail.
+// Installs itself as Trash::instance() for its lifetime; thread-safe.
 
 #include "platform/Trash.h"
 
 #include <QMutex>
 #include <QStringList>
+
+#include <functional>
 
 class FakeTrash : public Trash
 {
@@ -22,12 +25,17 @@ public:
     // Moves really happen, by no-replace rename into folder/files (made when missing).
     void setTrashFolder(const QString &folder);
 
+    // Runs at the start of each move, as if the item changed between its caller's look and the move.
+    void setBeforeMove(const std::function<void(const QString &path)> &hook);
+
     QStringList requestedPaths() const; // every path moveToTrash was given, in order
+    QList<std::optional<ItemIdentity>> expectedItems() const; // what each move was told to expect, in order
     QStringList trashedPaths() const;   // where the successful ones went
     QList<TrashReservation> reservations() const;
     QList<TrashReservation> releasedReservations() const;
 
-    TrashOutcome moveToTrash(const QString &path) override;
+    using Trash::moveToTrash;
+    TrashOutcome moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected) override;
     QString homeTrashFilesPath() const override;
     QString homeTrashInfoPath() const override;
     TrashReservation reserveTrashSlot(const QString &originalPath) override;
@@ -43,7 +51,9 @@ private:
     QStringList m_failingPaths;
     QString m_folder;
     int m_counter = 0;
+    std::function<void(const QString &path)> m_beforeMove;
     QStringList m_requested;
+    QList<std::optional<ItemIdentity>> m_expected;
     QStringList m_trashed;
     QList<TrashReservation> m_reservations;
     QList<TrashReservation> m_released;
