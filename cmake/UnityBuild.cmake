@@ -11,6 +11,12 @@
 option(QUILLMERE_UNITY "Compile each target's sources in batches" ON)
 set(QUILLMERE_UNITY_BATCH_SIZE 4 CACHE STRING "Most sources per batch in a unity build")
 
+# GCC takes a batched .cpp for a header and warns that a class using the file's anonymous namespace has
+# internal linkage; within one translation unit that is exactly what the file meant.
+if(QUILLMERE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND QUILLMERE_WARNINGS -Wno-subobject-linkage)
+endif()
+
 # Names a file declares at file scope: definitions and declarations that start a line (house style does
 # not indent namespace bodies), types, aliases and macros. Member definitions (Class::name) are skipped.
 function(quillmere_unity_names file out_var)
