@@ -449,21 +449,32 @@ void FileBrowserModel::trashSelected()
             return rowA >= 0 && (rowB < 0 || rowA < rowB);
         return a < b;
     });
-    // Each move may copy a whole tree to another disk: the batch runs on a worker and the page stays live.
+    startTrash([paths] { return FileItemActions::moveAllToTrash(paths); }, false);
+}
+
+// Moves run on a worker, one batch at a time: a long selection, a slow disk or a large trashed folder's
+// checks never stall the page.
+void FileBrowserModel::startTrash(std::function<std::optional<QString>()> move, bool singleItem)
+{
     m_isTrashing = true;
     Q_EMIT trashingChanged();
     const QPointer<FileBrowserModel> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([self, paths] {
-        std::optional<QString> failed = FileItemActions::moveAllToTrash(paths);
-        MainThread::post(self, [failed = std::move(failed)](FileBrowserModel *model) { model->finishTrash(failed); });
+    JobPools::blocking().start(QRunnable::create([self, move = std::move(move), singleItem] {
+        std::optional<QString> failed = move();
+        // A single item that failed left the folder as it was: no refresh, so the selection stays.
+        const bool changed = !singleItem || !failed;
+        MainThread::post(self, [failed = std::move(failed), changed](FileBrowserModel *model) {
+            model->finishTrash(failed, changed);
+        });
     }));
 }
 
-void FileBrowserModel::finishTrash(const std::optional<QString> &failed)
+void FileBrowserModel::finishTrash(const std::optional<QString> &failed, bool changed)
 {
     m_isTrashing = false;
     Q_EMIT trashingChanged();
-    refresh();
+    if (changed)
+        refresh();
     if (failed)
         showAlert(*failed);
 }
@@ -472,11 +483,7 @@ void FileBrowserModel::trashItem(const FileItem &item)
 {
     if (m_isTrashing)
         return;
-    if (const std::optional<QString> failed = FileItemActions::moveToTrash(item.path)) {
-        showAlert(*failed);
-        return;
-    }
-    refresh();
+    startTrash([path = item.path] { return FileItemActions::moveToTrash(path); }, true);
 }
 
 void FileBrowserModel::revealInFinder(const FileItem &item)

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -227,7 +228,8 @@ Q_SIGNALS:
 
 private:
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
-    void finishTrash(const std::optional<QString> &failed);
+    void startTrash(std::function<std::optional<QString>()> move, bool singleItem);
+    void finishTrash(const std::optional<QString> &failed, bool changed);
     void invalidateOrder(bool rowsChange = false);
     void onSettingChanged(const QString &key);
 

@@ -515,6 +515,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(fixture.model()->selected(), before);
         action(menu, "Move to Trash")->trigger();
+        QTRY_VERIFY(!fixture.model()->isTrashing());
         QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.path("b.txt")});
         QVERIFY(!FixtureTree::exists(fixture.path("b.txt")));
         QVERIFY(FixtureTree::exists(fixture.path("a.txt")));
@@ -1064,6 +1065,7 @@ private Q_SLOTS:
         click(fixture.page->listView(), fixture.path("a.txt"));
         std::unique_ptr<QMenu> menu(fixture.page->itemContextMenu(fixture.item("a.txt"), nullptr));
         action(menu.get(), "Move to Trash")->trigger();
+        QTRY_VERIFY(fixture.page->errorAlert());
         QMessageBox *alert = fixture.page->errorAlert();
         QVERIFY(alert);
         QCOMPARE(alert->windowTitle(), QStringLiteral("Error"));
