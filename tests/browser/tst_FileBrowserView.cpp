@@ -466,7 +466,8 @@ private Q_SLOTS:
         QTest::keyClick(fixture.page.get(), Qt::Key_Backspace, Qt::ControlModifier);
         QVERIFY(trashing.wait(5000));
         QVERIFY(!fixture.model()->isTrashing());
-        QVERIFY(!fixture.page->statusBar()->isSpinnerShown());
+        // The reloaded listing may measure Docs for a moment under the same spinner.
+        QTRY_VERIFY(!fixture.page->statusBar()->isSpinnerShown());
         QCOMPARE(QSet<QString>(fixture.trash.requestedPaths().cbegin(), fixture.trash.requestedPaths().cend()),
                  paths(fixture, {"b.txt", "c.txt"}));
         QCOMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "d.txt", "e.txt"}));
