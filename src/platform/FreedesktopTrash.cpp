@@ -9,7 +9,11 @@
 #include "platform/SystemError.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -27,7 +31,9 @@ namespace {
 
 std::atomic<Trash *> s_replacement{nullptr};
 
-constexpr int MaxNameAttempts = 10000;
+// Names tried one after another before the search jumps ahead by a random, growing stride.
+constexpr int SequentialAttempts = 8;
+constexpr int MaxRememberedNames = 4096;
 constexpr char InfoSuffix[] = ".trashinfo";
 // files/NAME and info/NAME.trashinfo must both fit in one name.
 constexpr qsizetype MaxSlotName = NAME_MAX - qsizetype(sizeof InfoSuffix - 1);
@@ -289,7 +295,7 @@ bool itemDevice(const QByteArray &absolute, const QByteArray &folder, dev_t *dev
 }
 
 // "name.ext", then "name 2.ext", "name 3.ext", ..., shortened to fit beside ".trashinfo".
-QByteArray slotName(const QByteArray &name, int attempt)
+QByteArray slotName(const QByteArray &name, qint64 attempt)
 {
     QByteArray stem = name;
     QByteArray extension;
@@ -326,6 +332,48 @@ QByteArray localDeletionDate()
     return formatted;
 }
 
+// The highest suffix claimed for a name in each Trash during this process: the next item of that name
+// starts its search there instead of probing every taken name from 2 again.
+class SuffixHints
+{
+public:
+    static SuffixHints &shared()
+    {
+        static SuffixHints hints;
+        return hints;
+    }
+    qint64 hint(const QByteArray &root, const QByteArray &name)
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_suffixes.value(key(root, name), 1);
+    }
+    void claimed(const QByteArray &root, const QByteArray &name, qint64 suffix)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_suffixes.size() >= MaxRememberedNames)
+            m_suffixes.clear();
+        qint64 &known = m_suffixes[key(root, name)];
+        known = std::max(known, suffix);
+    }
+
+private:
+    static QByteArray key(const QByteArray &root, const QByteArray &name) { return root + '\0' + name; }
+    QMutex m_mutex;
+    QHash<QByteArray, qint64> m_suffixes;
+};
+
+// The suffix to try after `suffix` was taken: the plain name first, then on from the hint one by one, then
+// random strides that grow with each collision, so a crowded name never runs out of tries.
+qint64 nextSuffix(qint64 suffix, qint64 hint, int collisions)
+{
+    if (suffix == 1)
+        return std::max<qint64>(hint, 1) + 1;
+    if (collisions <= SequentialAttempts)
+        return suffix + 1;
+    const int bits = std::min(collisions, 40);
+    return suffix + 1 + qint64(QRandomGenerator::global()->bounded(quint64(1) << bits));
+}
+
 struct Slot {
     QByteArray files;
     QByteArray info;
@@ -344,7 +392,9 @@ Slot claimSlot(int rootFolder, const QByteArray &root, const QByteArray &name, c
     const QByteArray contents =
             "[Trash Info]\nPath=" + pathValue.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
     const QByteArray prefix = rootFolder == AT_FDCWD ? root + '/' : QByteArray();
-    for (int attempt = 1; attempt <= MaxNameAttempts; ++attempt) {
+    const qint64 hint = SuffixHints::shared().hint(root, name);
+    int collisions = 0;
+    for (qint64 attempt = 1;; attempt = nextSuffix(attempt, hint, ++collisions)) {
         const QByteArray candidate = slotName(name, attempt);
         const QByteArray infoName = prefix + "info/" + candidate + InfoSuffix;
         const int fd = ::openat(rootFolder, infoName.constData(),
@@ -366,17 +416,17 @@ Slot claimSlot(int rootFolder, const QByteArray &root, const QByteArray &name, c
         }
         if (written)
             code = commit(rootFolder, prefix + "files/" + candidate);
-        if (written && code == 0)
+        if (written && code == 0) {
+            if (attempt > 1)
+                SuffixHints::shared().claimed(root, name, attempt);
             return slot;
+        }
         ::unlinkat(rootFolder, infoName.constData(), 0);
         if (code != EEXIST) {
             slot.error = code;
             return slot;
         }
     }
-    Slot exhausted;
-    exhausted.error = EEXIST;
-    return exhausted;
 }
 
 // Moving the Trash, or a part of it, into itself would bury every entry it holds: the message that

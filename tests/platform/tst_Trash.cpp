@@ -259,6 +259,37 @@ private Q_SLOTS:
         QCOMPARE(RawFiles::readFile(FileName::encode(second.trashedPath)), QByteArray("second"));
     }
 
+    // Past ten thousand items of one name the Trash still takes more, and the next of that name starts
+    // from the last one claimed instead of probing every taken name again.
+    void crowdedNameNeverRunsOut()
+    {
+        const QByteArray info = m_home->bytes() + "/.local/share/Trash/info";
+        QVERIFY(RawFiles::makeFolder(m_home->bytes() + "/.local") && RawFiles::makeFolder(m_home->bytes() + "/.local/share")
+                && RawFiles::makeFolder(m_home->bytes() + "/.local/share/Trash")
+                && RawFiles::makeFolder(info) && RawFiles::makeFolder(m_home->bytes() + "/.local/share/Trash/files"));
+        QVERIFY(RawFiles::writeFile(info + "/thumbs.trashinfo", "[Trash Info]\n"));
+        for (int i = 2; i <= 10000; ++i)
+            QVERIFY(RawFiles::writeFile(info + "/thumbs " + QByteArray::number(i) + ".trashinfo", "[Trash Info]\n"));
+        FreedesktopTrash trash(m_home->path());
+
+        QList<qint64> suffixes;
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray folder = items() + '/' + QByteArray::number(i);
+            QVERIFY(RawFiles::makeFolder(folder) && RawFiles::makeFolder(folder + "/thumbs"));
+            const TrashOutcome outcome = trash.moveToTrash(FileName::decode(folder + "/thumbs"));
+            QVERIFY2(outcome.ok, qPrintable(outcome.message));
+            const QByteArray name = lastName(outcome.trashedPath);
+            QVERIFY2(name.startsWith("thumbs "), name.constData());
+            bool number = false;
+            suffixes.append(name.mid(7).toLongLong(&number));
+            QVERIFY(number);
+            QVERIFY(!RawFiles::exists(folder + "/thumbs"));
+        }
+        QVERIFY(suffixes.at(0) > 10000);
+        QCOMPARE(suffixes.at(1), suffixes.at(0) + 1);
+        QCOMPARE(suffixes.at(2), suffixes.at(1) + 1);
+    }
+
     void refusesTheTrashAndWhatHoldsOrLiesInIt_data()
     {
         QTest::addColumn<QByteArray>("item");
