@@ -2,9 +2,13 @@
 // re-checked, measured and moved one by one). Then R rounds of the Trash layer alone (N fresh files
 // moved one by one through FileSystemService::moveToTrash) against `gio trash` on another N fresh
 // files in one invocation, with the same HOME and XDG_DATA_HOME: one line per round, with CPU times,
-// which a loaded machine disturbs less than wall-clock times, and a line of their medians.
+// which a loaded machine disturbs less than wall-clock times, and a line of their medians. Then the
+// Trash category emptying T trashed folders for good, once with a directorysizes line for each and once
+// without the file (the first must stay within twice the second), and S empty folders of one name moved
+// to the Trash, one after another.
 //
-//   quillmere-bench-cleanrun [--files N] [--rounds R]     (default 10000 files, 3 rounds)
+//   quillmere-bench-cleanrun [--files N] [--rounds R] [--trashed T] [--same-name S]
+//                            (default 10000 files, 3 rounds, 10000 trashed folders, 3000 same-name folders)
 //
 // Last line: "moved=N failed=F seconds=S gio_seconds=G ratio=R": the run against gio's median round.
 
@@ -54,6 +58,54 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// T folders in the home Trash, each with a file, its .trashinfo and, when asked, its directorysizes line.
+bool fillTrash(const QString &trashRoot, int count, bool withSizes)
+{
+    QByteArray sizes;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("folder%1").arg(i, 6, 10, QChar(u'0'));
+        if (!QDir().mkpath(trashRoot + QStringLiteral("/files/") + name))
+            return false;
+        QFile inside(trashRoot + QStringLiteral("/files/") + name + QStringLiteral("/inside.txt"));
+        QFile info(trashRoot + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        if (!inside.open(QIODevice::WriteOnly) || !info.open(QIODevice::WriteOnly))
+            return false;
+        inside.write("x");
+        info.write("[Trash Info]\nPath=/tmp/" + name.toUtf8() + "\nDeletionDate=2026-01-01T00:00:00\n");
+        sizes += "4096 1767225600000 " + name.toUtf8() + '\n';
+    }
+    if (!withSizes)
+        return true;
+    QFile file(trashRoot + QStringLiteral("/directorysizes"));
+    return file.open(QIODevice::WriteOnly) && file.write(sizes) == sizes.size();
+}
+
+// Seconds the Trash category takes to empty what fillTrash put there, or -1 when it failed.
+double emptyTrash(const QString &trashRoot, int count, bool withSizes)
+{
+    if (!QDir().mkpath(trashRoot + QStringLiteral("/info")) || !fillTrash(trashRoot, count, withSizes))
+        return -1;
+    CleanupCategory trash;
+    trash.id = QStringLiteral("trash");
+    trash.name = QStringLiteral("Trash");
+    trash.paths = {trashRoot + QStringLiteral("/files")};
+    trash.checked = true;
+    CleaningRun::Snapshot snapshot;
+    snapshot.categories = {trash};
+    CleanupCategoryScan::recordFolders(snapshot.categories);
+    snapshot.trashFiles = trashRoot + QStringLiteral("/files");
+    snapshot.trashInfo = trashRoot + QStringLiteral("/info");
+    QElapsedTimer timer;
+    timer.start();
+    const CleaningRun::Result result = CleaningRun::run(snapshot);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (result.removedCount != count || result.failedCount != 0) {
+        std::fprintf(stderr, "emptying the Trash: %d removed, %d failed\n", result.removedCount, result.failedCount);
+        return -1;
+    }
+    return seconds;
+}
+
 double cpuSeconds(int who)
 {
     struct rusage usage {};
@@ -68,18 +120,25 @@ int main(int argc, char **argv)
 {
     int count = 10000;
     int rounds = 3;
+    int trashed = 10000;
+    int sameName = 3000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
             count = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--trashed") == 0 && i + 1 < argc) {
+            trashed = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--same-name") == 0 && i + 1 < argc) {
+            sameName = std::atoi(argv[++i]);
         } else {
-            std::fputs("usage: quillmere-bench-cleanrun [--files N] [--rounds R]\n", stderr);
+            std::fputs("usage: quillmere-bench-cleanrun [--files N] [--rounds R] [--trashed T] [--same-name S]\n",
+                       stderr);
             return 2;
         }
     }
     QTemporaryDir home;
-    if (!home.isValid() || count < 1 || rounds < 1)
+    if (!home.isValid() || count < 1 || rounds < 1 || trashed < 1 || sameName < 1)
         return 1;
     ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")).constData(), 1);
@@ -147,6 +206,26 @@ int main(int argc, char **argv)
     const double gioSeconds = median(gioTimes);
     std::printf("median: trash_layer_seconds=%.3f gio_seconds=%.3f layer_ratio=%.2f cpu_ratio=%.2f\n",
                 median(layerTimes), gioSeconds, median(ratios), median(cpuRatios));
+
+    // Emptying trashed folders with and without directorysizes, each in a Trash of its own.
+    QTemporaryDir trashes;
+    const double withSizes = emptyTrash(trashes.filePath(QStringLiteral("with")), trashed, true);
+    const double withoutSizes = emptyTrash(trashes.filePath(QStringLiteral("without")), trashed, false);
+    std::printf("trashed_folders=%d with_directorysizes_seconds=%.3f without_seconds=%.3f ratio=%.2f\n", trashed,
+                withSizes, withoutSizes, withSizes / withoutSizes);
+
+    // Empty folders of one name, one after another into the home Trash.
+    const QString sameRoot = home.filePath(QStringLiteral("same"));
+    for (int i = 0; i < sameName; ++i)
+        QDir().mkpath(sameRoot + QStringLiteral("/%1/thumbs").arg(i));
+    int sameFailed = 0;
+    timer.start();
+    for (int i = 0; i < sameName; ++i) {
+        if (FileSystemService::shared().moveToTrash(sameRoot + QStringLiteral("/%1/thumbs").arg(i)))
+            ++sameFailed;
+    }
+    std::printf("same_name_folders=%d failed=%d seconds=%.3f\n", sameName, sameFailed, timer.nsecsElapsed() / 1e9);
+
     std::printf("moved=%d failed=%d seconds=%.3f gio_seconds=%.3f ratio=%.2f\n", result.removedCount,
                 result.failedCount, seconds, gioSeconds, seconds / gioSeconds);
     return 0;

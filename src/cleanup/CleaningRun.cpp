@@ -207,7 +207,7 @@ CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
     return outcome;
 }
 
-CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &trashRemover)
+CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashRemover)
 {
     CleaningRun::ItemOutcome outcome;
     outcome.path = action.path;
@@ -301,7 +301,7 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
             order.append(&category);
     }
 
-    const TrashEntryRemover trashRemover(snapshot.trashFiles, snapshot.trashInfo);
+    TrashEntryRemover trashRemover(snapshot.trashFiles, snapshot.trashInfo);
     for (qsizetype c = 0; c < order.size(); ++c) {
         QList<Action> plan;
         planCategory(*order.at(c), snapshot, plan);
@@ -317,6 +317,7 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
                 progress((double(c) + double(i + 1) / double(plan.size())) / double(order.size()));
         }
     }
+    trashRemover.finish();
     if (progress)
         progress(1.0);
     return result;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace {
 
 QString withoutTrailingSlashes(QString path)
@@ -25,8 +27,13 @@ TrashEntryRemover::TrashEntryRemover(const QString &filesFolder, const QString &
 {
 }
 
+TrashEntryRemover::~TrashEntryRemover()
+{
+    finish();
+}
+
 TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByteArray &name, const QString &path,
-                                               quint64 device, quint64 inode) const
+                                               quint64 device, quint64 inode)
 {
     const TreeRemover::Outcome outcome = TreeRemover::removeAt(folderDescriptor, name, device, inode, m_mounts);
     const QString item = withoutTrailingSlashes(path);
@@ -42,26 +49,35 @@ TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByte
     if (infoStatus.exists && infoStatus.kind == FileStatus::Kind::Regular)
         TreeRemover::removeAt(info.descriptor(), infoName, infoStatus.device, infoStatus.inode, m_mounts);
 
+    // Rewriting directorysizes for each entry made emptying a large Trash quadratic.
+    m_removedEntries.insert(name);
+    return outcome;
+}
+
+void TrashEntryRemover::finish()
+{
+    if (m_removedEntries.isEmpty())
+        return;
+    const QSet<QByteArray> removed = std::exchange(m_removedEntries, {});
     const QString sizesPath = m_infoFolder.section(u'/', 0, -2) + QLatin1String("/directorysizes");
     if (FileStatus::of(sizesPath).kind != FileStatus::Kind::Regular)
-        return outcome;
+        return;
     QFile sizes(sizesPath);
     if (!sizes.open(QIODevice::ReadOnly))
-        return outcome;
+        return;
     const QByteArray text = sizes.readAll();
     sizes.close();
-    const QByteArray kept = withoutDirectorySizesLine(text, name);
+    const QByteArray kept = withoutDirectorySizesLines(text, removed);
     if (kept.size() == text.size())
-        return outcome;
+        return;
     QSaveFile rewritten(sizesPath);
     if (rewritten.open(QIODevice::WriteOnly)) {
         rewritten.write(kept);
         rewritten.commit();
     }
-    return outcome;
 }
 
-QByteArray TrashEntryRemover::withoutDirectorySizesLine(const QByteArray &text, const QByteArray &name)
+QByteArray TrashEntryRemover::withoutDirectorySizesLines(const QByteArray &text, const QSet<QByteArray> &names)
 {
     QByteArray kept;
     kept.reserve(text.size());
@@ -71,7 +87,7 @@ QByteArray TrashEntryRemover::withoutDirectorySizesLine(const QByteArray &text, 
         end = end < 0 ? text.size() : end + 1;
         const QByteArray line = text.mid(start, end - start);
         const QList<QByteArray> fields = line.trimmed().split(' ');
-        const bool matches = fields.size() == 3 && QByteArray::fromPercentEncoding(fields.at(2)) == name;
+        const bool matches = fields.size() == 3 && names.contains(QByteArray::fromPercentEncoding(fields.at(2)));
         if (!matches)
             kept.append(line);
         start = end;

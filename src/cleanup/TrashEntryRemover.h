@@ -3,28 +3,38 @@
 // Deletes items of the home Trash for good. An entry files/NAME takes its info/NAME.trashinfo and its
 // line in the Trash's directorysizes cache along, so no file manager lists a ghost afterwards; an item
 // deeper inside files/ is just removed. Links are never followed and no other file system is entered;
-// the mount table is read once for all the items one remover removes. Blocking; one thread at a time.
+// the mount table is read once for all the items one remover removes, and directorysizes is rewritten
+// once, by finish() or at the latest when the remover goes. Blocking; one thread at a time.
 
 #include "platform/TreeRemover.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 class TrashEntryRemover
 {
 public:
     TrashEntryRemover(const QString &filesFolder, const QString &infoFolder);
+    ~TrashEntryRemover();
+    TrashEntryRemover(const TrashEntryRemover &) = delete;
+    TrashEntryRemover &operator=(const TrashEntryRemover &) = delete;
 
     // name is the entry of the folder open at folderDescriptor that path names; it is removed only while
     // it is still the item device and inode name.
     TreeRemover::Outcome remove(int folderDescriptor, const QByteArray &name, const QString &path, quint64 device,
-                                quint64 inode) const;
+                                quint64 inode);
 
-    // directorysizes text without the lines of the entry name (lines read "size mtime percent-encoded-name").
-    static QByteArray withoutDirectorySizesLine(const QByteArray &text, const QByteArray &name);
+    // Drops the directorysizes lines of every entry removed so far, in one read and one write of the file
+    // as it is now (a line another program added meanwhile stays).
+    void finish();
+
+    // directorysizes text without the lines of the entries names (lines read "size mtime percent-encoded-name").
+    static QByteArray withoutDirectorySizesLines(const QByteArray &text, const QSet<QByteArray> &names);
 
 private:
     QString m_filesFolder;
     QString m_infoFolder;
     MountBoundary m_mounts;
+    QSet<QByteArray> m_removedEntries;
 };

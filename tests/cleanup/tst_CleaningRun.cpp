@@ -11,6 +11,7 @@
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/HistoryService.h"
 #include "platform/FileStatus.h"
+#include "platform/FolderHandle.h"
 #include "platform/LocalFiles.h"
 
 #include <QDir>
@@ -95,6 +96,49 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(run.home.path(".cache/google-chrome")), QStringList());
         QVERIFY(!QFile::exists(run.home.path(".local/share/Trash/info/old.txt.trashinfo")));
         QCOMPARE(FixtureTree::contents(run.home.path(".local/share/Trash/directorysizes")), "4096 1 keep%20me\n");
+    }
+
+    // Emptying many entries reads and writes directorysizes once, not once per entry; a line another
+    // program adds meanwhile stays.
+    void directorySizesIsRewrittenOnceForAllEntries()
+    {
+        Run run;
+        for (const char *name : {"a", "b", "c"}) {
+            run.home.tree.file(QStringLiteral(".local/share/Trash/files/%1/inside").arg(QLatin1String(name)), 10);
+            run.home.tree.file(QStringLiteral(".local/share/Trash/info/%1.trashinfo").arg(QLatin1String(name)),
+                               QByteArray("[Trash Info]\n"));
+        }
+        const QString sizes = run.home.path(".local/share/Trash/directorysizes");
+        const QByteArray before("4096 1 a\n4096 2 b\n4096 3 c\n4096 4 keep%20me\n");
+        run.home.tree.file(".local/share/Trash/directorysizes", before);
+
+        const FolderHandle files = FolderHandle::open(run.home.trashFiles());
+        QVERIFY(files.isOpen());
+        {
+            TrashEntryRemover remover(run.home.trashFiles(), run.snapshot.trashInfo);
+            for (const QByteArray &name : {QByteArray("a"), QByteArray("b")}) {
+                const FileStatus status = files.entryStatus(name);
+                const TreeRemover::Outcome outcome = remover.remove(files.descriptor(), name,
+                                                                    run.home.trashFiles() + u'/' + QLatin1String(name),
+                                                                    status.device, status.inode);
+                QVERIFY2(outcome.ok, qPrintable(outcome.message));
+                QCOMPARE(FixtureTree::contents(sizes), before);
+            }
+            QFile added(sizes);
+            QVERIFY(added.open(QIODevice::Append));
+            added.write("4096 5 added\n");
+            added.close();
+            remover.finish();
+            QCOMPARE(FixtureTree::contents(sizes), "4096 3 c\n4096 4 keep%20me\n4096 5 added\n");
+
+            // What is removed after finish() goes when the remover goes.
+            const FileStatus status = files.entryStatus("c");
+            QVERIFY(remover.remove(files.descriptor(), "c", run.home.trashFiles() + QLatin1String("/c"), status.device,
+                                   status.inode)
+                            .ok);
+        }
+        QCOMPARE(FixtureTree::contents(sizes), "4096 4 keep%20me\n4096 5 added\n");
+        QCOMPARE(entriesOf(run.home.path(".local/share/Trash/info")), QStringList());
     }
 
     void chosenTrashFilesOnlyAndLinksNeverFollowed()
