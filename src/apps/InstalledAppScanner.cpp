@@ -5,6 +5,7 @@
 #include "apps/GhostRules.h"
 #include "apps/ItemSizes.h"
 #include "apps/SaturatingSum.h"
+#include "foundation/AppLog.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
 #include "platform/DesktopEntry.h"
@@ -12,6 +13,7 @@
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HicolorIcon.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QHash>
@@ -103,7 +105,12 @@ QList<Found> findFlatpaks(const AppLocations &locations)
     for (const auto &[root, system] : installations) {
         if (root.isEmpty())
             continue;
-        for (const FlatpakDeployment &deployment : FlatpakInstallation::apps(root)) {
+        const FlatpakListing listing = FlatpakInstallation::list(root);
+        if (!listing.isReadable())
+            AppLog::appManager().info(QStringLiteral("Can't read the Flatpak installation %1 (%2): its apps aren't "
+                                                     "listed")
+                                          .arg(root, SystemError::text(listing.error)));
+        for (const FlatpakDeployment &deployment : listing.apps) {
             Found app;
             app.kind = RealInstalledApp::Kind::Flatpak;
             app.path = deployment.path;
