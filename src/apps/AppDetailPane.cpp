@@ -161,14 +161,15 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     location->addWidget(reveal, 0, Qt::AlignLeft);
     layout->addWidget(locationCard);
 
-    PillButton *uninstall = AppManagerWidgets::pill(
-        QStringLiteral("Uninstall ") + QFontMetrics(Theme::font(13, QFont::DemiBold)).elidedText(app.name, Qt::ElideRight, 240), QStringLiteral("trash.fill"),
-                                                    13, Qt::white, Theme::red(), this);
+    PillButton *uninstall = AppManagerWidgets::pill(QStringLiteral("Uninstall ") + app.name,
+                                                    QStringLiteral("trash.fill"), 13, Qt::white, Theme::red(), this);
     uninstall->setFont(Theme::font(13, QFont::DemiBold));
     uninstall->setPadding(QMargins(10, 10, 10, 10));
     uninstall->setCornerRadius(8);
     uninstall->setObjectName(QStringLiteral("uninstallApp"));
-    uninstall->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    uninstall->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The whole name, on as many lines as the pane's width needs.
+    uninstall->setWordWrap(true);
     uninstall->setEnabled(!controller.isBusy());
     connect(uninstall, &QAbstractButton::clicked, &controller, [&controller, appId] {
         if (controller.selectedApp() && controller.selectedApp()->id == appId)

@@ -82,6 +82,7 @@ AppListPane::AppListPane(AppManagerListModel::Kind kind, const QString &scanning
     m_pageLayout->addWidget(selectionBar(m_page, &m_bar));
     m_selectAll = AppManagerWidgets::pill(QStringLiteral("Select All"), QStringLiteral("circle"), 12, Theme::blue(),
                                           Qt::transparent, m_page);
+    m_selectAll->setFont(Theme::font(11, QFont::Medium));
     m_bar->addWidget(m_selectAll);
     m_bar->addStretch(1);
 }

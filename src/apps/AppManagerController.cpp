@@ -10,7 +10,6 @@
 #include "platform/RunningApplications.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -365,7 +364,7 @@ void AppManagerController::finishAdminRetry(const RealInstalledApp &app, qint64 
                            .arg(removed)
                            .arg(removed == 1 ? QString() : QStringLiteral("s"))
                            .arg(formatBytes(freed))
-                           .arg(QFileInfo(app.path).path());
+                           .arg(app.installedIn());
     } else {
         result.error = (app.isFlatpak() ? QStringLiteral("Couldn't uninstall the app with Flatpak: ")
                                         : QStringLiteral("Couldn't remove the app bundle: "))

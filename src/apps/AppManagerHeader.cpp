@@ -48,8 +48,9 @@ AppManagerHeader::AppManagerHeader(AppManagerController &controller, QWidget *pa
     title->addWidget(Labels::symbol(QStringLiteral("app.badge.checkmark"), 18, Theme::teal(), this));
     title->addWidget(Labels::text(QStringLiteral("App Manager"), Theme::font(18, QFont::Bold), Theme::textPrimary(), this));
     title->addStretch(1);
-    m_refresh = AppManagerWidgets::pill(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), 10, Theme::blue(),
+    m_refresh = AppManagerWidgets::pill(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"), 11, Theme::blue(),
                                         Theme::blue(), this);
+    m_refresh->setFont(Theme::font(11, QFont::Medium));
     m_refresh->setObjectName(QStringLiteral("refresh"));
     connect(m_refresh, &QAbstractButton::clicked, this, &AppManagerHeader::refreshPressed);
     title->addWidget(m_refresh);
@@ -94,8 +95,9 @@ AppManagerHeader::AppManagerHeader(AppManagerController &controller, QWidget *pa
     connect(m_clearSearch, &QAbstractButton::clicked, this, &AppManagerHeader::clearSearch);
     fieldRow->addWidget(m_clearSearch);
     searchRow->addWidget(field, 1);
-    m_sort = AppManagerWidgets::pill(QString(), QStringLiteral("arrow.up.arrow.down"), 10, Theme::textMuted(),
+    m_sort = AppManagerWidgets::pill(QString(), QStringLiteral("arrow.up.arrow.down"), 11, Theme::textMuted(),
                                      Theme::raised(), this);
+    m_sort->setFont(Theme::font(11));
     m_sort->setBorder(Theme::border());
     m_sort->setPadding(QMargins(10, 6, 10, 6));
     m_sort->setObjectName(QStringLiteral("sort"));
@@ -129,8 +131,8 @@ void AppManagerHeader::refresh()
 
     m_refresh->setText(busy ? QStringLiteral("Cancel") : QStringLiteral("Refresh"));
     // While busy a small activity indicator takes the symbol's place.
-    m_refresh->setParts({busy ? PillButton::Part{QString(), 10, 0, true}
-                              : PillButton::Part{QStringLiteral("arrow.clockwise"), 10, 0},
+    m_refresh->setParts({busy ? PillButton::Part{QString(), 11, 0, true}
+                              : PillButton::Part{QStringLiteral("arrow.clockwise"), 11, 0},
                          {}});
     QColor tint = busy ? Theme::red() : Theme::blue();
     m_refresh->setForeground(tint);
@@ -149,7 +151,7 @@ void AppManagerHeader::refresh()
     m_ghostSize->setText(formatBytes(service.ghostTotalSize()));
     m_sort->setVisible(installed);
     m_sort->setText(AppListFilter::sortTitle(m_controller.sortBy()));
-    m_sort->setParts({{QStringLiteral("arrow.up.arrow.down"), 10, 0}, {}});
+    m_sort->setParts({{QStringLiteral("arrow.up.arrow.down"), 11, 0}, {}});
     m_sort->setAccessibleName(QStringLiteral("Sort by ") + m_sort->text());
     m_sort->updateGeometry();
     m_clearSearch->setVisible(!m_controller.searchText().isEmpty());

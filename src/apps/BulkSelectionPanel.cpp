@@ -49,8 +49,10 @@ BulkSelectionPanel::BulkSelectionPanel(const QList<RealInstalledApp> &checked, A
     totalText->setWordWrap(true);
     texts->addWidget(totalText);
     header->addLayout(texts, 1);
-    PillButton *clear = AppManagerWidgets::pill(QStringLiteral("Clear selection"), QStringLiteral("xmark.circle"), 10,
+    PillButton *clear = AppManagerWidgets::pill(QStringLiteral("Clear selection"), QStringLiteral("xmark.circle"), 11,
                                                 Theme::textMuted(), Theme::hover(), this);
+    clear->setFont(Theme::font(11, QFont::Medium));
+    clear->setObjectName(QStringLiteral("clearSelection"));
     connect(clear, &QAbstractButton::clicked, &service, [&service] { service.toggleAllApps(true); });
     header->addWidget(clear, 0, Qt::AlignTop);
     layout->addLayout(header);

@@ -4,12 +4,14 @@
 #include "apps/GhostRules.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/ItemSizes.h"
+#include "foundation/AppLog.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/InstalledBundleIndex.h"
 #include "platform/JobPools.h"
+#include "platform/SystemError.h"
 
 #include <QHash>
 #include <QSet>
@@ -60,6 +62,8 @@ struct Knowledge {
     QSet<QString> vendorPrefixes;
     // Exact identifiers that count as installed besides the bundles: Flatpak apps and desktop entries.
     QSet<QString> installedIds;
+    // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
+    bool flatpakUnknown = false;
 };
 
 Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const AppLocations &locations)
@@ -88,8 +92,17 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     for (const QString &root : {locations.userFlatpak, locations.systemFlatpak}) {
         if (root.isEmpty())
             continue;
-        for (const FlatpakDeployment &app : FlatpakInstallation::apps(root))
+        const FlatpakListing listing = FlatpakInstallation::list(root);
+        if (!listing.isReadable()) {
+            known.flatpakUnknown = true;
+            AppLog::appManager().info(QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't be "
+                                                     "read (%3)")
+                                          .arg(locations.flatpakData(), root, SystemError::text(listing.error)));
+        }
+        for (const FlatpakDeployment &app : listing.apps)
             known.installedIds.insert(app.id);
+        for (const QString &id : listing.unreadableIds)
+            known.installedIds.insert(id);
     }
     for (const QString &folder : locations.applicationsFolders()) {
         for (const QString &id : DesktopEntry::idsIn(folder))
@@ -136,6 +149,8 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     };
     QList<Candidate> kept;
     for (const Folder &folder : folders) {
+        if (known.flatpakUnknown && folder.path == locations.flatpakData())
+            continue;
         const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder.path, false);
         if (!entries)
             continue;

@@ -20,7 +20,9 @@ class GhostScanner
 {
 public:
     // An identifier counts as installed when an app of the list, a Flatpak app of either installation,
-    // a desktop entry of any applications folder or a bundle under the bundle roots has it. Once stop
+    // a desktop entry of any applications folder or a bundle under the bundle roots has it. A Flatpak
+    // installation that exists but cannot be read leaves ~/.var/app out (which of its folders belong to
+    // installed apps is unknown) and the log says why. Once stop
     // is set the rest of the identifier folders is skipped; the config folder's files are still read and
     // the groups found so far come back, largest first, equal totals in the order first seen.
     static QList<GhostApp> findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,

@@ -5,6 +5,7 @@
 #include "apps/GhostRules.h"
 #include "apps/ItemSizes.h"
 #include "apps/SaturatingSum.h"
+#include "foundation/AppLog.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
 #include "platform/DesktopEntry.h"
@@ -12,6 +13,7 @@
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HicolorIcon.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QHash>
@@ -103,7 +105,12 @@ QList<Found> findFlatpaks(const AppLocations &locations)
     for (const auto &[root, system] : installations) {
         if (root.isEmpty())
             continue;
-        for (const FlatpakDeployment &deployment : FlatpakInstallation::apps(root)) {
+        const FlatpakListing listing = FlatpakInstallation::list(root);
+        if (!listing.isReadable())
+            AppLog::appManager().info(QStringLiteral("Can't read the Flatpak installation %1 (%2): its apps aren't "
+                                                     "listed")
+                                          .arg(root, SystemError::text(listing.error)));
+        for (const FlatpakDeployment &deployment : listing.apps) {
             Found app;
             app.kind = RealInstalledApp::Kind::Flatpak;
             app.path = deployment.path;
@@ -142,12 +149,44 @@ QString userIconFile(const AppLocations &locations, const QString &icon)
     return HicolorIcon::find(icons, icon, AppIconFile::Side);
 }
 
+// The icon file as one of the app's own files, to go to the Trash with it: only a regular file below the
+// user's icon folder, reached through real folders, named after the entry's icon with an image extension.
+// A launcher may name a theme folder or a link into files shared with other apps; those are never offered.
+bool isOwnIconFile(const AppLocations &locations, const QString &icon, const QString &path)
+{
+    static const QStringList ImageSuffixes{QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("svgz"),
+                                           QStringLiteral("xpm")};
+    const QString icons = locations.dataHome + QLatin1String("/icons/");
+    if (path.isEmpty() || !path.startsWith(icons))
+        return false;
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 1 || !ImageSuffixes.contains(fileName.mid(dot + 1).toLower()))
+        return false;
+    // By name the file is NAME.EXT; by absolute path it is the very file the entry names.
+    const QString iconName = icon.startsWith(u'/') ? QDir::cleanPath(icon) : icon;
+    if (iconName.startsWith(u'/') ? iconName != path : fileName.left(dot) != iconName)
+        return false;
+    const QStringList below = path.mid(icons.size()).split(u'/');
+    QString walked = icons;
+    for (qsizetype i = 0; i < below.size(); ++i) {
+        if (!GhostRules::isPathComponent(below.at(i)))
+            return false;
+        walked += below.at(i);
+        const FileStatus status = FileStatus::of(walked);
+        const bool last = i == below.size() - 1;
+        if (last ? status.kind != FileStatus::Kind::Regular || !status.exists : !status.isDirectory())
+            return false;
+        walked += u'/';
+    }
+    return true;
+}
+
 QList<Found> findAppImageApps(const AppLocations &locations)
 {
     QList<Found> found;
     QHash<QString, LauncherEntry> launchers;
     bool launchersRead = false;
-    const QString userIcons = locations.dataHome + QLatin1String("/icons/");
     for (const QString &folder : locations.appImageFolders) {
         for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
             if (!launchersRead) {
@@ -172,7 +211,7 @@ QList<Found> findAppImageApps(const AppLocations &locations)
                 addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
                 addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
                 // Only an icon the integration installed for the user; never one of the system's.
-                if (app.iconFile.startsWith(userIcons))
+                if (isOwnIconFile(locations, entry.icon(), app.iconFile))
                     addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
             }
             addRows(app.rows, InstalledAppScanner::nameRows(locations, app.name));

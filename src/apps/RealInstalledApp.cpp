@@ -10,6 +10,14 @@ qint64 RealInstalledApp::totalSize() const
     return total;
 }
 
+QString RealInstalledApp::installedIn() const
+{
+    if (kind == Kind::Flatpak && !installation.isEmpty())
+        return installation;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash > 0 ? path.left(slash) : QStringLiteral("/");
+}
+
 QString RealInstalledApp::folder() const
 {
     if (kind != Kind::AppImage)

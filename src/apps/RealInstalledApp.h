@@ -41,6 +41,9 @@ struct RealInstalledApp {
     bool isFlatpak() const { return kind == Kind::Flatpak; }
     // The folder "Open App" shows: the bundle or deployment itself, or the folder holding the AppImage.
     QString folder() const;
+    // The folder a person knows the app to be in: a Flatpak app's installation, else the folder holding
+    // the bundle or AppImage.
+    QString installedIn() const;
 
     // The bundle and the four Library sizes, saturating at the 64-bit maximum.
     qint64 totalSize() const;

@@ -53,7 +53,10 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
     note->setWordWrap(true);
     header->addWidget(note);
     layout->addLayout(header);
-    layout->addWidget(AppManagerWidgets::divider(this));
+    // Two dividers frame the files section; without files they stand one after the other.
+    QFrame *topDivider = AppManagerWidgets::divider(this);
+    topDivider->setObjectName(QStringLiteral("sheetDivider"));
+    layout->addWidget(topDivider);
 
     if (!controller.associatedFiles().isEmpty()) {
         m_filesSection = new QWidget(this);
@@ -93,8 +96,10 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
         scroll->setWidget(rows);
         section->addWidget(scroll);
         layout->addWidget(m_filesSection);
-        layout->addWidget(AppManagerWidgets::divider(this));
     }
+    QFrame *bottomDivider = AppManagerWidgets::divider(this);
+    bottomDivider->setObjectName(QStringLiteral("sheetDivider"));
+    layout->addWidget(bottomDivider);
 
     auto *footer = new QVBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);

@@ -7,8 +7,11 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 PillButton::PillButton(const QString &text, QWidget *parent)
     : QAbstractButton(parent)
@@ -94,6 +97,16 @@ void PillButton::setLetterSpacing(qreal spacing)
     update();
 }
 
+void PillButton::setWordWrap(bool wrap)
+{
+    m_wordWrap = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
 void PillButton::setDimsWhenDisabled(bool dims)
 {
     m_dimsWhenDisabled = dims;
@@ -133,6 +146,59 @@ QSize PillButton::sizeHint() const
     return sizeHintFor(m_parts);
 }
 
+QSize PillButton::minimumSizeHint() const
+{
+    const QSize oneLine = sizeHint();
+    if (!m_wordWrap)
+        return oneLine;
+    // A wrapping text may narrow to a few characters a line; heightForWidth gives the height then.
+    const QFontMetrics metrics(textFont());
+    const int textWidth = metrics.horizontalAdvance(text());
+    return QSize(oneLine.width() - textWidth + std::min(textWidth, metrics.averageCharWidth() * 8), oneLine.height());
+}
+
+int PillButton::heightForWidth(int width) const
+{
+    if (!m_wordWrap)
+        return sizeHint().height();
+    int height = qCeil(textSize(width - widthBesideText()).height());
+    for (const Part &part : m_parts)
+        height = qMax(height, part.symbolSize);
+    return height + m_padding.top() + m_padding.bottom();
+}
+
+int PillButton::widthBesideText() const
+{
+    int width = m_padding.left() + m_padding.right();
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        const Part &part = m_parts.at(i);
+        width += part.leadingPadding + (i > 0 ? m_spacing : 0) + (part.symbolSize > 0 ? part.symbolSize : 0);
+    }
+    return width;
+}
+
+QSizeF PillButton::textSize(qreal width) const
+{
+    const QFontMetrics metrics(textFont());
+    const int natural = metrics.horizontalAdvance(text());
+    if (!m_wordWrap || natural <= width)
+        return QSizeF(natural, metrics.height());
+    QTextLayout layout(text(), textFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(width, 1));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSizeF(std::min<qreal>(std::max<qreal>(width, 1), std::ceil(widest)), height);
+}
+
 QSize PillButton::sizeHintFor(const QList<Part> &parts) const
 {
     int width = 0;
@@ -148,16 +214,20 @@ QList<QRectF> PillButton::partRects() const
 {
     QList<QRectF> rects;
     rects.reserve(m_parts.size());
-    const QSize hint = sizeHint();
-    const int contentWidth = hint.width() - m_padding.left() - m_padding.right();
+    const int besideText = widthBesideText();
+    const QSizeF text = textSize(width() - besideText);
+    int contentWidth = besideText - m_padding.left() - m_padding.right();
+    for (const Part &part : m_parts) {
+        if (part.symbolSize <= 0)
+            contentWidth += qCeil(text.width());
+    }
     qreal x = (width() - contentWidth) / 2.0;
     const qreal midY = height() / 2.0;
-    const int textHeight = QFontMetrics(textFont()).height();
     for (qsizetype i = 0; i < m_parts.size(); ++i) {
         const Part &part = m_parts.at(i);
         x += part.leadingPadding + (i > 0 ? m_spacing : 0);
-        const int w = partWidth(part);
-        const int h = part.symbolSize > 0 ? part.symbolSize : textHeight;
+        const qreal w = part.symbolSize > 0 ? part.symbolSize : qCeil(text.width());
+        const qreal h = part.symbolSize > 0 ? part.symbolSize : text.height();
         rects.append(QRectF(x, midY - h / 2.0, w, h));
         x += w;
     }
@@ -195,6 +265,10 @@ void PillButton::paintEvent(QPaintEvent *)
         } else if (part.symbolSize > 0) {
             const QPixmap icon = SymbolIcon::pixmap(part.symbol, foreground, part.symbolSize, devicePixelRatioF());
             painter.drawPixmap(place.topLeft(), icon);
+        } else if (m_wordWrap) {
+            QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            painter.drawText(place.adjusted(0, 0, 1, 0), text(), option);
         } else {
             painter.drawText(place.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
         }

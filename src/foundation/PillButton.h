@@ -45,7 +45,11 @@ public:
     void setLetterSpacing(qreal spacing);
     // False for buttons whose colours already say they are disabled (grey links).
     void setDimsWhenDisabled(bool dims);
+    // The text breaks into lines (at word boundaries, or anywhere in a word too long for a line) when the
+    // button is narrower than its one-line width, and the button grows in height instead of eliding.
+    void setWordWrap(bool wrap);
 
+    const QList<Part> &parts() const { return m_parts; }
     QColor foreground() const { return m_foreground; }
     QColor background() const { return m_background; }
     bool isHovered() const { return m_hovered; }
@@ -56,7 +60,9 @@ public:
     QSize sizeHint() const override;
     // The size the button would want with other parts.
     QSize sizeHintFor(const QList<Part> &parts) const;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_wordWrap; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -69,6 +75,10 @@ protected:
 private:
     QFont textFont() const;
     int partWidth(const Part &part) const;
+    // The width the parts other than the text take, with their spacing and the padding.
+    int widthBesideText() const;
+    // The text's width and height when it may take at most width (wrapping only when set).
+    QSizeF textSize(qreal width) const;
     // Where each part is drawn, centred in the button whatever size the layout gave it.
     QList<QRectF> partRects() const;
     void syncSpinnerTimer();
@@ -87,6 +97,7 @@ private:
     bool m_underlineOnHover = false;
     bool m_hovered = false;
     bool m_dimsWhenDisabled = true;
+    bool m_wordWrap = false;
     QTimer m_spinnerTimer;
     int m_spinnerAngle = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 
+#include <cerrno>
 #include <limits.h>
 #include <unistd.h>
 
@@ -19,14 +20,52 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// The text of a symbolic link; nothing when the path is not one.
-std::optional<QString> linkText(const QString &path)
+// The text of a symbolic link; nothing when the path is not one. A look that failed for another reason than
+// the link being absent or no link sets error.
+std::optional<QString> linkText(const QString &path, int *error = nullptr)
 {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(FileName::encode(path).constData(), buffer, sizeof buffer);
+    if (length < 0 && error && errno != ENOENT && errno != EINVAL)
+        *error = errno;
     if (length <= 0 || length == ssize_t(sizeof buffer))
         return std::nullopt;
     return FileName::decode(buffer, length);
+}
+
+bool isFolder(const QString &path, int *error)
+{
+    const FileStatus status = FileStatus::of(path);
+    if (!status.exists && status.error != ENOENT && error)
+        *error = status.error;
+    return status.isDirectory();
+}
+
+// The deployment of one listed app; error is set when some step could not be looked at, so the app may
+// well be deployed.
+std::optional<FlatpakDeployment> readDeployment(const QString &root, const QString &id, int *error)
+{
+    if (!FlatpakInstallation::isValidId(id))
+        return std::nullopt;
+    const QString folder = root + QLatin1String("/app/") + id;
+    // current → ARCH/BRANCH, a relative link of exactly two parts.
+    const std::optional<QString> current = linkText(folder + QLatin1String("/current"), error);
+    if (!current)
+        return std::nullopt;
+    const QStringList parts = current->split(u'/');
+    if (parts.size() != 2 || !FlatpakInstallation::isValidRefPart(parts.at(0))
+        || !FlatpakInstallation::isValidRefPart(parts.at(1)))
+        return std::nullopt;
+    const QString branchFolder = folder + u'/' + *current;
+    const std::optional<QString> active = linkText(branchFolder + QLatin1String("/active"), error);
+    if (!active || !FlatpakInstallation::isValidRefPart(*active))
+        return std::nullopt;
+    FlatpakDeployment deployment{id, parts.at(0), parts.at(1), branchFolder + u'/' + *active};
+    // Each step checked without following links: the commit folder must be a real folder there.
+    if (!isFolder(folder + u'/' + parts.at(0), error) || !isFolder(branchFolder, error)
+        || !isFolder(deployment.path, error))
+        return std::nullopt;
+    return deployment;
 }
 
 } // namespace
@@ -71,41 +110,37 @@ QString FlatpakInstallation::ref(const FlatpakDeployment &app)
 
 std::optional<FlatpakDeployment> FlatpakInstallation::app(const QString &root, const QString &id)
 {
-    if (!isValidId(id))
-        return std::nullopt;
-    const QString folder = root + QLatin1String("/app/") + id;
-    // current → ARCH/BRANCH, a relative link of exactly two parts.
-    const std::optional<QString> current = linkText(folder + QLatin1String("/current"));
-    if (!current)
-        return std::nullopt;
-    const QStringList parts = current->split(u'/');
-    if (parts.size() != 2 || !isValidRefPart(parts.at(0)) || !isValidRefPart(parts.at(1)))
-        return std::nullopt;
-    const QString branchFolder = folder + u'/' + *current;
-    const std::optional<QString> active = linkText(branchFolder + QLatin1String("/active"));
-    if (!active || !isValidRefPart(*active))
-        return std::nullopt;
-    FlatpakDeployment deployment{id, parts.at(0), parts.at(1), branchFolder + u'/' + *active};
-    // Each step checked without following links: the commit folder must be a real folder there.
-    if (!FileStatus::of(folder + u'/' + parts.at(0)).isDirectory() || !FileStatus::of(branchFolder).isDirectory()
-        || !FileStatus::of(deployment.path).isDirectory())
-        return std::nullopt;
-    return deployment;
+    return readDeployment(root, id, nullptr);
 }
 
 QList<FlatpakDeployment> FlatpakInstallation::apps(const QString &root)
 {
-    QList<FlatpakDeployment> found;
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(root + QLatin1String("/app"), false);
-    if (!entries)
-        return found;
+    return list(root).apps;
+}
+
+FlatpakListing FlatpakInstallation::list(const QString &root)
+{
+    FlatpakListing listing;
+    const QString folder = root + QLatin1String("/app");
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
+    if (!entries) {
+        // Only a folder that is not there means nothing is installed; any other failure leaves it open.
+        const FileStatus status = FileStatus::ofTarget(folder);
+        if (!status.exists && status.error == ENOENT)
+            return listing;
+        listing.error = status.exists ? (status.isDirectory() ? EACCES : ENOTDIR) : status.error;
+        return listing;
+    }
     for (const DirectoryEntry &entry : *entries) {
         if (!entry.status.isDirectory())
             continue;
-        if (std::optional<FlatpakDeployment> deployment = app(root, entry.name))
-            found.append(std::move(*deployment));
+        int error = 0;
+        if (std::optional<FlatpakDeployment> deployment = readDeployment(root, entry.name, &error))
+            listing.apps.append(std::move(*deployment));
+        else if (error != 0 && isValidId(entry.name))
+            listing.unreadableIds.append(entry.name);
     }
-    return found;
+    return listing;
 }
 
 QString FlatpakInstallation::desktopFile(const FlatpakDeployment &app)

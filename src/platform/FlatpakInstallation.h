@@ -18,6 +18,19 @@ struct FlatpakDeployment {
     QString path; // ROOT/app/ID/ARCH/BRANCH/COMMIT, a folder
 };
 
+// What listing one installation found. An installation that exists but cannot be read leaves open which
+// apps it holds: error says so, and its apps are not "none".
+struct FlatpakListing {
+    QList<FlatpakDeployment> apps;
+    // Valid ids in the listing whose deployment could not be read (not merely absent): installed, for all
+    // anyone can tell.
+    QStringList unreadableIds;
+    // errno of the failed listing of ROOT/app; 0 when it was read or does not exist (nothing installed).
+    int error = 0;
+
+    bool isReadable() const { return error == 0; }
+};
+
 class FlatpakInstallation
 {
 public:
@@ -33,6 +46,8 @@ public:
     // The deployed apps, in listing order; entries that are not valid ids or have no active deployment
     // are left out. Nothing for a missing root.
     static QList<FlatpakDeployment> apps(const QString &root);
+    // The same, telling a missing or empty installation apart from one that cannot be read.
+    static FlatpakListing list(const QString &root);
     static std::optional<FlatpakDeployment> app(const QString &root, const QString &id);
 
     // Inside a deployment.

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -268,6 +269,19 @@ private:
         }
     };
 
+    // The sheet's column from the top: "layout" for a nested layout, "divider" for a one-point line, else
+    // the widget's object name.
+    static QStringList sheetSections(UninstallSheet *sheet)
+    {
+        QStringList sections;
+        for (int i = 0; i < sheet->layout()->count(); ++i) {
+            const QWidget *widget = sheet->layout()->itemAt(i)->widget();
+            sections.append(!widget ? QStringLiteral("layout")
+                                    : widget->maximumHeight() == 1 ? QStringLiteral("divider") : widget->objectName());
+        }
+        return sections;
+    }
+
     // The controls Tab visits from start until it comes back, by accessible name.
     static QMap<QString, QWidget *> tabStops(QWidget *start)
     {
@@ -378,6 +392,63 @@ private Q_SLOTS:
         QCOMPARE(uninstall->text(), QStringLiteral("Uninstall 2"));
     }
 
+    // Symbol and text sizes of the small buttons of the header and the bars, in points (pixels).
+    void barButtonsAtTheirPointSizes()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
+        page.fixture.addApp(QStringLiteral("Beta"), 2000);
+        page.fixture.homeFolder(QStringLiteral(".cache/com.vendor.gone"), 8192);
+        QVERIFY(page.open());
+        const auto sizes = [](const PillButton *button) {
+            QList<int> found;
+            for (const PillButton::Part &part : button->parts())
+                found.append(part.symbolSize > 0 ? part.symbolSize : -button->font().pixelSize());
+            return found;
+        };
+        const auto selectAllButtons = [&page] {
+            QList<PillButton *> found;
+            for (PillButton *button : page.view->findChildren<PillButton *>()) {
+                if (button->text() == QLatin1String("Select All") || button->text() == QLatin1String("Select None"))
+                    found.append(button);
+            }
+            return found;
+        };
+        // Negative: a text part at that pixel size.
+        QCOMPARE(sizes(page.view->refreshButton()), (QList<int>{11, -11}));
+        QCOMPARE(sizes(page.find<PillButton>(QStringLiteral("sort"))), (QList<int>{11, -11}));
+        QVERIFY(!selectAllButtons().isEmpty());
+        for (const PillButton *button : selectAllButtons())
+            QCOMPARE(sizes(button), (QList<int>{12, -11}));
+        page.fixture.service.toggleAllApps(false);
+        for (const PillButton *button : selectAllButtons())
+            QCOMPARE(sizes(button), (QList<int>{12, -11}));
+        QCOMPARE(page.view->detail(), AppManagerView::Detail::BulkPanel);
+        QCOMPARE(sizes(page.view->detailWidget()->findChild<PillButton *>(QStringLiteral("clearSelection"))),
+                 (QList<int>{11, -11}));
+    }
+
+    void uninstallButtonShowsTheWholeName()
+    {
+        Page page;
+        const QString name = QStringLiteral("Kestrel Paint Professional Studio Edition for Illustrators, Designers "
+                                            "and Everybody Else Who Draws");
+        page.fixture.addApp(name, 3000);
+        QVERIFY(page.open());
+        page.controller().selectApp(page.fixture.appNamed(name)->id);
+        auto *uninstall = page.view->detailWidget()->findChild<PillButton *>(QStringLiteral("uninstallApp"));
+        QVERIFY(uninstall);
+        QCOMPARE(uninstall->text(), QStringLiteral("Uninstall ") + name);
+        QCOMPARE(uninstall->accessibleName(), uninstall->text());
+        // Wider than the pane on one line, it takes more lines and stays inside the pane.
+        QTRY_VERIFY(uninstall->isVisible());
+        const QWidget *pane = page.view->detailWidget();
+        QVERIFY(uninstall->sizeHint().width() > pane->width());
+        QVERIFY(uninstall->mapTo(pane, QPoint(uninstall->width(), 0)).x() <= pane->width());
+        QVERIFY(uninstall->heightForWidth(uninstall->width()) > uninstall->sizeHint().height());
+        QCOMPARE(uninstall->height(), uninstall->heightForWidth(uninstall->width()));
+    }
+
     void listKeysTickAndShow()
     {
         Page page;
@@ -446,6 +517,8 @@ private Q_SLOTS:
         page.controller().openUninstallSheet();
         QVERIFY(page.view->sheet());
         QVERIFY(!page.view->sheet()->findChild<QWidget *>(QStringLiteral("associatedFilesSection")));
+        // Without files the two dividers stand one after the other.
+        QCOMPARE(sheetSections(page.view->sheet()), (QStringList{"layout", "divider", "divider", "layout"}));
         QCOMPARE(page.view->sheet()->totalToRemove(), 5000);
         page.controller().closeUninstallSheet();
         QVERIFY(QTest::qWaitFor([&] { return !page.view->sheet(); }, 2000));
@@ -456,6 +529,8 @@ private Q_SLOTS:
         page.controller().openUninstallSheet();
         UninstallSheet *sheet = page.view->sheet();
         QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("associatedFilesSection")));
+        QCOMPARE(sheetSections(sheet),
+                 (QStringList{"layout", "divider", "associatedFilesSection", "divider", "layout"}));
         QCOMPARE(sheet->totalToRemove(), 1300);
         page.controller().toggleSheetFile(kept.associatedFiles.first().id);
         QCOMPARE(sheet->totalToRemove(), 1000);

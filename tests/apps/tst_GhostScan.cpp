@@ -1,9 +1,16 @@
 #include "AppsFixture.h"
 #include "FakeSizeProbe.h"
 #include "FlatpakFixture.h"
+#include "MemoryLogSink.h"
 #include "TestRegistry.h"
 
+#include "platform/FileName.h"
 #include "platform/ProcessRunner.h"
+
+#include <QScopeGuard>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class GhostScanTest : public QObject
 {
@@ -98,6 +105,68 @@ private Q_SLOTS:
 
         QVERIFY(fixture.scanGhosts());
         QCOMPARE(isGhostFile(fixture, path), ghost);
+    }
+
+    // The system installation holds org.system.Viewer, whose data lives in ~/.var/app; each case leaves the
+    // installation readable or not. Unreadable, nobody can tell which data there is an installed app's.
+    void unreadableFlatpakInstallationLeavesAppDataAlone_data()
+    {
+        QTest::addColumn<QString>("installation");
+        QTest::addColumn<bool>("leftoverOffered"); // the data of an app that is in no installation
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("readable") << "readable" << true << false;
+        QTest::newRow("app folder no folder") << "file" << false << true;
+        QTest::newRow("app folder a link loop") << "loop" << false << true;
+        QTest::newRow("app folder without permission") << "mode 000" << false << true;
+        // The listing names the app; only its deployment is closed.
+        QTest::newRow("one app's folder without permission") << "app mode 000" << true << false;
+    }
+    void unreadableFlatpakInstallationLeavesAppDataAlone()
+    {
+        QFETCH(QString, installation);
+        QFETCH(bool, leftoverOffered);
+        QFETCH(bool, logged);
+        FakeSizeProbe probe;
+        MemoryLogSink log;
+        AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.systemFlatpak = fixture.tree.folder(QStringLiteral("system-flatpak"));
+        fixture.service.setLocations(locations);
+        const QString installed = fixture.measuredFolder(probe, QStringLiteral(".var/app/org.system.Viewer"), 8192);
+        const QString gone = fixture.measuredFolder(probe, QStringLiteral(".var/app/org.example.Gone"), 8192);
+        const QString cache = fixture.measuredFolder(probe, QStringLiteral(".cache/com.vendor.gone"), 8192);
+        const QString apps = fixture.tree.path(QStringLiteral("system-flatpak/app"));
+        QString locked;
+        if (installation == QLatin1String("file")) {
+            fixture.tree.file(QStringLiteral("system-flatpak/app"), 10);
+        } else if (installation == QLatin1String("loop")) {
+            fixture.tree.link(QStringLiteral("system-flatpak/app"), apps);
+        } else {
+            FlatpakFixture::deploy(
+                fixture.tree, QStringLiteral("system-flatpak"),
+                {QStringLiteral("org.system.Viewer"), QStringLiteral("Viewer"), QStringLiteral("1")});
+            if (installation == QLatin1String("mode 000"))
+                locked = apps;
+            else if (installation == QLatin1String("app mode 000"))
+                locked = apps + QStringLiteral("/org.system.Viewer");
+        }
+        if (!locked.isEmpty()) {
+            QVERIFY(::chmod(FileName::encode(locked).constData(), 0) == 0);
+            const auto restore = qScopeGuard([&locked] { ::chmod(FileName::encode(locked).constData(), 0755); });
+            if (::access(FileName::encode(locked).constData(), R_OK | X_OK) == 0)
+                QSKIP("this user reads folders whatever their mode (root): the seam cases cover the rule");
+            QVERIFY(fixture.scanGhosts());
+        } else {
+            QVERIFY(fixture.scanGhosts());
+        }
+
+        QVERIFY(!isGhostFile(fixture, installed));
+        QCOMPARE(isGhostFile(fixture, gone), leftoverOffered);
+        QVERIFY(isGhostFile(fixture, cache));
+        QCOMPARE(log.contains(QStringLiteral("Ghost scan leaves out ") + fixture.home
+                              + QStringLiteral("/.var/app: the Flatpak installation ") + locations.systemFlatpak
+                              + QStringLiteral(" can't be read")),
+                 logged);
     }
 
     void bundlesAnywhereUnderTheRootsAreInstalled()

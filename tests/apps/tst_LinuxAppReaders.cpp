@@ -10,8 +10,11 @@
 #include "platform/HicolorIcon.h"
 #include "platform/RunningApplications.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The readers of Linux application metadata, over bad input as much as good.
@@ -251,6 +254,56 @@ private Q_SLOTS:
         QCOMPARE(apps.first().branch, QStringLiteral("stable"));
         QCOMPARE(apps.first().path, deployed);
         QVERIFY(FlatpakInstallation::apps(tree.path(QStringLiteral("absent"))).isEmpty());
+    }
+
+    // Nothing installed and "can't tell what is installed" are different answers.
+    void flatpakListingTellsUnreadableFromEmpty_data()
+    {
+        QTest::addColumn<QString>("installation");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("unreadableIds");
+        QTest::newRow("no installation") << "absent" << 0 << QStringList{};
+        QTest::newRow("installation without apps") << "empty" << 0 << QStringList{};
+        QTest::newRow("app folder is a file") << "file" << ENOTDIR << QStringList{};
+        QTest::newRow("app folder is a link loop") << "loop" << ELOOP << QStringList{};
+        QTest::newRow("app folder without permission") << "mode 000" << EACCES << QStringList{};
+        QTest::newRow("one app's folder without permission") << "app mode 000" << 0 << QStringList{"io.closed.App"};
+    }
+    void flatpakListingTellsUnreadableFromEmpty()
+    {
+        QFETCH(QString, installation);
+        QFETCH(int, error);
+        QFETCH(QStringList, unreadableIds);
+        FixtureTree tree;
+        const QString root = tree.path(QStringLiteral("flatpak"));
+        QString locked;
+        if (installation == QLatin1String("empty")) {
+            tree.folder(QStringLiteral("flatpak/repo"));
+        } else if (installation == QLatin1String("file")) {
+            tree.file(QStringLiteral("flatpak/app"), 10);
+        } else if (installation == QLatin1String("loop")) {
+            tree.link(QStringLiteral("flatpak/app"), root + QStringLiteral("/app"));
+        } else if (installation != QLatin1String("absent")) {
+            FlatpakFixture::deploy(tree, QStringLiteral("flatpak"),
+                                   {QStringLiteral("io.closed.App"), QStringLiteral("Closed"), QStringLiteral("1")});
+            locked = root + (installation == QLatin1String("mode 000") ? QStringLiteral("/app")
+                                                                       : QStringLiteral("/app/io.closed.App"));
+        }
+        const auto restore = qScopeGuard([&locked] {
+            if (!locked.isEmpty())
+                ::chmod(FileName::encode(locked).constData(), 0755);
+        });
+        if (!locked.isEmpty()) {
+            QVERIFY(::chmod(FileName::encode(locked).constData(), 0) == 0);
+            if (::access(FileName::encode(locked).constData(), R_OK | X_OK) == 0)
+                QSKIP("this user reads folders whatever their mode (root): the other rows cover the rule");
+        }
+
+        const FlatpakListing listing = FlatpakInstallation::list(root);
+        QCOMPARE(listing.error, error);
+        QCOMPARE(listing.isReadable(), error == 0);
+        QVERIFY(listing.apps.isEmpty());
+        QCOMPARE(listing.unreadableIds, unreadableIds);
     }
 
     void iconsPreferAFittingSize()

@@ -151,6 +151,55 @@ private Q_SLOTS:
         QCOMPARE(app.preferencesSize, 0);
     }
 
+    // The launcher's Icon= names a path or an icon name; only a regular image file of the user's own icon
+    // folder, named after the icon, is the app's to offer. ICONS stands for ~/.local/share/icons.
+    void appImageIconRowIsOnlyItsOwnImageFile_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("absolute path to a folder") << "ICONS/hicolor" << "";
+        QTest::newRow("absolute path to a link to an image") << "ICONS/foobar-link.png" << "";
+        QTest::newRow("absolute path to a regular image") << "ICONS/hicolor/128x128/apps/foobar.png"
+                                                          << "ICONS/hicolor/128x128/apps/foobar.png";
+        QTest::newRow("absolute path to a file that is no image") << "ICONS/notes.txt" << "";
+        QTest::newRow("absolute path through a linked folder") << "ICONS/linked-theme/128x128/apps/foobar.png" << "";
+        QTest::newRow("absolute path outside the icon folder") << "HOME/Pictures/foobar.png" << "";
+        QTest::newRow("name in the user's icon theme") << "foobar" << "ICONS/hicolor/128x128/apps/foobar.png";
+        QTest::newRow("name found only as a link") << "linked" << "";
+    }
+    void appImageIconRowIsOnlyItsOwnImageFile()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QString, row);
+        FakeSizeProbe probe;
+        probe.setHandler([](const QString &) { return qint64(4096); });
+        AppsFixture fixture;
+        const QString icons = fixture.home + QStringLiteral("/.local/share/icons");
+        const auto expand = [&](QString text) {
+            return text.replace(QLatin1String("ICONS"), icons).replace(QLatin1String("HOME"), fixture.home);
+        };
+        const QString apps = QStringLiteral("home/.local/share/icons/hicolor/128x128/apps/");
+        const QString other = fixture.tree.file(apps + QStringLiteral("other.png"), FlatpakFixture::png(128, Qt::red));
+        fixture.tree.file(apps + QStringLiteral("foobar.png"), FlatpakFixture::png(128));
+        fixture.tree.link(QStringLiteral("home/.local/share/icons/foobar-link.png"), other);
+        fixture.tree.link(QStringLiteral("home/.local/share/icons/hicolor/64x64/apps/linked.png"), other);
+        fixture.tree.link(QStringLiteral("home/.local/share/icons/linked-theme"), icons + QStringLiteral("/hicolor"));
+        fixture.tree.file(QStringLiteral("home/.local/share/icons/notes.txt"), 100);
+        fixture.tree.file(QStringLiteral("home/Pictures/foobar.png"), FlatpakFixture::png(128));
+        const QString file = fixture.homeFile(QStringLiteral("Applications/FooBar-1.0-x86_64.AppImage"), 5000);
+        const QString entry = fixture.tree.file(
+            QStringLiteral("home/.local/share/applications/appimagekit_ab12-FooBar.desktop"),
+            QStringLiteral("[Desktop Entry]\nName=Foo Bar\nExec=%1\nIcon=%2\n").arg(file, expand(icon)).toUtf8());
+
+        QVERIFY(fixture.load());
+        QCOMPARE(fixture.service.apps().size(), 1);
+        const RealInstalledApp app = fixture.service.apps().first();
+        QStringList expected{"Other:" + entry + ":ticked"};
+        if (!row.isEmpty())
+            expected.append("Other:" + expand(row) + ":ticked");
+        QCOMPARE(rows(app), expected);
+    }
+
     void appImageByItsFileName()
     {
         FakeSizeProbe probe;

@@ -192,6 +192,39 @@ private Q_SLOTS:
         QCOMPARE(HistoryService::shared().entries().first().title, QStringLiteral("Uninstalled Kestrel Paint"));
     }
 
+    // A cancelled password prompt after leftovers went says where the app still is, as the user knows it.
+    void cancelledPromptNamesWhereTheAppStays_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("system Flatpak app") << "system";
+        QTest::newRow("AppImage") << "appimage";
+    }
+    void cancelledPromptNamesWhereTheAppStays()
+    {
+        QFETCH(QString, kind);
+        Fixture fixture;
+        RealInstalledApp app;
+        QString folder;
+        if (kind == QLatin1String("appimage")) {
+            fixture.homeFile(QStringLiteral("Applications/Tool-1.0.AppImage"));
+            QVERIFY(fixture.load());
+            app = *fixture.appNamed(QStringLiteral("Tool"));
+            folder = fixture.home + QStringLiteral("/Applications");
+        } else {
+            // Only the system installation asks for a password.
+            app = fixture.flatpak(true);
+            folder = fixture.tree.path(QStringLiteral("system"));
+        }
+        fixture.admin.setExitCode(126);
+        AppManagerController controller(fixture.service);
+        controller.retryWithAdminPrivileges(app, 2, 3000);
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy() && controller.uninstallResult(); }, 5000));
+        QCOMPARE(*controller.uninstallResult()->error,
+                 QStringLiteral("Admin auth cancelled. Removed 2 leftover files (2.9 KB); the app itself is still "
+                                "in %1.")
+                     .arg(folder));
+    }
+
     void flatpakCommandRefusesWhatItCannotRun()
     {
         FakeProcessRunner runner;
