@@ -85,7 +85,8 @@ FileBrowserToolbar::FileBrowserToolbar(FileBrowserModel *browser, QWidget *paren
     editLook.highlightedBackground = editFill;
     m_editPath = new SymbolButton(QStringLiteral("pencil"), {}, editLook, this);
     row->addWidget(m_editPath);
-    row->addSpacing(8);
+    m_gap = new QSpacerItem(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addSpacerItem(m_gap);
     row->addWidget(BrowserWidgets::verticalLine(Theme::border(), this, 16));
 
     m_newFolder = iconButton(QStringLiteral("folder.badge.plus"), QStringLiteral("New Folder"),
@@ -180,6 +181,7 @@ void FileBrowserToolbar::setCompact(bool compact)
     m_compact = compact;
     m_row->setSpacing(compact ? 2 : 8);
     m_row->setContentsMargins(compact ? 6 : 12, 8, compact ? 6 : 12, 8);
+    m_gap->changeSize(compact ? 0 : 8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_hidden->setLabel(compact ? QString() : QStringLiteral("Hidden"));
 }
 

@@ -7,8 +7,9 @@
 #include <QWidget>
 
 class BreadcrumbBar;
-class QHBoxLayout;
 class FileBrowserModel;
+class QHBoxLayout;
+class QSpacerItem;
 class PathEditorBox;
 class QStackedWidget;
 class SymbolButton;
@@ -37,7 +38,8 @@ public:
     // The breadcrumb or the path editor, whichever is shown.
     QWidget *locationArea() const;
 
-    // Tighter spacing and an icon-only Hidden switch, used whenever the full row does not fit.
+    // Tighter spacing and an icon-only Hidden switch, used whenever the full row does not fit the width the
+    // toolbar gets; both rows are measured with the fonts in use.
     bool isCompact() const { return m_compact; }
     QSize minimumSizeHint() const override;
 
@@ -71,6 +73,7 @@ private:
     bool m_wasEditing = false;
     bool m_compact = false;
     QHBoxLayout *m_row = nullptr;
+    QSpacerItem *m_gap = nullptr;
     int m_fullWidth = 0;
     int m_compactWidth = 0;
 };

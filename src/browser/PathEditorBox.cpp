@@ -26,6 +26,9 @@ PathEditorBox::PathEditorBox(FileBrowserModel *browser, QWidget *parent)
     m_field->setObjectName(QStringLiteral("pathField"));
     m_field->setFrame(false);
     m_field->setFont(Theme::monoFont11());
+    // Room for a few characters, whatever the monospaced font: Qt's own minimum is its widest glyph, which
+    // some monospaced fonts make far wider than a character.
+    m_field->setMinimumWidth(QFontMetrics(m_field->font()).horizontalAdvance(QStringLiteral("00")) + 4);
     m_field->setPlaceholderText(QStringLiteral("Paste or type a path and press Enter..."));
     m_field->setAccessibleName(QStringLiteral("Path"));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; padding: 0; }")

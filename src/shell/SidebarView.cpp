@@ -86,7 +86,6 @@ SidebarView::SidebarView(const DiskUsage &initialUsage, QWidget *parent)
         column->addWidget(header);
         for (SidebarItem item : items) {
             auto *button = new SidebarButton(item, this);
-            button->setSelected(item == m_selectedItem);
             // A click selects the page even when it is already selected.
             connect(button, &SidebarButton::clicked, this, [this, item] {
                 setSelectedItem(item);
@@ -105,6 +104,8 @@ SidebarView::SidebarView(const DiskUsage &initialUsage, QWidget *parent)
         if (section != SidebarSection::Apps)
             column->addWidget(divider(this));
     }
+
+    setSelectedItem(m_selectedItem);
 
     column->addStretch(1);
     column->addWidget(buildDiskCard());
@@ -230,8 +231,19 @@ QWidget *SidebarView::buildFooter()
 void SidebarView::setSelectedItem(SidebarItem item)
 {
     m_selectedItem = item;
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-        it.value()->setSelected(it.key() == item);
+    // The page rows are one Tab stop, the current page's, however the page changed: Qt moves that stop only
+    // when the arrow keys move focus along the rows, not on a click, a shortcut or a link on a page.
+    bool rowHadFocus = false;
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        SidebarButton *row = it.value();
+        const bool current = it.key() == item;
+        row->setSelected(current);
+        row->setFocusPolicy(current ? Qt::TabFocus : Qt::NoFocus);
+        rowHadFocus = rowHadFocus || row->hasFocus();
+    }
+    // A row that keeps the keys stays the current page's, so Space there never leaves it.
+    if (rowHadFocus)
+        m_buttons.value(item)->setFocus(Qt::OtherFocusReason);
 }
 
 void SidebarView::setDuplicateCopyCount(qint64 count)

@@ -1,3 +1,4 @@
+#include "DesktopFonts.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
 #include "FakeTerminalLauncher.h"
@@ -35,6 +36,7 @@
 #include "shell/AppCommands.h"
 #include "shell/ContentView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -195,8 +197,59 @@ private Q_SLOTS:
         QVERIFY(toolbar->isCompact());
         QVERIFY(toolbar->hiddenButton()->label().isEmpty());
         QCOMPARE(toolbar->hiddenButton()->accessibleName(), QStringLiteral("Show Hidden Files"));
-        // The smallest main window leaves the page 880 points beside the sidebar.
-        QVERIFY(fixture.page->minimumSizeHint().width() <= 880);
+    }
+
+    // With each desktop's interface font: the default window shows the whole row, "Hidden" beside the eye; the
+    // smallest one still holds every control, the switch perhaps without its label; the switch is the same
+    // control for screen readers either way.
+    void toolbarShowsHiddenWhereTheFullRowFits_data()
+    {
+        QTest::addColumn<QString>("family");
+        for (const QString &family : DesktopFonts::families())
+            QTest::newRow(qPrintable(family)) << family;
+    }
+    void toolbarShowsHiddenWhereTheFullRowFits()
+    {
+        QFETCH(QString, family);
+        if (!DesktopFonts::isInstalled(family))
+            QSKIP("this font is not installed here (scripts/setup installs it)");
+        ScopedApplicationFont font(family);
+        Fixture fixture;
+        fixture.settings.store().setBool("onboarding.completed", true);
+        MainWindow window;
+        window.selectPage(SidebarItem::FileBrowser);
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *page = qobject_cast<FileBrowserView *>(window.contentView()->mainContent()->pageView());
+        QVERIFY(page);
+        FileBrowserToolbar *toolbar = page->toolbar();
+        SymbolButton *hidden = toolbar->hiddenButton();
+        hidden->click();
+        QVERIFY(page->model()->showHidden());
+
+        const auto rowFits = [toolbar] {
+            return toolbar->width() >= toolbar->minimumSizeHint().width()
+                && toolbar->previewButton()->geometry().right() < toolbar->width();
+        };
+        QTRY_COMPARE(window.size(), QSize(1280, 800));
+        QVERIFY(rowFits());
+        QVERIFY(!toolbar->isCompact());
+        QCOMPARE(hidden->label(), QStringLiteral("Hidden"));
+        QVERIFY(hidden->isChecked());
+        QCOMPARE(hidden->accessibleName(), QStringLiteral("Show Hidden Files"));
+
+        window.resize(1100, 700);
+        QTRY_COMPARE(window.size(), QSize(1100, 700));
+        QCoreApplication::processEvents();
+        QVERIFY(page->minimumSizeHint().width() <= page->width());
+        QVERIFY(rowFits());
+        QCOMPARE(hidden->label().isEmpty(), toolbar->isCompact());
+        QVERIFY(hidden->isChecked());
+        QVERIFY(QAccessible::queryAccessibleInterface(hidden)->state().checked);
+        QCOMPARE(hidden->accessibleName(), QStringLiteral("Show Hidden Files"));
+        window.close();
+        JobPools::blocking().waitForDone(5000);
     }
 
     void listsTheHomeFolderAndSwitchesBetweenListAndGrid()

@@ -25,6 +25,13 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
 
+#ifdef QUILLMERE_TEST_FONTCONFIG_FILE
+    // Text measures the same on every machine: the tests draw with their own font set, not with whatever fonts
+    // this one has installed. A FONTCONFIG_FILE given from outside wins (to compare with the system's fonts).
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
+        qputenv("FONTCONFIG_FILE", QUILLMERE_TEST_FONTCONFIG_FILE);
+#endif
+
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
 

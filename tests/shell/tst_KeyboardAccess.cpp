@@ -10,6 +10,7 @@
 #include "browser/FileBrowserView.h"
 #include "browser/FileListView.h"
 #include "browser/PreviewPanel.h"
+#include "dashboard/SummaryCard.h"
 #include "foundation/DecorativeImage.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PillButton.h"
@@ -24,6 +25,7 @@
 #include "shell/SearchPill.h"
 #include "shell/SidebarButton.h"
 #include "shell/SidebarView.h"
+#include "shell/TitleBar.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -330,6 +332,50 @@ private Q_SLOTS:
         }
         QCOMPARE(window.currentPage(), SidebarItem::Duplicates);
         QCOMPARE(checkedRows(), QStringList{"Duplicates"});
+    }
+
+    void sidebarTabStopFollowsThePage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<SidebarItem>("page");
+        QTest::newRow("click on its row") << "click" << SidebarItem::Organizer;
+        QTest::newRow("its shortcut") << "shortcut" << SidebarItem::FileBrowser;
+        QTest::newRow("a Dashboard card") << "card" << SidebarItem::Duplicates;
+    }
+    void sidebarTabStopFollowsThePage()
+    {
+        QFETCH(QString, how);
+        QFETCH(SidebarItem, page);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        SidebarView *sidebar = window.contentView()->sidebar();
+        if (how == u"click") {
+            QTest::mouseClick(sidebar->button(page), Qt::LeftButton);
+        } else if (how == u"shortcut") {
+            QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+        } else {
+            SummaryCard *card = nullptr;
+            for (SummaryCard *each : window.contentView()->mainContent()->pageView()->findChildren<SummaryCard *>()) {
+                if (each->title() == u"Duplicates Found")
+                    card = each;
+            }
+            QVERIFY(card);
+            QTest::mouseClick(card, Qt::LeftButton);
+        }
+        QCOMPARE(window.currentPage(), page);
+
+        // Tab from the title bar, through the page and round into the sidebar.
+        window.contentView()->mainContent()->titleBar()->searchPill()->setFocus(Qt::TabFocusReason);
+        for (int stops = 0; stops < 400 && !sidebar->isAncestorOf(QApplication::focusWidget()); ++stops)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *row = qobject_cast<SidebarButton *>(QApplication::focusWidget());
+        QVERIFY(row);
+        QCOMPARE(row->item(), page);
+        QVERIFY(QAccessible::queryAccessibleInterface(row)->state().checked);
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(window.currentPage(), page);
+        QVERIFY(row->hasFocus());
     }
 
     void historyChipsAreOneChoice()

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "DesktopFonts.h"
+
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "shell/AppCommands.h"
@@ -46,8 +48,18 @@ private Q_SLOTS:
         QCOMPARE(window.currentPage(), SidebarItem::Dashboard);
     }
 
+    void everyPageFitsTheSmallestWindow_data()
+    {
+        QTest::addColumn<QString>("family");
+        for (const QString &family : DesktopFonts::families())
+            QTest::newRow(qPrintable(family)) << family;
+    }
     void everyPageFitsTheSmallestWindow()
     {
+        QFETCH(QString, family);
+        if (!DesktopFonts::isInstalled(family))
+            QSKIP("this font is not installed here (scripts/setup installs it)");
+        ScopedApplicationFont font(family);
         MainWindow window;
         window.show();
         for (SidebarItem item : SidebarCatalogue::allItems()) {
