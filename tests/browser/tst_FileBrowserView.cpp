@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(page->sidebar()->width(), BookmarksSidebar::Width);
         QCOMPARE(page->previewPanel()->width(), PreviewPanel::Width);
         // The folder on screen is measured; files never are.
-        QTRY_COMPARE(page->listModel()->indexOfPath(fixture.path("Docs"), FileListModel::SizeColumn).data().toString(),
+        QTRY_COMPARE(page->listModel()->indexOfPath(fixture.path("Docs")).data(FileListModel::SizeTextRole).toString(),
                      QStringLiteral("4.0 KB"));
         QCOMPARE(fixture.du.calls().size(), 1);
 
@@ -1003,7 +1003,7 @@ private Q_SLOTS:
         QCOMPARE(bar->pathText(), fixture.tree.root());
         QTRY_COMPARE(bar->shownTexts(), QStringList({"8 items", "·", "Calculating 3 folder sizes"}));
         QVERIFY(bar->isSpinnerShown());
-        QCOMPARE(fixture.page->listModel()->indexOfPath(fixture.path("More"), FileListModel::SizeColumn).data().toString(),
+        QCOMPARE(fixture.page->listModel()->indexOfPath(fixture.path("More")).data(FileListModel::SizeTextRole).toString(),
                  QStringLiteral("\u2026"));
 
         fixture.model()->setSelected(paths(fixture, {"a.txt"}));
