@@ -778,33 +778,43 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->toolbar()->pathEditor()->field()->text(), QStringLiteral("/"));
     }
 
-    void breadcrumbKeepsTheCurrentFolderInView()
+    // A long path starts at the root end, and the bar moves only when the user moves it: never by itself when the
+    // folder or the width changes.
+    void breadcrumbStartsAtTheRootAndScrollsOnlyWhenTold()
     {
         Fixture fixture;
         const QString deep = "a rather long folder name/another long folder name/the folder shown now";
-        fixture.tree.folder(deep);
-        QVERIFY(fixture.open());
+        fixture.tree.folder(deep + "/inner");
+        QVERIFY(fixture.open(QSize(900, 700)));
         BreadcrumbBar *bar = fixture.page->toolbar()->breadcrumb();
         QScrollBar *scroll = bar->horizontalScrollBar();
         fixture.model()->navigate(fixture.path(deep), true);
         QTRY_VERIFY(scroll->maximum() > 0);
-        QTRY_COMPARE(scroll->value(), scroll->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->value(), 0);
+        // The root button is the first step in view; the current folder's name lies beyond the right edge.
+        QCOMPARE(bar->rootButton()->mapTo(bar->viewport(), QPoint(0, 0)).x(), 0);
         const SymbolButton *last = bar->segments().constLast();
         QCOMPARE(last->label(), QStringLiteral("the folder shown now"));
-        QVERIFY(last->mapTo(bar->viewport(), QPoint(last->width(), 0)).x() <= bar->viewport()->width());
+        QVERIFY(last->mapTo(bar->viewport(), QPoint(last->width(), 0)).x() > bar->viewport()->width());
 
-        // The user can still wheel back to the root end, and a resize leaves that choice alone.
-        QWheelEvent wheel(QPointF(5, 5), bar->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 4000),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(bar->viewport(), &wheel);
-        QCOMPARE(scroll->value(), 0);
+        // A narrower window leaves the start where it is.
         fixture.page->resize(fixture.page->width() - 20, fixture.page->height());
         QCoreApplication::processEvents();
         QCOMPARE(scroll->value(), 0);
 
-        // Another folder shows its end again.
-        fixture.model()->navigate(fixture.path("a rather long folder name/another long folder name"), true);
-        QTRY_COMPARE(scroll->value(), scroll->maximum());
+        // The wheel reaches the end; neither a resize nor the next folder moves the bar from where the user left it.
+        QWheelEvent wheel(QPointF(5, 5), bar->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -4000),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar->viewport(), &wheel);
+        QCOMPARE(scroll->value(), scroll->maximum());
+        const int scrolled = scroll->value();
+        fixture.page->resize(fixture.page->width() - 20, fixture.page->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->value(), scrolled);
+        fixture.model()->navigate(fixture.path(deep + "/inner"), true);
+        QTRY_VERIFY(scroll->maximum() > scrolled);
+        QCOMPARE(scroll->value(), scrolled);
     }
 
     void toolbarFollowsTheHistory()
