@@ -81,7 +81,8 @@ int main(int argc, char **argv)
         int characters = 0;
         for (int row = 5000; row < 5060 && row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row);
-            for (int role : {int(Qt::DisplayRole), int(FileListModel::SizeTextRole), int(FileListModel::ModifiedTextRole)})
+            for (int role :
+                 {int(Qt::DisplayRole), int(FileListModel::SizeTextRole), int(FileListModel::ModifiedTextRole)})
                 characters += int(index.data(role).toString().size());
         }
         report("60 rows x 3 cells of text");

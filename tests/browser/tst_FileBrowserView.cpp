@@ -459,7 +459,7 @@ private Q_SLOTS:
         QTest::keyClick(fixture.page.get(), Qt::Key_Backspace, Qt::ControlModifier);
         // The batch runs on a worker: the page says so, and offers no second move meanwhile.
         QVERIFY(fixture.model()->isTrashing());
-        QCOMPARE(fixture.page->statusBar()->shownTexts().last(), QStringLiteral("Moving to Trash\u2026"));
+        QCOMPARE(fixture.page->statusBar()->shownTexts().last(), QStringLiteral("Moving to Trash\u2026 0 of 2"));
         QVERIFY(fixture.page->statusBar()->isSpinnerShown());
         std::unique_ptr<QMenu> busyMenu(fixture.page->itemContextMenu(fixture.item("a.txt"), nullptr));
         QVERIFY(!action(busyMenu.get(), "Move to Trash")->isEnabled());
