@@ -80,8 +80,10 @@ int main(int argc, char **argv)
         report("filter cleared (reset)");
         int characters = 0;
         for (int row = 5000; row < 5060 && row < model.rowCount(); ++row) {
-            for (int column = 0; column < FileListModel::ColumnCount; ++column)
-                characters += int(model.index(row, column).data().toString().size());
+            const QModelIndex index = model.index(row);
+            for (int role :
+                 {int(Qt::DisplayRole), int(FileListModel::SizeTextRole), int(FileListModel::ModifiedTextRole)})
+                characters += int(index.data(role).toString().size());
         }
         report("60 rows x 3 cells of text");
         const QString last = browser.itemAt(browser.rowCount() - 1).path;

@@ -83,10 +83,7 @@ BreadcrumbBar::BreadcrumbBar(FileBrowserModel *browser, QWidget *parent)
     m_leftFade = new EdgeFade(false, this);
     m_rightFade = new EdgeFade(true, this);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BreadcrumbBar::placeFades);
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        keepEndInView();
-        placeFades();
-    });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &BreadcrumbBar::placeFades);
 
     m_content->installEventFilter(this);
     viewport()->installEventFilter(this);
@@ -117,8 +114,6 @@ bool BreadcrumbBar::eventFilter(QObject *watched, QEvent *event)
         const int delta = wheel->angleDelta().x() != 0 ? wheel->angleDelta().x() : wheel->angleDelta().y();
         QScrollBar *bar = horizontalScrollBar();
         bar->setValue(bar->value() - delta / 2);
-        // Scrolled back to the end, the end stays in view through resizes again.
-        m_showsEnd = bar->value() == bar->maximum();
         return true;
     }
     return QScrollArea::eventFilter(watched, event);
@@ -127,14 +122,7 @@ bool BreadcrumbBar::eventFilter(QObject *watched, QEvent *event)
 void BreadcrumbBar::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    keepEndInView();
     placeFades();
-}
-
-void BreadcrumbBar::keepEndInView()
-{
-    if (m_showsEnd)
-        horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
 }
 
 void BreadcrumbBar::placeFades()
@@ -159,8 +147,6 @@ void BreadcrumbBar::rebuild()
     }
     m_parts.clear();
     m_segments.clear();
-    // A new folder shows the end of its path: the current folder's name is the one that must be seen.
-    m_showsEnd = true;
 
     const QString current = m_browser->currentPath();
     int at = 1;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The current folder as clickable steps from the root: a root button, then one chevron and name per
-// path component, the folder shown in the bright colour. A path wider than the bar shows its end (the
-// current folder) with the start faded, and scrolls sideways under the wheel; a click beside the steps
-// asks for the path editor. GUI thread.
+// path component, the folder shown in the bright colour. A path wider than the bar starts at the root
+// end and scrolls sideways only under the wheel or as Tab moves through its steps, never by itself when the
+// folder or the width changes; a faded edge marks where more of it lies. A click beside the steps asks for
+// the path editor. GUI thread.
 
 #include <QList>
 #include <QScrollArea>
@@ -35,8 +36,6 @@ protected:
 
 private:
     void rebuild();
-    // While the end is pinned, a change of width or path scrolls to the end.
-    void keepEndInView();
     // Fades the edge where more of the path lies out of sight, so a cut name reads as scrollable.
     void placeFades();
 
@@ -48,5 +47,4 @@ private:
     QList<QWidget *> m_parts; // everything after the root button
     QWidget *m_leftFade;
     QWidget *m_rightFade;
-    bool m_showsEnd = true; // false once the user scrolled away from the end
 };

@@ -56,6 +56,7 @@ BrowserStatusBar::BrowserStatusBar(FileBrowserModel *browser, QWidget *parent)
     connect(m_browser, &FileBrowserModel::selectionChanged, this, &BrowserStatusBar::sync);
     connect(m_browser, &FileBrowserModel::folderSizeChanged, this, &BrowserStatusBar::sync);
     connect(m_browser, &FileBrowserModel::trashingChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::trashProgressChanged, this, &BrowserStatusBar::sync);
     sync();
 }
 
@@ -94,10 +95,18 @@ void BrowserStatusBar::sync()
     const bool trashing = m_browser->isTrashing();
     m_calculatingDot->setHidden(calculating == 0 && !trashing);
     m_calculating->setHidden(calculating == 0 && !trashing);
-    m_calculatingText->setText(trashing ? QStringLiteral("Moving to Trash\u2026")
+    m_calculatingText->setText(trashing ? trashingText(m_browser->trashDoneCount(), m_browser->trashTotalCount())
                                         : QStringLiteral("Calculating ") + QString::number(calculating)
                                               + QStringLiteral(" folder sizes"));
     m_path->setText(m_browser->currentPath());
+}
+
+QString BrowserStatusBar::trashingText(int done, int total)
+{
+    QString text = QStringLiteral("Moving to Trash\u2026");
+    if (total > 1)
+        text += QStringLiteral(" %1 of %2").arg(done).arg(total);
+    return text;
 }
 
 void BrowserStatusBar::paintEvent(QPaintEvent *)

@@ -23,6 +23,8 @@ public:
     QStringList shownTexts() const;
     QString pathText() const;
     bool isSpinnerShown() const;
+    // "Moving to Trash…", with "done of total" for more than one item.
+    static QString trashingText(int done, int total);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

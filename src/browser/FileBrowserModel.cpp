@@ -5,17 +5,14 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
-#include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
-#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
 #include "platform/UrlOpener.h"
 
 #include <QDir>
-#include <QRunnable>
 #include <QUrl>
 
 #include <algorithm>
@@ -44,6 +41,10 @@ FileBrowserModel::FileBrowserModel(QObject *parent)
                 if (name == NotificationNames::NewFolder)
                     showNewFolderPrompt();
             });
+    BrowserTrashService &trash = BrowserTrashService::shared();
+    connect(&trash, &BrowserTrashService::runningChanged, this, &FileBrowserModel::trashingChanged);
+    connect(&trash, &BrowserTrashService::progressChanged, this, &FileBrowserModel::trashProgressChanged);
+    connect(&trash, &BrowserTrashService::finished, this, &FileBrowserModel::finishTrash);
 }
 
 QString FileBrowserModel::homePath()
@@ -104,6 +105,8 @@ void FileBrowserModel::onAppearLoad()
 {
     loadBookmarks();
     navigate(m_currentPath, true);
+    if (const std::optional<BrowserTrashService::Outcome> failed = BrowserTrashService::shared().unseenFailure())
+        showTrashFailure(*failed);
 }
 
 QList<FileBrowserModel::PathComponent> FileBrowserModel::pathComponents() const
@@ -436,9 +439,24 @@ void FileBrowserModel::performRename()
     refresh();
 }
 
+bool FileBrowserModel::isTrashing() const
+{
+    return BrowserTrashService::shared().isRunning();
+}
+
+int FileBrowserModel::trashDoneCount() const
+{
+    return BrowserTrashService::shared().doneCount();
+}
+
+int FileBrowserModel::trashTotalCount() const
+{
+    return BrowserTrashService::shared().totalCount();
+}
+
 void FileBrowserModel::trashSelected()
 {
-    if (m_selected.isEmpty() || m_isTrashing)
+    if (m_selected.isEmpty() || isTrashing())
         return;
     // In the order the user sees them; selected paths no longer shown come after, by name.
     QStringList paths(m_selected.cbegin(), m_selected.cend());
@@ -449,41 +467,36 @@ void FileBrowserModel::trashSelected()
             return rowA >= 0 && (rowB < 0 || rowA < rowB);
         return a < b;
     });
-    startTrash([paths] { return FileItemActions::moveAllToTrash(paths); }, false);
+    startTrash(paths, BrowserTrashService::Kind::Selection);
 }
 
 // Moves run on a worker, one batch at a time: a long selection, a slow disk or a large trashed folder's
-// checks never stall the page.
-void FileBrowserModel::startTrash(std::function<std::optional<QString>()> move, bool singleItem)
+// checks never stall the page, and leaving the page neither stops the batch nor loses its outcome.
+void FileBrowserModel::startTrash(const QStringList &paths, BrowserTrashService::Kind kind)
 {
-    m_isTrashing = true;
-    Q_EMIT trashingChanged();
-    const QPointer<FileBrowserModel> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([self, move = std::move(move), singleItem] {
-        std::optional<QString> failed = move();
-        // A single item that failed left the folder as it was: no refresh, so the selection stays.
-        const bool changed = !singleItem || !failed;
-        MainThread::post(self, [failed = std::move(failed), changed](FileBrowserModel *model) {
-            model->finishTrash(failed, changed);
-        });
-    }));
+    BrowserTrashService::shared().start(paths, m_currentPath, kind);
 }
 
-void FileBrowserModel::finishTrash(const std::optional<QString> &failed, bool changed)
+void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)
 {
-    m_isTrashing = false;
-    Q_EMIT trashingChanged();
-    if (changed)
+    // Another folder shown by now keeps its listing and selection.
+    if (outcome.changed && outcome.folder == m_currentPath)
         refresh();
-    if (failed)
-        showAlert(*failed);
+    if (outcome.failure)
+        showTrashFailure(outcome);
+}
+
+void FileBrowserModel::showTrashFailure(const BrowserTrashService::Outcome &outcome)
+{
+    showAlert(outcome.failure.value_or(QString()));
+    m_alertBatch = outcome.batch;
 }
 
 void FileBrowserModel::trashItem(const FileItem &item)
 {
-    if (m_isTrashing)
+    if (isTrashing())
         return;
-    startTrash([path = item.path] { return FileItemActions::moveToTrash(path); }, true);
+    startTrash({item.path}, BrowserTrashService::Kind::SingleItem);
 }
 
 void FileBrowserModel::revealInFinder(const FileItem &item)
@@ -499,11 +512,15 @@ QString FileBrowserModel::shownAlertTitle() const
 void FileBrowserModel::showAlert(const QString &message)
 {
     m_alertMessage = message;
+    m_alertBatch.reset();
     Q_EMIT alertChanged();
 }
 
 void FileBrowserModel::dismissAlert()
 {
+    if (m_alertBatch)
+        BrowserTrashService::shared().acknowledgeFailure(*m_alertBatch);
+    m_alertBatch.reset();
     if (!m_alertMessage && !m_alertTitle)
         return;
     m_alertMessage.reset();

@@ -3,11 +3,13 @@
 // The File Browser's page state and its operations, without any widget: the folder shown and its history (kept by
 // BrowserHistory), sorting and the name filter (ListingOrder), bookmarks, the New Folder / Rename prompts and the error
 // alert (their file operations in FileItemActions), the path editor, and folder sizes measured lazily (FolderSizeProbes).
-// Lives on the GUI thread and belongs to one page; it answers "Quillmere.newFolder" while it exists. Leaving a listing
-// (or destroying the model) ends that listing's running probes and nothing else. The display order is rebuilt only
-// when sort, filter, listing or (while sorting by size) a folder size changes.
+// Moves to the Trash run under BrowserTrashService, which keeps a batch and a failed batch's alert when the page goes;
+// the model reads them from there. Lives on the GUI thread and belongs to one page; it answers "Quillmere.newFolder"
+// while it exists. Leaving a listing (or destroying the model) ends that listing's running probes and nothing else.
+// The display order is rebuilt only when sort, filter, listing or (while sorting by size) a folder size changes.
 
 #include "browser/BrowserHistory.h"
+#include "browser/BrowserTrashService.h"
 #include "browser/BuiltinBookmark.h"
 #include "browser/FileItemActions.h"
 #include "browser/FolderSizeProbes.h"
@@ -22,7 +24,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -65,7 +66,8 @@ public:
     void goBack();
     void goForward();
     void goUp();
-    // Each time the page comes on screen: bookmarks from the settings, then the current folder.
+    // Each time the page comes on screen: bookmarks from the settings, then the current folder, then the alert of a
+    // Trash batch that failed while no page showed it.
     void onAppearLoad();
     QList<PathComponent> pathComponents() const;
     // The folder holding path; "/" for "/" itself.
@@ -159,10 +161,14 @@ public:
     // An empty name, or the one the item already has, closes the prompt and changes nothing.
     void performRename();
 
-    // The selection, in the order shown, on a worker; one batch at a time. Reloads when done and alerts
-    // with the failures.
+    // The selection, in the order shown, on a worker; one batch at a time, for every page. Reloads when done
+    // (while this folder is shown) and alerts with the failures.
     void trashSelected();
-    bool isTrashing() const { return m_isTrashing; }
+    // A batch runs, started by this page or an earlier one.
+    bool isTrashing() const;
+    // The running batch's items tried so far, and how many it holds.
+    int trashDoneCount() const;
+    int trashTotalCount() const;
     // The item alone, whatever is selected: reloads on success, alerts on failure. Nothing while a batch runs.
     void trashItem(const FileItem &item);
     // The file manager with the item selected; the answer is ignored.
@@ -173,6 +179,7 @@ public:
     // The title shown: alertTitle, else "Error".
     QString shownAlertTitle() const;
     void showAlert(const QString &message);
+    // Dismissing a Trash batch's alert tells the service the user has seen it.
     void dismissAlert();
 
     // --- Path editor ---
@@ -225,11 +232,13 @@ Q_SIGNALS:
     void alertChanged();
     void pathEditorChanged(); // editingPath, pathInput, pathError
     void trashingChanged();
+    void trashProgressChanged();
 
 private:
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
-    void startTrash(std::function<std::optional<QString>()> move, bool singleItem);
-    void finishTrash(const std::optional<QString> &failed, bool changed);
+    void startTrash(const QStringList &paths, BrowserTrashService::Kind kind);
+    void finishTrash(const BrowserTrashService::Outcome &outcome);
+    void showTrashFailure(const BrowserTrashService::Outcome &outcome);
     void invalidateOrder(bool rowsChange = false);
     void onSettingChanged(const QString &key);
 
@@ -256,7 +265,8 @@ private:
     std::optional<QString> m_alertMessage;
     std::optional<QString> m_alertTitle;
     std::optional<QString> m_pathError;
-    bool m_isTrashing = false;
+    // The Trash batch whose failure the alert shows.
+    std::optional<quint64> m_alertBatch;
 
     // Over m_items and m_folderSizes, declared above it.
     ListingOrder m_order{m_items, m_folderSizes};

@@ -154,6 +154,7 @@ void FileBrowserView::showEvent(QShowEvent *event)
     if (!m_appeared && !event->spontaneous()) {
         m_appeared = true;
         m_model->onAppearLoad();
+        syncAlert();
     }
 }
 
@@ -281,6 +282,10 @@ void FileBrowserView::syncAlert()
         m_alert->setText(*message);
         return;
     }
+    // A page on its way out opens nothing: what it would say stays with the model (and a Trash batch's failure
+    // with its service) for the page shown next.
+    if (!isVisible())
+        return;
     // Plain text: a file name may look like markup.
     auto *alert = new QMessageBox(QMessageBox::Warning, m_model->shownAlertTitle(), QString(), QMessageBox::Ok, this);
     alert->setObjectName(QStringLiteral("errorAlert"));

@@ -36,12 +36,16 @@ std::optional<QString> FileItemActions::moveToTrash(const QString &path)
     return std::nullopt;
 }
 
-std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths)
+std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
+                                                       const std::function<void(int tried)> &progress)
 {
     QStringList failures;
+    int tried = 0;
     for (const QString &path : paths) {
         if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
             failures.append(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message);
+        if (progress)
+            progress(++tried);
     }
     if (failures.isEmpty())
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class FileItemActions
@@ -23,6 +24,7 @@ public:
     static std::optional<QString> rename(const QString &path, const QString &name);
     static std::optional<QString> moveToTrash(const QString &path);
     // One by one in the order given, each whatever became of the others; the alert names the first
-    // MaxListedTrashFailures failures and counts the rest.
-    static std::optional<QString> moveAllToTrash(const QStringList &paths);
+    // MaxListedTrashFailures failures and counts the rest. progress, when given, hears how many items were tried.
+    static std::optional<QString> moveAllToTrash(const QStringList &paths,
+                                                 const std::function<void(int tried)> &progress = {});
 };

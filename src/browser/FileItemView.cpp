@@ -20,7 +20,6 @@ FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     , m_model(model)
 {
     setModel(model);
-    setModelColumn(FileListModel::NameColumn);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
@@ -227,12 +226,11 @@ void FileItemView::syncItemSelection()
     }
     std::sort(rows.begin(), rows.end());
     QItemSelection selection;
-    const int lastColumn = FileListModel::ColumnCount - 1;
     for (std::size_t i = 0; i < rows.size();) {
         std::size_t end = i;
         while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
             ++end;
-        selection.select(m_model->index(rows[i], 0), m_model->index(rows[end], lastColumn));
+        selection.select(m_model->index(rows[i]), m_model->index(rows[end]));
         i = end + 1;
     }
     // Its change signals only make the view find the rectangles to repaint, item by item in the grid,
@@ -370,7 +368,7 @@ void FileItemView::requestVisibleSizes()
     const QRect area = viewport()->rect();
     FileBrowserModel *model = browser();
     for (int row = std::max(0, first); row <= std::min(last, m_model->rowCount() - 1); ++row) {
-        const QModelIndex index = m_model->index(row, FileListModel::NameColumn);
+        const QModelIndex index = m_model->index(row);
         if (!visualRect(index).intersects(area))
             continue;
         const FileItem &item = model->itemAt(row);

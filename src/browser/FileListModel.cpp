@@ -7,7 +7,7 @@
 #include <QFont>
 
 FileListModel::FileListModel(FileBrowserModel *browser, QObject *parent)
-    : QAbstractTableModel(parent)
+    : QAbstractListModel(parent)
     , m_browser(browser)
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
@@ -23,7 +23,7 @@ void FileListModel::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
     if (!m_rows.empty())
-        Q_EMIT dataChanged(index(0, ModifiedColumn), index(int(m_rows.size()) - 1, ModifiedColumn), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {ModifiedTextRole, Qt::AccessibleDescriptionRole});
 }
 
 std::vector<qsizetype> FileListModel::shownRows() const
@@ -36,11 +36,6 @@ int FileListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int FileListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_browser
@@ -49,6 +44,20 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const FileItem &item = m_browser->itemAt(index.row());
     const bool hidden = item.isHidden || item.name.startsWith(u'.');
     switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return item.name;
+    case Qt::AccessibleDescriptionRole:
+        return description(item);
+    case Qt::ForegroundRole:
+        return hidden ? Theme::textMuted() : Theme::textPrimary();
+    case Qt::FontRole:
+        if (hidden) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
     case ItemRole:
         return QVariant::fromValue(item);
     case PathRole:
@@ -67,65 +76,35 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return m_browser->isCalculatingSize(item.path);
     case IsLinkRole:
         return item.isSymlink;
-    default:
-        break;
+    case SizeTextRole:
+        return m_browser->sizeText(item);
+    case SizeColorRole: {
+        const bool known = !item.isDirectory || m_browser->folderSize(item.path);
+        return known ? Theme::textMuted() : Theme::textFaint();
     }
-
-    switch (index.column()) {
-    case NameColumn:
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return item.name;
-        if (role == Qt::ForegroundRole)
-            return hidden ? Theme::textMuted() : Theme::textPrimary();
-        if (role == Qt::FontRole && hidden) {
-            QFont font;
-            font.setItalic(true);
-            return font;
-        }
-        break;
-    case SizeColumn:
-        if (role == Qt::DisplayRole)
-            return m_browser->sizeText(item);
-        if (role == Qt::ForegroundRole) {
-            const bool known = !item.isDirectory || m_browser->folderSize(item.path);
-            return known ? Theme::textMuted() : Theme::textFaint();
-        }
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        break;
-    case ModifiedColumn:
-        if (role == Qt::DisplayRole)
-            return FileItemTexts::relativeDate(item.modified, m_clock());
-        if (role == Qt::ForegroundRole)
-            return Theme::textMuted();
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        break;
-    default:
-        break;
-    }
-    return {};
-}
-
-QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case NameColumn:
-        return FileBrowserModel::sortKeyName(FileBrowserModel::SortKey::Name);
-    case SizeColumn:
-        return FileBrowserModel::sortKeyName(FileBrowserModel::SortKey::Size);
-    case ModifiedColumn:
-        return FileBrowserModel::sortKeyName(FileBrowserModel::SortKey::Modified);
+    case ModifiedTextRole:
+        return FileItemTexts::relativeDate(item.modified, m_clock());
     default:
         return {};
     }
 }
 
+QString FileListModel::description(const FileItem &item) const
+{
+    QStringList parts{FileItemTexts::kindName(item)};
+    if (!item.isDirectory || m_browser->folderSize(item.path))
+        parts.append(m_browser->sizeText(item));
+    else if (m_browser->isCalculatingSize(item.path))
+        parts.append(QStringLiteral("measuring size"));
+    parts.append(QStringLiteral("modified ") + FileItemTexts::relativeDate(item.modified, m_clock()));
+    if (item.isHidden || item.name.startsWith(u'.'))
+        parts.append(QStringLiteral("hidden"));
+    return parts.join(QStringLiteral(", "));
+}
+
 QHash<int, QByteArray> FileListModel::roleNames() const
 {
-    QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
     names.insert(ItemRole, "item");
     names.insert(PathRole, "path");
     names.insert(SymbolRole, "symbol");
@@ -135,15 +114,18 @@ QHash<int, QByteArray> FileListModel::roleNames() const
     names.insert(IsSelectedRole, "isSelected");
     names.insert(IsCalculatingRole, "isCalculating");
     names.insert(IsLinkRole, "isLink");
+    names.insert(SizeTextRole, "sizeText");
+    names.insert(SizeColorRole, "sizeColor");
+    names.insert(ModifiedTextRole, "modifiedText");
     return names;
 }
 
-QModelIndex FileListModel::indexOfPath(const QString &path, int column) const
+QModelIndex FileListModel::indexOfPath(const QString &path) const
 {
     if (!m_browser)
         return {};
     const qsizetype row = m_browser->rowOfPath(path);
-    return row < 0 ? QModelIndex() : index(int(row), column);
+    return row < 0 ? QModelIndex() : index(int(row));
 }
 
 void FileListModel::resetRows()
@@ -165,7 +147,7 @@ void FileListModel::reorderRows()
     after.reserve(before.size());
     for (const QModelIndex &old : before) {
         const qsizetype row = m_browser->rowOfListingIndex(m_rows.at(size_t(old.row())));
-        after.append(row < 0 ? QModelIndex() : index(int(row), old.column()));
+        after.append(row < 0 ? QModelIndex() : index(int(row)));
     }
     changePersistentIndexList(before, after);
     m_rows = std::move(rows);
@@ -178,15 +160,15 @@ void FileListModel::updateSize(const QString &path)
     const qsizetype row = m_browser ? m_browser->rowOfPath(path) : -1;
     if (row < 0 || size_t(row) >= m_rows.size())
         return;
-    const QModelIndex cell = index(int(row), SizeColumn);
-    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole, Qt::ForegroundRole, IsCalculatingRole});
+    const QModelIndex cell = index(int(row));
+    Q_EMIT dataChanged(cell, cell, {SizeTextRole, SizeColorRole, IsCalculatingRole, Qt::AccessibleDescriptionRole});
 }
 
 void FileListModel::updateSelection()
 {
     if (m_rows.empty())
         return;
-    Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1), {IsSelectedRole});
+    Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {IsSelectedRole});
 }
 
 #include "moc_FileListModel.cpp"

@@ -91,12 +91,12 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     painter->setFont(Theme::font(12));
-    const QModelIndex size = index.siblingAtColumn(FileListModel::SizeColumn);
-    painter->setPen(size.data(Qt::ForegroundRole).value<QColor>());
-    painter->drawText(parts.size, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, size.data().toString());
+    painter->setPen(index.data(FileListModel::SizeColorRole).value<QColor>());
+    painter->drawText(parts.size, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                      index.data(FileListModel::SizeTextRole).toString());
     painter->setPen(Theme::textMuted());
     painter->drawText(parts.modified, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                      index.siblingAtColumn(FileListModel::ModifiedColumn).data().toString());
+                      index.data(FileListModel::ModifiedTextRole).toString());
     painter->restore();
     ListKeys::paintCurrentMark(painter, option, 3);
 }

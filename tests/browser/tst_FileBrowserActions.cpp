@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
+#include "browser/BrowserTrashService.h"
 #include "browser/FileBrowserModel.h"
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
@@ -247,6 +248,10 @@ private Q_SLOTS:
         } else {
             QCOMPARE(lines.size(), 1 + listed);
         }
+        // Until it is dismissed the failure waits for the next page too.
+        QCOMPARE(BrowserTrashService::shared().unseenFailure().value().failure, model.alertMessage());
+        model.dismissAlert();
+        QVERIFY(!BrowserTrashService::shared().unseenFailure());
     }
 
     void trashWithNothingSelectedDoesNothing()

@@ -11,6 +11,7 @@
 #include "browser/FileBrowserToolbar.h"
 #include "browser/FileBrowserView.h"
 #include "browser/FileGridView.h"
+#include "browser/FileItemTexts.h"
 #include "browser/FileListView.h"
 #include "browser/NamePrompt.h"
 #include "browser/SymbolButton.h"
@@ -184,6 +185,41 @@ private Q_SLOTS:
         QCOMPARE(selectedCells(), QStringList({"Docs", "e.txt"}));
         fixture.model()->setFilterText(QStringLiteral("e"));
         QCOMPARE(selectedCells(), QStringList({"e.txt"}));
+    }
+
+    // QListView names the focused child by its row: the list's accessible children are its rows, each named after
+    // its item and described by its kind, size and date, in the list and in the grid alike.
+    void screenReadersHearTheFocusedRow_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("list") << false;
+        QTest::newRow("grid") << true;
+    }
+    void screenReadersHearTheFocusedRow()
+    {
+        QFETCH(bool, grid);
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open(grid ? FileBrowserModel::ViewMode::Grid : FileBrowserModel::ViewMode::List));
+        QTRY_VERIFY(fixture.model()->calculatingSizes().isEmpty());
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fixture.view());
+        QVERIFY(list);
+        QCOMPARE(list->childCount(), int(fixture.model()->rowCount()));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int step = 0; step < 6; ++step) {
+            QTest::keyClick(fixture.view(), grid ? Qt::Key_Right : Qt::Key_Down);
+            const int row = fixture.view()->currentIndex().row();
+            QCOMPARE(row, step);
+            const FileItem &item = fixture.model()->itemAt(row);
+            QAccessibleInterface *heard = list->child(row);
+            QVERIFY(heard);
+            QCOMPARE(heard->text(QAccessible::Name), item.name);
+            const QString description = heard->text(QAccessible::Description);
+            QVERIFY2(description.contains(fixture.model()->sizeText(item)), qPrintable(description));
+            QVERIFY2(description.contains(FileItemTexts::relativeDate(item.modified, now)), qPrintable(description));
+            QAccessibleInterface *focused = list->focusChild();
+            QVERIFY(focused);
+            QCOMPARE(focused->text(QAccessible::Name), item.name);
+        }
     }
 
     void gridMovesByRowsAndColumns()

@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(page->sidebar()->width(), BookmarksSidebar::Width);
         QCOMPARE(page->previewPanel()->width(), PreviewPanel::Width);
         // The folder on screen is measured; files never are.
-        QTRY_COMPARE(page->listModel()->indexOfPath(fixture.path("Docs"), FileListModel::SizeColumn).data().toString(),
+        QTRY_COMPARE(page->listModel()->indexOfPath(fixture.path("Docs")).data(FileListModel::SizeTextRole).toString(),
                      QStringLiteral("4.0 KB"));
         QCOMPARE(fixture.du.calls().size(), 1);
 
@@ -512,7 +512,7 @@ private Q_SLOTS:
         QTest::keyClick(fixture.page.get(), Qt::Key_Backspace, Qt::ControlModifier);
         // The batch runs on a worker: the page says so, and offers no second move meanwhile.
         QVERIFY(fixture.model()->isTrashing());
-        QCOMPARE(fixture.page->statusBar()->shownTexts().last(), QStringLiteral("Moving to Trash\u2026"));
+        QCOMPARE(fixture.page->statusBar()->shownTexts().last(), QStringLiteral("Moving to Trash\u2026 0 of 2"));
         QVERIFY(fixture.page->statusBar()->isSpinnerShown());
         std::unique_ptr<QMenu> busyMenu(fixture.page->itemContextMenu(fixture.item("a.txt"), nullptr));
         QVERIFY(!action(busyMenu.get(), "Move to Trash")->isEnabled());
@@ -831,33 +831,43 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->toolbar()->pathEditor()->field()->text(), QStringLiteral("/"));
     }
 
-    void breadcrumbKeepsTheCurrentFolderInView()
+    // A long path starts at the root end, and the bar moves only when the user moves it: never by itself when the
+    // folder or the width changes.
+    void breadcrumbStartsAtTheRootAndScrollsOnlyWhenTold()
     {
         Fixture fixture;
         const QString deep = "a rather long folder name/another long folder name/the folder shown now";
-        fixture.tree.folder(deep);
-        QVERIFY(fixture.open());
+        fixture.tree.folder(deep + "/inner");
+        QVERIFY(fixture.open(QSize(900, 700)));
         BreadcrumbBar *bar = fixture.page->toolbar()->breadcrumb();
         QScrollBar *scroll = bar->horizontalScrollBar();
         fixture.model()->navigate(fixture.path(deep), true);
         QTRY_VERIFY(scroll->maximum() > 0);
-        QTRY_COMPARE(scroll->value(), scroll->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->value(), 0);
+        // The root button is the first step in view; the current folder's name lies beyond the right edge.
+        QCOMPARE(bar->rootButton()->mapTo(bar->viewport(), QPoint(0, 0)).x(), 0);
         const SymbolButton *last = bar->segments().constLast();
         QCOMPARE(last->label(), QStringLiteral("the folder shown now"));
-        QVERIFY(last->mapTo(bar->viewport(), QPoint(last->width(), 0)).x() <= bar->viewport()->width());
+        QVERIFY(last->mapTo(bar->viewport(), QPoint(last->width(), 0)).x() > bar->viewport()->width());
 
-        // The user can still wheel back to the root end, and a resize leaves that choice alone.
-        QWheelEvent wheel(QPointF(5, 5), bar->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 4000),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(bar->viewport(), &wheel);
-        QCOMPARE(scroll->value(), 0);
+        // A narrower window leaves the start where it is.
         fixture.page->resize(fixture.page->width() - 20, fixture.page->height());
         QCoreApplication::processEvents();
         QCOMPARE(scroll->value(), 0);
 
-        // Another folder shows its end again.
-        fixture.model()->navigate(fixture.path("a rather long folder name/another long folder name"), true);
-        QTRY_COMPARE(scroll->value(), scroll->maximum());
+        // The wheel reaches the end; neither a resize nor the next folder moves the bar from where the user left it.
+        QWheelEvent wheel(QPointF(5, 5), bar->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -4000),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(bar->viewport(), &wheel);
+        QCOMPARE(scroll->value(), scroll->maximum());
+        const int scrolled = scroll->value();
+        fixture.page->resize(fixture.page->width() - 20, fixture.page->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->value(), scrolled);
+        fixture.model()->navigate(fixture.path(deep + "/inner"), true);
+        QTRY_VERIFY(scroll->maximum() > scrolled);
+        QCOMPARE(scroll->value(), scrolled);
     }
 
     void toolbarFollowsTheHistory()
@@ -1056,7 +1066,7 @@ private Q_SLOTS:
         QCOMPARE(bar->pathText(), fixture.tree.root());
         QTRY_COMPARE(bar->shownTexts(), QStringList({"8 items", "·", "Calculating 3 folder sizes"}));
         QVERIFY(bar->isSpinnerShown());
-        QCOMPARE(fixture.page->listModel()->indexOfPath(fixture.path("More"), FileListModel::SizeColumn).data().toString(),
+        QCOMPARE(fixture.page->listModel()->indexOfPath(fixture.path("More")).data(FileListModel::SizeTextRole).toString(),
                  QStringLiteral("\u2026"));
 
         fixture.model()->setSelected(paths(fixture, {"a.txt"}));

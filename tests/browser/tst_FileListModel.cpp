@@ -42,7 +42,7 @@ private:
         {
             QStringList names;
             for (int row = 0; row < model.rowCount(); ++row)
-                names.append(model.index(row, FileListModel::NameColumn).data().toString());
+                names.append(model.index(row).data().toString());
             return names;
         }
     };
@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.browser.navigate(f.tree.root(), true);
-        const QPersistentModelIndex a(f.model.indexOfPath(f.tree.path("a.txt"), FileListModel::SizeColumn));
+        const QPersistentModelIndex a(f.model.indexOfPath(f.tree.path("a.txt")));
         QCOMPARE(a.row(), 2);
         QSignalSpy layout(&f.model, &QAbstractItemModel::layoutChanged);
         QSignalSpy reset(&f.model, &QAbstractItemModel::modelReset);
@@ -85,7 +85,6 @@ private Q_SLOTS:
         QCOMPARE(layout.count(), 1);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(a.row(), 3);
-        QCOMPARE(a.column(), int(FileListModel::SizeColumn));
         QCOMPARE(a.data(FileListModel::PathRole).toString(), f.tree.path("a.txt"));
 
         f.browser.setFilterText("a.");
@@ -96,20 +95,24 @@ private Q_SLOTS:
     {
         Fixture f;
         f.browser.navigate(f.tree.root(), true);
-        const QModelIndex size = f.model.indexOfPath(f.tree.path("longer"), FileListModel::SizeColumn);
-        QCOMPARE(size.data().toString(), "\u2014");
-        QCOMPARE(size.data(Qt::ForegroundRole).value<QColor>(), Theme::textFaint());
+        const QModelIndex size = f.model.indexOfPath(f.tree.path("longer"));
+        QCOMPARE(size.data(FileListModel::SizeTextRole).toString(), "\u2014");
+        QCOMPARE(size.data(FileListModel::SizeColorRole).value<QColor>(), Theme::textFaint());
+        QCOMPARE(size.data(Qt::AccessibleDescriptionRole).toString(), "Folder, modified Today");
 
         QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
         f.browser.ensureFolderSize(size.data(FileListModel::ItemRole).value<FileItem>());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex(), size);
-        QCOMPARE(size.data().toString(), "\u2026");
+        QCOMPARE(size.data(FileListModel::SizeTextRole).toString(), "\u2026");
         QVERIFY(size.data(FileListModel::IsCalculatingRole).toBool());
+        QCOMPARE(size.data(Qt::AccessibleDescriptionRole).toString(), "Folder, measuring size, modified Today");
+        QVERIFY(changed.first().at(2).value<QList<int>>().contains(Qt::AccessibleDescriptionRole));
 
-        QTRY_COMPARE_WITH_TIMEOUT(size.data().toString(), "6.0 KB", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(size.data(FileListModel::SizeTextRole).toString(), "6.0 KB", 5000);
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(size.data(Qt::ForegroundRole).value<QColor>(), Theme::textMuted());
+        QCOMPARE(size.data(FileListModel::SizeColorRole).value<QColor>(), Theme::textMuted());
+        QCOMPARE(size.data(Qt::AccessibleDescriptionRole).toString(), "Folder, 6.0 KB, modified Today");
     }
 
     void rolesDescribeTheItem()
@@ -124,18 +127,21 @@ private Q_SLOTS:
         QCOMPARE(text.data(FileListModel::SymbolColorRole).value<QColor>(), Theme::orange());
         QCOMPARE(text.data(Qt::ForegroundRole).value<QColor>(), Theme::textPrimary());
         QVERIFY(!text.data(FileListModel::IsHiddenRole).toBool());
-        QCOMPARE(text.siblingAtColumn(FileListModel::SizeColumn).data().toString(), "300 B");
-        QCOMPARE(text.siblingAtColumn(FileListModel::ModifiedColumn).data().toString(), "2 days ago");
+        QCOMPARE(text.data().toString(), "b.txt");
+        QCOMPARE(text.data(FileListModel::SizeTextRole).toString(), "300 B");
+        QCOMPARE(text.data(FileListModel::ModifiedTextRole).toString(), "2 days ago");
+        // What a screen reader says after the name.
+        QCOMPARE(text.data(Qt::AccessibleDescriptionRole).toString(), "Text File, 300 B, modified 2 days ago");
 
         const QModelIndex dot = f.model.indexOfPath(f.tree.path(".profile"));
         QVERIFY(dot.data(FileListModel::IsHiddenRole).toBool());
         QCOMPARE(dot.data(Qt::ForegroundRole).value<QColor>(), Theme::textMuted());
         QVERIFY(dot.data(Qt::FontRole).value<QFont>().italic());
+        QCOMPARE(dot.data(Qt::AccessibleDescriptionRole).toString(), "PROFILE File, 10 B, modified 2 days ago, hidden");
 
         QVERIFY(!text.data(FileListModel::IsSelectedRole).toBool());
         f.browser.setSelected({f.tree.path("b.txt")});
         QVERIFY(text.data(FileListModel::IsSelectedRole).toBool());
-        QCOMPARE(f.model.headerData(FileListModel::ModifiedColumn, Qt::Horizontal).toString(), "Modified");
         QVERIFY(!f.model.indexOfPath(f.tree.path("nothing")).isValid());
     }
 };

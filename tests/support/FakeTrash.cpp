@@ -81,17 +81,23 @@ QString FakeTrash::freshNameLocked(const QString &path)
 
 TrashOutcome FakeTrash::moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected)
 {
+    std::function<void(const QString &path)> beforeMove;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_requested.append(path);
+        m_expected.append(expected);
+        beforeMove = m_beforeMove;
+    }
+    // Outside the lock: a hook may wait for the test, which may ask this fake meanwhile.
+    if (beforeMove)
+        beforeMove(path);
     QMutexLocker locker(&m_mutex);
-    m_requested.append(path);
-    m_expected.append(expected);
     TrashOutcome outcome;
     if (m_errorCode != 0 || m_failingPaths.contains(path)) {
         outcome.errorCode = m_errorCode != 0 ? m_errorCode : EACCES;
         outcome.message = m_message;
         return outcome;
     }
-    if (m_beforeMove)
-        m_beforeMove(path);
     if (expected) {
         const FileStatus now = FileStatus::of(path);
         if (!expected->matches(now)) {

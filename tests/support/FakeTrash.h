@@ -25,7 +25,8 @@ public:
     // Moves really happen, by no-replace rename into folder/files (made when missing).
     void setTrashFolder(const QString &folder);
 
-    // Runs at the start of each move, as if the item changed between its caller's look and the move.
+    // Runs at the start of each move (one that will fail too), as if the item changed between its caller's look and
+    // the move. It runs outside the fake's lock, so it may wait for the test.
     void setBeforeMove(const std::function<void(const QString &path)> &hook);
 
     QStringList requestedPaths() const; // every path moveToTrash was given, in order
