@@ -309,6 +309,27 @@ private Q_SLOTS:
         QVERIFY(QDir(replaced).exists());
     }
 
+    void anIgnoredNameThatBecameAFolderKeepsItsFolder()
+    {
+        Run run;
+        const QString thesis = run.home.tree.file("Documents/Thesis/.DS_Store", 10);
+        const EmptyFolderSearch::Found found = EmptyFolderSearch::search({run.home.path("Documents")});
+        QCOMPARE(found.paths, QStringList{run.home.path("Documents/Thesis")});
+        CleanupCategory empty = CleanupCategoryTable::emptyFoldersRow(found.paths, found.identities);
+        empty.checked = true;
+        run.snapshot.categories = {empty};
+        // Since the search the name came to be a folder holding the user's work.
+        QVERIFY(QFile::remove(thesis));
+        const QString chapter = run.home.tree.file("Documents/Thesis/.DS_Store/chapter1.tex", 10);
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.outcomes.constFirst().message, "no longer an empty folder");
+        QVERIFY(QFile::exists(chapter));
+        QVERIFY(run.home.trash.requestedPaths().isEmpty());
+    }
+
     void swappedCategoryFolderIsLeftWhole_data()
     {
         QTest::addColumn<QString>("id");

@@ -134,6 +134,47 @@ private Q_SLOTS:
         QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}), wanted);
     }
 
+    void onlyARegularFileWithAnIgnoredNameIsNothing_data()
+    {
+        QTest::addColumn<QString>("kind"); // what carries the name inside the folder
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("file .DS_Store") << "file" << ".DS_Store" << true;
+        QTest::newRow("file Icon CR CR") << "file" << "Icon\r\r" << true;
+        QTest::newRow("folder .DS_Store holding a thesis") << "folder with a file" << ".DS_Store" << false;
+        QTest::newRow("folder Icon CR holding a scan") << "folder with a file" << "Icon\r" << false;
+        QTest::newRow("empty folder .localized") << "folder" << ".localized" << false;
+        QTest::newRow("link .DS_Store") << "link" << ".DS_Store" << false;
+        QTest::newRow("dangling link Icon CR") << "dangling link" << "Icon\r" << false;
+        QTest::newRow("FIFO .DS_Store") << "fifo" << ".DS_Store" << false;
+    }
+
+    void onlyARegularFileWithAnIgnoredNameIsNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, empty);
+        FixtureTree tree;
+        const QString holder = tree.folder("Documents/Thesis");
+        const QString item = "Documents/Thesis/" + name;
+        if (kind == "file")
+            tree.file(item, 10);
+        else if (kind == "folder with a file")
+            tree.file(item + "/chapter1.tex", 10);
+        else if (kind == "folder")
+            tree.folder(item);
+        else if (kind == "link")
+            tree.link(item, tree.file("Documents/elsewhere.txt", 10));
+        else if (kind == "dangling link")
+            tree.link(item, tree.path("nothing"));
+        else
+            tree.fifo(item);
+        // The search and the re-check right before a move agree.
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents")}),
+                 empty ? QStringList{holder} : QStringList());
+        QCOMPARE(EmptyFolderSearch::isEmptyFolder(holder), empty);
+    }
+
     void emptyFolderSearchNeverFollowsLinks()
     {
         FixtureTree tree;
