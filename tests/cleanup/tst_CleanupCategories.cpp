@@ -230,6 +230,47 @@ private Q_SLOTS:
         QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
     }
 
+    void aFolderHoldingNoFileAtAnyDepthMeasuresNothing_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("linkAndFifo");
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("no entries") << QStringList{} << QStringList{} << false << false;
+        QTest::newRow("the folders a clean of its files left")
+            << QStringList{"Default/Cache/Data", "Default/Code Cache/js", "Profile 1/Cache"} << QStringList{} << false
+            << false;
+        QTest::newRow("a link and a FIFO, no file") << QStringList{"Default"} << QStringList{} << true << false;
+        QTest::newRow("one file deep down")
+            << QStringList{"Default/Cache/Data"} << QStringList{"Default/Cache/Data/x"} << true << true;
+    }
+
+    void aFolderHoldingNoFileAtAnyDepthMeasuresNothing()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, files);
+        QFETCH(bool, linkAndFifo);
+        QFETCH(bool, measured);
+        CleanupHome home;
+        home.sizes.setHandler([](const QString &path) { return DuReference::size(path); });
+        const QString chrome = home.tree.folder(".cache/google-chrome");
+        for (const QString &folder : folders)
+            home.tree.folder(".cache/google-chrome/" + folder);
+        for (const QString &file : files)
+            home.tree.file(".cache/google-chrome/" + file, 5000);
+        if (linkAndFifo) {
+            home.tree.link(".cache/google-chrome/Default/SingletonLock", "host-1234");
+            home.tree.fifo(".cache/google-chrome/Default/pipe");
+        }
+        const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(chrome, 0);
+        QCOMPARE(figures.size, measured ? DuReference::size(chrome) : 0);
+        QCOMPARE(figures.files, measured ? files.size() : 0);
+        // Measuring 0, the category drops out of the list.
+        const QList<CleanupCategory> rows
+            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
+        QCOMPARE(find(rows, "browser-cache") != nullptr, measured);
+    }
+
     void oldDownloadsListsAndMeasuresOnlyFilesOlderThanThirtyDays()
     {
         CleanupHome home;
