@@ -245,10 +245,17 @@ qint64 CleanupViewModel::selectedBytes(const QString &categoryId) const
     const auto listed = m_previewFiles.constFind(categoryId);
     if (chosen == m_selectedFilePaths.cend() || listed == m_previewFiles.cend() || chosen->isEmpty())
         return 0;
+    // Two names of one file hold its blocks once, as the row's walk counts them.
+    QSet<std::pair<quint64, quint64>> counted;
     qint64 total = 0;
     for (const CleanupPreviewEntry &entry : *listed) {
-        if (chosen->contains(entry.path))
-            total += entry.size;
+        if (!chosen->contains(entry.path))
+            continue;
+        const std::pair<quint64, quint64> file{entry.device, entry.inode};
+        if (entry.inode != 0 && counted.contains(file))
+            continue;
+        counted.insert(file);
+        total += entry.bytes;
     }
     return total;
 }

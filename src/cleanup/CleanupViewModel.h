@@ -73,6 +73,7 @@ public:
     void selectAllFiles(const QString &categoryId);
     void deselectAllFiles(const QString &categoryId);
     void syncCategoryCheck(const QString &categoryId);
+    // The allocated bytes of the category's chosen files, a file with two chosen names once.
     qint64 selectedBytes(const QString &categoryId) const;
     void loadPreview(const QString &categoryId);
     qint64 totalSelectedBytes() const;

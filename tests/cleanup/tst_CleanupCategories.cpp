@@ -279,21 +279,31 @@ private Q_SLOTS:
         CleanupHome::setModified(home.tree.file("Downloads/exactly.bin", 5), cutoff);
         CleanupHome::setModified(home.tree.file("Downloads/older.bin", 70000), cutoff.addSecs(-1));
         CleanupHome::setModified(home.tree.file("Downloads/deep/er/still/old.iso", 90000), cutoff.addSecs(-3600));
+        // A stalled download: 20 MB long, holding a single block.
+        CleanupHome::setModified(home.tree.sparseFile("Downloads/stalled.part", 20 << 20), cutoff.addSecs(-60));
         home.tree.file("Downloads/new.bin", 900000);
         const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now);
         const CleanupCategory downloads = *find(rows, "old-downloads");
         const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(downloads, now);
-        QCOMPARE(namesOf(entries), QStringList({"old.iso", "older.bin"}));
-        QCOMPARE(entries.first().size, 90000);
+        // Largest by what each holds on disk.
+        QCOMPARE(namesOf(entries), QStringList({"old.iso", "older.bin", "stalled.part"}));
+        QCOMPARE(entries.first().apparentSize, 90000);
         QCOMPARE(entries.first().path, home.path("Downloads/deep/er/still/old.iso"));
-        // The row counts and measures exactly what its preview lists, not the whole folder.
+        // The row counts and measures exactly what its preview lists, not the whole folder, and each listed file
+        // carries the blocks it holds, as the row counts them.
         QCOMPARE(downloads.fileCount, entries.size());
-        QCOMPARE(downloads.size,
-                 DuReference::ownBlocks(entries.at(0).path) + DuReference::ownBlocks(entries.at(1).path));
+        qint64 listed = 0;
+        for (const CleanupPreviewEntry &entry : entries) {
+            QCOMPARE(entry.bytes, DuReference::ownBlocks(entry.path));
+            listed += entry.bytes;
+        }
+        QCOMPARE(downloads.size, listed);
+        QVERIFY(entries.last().bytes < 1 << 20);
 
         // Only recent downloads: nothing a clean would remove, so no row.
         CleanupHome::setModified(home.path("Downloads/older.bin"), now);
         CleanupHome::setModified(home.path("Downloads/deep/er/still/old.iso"), now);
+        CleanupHome::setModified(home.path("Downloads/stalled.part"), now);
         QVERIFY(!find(CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now), "old-downloads"));
     }
 
@@ -320,7 +330,7 @@ private Q_SLOTS:
         const CleanupCategory row = CleanupCategoryTable::emptyFoldersRow({"/x/b", "/x/a"});
         const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(row, QDateTime::currentDateTimeUtc());
         QCOMPARE(namesOf(entries), QStringList({"b", "a"}));
-        QCOMPARE(entries.at(1).size, 0);
+        QCOMPARE(entries.at(1).bytes, 0);
     }
 
     void scanRecordsEachFolderItMeasures()

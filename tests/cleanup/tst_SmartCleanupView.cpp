@@ -15,7 +15,14 @@
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "foundation/StatLabel.h"
+#include "platform/FileStatus.h"
+#include "platform/JobPools.h"
+#include "shell/ContentView.h"
+#include "shell/MainContentView.h"
+#include "shell/MainWindow.h"
+#include "shell/SidebarButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLocale>
 #include <QMenu>
@@ -68,6 +75,14 @@ private:
             return QTest::qWaitFor([this] { return !model.isScanning(); }, 10000);
         }
         CleanupCategoryCard *card(const QString &id) const { return view->card(id); }
+        // The blocks the first count cache files hold.
+        qint64 cacheBytes(int count) const
+        {
+            qint64 total = 0;
+            for (int i = 0; i < count; ++i)
+                total += FileStatus::of(home.path(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')))).allocated;
+            return total;
+        }
         bool expand(const QString &id)
         {
             QTest::mouseClick(card(id)->previewButton(), Qt::LeftButton);
@@ -185,11 +200,13 @@ private Q_SLOTS:
         QCOMPARE(card->fileModel()->rowCount(), 50);
         QTest::mouseClick(card->checkBox(), Qt::LeftButton);
         QCOMPARE(page.model.selectedFilePaths().value("npm-cache").size(), 120);
-        QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 7.1 KB"));
-        QCOMPARE(page.view->selectedStat()->value(), "7.1 KB");
+        // Every figure is the blocks the files hold.
+        const QString held = formatBytes(page.cacheBytes(120));
+        QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 ") + held);
+        QCOMPARE(page.view->selectedStat()->value(), held);
         QVERIFY(page.view->isFooterShown());
-        QCOMPARE(page.view->footerText(), QStringLiteral("1 categories selected \u00b7 7.1 KB to clean"));
-        QCOMPARE(page.view->cleanButtonText(), "Clean 7.1 KB");
+        QCOMPARE(page.view->footerText(), QStringLiteral("1 categories selected \u00b7 %1 to clean").arg(held));
+        QCOMPARE(page.view->cleanButtonText(), "Clean " + held);
     }
 
     void paging_data()
@@ -310,7 +327,7 @@ private Q_SLOTS:
         box = page.view->confirmation();
         QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
         for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == "Clean 6.0 B")
+            if (button->text() == "Clean " + formatBytes(page.cacheBytes(3)))
                 button->click();
         }
         QVERIFY(page.model.isCleaning());
@@ -393,7 +410,7 @@ private Q_SLOTS:
         CleanupCategoryCard *card = page.card("trash");
         const QString first = card->fileModel()->pathAt(0);
         QCOMPARE(card->fileModel()->index(0).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("t1, %1, 200 B, not selected").arg(first));
+                 QStringLiteral("t1, %1, %2, not selected").arg(first, formatBytes(FileStatus::of(first).allocated)));
         page.clickRow("trash", 0);
         QCOMPARE(page.model.selectedFilePaths().value("trash"), QSet<QString>{first});
         page.clickRow("trash", 0, true);
