@@ -407,6 +407,7 @@ void CleanupViewModel::clean()
     m_isCleaning = true;
     m_cleanProgress = 0.0;
     m_showConfirmClean = false;
+    m_showsCleanResult = false;
     Q_EMIT cleaningChanged();
 
     const QPointer<CleanupViewModel> guard = MainThread::guard(this);
@@ -431,11 +432,20 @@ void CleanupViewModel::setCleanProgress(double progress)
     Q_EMIT cleaningChanged();
 }
 
+void CleanupViewModel::dismissCleanResult()
+{
+    if (!m_showsCleanResult)
+        return;
+    m_showsCleanResult = false;
+    Q_EMIT cleaningChanged();
+}
+
 void CleanupViewModel::finishClean(const CleaningRun::Result &result)
 {
     m_isCleaning = false;
     m_cleanProgress = 0.0;
     m_lastCleanResult = result;
+    m_showsCleanResult = true;
     Q_EMIT cleaningChanged();
     clearPerCategoryState();
     Q_EMIT cleanFinished(result);

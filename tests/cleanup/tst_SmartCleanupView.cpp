@@ -339,6 +339,114 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
     }
 
+    void theRunsOutcomeTakesTheCleanButtonsPlace()
+    {
+        Page page;
+        QVERIFY(page.show());
+        const QString locked = page.home.path(".cache/yarn/f00001");
+        page.home.trash.setFailingPaths({locked});
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("npm-cache"); }, 5000));
+        const qint64 moved = page.cacheBytes(3) - FileStatus::of(locked).allocated;
+        page.view->cleanButton()->setFocus(Qt::TabFocusReason);
+        QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
+        page.model.clean();
+        // Disabled while the run goes, the button leaves the focus with the footer, not with the next control.
+        QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(page.view->isAncestorOf(page.view->focusWidget()));
+        QVERIFY(finished.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+
+        QVERIFY(page.view->isFooterShown());
+        QVERIFY(page.view->isCleanResultShown());
+        QCOMPARE(page.view->cleanResultText(),
+                 QStringLiteral("Cleaned %1 \u00b7 2 items removed \u00b7 1 could not be removed").arg(formatBytes(moved)));
+        QCOMPARE(page.view->focusWidget(), page.view->dismissResultButton());
+        QCOMPARE(page.view->dismissResultButton()->accessibleName(), "Dismiss");
+
+        // Choosing again brings the Clean button back; dismissed, the outcome is gone and the focus stays on the list.
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(!page.view->isCleanResultShown());
+        QVERIFY(page.view->cleanButton()->isVisibleTo(page.view.get()));
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(page.view->isCleanResultShown());
+        page.view->dismissResultButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.view->dismissResultButton(), Qt::Key_Space);
+        QVERIFY(!page.view->isFooterShown());
+        QCOMPARE(page.view->focusWidget(), page.card("npm-cache")->checkBox());
+    }
+
+    void cleanResultText_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << 0 << QStringLiteral("Cleaned 4.0 KB \u00b7 1 item removed");
+        QTest::newRow("several, some stayed")
+            << 1200 << 3 << QStringLiteral("Cleaned 4.0 KB \u00b7 1,200 items removed \u00b7 3 could not be removed");
+    }
+
+    void cleanResultText()
+    {
+        QFETCH(int, removed);
+        QFETCH(int, failed);
+        QFETCH(QString, text);
+        QCOMPARE(CleanupTexts::cleanResultText(4096, removed, failed), text);
+    }
+
+    void focusStaysWithTheRunInTheWindow()
+    {
+        CleanupHome home;
+        home.settings.store().setBool("onboarding.completed", true);
+        home.tree.file(".cache/yarn/a", 10);
+        home.tree.file(".cache/yarn/b", 20);
+        home.sizes.setSize(home.path(".cache/yarn"), 8192);
+        CleanupViewModel &model = CleanupViewModel::shared();
+        {
+            MainWindow window;
+            window.selectPage(SidebarItem::Cleanup);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            auto *page = qobject_cast<SmartCleanupView *>(window.contentView()->mainContent()->pageView());
+            QVERIFY(page);
+            // The shared model may hold an earlier home's list: this home's own scan.
+            QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+            page->rescan();
+            QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+            QVERIFY(page->card("npm-cache"));
+            model.toggleCategory("npm-cache");
+            QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("npm-cache").size() == 2; }, 5000));
+
+            page->cleanButton()->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), page->cleanButton());
+            QTest::keyClick(page->cleanButton(), Qt::Key_Space);
+            QMessageBox *box = page->confirmation();
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+            QAbstractButton *clean = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text().startsWith("Clean "))
+                    clean = button;
+            }
+            QVERIFY(clean);
+            clean->click();
+            QVERIFY(finished.wait(10000));
+            QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+            // The window manager hands the activation back to the window once the sheet has gone.
+            QVERIFY(QTest::qWaitFor([&] { return !page->confirmation(); }, 5000));
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && !qobject_cast<SidebarButton *>(focus),
+                     focus ? focus->metaObject()->className() : "no focus");
+            QCOMPARE(focus, page->dismissResultButton());
+        }
+        model.dismissCleanResult();
+        JobPools::blocking().waitForDone(5000);
+    }
+
     void leavingThePageClosesAnOpenConfirmation()
     {
         Page page;
