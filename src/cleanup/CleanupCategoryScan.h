@@ -2,8 +2,8 @@
 
 // Measures the category table: every existing folder of every row by one size walk that gives its `du` size and its
 // exact file count, the folders side by side, under one job token so a stop ends exactly this scan's walks; a folder
-// that holds no file at any depth measures 0. Then drops the rows of size 0 (but "empty-folders", which frees no bytes and is there
-// only when folders were found) and sorts the rest largest first, stably. Blocking; call on a worker.
+// that holds no file at any depth measures 0. Then drops the rows of size 0 (but "empty-folders", which frees no bytes
+// and is there only when folders were found) and sorts the rest largest first, stably. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
 

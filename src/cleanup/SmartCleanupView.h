@@ -3,8 +3,8 @@
 // The Smart Cleanup page: header (title, scan progress with Cancel or the last-scanned pill with
 // Rescan, the statistics and the list-level Select All | Select None), the Full Disk Access banner, the
 // category cards (or the scanning or empty state), and the footer with the Clean button and its
-// confirmation, then the run's outcome. Everything it shows lives in CleanupViewModel::shared(); the page is rebuilt on every
-// visit and scans on appearing unless the last scan is fresh. GUI thread.
+// confirmation, then the run's outcome. Everything it shows lives in CleanupViewModel::shared(); the page
+// is rebuilt on every visit and scans on appearing unless the last scan is fresh. GUI thread.
 
 #include "foundation/PageCommands.h"
 

@@ -360,7 +360,8 @@ private Q_SLOTS:
         QVERIFY(page.view->isFooterShown());
         QVERIFY(page.view->isCleanResultShown());
         QCOMPARE(page.view->cleanResultText(),
-                 QStringLiteral("Cleaned %1 \u00b7 2 items removed \u00b7 1 could not be removed").arg(formatBytes(moved)));
+                 QStringLiteral("Cleaned %1 \u00b7 2 items removed \u00b7 1 could not be removed")
+                     .arg(formatBytes(moved)));
         QCOMPARE(page.view->focusWidget(), page.view->dismissResultButton());
         QCOMPARE(page.view->dismissResultButton()->accessibleName(), "Dismiss");
 
