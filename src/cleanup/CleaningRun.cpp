@@ -5,11 +5,11 @@
 #include "foundation/AppLog.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
-#include "platform/AllocatedSize.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 #include "platform/ItemIdentity.h"
+#include "platform/SizeWalk.h"
 #include "platform/SystemError.h"
 
 #include <QByteArrayList>
@@ -37,7 +37,6 @@ struct Action {
     QString path;
     Kind kind = Kind::Entry;
     bool permanent = false;
-    qint64 listedSize = 0; // a chosen file counts with its preview size
     ItemIdentity listed; // as the item was listed; not known: nothing matches
     QString refusal; // non-empty: the item is not touched and counts as failed
     FolderRef folder;     // the category folder the item lies in
@@ -115,8 +114,8 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
             const QString inside = path.mid(withoutTrailingSlashes(*base).size() + 1);
             for (const QString &part : inside.split(u'/', Qt::SkipEmptyParts))
                 action.below.append(FileName::encode(part));
-            action.listedSize = entry->size;
-            action.listed = ItemIdentity{true, false, entry->device, entry->inode, entry->size, entry->modified};
+            action.listed =
+                ItemIdentity{true, false, entry->device, entry->inode, entry->apparentSize, entry->modified};
             if (!action.folder)
                 action.refusal = QStringLiteral("no longer there");
             else if (!action.folder->refusal.isEmpty())
@@ -207,7 +206,15 @@ CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
     return outcome;
 }
 
-CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashRemover)
+// What moving a folder to the Trash takes out of its category, as the row measured it: nothing for a folder that
+// holds no file at any depth.
+qint64 folderBytes(const QString &path, SizeWalk &walk)
+{
+    const SizeWalk::Totals totals = walk.measure(FileName::encode(path));
+    return totals.files == 0 ? 0 : totals.bytes;
+}
+
+CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashRemover, SizeWalk &walk)
 {
     CleaningRun::ItemOutcome outcome;
     outcome.path = action.path;
@@ -244,9 +251,7 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
     }
 
     // A move to the Trash counts what it moves; deleting for good counts what it freed.
-    qint64 bytes = action.permanent                          ? 0
-                   : action.kind == Action::Kind::ChosenFile ? action.listedSize
-                                                             : AllocatedSize::at(parent.descriptor(), name);
+    qint64 bytes = 0;
     if (action.permanent) {
         const TreeRemover::Outcome removed =
                 trashRemover.remove(parent.descriptor(), name, action.path, action.listed.device, action.listed.inode);
@@ -257,12 +262,18 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
             return outcome;
         }
     } else {
-        // The Trash moves by path: it looks once more right before the move that the path still leads to
-        // this very item.
+        // Allocated bytes, a file with several names once for the whole run; a folder is measured before it goes.
+        // The Trash moves by path: it looks once more right before the move that the path still leads to this
+        // very item.
+        const bool folder = now.kind == FileStatus::Kind::Directory;
+        if (folder)
+            bytes = folderBytes(action.path, walk);
         if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
             outcome.message = error->message;
             return outcome;
         }
+        if (!folder)
+            bytes = walk.count(now);
     }
     outcome.ok = true;
     outcome.bytes = bytes;
@@ -302,11 +313,12 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
     }
 
     TrashEntryRemover trashRemover(snapshot.trashFiles, snapshot.trashInfo);
+    SizeWalk walk;
     for (qsizetype c = 0; c < order.size(); ++c) {
         QList<Action> plan;
         planCategory(*order.at(c), snapshot, plan);
         for (qsizetype i = 0; i < plan.size(); ++i) {
-            const ItemOutcome outcome = perform(plan.at(i), trashRemover);
+            const ItemOutcome outcome = perform(plan.at(i), trashRemover, walk);
             if (outcome.ok)
                 ++result.removedCount;
             else

@@ -13,8 +13,9 @@ CleanupCategoryScan::Figures CleanupCategoryScan::folderFigures(const QString &p
 {
     const std::optional<SizeWalk::Totals> totals =
         DiskService::shared().measure(path, DiskService::ProbeContext::Generic, job, modifiedBefore);
-    // `du` gives an empty folder its own 4 KB, which would keep an emptied Trash or cache listed.
-    if (!totals || totals->isEmptyFolder())
+    // `du` gives a folder its own blocks: an emptied Trash, or the bare folders a clean of a category's files
+    // leaves behind, would stay listed with nothing in them to clean.
+    if (!totals || totals->isEmptyFolder() || totals->files == 0)
         return {};
     return {totals->bytes, totals->files};
 }

@@ -2,8 +2,8 @@
 
 // Measures the category table: every existing folder of every row by one size walk that gives its `du` size and its
 // exact file count, the folders side by side, under one job token so a stop ends exactly this scan's walks; a folder
-// with no entries measures 0. Then drops the rows of size 0 (but "empty-folders", which frees no bytes and is there
-// only when folders were found) and sorts the rest largest first, stably. Blocking; call on a worker.
+// that holds no file at any depth measures 0. Then drops the rows of size 0 (but "empty-folders", which frees no bytes
+// and is there only when folders were found) and sorts the rest largest first, stably. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
 
@@ -26,7 +26,7 @@ public:
         qint64 size = 0; // allocated bytes as `du -sk` gives them
         qint64 files = 0; // regular files at any depth
     };
-    // One folder's figures; 0 and 0 for a folder without entries, on failure or when stopped. With
+    // One folder's figures; 0 and 0 for a folder that holds no file at any depth, on failure or when stopped. With
     // modifiedBefore only the regular files modified before it count.
     static Figures folderFigures(const QString &path, quint64 job,
                                  const std::optional<QDateTime> &modifiedBefore = std::nullopt);

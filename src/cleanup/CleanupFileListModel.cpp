@@ -54,12 +54,12 @@ QVariant CleanupFileListModel::data(const QModelIndex &index, int role) const
     case PathRole:
         return entry.path;
     case SizeRole:
-        return entry.size;
+        return entry.bytes;
     case ChosenRole:
         return m_chosen.contains(entry.path);
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4")
-            .arg(entry.name, entry.path, formatBytes(entry.size),
+            .arg(entry.name, entry.path, formatBytes(entry.bytes),
                  m_chosen.contains(entry.path) ? QStringLiteral("selected") : QStringLiteral("not selected"));
     default:
         return {};

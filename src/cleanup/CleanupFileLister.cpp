@@ -13,10 +13,11 @@ CleanupPreviewEntry entryFor(const QString &path, const FileStatus &status)
 {
     CleanupPreviewEntry entry;
     entry.name = FileSystemService::lastPathComponent(path);
-    entry.size = status.size;
+    entry.bytes = status.allocated;
     entry.path = path;
     entry.device = status.device;
     entry.inode = status.inode;
+    entry.apparentSize = status.size;
     entry.modified = status.modified;
     return entry;
 }
@@ -31,7 +32,7 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
         for (const QString &path : category.paths)
             entries.append(entryFor(path, FileStatus::of(path)));
         for (CleanupPreviewEntry &entry : entries)
-            entry.size = 0;
+            entry.bytes = 0;
         return entries;
     }
 
@@ -74,7 +75,9 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
             }
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const CleanupPreviewEntry &a, const CleanupPreviewEntry &b) { return a.size > b.size; });
+    // Largest by what they hold; files of equal blocks by their length.
+    std::stable_sort(entries.begin(), entries.end(), [](const CleanupPreviewEntry &a, const CleanupPreviewEntry &b) {
+        return a.bytes != b.bytes ? a.bytes > b.bytes : a.apparentSize > b.apparentSize;
+    });
     return entries;
 }

@@ -2,7 +2,7 @@
 
 // Lists a category's files for its preview: regular files only (no links, FIFOs or devices), links
 // never followed, hidden items included, at most Cap entries cut in walk order and then sorted largest
-// first (stable). "old-downloads" keeps only files modified before now − 30 days; "empty-folders"
+// first by allocated bytes (stable). "old-downloads" keeps only files modified before now − 30 days; "empty-folders"
 // lists its folders as they are. Blocking; any thread.
 
 #include "cleanup/CleanupCategory.h"

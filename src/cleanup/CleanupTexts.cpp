@@ -18,6 +18,15 @@ QString CleanupTexts::footerText(int categoryCount, qint64 totalBytes)
     return QStringLiteral("%1 categories selected \u00b7 %2 to clean").arg(categoryCount).arg(formatBytes(totalBytes));
 }
 
+QString CleanupTexts::cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount)
+{
+    QString text = QStringLiteral("Cleaned %1 \u00b7 %2 item%3 removed")
+                       .arg(formatBytes(bytesRemoved), grouped(removedCount), removedCount == 1 ? "" : "s");
+    if (failedCount > 0)
+        text += QStringLiteral(" \u00b7 %1 could not be removed").arg(grouped(failedCount));
+    return text;
+}
+
 QString CleanupTexts::confirmationMessage(const QStringList &names, qint64 totalBytes, bool includesTrash)
 {
     QString message = QStringLiteral("Cleaning:\n  \u2022 ") + names.join(QStringLiteral("\n  \u2022 "))

@@ -11,6 +11,8 @@ class CleanupTexts
 public:
     static QString cleanButtonCaption(qint64 totalBytes, int categoryCount);
     static QString footerText(int categoryCount, qint64 totalBytes);
+    // The footer after a run: what it removed and, when items stayed, how many.
+    static QString cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount);
     static QString confirmationMessage(const QStringList &names, qint64 totalBytes, bool includesTrash);
     static QString showMoreLabel(int remaining);
     static QString showAllLabel(int count);

@@ -245,10 +245,17 @@ qint64 CleanupViewModel::selectedBytes(const QString &categoryId) const
     const auto listed = m_previewFiles.constFind(categoryId);
     if (chosen == m_selectedFilePaths.cend() || listed == m_previewFiles.cend() || chosen->isEmpty())
         return 0;
+    // Two names of one file hold its blocks once, as the row's walk counts them.
+    QSet<std::pair<quint64, quint64>> counted;
     qint64 total = 0;
     for (const CleanupPreviewEntry &entry : *listed) {
-        if (chosen->contains(entry.path))
-            total += entry.size;
+        if (!chosen->contains(entry.path))
+            continue;
+        const std::pair<quint64, quint64> file{entry.device, entry.inode};
+        if (entry.inode != 0 && counted.contains(file))
+            continue;
+        counted.insert(file);
+        total += entry.bytes;
     }
     return total;
 }
@@ -400,6 +407,7 @@ void CleanupViewModel::clean()
     m_isCleaning = true;
     m_cleanProgress = 0.0;
     m_showConfirmClean = false;
+    m_showsCleanResult = false;
     Q_EMIT cleaningChanged();
 
     const QPointer<CleanupViewModel> guard = MainThread::guard(this);
@@ -424,11 +432,20 @@ void CleanupViewModel::setCleanProgress(double progress)
     Q_EMIT cleaningChanged();
 }
 
+void CleanupViewModel::dismissCleanResult()
+{
+    if (!m_showsCleanResult)
+        return;
+    m_showsCleanResult = false;
+    Q_EMIT cleaningChanged();
+}
+
 void CleanupViewModel::finishClean(const CleaningRun::Result &result)
 {
     m_isCleaning = false;
     m_cleanProgress = 0.0;
     m_lastCleanResult = result;
+    m_showsCleanResult = true;
     Q_EMIT cleaningChanged();
     clearPerCategoryState();
     Q_EMIT cleanFinished(result);

@@ -54,6 +54,9 @@ public:
     // Items done over items planned of the running clean, 0 to 1.
     double cleanProgress() const { return m_cleanProgress; }
     std::optional<CleaningRun::Result> lastCleanResult() const { return m_lastCleanResult; }
+    // The last run's outcome is shown from its end until dismissed or another run starts.
+    bool showsCleanResult() const { return m_showsCleanResult; }
+    void dismissCleanResult();
 
     // Non-empty categories scanned less than the cache lifetime ago.
     bool hasFreshScan() const;
@@ -73,6 +76,7 @@ public:
     void selectAllFiles(const QString &categoryId);
     void deselectAllFiles(const QString &categoryId);
     void syncCategoryCheck(const QString &categoryId);
+    // The allocated bytes of the category's chosen files, a file with two chosen names once.
     qint64 selectedBytes(const QString &categoryId) const;
     void loadPreview(const QString &categoryId);
     qint64 totalSelectedBytes() const;
@@ -105,7 +109,7 @@ Q_SIGNALS:
     void scanningChanged();   // isScanning, lastScanTime
     void selectionChanged();  // check marks, chosen files, review marks
     void previewsChanged();   // expansion, loaded listings, visible rows
-    void cleaningChanged();   // isCleaning, cleanProgress, showConfirmClean
+    void cleaningChanged();   // isCleaning, cleanProgress, showConfirmClean, showsCleanResult
     void cleanFinished(const CleaningRun::Result &result);
 
 private:
@@ -128,6 +132,7 @@ private:
     bool m_cancelRequested = false;
     double m_cleanProgress = 0.0;
     std::optional<CleaningRun::Result> m_lastCleanResult;
+    bool m_showsCleanResult = false;
 
     Clock m_clock;
     quint64 m_scanGeneration = 0;

@@ -65,14 +65,15 @@ struct Search {
         qsizetype length = 0;
         while (const char *name = folder->nextEntry(&type, &length)) {
             const QByteArray view = QByteArray::fromRawData(name, length);
-            if (!EmptyFolderSearch::isIgnoredFileName(view))
-                meaningful = true;
             // One look at most: for a kind the listing does not tell, or a folder below the held depth.
             RawDirectory::Status listed;
             if (type == RawDirectory::Type::Unknown) {
                 listed = folder->entryStatus(name, false);
                 type = listed.type;
             }
+            // Only a regular file counts as nothing: a folder named ".DS_Store" holds the user's files.
+            if (type != RawDirectory::Type::Regular || !EmptyFolderSearch::isIgnoredFileName(view))
+                meaningful = true;
             if (type == RawDirectory::Type::Directory && !EmptyFolderSearch::isSkippedFolderName(view)) {
                 if (deep && !listed.exists)
                     listed = folder->entryStatus(name, false);
@@ -147,5 +148,11 @@ bool EmptyFolderSearch::isEmptyFolder(const QString &path)
 bool EmptyFolderSearch::isEmptyFolder(const FolderHandle &folder)
 {
     const std::optional<QByteArrayList> names = folder.names();
-    return names && std::all_of(names->cbegin(), names->cend(), &EmptyFolderSearch::isIgnoredFileName);
+    return names && std::all_of(names->cbegin(), names->cend(), [&folder](const QByteArray &name) {
+        if (!isIgnoredFileName(name))
+            return false;
+        // An entry that cannot be looked at is content too.
+        const FileStatus status = folder.entryStatus(name);
+        return status.exists && status.kind == FileStatus::Kind::Regular;
+    });
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Finds empty folders below a few roots, at any depth: a folder is empty when every entry carries an
-// ignored name (".DS_Store", ".localized", "Icon\r", "Icon\r\r"). Skipped folders (".git", "node_modules",
-// any name starting with ".") are never searched and count as content; a symbolic link is content and is
+// Finds empty folders below a few roots, at any depth: a folder is empty when every entry is a regular
+// file with an ignored name (".DS_Store", ".localized", "Icon\r", "Icon\r\r"); anything else of such a
+// name (a folder, a link, a FIFO) is content. Skipped folders (".git", "node_modules", any name starting
+// with ".") are never searched and count as content; a symbolic link is content and is
 // never followed; a folder where another file system is mounted is content and is never entered. Up to
 // 48 folders are held open on the way down; deeper ones are opened by path, so however deep the tree the
 // search holds a bounded number of descriptors. Blocking; any thread.
@@ -33,7 +34,7 @@ public:
     static QStringList findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop = nullptr);
 
     // The search's own rule, for a re-check right before a folder is moved: a real folder (not a link)
-    // that holds nothing but ignored names.
+    // that holds nothing but regular files with ignored names.
     static bool isEmptyFolder(const QString &path);
     static bool isEmptyFolder(const FolderHandle &folder);
 

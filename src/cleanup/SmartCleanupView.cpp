@@ -6,6 +6,7 @@
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/CleanupWidgets.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/DecorativeImage.h"
 #include "foundation/DiskService.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/FDABanner.h"
@@ -69,25 +70,32 @@ SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
     column->addWidget(buildFooter());
 
     connect(&m_model, &CleanupViewModel::categoriesChanged, this, [this] {
-        rebuildCards();
-        refreshHeader();
-        refreshFooter();
-        refreshContent();
+        keepingFocus([this] {
+            rebuildCards();
+            refreshHeader();
+            refreshFooter();
+            refreshContent();
+        });
         if (m_selectFirstPending)
             selectFirst();
     });
     connect(&m_model, &CleanupViewModel::scanningChanged, this, [this] {
-        refreshHeader();
-        refreshFooter();
-        refreshContent();
+        keepingFocus([this] {
+            refreshHeader();
+            refreshFooter();
+            refreshContent();
+        });
     });
     connect(&m_model, &CleanupViewModel::selectionChanged, this, [this] {
-        refreshCards();
-        refreshHeader();
-        refreshFooter();
+        keepingFocus([this] {
+            refreshCards();
+            refreshHeader();
+            refreshFooter();
+        });
     });
     connect(&m_model, &CleanupViewModel::previewsChanged, this, &SmartCleanupView::refreshCards);
-    connect(&m_model, &CleanupViewModel::cleaningChanged, this, &SmartCleanupView::refreshFooter);
+    connect(&m_model, &CleanupViewModel::cleaningChanged, this,
+            [this] { keepingFocus([this] { refreshFooter(); }); });
 
     m_tickTimer.setInterval(TickIntervalMs);
     connect(&m_tickTimer, &QTimer::timeout, this, &SmartCleanupView::tick);
@@ -214,14 +222,19 @@ QWidget *SmartCleanupView::buildEmptyState()
 QWidget *SmartCleanupView::buildFooter()
 {
     m_footer = EdgeStrip::make(QStringLiteral("cleanupFooter"), EdgeStrip::Edge::Top, this);
-    auto *row = new QHBoxLayout(m_footer);
+    auto *rows = new QVBoxLayout(m_footer);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    m_selectionRow = new QWidget(m_footer);
+    auto *row = new QHBoxLayout(m_selectionRow);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
-    row->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 12, m_footer));
-    m_footerText = CleanupWidgets::textLabel({}, Theme::font(12), Theme::textMuted(), m_footer);
+    row->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 12, m_selectionRow));
+    m_footerText = CleanupWidgets::textLabel({}, Theme::font(12), Theme::textMuted(), m_selectionRow);
     row->addWidget(m_footerText);
     row->addStretch(1);
-    m_cleanButton = new PillButton({}, m_footer);
+    m_cleanButton = new PillButton({}, m_selectionRow);
     m_cleanButton->setFont(Theme::font(12, QFont::DemiBold));
     m_cleanButton->setForeground(Qt::white);
     m_cleanButton->setBackground(Theme::orange());
@@ -231,11 +244,46 @@ QWidget *SmartCleanupView::buildFooter()
     m_cleanButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_cleanButton, &QAbstractButton::clicked, this, &SmartCleanupView::requestClean);
     row->addWidget(m_cleanButton);
+    rows->addWidget(m_selectionRow);
+
+    m_resultRow = new QWidget(m_footer);
+    auto *result = new QHBoxLayout(m_resultRow);
+    result->setContentsMargins(16, 10, 16, 10);
+    result->setSpacing(6);
+    m_resultMark = new QLabel(m_resultRow);
+    m_resultMark->setFixedSize(14, 14);
+    DecorativeImage::mark(m_resultMark); // the text beside it says how the run went
+    result->addWidget(m_resultMark);
+    m_resultText = CleanupWidgets::textLabel({}, Theme::font(12), Theme::textMuted(), m_resultRow);
+    result->addWidget(m_resultText);
+    result->addStretch(1);
+    m_dismissResult = new PillButton({}, m_resultRow);
+    m_dismissResult->setParts({{QStringLiteral("xmark"), 11}});
+    m_dismissResult->setForeground(Theme::textFaint());
+    m_dismissResult->setPadding(QMargins(6, 6, 6, 6));
+    m_dismissResult->setToolTip(QStringLiteral("Dismiss"));
+    m_dismissResult->setAccessibleName(QStringLiteral("Dismiss"));
+    m_dismissResult->setFocusPolicy(Qt::StrongFocus);
+    connect(m_dismissResult, &QAbstractButton::clicked, this, [this] { m_model.dismissCleanResult(); });
+    result->addWidget(m_dismissResult);
+    rows->addWidget(m_resultRow);
     return m_footer;
 }
 
 void SmartCleanupView::rebuildCards()
 {
+    // The focus stays with the category it was on, or with the list, when the cards holding it go.
+    QWidget *focused = window()->focusWidget();
+    QString focusedId;
+    bool focusInCards = false;
+    for (CleanupCategoryCard *card : std::as_const(m_cards)) {
+        if (focused && (focused == card || card->isAncestorOf(focused))) {
+            focusInCards = true;
+            focusedId = card->categoryId();
+        }
+    }
+    if (focusInCards)
+        m_scroll->setFocus(Qt::OtherFocusReason);
     // Old cards leave the layout at once; deleting them waits for the event loop, as one may be the sender.
     for (CleanupCategoryCard *card : std::as_const(m_cards)) {
         card->hide();
@@ -252,6 +300,13 @@ void SmartCleanupView::rebuildCards()
         });
         m_cardLayout->insertWidget(m_cardLayout->count() - 1, card);
         m_cards.append(card);
+    }
+    if (focusInCards) {
+        CleanupCategoryCard *again = card(focusedId);
+        if (again)
+            again->checkBox()->setFocus(Qt::OtherFocusReason);
+        else if (!m_cards.isEmpty())
+            m_cards.first()->checkBox()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -282,9 +337,19 @@ void SmartCleanupView::refreshHeader()
 
 void SmartCleanupView::refreshFooter()
 {
+    // A focused control that is hidden or disabled hands the focus on to the next one of the window, the
+    // sidebar: while the footer's controls change, the footer itself holds the focus it had.
+    QWidget *focused = window()->focusWidget();
+    const bool focusInFooter = focused && (focused == m_footer || m_footer->isAncestorOf(focused));
+    if (focusInFooter)
+        m_footer->setFocus(Qt::OtherFocusReason);
+
     const int count = m_model.selectedCategoryCount();
     const qint64 total = m_model.totalSelectedBytes();
-    m_footer->setVisible(count > 0);
+    // After a run its outcome takes the place of the Clean button while nothing is chosen, until it is dismissed or
+    // another run starts.
+    const std::optional<CleaningRun::Result> result = m_model.lastCleanResult();
+    const bool showsResult = result && m_model.showsCleanResult() && count == 0;
     m_footerText->setText(CleanupTexts::footerText(count, total));
     if (m_model.isCleaning()) {
         const int percent = qRound(m_model.cleanProgress() * 100);
@@ -297,6 +362,53 @@ void SmartCleanupView::refreshFooter()
     }
     // A scan clears choices and reviews, so nothing may start from the list it is replacing.
     m_cleanButton->setEnabled(!m_model.isCleaning() && !m_model.isScanning());
+    if (showsResult) {
+        const QColor accent = result->success() ? Theme::green() : Theme::red();
+        m_resultMark->setPixmap(SymbolIcon::pixmap(result->success() ? QStringLiteral("checkmark.circle.fill")
+                                                                     : QStringLiteral("xmark.circle.fill"),
+                                                   accent, 14, devicePixelRatioF()));
+        m_resultText->setText(
+            CleanupTexts::cleanResultText(result->bytesRemoved, result->removedCount, result->failedCount));
+        QPalette palette = m_resultText->palette();
+        palette.setColor(QPalette::WindowText, result->success() ? Theme::textMuted() : Theme::red());
+        m_resultText->setPalette(palette);
+    }
+    m_selectionRow->setVisible(!showsResult);
+    m_resultRow->setVisible(showsResult);
+    m_footer->setAccessibleName(showsResult ? m_resultText->text() : m_cleanButton->text());
+
+    const bool shown = count > 0 || showsResult;
+    if (focusInFooter) {
+        if (showsResult)
+            m_dismissResult->setFocus(Qt::OtherFocusReason);
+        else if (shown && m_cleanButton->isEnabled())
+            m_cleanButton->setFocus(Qt::OtherFocusReason);
+        else if (!shown)
+            focusContent();
+    }
+    m_footer->setVisible(shown);
+}
+
+void SmartCleanupView::keepingFocus(const std::function<void()> &refresh)
+{
+    QWidget *before = window()->focusWidget();
+    const bool inPage = before && isAncestorOf(before);
+    refresh();
+    QWidget *after = window()->focusWidget();
+    if (inPage && !(after && isAncestorOf(after) && after->isVisibleTo(this)))
+        focusContent();
+}
+
+void SmartCleanupView::focusContent()
+{
+    if (!m_cards.isEmpty() && m_content->currentWidget() == m_scroll)
+        m_cards.first()->checkBox()->setFocus(Qt::OtherFocusReason);
+    else if (m_rescanButton->isVisibleTo(this))
+        m_rescanButton->setFocus(Qt::OtherFocusReason);
+    else if (m_cancelButton->isVisibleTo(this))
+        m_cancelButton->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 void SmartCleanupView::refreshContent()
@@ -366,6 +478,16 @@ QString SmartCleanupView::footerText() const
 QString SmartCleanupView::cleanButtonText() const
 {
     return m_cleanButton->text();
+}
+
+bool SmartCleanupView::isCleanResultShown() const
+{
+    return m_footer->isVisibleTo(this) && m_resultRow->isVisibleTo(this);
+}
+
+QString SmartCleanupView::cleanResultText() const
+{
+    return isCleanResultShown() ? m_resultText->text() : QString();
 }
 
 QMessageBox *SmartCleanupView::confirmation() const

@@ -3,8 +3,8 @@
 // The Smart Cleanup page: header (title, scan progress with Cancel or the last-scanned pill with
 // Rescan, the statistics and the list-level Select All | Select None), the Full Disk Access banner, the
 // category cards (or the scanning or empty state), and the footer with the Clean button and its
-// confirmation. Everything it shows lives in CleanupViewModel::shared(); the page is rebuilt on every
-// visit and scans on appearing unless the last scan is fresh. GUI thread.
+// confirmation, then the run's outcome. Everything it shows lives in CleanupViewModel::shared(); the page
+// is rebuilt on every visit and scans on appearing unless the last scan is fresh. GUI thread.
 
 #include "foundation/PageCommands.h"
 
@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class ActivitySpinner;
 class CleanupCategoryCard;
@@ -57,6 +59,10 @@ public:
     QString footerText() const;
     QString cleanButtonText() const;
     PillButton *cleanButton() const { return m_cleanButton; }
+    // The last run's outcome, shown in the footer in place of the selection and the Clean button.
+    bool isCleanResultShown() const;
+    QString cleanResultText() const;
+    PillButton *dismissResultButton() const { return m_dismissResult; }
     PillButton *rescanButton() const { return m_rescanButton; }
     PillButton *cancelButton() const { return m_cancelButton; }
     PillButton *selectAllButton() const { return m_selectAll; }
@@ -87,6 +93,11 @@ private:
     void refreshHeader();
     void refreshFooter();
     void refreshContent();
+    // Runs a refresh of the page's parts: a control that held the focus and was hidden or disabled by it does not
+    // send the focus out of the page (Qt would hand it to the next control of the window, the sidebar).
+    void keepingFocus(const std::function<void()> &refresh);
+    // Where the focus goes when the part that held it is gone: the list, else the header's button.
+    void focusContent();
 
     CleanupViewModel &m_model;
     QDateTime m_tickClock;
@@ -113,8 +124,13 @@ private:
     QList<CleanupCategoryCard *> m_cards;
 
     QWidget *m_footer = nullptr;
+    QWidget *m_selectionRow = nullptr;
     QLabel *m_footerText = nullptr;
     PillButton *m_cleanButton = nullptr;
+    QWidget *m_resultRow = nullptr;
+    QLabel *m_resultMark = nullptr;
+    QLabel *m_resultText = nullptr;
+    PillButton *m_dismissResult = nullptr;
     QPointer<QMessageBox> m_confirmation;
     bool m_selectFirstPending = false;
 };

@@ -1,4 +1,5 @@
 #include "CleanupHome.h"
+#include "DuReference.h"
 #include "FakeMountTable.h"
 #include "MemoryLogSink.h"
 #include "TestRegistry.h"
@@ -187,6 +188,24 @@ private Q_SLOTS:
         QCOMPARE(FixtureTree::contents(kept).size(), 9000);
     }
 
+    void aWholeCategoryCountsWhatItsEntriesHold()
+    {
+        Run run;
+        run.home.tree.file(".cache/google-chrome/Default/Cache/data_1", 3000);
+        const qint64 profile = DuReference::size(run.home.path(".cache/google-chrome/Default"));
+        // The folders a former clean left, holding no file at any depth, and a file holding a single block.
+        run.home.tree.folder(".cache/google-chrome/Profile 1/Cache/Data");
+        const QString stalled = run.home.tree.sparseFile(".cache/google-chrome/stalled", 20 << 20);
+        run.snapshot.categories = {categoryOf("browser-cache", {run.home.path(".cache/google-chrome")})};
+
+        const qint64 held = profile + DuReference::ownBlocks(stalled);
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 3);
+        QCOMPARE(result.bytesRemoved, held);
+        QCOMPARE(entriesOf(run.home.path(".cache/google-chrome")), QStringList());
+    }
+
     void readOnlyFoldersInTheTrashAreRemoved()
     {
         Run run;
@@ -211,19 +230,20 @@ private Q_SLOTS:
         run.snapshot.categories = {yarn};
         run.choose(yarn, {"ok", "locked"});
 
+        const qint64 moved = DuReference::ownBlocks(run.home.path(".cache/yarn/ok"));
         const CleaningRun::Result result = run.run();
         CleaningRun::record(result);
         QVERIFY(!result.success());
         QCOMPARE(result.failedCount, 1);
-        QCOMPARE(result.bytesRemoved, 10);
+        QCOMPARE(result.bytesRemoved, moved);
         QVERIFY(QFile::exists(locked));
-        QVERIFY(log.contains("[Cleanup] Smart Cleanup: 1 categories, 10 bytes"));
+        QVERIFY(log.contains(QStringLiteral("[Cleanup] Smart Cleanup: 1 categories, %1 bytes").arg(moved)));
         QVERIFY(log.contains("[Cleanup] Smart Cleanup: 1 items could not be removed"));
         QVERIFY(QTest::qWaitFor([before] { return HistoryService::shared().entries().size() > before; }, 5000));
         const HistoryEntry entry = HistoryService::shared().entries().first();
         QCOMPARE(entry.kind, HistoryEntry::Kind::Cleanup);
         QCOMPARE(entry.title, "Cleaned 1 category");
-        QCOMPARE(entry.bytesAffected, 10);
+        QCOMPARE(entry.bytesAffected, moved);
         QVERIFY(!entry.success);
         QVERIFY(entry.paths.isEmpty());
         QCOMPARE(entry.detail, std::optional<QString>("npm / yarn Cache"));
@@ -353,6 +373,27 @@ private Q_SLOTS:
         QVERIFY(QDir(replaced).exists());
     }
 
+    void anIgnoredNameThatBecameAFolderKeepsItsFolder()
+    {
+        Run run;
+        const QString thesis = run.home.tree.file("Documents/Thesis/.DS_Store", 10);
+        const EmptyFolderSearch::Found found = EmptyFolderSearch::search({run.home.path("Documents")});
+        QCOMPARE(found.paths, QStringList{run.home.path("Documents/Thesis")});
+        CleanupCategory empty = CleanupCategoryTable::emptyFoldersRow(found.paths, found.identities);
+        empty.checked = true;
+        run.snapshot.categories = {empty};
+        // Since the search the name came to be a folder holding the user's work.
+        QVERIFY(QFile::remove(thesis));
+        const QString chapter = run.home.tree.file("Documents/Thesis/.DS_Store/chapter1.tex", 10);
+
+        const CleaningRun::Result result = run.run();
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 1);
+        QCOMPARE(result.outcomes.constFirst().message, "no longer an empty folder");
+        QVERIFY(QFile::exists(chapter));
+        QVERIFY(run.home.trash.requestedPaths().isEmpty());
+    }
+
     void swappedCategoryFolderIsLeftWhole_data()
     {
         QTest::addColumn<QString>("id");
@@ -450,7 +491,7 @@ private Q_SLOTS:
         run.choose(yarn, {"x"});
         const QString sneaky = run.home.path(".cache/yarn/../../Documents/mine.txt");
         run.snapshot.chosenPaths[yarn.id].insert(sneaky);
-        run.snapshot.previews[yarn.id].append({"mine.txt", 5, sneaky, 0, 0, {}});
+        run.snapshot.previews[yarn.id].append({"mine.txt", 5, sneaky, 0, 0, 5, {}});
         run.snapshot.chosenPaths["empty-folders"] = {run.home.path("Documents")};
         run.snapshot.categories = {yarn, categoryOf("empty-folders", {run.home.path("Documents/none")}, false)};
 

@@ -134,6 +134,47 @@ private Q_SLOTS:
         QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}), wanted);
     }
 
+    void onlyARegularFileWithAnIgnoredNameIsNothing_data()
+    {
+        QTest::addColumn<QString>("kind"); // what carries the name inside the folder
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("file .DS_Store") << "file" << ".DS_Store" << true;
+        QTest::newRow("file Icon CR CR") << "file" << "Icon\r\r" << true;
+        QTest::newRow("folder .DS_Store holding a thesis") << "folder with a file" << ".DS_Store" << false;
+        QTest::newRow("folder Icon CR holding a scan") << "folder with a file" << "Icon\r" << false;
+        QTest::newRow("empty folder .localized") << "folder" << ".localized" << false;
+        QTest::newRow("link .DS_Store") << "link" << ".DS_Store" << false;
+        QTest::newRow("dangling link Icon CR") << "dangling link" << "Icon\r" << false;
+        QTest::newRow("FIFO .DS_Store") << "fifo" << ".DS_Store" << false;
+    }
+
+    void onlyARegularFileWithAnIgnoredNameIsNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, empty);
+        FixtureTree tree;
+        const QString holder = tree.folder("Documents/Thesis");
+        const QString item = "Documents/Thesis/" + name;
+        if (kind == "file")
+            tree.file(item, 10);
+        else if (kind == "folder with a file")
+            tree.file(item + "/chapter1.tex", 10);
+        else if (kind == "folder")
+            tree.folder(item);
+        else if (kind == "link")
+            tree.link(item, tree.file("Documents/elsewhere.txt", 10));
+        else if (kind == "dangling link")
+            tree.link(item, tree.path("nothing"));
+        else
+            tree.fifo(item);
+        // The search and the re-check right before a move agree.
+        QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents")}),
+                 empty ? QStringList{holder} : QStringList());
+        QCOMPARE(EmptyFolderSearch::isEmptyFolder(holder), empty);
+    }
+
     void emptyFolderSearchNeverFollowsLinks()
     {
         FixtureTree tree;
@@ -189,6 +230,47 @@ private Q_SLOTS:
         QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
     }
 
+    void aFolderHoldingNoFileAtAnyDepthMeasuresNothing_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("linkAndFifo");
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("no entries") << QStringList{} << QStringList{} << false << false;
+        QTest::newRow("the folders a clean of its files left")
+            << QStringList{"Default/Cache/Data", "Default/Code Cache/js", "Profile 1/Cache"} << QStringList{} << false
+            << false;
+        QTest::newRow("a link and a FIFO, no file") << QStringList{"Default"} << QStringList{} << true << false;
+        QTest::newRow("one file deep down")
+            << QStringList{"Default/Cache/Data"} << QStringList{"Default/Cache/Data/x"} << true << true;
+    }
+
+    void aFolderHoldingNoFileAtAnyDepthMeasuresNothing()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, files);
+        QFETCH(bool, linkAndFifo);
+        QFETCH(bool, measured);
+        CleanupHome home;
+        home.sizes.setHandler([](const QString &path) { return DuReference::size(path); });
+        const QString chrome = home.tree.folder(".cache/google-chrome");
+        for (const QString &folder : folders)
+            home.tree.folder(".cache/google-chrome/" + folder);
+        for (const QString &file : files)
+            home.tree.file(".cache/google-chrome/" + file, 5000);
+        if (linkAndFifo) {
+            home.tree.link(".cache/google-chrome/Default/SingletonLock", "host-1234");
+            home.tree.fifo(".cache/google-chrome/Default/pipe");
+        }
+        const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(chrome, 0);
+        QCOMPARE(figures.size, measured ? DuReference::size(chrome) : 0);
+        QCOMPARE(figures.files, measured ? files.size() : 0);
+        // Measuring 0, the category drops out of the list.
+        const QList<CleanupCategory> rows
+            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
+        QCOMPARE(find(rows, "browser-cache") != nullptr, measured);
+    }
+
     void oldDownloadsListsAndMeasuresOnlyFilesOlderThanThirtyDays()
     {
         CleanupHome home;
@@ -197,21 +279,31 @@ private Q_SLOTS:
         CleanupHome::setModified(home.tree.file("Downloads/exactly.bin", 5), cutoff);
         CleanupHome::setModified(home.tree.file("Downloads/older.bin", 70000), cutoff.addSecs(-1));
         CleanupHome::setModified(home.tree.file("Downloads/deep/er/still/old.iso", 90000), cutoff.addSecs(-3600));
+        // A stalled download: 20 MB long, holding a single block.
+        CleanupHome::setModified(home.tree.sparseFile("Downloads/stalled.part", 20 << 20), cutoff.addSecs(-60));
         home.tree.file("Downloads/new.bin", 900000);
         const QList<CleanupCategory> rows = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now);
         const CleanupCategory downloads = *find(rows, "old-downloads");
         const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(downloads, now);
-        QCOMPARE(namesOf(entries), QStringList({"old.iso", "older.bin"}));
-        QCOMPARE(entries.first().size, 90000);
+        // Largest by what each holds on disk.
+        QCOMPARE(namesOf(entries), QStringList({"old.iso", "older.bin", "stalled.part"}));
+        QCOMPARE(entries.first().apparentSize, 90000);
         QCOMPARE(entries.first().path, home.path("Downloads/deep/er/still/old.iso"));
-        // The row counts and measures exactly what its preview lists, not the whole folder.
+        // The row counts and measures exactly what its preview lists, not the whole folder, and each listed file
+        // carries the blocks it holds, as the row counts them.
         QCOMPARE(downloads.fileCount, entries.size());
-        QCOMPARE(downloads.size,
-                 DuReference::ownBlocks(entries.at(0).path) + DuReference::ownBlocks(entries.at(1).path));
+        qint64 listed = 0;
+        for (const CleanupPreviewEntry &entry : entries) {
+            QCOMPARE(entry.bytes, DuReference::ownBlocks(entry.path));
+            listed += entry.bytes;
+        }
+        QCOMPARE(downloads.size, listed);
+        QVERIFY(entries.last().bytes < 1 << 20);
 
         // Only recent downloads: nothing a clean would remove, so no row.
         CleanupHome::setModified(home.path("Downloads/older.bin"), now);
         CleanupHome::setModified(home.path("Downloads/deep/er/still/old.iso"), now);
+        CleanupHome::setModified(home.path("Downloads/stalled.part"), now);
         QVERIFY(!find(CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), now), "old-downloads"));
     }
 
@@ -238,7 +330,7 @@ private Q_SLOTS:
         const CleanupCategory row = CleanupCategoryTable::emptyFoldersRow({"/x/b", "/x/a"});
         const QList<CleanupPreviewEntry> entries = CleanupCategory::scanSpecial(row, QDateTime::currentDateTimeUtc());
         QCOMPARE(namesOf(entries), QStringList({"b", "a"}));
-        QCOMPARE(entries.at(1).size, 0);
+        QCOMPARE(entries.at(1).bytes, 0);
     }
 
     void scanRecordsEachFolderItMeasures()

@@ -4,6 +4,7 @@
 #include "cleanup/CleanupViewModel.h"
 #include "foundation/DiskService.h"
 #include "foundation/HistoryService.h"
+#include "platform/FileStatus.h"
 #include "platform/ProcessRegistry.h"
 
 #include <QSignalSpy>
@@ -46,6 +47,22 @@ private:
         }
         bool checked(const QString &id) const { return model.category(id)->checked; }
     };
+
+    // The blocks the files at these paths hold, each file once.
+    static qint64 allocated(const QStringList &paths)
+    {
+        qint64 total = 0;
+        for (const QString &path : paths)
+            total += FileStatus::of(path).allocated;
+        return total;
+    }
+    static QStringList cacheFiles(const CleanupHome &home, int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths.append(home.path(QStringLiteral(".cache/yarn/f%1").arg(i, 3, 10, QChar(u'0'))));
+        return paths;
+    }
 
 private Q_SLOTS:
     void freshnessFollowsTheLifetime()
@@ -146,8 +163,8 @@ private Q_SLOTS:
 
         model.setReviewed("trash", true);
         QVERIFY(scanned.checked("trash"));
-        QCOMPARE(model.selectedBytes("trash"), 100);
-        QCOMPARE(model.totalSelectedBytes(), (1 << 20) + 100);
+        QCOMPARE(model.selectedBytes("trash"), allocated({t0}));
+        QCOMPARE(model.totalSelectedBytes(), (1 << 20) + allocated({t0}));
         model.setReviewed("trash", false);
         QVERIFY(!scanned.checked("trash"));
         QCOMPARE(model.selectedFilePaths().value("trash"), QSet<QString>{t0});
@@ -185,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(model.selectedFilePaths().value("npm-cache").isEmpty());
         model.toggleCategory("npm-cache");
         QCOMPARE(model.selectedFilePaths().value("npm-cache").size(), 120);
-        QCOMPARE(model.selectedBytes("npm-cache"), 120 * 121 / 2);
+        QCOMPARE(model.selectedBytes("npm-cache"), allocated(cacheFiles(scanned.home, 120)));
 
         // An unchecked category's listing chooses nothing.
         model.setReviewed("trash", true);
@@ -212,7 +229,7 @@ private Q_SLOTS:
             QCOMPARE(scanned.model.visibleRowCount("npm-cache"), shown);
             scanned.model.showMorePreviewRows("npm-cache");
         }
-        QCOMPARE(scanned.model.previewFiles().value("npm-cache").first().size, files);
+        QCOMPARE(scanned.model.previewFiles().value("npm-cache").first().apparentSize, files);
     }
 
     void aListingFromBeforeTheScanIsDropped()
@@ -276,6 +293,46 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
     }
 
+    void aSparseDownloadCountsWhatItHoldsEverywhere()
+    {
+        Scanned scanned(0, 0);
+        CleanupHome &home = scanned.home;
+        // A stalled 20 MB download holding a single block, and a second name of an old file.
+        const QString stalled = home.tree.sparseFile("Downloads/stalled.iso.part", 20 << 20);
+        CleanupHome::setModified(stalled, scanned.now.addDays(-40));
+        home.tree.hardLink("Downloads/old again", home.path("Downloads/old"));
+        const qint64 held = allocated({stalled, home.path("Downloads/old")});
+        QVERIFY(held < 1 << 20);
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        QCOMPARE(model.category("old-downloads")->size, held);
+
+        model.setReviewed("old-downloads", true);
+        model.toggleCategory("old-downloads");
+        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("old-downloads").size() == 3; }, 5000));
+        const QList<CleanupPreviewEntry> listed = model.previewFiles().value("old-downloads");
+        for (const CleanupPreviewEntry &entry : listed)
+            QCOMPARE(entry.bytes, FileStatus::of(entry.path).allocated);
+        QCOMPARE(model.selectedBytes("old-downloads"), held);
+        QCOMPARE(model.totalSelectedBytes(), held);
+
+        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
+        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+        model.clean();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(model.lastCleanResult()->removedCount, 3);
+        QCOMPARE(model.lastCleanResult()->bytesRemoved, held);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QList<HistoryEntry> entries = HistoryService::shared().entries();
+                return !entries.isEmpty() && entries.first().id != newestBefore;
+            },
+            5000));
+        QCOMPARE(HistoryService::shared().entries().first().bytesAffected, held);
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+    }
+
     void cleanRunsOnceClearsAndRescans()
     {
         Scanned scanned;
@@ -301,6 +358,7 @@ private Q_SLOTS:
         // The shared history may drop entries whose file a finished test removed, so wait for a new first entry.
         const QList<HistoryEntry> earlier = HistoryService::shared().entries();
         const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        const qint64 moved = allocated(cacheFiles(scanned.home, 3));
         QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
         model.clean();
         QVERIFY(model.isCleaning());
@@ -312,7 +370,7 @@ private Q_SLOTS:
         QVERIFY(model.selectedFilePaths().isEmpty());
         QVERIFY(model.previewFiles().isEmpty());
         QCOMPARE(model.lastCleanResult()->removedCount, 3);
-        QCOMPARE(model.lastCleanResult()->bytesRemoved, 6);
+        QCOMPARE(model.lastCleanResult()->bytesRemoved, moved);
         QCOMPARE(scanned.home.trash.trashedPaths().size(), 3);
         QVERIFY(QTest::qWaitFor(
             [&] {

@@ -15,7 +15,14 @@
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "foundation/StatLabel.h"
+#include "platform/FileStatus.h"
+#include "platform/JobPools.h"
+#include "shell/ContentView.h"
+#include "shell/MainContentView.h"
+#include "shell/MainWindow.h"
+#include "shell/SidebarButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLocale>
 #include <QMenu>
@@ -68,6 +75,14 @@ private:
             return QTest::qWaitFor([this] { return !model.isScanning(); }, 10000);
         }
         CleanupCategoryCard *card(const QString &id) const { return view->card(id); }
+        // The blocks the first count cache files hold.
+        qint64 cacheBytes(int count) const
+        {
+            qint64 total = 0;
+            for (int i = 0; i < count; ++i)
+                total += FileStatus::of(home.path(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')))).allocated;
+            return total;
+        }
         bool expand(const QString &id)
         {
             QTest::mouseClick(card(id)->previewButton(), Qt::LeftButton);
@@ -185,11 +200,13 @@ private Q_SLOTS:
         QCOMPARE(card->fileModel()->rowCount(), 50);
         QTest::mouseClick(card->checkBox(), Qt::LeftButton);
         QCOMPARE(page.model.selectedFilePaths().value("npm-cache").size(), 120);
-        QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 7.1 KB"));
-        QCOMPARE(page.view->selectedStat()->value(), "7.1 KB");
+        // Every figure is the blocks the files hold.
+        const QString held = formatBytes(page.cacheBytes(120));
+        QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 ") + held);
+        QCOMPARE(page.view->selectedStat()->value(), held);
         QVERIFY(page.view->isFooterShown());
-        QCOMPARE(page.view->footerText(), QStringLiteral("1 categories selected \u00b7 7.1 KB to clean"));
-        QCOMPARE(page.view->cleanButtonText(), "Clean 7.1 KB");
+        QCOMPARE(page.view->footerText(), QStringLiteral("1 categories selected \u00b7 %1 to clean").arg(held));
+        QCOMPARE(page.view->cleanButtonText(), "Clean " + held);
     }
 
     void paging_data()
@@ -310,7 +327,7 @@ private Q_SLOTS:
         box = page.view->confirmation();
         QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
         for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == "Clean 6.0 B")
+            if (button->text() == "Clean " + formatBytes(page.cacheBytes(3)))
                 button->click();
         }
         QVERIFY(page.model.isCleaning());
@@ -320,6 +337,115 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(page.home.trash.trashedPaths().size(), 3);
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+    }
+
+    void theRunsOutcomeTakesTheCleanButtonsPlace()
+    {
+        Page page;
+        QVERIFY(page.show());
+        const QString locked = page.home.path(".cache/yarn/f00001");
+        page.home.trash.setFailingPaths({locked});
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return page.model.previewFiles().contains("npm-cache"); }, 5000));
+        const qint64 moved = page.cacheBytes(3) - FileStatus::of(locked).allocated;
+        page.view->cleanButton()->setFocus(Qt::TabFocusReason);
+        QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
+        page.model.clean();
+        // Disabled while the run goes, the button leaves the focus with the footer, not with the next control.
+        QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(page.view->isAncestorOf(page.view->focusWidget()));
+        QVERIFY(finished.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+
+        QVERIFY(page.view->isFooterShown());
+        QVERIFY(page.view->isCleanResultShown());
+        QCOMPARE(page.view->cleanResultText(),
+                 QStringLiteral("Cleaned %1 \u00b7 2 items removed \u00b7 1 could not be removed")
+                     .arg(formatBytes(moved)));
+        QCOMPARE(page.view->focusWidget(), page.view->dismissResultButton());
+        QCOMPARE(page.view->dismissResultButton()->accessibleName(), "Dismiss");
+
+        // Choosing again brings the Clean button back; dismissed, the outcome is gone and the focus stays on the list.
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(!page.view->isCleanResultShown());
+        QVERIFY(page.view->cleanButton()->isVisibleTo(page.view.get()));
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(page.view->isCleanResultShown());
+        page.view->dismissResultButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.view->dismissResultButton(), Qt::Key_Space);
+        QVERIFY(!page.view->isFooterShown());
+        QCOMPARE(page.view->focusWidget(), page.card("npm-cache")->checkBox());
+    }
+
+    void cleanResultText_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << 0 << QStringLiteral("Cleaned 4.0 KB \u00b7 1 item removed");
+        QTest::newRow("several, some stayed")
+            << 1200 << 3 << QStringLiteral("Cleaned 4.0 KB \u00b7 1,200 items removed \u00b7 3 could not be removed");
+    }
+
+    void cleanResultText()
+    {
+        QFETCH(int, removed);
+        QFETCH(int, failed);
+        QFETCH(QString, text);
+        QCOMPARE(CleanupTexts::cleanResultText(4096, removed, failed), text);
+    }
+
+    void focusStaysWithTheRunInTheWindow()
+    {
+        CleanupHome home;
+        home.settings.store().setBool("onboarding.completed", true);
+        home.tree.file(".cache/yarn/a", 10);
+        home.tree.file(".cache/yarn/b", 20);
+        home.sizes.setSize(home.path(".cache/yarn"), 8192);
+        CleanupViewModel &model = CleanupViewModel::shared();
+        {
+            MainWindow window;
+            window.selectPage(SidebarItem::Cleanup);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            auto *page = qobject_cast<SmartCleanupView *>(window.contentView()->mainContent()->pageView());
+            QVERIFY(page);
+            // The shared model may hold an earlier home's list: this home's own scan.
+            QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+            page->rescan();
+            QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+            QVERIFY(page->card("npm-cache"));
+            model.toggleCategory("npm-cache");
+            QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("npm-cache").size() == 2; }, 5000));
+
+            page->cleanButton()->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), page->cleanButton());
+            QTest::keyClick(page->cleanButton(), Qt::Key_Space);
+            QMessageBox *box = page->confirmation();
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+            QAbstractButton *clean = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text().startsWith("Clean "))
+                    clean = button;
+            }
+            QVERIFY(clean);
+            clean->click();
+            QVERIFY(finished.wait(10000));
+            QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+            // The window manager hands the activation back to the window once the sheet has gone.
+            QVERIFY(QTest::qWaitFor([&] { return !page->confirmation(); }, 5000));
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && !qobject_cast<SidebarButton *>(focus),
+                     focus ? focus->metaObject()->className() : "no focus");
+            QCOMPARE(focus, page->dismissResultButton());
+        }
+        model.dismissCleanResult();
+        JobPools::blocking().waitForDone(5000);
     }
 
     void leavingThePageClosesAnOpenConfirmation()
@@ -393,7 +519,7 @@ private Q_SLOTS:
         CleanupCategoryCard *card = page.card("trash");
         const QString first = card->fileModel()->pathAt(0);
         QCOMPARE(card->fileModel()->index(0).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("t1, %1, 200 B, not selected").arg(first));
+                 QStringLiteral("t1, %1, %2, not selected").arg(first, formatBytes(FileStatus::of(first).allocated)));
         page.clickRow("trash", 0);
         QCOMPARE(page.model.selectedFilePaths().value("trash"), QSet<QString>{first});
         page.clickRow("trash", 0, true);
