@@ -486,8 +486,10 @@ void DiskAnalyzerView::showEvent(QShowEvent *event)
 
 void DiskAnalyzerView::sortBySizeDescending(QList<FileEntry> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const FileEntry &a, const FileEntry &b) { return a.size > b.size; });
+    // What a stopped scan left unmeasured goes after what it measured: its size is only a lower bound.
+    std::stable_sort(entries.begin(), entries.end(), [](const FileEntry &a, const FileEntry &b) {
+        return a.isPartial != b.isPartial ? !a.isPartial : a.size > b.size;
+    });
 }
 
 #include "moc_DiskAnalyzerView.cpp"
