@@ -129,13 +129,14 @@ void AnalyzerContentsCard::setParentRow(bool shown, const QString &parentName)
     m_parentRow->setParentName(parentName);
 }
 
-void AnalyzerContentsCard::setEntries(const QList<FileEntry> &children, qint64 parentSize)
+void AnalyzerContentsCard::setEntries(const QList<FileEntry> &children, std::optional<qint64> parentSize)
 {
     const QList<FileEntry> listed = m_model->entries();
     const bool sameRows = parentSize == m_model->parentSize()
                           && std::equal(children.cbegin(), children.cend(), listed.cbegin(), listed.cend(),
                                         [](const FileEntry &a, const FileEntry &b) {
-                                            return a.id == b.id && a.size == b.size && a.name == b.name;
+                                            return a.id == b.id && a.size == b.size && a.name == b.name
+                                                   && a.isPartial == b.isPartial;
                                         });
     if (sameRows)
         return;

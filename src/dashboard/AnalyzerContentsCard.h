@@ -9,6 +9,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class AnalyzerEntriesList;
 class AnalyzerEntriesModel;
 class AnalyzerParentRow;
@@ -32,7 +34,8 @@ public:
     // The ".." row shows only inside a folder opened from the root.
     void setParentRow(bool shown, const QString &parentName);
     // The rows are replaced only when they changed, so the current row and the scroll stay.
-    void setEntries(const QList<FileEntry> &children, qint64 parentSize);
+    // parentSize: nothing for a folder a stopped scan did not finish measuring.
+    void setEntries(const QList<FileEntry> &children, std::optional<qint64> parentSize);
     void setBody(Body body);
 
     AnalyzerEntriesList *entriesList() const { return m_list; }

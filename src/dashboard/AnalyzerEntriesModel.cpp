@@ -8,7 +8,7 @@ AnalyzerEntriesModel::AnalyzerEntriesModel(QObject *parent)
 {
 }
 
-void AnalyzerEntriesModel::setEntries(const QList<FileEntry> &entries, qint64 parentSize)
+void AnalyzerEntriesModel::setEntries(const QList<FileEntry> &entries, std::optional<qint64> parentSize)
 {
     beginResetModel();
     m_entries = entries;
@@ -31,13 +31,15 @@ QVariant AnalyzerEntriesModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
     const FileEntry &entry = m_entries.at(index.row());
-    const double percent = percentOfParent(entry.size, m_parentSize);
+    std::optional<double> percent;
+    if (m_parentSize && !entry.isPartial)
+        percent = percentOfParent(entry.size, *m_parentSize);
     switch (role) {
     case Qt::DisplayRole:
         return entry.name;
     case Qt::AccessibleTextRole:
-        return entry.name + QStringLiteral(", ") + formatBytes(entry.size) + QStringLiteral(", ")
-               + shareText(percent);
+        return entry.name + QStringLiteral(", ") + sizeText(entry) + QStringLiteral(", ")
+               + (percent ? shareText(*percent) : unknownText());
     case Qt::ToolTipRole:
         return entry.path;
     case EntryRole:
@@ -45,7 +47,7 @@ QVariant AnalyzerEntriesModel::data(const QModelIndex &index, int role) const
     case ColorRole:
         return Theme::chartColor(index.row());
     case PercentRole:
-        return percent;
+        return percent ? QVariant(*percent) : QVariant();
     default:
         return {};
     }
@@ -61,6 +63,16 @@ double AnalyzerEntriesModel::percentOfParent(qint64 size, qint64 parentSize)
 QString AnalyzerEntriesModel::shareText(double percent)
 {
     return QString::number(percent, 'f', 1) + u'%';
+}
+
+QString AnalyzerEntriesModel::unknownText()
+{
+    return QStringLiteral("\u2014");
+}
+
+QString AnalyzerEntriesModel::sizeText(const FileEntry &entry)
+{
+    return entry.isPartial ? unknownText() : formatBytes(entry.size);
 }
 
 #include "moc_AnalyzerEntriesModel.cpp"

@@ -64,7 +64,8 @@ void AnalyzerEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 {
     const FileEntry entry = index.data(AnalyzerEntriesModel::EntryRole).value<FileEntry>();
     const QColor rowColor = index.data(AnalyzerEntriesModel::ColorRole).value<QColor>();
-    const double percent = index.data(AnalyzerEntriesModel::PercentRole).toDouble();
+    const QVariant share = index.data(AnalyzerEntriesModel::PercentRole);
+    const double percent = share.isValid() ? share.toDouble() : 0.0;
     const Columns c = columns(option.rect);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
 
@@ -99,14 +100,16 @@ void AnalyzerEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     drawLine(painter, QRectF(c.name.left(), top + nameHeight + 1, c.name.width(), pathHeight), entry.path,
              Theme::monoFont10(), Theme::textFaint(), Qt::AlignLeft, Qt::ElideMiddle);
 
-    drawLine(painter, c.size, formatBytes(entry.size), Theme::font(13, QFont::DemiBold), Theme::textPrimary(),
+    drawLine(painter, c.size, AnalyzerEntriesModel::sizeText(entry), Theme::font(13, QFont::DemiBold),
+             entry.isPartial ? Theme::textFaint() : Theme::textPrimary(),
              Qt::AlignRight, Qt::ElideLeft);
 
     const QFont shareFont = Theme::font(11);
     const qreal shareHeight = QFontMetricsF(shareFont).height();
     const qreal shareTop = c.share.top() + (c.share.height() - shareHeight - 3 - 3) / 2.0;
     drawLine(painter, QRectF(c.share.left(), shareTop, c.share.width(), shareHeight),
-             AnalyzerEntriesModel::shareText(percent), shareFont, Theme::textMuted(), Qt::AlignRight, Qt::ElideLeft);
+             share.isValid() ? AnalyzerEntriesModel::shareText(percent) : AnalyzerEntriesModel::unknownText(),
+             shareFont, Theme::textMuted(), Qt::AlignRight, Qt::ElideLeft);
     const QRectF track(c.share.left(), shareTop + shareHeight + 3, c.share.width(), 3);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Theme::raised());

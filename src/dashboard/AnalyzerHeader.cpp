@@ -66,6 +66,13 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
     idle->setSpacing(8);
     m_pill = new LastScannedPill(m_idleBox);
     idle->addWidget(m_pill);
+    m_stoppedNote = Labels::text(stoppedText(), Theme::font(LastScannedPill::TextPixelSize), Theme::textFaint(),
+                                 m_idleBox);
+    m_stoppedNote->setObjectName(QStringLiteral("stoppedNote"));
+    m_stoppedNote->setToolTip(stoppedHelpText());
+    m_stoppedNote->setAccessibleName(stoppedText());
+    m_stoppedNote->hide();
+    idle->addWidget(m_stoppedNote);
     PillButton *change = headerButton(QStringLiteral("Change Folder"), QStringLiteral("folder.badge.gearshape"),
                                       Theme::textMuted(), Theme::raised(), QMargins(10, 5, 10, 5), 6, m_idleBox);
     change->setObjectName(QStringLiteral("changeFolder"));
@@ -137,15 +144,29 @@ QWidget *AnalyzerHeader::buildBreadcrumbBar()
     return bar;
 }
 
-void AnalyzerHeader::setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now)
+void AnalyzerHeader::setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now,
+                                  bool stopped)
 {
     m_scanningBox->setVisible(scanning);
     m_idleBox->setVisible(!scanning);
-    m_pill->setValues(lastScan, double(DiskService::cacheLifetimeSeconds()), now);
+    // The pill times the last complete scan; it would call a stopped scan's tree cached.
+    m_pill->setValues(stopped ? std::nullopt : lastScan, double(DiskService::cacheLifetimeSeconds()), now);
+    m_stoppedNote->setVisible(stopped);
+}
+
+QString AnalyzerHeader::stoppedText()
+{
+    return QStringLiteral("Stopped \u00b7 partial results");
+}
+
+QString AnalyzerHeader::stoppedHelpText()
+{
+    return QStringLiteral("The scan was stopped before it finished: sizes it did not measure read \u2014. "
+                          "Click Rescan to measure everything.");
 }
 
 void AnalyzerHeader::setLocation(const QString &rootName, const QList<FileEntry> &crumbs,
-                                 std::optional<qint64> shownSize)
+                                 const std::optional<QString> &shownSize)
 {
     const bool atRoot = crumbs.isEmpty();
     m_backButton->setVisible(!atRoot);
@@ -154,7 +175,7 @@ void AnalyzerHeader::setLocation(const QString &rootName, const QList<FileEntry>
     m_homeCrumb->setColor(atRoot ? Theme::textPrimary() : Theme::blue());
     m_openButton->setVisible(shownSize.has_value());
     m_sizeLabel->setVisible(shownSize.has_value());
-    m_sizeLabel->setText(shownSize ? formatBytes(*shownSize) : QString());
+    m_sizeLabel->setText(shownSize.value_or(QString()));
 
     QList<QPair<QUuid, QString>> wanted;
     for (const FileEntry &crumb : crumbs)

@@ -27,9 +27,13 @@ class AnalyzerHeader : public QWidget
 public:
     explicit AnalyzerHeader(QWidget *parent = nullptr);
 
-    void setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now);
-    // rootName names the home crumb ("Home" without a tree); the size shows only with a shown folder.
-    void setLocation(const QString &rootName, const QList<FileEntry> &crumbs, std::optional<qint64> shownSize);
+    // stopped: the tree shown is a stopped scan's partial one; the idle header then says so instead of the pill.
+    void setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now, bool stopped);
+    // rootName names the home crumb ("Home" without a tree); the size text shows only with a shown folder.
+    void setLocation(const QString &rootName, const QList<FileEntry> &crumbs, const std::optional<QString> &shownSize);
+
+    static QString stoppedText();
+    static QString stoppedHelpText();
 
 Q_SIGNALS:
     void cancelRequested();
@@ -46,6 +50,7 @@ private:
     QWidget *m_scanningBox = nullptr;
     QWidget *m_idleBox = nullptr;
     LastScannedPill *m_pill = nullptr;
+    QLabel *m_stoppedNote = nullptr;
     PillButton *m_backButton = nullptr;
     CrumbButton *m_homeCrumb = nullptr;
     QHBoxLayout *m_crumbRow = nullptr;

@@ -152,11 +152,12 @@ QWidget *DiskAnalyzerView::buildProgress()
 
 void DiskAnalyzerView::refresh()
 {
-    m_header->setScanState(m_disk.isScanningAnalyzer(), m_disk.lastAnalyzerScan(), m_tickClock);
+    m_header->setScanState(m_disk.isScanningAnalyzer(), m_disk.lastAnalyzerScan(), m_tickClock,
+                           m_disk.isAnalyzerResultPartial());
     const std::optional<FileEntry> root = m_disk.analyzerRoot();
     const std::optional<FileEntry> current = currentEntry();
     m_header->setLocation(root ? root->name : QStringLiteral("Home"), m_breadcrumb,
-                          current ? std::optional<qint64>(current->size) : std::nullopt);
+                          current ? std::optional<QString>(AnalyzerEntriesModel::sizeText(*current)) : std::nullopt);
     m_backShortcut->setEnabled(!m_breadcrumb.isEmpty());
 
     m_scanningPath->setText(QStringLiteral("Scanning ") + m_disk.analyzerScanPath());
@@ -173,7 +174,10 @@ void DiskAnalyzerView::refresh()
 
     m_contentsCard->setTitle(count);
     m_contentsCard->setParentRow(!m_breadcrumb.isEmpty(), parentName());
-    m_contentsCard->setEntries(children, current ? current->size : 1);
+    std::optional<qint64> parentSize = current ? current->size : 1;
+    if (current && current->isPartial)
+        parentSize.reset();
+    m_contentsCard->setEntries(children, parentSize);
     m_contentsCard->setBody(bodyFor(children));
 }
 
@@ -221,8 +225,9 @@ bool DiskAnalyzerView::isShowingProgress() const
 
 bool DiskAnalyzerView::isShowingMap() const
 {
+    // A folder a stopped scan did not finish has no true proportions to draw.
     const std::optional<FileEntry> entry = currentEntry();
-    return entry && entry->children && !entry->children->isEmpty();
+    return entry && !entry->isPartial && entry->children && !entry->children->isEmpty();
 }
 
 void DiskAnalyzerView::setBreadcrumb(const QList<FileEntry> &crumbs)
@@ -481,8 +486,10 @@ void DiskAnalyzerView::showEvent(QShowEvent *event)
 
 void DiskAnalyzerView::sortBySizeDescending(QList<FileEntry> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const FileEntry &a, const FileEntry &b) { return a.size > b.size; });
+    // What a stopped scan left unmeasured goes after what it measured: its size is only a lower bound.
+    std::stable_sort(entries.begin(), entries.end(), [](const FileEntry &a, const FileEntry &b) {
+        return a.isPartial != b.isPartial ? !a.isPartial : a.size > b.size;
+    });
 }
 
 #include "moc_DiskAnalyzerView.cpp"

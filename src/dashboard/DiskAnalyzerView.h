@@ -85,7 +85,7 @@ public:
     // The alert of the last failed move, while it is open.
     QMessageBox *alert() const { return m_alert; }
 
-    // Largest first; equal sizes keep their order.
+    // Largest first, what a stopped scan did not finish measuring last; equal sizes keep their order.
     static void sortBySizeDescending(QList<FileEntry> &entries);
 
     TreemapView *treemap() const { return m_mapCard->treemap(); }

@@ -113,6 +113,13 @@ qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder
     return std::max<qint64>(0, size);
 }
 
+// Bytes as `du -sk` gives them, except that a folder with no entries measures 0: nothing in it can be freed, and an
+// empty Trash or Music folder should not read "4.0 KB".
+qint64 shownBytes(const SizeWalk::Totals &totals)
+{
+    return totals.isEmptyFolder() ? 0 : totals.kibibyteBytes();
+}
+
 } // namespace
 
 DiskService::DiskService(QObject *parent)
@@ -267,7 +274,9 @@ void DiskService::cancelLargestDirectories()
 
 void DiskService::scanAnalyzer(const QString &path, bool force)
 {
-    if (!force && m_analyzerLastScannedPath == path && m_analyzerRoot && isFresh(m_lastAnalyzerScan))
+    // A stopped scan's partial tree is never reused: the next request measures again.
+    if (!force && m_analyzerLastScannedPath == path && m_analyzerRoot && !m_analyzerRoot->isPartial
+        && isFresh(m_lastAnalyzerScan))
         return;
     if (m_isScanningAnalyzer) {
         // The running scan already answers a request for its own folder.
@@ -291,6 +300,7 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
     m_analyzerJob = job;
     m_analyzerJobPath = path;
     m_isScanningAnalyzer = true;
+    m_analyzerPartial = false;
     m_analyzerRoot.reset();
     m_analyzerScanPath = path;
     Q_EMIT analyzerChanged();
@@ -304,8 +314,13 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
             if (service->m_analyzerScanGeneration != generation)
                 return;
             service->m_analyzerRoot = tree;
-            service->m_analyzerLastScannedPath = path;
-            service->m_lastAnalyzerScan = service->now();
+            // A stopped scan shows what it measured, but is no complete scan of its folder to time or to reuse. A
+            // stop that came after the last measurement leaves a complete tree.
+            service->m_analyzerPartial = tree.isPartial;
+            if (!tree.isPartial) {
+                service->m_analyzerLastScannedPath = path;
+                service->m_lastAnalyzerScan = service->now();
+            }
             service->m_isScanningAnalyzer = false;
             Q_EMIT service->analyzerChanged();
         });
@@ -320,6 +335,7 @@ void DiskService::cancelAnalyzerScan()
         cancelProbes(ProbeContext::Generic, m_analyzerJob);
     if (m_isScanningAnalyzer) {
         m_isScanningAnalyzer = false;
+        m_analyzerPartial = true;
         Q_EMIT analyzerChanged();
     }
 }
@@ -447,7 +463,7 @@ std::optional<SizeWalk::Totals> DiskService::measure(const QString &path, ProbeC
     // A stopped probe measured only part of the item: that is no size.
     if (walk.isStopped())
         return std::nullopt;
-    totals.bytes = totals.kibibyteBytes();
+    totals.bytes = shownBytes(totals);
     if (const SizeProbe *probe = s_sizeProbe.load(); probe && !modifiedBefore)
         totals.bytes = (*probe)(path, context, job);
     return totals;
@@ -476,7 +492,7 @@ QHash<QString, SizeWalk::Totals> DiskService::measureEach(const QStringList &pat
         return measured;
     for (qsizetype i = 0; i < kept.size(); ++i) {
         SizeWalk::Totals each = totals[size_t(i)];
-        each.bytes = each.kibibyteBytes();
+        each.bytes = shownBytes(each);
         measured.insert(kept.at(i), each);
     }
     return measured;

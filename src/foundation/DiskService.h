@@ -66,12 +66,17 @@ public:
     // A largest-folders scan has published its list (maybe empty) in this process.
     bool hasPublishedLargeDirs() const { return m_hasPublishedLargeDirs; }
 
+    // The last tree published; a stopped scan's is partial (FileEntry::isPartial) and stamps nothing.
     std::optional<FileEntry> analyzerRoot() const { return m_analyzerRoot; }
+    // The last analyzer scan was stopped before it had measured everything: from the stop on, also while its partial
+    // tree is on its way, until the next scan starts.
+    bool isAnalyzerResultPartial() const { return m_analyzerPartial; }
     QString analyzerScanPath() const { return m_analyzerScanPath; }
     void setAnalyzerScanPath(const QString &path);
     bool isScanningAnalyzer() const { return m_isScanningAnalyzer; }
+    // When the last complete analyzer tree was published.
     std::optional<QDateTime> lastAnalyzerScan() const { return m_lastAnalyzerScan; }
-    // The path the published analyzerRoot belongs to.
+    // The path the last complete analyzer tree belongs to.
     std::optional<QString> analyzerLastScannedPath() const { return m_analyzerLastScannedPath; }
     // Analyzer scans started so far; the newest one's number.
     int analyzerScanGeneration() const { return m_analyzerScanGeneration; }
@@ -90,7 +95,8 @@ public:
     // While a scan runs, a request for its own path (forced or not) is dropped; one for another path
     // supersedes it: the running scan's probes end and only the new scan publishes.
     void scanAnalyzer(const QString &path, bool force);
-    // Ends the scan's own probes; the flag clears at once and the partial tree follows shortly.
+    // Ends the scan's own probes; the flag clears at once and the partial tree follows shortly, stamped with no
+    // time and never reused.
     void cancelAnalyzerScan();
     // After an item of the analyzer tree went to the Trash: it leaves the tree and every folder above it
     // shrinks by its size (size: the caller's, used where the tree stops above the item). The scan's time
@@ -103,8 +109,8 @@ public:
     // The 10 largest items of a folder, hidden ones included, empty ones left out.
     QList<LargeDirectory> childSizes(const QString &path, quint64 job = 0) const;
 
-    // Allocated bytes under path exactly as `du -sk` × 1024 gives them; 0 for a relative path, on any failure or when
-    // the probe is stopped. job is a ProcessRegistry token, 0 for none.
+    // Allocated bytes under path exactly as `du -sk` × 1024 gives them, but 0 for a folder with no entries; 0 for a
+    // relative path, on any failure or when the probe is stopped. job is a ProcessRegistry token, 0 for none.
     qint64 duSize(const QString &path, ProbeContext context, quint64 job = 0);
     // The same probe with what it counted on the way: bytes as duSize gives them, files, folders. Nothing for a
     // relative path or a stopped probe. With modifiedBefore only regular files modified before it count (bytes and
@@ -186,6 +192,7 @@ private:
     bool m_isScanningAnalyzer = false;
     std::optional<QDateTime> m_lastAnalyzerScan;
     std::optional<QString> m_analyzerLastScannedPath;
+    bool m_analyzerPartial = false;
     int m_analyzerScanGeneration = 0;
 
     // The ProcessRegistry token of each running computation; 0 once it was stopped or has published.

@@ -2,7 +2,8 @@
 
 // One node of a scanned folder tree: size is the disk space it takes, allocated bytes as `du` counts them, for a folder
 // everything below it. children is absent for files and for folders that were not opened (depth limit, unlistable,
-// stopped); else at most 30, largest first.
+// stopped); else at most 30, largest first. A stopped scan marks what it did not finish measuring as partial: such a
+// node's size holds only what was counted before the stop and is no figure to show.
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +29,8 @@ struct FileEntry {
     // For a listed folder: the blocks of the folder itself, counted in size but in no child.
     qint64 ownSize = 0;
     qint64 fileSize = 0; // a file's length in bytes when scanned, for the re-check before acting on it
+    // The scan was stopped before this node, or something below it, was measured.
+    bool isPartial = false;
 };
 
 Q_DECLARE_METATYPE(FileEntry)

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Entries looked at between two looks at the stop flags.
+constexpr qsizetype StopCheckInterval = 1024;
+
 QString joinPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -36,6 +39,7 @@ struct FolderTreeScanner::Node {
     std::vector<Node> children;
     qsizetype order = 0;
     FileStatus status; // what the listing saw of the item itself
+    bool partial = false; // the stop came before the node, or something below it, was measured
 };
 
 FolderTreeScanner::FolderTreeScanner(SizeWalk &walk, SizeProbe probe, int probeConcurrency)
@@ -54,13 +58,16 @@ FileEntry FolderTreeScanner::scan(const QString &path, int depth, int maxDepth)
 {
     m_limitPaths.clear();
     m_limitSizes.clear();
+    m_limitMeasured.clear();
+    m_limitEmpty.clear();
     // A link given as the folder to scan is looked through, as its listing is.
     const FileStatus status = FileStatus::ofTarget(path);
     const qint64 ownBytes = depth < maxDepth && status.isDirectory() ? m_walk.count(status) : 0;
     Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, ownBytes);
     root.status = status;
     measureAtLimit();
-    return finish(root);
+    qint64 counted = 0;
+    return finish(root, &counted);
 }
 
 FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QString &name, int depth, int maxDepth,
@@ -69,8 +76,10 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
     Node node;
     node.name = name;
     node.path = path;
-    if (m_walk.isStopped())
+    if (m_walk.isStopped()) {
+        node.partial = true;
         return node;
+    }
     if (depth >= maxDepth) {
         node.limit = m_limitPaths.size();
         m_limitPaths.append(path);
@@ -79,15 +88,34 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
     // A folder that cannot be listed still holds its own blocks, as `du` counts them.
     node.size = ownBytes;
     // Hidden items too: on Linux a home's application data lives in them.
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(path, true);
-    if (!entries)
+    const std::optional<QList<DirectoryEntry>> entries =
+        DirectoryReader::read(path, true, [this] { return m_walk.isStopped(); });
+    if (!entries) {
+        // A listing cut by the stop measured nothing; one that failed holds the folder's own blocks.
+        if (m_walk.isStopped()) {
+            node.size = 0;
+            node.partial = true;
+        }
         return node;
+    }
 
     node.listed = true;
     node.settledTotal = ownBytes;
+    // Of the children whose size is already known only the largest MaxChildren can make the final cut; the rest count
+    // in the total only, which keeps a folder of a million files small while it is listed and quick to let go of.
+    auto bySize = [](const Node &a, const Node &b) { return a.size != b.size ? a.size > b.size : a.order < b.order; };
     std::vector<Node> settled;
+    settled.reserve(size_t(MaxChildren) + 1);
     qsizetype order = 0;
     for (const DirectoryEntry &entry : *entries) {
+        // A folder of a million entries answers a stop within milliseconds.
+        if (order % StopCheckInterval == 0 && m_walk.isStopped()) {
+            Node stopped;
+            stopped.name = name;
+            stopped.path = path;
+            stopped.partial = true;
+            return stopped;
+        }
         if (!entry.status.exists)
             continue;
         const QString childPath = joinPath(path, entry.name);
@@ -105,26 +133,31 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
         }
         child.order = order++;
         child.status = entry.status;
-        const bool waits = child.limit >= 0 || child.listed;
-        (waits ? node.children : settled).push_back(std::move(child));
+        if (child.limit >= 0 || child.listed) {
+            node.children.push_back(std::move(child));
+            continue;
+        }
+        node.settledTotal += child.size;
+        node.partial = node.partial || child.partial;
+        // A heap whose top is the smallest kept child, the one the next larger child replaces.
+        settled.push_back(std::move(child));
+        std::push_heap(settled.begin(), settled.end(), bySize);
+        if (qsizetype(settled.size()) > MaxChildren) {
+            std::pop_heap(settled.begin(), settled.end(), bySize);
+            settled.pop_back();
+        }
     }
     node.entryCount = order;
-    // Of the children whose size is already known only the largest MaxChildren can make the final cut; the rest count
-    // in the total only, which keeps a folder of a million files small while the walk runs.
-    auto bySize = [](const Node &a, const Node &b) { return a.size != b.size ? a.size > b.size : a.order < b.order; };
-    for (const Node &child : settled)
-        node.settledTotal += child.size;
-    if (qsizetype(settled.size()) > MaxChildren) {
-        std::partial_sort(settled.begin(), settled.begin() + MaxChildren, settled.end(), bySize);
-        settled.resize(MaxChildren);
-    }
     std::move(settled.begin(), settled.end(), std::back_inserter(node.children));
     return node;
 }
 
 void FolderTreeScanner::measureAtLimit()
 {
-    m_limitSizes.assign(size_t(m_limitPaths.size()), 0);
+    const size_t count = size_t(m_limitPaths.size());
+    m_limitSizes.assign(count, 0);
+    m_limitMeasured.assign(count, 0);
+    m_limitEmpty.assign(count, 0);
     if (m_limitPaths.isEmpty() || m_walk.isStopped())
         return;
     if (m_probe) {
@@ -132,15 +165,18 @@ void FolderTreeScanner::measureAtLimit()
         return;
     }
     std::vector<SizeWalk::Item> items;
-    items.reserve(size_t(m_limitPaths.size()));
+    items.reserve(count);
     for (const QString &path : std::as_const(m_limitPaths))
         items.push_back({FileName::encode(path), std::nullopt});
     const std::vector<SizeWalk::Totals> totals = m_walk.measure(items, SizeWalk::LinkScope::Shared);
     // A stopped walk left its folders part-measured: none of them has a size.
     if (m_walk.isStopped())
         return;
-    for (size_t i = 0; i < totals.size(); ++i)
+    for (size_t i = 0; i < totals.size(); ++i) {
         m_limitSizes[i] = totals[i].bytes;
+        m_limitMeasured[i] = 1;
+        m_limitEmpty[i] = totals[i].isEmptyFolder();
+    }
 }
 
 void FolderTreeScanner::runProbes()
@@ -153,8 +189,13 @@ void FolderTreeScanner::runProbes()
     };
     auto shared = std::make_shared<Shared>();
     auto work = [this, shared, count] {
-        for (qsizetype i = shared->next.fetch_add(1); i < count; i = shared->next.fetch_add(1))
-            m_limitSizes[size_t(i)] = m_walk.isStopped() ? 0 : m_probe(m_limitPaths.at(i));
+        for (qsizetype i = shared->next.fetch_add(1); i < count; i = shared->next.fetch_add(1)) {
+            if (m_walk.isStopped())
+                continue;
+            m_limitSizes[size_t(i)] = m_probe(m_limitPaths.at(i));
+            // A probe the stop ended gives 0, and one that ended just before cannot be told from it.
+            m_limitMeasured[size_t(i)] = !m_walk.isStopped();
+        }
     };
     int helpers = 0;
     const int wanted = int(std::min<qsizetype>(m_probeConcurrency - 1, count - 1));
@@ -171,15 +212,25 @@ void FolderTreeScanner::runProbes()
     shared->done.acquire(helpers);
 }
 
-FileEntry FolderTreeScanner::finish(const Node &node) const
+FileEntry FolderTreeScanner::finish(const Node &node, qint64 *counted) const
 {
     FileEntry entry{QUuid::createUuid(), node.name, node.path, node.size, node.isDirectory, std::nullopt};
     entry.device = node.status.device;
     entry.inode = node.status.inode;
     entry.modified = node.status.modified;
     entry.fileSize = node.fileSize;
+    entry.isPartial = node.partial;
+    *counted = node.size;
     if (node.limit >= 0) {
-        entry.size = m_limitSizes[size_t(node.limit)];
+        const size_t at = size_t(node.limit);
+        if (!m_limitMeasured[at]) {
+            entry.size = 0;
+            entry.isPartial = true;
+            *counted = 0;
+            return entry;
+        }
+        *counted = m_limitSizes[at];
+        entry.size = m_limitEmpty[at] ? 0 : m_limitSizes[at];
         return entry;
     }
     if (!node.listed)
@@ -192,10 +243,16 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
     std::vector<Finished> children;
     children.reserve(node.children.size());
     qint64 total = node.settledTotal;
+    qint64 ownSize = node.size;
     for (const Node &child : node.children) {
-        FileEntry done = finish(child);
-        if (child.limit >= 0 || child.listed)
-            total += done.size;
+        qint64 childCounted = 0;
+        FileEntry done = finish(child, &childCounted);
+        if (child.limit >= 0 || child.listed) {
+            total += childCounted;
+            // An empty folder shows 0: its blocks stay with the folder holding it.
+            ownSize += childCounted - done.size;
+        }
+        entry.isPartial = entry.isPartial || done.isPartial;
         children.push_back({std::move(done), child.order});
     }
     std::sort(children.begin(), children.end(), [](const Finished &a, const Finished &b) {
@@ -207,9 +264,12 @@ FileEntry FolderTreeScanner::finish(const Node &node) const
     kept.reserve(qsizetype(children.size()));
     for (Finished &child : children)
         kept.append(std::move(child.entry));
-    entry.size = total;
+    *counted = total;
+    // A folder with no entries measures 0, as nothing in it can be freed.
+    const bool empty = node.entryCount == 0 && !entry.isPartial;
+    entry.size = empty ? 0 : total;
     entry.children = std::move(kept);
     entry.itemCount = node.entryCount;
-    entry.ownSize = node.size; // a listed folder's node holds only its own blocks
+    entry.ownSize = empty ? 0 : ownSize; // blocks counted in size but in no child
     return entry;
 }

@@ -9,6 +9,12 @@
 
 std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder, bool includeDotNames)
 {
+    return read(folder, includeDotNames, {});
+}
+
+std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder, bool includeDotNames,
+                                                           const std::function<bool()> &stopped)
+{
     const int descriptor = ::open(FileName::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return std::nullopt;
@@ -20,6 +26,10 @@ std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder
 
     QList<DirectoryEntry> entries;
     while (const dirent *entry = ::readdir(directory)) {
+        if (stopped && stopped()) {
+            ::closedir(directory);
+            return std::nullopt;
+        }
         const char *name = entry->d_name;
         if (name[0] == '.') {
             if (!includeDotNames)

@@ -3,7 +3,9 @@
 #include "dashboard/AnalyzerEntriesModel.h"
 #include "dashboard/AnalyzerEntryDelegate.h"
 #include "dashboard/AnalyzerMapCard.h"
+#include "dashboard/DiskAnalyzerView.h"
 #include "dashboard/TreemapView.h"
+#include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 
 #include <QLocale>
@@ -193,6 +195,30 @@ private Q_SLOTS:
         const QString shown = AnalyzerEntriesModel::shareText(AnalyzerEntriesModel::percentOfParent(size, parent));
         QLocale::setDefault(saved);
         QCOMPARE(shown, text);
+    }
+
+    // A stopped scan's rows: the measured ones by size, then the unmeasured, whose sizes are only lower bounds and
+    // whose size and share read "—".
+    void partialRowsComeLastAndShowNoFigures()
+    {
+        QList<FileEntry> rows = childrenOf({500, 9000, 700, 700});
+        rows[1].isPartial = true;
+        DiskAnalyzerView::sortBySizeDescending(rows);
+        QStringList order;
+        for (const FileEntry &row : rows)
+            order.append(row.name);
+        QCOMPARE(order, QStringList({"c2", "c3", "c0", "c1"}));
+
+        AnalyzerEntriesModel model;
+        model.setEntries(rows, 10900);
+        QCOMPARE(AnalyzerEntriesModel::sizeText(rows.at(3)), QStringLiteral("\u2014"));
+        QVERIFY(!model.index(3, 0).data(AnalyzerEntriesModel::PercentRole).isValid());
+        QVERIFY(model.index(0, 0).data(AnalyzerEntriesModel::PercentRole).isValid());
+        // A folder whose own size is not known gives no row a share.
+        model.setEntries(rows, std::nullopt);
+        QVERIFY(!model.index(0, 0).data(AnalyzerEntriesModel::PercentRole).isValid());
+        QCOMPARE(model.index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("c2, ") + formatBytes(700) + QStringLiteral(", \u2014"));
     }
 
     void coloursAsHex()

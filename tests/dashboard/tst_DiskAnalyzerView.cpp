@@ -26,6 +26,9 @@
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/UrlOpener.h"
+#include "shell/ContentView.h"
+#include "shell/MainContentView.h"
+#include "shell/MainWindow.h"
 #include "shell/PageFactory.h"
 
 #include <QAbstractButton>
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -204,16 +208,43 @@ private Q_SLOTS:
         const int generation = f.disk.analyzerScanGeneration();
         view.rescan();
         QCOMPARE(f.disk.analyzerScanGeneration(), generation);
+        // Stopped once the scan has listed its folders and measures old/.
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessRegistry::instance().runningCount(
+                                      DiskService::probeContextName(DiskService::ProbeContext::Generic)),
+                                  1, Timeout);
         QTest::mouseClick(child<QWidget>(view, "cancelScan"), Qt::LeftButton);
         QVERIFY(!f.disk.isScanningAnalyzer());
         QVERIFY(child<QWidget>(view, "rescan")->isVisibleTo(&view));
         QVERIFY(!view.isShowingProgress());
         QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
 
+        // The stopped tree shows what it measured; what it did not reads "—", never 0 B, and nothing calls it cached.
+        QVERIFY(f.disk.isAnalyzerResultPartial());
+        const QString dash = QStringLiteral("\u2014");
+        const auto rowText = [&view](const QString &name) {
+            const QList<FileEntry> rows = view.entriesModel()->entries();
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (rows.at(i).name == name)
+                    return view.entriesModel()->index(int(i), 0).data(Qt::AccessibleTextRole).toString();
+            }
+            return QString();
+        };
+        QCOMPARE(rowText("docs"), "docs, " + dash + ", " + dash);
+        QCOMPARE(rowText("big.iso"), "big.iso, " + formatBytes(f.own("big.iso")) + ", " + dash);
+        QCOMPARE(child<QLabel>(view, "currentSize")->text(), dash);
+        QVERIFY(!view.isShowingMap());
+        auto *pill = view.findChild<LastScannedPill *>();
+        QVERIFY(!pill->isVisibleTo(&view));
+        QVERIFY(!pill->text().startsWith(QStringLiteral("Cached")));
+        QVERIFY(child<QLabel>(view, "stoppedNote")->isVisibleTo(&view));
+        QCOMPARE(child<QLabel>(view, "stoppedNote")->text(), QStringLiteral("Stopped \u00b7 partial results"));
+
         f.probe.setBlocking(f.path("docs/old"), false);
         view.rescan();
         QVERIFY(f.disk.isScanningAnalyzer());
         QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer(), Timeout);
+        QVERIFY(!child<QLabel>(view, "stoppedNote")->isVisibleTo(&view));
+        QVERIFY(pill->text().startsWith(QStringLiteral("Cached")));
         QCOMPARE(names(view.sortedChildren()), QStringList({"big.iso", "media", "docs"}));
         QVERIFY(view.isShowingMap());
         QCOMPARE(child<QLabel>(view, "mapCount")->text(), QStringLiteral("3 items · ") + formatBytes(f.rootSize()));
@@ -732,6 +763,91 @@ private Q_SLOTS:
         QCOMPARE(pill->cacheLifetime(), seconds);
         QCOMPARE(pill->date(), f.disk.lastAnalyzerScan());
         QCOMPARE(pill->now(), view.tickClock());
+    }
+
+    // As a user meets it: a scan stopped on either page, from the Disk Analyzer's Cancel or the Dashboard's storage
+    // Cancel, is scanned again when the next page comes on screen, though a complete scan of the folder is still fresh.
+    void aStoppedScanIsScannedAgainWhenThePagesComeBack()
+    {
+        TestSettings settings;
+        FixtureTree tree;
+        tree.file("root/a/x/data", 1);
+        tree.file("root/a/notes.txt", 100);
+        tree.file("root/c.bin", 300);
+        const QString root = tree.path("root");
+        const QString limit = tree.path("root/a/x");
+        FakeSizeProbe probe;
+        probe.setSize(limit, 8192);
+        DiskService &disk = DiskService::shared();
+        const QString previousPath = disk.analyzerScanPath();
+        disk.setAnalyzerScanPath(root);
+        disk.scanAnalyzer(root, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningAnalyzer() && disk.analyzerRoot(), Timeout);
+        QVERIFY(!disk.isAnalyzerResultPartial());
+        const std::optional<QDateTime> complete = disk.lastAnalyzerScan();
+        QVERIFY(complete);
+        probe.setBlocking(limit);
+        // The storage breakdown, too, runs until it is stopped.
+        for (const QStringList &row : disk.storageFolders()) {
+            for (const QString &folder : row)
+                probe.setBlocking(QFileInfo(folder).canonicalFilePath());
+        }
+        const auto pageOf = [](MainWindow &window) { return window.contentView()->mainContent()->pageView(); };
+
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The fresh complete tree is reused: the Dashboard starts no analyzer scan.
+        QVERIFY(!disk.isScanningAnalyzer());
+        window.selectPage(SidebarItem::DiskAnalyzer);
+        QVERIFY(!disk.isScanningAnalyzer());
+        auto *page = qobject_cast<DiskAnalyzerView *>(pageOf(window));
+        QVERIFY(page);
+        const int probes = probe.probesOf(limit);
+        QTest::mouseClick(child<QWidget>(*page, "rescan"), Qt::LeftButton);
+        QVERIFY(disk.isScanningAnalyzer());
+        // Stopped mid-scan: while it measures the folder at its depth limit.
+        QTRY_COMPARE_WITH_TIMEOUT(probe.probesOf(limit), probes + 1, Timeout);
+        QTest::mouseClick(child<QWidget>(*page, "cancelScan"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(disk.analyzerRoot().has_value(), Timeout);
+        QVERIFY(disk.isAnalyzerResultPartial());
+        QCOMPARE(disk.lastAnalyzerScan(), complete);
+        QCOMPARE(disk.analyzerLastScannedPath(), root);
+        QVERIFY(!page->findChild<LastScannedPill *>()->text().startsWith(QStringLiteral("Cached")));
+
+        // The Dashboard comes back: it scans the folder again, and its storage Cancel stops that scan too.
+        int generation = disk.analyzerScanGeneration();
+        window.selectPage(SidebarItem::Dashboard);
+        QTRY_VERIFY_WITH_TIMEOUT(disk.analyzerScanGeneration() == generation + 1, Timeout);
+        QVERIFY(disk.isScanningAnalyzer());
+        QTRY_COMPARE_WITH_TIMEOUT(probe.probesOf(limit), probes + 2, Timeout);
+        if (!disk.isScanningStorage())
+            disk.rescanStorageBreakdown();
+        QWidget *cancelStorage = pageOf(window)->findChild<QWidget *>(QStringLiteral("cancelStorage"));
+        QTRY_VERIFY_WITH_TIMEOUT(cancelStorage->isVisible(), Timeout);
+        QTest::mouseClick(cancelStorage, Qt::LeftButton);
+        QVERIFY(!disk.isScanningAnalyzer());
+        QTRY_VERIFY_WITH_TIMEOUT(disk.analyzerRoot().has_value(), Timeout);
+        QVERIFY(disk.isAnalyzerResultPartial());
+        QCOMPARE(disk.lastAnalyzerScan(), complete);
+
+        // And so does the Disk Analyzer.
+        generation = disk.analyzerScanGeneration();
+        window.selectPage(SidebarItem::DiskAnalyzer);
+        QTRY_COMPARE_WITH_TIMEOUT(disk.analyzerScanGeneration(), generation + 1, Timeout);
+        QVERIFY(disk.isScanningAnalyzer());
+        page = qobject_cast<DiskAnalyzerView *>(pageOf(window));
+        QVERIFY(page->isShowingProgress());
+        QVERIFY(!page->findChild<LastScannedPill *>()->isVisibleTo(page));
+
+        disk.cancelProbes();
+        disk.cancelAnalyzerScan();
+        disk.cancelStorageBreakdown();
+        disk.cancelLargestDirectories();
+        QVERIFY(JobPools::blocking().waitForDone(Timeout));
+        QCoreApplication::processEvents();
+        disk.setAnalyzerScanPath(previousPath);
+        FileSystemService::shared().setScanCancelled(false);
     }
 };
 

@@ -158,9 +158,14 @@ private Q_SLOTS:
         Fixture::settle();
     }
 
-    void stopPublishesThePartialTreeAndSparesOtherProbes()
+    void stopPublishesAPartialTreeThatIsNeitherStampedNorReused()
     {
         Fixture f;
+        // A complete scan first: its time and path must outlive the stopped one.
+        f.disk.scanAnalyzer(f.root(), false);
+        f.waitForTree();
+        const QDateTime complete = f.clock;
+
         // The File Browser measures a folder of its own meanwhile.
         const QString elsewhere = f.tree.path("elsewhere");
         f.probe.setBlocking(elsewhere);
@@ -174,7 +179,8 @@ private Q_SLOTS:
 
         f.probe.setBlocking(f.tree.path("root/a/x"));
         f.probe.setBlocking(f.tree.path("root/b/y"));
-        f.disk.scanAnalyzer(f.root(), false);
+        f.advance(5);
+        f.disk.scanAnalyzer(f.root(), true);
         QTRY_COMPARE_WITH_TIMEOUT(running(Context::Generic), 3, Timeout);
         QSignalSpy changed(&f.disk, &DiskService::analyzerChanged);
         f.advance(5);
@@ -184,15 +190,35 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
         const FileEntry tree = *f.disk.analyzerRoot();
-        QCOMPARE(tree.size, f.listedSize()); // the stopped folders count 0
-        QCOMPARE(child(*child(tree, "a"), "x")->size, 0);
-        QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
+        QVERIFY(tree.isPartial);
+        QVERIFY(f.disk.isAnalyzerResultPartial());
+        // The stopped folders are not measured, and no folder above them is either; what was measured stands.
+        QVERIFY(child(*child(tree, "a"), "x")->isPartial);
+        QVERIFY(child(tree, "a")->isPartial);
+        QVERIFY(child(tree, "b")->isPartial);
+        const FileEntry *notes = child(*child(tree, "a"), "notes.txt");
+        QVERIFY(!notes->isPartial);
+        QCOMPARE(notes->size, f.own("root/a/notes.txt"));
+        QVERIFY(!child(tree, "c.bin")->isPartial);
+        QCOMPARE(child(tree, "c.bin")->size, f.own("root/c.bin"));
+        QCOMPARE(f.disk.lastAnalyzerScan(), complete);
         QCOMPARE(f.disk.analyzerLastScannedPath(), f.root());
 
         QCOMPARE(running(Context::Generic), 1);
         QVERIFY(!browser.isFinished());
         DiskService::shared().cancelProbes(Context::Generic, browserJob);
         QCOMPARE(browser.result(), 0);
+
+        // The next request, within the lifetime and without force, measures again.
+        f.probe.setBlocking(f.tree.path("root/a/x"), false);
+        f.probe.setBlocking(f.tree.path("root/b/y"), false);
+        const int generation = f.disk.analyzerScanGeneration();
+        f.disk.scanAnalyzer(f.root(), false);
+        QCOMPARE(f.disk.analyzerScanGeneration(), generation + 1);
+        f.waitForTree();
+        QVERIFY(!f.disk.isAnalyzerResultPartial());
+        QCOMPARE(f.disk.analyzerRoot()->size, f.rootSize());
+        QCOMPARE(f.disk.lastAnalyzerScan(), f.clock);
     }
 
     void anotherFolderPublishesOnlyItsOwnTree_data()
@@ -266,6 +292,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
         QCOMPARE(running(Context::Generic), 0);
         Fixture::settle();
+        // Its tree is a stopped one: no time, no path, and the next request scans.
+        QVERIFY(f.disk.isAnalyzerResultPartial());
+        QVERIFY(!f.disk.lastAnalyzerScan());
+        QVERIFY(!f.disk.analyzerLastScannedPath());
+        f.probe.setBlocking(f.tree.path("root/a/x"), false);
+        f.disk.scanAnalyzer(f.root(), false);
+        QCOMPARE(f.disk.analyzerScanGeneration(), 2);
+        f.waitForTree();
+        QVERIFY(!f.disk.isAnalyzerResultPartial());
     }
 
     void reportsAccessUnderItsContext_data()

@@ -78,9 +78,11 @@ private Q_SLOTS:
                                 tree.path("empty"), tree.path("missing"), "relative"};
         const QHash<QString, SizeWalk::Totals> measured = DiskService::shared().measureEach(paths, Context::Generic);
         QCOMPARE(measured.size(), 5);
-        for (const QString &path : paths.mid(0, 4))
+        for (const QString &path : paths.mid(0, 3))
             QCOMPARE(measured.value(path).bytes, DuReference::size(path));
+        // du gives a folder with no entries its block; nothing in it can be freed, so it measures 0.
         QVERIFY(measured.value(tree.path("empty")).isEmptyFolder());
+        QCOMPARE(measured.value(tree.path("empty")).bytes, 0);
         QVERIFY(!measured.value(tree.path("missing")).exists);
         QCOMPARE(measured.value(tree.path("one")).files, 1);
     }

@@ -306,6 +306,7 @@ private Q_SLOTS:
         const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 1, job);
         QCOMPARE(node.size, 0);
         QVERIFY(!node.children);
+        QVERIFY(node.isPartial); // no measurement, and marked as none
     }
 
     void scanAtDepthLimitZeroIsOneMeasurement()
@@ -338,6 +339,7 @@ private Q_SLOTS:
         QVERIFY(node.isDirectory);
         QCOMPARE(node.size, 0);
         QVERIFY(!node.children);
+        QCOMPARE(node.isPartial, cancelled);
     }
 
     void scanKeepsUndecodableNames()

@@ -3,9 +3,13 @@
 #include "TestRegistry.h"
 
 #include "foundation/FolderTreeScanner.h"
+#include "platform/DirectoryReader.h"
 
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -126,11 +130,12 @@ private Q_SLOTS:
             QVERIFY(expected.children->at(i - 1).size >= expected.children->at(i).size);
     }
 
-    void stopDuringProbesCountsTheRestAsZero()
+    void stopDuringProbesMarksWhatItLeftUnmeasured()
     {
         FixtureTree tree;
         for (int i = 0; i < 6; ++i)
             tree.folder(QStringLiteral("top/s%1").arg(i));
+        tree.file("loose.bin", 5000);
         SizeWalk walk;
         int calls = 0;
         FolderTreeScanner scanner(
@@ -143,8 +148,94 @@ private Q_SLOTS:
             1);
         const FileEntry root = scanner.scan(tree.root(), 0, 2);
         QCOMPARE(calls, 1);
-        QCOMPARE(root.size, 40960 + DuReference::ownBlocks(tree.root()) + DuReference::ownBlocks(tree.path("top")));
-        QCOMPARE(root.children->first().children->size(), 6);
+        QVERIFY(root.isPartial);
+        const FileEntry &top = root.children->at(root.children->at(0).name == "top" ? 0 : 1);
+        QCOMPARE(top.name, "top");
+        QVERIFY(top.isPartial);
+        QCOMPARE(top.children->size(), 6);
+        // Not one folder at the limit reads as measured: not even the one whose probe the stop came into.
+        for (const FileEntry &folder : *top.children) {
+            QVERIFY(folder.isPartial);
+            QCOMPARE(folder.size, 0);
+        }
+        // What needed no walk stands.
+        const FileEntry &loose = root.children->at(root.children->at(0).name == "top" ? 1 : 0);
+        QVERIFY(!loose.isPartial);
+        QCOMPARE(loose.size, DuReference::ownBlocks(tree.path("loose.bin")));
+    }
+
+    void stoppedBeforeItStartsGivesAPartialNode()
+    {
+        FixtureTree tree;
+        tree.file("a/data", 5000);
+        std::atomic<bool> cancelled{true};
+        SizeWalk walk(&cancelled);
+        const FileEntry root = FolderTreeScanner(walk).scan(tree.root(), 0, 2);
+        QVERIFY(root.isPartial);
+        QVERIFY(!root.children);
+        QCOMPARE(root.size, 0);
+    }
+
+    void listingEndsWhenAskedToStop()
+    {
+        FixtureTree tree;
+        for (int i = 0; i < 2000; ++i)
+            tree.file(QStringLiteral("many/f%1").arg(i));
+        int asked = 0;
+        const auto stopAfterTen = [&asked] { return ++asked > 10; };
+        QVERIFY(!DirectoryReader::read(tree.path("many"), true, stopAfterTen));
+        QCOMPARE(asked, 11);
+        QCOMPARE(DirectoryReader::read(tree.path("many"), true, [] { return false; })->size(), 2000);
+    }
+
+    // A folder with no entries measures 0 wherever the scan meets it; the folders holding it still measure what du
+    // gives, and a folder with a file in it what du gives for it.
+    void emptyFolderMeasuresZero_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("maxDepth");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("empty, listed") << "Music" << 2 << true;
+        QTest::newRow("empty, at the depth limit") << "Media/Music" << 2 << true;
+        QTest::newRow("empty, the scanned folder itself") << "" << 0 << true;
+        QTest::newRow("with a file, listed") << "Documents" << 2 << false;
+        QTest::newRow("with a file, at the depth limit") << "Media/Documents" << 2 << false;
+    }
+    void emptyFolderMeasuresZero()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, maxDepth);
+        QFETCH(bool, empty);
+        FixtureTree tree;
+        const QString scanned = empty && folder.isEmpty() ? tree.folder("Music") : tree.root();
+        tree.folder("Music");
+        tree.folder("Media/Music");
+        tree.file("Documents/notes.txt", 5000);
+        tree.file("Media/Documents/notes.txt", 5000);
+        SizeWalk walk;
+        const FileEntry root = FolderTreeScanner(walk).scan(scanned, 0, maxDepth);
+        QVERIFY(!root.isPartial);
+        const FileEntry *node = &root;
+        for (const QString &name : folder.split(u'/', Qt::SkipEmptyParts)) {
+            const auto found = std::find_if(node->children->cbegin(), node->children->cend(),
+                                            [&name](const FileEntry &each) { return each.name == name; });
+            QVERIFY(found != node->children->cend());
+            node = &*found;
+        }
+        if (empty)
+            QCOMPARE(node->size, 0);
+        else
+            QCOMPARE(DuReference::kibibytes(node->size), DuReference::size(node->path));
+        if (node != &root) {
+            QCOMPARE(DuReference::kibibytes(root.size), DuReference::size(root.path));
+            QCOMPARE(root.ownSize + [&root] {
+                qint64 sum = 0;
+                for (const FileEntry &child : *root.children)
+                    sum += child.size;
+                return sum;
+            }(),
+                     root.size);
+        }
     }
 };
 

@@ -130,8 +130,7 @@ private Q_SLOTS:
         QCOMPARE(rows.at(5).size, 0); // missing Music
         for (const StorageCategory &row : rows)
             QCOMPARE(row.size % 1024, 0);
-        QVERIFY(rows.at(6).size > 0); // an empty folder still takes its own block
-        QVERIFY(rows.at(6).size < 200000);
+        QCOMPARE(rows.at(6).size, 0); // an empty folder holds nothing to free, whatever blocks it takes
     }
 
     // Rows follow the known folders; a folder reached by two rows counts for the first that names it.
