@@ -22,6 +22,7 @@
 #include "organizer/OrganizerRuleCard.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsEffect>
@@ -211,7 +212,9 @@ private Q_SLOTS:
         QCOMPARE(button.symbolName(), symbol);
         QCOMPARE(button.isShowingSpinner(), running);
         QCOMPARE(button.fill(), QColor(fill));
-        QCOMPARE(button.isEnabled(), !running);
+        // Unavailable while running, but never disabled: that would send the focus elsewhere.
+        QVERIFY(button.isEnabled());
+        QCOMPARE(button.isAvailable(), !running);
     }
 
     void matchValueStopsAfterTwoLines()
@@ -458,7 +461,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
         QVERIFY(page.model()->isRunning());
-        QVERIFY(!view.mainButton()->isEnabled());
+        QVERIFY(!view.mainButton()->isAvailable());
         QVERIFY(view.mainButton()->isShowingSpinner());
         // Switches, Refresh and sorting stay usable during a run.
         QVERIFY(view.dryRunSwitch()->isEnabled());
@@ -510,6 +513,65 @@ private Q_SLOTS:
         QCOMPARE(page.view->undoResult()->palette().color(QPalette::WindowText), QColor("#3fb950"));
     }
 
+    // A run leaves the focus where it was started: on the main button, through the run and after it; an
+    // undo started from its button, which goes away with the undo, leaves it on the main button beside it.
+    void focusStaysWhereTheRunStarted_data()
+    {
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("preview") << true;
+        QTest::newRow("organize") << false;
+    }
+    void focusStaysWhereTheRunStarted()
+    {
+        QFETCH(bool, dryRun);
+        OrganizerHome home;
+        for (const char *name : {"a.png", "b.zip", "c.txt"})
+            home.download(QString::fromUtf8(name));
+        auto *view = new FileOrganizerView;
+        PageWindow window(view);
+        QVERIFY(window.activate());
+        FileOrganizerModel *model = view->model();
+        model->runPreview();
+        model->setDryRun(dryRun);
+        OrganizerMainButton *button = view->mainButton();
+        QCOMPARE(button->text(), dryRun ? QStringLiteral("Preview Changes") : QStringLiteral("Organize Files"));
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), button);
+
+        QSignalSpy finished(model, &FileOrganizerModel::jobFinished);
+        QTest::keyClick(button, Qt::Key_Space);
+        if (!dryRun) {
+            QVERIFY(model->isRunning());
+            QCOMPARE(QApplication::focusWidget(), button);
+            QVERIFY(!button->isAvailable());
+            QVERIFY(QAccessible::queryAccessibleInterface(button)->state().disabled);
+            // A second press while the run goes starts nothing.
+            QTest::keyClick(button, Qt::Key_Space);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(finished.wait(5000));
+            QCOMPARE(finished.size(), 1);
+            QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
+        }
+        QVERIFY(!model->isRunning());
+        if (dryRun)
+            QCOMPARE(view->groupCards().size(), 3);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(button->isAvailable());
+        QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().disabled);
+        if (dryRun)
+            return;
+
+        view->undoButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), view->undoButton());
+        QTest::keyClick(view->undoButton(), Qt::Key_Space);
+        QVERIFY(model->isRunning());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(view->undoButton()->isHidden());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+    }
+
     void ctrlZUndoesWhereverTheFocusIsInTheWindow()
     {
         OrganizerHome home;
@@ -525,7 +587,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
 
-        // The run's button was disabled, so the focus went on; here it rests outside the page.
+        // Here the focus rests outside the page.
         sidebar->setFocus();
         pressCtrlZ(sidebar);
         QVERIFY(view->model()->isRunning());
