@@ -1,10 +1,13 @@
 #include "FakeFileViewer.h"
+#include "DrawnText.h"
 #include "FakeFolderPicker.h"
+#include "OddNames.h"
 #include "OrganizerHome.h"
 #include "PageWindow.h"
 #include "RowRegions.h"
 #include "TestRegistry.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/PillButton.h"
 #include "foundation/ToggleSwitch.h"
@@ -570,6 +573,42 @@ private Q_SLOTS:
         QVERIFY(view->undoButton()->isHidden());
         QCOMPARE(QApplication::focusWidget(), button);
         QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+    }
+
+    // A file row draws its name and path on one line each, a line break as a mark; the row keeps the
+    // real name and path for acting on them.
+    void oddNamesDrawOnOneLine_data() { OddNames::addRows(); }
+    void oddNamesDrawOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        OrganizerHome home;
+        FileOrganizerModel page;
+        OrganizerFileListModel rows(&page, page.rules().constFirst());
+        const auto item = [&home](const QString &fileName) {
+            FileItem file;
+            file.id = QUuid::createUuid();
+            file.name = fileName;
+            file.path = home.path(QStringLiteral("Dl/") + fileName);
+            file.size = 1234;
+            return file;
+        };
+        rows.setFiles({item(OddNames::plainName()), item(name)});
+        const QModelIndex plain = rows.index(0);
+        const QModelIndex odd = rows.index(1);
+        QCOMPARE(odd.data(OrganizerFileListModel::PathRole).toString(), home.path(QStringLiteral("Dl/") + name));
+        QCOMPARE(odd.data(OrganizerFileListModel::FileRole).value<FileItem>().name, name);
+
+        OrganizerFileDelegate delegate(Theme::purple());
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 900, OrganizerFileDelegate::RowHeight);
+        QCOMPARE(delegate.sizeHint(option, odd).height(), delegate.sizeHint(option, plain).height());
+        const QString shownPath = DisplayName::of(home.path(QStringLiteral("Dl/"))) + shown;
+        const QString problem = OddNames::lineProblem(DrawnText::runs(delegate, option, odd),
+                                                      DrawnText::runs(delegate, option, plain), {shown, shownPath});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(odd.data(Qt::AccessibleTextRole).toString(), shown + QStringLiteral(", included"));
+        QCOMPARE(odd.data(Qt::AccessibleDescriptionRole).toString(), shownPath);
     }
 
     void ctrlZUndoesWhereverTheFocusIsInTheWindow()
