@@ -25,13 +25,12 @@ struct ComposedCut {
 };
 
 // The cuts of text, first and last included. A cut can only come before a code point of combining class
-// 0; whether composition joins it to what precedes (Hangul jamo, a few vowel signs) is tested.
-QList<ComposedCut> composedCuts(const QString &text)
+// 0; whether composition joins it to what precedes (Hangul jamo, a few vowel signs) is tested on the
+// stretch up to the next such code point. Should the pieces not add up to composed after all, the whole
+// text is one piece.
+QList<ComposedCut> composedCuts(const QString &text, const QString &composed)
 {
-    QList<ComposedCut> cuts{{0, 0}};
-    qsizetype start = 0;
-    qsizetype composedStart = 0;
-    QString restComposed = RenameText::nfc(text);
+    QList<qsizetype> starters;
     for (qsizetype i = 1; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isLowSurrogate())
@@ -39,19 +38,30 @@ QList<ComposedCut> composedCuts(const QString &text)
         const char32_t codePoint = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
                 ? QChar::surrogateToUcs4(c, text.at(i + 1))
                 : char32_t(c.unicode());
-        if (QChar::combiningClass(codePoint) != 0)
-            continue;
-        const QString head = RenameText::nfc(text.mid(start, i - start));
-        QString tail = RenameText::nfc(text.mid(i));
-        if (head.size() + tail.size() != restComposed.size() || !restComposed.startsWith(head)
-                || !restComposed.endsWith(tail))
-            continue;
-        composedStart += head.size();
-        cuts.append({i, composedStart});
-        start = i;
-        restComposed = std::move(tail);
+        if (QChar::combiningClass(codePoint) == 0)
+            starters.append(i);
     }
-    cuts.append({text.size(), composedStart + restComposed.size()});
+    starters.append(text.size());
+
+    QList<ComposedCut> cuts{{0, 0}};
+    QString joinedPieces;
+    qsizetype start = 0;
+    for (qsizetype k = 0; k + 1 < starters.size(); ++k) {
+        const qsizetype at = starters.at(k);
+        const qsizetype next = starters.at(k + 1);
+        const QString head = RenameText::nfc(text.mid(start, at - start));
+        const QString tail = RenameText::nfc(text.mid(at, next - at));
+        const QString joined = RenameText::nfc(text.mid(start, next - start));
+        if (head.size() + tail.size() != joined.size() || !joined.startsWith(head) || !joined.endsWith(tail))
+            continue;
+        joinedPieces += head;
+        cuts.append({at, joinedPieces.size()});
+        start = at;
+    }
+    joinedPieces += RenameText::nfc(text.mid(start));
+    if (joinedPieces != composed)
+        return {{0, 0}, {text.size(), composed.size()}};
+    cuts.append({text.size(), composed.size()});
     return cuts;
 }
 
@@ -87,7 +97,7 @@ QString RenameText::replaceAll(const QString &text, const QString &find, const Q
         return result.replace(sought, replacement);
     }
 
-    const QList<ComposedCut> cuts = composedCuts(text);
+    const QList<ComposedCut> cuts = composedCuts(text, composed);
     // The last cut at or before a composed offset, and the first at or after it.
     const auto cutBefore = [&cuts](qsizetype offset) {
         auto it = std::upper_bound(cuts.cbegin(), cuts.cend(), offset,

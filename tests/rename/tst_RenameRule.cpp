@@ -61,6 +61,12 @@ private Q_SLOTS:
         QTest::newRow("decomposed hangul syllable kept")
                 << findReplace("_x", "_y") << QStringLiteral("\u1100\u1161_x") << 0LL
                 << QStringLiteral("\u1100\u1161_y");
+        QTest::newRow("decomposed hangul syllable with a final consonant kept")
+                << findReplace("_x", "_y") << QStringLiteral("\u1100\u1161\u11a8\u1100\u1161_x") << 0LL
+                << QStringLiteral("\u1100\u1161\u11a8\u1100\u1161_y");
+        QTest::newRow("match on a decomposed hangul syllable")
+                << findReplace(QStringLiteral("\uac01"), "k") << QStringLiteral("\u1100\u1161\u11a8\u1100\u1161_x")
+                << 0LL << QStringLiteral("k\u1100\u1161_x");
         QTest::newRow("decomposed match is case-sensitive")
                 << findReplace(QStringLiteral("CAFE\u0301"), "x") << QStringLiteral("Cafe\u0301_x.txt") << 0LL
                 << QStringLiteral("Cafe\u0301_x.txt");
