@@ -3,6 +3,7 @@
 #include "apps/AppFileGroups.h"
 #include "apps/AppManagerController.h"
 #include "apps/AppManagerWidgets.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
@@ -91,11 +92,11 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     auto *header = new QVBoxLayout;
     header->setSpacing(12);
     header->addWidget(appIcon(app, 64, this), 0, Qt::AlignHCenter);
-    QLabel *name = centred(Labels::text(app.name, Theme::font(18, QFont::Bold), Theme::textPrimary(), this));
+    QLabel *name = centred(Labels::text(DisplayName::of(app.name), Theme::font(18, QFont::Bold), Theme::textPrimary(), this));
     name->setWordWrap(true);
     header->addWidget(name);
     QFont mono = Theme::monoFont11();
-    QLabel *meta = centred(Labels::text(QStringLiteral("v%1  \u00b7  %2").arg(app.version, app.bundleID), mono,
+    QLabel *meta = centred(Labels::text(QStringLiteral("v%1  \u00b7  %2").arg(DisplayName::of(app.version), DisplayName::of(app.bundleID)), mono,
                                         Theme::textFaint(), this));
     meta->setWordWrap(true);
     header->addWidget(meta);
@@ -147,7 +148,7 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     QVBoxLayout *location = nullptr;
     QFrame *locationCard = AppManagerWidgets::card(this, 16, 6, &location);
     location->addWidget(AppManagerWidgets::sectionTitle(QStringLiteral("LOCATION"), locationCard));
-    QLabel *path = Labels::text(app.path, Theme::monoFont11(), Theme::textMuted(), locationCard);
+    QLabel *path = Labels::text(DisplayName::of(app.path), Theme::monoFont11(), Theme::textMuted(), locationCard);
     path->setWordWrap(true);
     path->setMaximumHeight(QFontMetrics(Theme::monoFont11()).lineSpacing() * 2 + 2);
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -161,7 +162,7 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     location->addWidget(reveal, 0, Qt::AlignLeft);
     layout->addWidget(locationCard);
 
-    PillButton *uninstall = AppManagerWidgets::pill(QStringLiteral("Uninstall ") + app.name,
+    PillButton *uninstall = AppManagerWidgets::pill(QStringLiteral("Uninstall ") + DisplayName::of(app.name),
                                                     QStringLiteral("trash.fill"), 13, Qt::white, Theme::red(), this);
     uninstall->setFont(Theme::font(13, QFont::DemiBold));
     uninstall->setPadding(QMargins(10, 10, 10, 10));

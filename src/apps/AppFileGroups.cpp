@@ -4,6 +4,7 @@
 #include "apps/AppListFilter.h"
 #include "apps/AppManagerWidgets.h"
 #include "apps/AppPathLink.h"
+#include "foundation/DisplayName.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/CardStyle.h"
 #include "foundation/FormatBytes.h"
@@ -24,7 +25,7 @@ QWidget *fileRow(const AssociatedFile &file, AppFileGroups *owner, QWidget *pare
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 5, 12, 5);
     layout->setSpacing(8);
-    auto *check = new AppCheckBox(16, true, file.path, row);
+    auto *check = new AppCheckBox(16, true, DisplayName::of(file.path), row);
     check->setChecked(file.selected);
     const QUuid id = file.id;
     QObject::connect(check, &QAbstractButton::clicked, owner, [owner, id] { Q_EMIT owner->fileToggled(id); });

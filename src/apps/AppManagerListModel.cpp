@@ -1,5 +1,7 @@
 #include "AppManagerListModel.h"
 
+#include "foundation/DisplayName.h"
+
 AppManagerListModel::AppManagerListModel(Kind kind, QObject *parent)
     : QAbstractListModel(parent)
     , m_kind(kind)
@@ -97,7 +99,7 @@ QVariant AppManagerListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return app ? app->name : ghost->inferredName;
+        return DisplayName::of(app ? app->name : ghost->inferredName);
     case Qt::CheckStateRole:
         return (app ? app->selected : ghost->selected) ? Qt::Checked : Qt::Unchecked;
     case IdRole:

@@ -2,6 +2,7 @@
 
 #include "apps/AppManagerListModel.h"
 #include "apps/AppService.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
@@ -20,13 +21,6 @@ constexpr int IconLeft = AppManagerRowDelegate::CheckAreaWidth + 4;
 constexpr int TextLeft = IconLeft + IconSide + 12;
 constexpr int Trailing = 16;
 constexpr int BadgeGap = 6;
-
-QString oneLine(QString text)
-{
-    // Line breaks would break the row in two.
-    text.replace(u'\n', u' ').replace(u'\r', u' ');
-    return text;
-}
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -65,7 +59,7 @@ QRect AppManagerRowDelegate::badgeRect(const QRect &row, const QString &name, bo
 {
     const QFontMetrics nameMetrics(Theme::font(13, QFont::Medium));
     const int available = row.width() - TextLeft - Trailing - 90;
-    const int nameWidth = qMin(nameMetrics.horizontalAdvance(oneLine(name)) + 2, qMax(40, available - 110));
+    const int nameWidth = qMin(nameMetrics.horizontalAdvance(DisplayName::of(name)) + 2, qMax(40, available - 110));
     const int width = QFontMetrics(badgeFont()).horizontalAdvance(ghostBadgeText(looksInstalled)) + 12 + 12 + 2;
     return {row.left() + TextLeft + nameWidth + BadgeGap, row.top() + 12, width, 16};
 }
@@ -136,7 +130,7 @@ void AppManagerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const int textRight = sizeRect.left() - 12;
     const QFont nameFont = Theme::font(13, QFont::Medium);
     const QFontMetrics nameMetrics(nameFont);
-    const QString name = oneLine(app ? app->name : ghost->inferredName);
+    const QString name = DisplayName::of(app ? app->name : ghost->inferredName);
     int nameRoom = textRight - (row.left() + TextLeft);
     QRect badge;
     if (ghost) {
@@ -154,7 +148,7 @@ void AppManagerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     QString meta;
     if (app) {
-        meta = QStringLiteral("v%1 \u00b7 %2").arg(oneLine(app->version), m_service.relativeDateText(*app));
+        meta = QStringLiteral("v%1 \u00b7 %2").arg(DisplayName::of(app->version), m_service.relativeDateText(*app));
     } else {
         meta = QStringLiteral("%1 files \u00b7 %2 categories")
                    .arg(ghost->files.size())
@@ -222,12 +216,12 @@ void AppManagerRowDelegate::paintCompact(QPainter *painter, const QStyleOptionVi
     painter->setFont(nameFont);
     painter->setPen(Theme::textPrimary());
     painter->drawText(QRect(left, row.top() + 4, room, 17), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(nameFont).elidedText(oneLine(app->name), Qt::ElideRight, room));
+                      QFontMetrics(nameFont).elidedText(DisplayName::of(app->name), Qt::ElideRight, room));
     QFont mono = Theme::monoFont10();
     painter->setFont(mono);
     painter->setPen(Theme::textFaint());
     painter->drawText(QRect(left, row.top() + 21, room, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(mono).elidedText(oneLine(app->bundleID), Qt::ElideMiddle, room));
+                      QFontMetrics(mono).elidedText(DisplayName::of(app->bundleID), Qt::ElideMiddle, room));
     painter->restore();
     ListKeys::paintCurrentMark(painter, option, 3);
 }

@@ -1,5 +1,6 @@
 #include "apps/AppPathLink.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FocusRing.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
@@ -23,15 +24,16 @@ QFont linkFont()
 
 AppPathLink::AppPathLink(const QString &path, bool ticked, QWidget *parent)
     : QAbstractButton(parent)
+    , m_path(path)
     , m_ticked(ticked)
 {
-    setText(path);
+    setText(DisplayName::of(path));
     setFont(linkFont());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     const QString show = QStringLiteral("Show in ") + PlatformText::fileManagerName();
     setToolTip(show);
-    setAccessibleName(QStringLiteral("Show %1 in %2").arg(path, PlatformText::fileManagerName()));
+    setAccessibleName(QStringLiteral("Show %1 in %2").arg(text(), PlatformText::fileManagerName()));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 

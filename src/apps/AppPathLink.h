@@ -1,7 +1,7 @@
 #pragma once
 
-// The path of a file row in the App Manager's detail panes, drawn as a link: the path in the monospaced
-// font, cut in its middle when too long and underlined in its colour, then a small arrow. A click (or
+// The path of a file row in the App Manager's detail panes, drawn as a link: the path's one-line display
+// form in the monospaced font, cut in its middle when too long and underlined in its colour, then a small arrow. A click (or
 // Space) asks to show the file in the file manager. GUI thread.
 
 #include <QAbstractButton>
@@ -14,7 +14,7 @@ public:
     // ticked: blue text, else the faint grey of an unticked row.
     AppPathLink(const QString &path, bool ticked, QWidget *parent = nullptr);
 
-    QString path() const { return text(); }
+    QString path() const { return m_path; }
     // What is drawn at the current width.
     QString shownText() const;
 
@@ -29,5 +29,6 @@ protected:
 private:
     int textRoom() const;
 
+    QString m_path;
     bool m_ticked;
 };

@@ -5,6 +5,7 @@
 #include "apps/AppManagerController.h"
 #include "apps/AppManagerWidgets.h"
 #include "apps/SaturatingSum.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
@@ -64,11 +65,11 @@ GhostDetailPane::GhostDetailPane(const GhostApp &ghost, AppManagerController &co
     auto *badge = new SymbolBadge(QStringLiteral("ghost"), 64, 28, -1, this);
     badge->setColor(Theme::orange(), 0.15);
     layout->addWidget(badge, 0, Qt::AlignHCenter);
-    QLabel *name = Labels::text(ghost.inferredName, Theme::font(18, QFont::Bold), Theme::textPrimary(), this);
+    QLabel *name = Labels::text(DisplayName::of(ghost.inferredName), Theme::font(18, QFont::Bold), Theme::textPrimary(), this);
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     layout->addWidget(name);
-    QLabel *bundle = Labels::text(ghost.bundleID, Theme::monoFont11(), Theme::textFaint(), this);
+    QLabel *bundle = Labels::text(DisplayName::of(ghost.bundleID), Theme::monoFont11(), Theme::textFaint(), this);
     bundle->setAlignment(Qt::AlignCenter);
     bundle->setWordWrap(true);
     layout->addWidget(bundle);

@@ -4,6 +4,7 @@
 #include "browser/FileBrowserModel.h"
 #include "browser/FileItemIcon.h"
 #include "browser/FileListModel.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
@@ -82,7 +83,7 @@ void FileCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const int textWidth = cell.width() - 2 * PaddingX;
     const int lineHeight = QFontMetrics(font).height();
     int y = icon.bottom() + 1 + Gap;
-    for (const QString &line : BrowserWidgets::elidedLines(index.data(Qt::DisplayRole).toString(), font, textWidth, 2)) {
+    for (const QString &line : BrowserWidgets::elidedLines(DisplayName::of(index.data(Qt::DisplayRole).toString()), font, textWidth, 2)) {
         painter->drawText(QRect(cell.left() + PaddingX, y, textWidth, lineHeight),
                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
         y += lineHeight;

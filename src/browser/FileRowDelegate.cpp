@@ -3,6 +3,7 @@
 #include "browser/FileItemIcon.h"
 #include "browser/FileListHeader.h"
 #include "browser/FileListModel.h"
+#include "foundation/DisplayName.h"
 #include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -50,7 +51,8 @@ FileRowDelegate::Layout FileRowDelegate::layout(const QRect &rect, const QModelI
     if (hidden)
         available -= NameGap + MarkerSize;
     const QFontMetrics metrics(nameFont(hidden));
-    parts.shownName = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, std::max(0, available));
+    parts.shownName = metrics.elidedText(DisplayName::of(index.data(Qt::DisplayRole).toString()), Qt::ElideMiddle,
+                                         std::max(0, available));
     const int nameWidth = metrics.horizontalAdvance(parts.shownName);
     parts.name = QRect(nameLeft, content.top(), std::max(0, std::min(nameWidth + 1, available)), content.height());
     if (hidden) {

@@ -4,6 +4,7 @@
 #include "browser/SearchRowLayout.h"
 #include "browser/SearchView.h"
 #include "foundation/Color.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
@@ -90,10 +91,10 @@ void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                                 iconFrame.top() + (iconFrame.height() - IconSize) / 2.0),
                         icon);
     const QRect nameText = layout.name.adjusted(IconFrame + IconGap, 0, -CellGap, 0);
-    drawText(painter, nameText, result.name, pixelFont(13, QFont::Medium), Theme::textPrimary(), Qt::AlignLeft,
-             Qt::ElideRight);
-    drawText(painter, layout.path.adjusted(0, 0, -CellGap, 0), result.path, Theme::monoFont10(), Theme::textFaint(),
-             Qt::AlignLeft, Qt::ElideMiddle);
+    drawText(painter, nameText, DisplayName::of(result.name), pixelFont(13, QFont::Medium), Theme::textPrimary(),
+             Qt::AlignLeft, Qt::ElideRight);
+    drawText(painter, layout.path.adjusted(0, 0, -CellGap, 0), DisplayName::of(result.path), Theme::monoFont10(),
+             Theme::textFaint(), Qt::AlignLeft, Qt::ElideMiddle);
     drawText(painter, layout.size, sizeText(result.size, result.isDirectory), pixelFont(12), Theme::textMuted(),
              Qt::AlignRight, Qt::ElideLeft);
     drawText(painter, layout.modified, SearchView::relativeDateString(result.modified), pixelFont(11),
@@ -118,7 +119,7 @@ bool SearchResultDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     const SearchRowLayout layout(option.rect);
     QString tip;
     if (layout.path.contains(event->pos()))
-        tip = index.data(SearchResultsModel::PathRole).toString();
+        tip = DisplayName::of(index.data(SearchResultsModel::PathRole).toString());
     else if (layout.openButton.contains(event->pos()))
         tip = openButtonText();
     else if (layout.revealButton.contains(event->pos()))

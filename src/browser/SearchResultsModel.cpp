@@ -1,6 +1,7 @@
 #include "SearchResultsModel.h"
 
 #include "browser/SearchKindFilter.h"
+#include "foundation/DisplayName.h"
 
 SearchResultsModel::SearchResultsModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -57,8 +58,9 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return result.name;
+        return DisplayName::of(result.name);
     case Qt::AccessibleDescriptionRole:
+        return DisplayName::of(result.path);
     case PathRole:
         return result.path;
     case ResultRole:

@@ -1,5 +1,6 @@
 #include "CleanupFileListModel.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 
 CleanupFileListModel::CleanupFileListModel(QObject *parent)
@@ -51,6 +52,7 @@ QVariant CleanupFileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return entry.name;
     case Qt::ToolTipRole:
+        return DisplayName::of(entry.path);
     case PathRole:
         return entry.path;
     case SizeRole:
@@ -59,7 +61,7 @@ QVariant CleanupFileListModel::data(const QModelIndex &index, int role) const
         return m_chosen.contains(entry.path);
     case Qt::AccessibleTextRole:
         return QStringLiteral("%1, %2, %3, %4")
-            .arg(entry.name, entry.path, formatBytes(entry.bytes),
+            .arg(DisplayName::of(entry.name), DisplayName::of(entry.path), formatBytes(entry.bytes),
                  m_chosen.contains(entry.path) ? QStringLiteral("selected") : QStringLiteral("not selected"));
     default:
         return {};

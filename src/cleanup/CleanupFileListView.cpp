@@ -3,6 +3,7 @@
 #include "cleanup/CleanupFileListModel.h"
 #include "cleanup/CleanupTexts.h"
 #include "cleanup/CleanupWidgets.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -62,14 +63,12 @@ public:
         painter->drawText(QRect(sizeLeft, rect.top(), sizeWidth, rect.height()), Qt::AlignVCenter | Qt::AlignRight, size);
         SymbolIcon::icon(QStringLiteral("arrow.up.right.square"), Theme::blue()).paint(painter, reveal.adjusted(3, 3, -3, -3));
 
-        // Names are drawn as plain text: "&", line breaks and undecodable bytes show as they are.
+        // Names are drawn as plain text: "&" and undecodable bytes show as they are, line breaks as marks.
         const int textWidth = std::max(0, sizeLeft - 8 - x);
         const QFont nameFont = Theme::font(11);
         const QFont pathFont = Theme::monoFont10();
-        QString name = index.data(Qt::DisplayRole).toString();
-        name.replace(u'\n', u' ');
-        QString path = index.data(CleanupFileListModel::PathRole).toString();
-        path.replace(u'\n', u' ');
+        const QString name = DisplayName::of(index.data(Qt::DisplayRole).toString());
+        const QString path = DisplayName::of(index.data(CleanupFileListModel::PathRole).toString());
         painter->setFont(nameFont);
         painter->setPen(Theme::textPrimary());
         painter->drawText(QRect(x, rect.top() + 5, textWidth, 15), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -1,5 +1,6 @@
 #include "DirectoryRow.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FocusRing.h"
 #include "foundation/FormatBytes.h"
@@ -80,17 +81,13 @@ DirectoryRow::DirectoryRow(const LargeDirectory &entry, const QColor &color, qin
 
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    // A name holding a line break stays one line.
-    QString oneLine = entry.name;
-    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    auto *name = new ElidedLabel(oneLine, Qt::ElideRight, this);
+    // A name holding a line break stays one line, the break shown as a mark.
+    auto *name = new ElidedLabel(DisplayName::of(entry.name), Qt::ElideRight, this);
     name->setFont(Theme::font(13, QFont::Medium));
     name->setColor(dim(Theme::textPrimary(), dimmed));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     names->addWidget(name);
-    QString onePath = entry.path;
-    onePath.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    auto *path = new ElidedLabel(onePath, Qt::ElideMiddle, this);
+    auto *path = new ElidedLabel(DisplayName::of(entry.path), Qt::ElideMiddle, this);
     path->setFont(Theme::font(9));
     path->setColor(dim(Theme::textFaint(), dimmed));
     path->setAttribute(Qt::WA_TransparentForMouseEvents);

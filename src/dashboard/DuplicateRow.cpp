@@ -1,5 +1,6 @@
 #include "DuplicateRow.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FocusRing.h"
 #include "foundation/FormatBytes.h"
@@ -35,9 +36,7 @@ DuplicateRow::DuplicateRow(const DuplicateFileGroup &group, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QString title = titleText(group);
-    title.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    auto *name = new ElidedLabel(title, Qt::ElideMiddle, this);
+    auto *name = new ElidedLabel(DisplayName::of(titleText(group)), Qt::ElideMiddle, this);
     name->setFont(Theme::font(13, QFont::Medium));
     name->setColor(Theme::textPrimary());
     texts->addWidget(name);

@@ -6,6 +6,7 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/Color.h"
+#include "foundation/DisplayName.h"
 #include "foundation/DiskService.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Labels.h"
@@ -253,9 +254,7 @@ void LargestDirectoriesCard::refreshCrumbs()
     m_crumbButtons.append(top);
     for (qsizetype i = 0; i < m_drillPath.size(); ++i) {
         addPart(Labels::symbol(QStringLiteral("chevron.right"), 8, Theme::textFaint(), m_crumbBar));
-        QString name = m_drillPath.at(i).name;
-        name.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        auto *crumb = new PillButton(name, m_crumbBar);
+        auto *crumb = new PillButton(DisplayName::of(m_drillPath.at(i).name), m_crumbBar);
         crumb->setFont(Theme::font(11));
         crumb->setForeground(i == m_drillPath.size() - 1 ? Theme::textPrimary() : Theme::blue());
         crumb->setFocusPolicy(Qt::TabFocus);

@@ -1,6 +1,7 @@
 #include "TreemapView.h"
 
 #include "foundation/Color.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 
@@ -109,12 +110,7 @@ void TreemapView::handleTap(int index)
 
 QString TreemapView::singleLine(const QString &text)
 {
-    QString line = text;
-    for (QChar &c : line) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    return line;
+    return DisplayName::of(text);
 }
 
 void TreemapView::updateTile(int index)

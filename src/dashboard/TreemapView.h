@@ -41,7 +41,7 @@ public:
     void setHovered(bool hovering, int index);
     void handleTap(int index);
 
-    // The text drawn for a name: one line whatever the name holds.
+    // The text drawn for a name: one line whatever the name holds, breaks shown as marks (DisplayName).
     static QString singleLine(const QString &text);
 
 protected:

@@ -1,6 +1,7 @@
 #include "DuplicateListModel.h"
 
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 
 DuplicateListModel::DuplicateListModel(QObject *parent)
@@ -106,8 +107,8 @@ QString DuplicateListModel::dateText(const QDateTime &modified)
 
 QString DuplicateListModel::accessibleText(const DuplicateFileGroup &group, const DuplicateFileEntry &file)
 {
-    return QStringList{file.keep ? QStringLiteral("KEEP") : QStringLiteral("DELETE"), file.path, formatBytes(group.size),
-                       dateText(file.modified)}
+    return QStringList{file.keep ? QStringLiteral("KEEP") : QStringLiteral("DELETE"), DisplayName::of(file.path),
+                       formatBytes(group.size), dateText(file.modified)}
         .join(QStringLiteral(", "));
 }
 
@@ -123,7 +124,8 @@ QVariant DuplicateListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         if (file)
             return accessibleText(group, *file);
-        return data(index, TitleRole).toString() + QStringLiteral(", ") + data(index, SubtitleRole).toString();
+        return DisplayName::of(data(index, TitleRole).toString()) + QStringLiteral(", ")
+               + data(index, SubtitleRole).toString();
     case IsHeaderRole:
         return !file;
     case GroupIdRole:

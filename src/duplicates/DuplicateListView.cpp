@@ -2,6 +2,7 @@
 
 #include "duplicates/DuplicateListModel.h"
 #include "foundation/Color.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/ListKeys.h"
 #include "foundation/ScrollBarStyle.h"
@@ -110,8 +111,7 @@ private:
         const int textWidth = std::max(0, newest.left() - 10 - x);
         const QFont titleFont = Theme::font(13, QFont::Medium);
         const QFont subtitleFont = Theme::font(11);
-        QString title = index.data(DuplicateListModel::TitleRole).toString();
-        title.replace(u'\n', u' ');
+        const QString title = DisplayName::of(index.data(DuplicateListModel::TitleRole).toString());
         painter->setFont(titleFont);
         painter->setPen(Theme::textPrimary());
         painter->drawText(QRect(x, centre - 17, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -197,11 +197,10 @@ private:
         const QRect sizeRect(date.left() - 10 - sizeWidth, card.top(), sizeWidth, card.height());
         painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter, size);
 
-        // The path as plain text: "&", line breaks and undecodable bytes show as they are.
+        // The path as plain text: "&" and undecodable bytes show as they are, line breaks as marks.
         const int x = badgeArea.left() + BadgeFrame + 10;
         const int width = std::max(0, sizeRect.left() - 10 - x);
-        QString text = index.data(DuplicateListModel::PathRole).toString();
-        text.replace(u'\n', u' ');
+        const QString text = DisplayName::of(index.data(DuplicateListModel::PathRole).toString());
         const QFont mono = Theme::monoFont11();
         painter->setFont(mono);
         painter->setPen(Theme::textSecondary());

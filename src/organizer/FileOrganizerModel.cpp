@@ -187,6 +187,9 @@ void FileOrganizerModel::excludeFile(const QUuid &fileId)
 
 void FileOrganizerModel::performMainAction()
 {
+    // The main button is unavailable while a job runs; a press that reaches here anyway starts nothing.
+    if (m_isRunning)
+        return;
     if (m_isDryRun)
         runPreview();
     else

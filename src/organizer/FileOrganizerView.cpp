@@ -308,10 +308,14 @@ void FileOrganizerView::refreshRules()
 void FileOrganizerView::refreshRunState()
 {
     const bool running = m_model->isRunning();
+    const qsizetype pairs = m_model->lastMovePairs().size();
+    // An undo started from its button disables it, and its end hides it: the focus goes to the main
+    // button beside it rather than on to the next control in the window.
+    if (m_undoButton->hasFocus() && (running || pairs == 0))
+        m_mainButton->setFocus(Qt::OtherFocusReason);
     if (m_dryRun->isChecked() != m_model->isDryRun())
         m_dryRun->setChecked(m_model->isDryRun());
     m_mainButton->setLook(running, m_model->isDryRun());
-    const qsizetype pairs = m_model->lastMovePairs().size();
     m_undoButton->setText(QStringLiteral("Undo Last Organize (%1)").arg(pairs));
     m_undoButton->setAccessibleName(m_undoButton->text());
     m_undoButton->setVisible(pairs > 0);

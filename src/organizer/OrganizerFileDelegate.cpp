@@ -1,5 +1,6 @@
 #include "OrganizerFileDelegate.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "organizer/OrganizerFileListModel.h"
@@ -97,13 +98,17 @@ void OrganizerFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const int top = row.top() + (row.height() - blockHeight) / 2;
     painter->setFont(nameFont);
     painter->setPen(Theme::textPrimary());
-    painter->drawText(QRect(x, top, nameWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, nameWidth));
+    // Each on its one line: a line break in a name is drawn as a mark, never as a second line.
+    const QString name = DisplayName::of(index.data(Qt::DisplayRole).toString());
+    const QString path = DisplayName::of(index.data(OrganizerFileListModel::PathRole).toString());
+    painter->drawText(QRect(x, top, nameWidth, nameMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      nameMetrics.elidedText(name, Qt::ElideMiddle, nameWidth));
     painter->setFont(pathFont);
     painter->setPen(Theme::textFaint());
-    painter->drawText(
-        QRect(x, top + nameMetrics.height() + 1, nameWidth, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        pathMetrics.elidedText(index.data(OrganizerFileListModel::PathRole).toString(), Qt::ElideMiddle, nameWidth));
+    painter->drawText(QRect(x, top + nameMetrics.height() + 1, nameWidth, pathMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      pathMetrics.elidedText(path, Qt::ElideMiddle, nameWidth));
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 #include "OrganizerFileListModel.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "organizer/FileOrganizerModel.h"
 
@@ -40,14 +41,15 @@ QVariant OrganizerFileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return file.name;
     case Qt::ToolTipRole:
+        return DisplayName::of(file.path);
     case PathRole:
         return file.path;
     case Qt::CheckStateRole:
         return included ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleTextRole:
-        return file.name + (included ? QStringLiteral(", included") : QStringLiteral(", excluded"));
+        return DisplayName::of(file.name) + (included ? QStringLiteral(", included") : QStringLiteral(", excluded"));
     case Qt::AccessibleDescriptionRole:
-        return file.path;
+        return DisplayName::of(file.path);
     case FileRole:
         return QVariant::fromValue(file);
     case IncludedRole:

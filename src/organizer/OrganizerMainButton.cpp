@@ -4,6 +4,8 @@
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -11,12 +13,76 @@ namespace {
 constexpr int IndicatorSize = 12;
 constexpr int Spacing = 6;
 
+// A button, unavailable to screen readers while the button is (it is never disabled for the focus).
+class OrganizerMainButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit OrganizerMainButtonAccessible(OrganizerMainButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    { }
+
+    QString text(QAccessible::Text text) const override
+    {
+        if (text == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(text);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (!button()->isAvailable()) {
+            state.disabled = true;
+            state.busy = button()->isShowingSpinner();
+        }
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (button()->isAvailable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (button()->isAvailable())
+            button()->click();
+    }
+
+private:
+    OrganizerMainButton *button() const { return static_cast<OrganizerMainButton *>(widget()); }
+};
+
+QAccessibleInterface *organizerMainButtonAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("OrganizerMainButton") || !object || !object->isWidgetType())
+        return nullptr;
+    return new OrganizerMainButtonAccessible(static_cast<OrganizerMainButton *>(object));
+}
+
+bool isPressKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 } // namespace
 
 OrganizerMainButton::OrganizerMainButton(QWidget *parent)
     : QAbstractButton(parent)
     , m_spinner(new ActivitySpinner(IndicatorSize, Qt::white, this))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&organizerMainButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setFont(Theme::font(13, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -27,13 +93,20 @@ OrganizerMainButton::OrganizerMainButton(QWidget *parent)
 
 void OrganizerMainButton::setLook(bool running, bool dryRun)
 {
+    const bool availabilityChanged = running != m_running;
     m_running = running;
     m_dryRun = dryRun;
     setText(dryRun ? QStringLiteral("Preview Changes") : QStringLiteral("Organize Files"));
     setAccessibleName(text());
-    setEnabled(!running);
     m_spinner->setVisible(running);
     m_spinner->setGeometry(indicatorRect());
+    if (availabilityChanged) {
+        QAccessible::State changed;
+        changed.disabled = true;
+        changed.busy = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 
@@ -77,10 +150,10 @@ void OrganizerMainButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
+    if (!isAvailable())
         painter.setOpacity(Theme::DisabledOpacity);
     QColor background = fill();
-    if (underMouse() && isEnabled())
+    if (underMouse() && isAvailable())
         background = background.lighter(110);
     painter.setPen(hasFocus() ? QPen(Qt::white, 1) : Qt::NoPen);
     painter.setBrush(background);
@@ -94,6 +167,29 @@ void OrganizerMainButton::paintEvent(QPaintEvent *)
     painter.setFont(font());
     painter.drawText(QRect(indicator.right() + 1 + Spacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
+}
+
+bool OrganizerMainButton::hitButton(const QPoint &pos) const
+{
+    return !m_running && QAbstractButton::hitButton(pos);
+}
+
+void OrganizerMainButton::keyPressEvent(QKeyEvent *event)
+{
+    if (m_running && isPressKey(event->key())) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void OrganizerMainButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_running && isPressKey(event->key())) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
 }
 
 #include "moc_OrganizerMainButton.cpp"

@@ -1,7 +1,9 @@
 #pragma once
 
 // The Organizer's main button in its four looks: "Preview Changes" on blue or "Organize Files" on
-// purple, with its symbol, or with a spinner in its place while a job runs (then disabled). GUI thread.
+// purple, with its symbol, or with a spinner in its place while a job runs. While the job runs the button
+// is unavailable (dimmed, announced as unavailable, presses do nothing) but stays enabled, so the focus a
+// run was started from stays on it: a disabled widget hands the focus on to the next control. GUI thread.
 
 #include <QAbstractButton>
 
@@ -16,6 +18,8 @@ public:
 
     void setLook(bool running, bool dryRun);
     bool isShowingSpinner() const;
+    // False while a job runs.
+    bool isAvailable() const { return !m_running && isEnabled(); }
     QString symbolName() const;
     QColor fill() const;
 
@@ -24,6 +28,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     QRect indicatorRect() const;

@@ -1,5 +1,6 @@
 #include "RenamePreviewDelegate.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -95,15 +96,17 @@ QSize RenamePreviewDelegate::sizeHint(const QStyleOptionViewItem &, const QModel
 {
     const Columns layout = columns(QRect(0, 0, m_rowWidth, 100));
     const int width = layout.original.width();
-    const int original = textHeight(index.data().toString(), nameFont(false), width);
-    const int renamed = textHeight(index.data(RenamePreviewListModel::RenamedRole).toString(), nameFont(true), width);
+    const int original = textHeight(DisplayName::of(index.data().toString()), nameFont(false), width);
+    const int renamed
+            = textHeight(DisplayName::of(index.data(RenamePreviewListModel::RenamedRole).toString()), nameFont(true), width);
     return QSize(m_rowWidth, std::max({CheckBoxSide, original, renamed}) + 2 * VerticalPadding);
 }
 
 void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QString original = index.data().toString();
-    const QString renamed = index.data(RenamePreviewListModel::RenamedRole).toString();
+    // Names on one line each, breaks shown as marks; a long name still wraps.
+    const QString original = DisplayName::of(index.data().toString());
+    const QString renamed = DisplayName::of(index.data(RenamePreviewListModel::RenamedRole).toString());
     const bool changed = index.data(RenamePreviewListModel::ChangedRole).toBool();
     const bool excluded = index.data(RenamePreviewListModel::ExcludedRole).toBool();
     const bool active = changed && !excluded;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Paints one row of the Bulk Rename preview: check box, current name, arrow and new name, in the four
-// looks of changed/unchanged and included/excluded. Long names wrap, so rows grow; the list tells the
-// delegate its width to measure them. GUI thread.
+// looks of changed/unchanged and included/excluded. Names are drawn in their one-line display form;
+// long names wrap, so rows grow; the list tells the delegate its width to measure them. GUI thread.
 
 #include <QStyledItemDelegate>
 

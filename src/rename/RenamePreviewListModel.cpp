@@ -1,5 +1,6 @@
 #include "RenamePreviewListModel.h"
 
+#include "foundation/DisplayName.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/RenameRun.h"
 
@@ -47,10 +48,10 @@ QVariant RenamePreviewListModel::data(const QModelIndex &index, int role) const
         const bool excluded = m_model->isExcluded(pair.original);
         QString state = !pair.changed ? QStringLiteral("unchanged")
                 : excluded            ? QStringLiteral("excluded from rename")
-                                      : QStringLiteral("will be renamed to %1").arg(pair.renamed);
+                                      : QStringLiteral("will be renamed to %1").arg(DisplayName::of(pair.renamed));
         if (!pair.changed && excluded)
             state += QStringLiteral(", excluded from rename");
-        return pair.original + QStringLiteral(", ") + state;
+        return DisplayName::of(pair.original) + QStringLiteral(", ") + state;
     }
     default:
         return {};

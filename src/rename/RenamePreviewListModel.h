@@ -13,6 +13,8 @@ class RenamePreviewListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
+    // DisplayRole and RenamedRole give the names as they are, for acting on them; views draw their
+    // display form (DisplayName), which the accessible text uses too.
     enum Role {
         RenamedRole = Qt::UserRole + 1,
         ChangedRole,

@@ -83,16 +83,10 @@ QString RenameRule::dateText(const QDate &today)
 QString RenameRule::apply(const QString &name, qint64 index, const QString &dateText) const
 {
     switch (type) {
-    case RuleType::FindReplace: {
-        if (find.isEmpty())
-            return name;
-        // Canonically equivalent spellings match: both sides are compared in NFC.
-        const QString sought = RenameText::nfc(find);
-        QString composed = RenameText::nfc(name);
-        if (!composed.contains(sought))
-            return name;
-        return composed.replace(sought, replace);
-    }
+    case RuleType::FindReplace:
+        // Canonically equivalent spellings match, but only the matched text changes: on Linux a
+        // composed and a decomposed spelling are two different names.
+        return RenameText::replaceAll(name, find, replace);
     case RuleType::AddPrefix:
         return prefix + name;
     case RuleType::AddSuffix: {

@@ -318,7 +318,7 @@ private Q_SLOTS:
     void namesStayOnOneLine()
     {
         QCOMPARE(TreemapView::singleLine(QStringLiteral("two\nlines\r\u2028three")),
-                 QStringLiteral("two lines  three"));
+                 QStringLiteral("two\u23CElines\u21B5\u23CEthree"));
     }
 };
 

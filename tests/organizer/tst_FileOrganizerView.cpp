@@ -1,10 +1,13 @@
 #include "FakeFileViewer.h"
+#include "DrawnText.h"
 #include "FakeFolderPicker.h"
+#include "OddNames.h"
 #include "OrganizerHome.h"
 #include "PageWindow.h"
 #include "RowRegions.h"
 #include "TestRegistry.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/PillButton.h"
 #include "foundation/ToggleSwitch.h"
@@ -22,6 +25,7 @@
 #include "organizer/OrganizerRuleCard.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsEffect>
@@ -211,7 +215,9 @@ private Q_SLOTS:
         QCOMPARE(button.symbolName(), symbol);
         QCOMPARE(button.isShowingSpinner(), running);
         QCOMPARE(button.fill(), QColor(fill));
-        QCOMPARE(button.isEnabled(), !running);
+        // Unavailable while running, but never disabled: that would send the focus elsewhere.
+        QVERIFY(button.isEnabled());
+        QCOMPARE(button.isAvailable(), !running);
     }
 
     void matchValueStopsAfterTwoLines()
@@ -458,7 +464,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
         QVERIFY(page.model()->isRunning());
-        QVERIFY(!view.mainButton()->isEnabled());
+        QVERIFY(!view.mainButton()->isAvailable());
         QVERIFY(view.mainButton()->isShowingSpinner());
         // Switches, Refresh and sorting stay usable during a run.
         QVERIFY(view.dryRunSwitch()->isEnabled());
@@ -510,6 +516,101 @@ private Q_SLOTS:
         QCOMPARE(page.view->undoResult()->palette().color(QPalette::WindowText), QColor("#3fb950"));
     }
 
+    // A run leaves the focus where it was started: on the main button, through the run and after it; an
+    // undo started from its button, which goes away with the undo, leaves it on the main button beside it.
+    void focusStaysWhereTheRunStarted_data()
+    {
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("preview") << true;
+        QTest::newRow("organize") << false;
+    }
+    void focusStaysWhereTheRunStarted()
+    {
+        QFETCH(bool, dryRun);
+        OrganizerHome home;
+        for (const char *name : {"a.png", "b.zip", "c.txt"})
+            home.download(QString::fromUtf8(name));
+        auto *view = new FileOrganizerView;
+        PageWindow window(view);
+        QVERIFY(window.activate());
+        FileOrganizerModel *model = view->model();
+        model->runPreview();
+        model->setDryRun(dryRun);
+        OrganizerMainButton *button = view->mainButton();
+        QCOMPARE(button->text(), dryRun ? QStringLiteral("Preview Changes") : QStringLiteral("Organize Files"));
+        button->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), button);
+
+        QSignalSpy finished(model, &FileOrganizerModel::jobFinished);
+        QTest::keyClick(button, Qt::Key_Space);
+        if (!dryRun) {
+            QVERIFY(model->isRunning());
+            QCOMPARE(QApplication::focusWidget(), button);
+            QVERIFY(!button->isAvailable());
+            QVERIFY(QAccessible::queryAccessibleInterface(button)->state().disabled);
+            // A second press while the run goes starts nothing.
+            QTest::keyClick(button, Qt::Key_Space);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(finished.wait(5000));
+            QCOMPARE(finished.size(), 1);
+            QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
+        }
+        QVERIFY(!model->isRunning());
+        if (dryRun)
+            QCOMPARE(view->groupCards().size(), 3);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(button->isAvailable());
+        QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().disabled);
+        if (dryRun)
+            return;
+
+        view->undoButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), view->undoButton());
+        QTest::keyClick(view->undoButton(), Qt::Key_Space);
+        QVERIFY(model->isRunning());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(finished.wait(5000));
+        QVERIFY(view->undoButton()->isHidden());
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+    }
+
+    // A file row draws its name and path on one line each, a line break as a mark; the row keeps the
+    // real name and path for acting on them.
+    void oddNamesDrawOnOneLine_data() { OddNames::addRows(); }
+    void oddNamesDrawOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        OrganizerHome home;
+        FileOrganizerModel page;
+        OrganizerFileListModel rows(&page, page.rules().constFirst());
+        const auto item = [&home](const QString &fileName) {
+            FileItem file;
+            file.id = QUuid::createUuid();
+            file.name = fileName;
+            file.path = home.path(QStringLiteral("Dl/") + fileName);
+            file.size = 1234;
+            return file;
+        };
+        rows.setFiles({item(OddNames::plainName()), item(name)});
+        const QModelIndex plain = rows.index(0);
+        const QModelIndex odd = rows.index(1);
+        QCOMPARE(odd.data(OrganizerFileListModel::PathRole).toString(), home.path(QStringLiteral("Dl/") + name));
+        QCOMPARE(odd.data(OrganizerFileListModel::FileRole).value<FileItem>().name, name);
+
+        OrganizerFileDelegate delegate(Theme::purple());
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 900, OrganizerFileDelegate::RowHeight);
+        QCOMPARE(delegate.sizeHint(option, odd).height(), delegate.sizeHint(option, plain).height());
+        const QString shownPath = DisplayName::of(home.path(QStringLiteral("Dl/"))) + shown;
+        const QString problem = OddNames::lineProblem(DrawnText::runs(delegate, option, odd),
+                                                      DrawnText::runs(delegate, option, plain), {shown, shownPath});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(odd.data(Qt::AccessibleTextRole).toString(), shown + QStringLiteral(", included"));
+        QCOMPARE(odd.data(Qt::AccessibleDescriptionRole).toString(), shownPath);
+    }
+
     void ctrlZUndoesWhereverTheFocusIsInTheWindow()
     {
         OrganizerHome home;
@@ -525,7 +626,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
 
-        // The run's button was disabled, so the focus went on; here it rests outside the page.
+        // Here the focus rests outside the page.
         sidebar->setFocus();
         pressCtrlZ(sidebar);
         QVERIFY(view->model()->isRunning());

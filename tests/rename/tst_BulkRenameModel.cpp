@@ -94,6 +94,12 @@ private Q_SLOTS:
                 << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
                 << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
                 << "Renamed 0, 4 errors (file already exists?)";
+        // On Linux these are two names; only the matched text changes in each.
+        QTest::newRow("decomposed and composed spellings side by side")
+                << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
+                << QList<RenameRule>{rule("_x", "_y")}
+                << Contents{{QStringLiteral("Cafe\u0301_y.txt"), "D"}, {QStringLiteral("Caf\u00e9_y.txt"), "C"}}
+                << "✓ Renamed 2 files successfully";
         QTest::newRow("folders are renamed like files")
                 << Contents{{"Photos.2024", "<folder>"}} << QList<RenameRule>{rule("2024", "old")}
                 << Contents{{"Photos.old", "<folder>"}} << "✓ Renamed 1 files successfully";

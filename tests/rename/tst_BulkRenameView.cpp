@@ -1,6 +1,8 @@
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
+#include "DrawnText.h"
 #include "FixtureTree.h"
+#include "OddNames.h"
 #include "PageWindow.h"
 #include "TestRegistry.h"
 
@@ -479,6 +481,50 @@ private Q_SLOTS:
         const int longRow = list->visualRect(list->model()->index(1, 0)).height();
         QVERIFY2(longRow >= shortRow + QFontMetrics(Theme::monoFont11()).height(),
                  qPrintable(QStringLiteral("%1 vs %2").arg(longRow).arg(shortRow)));
+    }
+
+    // A name holding a line break reads on one line with a mark, before and after the arrow, in a row of
+    // one line; the row still acts on the real name.
+    void oddNamesDrawOnOneLine_data() { OddNames::addRows(); }
+    void oddNamesDrawOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        BulkRenameView &view = pageWithFolder({OddNames::plainName(), name});
+        typeFind("_x", "_y");
+        RenamePreviewList *list = view.previewList();
+        QAbstractItemModel *model = list->model();
+        QCOMPARE(model->rowCount(), 2);
+        const int odd = model->index(0, 0).data().toString() == name ? 0 : 1;
+        QCOMPARE(model->index(odd, 0).data().toString(), name);
+        const QString renamed = QString(name).replace(QStringLiteral("_x"), QStringLiteral("_y"));
+        QCOMPARE(model->index(odd, 0).data(RenamePreviewListModel::RenamedRole).toString(), renamed);
+
+        const auto *delegate = static_cast<RenamePreviewDelegate *>(list->itemDelegate());
+        const auto drawn = [&](int row) {
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            option.rect = QRect(QPoint(0, 0), delegate->sizeHint(option, model->index(row, 0)));
+            return DrawnText::runs(*delegate, option, model->index(row, 0));
+        };
+        const QString shownRenamed = QString(shown).replace(QStringLiteral("_x"), QStringLiteral("_y"));
+        const QString problem = OddNames::lineProblem(drawn(odd), drawn(1 - odd), {shown, shownRenamed});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_VERIFY(list->visualRect(model->index(1, 0)).isValid());
+        QCOMPARE(list->visualRect(model->index(odd, 0)).height(), list->visualRect(model->index(1 - odd, 0)).height());
+
+        const QString spoken = model->index(odd, 0).data(Qt::AccessibleTextRole).toString();
+        if (renamed == name) {
+            QCOMPARE(spoken, shown + QStringLiteral(", unchanged"));
+            return;
+        }
+        QCOMPARE(spoken, shown + QStringLiteral(", will be renamed to ") + shownRenamed);
+
+        // Excluding it by its row excludes the real name.
+        list->setFocus();
+        list->setCurrentIndex(model->index(odd, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(view.model()->isExcluded(name));
     }
 
     void everyControlHasAName()

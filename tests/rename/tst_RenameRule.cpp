@@ -39,6 +39,43 @@ private Q_SLOTS:
         QTest::newRow("find empty") << findReplace("", "x") << "name.txt" << 0LL << "name.txt";
         QTest::newRow("find composed in decomposed")
                 << findReplace(QStringLiteral("\u00e9"), "e") << Decomposed << 0LL << "Cafe.txt";
+        // Matched on composed text; outside the matches the name keeps its own code points.
+        QTest::newRow("decomposed letter outside the match kept")
+                << findReplace("_x", "_y") << QStringLiteral("Cafe\u0301_x.txt") << 0LL
+                << QStringLiteral("Cafe\u0301_y.txt");
+        QTest::newRow("composed letter outside the match kept")
+                << findReplace("_x", "_y") << QStringLiteral("Caf\u00e9_x.txt") << 0LL
+                << QStringLiteral("Caf\u00e9_y.txt");
+        QTest::newRow("match covers the decomposed letter")
+                << findReplace(QStringLiteral("\u00e9"), "E") << QStringLiteral("Cafe\u0301_e\u0301.txt") << 0LL
+                << QStringLiteral("CafE_E.txt");
+        QTest::newRow("decomposed find in a composed name")
+                << findReplace(QStringLiteral("e\u0301"), "E") << QStringLiteral("Caf\u00e9.txt") << 0LL
+                << QStringLiteral("CafE.txt");
+        QTest::newRow("match next to decomposed letters")
+                << findReplace("f", "ff") << QStringLiteral("Cafe\u0301 e\u0301") << 0LL
+                << QStringLiteral("Caffe\u0301 e\u0301");
+        QTest::newRow("match ending inside a composed character takes all of it")
+                << findReplace(QStringLiteral("\u0301"), "") << QStringLiteral("Xa\u0328\u0301_x") << 0LL
+                << QStringLiteral("X\u0105_x");
+        QTest::newRow("decomposed hangul syllable kept")
+                << findReplace("_x", "_y") << QStringLiteral("\u1100\u1161_x") << 0LL
+                << QStringLiteral("\u1100\u1161_y");
+        QTest::newRow("decomposed hangul syllable with a final consonant kept")
+                << findReplace("_x", "_y") << QStringLiteral("\u1100\u1161\u11a8\u1100\u1161_x") << 0LL
+                << QStringLiteral("\u1100\u1161\u11a8\u1100\u1161_y");
+        QTest::newRow("match on a decomposed hangul syllable")
+                << findReplace(QStringLiteral("\uac01"), "k") << QStringLiteral("\u1100\u1161\u11a8\u1100\u1161_x")
+                << 0LL << QStringLiteral("k\u1100\u1161_x");
+        QTest::newRow("decomposed match is case-sensitive")
+                << findReplace(QStringLiteral("CAFE\u0301"), "x") << QStringLiteral("Cafe\u0301_x.txt") << 0LL
+                << QStringLiteral("Cafe\u0301_x.txt");
+        QTest::newRow("no match leaves a decomposed name as it is")
+                << findReplace("zz", "y") << QStringLiteral("Cafe\u0301_x.txt") << 0LL
+                << QStringLiteral("Cafe\u0301_x.txt");
+        QTest::newRow("replacement inserted as typed")
+                << findReplace("_x", QStringLiteral("_e\u0301")) << QStringLiteral("Caf\u00e9_x") << 0LL
+                << QStringLiteral("Caf\u00e9_e\u0301");
         QTest::newRow("prefix") << withText(Type::AddPrefix, "new_") << "a" << 0LL << "new_a";
         QTest::newRow("suffix before extension")
                 << withText(Type::AddSuffix, "_old") << "report.final.pdf" << 0LL << "report.final_old.pdf";
