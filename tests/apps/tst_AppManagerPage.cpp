@@ -423,6 +423,27 @@ private Q_SLOTS:
         QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
     }
 
+    void ghostRemoveCountsOnlyGroupsWithATickedFile()
+    {
+        Page page;
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".cache/com.gone.alpha"), 5000);
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".cache/com.gone.beta"), 3000);
+        QVERIFY(page.open());
+        page.view->selectTab(AppManagerController::Tab::Ghosts);
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isScanningGhosts(); }, 10000));
+        auto *remove = page.find<PillButton>(QStringLiteral("removeGhosts"));
+        QCOMPARE(remove->text(), QStringLiteral("Remove 2 (%1)").arg(formatBytes(8000)));
+        // A ticked group whose files are all unticked has nothing to remove: it is not counted or offered.
+        page.fixture.service.toggleAllGhostFiles(page.fixture.ghostFor(QStringLiteral("com.gone.beta"))->id);
+        QCOMPARE(remove->text(), QStringLiteral("Remove 1 (%1)").arg(formatBytes(5000)));
+        remove->click();
+        QVERIFY(page.controller().confirmGhostRemove());
+        QCOMPARE(page.controller().ghostRemovalTitle(), QStringLiteral("Move 1 ghost group to Trash?"));
+        page.controller().dismissGhostRemoval();
+        page.fixture.service.toggleAllGhostFiles(page.fixture.ghostFor(QStringLiteral("com.gone.alpha"))->id);
+        QVERIFY(remove->isHidden());
+    }
+
     void refreshOnInstalledDuringALoadDoesNothing()
     {
         Page page;

@@ -90,8 +90,13 @@ TrashOutcome FakeTrash::moveToTrash(const QString &path, const std::optional<Ite
         outcome.message = m_message;
         return outcome;
     }
-    if (m_beforeMove)
-        m_beforeMove(path);
+    if (m_beforeMove) {
+        // Outside the lock: a hook may wait, and the GUI thread may ask this Trash for its folders meanwhile.
+        const std::function<void(const QString &)> hook = m_beforeMove;
+        locker.unlock();
+        hook(path);
+        locker.relock();
+    }
     if (expected) {
         const FileStatus now = FileStatus::of(path);
         if (!expected->matches(now)) {
