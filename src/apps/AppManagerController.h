@@ -1,11 +1,11 @@
 #pragma once
 
-// The App Manager page's state and removal flows without any widget: the selection, the uninstall
-// sheet's working copy of files, the single uninstall with its administrator retry, the bulk uninstall,
-// the removal of ghost groups and of one ghost's files, their confirmations' texts, and the result the
-// banner shows. Owned by the page on the GUI thread. Every removal runs as one job on
-// JobPools::blocking(), one at a time; changes to the service's lists reach the service even when the
-// page is gone by then, while the page state is applied only while this object lives.
+// The App Manager page's state without any widget: the selection, the uninstall sheet's working copy of
+// files, the confirmations and their texts, and the requests for the removals. Owned by the page on the
+// GUI thread. The removals themselves run in the service, one at a time, whatever page started them: their
+// running state, progress and the result the banner shows are the service's, so a page built afresh while
+// one runs shows it and refuses a second start; this object only closes its sheet and drops its shown
+// record when one ends.
 
 #include "apps/AppService.h"
 #include "apps/UninstallResult.h"
@@ -29,8 +29,8 @@ public:
         qint64 size = 0;
     };
 
-    static constexpr int SuccessClearMs = 3000;
-    static constexpr int FailureClearMs = 5000;
+    static constexpr int SuccessClearMs = AppService::SuccessClearMs;
+    static constexpr int FailureClearMs = AppService::FailureClearMs;
 
     explicit AppManagerController(AppService &service = AppService::shared(), QObject *parent = nullptr);
 
@@ -44,10 +44,12 @@ public:
     Tab activeTab() const { return m_activeTab; }
     bool showConfirmation() const { return m_showConfirmation; }
     QList<AssociatedFile> associatedFiles() const { return m_associatedFiles; }
-    std::optional<UninstallResult> uninstallResult() const { return m_uninstallResult; }
-    bool isUninstalling() const { return m_isUninstalling; }
-    // True while any removal job runs: the page's list actions are disabled and every start is refused.
-    bool isBusy() const { return m_isBusy; }
+    std::optional<UninstallResult> uninstallResult() const { return m_service->removalResult(); }
+    // True while an uninstall's first attempt or a bulk uninstall runs.
+    bool isUninstalling() const;
+    // True while any removal job runs: the page's list actions and Refresh are disabled and every start is
+    // refused.
+    bool isBusy() const { return m_service->isRemoving(); }
     bool bulkUninstall() const { return m_bulkUninstall; }
     bool confirmGhostRemove() const { return m_confirmGhostRemove; }
     PendingGhostRemove pendingGhostRemove() const { return m_pendingGhostRemove; }
@@ -66,13 +68,10 @@ public:
     void toggleSheetFile(const QUuid &fileId);
     void closeUninstallSheet();
 
-    // Whether a running process was started from the bundle or from inside it, from the AppImage, or
-    // runs in the Flatpak app's sandbox (that lookup reads other processes' files: call it on a worker).
-    static bool isAppRunning(const RealInstalledApp &app);
-
     // The sheet's Uninstall for the shown app with the sheet's ticked files.
     void uninstall();
-    // Moves the bundle with administrator rights; removed and freed are what the first attempt moved.
+    // Moves the bundle (or uninstalls the system Flatpak app) with administrator rights; removed and freed
+    // are what an earlier attempt moved.
     void retryWithAdminPrivileges(const RealInstalledApp &app, qint64 removed, qint64 freed);
     // The banner's "Retry with password": the retry for the result's app with nothing carried over.
     void retryFromResult();
@@ -96,6 +95,7 @@ public:
     static QString uninstallCaption(const RealInstalledApp &app);
     void uninstallSelectedApps();
 
+    // The count and size are what the list's Remove button shows for the service's removable groups.
     void requestGhostRemoval(qint64 count, qint64 size);
     void dismissGhostRemoval();
     QString ghostRemovalTitle() const;
@@ -107,13 +107,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void setResult(const UninstallResult &result, int clearAfterMs);
-    void setBusy(bool busy, bool uninstalling);
     void syncSelection();
-    void refuseRunning(const RealInstalledApp &app);
-    void finishUninstall(const RealInstalledApp &app, const AppService::UninstallReport &report);
-    void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
-                          const AppService::AdminRetry &retry);
+    void removalEnded(AppService::Removal removal, bool removed);
 
     QPointer<AppService> m_service;
     std::optional<RealInstalledApp> m_selectedApp;
@@ -124,9 +119,6 @@ private:
     bool m_showConfirmation = false;
     QList<AssociatedFile> m_associatedFiles;
     QUuid m_sheetAppId; // the app whose files m_associatedFiles holds
-    std::optional<UninstallResult> m_uninstallResult;
-    bool m_isUninstalling = false;
-    bool m_isBusy = false;
     bool m_bulkUninstall = false;
     bool m_confirmGhostRemove = false;
     PendingGhostRemove m_pendingGhostRemove;

@@ -143,6 +143,8 @@ void AppManagerHeader::refresh()
                                      .arg(installed ? QStringLiteral("installed apps") : QStringLiteral("ghost files"),
                                           PlatformText::shortcutText(QKeySequence(Qt::CTRL | Qt::Key_R))));
     m_refresh->setAccessibleName(m_refresh->text());
+    // A removal refreshes the list once it has ended; a scan now would list what is being removed.
+    m_refresh->setEnabled(!service.isRemoving());
     m_refresh->updateGeometry();
 
     m_installedCount->setText(QString::number(service.apps().size()));

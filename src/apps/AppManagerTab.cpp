@@ -5,10 +5,13 @@
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
+
+#include <utility>
 
 AppManagerTab::AppManagerTab(const QString &title, const QString &symbol, QWidget *parent)
     : QAbstractButton(parent)
@@ -17,7 +20,9 @@ AppManagerTab::AppManagerTab(const QString &title, const QString &symbol, QWidge
     setText(title);
     setAccessibleName(title);
     setCheckable(true);
-    setFocusPolicy(Qt::TabFocus);
+    // The pair switches like radio buttons: the arrows move to the other tab and choose it.
+    setAutoExclusive(true);
+    setFocusPolicy(Qt::NoFocus);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(6);
@@ -44,9 +49,17 @@ AppManagerTab::AppManagerTab(const QString &title, const QString &symbol, QWidge
 
 void AppManagerTab::setActive(bool active)
 {
+    const bool was = std::exchange(m_active, active);
     {
         const QSignalBlocker quiet(this);
         setChecked(active);
+    }
+    setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    if (was != active && QAccessible::isActive()) {
+        QAccessible::State selected;
+        selected.selected = true;
+        QAccessibleStateChangeEvent event(this, selected);
+        QAccessible::updateAccessibility(&event);
     }
     const QColor content = active ? Theme::teal() : Theme::textMuted();
     m_symbol->setPixmap(SymbolIcon::pixmap(m_symbolName, content, 11, devicePixelRatioF()));

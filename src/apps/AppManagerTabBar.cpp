@@ -6,7 +6,8 @@
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
-#include <QButtonGroup>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -21,6 +22,72 @@ constexpr int TabIndex(Tab tab)
     return tab == Tab::Installed ? 0 : 1;
 }
 
+// A tab as screen readers know tabs: a page tab, selected while it is the active one, chosen by a press.
+class AppManagerTabAccessible : public QAccessibleWidget
+{
+public:
+    explicit AppManagerTabAccessible(AppManagerTab *tab)
+        : QAccessibleWidget(tab, QAccessible::PageTab)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = tab()->isActive();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            tab()->click();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    AppManagerTab *tab() const { return static_cast<AppManagerTab *>(widget()); }
+};
+
+// The bar: a tab list whose children are its two tabs.
+class AppManagerTabListAccessible : public QAccessibleWidget
+{
+public:
+    explicit AppManagerTabListAccessible(AppManagerTabBar *bar)
+        : QAccessibleWidget(bar, QAccessible::PageTabList)
+    {
+    }
+
+    int childCount() const override { return 2; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index > 1)
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(bar()->tabButton(index == 0 ? Tab::Installed : Tab::Ghosts));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int index = 0; index < 2; ++index) {
+            if (this->child(index) == child)
+                return index;
+        }
+        return -1;
+    }
+
+private:
+    AppManagerTabBar *bar() const { return static_cast<AppManagerTabBar *>(widget()); }
+};
+
+QAccessibleInterface *appManagerTabFactory(const QString &, QObject *object)
+{
+    if (auto *tab = qobject_cast<AppManagerTab *>(object))
+        return new AppManagerTabAccessible(tab);
+    if (auto *bar = qobject_cast<AppManagerTabBar *>(object))
+        return new AppManagerTabListAccessible(bar);
+    return nullptr;
+}
+
 } // namespace
 
 AppManagerTabBar::AppManagerTabBar(AppManagerController &controller, QWidget *parent)
@@ -29,16 +96,18 @@ AppManagerTabBar::AppManagerTabBar(AppManagerController &controller, QWidget *pa
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
+    static const bool accessible = [] {
+        QAccessible::installFactory(appManagerTabFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     AppManagerWidgets::dividedBand(this, row);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(true);
     for (Tab tab : {Tab::Installed, Tab::Ghosts}) {
         const int index = TabIndex(tab);
         const bool installed = tab == Tab::Installed;
         auto *cell = new AppManagerTab(installed ? QStringLiteral("Installed") : QStringLiteral("Ghost Files"),
                                        installed ? QStringLiteral("app.fill") : QStringLiteral("ghost"), this);
         cell->setObjectName(installed ? QStringLiteral("installedTab") : QStringLiteral("ghostsTab"));
-        group->addButton(cell);
         // A click onto the other tab also toggles it: the toggle alone switches (clicks, keys and the
         // accessible toggle all arrive there), and a click counts only on the tab that was shown when it began.
         connect(cell, &QAbstractButton::toggled, this, [this, tab](bool on) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The App Manager's tab bar: the Installed and Ghost Files tabs in an exclusive group, the ghost count
-// badge, and the export button on the active tab. Says which tab was chosen; the page switches. GUI thread.
+// The App Manager's tab bar: the Installed and Ghost Files tabs, one of them active, the ghost count badge,
+// and the export button on the active tab; a tab list of two page tabs to screen readers. Says which tab
+// was chosen; the page switches. GUI thread.
 
 #include "apps/AppManagerController.h"
 

@@ -1,5 +1,6 @@
 #include "apps/AppService.h"
 
+#include "apps/AppRemovalOutcomes.h"
 #include "apps/GhostScanner.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/SaturatingSum.h"
@@ -13,8 +14,14 @@
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
 #include "platform/ProcessRegistry.h"
+#include "platform/RunningApplications.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 struct AppService::ScanRun {
     std::atomic<bool> stop{false};
@@ -227,6 +234,10 @@ void AppService::stopRun(const std::shared_ptr<ScanRun> &run)
 
 void AppService::loadInstalledApps()
 {
+    if (isRemoving()) {
+        m_loadAfterRemoval = true;
+        return;
+    }
     stopRun(m_installedRun);
     auto run = std::make_shared<ScanRun>();
     m_installedRun = run;
@@ -260,6 +271,10 @@ void AppService::cancelInstalledScan()
 
 void AppService::scanGhosts()
 {
+    if (isRemoving()) {
+        m_scanGhostsAfterRemoval = true;
+        return;
+    }
     stopRun(m_ghostRun);
     auto run = std::make_shared<ScanRun>();
     m_ghostRun = run;
@@ -430,6 +445,258 @@ void AppService::removeGhostFiles(const QSet<QUuid> &fileIds)
         Q_EMIT ghostsChanged();
 }
 
+bool AppService::isAppRunning(const RealInstalledApp &app)
+{
+    RunningApplications &running = RunningApplications::instance();
+    if (app.isFlatpak())
+        return running.flatpakIds().contains(app.bundleID);
+    const QString target = QDir::cleanPath(app.path);
+    for (const QString &executable : running.executables()) {
+        if (app.kind == RealInstalledApp::Kind::AppImage) {
+            if (QDir::cleanPath(executable) == target)
+                return true;
+            continue;
+        }
+        const QString bundle = RunningApplications::bundlePathOf(executable);
+        if (bundle.isEmpty())
+            continue;
+        const QString runningBundle = QDir::cleanPath(bundle);
+        if (runningBundle.startsWith(target) || target.startsWith(runningBundle))
+            return true;
+    }
+    return false;
+}
+
+void AppService::showResult(const UninstallResult &result)
+{
+    m_removalResult = result;
+    Q_EMIT removalResultChanged();
+    QTimer::singleShot(result.success ? SuccessClearMs : FailureClearMs, this, &AppService::clearResult);
+}
+
+void AppService::clearResult()
+{
+    if (!m_removalResult)
+        return;
+    m_removalResult.reset();
+    Q_EMIT removalResultChanged();
+}
+
+void AppService::beginRemoval(Removal removal, qint64 total)
+{
+    // A scan running now would publish what is about to go: it ends here and runs again afterwards.
+    if (m_installedRun) {
+        stopRun(m_installedRun);
+        m_installedRun.reset();
+        m_loadAfterRemoval = true;
+        setIsLoading(false);
+    }
+    if (m_ghostRun) {
+        stopRun(m_ghostRun);
+        m_ghostRun.reset();
+        m_scanGhostsAfterRemoval = true;
+        setIsScanningGhosts(false);
+    }
+    m_removal = removal;
+    m_removalProgress = {0, total};
+    Q_EMIT removalChanged();
+}
+
+void AppService::endRemoval(Removal removal, bool removed)
+{
+    m_removal = Removal::None;
+    m_removalProgress = {};
+    Q_EMIT removalChanged();
+    Q_EMIT removalEnded(removal, removed);
+    // Once, whoever asked meanwhile.
+    if (std::exchange(m_loadAfterRemoval, false))
+        loadInstalledApps();
+    if (std::exchange(m_scanGhostsAfterRemoval, false))
+        scanGhosts();
+}
+
+bool AppService::startUninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files)
+{
+    if (isRemoving())
+        return false;
+    // A Flatpak app's sandbox is found by looking into other processes: that check runs on the worker.
+    if (!app.isFlatpak() && isAppRunning(app)) {
+        showResult(AppRemovalOutcomes::running(app));
+        Q_EMIT removalEnded(Removal::Uninstall, false);
+        return true;
+    }
+    beginRemoval(Removal::Uninstall, 1);
+    // The app as it is being removed, with the sheet's ticks: what a retry with a password removes too.
+    RealInstalledApp chosen = app;
+    chosen.associatedFiles = files;
+    const QPointer<AppService> guard = MainThread::guard(this);
+    JobPools::blocking().start([chosen, guard] {
+        if (chosen.isFlatpak() && isAppRunning(chosen)) {
+            MainThread::post(guard, [chosen](AppService *service) {
+                service->showResult(AppRemovalOutcomes::running(chosen));
+                service->endRemoval(Removal::Uninstall, false);
+            });
+            return;
+        }
+        const UninstallReport report = uninstall(chosen, chosen.associatedFiles);
+        MainThread::post(guard, [chosen, report](AppService *service) { service->finishUninstall(chosen, report); });
+    });
+    return true;
+}
+
+void AppService::finishUninstall(const RealInstalledApp &app, const UninstallReport &report)
+{
+    if (report.appWasMoved) {
+        removeApps({app.id});
+        m_loadAfterRemoval = true;
+    } else if (AppRemovalOutcomes::isChangedSinceScan(*report.appError)) {
+        m_loadAfterRemoval = true;
+    }
+    if (AppRemovalOutcomes::needsAdminRetry(app, report)) {
+        // The first attempt is over (the sheet closes); the removal goes on under the password prompt, with no
+        // banner meanwhile.
+        clearResult();
+        m_removal = Removal::AdminRetry;
+        Q_EMIT removalChanged();
+        Q_EMIT removalEnded(Removal::Uninstall, false);
+        runAdminRetry(app, report.filesRemoved, report.freedSize);
+        return;
+    }
+    showResult(*AppRemovalOutcomes::afterUninstall(app, report));
+    endRemoval(Removal::Uninstall, report.appWasMoved);
+}
+
+bool AppService::startAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
+{
+    if (isRemoving())
+        return false;
+    clearResult();
+    beginRemoval(Removal::AdminRetry, 1);
+    runAdminRetry(app, removed, freed);
+    return true;
+}
+
+void AppService::runAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
+{
+    const QPointer<AppService> guard = MainThread::guard(this);
+    JobPools::blocking().start([app, removed, freed, guard] {
+        const AdminRetry retry = retryBundleAsAdmin(app);
+        MainThread::post(guard, [app, removed, freed, retry](AppService *service) {
+            service->finishAdminRetry(app, removed, freed, retry);
+        });
+    });
+}
+
+void AppService::finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed, const AdminRetry &retry)
+{
+    if (retry.ok) {
+        removeApps({app.id});
+        m_loadAfterRemoval = true;
+    }
+    if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterAdminRetry(app, removed, freed, retry))
+        showResult(*result);
+    endRemoval(Removal::AdminRetry, retry.ok);
+}
+
+bool AppService::startBulkUninstall()
+{
+    if (isRemoving())
+        return false;
+    QList<RealInstalledApp> checked;
+    for (const RealInstalledApp &app : std::as_const(m_apps)) {
+        if (app.selected)
+            checked.append(app);
+    }
+    if (checked.isEmpty())
+        return false;
+    beginRemoval(Removal::BulkUninstall, checked.size());
+    const QPointer<AppService> guard = MainThread::guard(this);
+    JobPools::blocking().start([checked, guard] {
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        const auto progress = [&sinceReport, guard, total = checked.size()](qint64 done) {
+            // At most about ten updates a second, and the last one always.
+            if (done < total && sinceReport.elapsed() < 100)
+                return;
+            sinceReport.restart();
+            MainThread::post(guard, [done](AppService *service) { service->setRemovalProgress(done); });
+        };
+        const AppRemovalOutcomes::BulkRun run = AppRemovalOutcomes::runBulk(checked, progress);
+        MainThread::post(guard, [run](AppService *service) {
+            service->removeApps(run.uninstalled);
+            service->showResult(run.result);
+            service->endRemoval(Removal::BulkUninstall, true);
+        });
+    });
+    return true;
+}
+
+void AppService::setRemovalProgress(qint64 done)
+{
+    if (m_removal == Removal::None || m_removalProgress.done == done)
+        return;
+    m_removalProgress.done = done;
+    Q_EMIT removalChanged();
+}
+
+QList<GhostApp> AppService::removableGhosts() const
+{
+    QList<GhostApp> removable;
+    for (const GhostApp &ghost : m_ghosts) {
+        if (ghost.selected
+            && std::any_of(ghost.files.cbegin(), ghost.files.cend(), [](const AssociatedFile &file) { return file.selected; }))
+            removable.append(ghost);
+    }
+    return removable;
+}
+
+bool AppService::startGhostGroupRemoval()
+{
+    if (isRemoving())
+        return false;
+    const QList<GhostApp> chosen = removableGhosts();
+    if (chosen.isEmpty())
+        return false;
+    beginRemoval(Removal::GhostGroups, chosen.size());
+    const QPointer<AppService> guard = MainThread::guard(this);
+    JobPools::blocking().start([chosen, guard] {
+        const AssociatedRemoval removal = removeAssociatedFiles(chosen);
+        MainThread::post(guard, [groups = chosen.size(), removal](AppService *service) {
+            service->removeGhostFiles(removal.goneFileIds);
+            if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterGhostGroups(groups, removal))
+                service->showResult(*result);
+            service->endRemoval(Removal::GhostGroups, true);
+        });
+    });
+    return true;
+}
+
+bool AppService::startGhostFileRemoval(const QUuid &ghostId)
+{
+    if (isRemoving())
+        return false;
+    std::optional<GhostApp> chosen = ghost(ghostId);
+    if (!chosen)
+        return false;
+    // Only the ghost's own ticks matter here, whatever its group check says.
+    chosen->selected = true;
+    if (std::none_of(chosen->files.cbegin(), chosen->files.cend(), [](const AssociatedFile &file) { return file.selected; }))
+        return false;
+    beginRemoval(Removal::GhostFiles, 1);
+    const QPointer<AppService> guard = MainThread::guard(this);
+    JobPools::blocking().start([ghost = *chosen, guard] {
+        const AssociatedRemoval removal = removeAssociatedFiles({ghost});
+        MainThread::post(guard, [ghost, removal](AppService *service) {
+            service->removeGhostFiles(removal.goneFileIds);
+            // The list is read again from the disk once the removal has ended.
+            service->m_scanGhostsAfterRemoval = true;
+            service->showResult(AppRemovalOutcomes::afterGhostFiles(ghost, removal));
+            service->endRemoval(Removal::GhostFiles, true);
+        });
+    });
+    return true;
+}
+
 AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
                                                   QList<HistoryEntry> *deferredHistory)
 {
@@ -499,10 +766,11 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
     for (const GhostApp &ghost : ghosts) {
         if (!ghost.selected)
             continue;
-        names.append(ghost.inferredName);
+        bool tried = false;
         for (const AssociatedFile &file : ghost.files) {
             if (!file.selected)
                 continue;
+            tried = true;
             historyPaths.append(file.path);
             const Recheck state = recheck(file.path, file.identity);
             if (state == Recheck::Gone) {
@@ -517,6 +785,9 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
             }
             removal.failedPaths.append(file.path);
         }
+        // A group with no ticked file had nothing to remove: it is not named.
+        if (tried)
+            names.append(ghost.inferredName);
     }
     if (names.isEmpty())
         return removal;

@@ -5,11 +5,14 @@
 // (uninstall, leftover removal, the administrator retry of a bundle or a system Flatpak app). One
 // instance for the process (shared()); lives on the GUI thread, where every published change happens.
 // Scans run on JobPools::blocking() under a job token and a generation: a newer start supersedes an
-// older scan, which then publishes nothing. The removal calls block and run on whatever thread calls them.
+// older scan, which then publishes nothing. The static removal calls block and run on whatever thread
+// calls them; the removal jobs the pages start run one at a time on JobPools::blocking(), and their
+// running state, progress and outcome are published here, so a page built afresh shows them.
 
 #include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
+#include "apps/UninstallResult.h"
 #include "foundation/FileError.h"
 #include "foundation/HistoryEntry.h"
 
@@ -73,6 +76,16 @@ public:
         QStringList failedPaths;
     };
 
+    // The removal job running, one at a time whatever page started it.
+    enum class Removal { None, Uninstall, AdminRetry, BulkUninstall, GhostGroups, GhostFiles };
+    struct RemovalProgress {
+        qint64 done = 0; // apps whose first attempt has ended
+        qint64 total = 0;
+    };
+    // How long a removal's outcome stays published.
+    static constexpr int SuccessClearMs = 3000;
+    static constexpr int FailureClearMs = 5000;
+
     static AppService &shared();
 
     // The locations of the process environment (AppLocations::fromEnvironment()).
@@ -90,6 +103,12 @@ public:
     bool hasLoadedApps() const { return m_hasLoadedApps; }
     void setOpenOnGhostsTab(bool open);
 
+    Removal removal() const { return m_removal; }
+    bool isRemoving() const { return m_removal != Removal::None; }
+    RemovalProgress removalProgress() const { return m_removalProgress; }
+    // The outcome the result banner shows, until its delay runs out or it is dismissed.
+    std::optional<UninstallResult> removalResult() const { return m_removalResult; }
+
     // Bundle sizes of every app, and file sizes of every ghost ticked or not; both stop at the 64-bit maximum.
     qint64 installedTotalSize() const;
     qint64 ghostTotalSize() const;
@@ -97,7 +116,8 @@ public:
     std::optional<RealInstalledApp> app(const QUuid &id) const;
     std::optional<GhostApp> ghost(const QUuid &id) const;
 
-    // Each returns at once; a scan still running is superseded.
+    // Each returns at once; a scan still running is superseded. Asked while a removal runs, the scan waits
+    // and runs once the removal has ended (it would list what is being removed).
     void loadInstalledApps();
     void scanGhosts();
     // Ends only this service's own scan and its probes; the flag clears when its partial list publishes.
@@ -121,6 +141,32 @@ public:
     // Takes the gone files out of their groups and the groups left without files out of the list.
     void removeGhostFiles(const QSet<QUuid> &fileIds);
 
+    // The removal jobs. Each returns false and does nothing while another removal runs (or when it has
+    // nothing to act on); otherwise it starts, publishes removal() until its end, then its outcome. A scan
+    // running at the start is superseded and runs again after the removal.
+    // The sheet's uninstall of one app with the given files; a running app is refused with an outcome at
+    // once. A refused bundle, or a system Flatpak app that refused the user, goes on to the administrator
+    // retry in the same removal.
+    bool startUninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files);
+    // The administrator retry alone (the banner's "Retry with password"), with what was moved before.
+    bool startAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
+    // Every checked app.
+    bool startBulkUninstall();
+    // The ticked files of removableGhosts().
+    bool startGhostGroupRemoval();
+    // The ticked files of one ghost, whatever its group check says.
+    bool startGhostFileRemoval(const QUuid &ghostId);
+    // The checked groups that have a ticked file: a group with none has nothing to remove.
+    QList<GhostApp> removableGhosts() const;
+    // Publishes an outcome (the banner's record), cleared after 3 s on success and 5 s on failure; each
+    // delay clears whatever shows by then.
+    void showResult(const UninstallResult &result);
+    void clearResult();
+
+    // Whether a running process was started from the bundle or from inside it, from the AppImage, or
+    // runs in the Flatpak app's sandbox (that lookup reads other processes' files: call it on a worker).
+    static bool isAppRunning(const RealInstalledApp &app);
+
     // Moves the bundle or AppImage to the Trash, or uninstalls a Flatpak app with `flatpak`, then moves
     // the ticked items to the Trash, each re-checked against the scan right before; the items of a Flatpak
     // app that stayed installed are left alone. Writes one log line and one history entry (appended to
@@ -129,7 +175,8 @@ public:
     static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
                                      QList<HistoryEntry> *deferredHistory = nullptr);
     // Moves the ticked files of the ticked groups; only files actually moved count. Logs one line and
-    // records one "ghostClean" history entry for the whole removal. Blocking, any thread.
+    // records one "ghostClean" history entry for the whole removal, unless no ticked group had a ticked
+    // file (nothing was tried). Blocking, any thread.
     static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts);
     // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
     // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0
@@ -165,6 +212,12 @@ Q_SIGNALS:
     void hasScannedGhostsChanged(bool scanned);
     void openOnGhostsTabChanged(bool open);
     void hasLoadedAppsChanged(bool loaded);
+    // removal() or its progress changed.
+    void removalChanged();
+    void removalResultChanged();
+    // One step of a removal ended (the first attempt of an uninstall going on to the administrator retry
+    // included); removed: the app or ghost it acted on is gone from the list.
+    void removalEnded(AppService::Removal removal, bool removed);
 
 private:
     struct ScanRun;
@@ -174,6 +227,12 @@ private:
     void finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps);
     void finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts);
     void stopRun(const std::shared_ptr<ScanRun> &run);
+    void beginRemoval(Removal removal, qint64 total);
+    void endRemoval(Removal removal, bool removed);
+    void setRemovalProgress(qint64 done);
+    void runAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
+    void finishUninstall(const RealInstalledApp &app, const UninstallReport &report);
+    void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed, const AdminRetry &retry);
     void setIsLoading(bool loading);
     void setIsScanningGhosts(bool scanning);
     RealInstalledApp *findApp(const QUuid &id);
@@ -186,6 +245,13 @@ private:
     bool m_hasScannedGhosts = false;
     bool m_openOnGhostsTab = false;
     bool m_hasLoadedApps = false;
+
+    Removal m_removal = Removal::None;
+    RemovalProgress m_removalProgress;
+    std::optional<UninstallResult> m_removalResult;
+    // Scans asked for (or superseded) while a removal ran, run once it has ended.
+    bool m_loadAfterRemoval = false;
+    bool m_scanGhostsAfterRemoval = false;
 
     std::shared_ptr<ScanRun> m_installedRun;
     std::shared_ptr<ScanRun> m_ghostRun;

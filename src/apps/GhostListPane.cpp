@@ -5,10 +5,12 @@
 #include "apps/AppManagerWidgets.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/Labels.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -19,18 +21,13 @@ bool allSelected(const QList<GhostApp> &ghosts)
     return std::all_of(ghosts.cbegin(), ghosts.cend(), [](const auto &ghost) { return ghost.selected; });
 }
 
-// How many ghosts are ticked and the bytes they hold.
-std::pair<qint64, qint64> checkedGhosts(const QList<GhostApp> &ghosts)
+// How many ticked groups have something to remove and the bytes those groups hold.
+std::pair<qint64, qint64> removableGhostCount(const QList<GhostApp> &removable)
 {
-    qint64 count = 0;
     qint64 bytes = 0;
-    for (const GhostApp &ghost : ghosts) {
-        if (ghost.selected) {
-            ++count;
-            bytes = saturatingAdd(bytes, ghost.totalSize());
-        }
-    }
-    return {count, bytes};
+    for (const GhostApp &ghost : removable)
+        bytes = saturatingAdd(bytes, ghost.totalSize());
+    return {removable.size(), bytes};
 }
 
 } // namespace
@@ -45,11 +42,14 @@ GhostListPane::GhostListPane(AppManagerController &controller, QWidget *parent)
         AppService &service = this->controller().service();
         service.toggleAllGhosts(allSelected(service.ghosts()));
     });
+    m_removingText = Labels::text(QStringLiteral("Removing..."), Theme::font(11), Theme::textFaint(),
+                                  bar()->parentWidget());
+    bar()->addWidget(m_removingText);
     m_removeGhosts = AppManagerWidgets::pill(QString(), QStringLiteral("trash"), 10, Theme::red(), Qt::transparent,
                                              bar()->parentWidget());
     m_removeGhosts->setObjectName(QStringLiteral("removeGhosts"));
     connect(m_removeGhosts, &QAbstractButton::clicked, this, [this] {
-        const auto [count, bytes] = checkedGhosts(this->controller().service().ghosts());
+        const auto [count, bytes] = removableGhostCount(this->controller().service().removableGhosts());
         this->controller().requestGhostRemoval(count, bytes);
     });
     bar()->addWidget(m_removeGhosts);
@@ -66,7 +66,9 @@ void GhostListPane::refresh(const QList<GhostApp> &rows)
     AppService &service = controller.service();
     const QList<GhostApp> ghosts = service.ghosts();
     setAllSelected(allSelected(ghosts));
-    const auto [count, bytes] = checkedGhosts(ghosts);
+    const auto [count, bytes] = removableGhostCount(service.removableGhosts());
+    // While a removal runs the bar says so; Remove waits for its end.
+    m_removingText->setVisible(controller.isBusy());
     m_removeGhosts->setVisible(count > 0);
     m_removeGhosts->setText(QStringLiteral("Remove %1 (%2)").arg(count).arg(formatBytes(bytes)));
     m_removeGhosts->setParts({{QStringLiteral("trash"), 10, 0}, {}});

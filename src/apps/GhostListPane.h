@@ -1,10 +1,12 @@
 #pragma once
 
-// The Ghost Files tab's list area: Select All, "Remove N (size)" and the rows of leftover groups whose
-// app is gone. GUI thread.
+// The Ghost Files tab's list area: Select All, "Remove N (size)" for the ticked groups that have a ticked
+// file, a note while a removal runs, and the rows of leftover groups whose app is gone. GUI thread.
 
 #include "apps/AppListPane.h"
 #include "apps/GhostApp.h"
+
+class QLabel;
 
 class GhostListPane : public AppListPane
 {
@@ -17,5 +19,6 @@ public:
     void refresh(const QList<GhostApp> &rows);
 
 private:
+    QLabel *m_removingText = nullptr;
     PillButton *m_removeGhosts = nullptr;
 };

@@ -25,6 +25,15 @@ bool allSelected(const QList<RealInstalledApp> &apps)
     return std::all_of(apps.cbegin(), apps.cend(), [](const auto &app) { return app.selected; });
 }
 
+// "Removing 2 of 5..." names the app a bulk run works on; any other removal is "Removing...".
+QString removingText(const AppService &service)
+{
+    const AppService::RemovalProgress progress = service.removalProgress();
+    if (service.removal() != AppService::Removal::BulkUninstall || progress.total < 1)
+        return QStringLiteral("Removing...");
+    return QStringLiteral("Removing %1 of %2...").arg(std::min(progress.done + 1, progress.total)).arg(progress.total);
+}
+
 } // namespace
 
 InstalledListPane::InstalledListPane(AppManagerController &controller, QWidget *parent)
@@ -67,10 +76,10 @@ void InstalledListPane::refresh(const QList<RealInstalledApp> &rows)
             checkedBytes = saturatingAdd(checkedBytes, app.totalSize());
         }
     }
-    // While a removal runs the bar says so; its buttons wait for the end.
+    // While a removal runs the bar says so, with the bulk run's progress; its buttons wait for the end.
     const bool removing = controller.isBusy();
     m_selectedText->setVisible(checkedApps > 0 || removing);
-    m_selectedText->setText(removing ? QStringLiteral("Removing...")
+    m_selectedText->setText(removing ? removingText(service)
                                      : QStringLiteral("%1 selected (%2)").arg(checkedApps).arg(formatBytes(checkedBytes)));
     m_uninstallSelected->setVisible(checkedApps > 0);
     m_uninstallSelected->setText(QStringLiteral("Uninstall %1").arg(checkedApps));

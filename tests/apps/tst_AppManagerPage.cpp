@@ -494,6 +494,27 @@ private Q_SLOTS:
         QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
     }
 
+    void ghostRemoveCountsOnlyGroupsWithATickedFile()
+    {
+        Page page;
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".cache/com.gone.alpha"), 5000);
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".cache/com.gone.beta"), 3000);
+        QVERIFY(page.open());
+        page.view->selectTab(AppManagerController::Tab::Ghosts);
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isScanningGhosts(); }, 10000));
+        auto *remove = page.find<PillButton>(QStringLiteral("removeGhosts"));
+        QCOMPARE(remove->text(), QStringLiteral("Remove 2 (%1)").arg(formatBytes(8000)));
+        // A ticked group whose files are all unticked has nothing to remove: it is not counted or offered.
+        page.fixture.service.toggleAllGhostFiles(page.fixture.ghostFor(QStringLiteral("com.gone.beta"))->id);
+        QCOMPARE(remove->text(), QStringLiteral("Remove 1 (%1)").arg(formatBytes(5000)));
+        remove->click();
+        QVERIFY(page.controller().confirmGhostRemove());
+        QCOMPARE(page.controller().ghostRemovalTitle(), QStringLiteral("Move 1 ghost group to Trash?"));
+        page.controller().dismissGhostRemoval();
+        page.fixture.service.toggleAllGhostFiles(page.fixture.ghostFor(QStringLiteral("com.gone.alpha"))->id);
+        QVERIFY(remove->isHidden());
+    }
+
     void refreshOnInstalledDuringALoadDoesNothing()
     {
         Page page;
@@ -637,12 +658,12 @@ private Q_SLOTS:
 
         QAccessibleActionInterface *ghostActions = QAccessible::queryAccessibleInterface(ghosts)->actionInterface();
         QVERIFY(ghostActions);
-        ghostActions->doAction(QAccessibleActionInterface::toggleAction());
+        ghostActions->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(shows(AppManagerController::Tab::Ghosts));
         QCOMPARE(drawnIn(ghosts, QStringLiteral("Ghost Files")), Theme::teal());
         QCOMPARE(drawnIn(installed, QStringLiteral("Installed")), Theme::textMuted());
-        // Toggling the shown tab leaves it shown: one tab is always on.
-        ghostActions->doAction(QAccessibleActionInterface::toggleAction());
+        // Pressing the shown tab leaves it shown: one tab is always on.
+        ghostActions->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(shows(AppManagerController::Tab::Ghosts));
         QAccessible::queryAccessibleInterface(installed)->actionInterface()->doAction(
             QAccessibleActionInterface::pressAction());
@@ -661,6 +682,49 @@ private Q_SLOTS:
         QVERIFY(page.controller().searchText().isEmpty());
     }
 
+    void tabsAreATabListOfPageTabs()
+    {
+        Page page;
+        QVERIFY(page.open());
+        AppManagerTab *installed = page.view->tabButton(AppManagerController::Tab::Installed);
+        AppManagerTab *ghosts = page.view->tabButton(AppManagerController::Tab::Ghosts);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page.view->findChild<AppManagerTabBar *>());
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        QCOMPARE(list->childCount(), 2);
+        QAccessibleInterface *installedTab = QAccessible::queryAccessibleInterface(installed);
+        QAccessibleInterface *ghostsTab = QAccessible::queryAccessibleInterface(ghosts);
+        QCOMPARE(list->child(0), installedTab);
+        QCOMPARE(list->child(1), ghostsTab);
+        QCOMPARE(list->indexOfChild(ghostsTab), 1);
+        QCOMPARE(installedTab->parent(), list);
+        for (QAccessibleInterface *tab : {installedTab, ghostsTab}) {
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QVERIFY(tab->state().selectable);
+            QVERIFY(!tab->state().checkable);
+            QCOMPARE(tab->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        }
+        QCOMPARE(installedTab->text(QAccessible::Name), QStringLiteral("Installed"));
+        QCOMPARE(ghostsTab->text(QAccessible::Name), QStringLiteral("Ghost Files"));
+        QVERIFY(installedTab->state().selected && !ghostsTab->state().selected);
+
+        // Tab meets the selected tab alone; Right selects the other, which takes the keyboard and the Tab stop.
+        auto *search = page.view->findChild<QLineEdit *>();
+        QMap<QString, QWidget *> stops = tabStops(search);
+        QCOMPARE(stops.value(QStringLiteral("Installed")), installed);
+        QVERIFY(!stops.contains(QStringLiteral("Ghost Files")));
+        installed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(installed, Qt::Key_Right);
+        QCOMPARE(page.controller().activeTab(), AppManagerController::Tab::Ghosts);
+        QCOMPARE(QApplication::focusWidget(), ghosts);
+        QVERIFY(ghostsTab->state().selected && !installedTab->state().selected);
+        QVERIFY(ghostsTab->state().focused);
+        QTest::keyClick(ghosts, Qt::Key_Left);
+        QCOMPARE(page.controller().activeTab(), AppManagerController::Tab::Installed);
+        QVERIFY(QTest::qWaitFor([&] { return !page.fixture.service.isScanningGhosts(); }, 10000));
+        stops = tabStops(search);
+        QVERIFY(stops.contains(QStringLiteral("Installed")) && !stops.contains(QStringLiteral("Ghost Files")));
+    }
+
     void eachWayOfChoosingATabChoosesItOnce_data()
     {
         QTest::addColumn<QString>("way");
@@ -668,7 +732,6 @@ private Q_SLOTS:
         QTest::newRow("click") << "click" << true;
         QTest::newRow("space") << "space" << true;
         QTest::newRow("arrow key") << "arrow" << true;
-        QTest::newRow("accessible toggle") << "toggle" << true;
         QTest::newRow("accessible press") << "press" << true;
         QTest::newRow("click on the shown tab") << "click" << false;
     }
@@ -691,9 +754,8 @@ private Q_SLOTS:
             installed->setFocus(Qt::TabFocusReason);
             QTest::keyClick(installed, Qt::Key_Right);
         } else {
-            QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(target)->actionInterface();
-            actions->doAction(way == QLatin1String("toggle") ? QAccessibleActionInterface::toggleAction()
-                                                             : QAccessibleActionInterface::pressAction());
+            QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
         }
         QTRY_VERIFY(!chosen.isEmpty());
         QCOMPARE(chosen.size(), 1);

@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 class AppRemovalTest : public QObject
 {
@@ -218,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(HistoryService::shared().entries().size(), before);
         RealInstalledApp dotted = app;
         dotted.path += QStringLiteral("/./");
-        QVERIFY(AppManagerController::isAppRunning(dotted));
+        QVERIFY(AppService::isAppRunning(dotted));
     }
 
     void uninstallSucceedsAndTheResultClears()
@@ -514,7 +518,7 @@ private Q_SLOTS:
         AppManagerController controller(fixture.service);
         controller.selectGhost(c.id);
         controller.removeSelectedGhosts();
-        QVERIFY(controller.isUninstalling());
+        QVERIFY(controller.isBusy());
         QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
         QStringList left;
         for (const GhostApp &ghost : fixture.service.ghosts()) {
@@ -526,16 +530,87 @@ private Q_SLOTS:
         QVERIFY(FixtureTree::exists(cCache));
         QVERIFY(!controller.selectedGhost());
         const UninstallResult result = *controller.uninstallResult();
-        QCOMPARE(result.appName, QStringLiteral("3 ghost groups"));
+        // The group with nothing ticked was never part of the removal.
+        QCOMPARE(result.appName, QStringLiteral("2 ghost groups"));
         QCOMPARE(result.error, QStringLiteral("1 file(s) couldn't be moved to Trash."));
         QCOMPARE(result.failedPath, aContainer);
         QCOMPARE(result.removedCount, 2);
         QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
         const HistoryEntry entry = HistoryService::shared().entries().first();
-        QCOMPARE(entry.title, QStringLiteral("Ghost file removal failed: 3 apps"));
+        QCOMPARE(entry.title, QStringLiteral("Ghost file removal failed: 2 apps"));
         QCOMPARE(entry.detail, QStringLiteral("1 file(s) couldn't be moved to Trash."));
         QCOMPARE(entry.bytesAffected, result.freedSize);
         QVERIFY(!entry.success);
+    }
+
+    void aGhostGroupWithNothingTickedIsNeitherOfferedNorRecorded()
+    {
+        RemovalFixture fixture;
+        const QString cache = fixture.homeFolder(QStringLiteral(".cache/com.gone.idle"));
+        const QString state = fixture.homeFolder(QStringLiteral(".local/state/com.gone.idle"));
+        fixture.probe.setSize(cache, 8192);
+        fixture.probe.setSize(state, 4096);
+        QVERIFY(fixture.scanGhosts());
+        const GhostApp idle = fixture.service.ghosts().first();
+        QCOMPARE(idle.files.size(), 2);
+        // The pane's Remove took one category; the other was unticked there and stays on disk, unticked.
+        fixture.service.toggleGhostCategory(idle.id, idle.files.first().category);
+        fixture.service.removeGhostFiles({idle.files.last().id});
+        QVERIFY(fixture.service.ghosts().first().selected);
+        QVERIFY(!fixture.service.ghosts().first().files.first().selected);
+        QVERIFY(fixture.service.removableGhosts().isEmpty());
+        const qsizetype before = HistoryService::shared().entries().size();
+
+        AppManagerController controller(fixture.service);
+        controller.removeSelectedGhosts();
+        QVERIFY(!controller.isBusy());
+        // Nor does the service record a removal that tried nothing.
+        const AppService::AssociatedRemoval removal = AppService::removeAssociatedFiles(fixture.service.ghosts());
+        QCOMPARE(removal.filesRemoved, 0);
+        QVERIFY(removal.failedPaths.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(HistoryService::shared().entries().size(), before);
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        QCOMPARE(fixture.service.ghosts().size(), 1);
+    }
+
+    void scansAskedDuringARemovalWaitForItsEnd()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Alpha"), 20000, {1000});
+        fixture.addApp(QStringLiteral("Beta"), 10000);
+        fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
+        QVERIFY(fixture.load());
+        QVERIFY(fixture.scanGhosts());
+        std::atomic<bool> hold{true};
+        fixture.trash.setBeforeMove([&hold](const QString &) {
+            while (hold.load())
+                QThread::msleep(5);
+        });
+        fixture.service.toggleAllApps(false);
+        QSignalSpy loads(&fixture.service, &AppService::isLoadingChanged);
+        QSignalSpy ghostScans(&fixture.service, &AppService::isScanningGhostsChanged);
+        QVERIFY(fixture.service.startBulkUninstall());
+        QCOMPARE(fixture.service.removal(), AppService::Removal::BulkUninstall);
+
+        // One removal at a time, whatever starts it; scans wait and then run once.
+        QVERIFY(!fixture.service.startBulkUninstall());
+        QVERIFY(!fixture.service.startGhostGroupRemoval());
+        QVERIFY(!fixture.service.startGhostFileRemoval(fixture.service.ghosts().first().id));
+        fixture.service.loadInstalledApps();
+        fixture.service.loadInstalledApps();
+        fixture.service.scanGhosts();
+        QVERIFY(!fixture.service.isLoading() && !fixture.service.isScanningGhosts());
+        QVERIFY(loads.isEmpty() && ghostScans.isEmpty());
+
+        hold = false;
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isRemoving(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading() && !fixture.service.isScanningGhosts(); },
+                                10000));
+        QCOMPARE(loads.count(), 2); // one start, one end
+        QCOMPARE(ghostScans.count(), 2);
+        QVERIFY(fixture.service.apps().isEmpty());
+        QCOMPARE(fixture.trash.requestedPaths().count(fixture.root + QStringLiteral("/Alpha.app")), 1);
     }
 
     void ghostPaneRemoval_data()

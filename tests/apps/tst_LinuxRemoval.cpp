@@ -110,7 +110,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("system");
         QTest::addColumn<QByteArray>("errorOutput");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("offersRetry");
+        QTest::addColumn<bool>("prompted");
         QTest::newRow("system, polkit refuses the user")
             << true << QByteArray("Uninstalling 1/1\u2026\nerror: Flatpak system operation Uninstall not allowed for user\n")
             << "Flatpak system operation Uninstall not allowed for user" << true;
@@ -128,67 +128,75 @@ private Q_SLOTS:
         QFETCH(bool, system);
         QFETCH(QByteArray, errorOutput);
         QFETCH(QString, message);
-        QFETCH(bool, offersRetry);
+        QFETCH(bool, prompted);
         Fixture fixture;
         const RealInstalledApp app = fixture.flatpak(system);
         fixture.answer(1, errorOutput);
+        // The prompt, when it comes, is dismissed.
+        fixture.admin.setExitCode(126);
         AppManagerController controller(fixture.service);
         const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
 
+        QVERIFY(!controller.isBusy());
         QVERIFY(fixture.trash.requestedPaths().isEmpty());
         QVERIFY(FixtureTree::exists(fixture.dataFolder));
-        // Nothing asks for a password before the user chooses to.
-        QVERIFY(fixture.admin.calls().isEmpty());
+        QVERIFY(fixture.service.app(app.id));
+        QCOMPARE(controller.selectedApp()->id, app.id);
+        QVERIFY(!controller.showConfirmation());
+        // A refusal of the user goes to the administrator prompt, as in a bulk run; dismissing it with
+        // nothing moved before ends silently. Any other failure is shown, with nothing to retry.
+        QCOMPARE(fixture.admin.calls().size(), prompted ? 1 : 0);
+        if (prompted) {
+            QVERIFY(!result);
+            return;
+        }
         QVERIFY(result && !result->success);
         QCOMPARE(result->title(), QStringLiteral("Failed: Kestrel Paint"));
         QCOMPARE(*result->error, QStringLiteral("Couldn't uninstall the app with Flatpak: ") + message);
-        QCOMPARE(result->offersRetry(), offersRetry);
-        QVERIFY(fixture.service.app(app.id));
-        QCOMPARE(controller.selectedApp()->id, app.id);
+        QVERIFY(!result->offersRetry());
     }
 
-    void retryWithPasswordUninstallsASystemApp_data()
+    void refusedSystemAppGoesToThePrompt_data()
     {
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("password given") << true;
-        QTest::newRow("prompt dismissed") << false;
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("password given") << "given";
+        QTest::newRow("prompt failed, then retried from the banner") << "failed";
     }
-    void retryWithPasswordUninstallsASystemApp()
+    void refusedSystemAppGoesToThePrompt()
     {
-        QFETCH(bool, accepted);
+        QFETCH(QString, prompt);
         Fixture fixture;
         const RealInstalledApp app = fixture.flatpak(true);
-        fixture.answer(1, "error: Flatpak system operation Uninstall not allowed for user\n");
-        AppManagerController controller(fixture.service);
-        QVERIFY(fixture.uninstallThroughSheet(controller, app));
-        QVERIFY(controller.uninstallResult()->offersRetry());
+        // The user's own attempt is refused; under the prompt flatpak succeeds.
+        fixture.answer(0, {}, 1);
+        if (prompt == QLatin1String("failed"))
+            fixture.admin.setExitCode(1);
         const qsizetype before = HistoryService::shared().entries().size();
-
-        fixture.answer(0);
-        if (!accepted)
-            fixture.admin.setExitCode(126);
-        controller.retryFromResult();
-        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
+        AppManagerController controller(fixture.service);
+        std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
         // The same uninstall under the prompt, as one argument vector.
-        QCOMPARE(fixture.admin.calls(),
-                 (QList<QStringList>{{FakeFlatpak, "uninstall", "--noninteractive", "--system", "--",
-                                      "app/io.kestrel.Paint/x86_64/stable"}}));
-        if (!accepted) {
-            QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        const QStringList asAdmin{FakeFlatpak, "uninstall", "--noninteractive", "--system", "--",
+                                  "app/io.kestrel.Paint/x86_64/stable"};
+        QCOMPARE(fixture.admin.calls().first(), asAdmin);
+        if (prompt == QLatin1String("failed")) {
+            QVERIFY(result && !result->success && result->offersRetry());
+            QVERIFY(result->error->startsWith(QStringLiteral("Couldn't uninstall the app with Flatpak: ")));
             QVERIFY(FixtureTree::exists(fixture.dataFolder));
-            QVERIFY(fixture.service.app(app.id));
-            QTest::qWait(50);
-            QCOMPARE(HistoryService::shared().entries().size(), before);
-            return;
+            fixture.admin.runDirectly();
+            controller.retryFromResult();
+            QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
+            QCOMPARE(fixture.admin.calls(), (QList<QStringList>{asAdmin, asAdmin}));
+            result = controller.uninstallResult();
         }
         // Only once the app is gone does its ticked data go.
         QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.dataFolder});
-        const std::optional<UninstallResult> result = controller.uninstallResult();
         QVERIFY(result && result->success);
         QCOMPARE(result->detail(), QStringLiteral("1 app uninstalled with Flatpak \u00b7 1 items moved to Trash \u00b7 "
                                                   "887 KB freed"));
         QVERIFY(!fixture.service.app(app.id));
-        QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
+        QVERIFY(!controller.selectedApp());
+        // The refused attempt and the retry each have their entry.
+        QTRY_VERIFY(HistoryService::shared().entries().size() >= before + 2);
         QCOMPARE(HistoryService::shared().entries().first().title, QStringLiteral("Uninstalled Kestrel Paint"));
     }
 
@@ -296,7 +304,7 @@ private Q_SLOTS:
             executable.replace(QStringLiteral("APP"), app.path);
         }
         fixture.running.setProcesses({{QStringLiteral("/usr/bin/bash"), QString()}, {executable, flatpakId}});
-        QCOMPARE(AppManagerController::isAppRunning(app), running);
+        QCOMPARE(AppService::isAppRunning(app), running);
     }
 
     void runningFlatpakAppIsRefused()

@@ -1,0 +1,237 @@
+#include "apps/AppRemovalOutcomes.h"
+
+#include "apps/SaturatingSum.h"
+#include "foundation/FormatBytes.h"
+#include "foundation/HistoryService.h"
+#include "platform/PlatformText.h"
+
+
+#include <algorithm>
+
+namespace {
+
+QString outcomeFilesNotMovedText(qint64 count)
+{
+    return QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(count);
+}
+
+} // namespace
+
+bool AppRemovalOutcomes::isChangedSinceScan(const FileError &error)
+{
+    return error.domain == QLatin1String(AppService::ErrorDomain) && error.code == AppService::ChangedSinceScanCode;
+}
+
+UninstallResult AppRemovalOutcomes::running(const RealInstalledApp &app)
+{
+    UninstallResult result;
+    result.appName = app.name;
+    result.error = app.name + QStringLiteral(" is currently running. Quit it first, then try again.");
+    result.failedPath = app.path;
+    return result;
+}
+
+bool AppRemovalOutcomes::needsAdminRetry(const RealInstalledApp &app, const AppService::UninstallReport &report)
+{
+    if (report.appWasMoved || isChangedSinceScan(*report.appError))
+        return false;
+    // Flatpak asks for no password itself: only the system installation's refusal of the user goes to the prompt.
+    return !app.isFlatpak() || report.appError->code == AppService::FlatpakNeedsAdminCode;
+}
+
+std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInstalledApp &app,
+                                                                  const AppService::UninstallReport &report)
+{
+    if (needsAdminRetry(app, report))
+        return std::nullopt;
+    UninstallResult result;
+    result.appName = app.name;
+    if (report.appWasMoved) {
+        result.removedCount = report.filesRemoved + 1;
+        result.freedSize = report.freedSize;
+        result.flatpakCount = app.isFlatpak() ? 1 : 0;
+        if (report.filesFailedCount == 0) {
+            result.success = true;
+            return result;
+        }
+        result.error = QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
+                           .arg(app.isFlatpak() ? QStringLiteral("uninstalled with Flatpak")
+                                                : QStringLiteral("moved to Trash"))
+                           .arg(report.filesFailedCount);
+        result.failedPath = report.failedPaths.value(0);
+        return result;
+    }
+    result.failedPath = app.path;
+    if (isChangedSinceScan(*report.appError)) {
+        // Not the bundle that was scanned: nothing to retry with a password; the list is read again.
+        result.removedCount = report.filesRemoved;
+        result.freedSize = report.freedSize;
+        result.error = QStringLiteral("Couldn't remove the app bundle: ") + report.appError->message;
+        return result;
+    }
+    result.error = QStringLiteral("Couldn't uninstall the app with Flatpak: ") + report.appError->message;
+    return result;
+}
+
+std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealInstalledApp &app, qint64 removed,
+                                                                   qint64 freed, const AppService::AdminRetry &retry)
+{
+    UninstallResult result;
+    result.appName = app.name;
+    result.removedCount = removed;
+    result.freedSize = freed;
+    if (retry.ok) {
+        result.removedCount = removed + 1 + retry.filesRemoved;
+        result.freedSize = saturatingAdd(freed, retry.freedSize);
+        result.flatpakCount = app.isFlatpak() ? 1 : 0;
+        if (!retry.failedPaths.isEmpty()) {
+            result.error = QStringLiteral("The app was uninstalled with Flatpak, but %1 associated file(s) couldn't be "
+                                          "moved.")
+                               .arg(retry.failedPaths.size());
+            result.failedPath = retry.failedPaths.first();
+            return result;
+        }
+        result.success = true;
+        return result;
+    }
+    result.failedPath = app.path;
+    result.retryableApp = app;
+    if (retry.error && retry.error->code == AppService::AdminCancelledCode) {
+        if (removed < 1)
+            return std::nullopt;
+        result.error = QStringLiteral("Admin auth cancelled. Removed %1 leftover file%2 (%3); the app itself is "
+                                      "still in %4.")
+                           .arg(removed)
+                           .arg(removed == 1 ? QString() : QStringLiteral("s"))
+                           .arg(formatBytes(freed))
+                           .arg(app.installedIn());
+        return result;
+    }
+    result.error = (app.isFlatpak() ? QStringLiteral("Couldn't uninstall the app with Flatpak: ")
+                                    : QStringLiteral("Couldn't remove the app bundle: "))
+        + (retry.error ? retry.error->message : QStringLiteral("Unknown error"));
+    return result;
+}
+
+AppRemovalOutcomes::BulkRun AppRemovalOutcomes::runBulk(const QList<RealInstalledApp> &checked,
+                                                        const std::function<void(qint64 done)> &progress)
+{
+    struct Retry {
+        RealInstalledApp app;
+        qint64 filesRemoved;
+    };
+    const qint64 total = checked.size();
+    qint64 succeeded = 0;
+    qint64 partial = 0;
+    qint64 removed = 0;
+    qint64 freed = 0;
+    qint64 filesFailed = 0;
+    qint64 flatpaks = 0;
+    qint64 done = 0;
+    QStringList failedPaths;
+    QStringList stayed;
+    QList<Retry> retries;
+    QList<HistoryEntry> history;
+    BulkRun run;
+    for (const RealInstalledApp &app : checked) {
+        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles, &history);
+        if (progress)
+            progress(++done);
+        freed = saturatingAdd(freed, report.freedSize);
+        removed += report.filesRemoved + (report.appWasMoved ? 1 : 0);
+        filesFailed += report.filesFailedCount;
+        failedPaths.append(report.failedPaths);
+        if (report.appWasMoved) {
+            // The bundle is in the Trash: the app is gone, whatever happened to its files.
+            ++succeeded;
+            flatpaks += app.isFlatpak() ? 1 : 0;
+            run.uninstalled.insert(app.id);
+            continue;
+        }
+        // A Flatpak app goes to the password prompt only when its system installation refused the user.
+        if (app.isFlatpak() && report.appError->code != AppService::FlatpakNeedsAdminCode) {
+            stayed.append(app.path);
+            continue;
+        }
+        if (report.filesRemoved > 0)
+            ++partial;
+        retries.append({app, report.filesRemoved});
+    }
+    for (qsizetype i = 0; i < retries.size(); ++i) {
+        const Retry &entry = retries.at(i);
+        const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app, &history);
+        if (retry.ok) {
+            freed = saturatingAdd(freed, retry.freedSize);
+            removed += 1 + retry.filesRemoved;
+            filesFailed += retry.failedPaths.size();
+            failedPaths.append(retry.failedPaths);
+            flatpaks += entry.app.isFlatpak() ? 1 : 0;
+            if (entry.filesRemoved > 0)
+                partial = std::max<qint64>(0, partial - 1);
+            ++succeeded;
+            run.uninstalled.insert(entry.app.id);
+            continue;
+        }
+        stayed.append(entry.app.path);
+        if (retry.error && retry.error->code == AppService::AdminCancelledCode) {
+            for (qsizetype j = i + 1; j < retries.size(); ++j)
+                stayed.append(retries.at(j).app.path);
+            break;
+        }
+    }
+
+    HistoryService::shared().recordAll(history);
+
+    UninstallResult &result = run.result;
+    result.removedCount = removed;
+    result.freedSize = freed;
+    result.flatpakCount = flatpaks;
+    if (succeeded == total && filesFailed == 0) {
+        result.appName = QStringLiteral("%1 apps").arg(total);
+        result.success = true;
+    } else if (succeeded == total) {
+        result.appName = QStringLiteral("%1 apps").arg(total);
+        result.error = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(filesFailed);
+        result.failedPath = failedPaths.value(0);
+    } else if (partial < 1) {
+        result.appName = QStringLiteral("%1 of %2 apps").arg(succeeded).arg(total);
+        result.error = QStringLiteral("Some apps could not be uninstalled.");
+        result.failedPath = stayed.value(0);
+    } else {
+        result.appName = QStringLiteral("%1 of %2 apps (%3 partial)").arg(succeeded).arg(total).arg(partial);
+        result.error = QStringLiteral("Some apps couldn't be moved to Trash, but their associated files were "
+                                      "cleaned. Reveal those apps in %1 to remove them manually \u2014 no ghost "
+                                      "files left behind.")
+                           .arg(PlatformText::fileManagerName());
+        result.failedPath = stayed.value(0);
+    }
+    return run;
+}
+
+std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 groups,
+                                                                    const AppService::AssociatedRemoval &removal)
+{
+    if (removal.failedPaths.isEmpty())
+        return std::nullopt;
+    UninstallResult result;
+    result.appName = QStringLiteral("%1 ghost groups").arg(groups);
+    result.removedCount = removal.filesRemoved;
+    result.freedSize = removal.freedSize;
+    result.error = outcomeFilesNotMovedText(removal.failedPaths.size());
+    result.failedPath = removal.failedPaths.first();
+    return result;
+}
+
+UninstallResult AppRemovalOutcomes::afterGhostFiles(const GhostApp &ghost, const AppService::AssociatedRemoval &removal)
+{
+    UninstallResult result;
+    result.appName = ghost.inferredName;
+    result.removedCount = removal.filesRemoved;
+    result.freedSize = removal.freedSize;
+    result.success = removal.failedPaths.isEmpty();
+    if (!result.success) {
+        result.error = outcomeFilesNotMovedText(removal.failedPaths.size());
+        result.failedPath = removal.failedPaths.first();
+    }
+    return result;
+}
