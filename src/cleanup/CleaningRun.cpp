@@ -5,11 +5,11 @@
 #include "foundation/AppLog.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
-#include "platform/AllocatedSize.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 #include "platform/ItemIdentity.h"
+#include "platform/SizeWalk.h"
 #include "platform/SystemError.h"
 
 #include <QByteArrayList>
@@ -243,10 +243,11 @@ CleaningRun::ItemOutcome perform(const Action &action, const TrashEntryRemover &
         return outcome;
     }
 
-    // A move to the Trash counts what it moves; deleting for good counts what it freed.
+    // A move to the Trash counts what it moves (all of it, however deep); deleting for good counts what it freed.
+    SizeWalk moved(nullptr, SizeWalk::defaultThreads(), SizeWalk::Mounts::Stop);
     qint64 bytes = action.permanent                          ? 0
                    : action.kind == Action::Kind::ChosenFile ? action.listedSize
-                                                             : AllocatedSize::at(parent.descriptor(), name);
+                                                             : moved.measureAt(parent.descriptor(), name).bytes;
     if (action.permanent) {
         const TreeRemover::Outcome removed =
                 trashRemover.remove(parent.descriptor(), name, action.path, action.listed.device, action.listed.inode);
