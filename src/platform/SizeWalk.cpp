@@ -29,14 +29,13 @@ constexpr int MaxHeldDepth = 48;
 constexpr qint64 SpawnAfterFolders = 16;
 // Tasks waiting beyond this many are not worth handing out: every thread has work.
 constexpr size_t QueueWanted = 64;
+// Copies of folders' descriptors held for queued tasks, beyond which folders deep down are queued by the way down from
+// the task they were met in: a wide level deep down would otherwise hold one copy for each of its folders.
+constexpr int DeepCopiesWanted = 64;
 constexpr size_t ListingBufferBytes = 64 * 1024;
 constexpr unsigned LookMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_MTIME;
 
 std::atomic<SizeWalk::LookHook> s_lookHook{nullptr};
-
-// Copies of folders' descriptors held for queued tasks, beyond which folders deep down are queued by the way down from
-// the task they were met in: a wide level deep down would otherwise hold one copy for each of its folders.
-constexpr int DeepCopiesWanted = 64;
 
 // A folder's descriptor shared by the queued tasks that open entries relative to it.
 struct SharedFolder {
@@ -282,7 +281,7 @@ struct SizeWalk::Run {
 
     // Whether a folder is one on its own way down, met again through a bind mount: `du` leaves it out, since it
     // would count what it holds twice. Only a mount's root can be a folder above it; below a mount, only the folders
-    // above that mount can.
+    // above that mount can. (A kernel that marks no mount's root shows only mounts of another device.)
     static bool isLoop(const NodeId &id, bool startsMount, const CrossedAbove &crossedAbove, const Walking &walking,
                        const Scratch &scratch)
     {

@@ -45,7 +45,8 @@ public:
     // What the walk does where another file system is mounted below an item.
     enum class Mounts {
         Cross, // counts it too, as `du -s`
-        Stop   // leaves it out, as `du -sx`: what a deletion or a move within one file system takes
+        Stop   // leaves it out, as `du -sx`, also where only the mount table names a mount below a path: what a deletion
+               // or a move within one file system takes
     };
 
     struct Item {
