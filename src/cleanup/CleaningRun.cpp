@@ -207,10 +207,10 @@ CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
 }
 
 // What moving a folder to the Trash takes out of its category, as the row measured it: nothing for a folder that
-// holds no file at any depth.
-qint64 folderBytes(const QString &path, SizeWalk &walk)
+// holds no file at any depth. Measured through the held parent, never through a link, however deep.
+qint64 folderBytes(const FolderHandle &parent, const QByteArray &name, SizeWalk &walk)
 {
-    const SizeWalk::Totals totals = walk.measure(FileName::encode(path));
+    const SizeWalk::Totals totals = walk.measureAt(parent.descriptor(), name);
     return totals.files == 0 ? 0 : totals.bytes;
 }
 
@@ -267,7 +267,7 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
         // very item.
         const bool folder = now.kind == FileStatus::Kind::Directory;
         if (folder)
-            bytes = folderBytes(action.path, walk);
+            bytes = folderBytes(parent, name, walk);
         if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
             outcome.message = error->message;
             return outcome;
@@ -313,7 +313,8 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
     }
 
     TrashEntryRemover trashRemover(snapshot.trashFiles, snapshot.trashInfo);
-    SizeWalk walk;
+    // Stops at mounts: a move within one file system never takes what another one holds.
+    SizeWalk walk(nullptr, SizeWalk::defaultThreads(), SizeWalk::Mounts::Stop);
     for (qsizetype c = 0; c < order.size(); ++c) {
         QList<Action> plan;
         planCategory(*order.at(c), snapshot, plan);

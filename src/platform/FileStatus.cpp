@@ -38,6 +38,11 @@ FileStatus FileStatus::at(int folderDescriptor, const char *name)
     return look(folderDescriptor, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
 }
 
+FileStatus FileStatus::ofOpen(int descriptor)
+{
+    return look(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT);
+}
+
 namespace {
 
 FileStatus look(int folderDescriptor, const char *name, int flags)

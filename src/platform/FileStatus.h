@@ -33,5 +33,8 @@ struct FileStatus {
     static FileStatus ofTarget(const QString &path);
     // The entry of an open folder by its raw name, so a listing costs one call per item.
     static FileStatus at(int folderDescriptor, const char *name);
+    // What an open descriptor (one opened with O_PATH too) names, with no lookup of a name: a folder without
+    // its search bit is looked at too.
+    static FileStatus ofOpen(int descriptor);
 };
 Q_DECLARE_TYPEINFO(FileStatus, Q_RELOCATABLE_TYPE);

@@ -85,8 +85,8 @@ FileStatus FolderHandle::status() const
         missing.error = m_error;
         return missing;
     }
-    // "." names the folder itself and is never a link.
-    return FileStatus::at(m_descriptor, ".");
+    // The descriptor itself: a lookup of "." would need the folder's search bit.
+    return FileStatus::ofOpen(m_descriptor);
 }
 
 FileStatus FolderHandle::entryStatus(const QByteArray &name) const

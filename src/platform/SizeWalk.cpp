@@ -1,11 +1,13 @@
 #include "SizeWalk.h"
 
 #include "platform/JobPools.h"
+#include "platform/MountBoundary.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <compare>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -20,35 +23,85 @@ namespace {
 
 constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 // Folders one thread keeps open on its way down; deeper folders go to the queue, so a very deep tree cannot run the
-// process out of descriptors.
+// process out of descriptors or the thread out of stack.
 constexpr int MaxHeldDepth = 48;
 // A walk stays on the caller's thread until it has met this many folders: small walks start no helper.
 constexpr qint64 SpawnAfterFolders = 16;
 // Tasks waiting beyond this many are not worth handing out: every thread has work.
 constexpr size_t QueueWanted = 64;
+// Copies of folders' descriptors held for queued tasks, beyond which folders deep down are queued by the way down from
+// the task they were met in: a wide level deep down would otherwise hold one copy for each of its folders.
+constexpr int DeepCopiesWanted = 64;
 constexpr size_t ListingBufferBytes = 64 * 1024;
+constexpr unsigned LookMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_MTIME;
+
+std::atomic<SizeWalk::LookHook> s_lookHook{nullptr};
 
 // A folder's descriptor shared by the queued tasks that open entries relative to it.
 struct SharedFolder {
     int descriptor;
-    explicit SharedFolder(int fd)
+    std::atomic<int> *held; // how many copies the walk holds, or nullptr
+    SharedFolder(int fd, std::atomic<int> *held)
         : descriptor(fd)
+        , held(held)
     {
+        if (held)
+            held->fetch_add(1, std::memory_order_relaxed);
     }
-    ~SharedFolder() { ::close(descriptor); }
+    ~SharedFolder()
+    {
+        ::close(descriptor);
+        if (held)
+            held->fetch_sub(1, std::memory_order_relaxed);
+    }
     SharedFolder(const SharedFolder &) = delete;
     SharedFolder &operator=(const SharedFolder &) = delete;
 };
 
-qint64 allocatedBytes(const struct stat &status)
+// An item of the file system, by device (encoded as st_dev) and inode.
+struct NodeId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    auto operator<=>(const NodeId &) const = default;
+};
+
+// What the walk learns from one look at an entry.
+struct Look {
+    mode_t mode = 0;
+    NodeId id;
+    quint64 links = 0;
+    qint64 bytes = 0; // allocated, in 512-byte blocks as the file system reports them
+    qint64 modifiedMs = 0;
+    bool mountRoot = false; // where the kernel marks it (Linux 5.8 and later)
+};
+
+bool lookAt(int folder, const char *name, Look &look)
 {
-    return qint64(status.st_blocks) * 512;
+    struct statx status;
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, LookMask, &status) != 0)
+        return false;
+    look.mode = status.stx_mode;
+    look.id = {quint64(makedev(status.stx_dev_major, status.stx_dev_minor)), quint64(status.stx_ino)};
+    look.links = status.stx_nlink;
+    look.bytes = qint64(status.stx_blocks) * 512;
+    look.modifiedMs = qint64(status.stx_mtime.tv_sec) * 1000 + status.stx_mtime.tv_nsec / 1000000;
+    look.mountRoot
+        = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    if (const SizeWalk::LookHook hook = s_lookHook.load(std::memory_order_relaxed))
+        hook(name, look.id.device, look.id.inode, look.mountRoot);
+    return true;
 }
 
-qint64 modifiedMs(const struct stat &status)
-{
-    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-}
+// The folders above a queued folder, for the loop check: those a task went down through, then those above where it
+// began. Shared by every task queued from one folder.
+struct Trail {
+    std::vector<NodeId> ids;
+    std::shared_ptr<const Trail> above;
+};
+
+// Sorted: every folder above the latest mount the walk crossed on its way down. A file system's own folders form a
+// tree, so below a mount only these can come again (through a bind mount of one of them); nullptr: no mount crossed.
+using CrossedAbove = std::shared_ptr<const std::vector<NodeId>>;
 
 bool isDotOrDotDot(const char *name)
 {
@@ -62,6 +115,59 @@ int openFolder(int parent, const char *name)
         descriptor = ::openat(parent, name, FolderOpenFlags);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
+}
+
+// Opens names, entry names joined by '/', down from folder, one at a time and never through a link.
+int openBelow(int folder, const std::string &names)
+{
+    if (names.find('/') == std::string::npos)
+        return openFolder(folder, names.c_str());
+    int current = folder;
+    size_t from = 0;
+    for (;;) {
+        const size_t slash = names.find('/', from);
+        const std::string name = names.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        const int next = openFolder(current, name.c_str());
+        const int error = errno;
+        if (current != folder)
+            ::close(current);
+        if (next < 0 || slash == std::string::npos) {
+            errno = error;
+            return next;
+        }
+        current = next;
+        from = slash + 1;
+    }
+}
+
+// The mount points the kernel's table lists at or below the folder path names, by device and inode, without the
+// folder itself: where a walk that stops at mounts stops, also where the kernel marks no mount's root.
+std::vector<NodeId> tableRootsBelow(const MountBoundary &table, QByteArray path, const NodeId &self)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    QByteArray absolute;
+    if (path == "/") {
+        absolute = path;
+    } else {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+        const int descriptor = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0)
+            return {};
+        const QByteArray parentPath = MountBoundary::pathOf(descriptor);
+        ::close(descriptor);
+        if (parentPath.isEmpty())
+            return {};
+        absolute = (parentPath == "/" ? parentPath : parentPath + '/') + path.mid(slash + 1);
+    }
+    std::vector<NodeId> roots;
+    for (const MountBoundary::Key &root : table.rootsAtOrBelow(absolute)) {
+        const NodeId id{root.first, root.second};
+        if (id != self)
+            roots.push_back(id);
+    }
+    return roots;
 }
 
 } // namespace
@@ -110,13 +216,30 @@ struct SizeWalk::Run {
     // A folder still to walk: name opened relative to parent, or a path when there is no parent.
     struct Task {
         std::shared_ptr<SharedFolder> parent;
-        std::string name;
+        std::string name; // an entry of parent, entries joined by '/' down from it, or a path
         int item = 0;
+        NodeId id; // as the folder above listed it
+        std::shared_ptr<const Trail> trail; // the folders above it in its item
+        CrossedAbove crossedAbove;
+    };
+    // The task a thread walks now.
+    struct Walking {
+        int top = -1; // the task's own folder, open while it is walked
+        std::shared_ptr<SharedFolder> topCopy; // for tasks queued from deep below it
+        std::shared_ptr<const Trail> trail;
+    };
+    // A subfolder listed, waiting for its turn.
+    struct Subfolder {
+        NodeId id;
+        bool startsMount = false;
     };
     // What one thread reuses from folder to folder.
     struct Scratch {
         std::vector<char> listing = std::vector<char>(ListingBufferBytes);
-        std::vector<char> names; // entry names of the folders on the way down, NUL-ended
+        std::vector<char> names;           // entry names of the subfolders on the way down, NUL-ended
+        std::vector<Subfolder> subfolders; // one per name
+        std::vector<NodeId> path;          // the folders from the task's own down to the one walked
+        std::vector<size_t> pathNames;     // where in names the names of those below the task's own start
     };
 
     Run(SizeWalk &walk, const std::vector<Item> &items, std::vector<quint64> scopes)
@@ -125,6 +248,7 @@ struct SizeWalk::Run {
         , scopes(std::move(scopes))
         , sums(new Sums[items.size()])
         , maxHelpers(std::max(0, walk.m_threads - 1))
+        , stopAtMounts(walk.m_mounts == Mounts::Stop)
     {
     }
 
@@ -138,11 +262,11 @@ struct SizeWalk::Run {
         sum.unreadable.fetch_add(local.unreadable, std::memory_order_relaxed);
     }
 
-    void countEntry(const struct stat &status, int item, Local &local)
+    void countEntry(const Look &look, int item, Local &local)
     {
         const std::optional<qint64> &before = items[size_t(item)].modifiedBeforeMs;
-        if (S_ISREG(status.st_mode)) {
-            if (before && !(modifiedMs(status) < *before))
+        if (S_ISREG(look.mode)) {
+            if (before && !(look.modifiedMs < *before))
                 return;
             ++local.files;
         } else {
@@ -150,10 +274,42 @@ struct SizeWalk::Run {
             if (before)
                 return;
         }
-        if (status.st_nlink > 1
-            && !walk.m_links->first(quint64(status.st_dev), quint64(status.st_ino), scopes[size_t(item)]))
+        if (look.links > 1 && !walk.m_links->first(look.id.device, look.id.inode, scopes[size_t(item)]))
             return;
-        local.bytes += allocatedBytes(status);
+        local.bytes += look.bytes;
+    }
+
+    // Whether a folder is one on its own way down, met again through a bind mount: `du` leaves it out, since it
+    // would count what it holds twice. Only a mount's root can be a folder above it; below a mount, only the folders
+    // above that mount can. (A kernel that marks no mount's root shows only mounts of another device.)
+    static bool isLoop(const NodeId &id, bool startsMount, const CrossedAbove &crossedAbove, const Walking &walking,
+                       const Scratch &scratch)
+    {
+        if (crossedAbove && std::binary_search(crossedAbove->begin(), crossedAbove->end(), id))
+            return true;
+        if (!startsMount)
+            return false;
+        if (std::find(scratch.path.begin(), scratch.path.end(), id) != scratch.path.end())
+            return true;
+        for (const Trail *trail = walking.trail.get(); trail; trail = trail->above.get()) {
+            if (std::find(trail->ids.begin(), trail->ids.end(), id) != trail->ids.end())
+                return true;
+        }
+        return false;
+    }
+
+    // Every folder on the way down to the one walked now, for what lies below a mount met in it.
+    static CrossedAbove everyFolderAbove(const CrossedAbove &crossedAbove, const Walking &walking,
+                                         const Scratch &scratch)
+    {
+        auto all = std::make_shared<std::vector<NodeId>>(scratch.path);
+        if (crossedAbove)
+            all->insert(all->end(), crossedAbove->begin(), crossedAbove->end());
+        for (const Trail *trail = walking.trail.get(); trail; trail = trail->above.get())
+            all->insert(all->end(), trail->ids.begin(), trail->ids.end());
+        std::sort(all->begin(), all->end());
+        all->erase(std::unique(all->begin(), all->end()), all->end());
+        return all;
     }
 
     bool shouldShare(int depth) const
@@ -209,7 +365,7 @@ struct SizeWalk::Run {
                 ++busy;
                 lock.unlock();
                 runTask(task, scratch);
-                task.parent.reset();
+                task = Task();
                 lock.lock();
                 --busy;
                 continue;
@@ -226,20 +382,33 @@ struct SizeWalk::Run {
         }
     }
 
-    void runTask(const Task &task, Scratch &scratch)
+    std::shared_ptr<SharedFolder> copyOf(int descriptor)
+    {
+        const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        return copy >= 0 ? std::make_shared<SharedFolder>(copy, &copiesHeld) : nullptr;
+    }
+
+    void runTask(Task &task, Scratch &scratch)
     {
         if (walk.isStopped())
             return;
-        const int descriptor = openFolder(task.parent ? task.parent->descriptor : AT_FDCWD, task.name.c_str());
+        const int descriptor = task.parent ? openBelow(task.parent->descriptor, task.name)
+                                           : openFolder(AT_FDCWD, task.name.c_str());
+        // The folder above is needed no longer: its descriptor can go back.
+        task.parent.reset();
         if (descriptor < 0) {
             sums[size_t(task.item)].unreadable.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        walkFolder(descriptor, task.item, 0, scratch);
+        Walking walking;
+        walking.top = descriptor;
+        walking.trail = std::move(task.trail);
+        walkFolder(descriptor, task.id, task.item, 0, task.crossedAbove, walking, scratch);
     }
 
     // Counts the entries of an open folder, then walks its subfolders; closes the descriptor.
-    void walkFolder(int descriptor, int item, int depth, Scratch &scratch)
+    void walkFolder(int descriptor, const NodeId &self, int item, int depth, const CrossedAbove &crossedAbove,
+                    Walking &walking, Scratch &scratch)
     {
         if (walk.isStopped()) {
             ::close(descriptor);
@@ -249,6 +418,8 @@ struct SizeWalk::Run {
         const bool countFolderBytes = !items[size_t(item)].modifiedBeforeMs;
         std::vector<char> &names = scratch.names;
         const size_t namesFrom = names.size();
+        const size_t subfoldersFrom = scratch.subfolders.size();
+        scratch.path.push_back(self);
         Local local;
         for (;;) {
             const ssize_t got = ::getdents64(descriptor, scratch.listing.data(), scratch.listing.size());
@@ -266,38 +437,67 @@ struct SizeWalk::Run {
                 const char *name = entry->d_name;
                 if (isDotOrDotDot(name))
                     continue;
-                struct stat status;
-                if (::fstatat(descriptor, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                Look look;
+                if (!lookAt(descriptor, name, look)) {
                     ++local.unreadable;
                     continue;
                 }
-                if (S_ISDIR(status.st_mode)) {
+                const bool startsMount = look.id.device != self.device || look.mountRoot;
+                if (stopAtMounts
+                    && (startsMount || std::binary_search(tableRoots.begin(), tableRoots.end(), look.id)))
+                    continue;
+                if (S_ISDIR(look.mode)) {
+                    if (isLoop(look.id, startsMount, crossedAbove, walking, scratch))
+                        continue;
                     ++local.folders;
                     if (countFolderBytes)
-                        local.bytes += allocatedBytes(status);
+                        local.bytes += look.bytes;
                     names.insert(names.end(), name, name + std::strlen(name) + 1);
+                    scratch.subfolders.push_back({look.id, startsMount});
                     continue;
                 }
-                countEntry(status, item, local);
+                countEntry(look, item, local);
             }
         }
         add(item, local);
 
         std::shared_ptr<SharedFolder> shared;
+        std::shared_ptr<const Trail> trail; // the folders above a subfolder that is queued
         const size_t namesTo = names.size();
-        for (size_t at = namesFrom; at < namesTo;) {
+        size_t subfolder = subfoldersFrom;
+        for (size_t at = namesFrom; at < namesTo; ++subfolder) {
             // The names may move while a subfolder is walked: keep the offset, not a pointer.
             const size_t length = std::strlen(names.data() + at);
             const size_t nameAt = at;
             at += length + 1;
+            const Subfolder sub = scratch.subfolders[subfolder];
+            const CrossedAbove below
+                = sub.startsMount ? everyFolderAbove(crossedAbove, walking, scratch) : crossedAbove;
             if (shouldShare(depth)) {
-                if (!shared) {
-                    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-                    if (copy >= 0)
-                        shared = std::make_shared<SharedFolder>(copy);
+                Task task;
+                if (shared || depth < MaxHeldDepth || copiesHeld.load(std::memory_order_relaxed) < DeepCopiesWanted) {
+                    if (!shared)
+                        shared = copyOf(descriptor);
+                    task.parent = shared;
+                    task.name.assign(names.data() + nameAt, length);
+                } else {
+                    if (!walking.topCopy)
+                        walking.topCopy = copyOf(walking.top);
+                    task.parent = walking.topCopy;
+                    for (const size_t pathName : scratch.pathNames) {
+                        task.name += names.data() + pathName;
+                        task.name += '/';
+                    }
+                    task.name.append(names.data() + nameAt, length);
                 }
-                if (shared) {
-                    share({shared, std::string(names.data() + nameAt, length), item});
+                if (task.parent) {
+                    if (!trail)
+                        trail = std::make_shared<const Trail>(Trail{scratch.path, walking.trail});
+                    task.item = item;
+                    task.id = sub.id;
+                    task.trail = trail;
+                    task.crossedAbove = below;
+                    share(std::move(task));
                     continue;
                 }
             }
@@ -306,9 +506,13 @@ struct SizeWalk::Run {
                 sums[size_t(item)].unreadable.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
-            walkFolder(child, item, depth + 1, scratch);
+            scratch.pathNames.push_back(nameAt);
+            walkFolder(child, sub.id, item, depth + 1, below, walking, scratch);
+            scratch.pathNames.pop_back();
         }
         names.resize(namesFrom);
+        scratch.subfolders.resize(subfoldersFrom);
+        scratch.path.pop_back();
         ::close(descriptor);
     }
 
@@ -317,6 +521,9 @@ struct SizeWalk::Run {
     const std::vector<quint64> scopes;
     std::unique_ptr<Sums[]> sums;
     const int maxHelpers;
+    const bool stopAtMounts;
+    std::vector<NodeId> tableRoots; // sorted; only when stopping at mounts
+    std::atomic<int> copiesHeld{0}; // outlives every queued task
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -331,9 +538,10 @@ struct SizeWalk::Run {
     std::atomic<qint64> foldersMet{0};
 };
 
-SizeWalk::SizeWalk(const std::atomic<bool> *alsoStop, int threads)
+SizeWalk::SizeWalk(const std::atomic<bool> *alsoStop, int threads, Mounts mounts)
     : m_alsoStop(alsoStop)
     , m_threads(std::max(1, threads))
+    , m_mounts(mounts)
     , m_links(std::make_unique<Links>())
 {
 }
@@ -367,6 +575,24 @@ SizeWalk::Totals SizeWalk::measure(const QByteArray &path)
 
 std::vector<SizeWalk::Totals> SizeWalk::measure(const std::vector<Item> &items, LinkScope scope)
 {
+    return measureIn(AT_FDCWD, items, scope);
+}
+
+SizeWalk::Totals SizeWalk::measureAt(int folderDescriptor, const QByteArray &name)
+{
+    if (folderDescriptor < 0 || name.isEmpty() || name.contains('/'))
+        return {};
+    return measureIn(folderDescriptor, {{name, std::nullopt}}, LinkScope::Shared).front();
+}
+
+void SizeWalk::setLookHookForTesting(LookHook hook)
+{
+    s_lookHook.store(hook);
+}
+
+std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const std::vector<Item> &items,
+                                                  LinkScope scope)
+{
     ++m_measures;
     std::vector<quint64> scopes(items.size(), 0);
     if (scope == LinkScope::PerItem) {
@@ -377,25 +603,50 @@ std::vector<SizeWalk::Totals> SizeWalk::measure(const std::vector<Item> &items, 
     std::vector<Totals> totals(items.size());
 
     // The items themselves, as `du` counts what it is given: a link is the link, a folder its own blocks.
+    std::shared_ptr<SharedFolder> parent; // the caller's folder, when the items are its entries
+    std::optional<MountBoundary> table;
     size_t folders = 0;
     for (size_t i = 0; i < items.size(); ++i) {
-        struct stat status;
-        if (items[i].path.isEmpty()
-            || ::fstatat(AT_FDCWD, items[i].path.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        Look look;
+        if (items[i].path.isEmpty() || !lookAt(folderDescriptor, items[i].path.constData(), look))
             continue;
         totals[i].exists = true;
-        totals[i].isFolder = S_ISDIR(status.st_mode);
+        totals[i].isFolder = S_ISDIR(look.mode);
         Run::Local local;
         if (totals[i].isFolder) {
             if (!items[i].modifiedBeforeMs)
-                local.bytes = allocatedBytes(status);
-            run.queue.push_back({nullptr, items[i].path.toStdString(), int(i)});
+                local.bytes = look.bytes;
+            Run::Task task;
+            task.name = items[i].path.toStdString();
+            task.item = int(i);
+            task.id = look.id;
+            if (folderDescriptor != AT_FDCWD) {
+                if (!parent) {
+                    const int copy = ::fcntl(folderDescriptor, F_DUPFD_CLOEXEC, 0);
+                    if (copy >= 0)
+                        parent = std::make_shared<SharedFolder>(copy, nullptr);
+                }
+                if (!parent) {
+                    ++local.unreadable;
+                    run.add(int(i), local);
+                    continue;
+                }
+                task.parent = parent;
+            } else if (m_mounts == Mounts::Stop) {
+                if (!table)
+                    table.emplace();
+                const std::vector<NodeId> roots = tableRootsBelow(*table, items[i].path, look.id);
+                run.tableRoots.insert(run.tableRoots.end(), roots.begin(), roots.end());
+            }
+            run.queue.push_back(std::move(task));
             ++folders;
         } else {
-            run.countEntry(status, int(i), local);
+            run.countEntry(look, int(i), local);
         }
         run.add(int(i), local);
     }
+    parent.reset();
+    std::sort(run.tableRoots.begin(), run.tableRoots.end());
     // Last in, first out: the first item is walked first.
     std::reverse(run.queue.begin(), run.queue.end());
     run.queued.store(run.queue.size());

@@ -1,10 +1,12 @@
 #pragma once
 
 // Measures items in process exactly as `du -s` does: the allocated blocks of an item and of everything below it, a
-// hard-linked inode counted once per walk, symbolic links never followed, mounted file systems crossed, unreadable
-// folders counted as far as they can be seen. Files and folders are counted in the same pass. A big tree is spread over
-// a few borrowed threads of the blocking pool, the caller working too; the stop flags are looked at once per folder.
-// One object is one measurement; not for two threads at once, except stop().
+// hard-linked inode counted once per walk, symbolic links never followed, mounted file systems crossed (unless asked
+// to stop there), a folder met again below itself through a bind mount left out, unreadable folders counted as far as
+// they can be seen. Files and folders are counted in the same pass. A big tree is spread over a few borrowed threads
+// of the blocking pool, the caller working too; the stop flags are looked at once per folder. However deep a tree is,
+// a walk holds a bounded number of descriptors and stack. One object is one measurement; not for two threads at once,
+// except stop().
 
 #include "platform/FileStatus.h"
 
@@ -40,6 +42,13 @@ public:
         PerItem // once per item, as one `du -s` per item
     };
 
+    // What the walk does where another file system is mounted below an item.
+    enum class Mounts {
+        Cross, // counts it too, as `du -s`
+        Stop   // leaves it out, as `du -sx`, also where only the mount table names a mount below a path: what a deletion
+               // or a move within one file system takes
+    };
+
     struct Item {
         QByteArray path;
         // When set, only regular files modified before this (milliseconds since the epoch) count, in bytes and files;
@@ -48,7 +57,8 @@ public:
     };
 
     // alsoStop, when given, stops the walk as stop() does; it must outlive the object.
-    explicit SizeWalk(const std::atomic<bool> *alsoStop = nullptr, int threads = defaultThreads());
+    explicit SizeWalk(const std::atomic<bool> *alsoStop = nullptr, int threads = defaultThreads(),
+                      Mounts mounts = Mounts::Cross);
     ~SizeWalk();
     SizeWalk(const SizeWalk &) = delete;
     SizeWalk &operator=(const SizeWalk &) = delete;
@@ -56,6 +66,10 @@ public:
     Totals measure(const QByteArray &path);
     // The items side by side, each with its own totals, in the order given.
     std::vector<Totals> measure(const std::vector<Item> &items, LinkScope scope);
+    // The entry name of the folder open at folderDescriptor, never through a link; the descriptor stays the
+    // caller's. Stopping at mounts, the mount table is not read: another device or a mount's root is where the
+    // walk stops.
+    Totals measureAt(int folderDescriptor, const QByteArray &name);
 
     // The bytes an item the caller looked at itself adds to this walk: its allocated bytes, or 0 for a hard-linked
     // inode the walk has counted already (shared scope).
@@ -70,12 +84,20 @@ public:
     // Threads one walk uses at most, the caller's included.
     static int defaultThreads();
 
+    // For tests: called with every entry the walk looks at, so a test can make a folder look like another
+    // (device, inode, a mount's root) without mounting anything (nullptr: none).
+    using LookHook = void (*)(const char *name, quint64 &device, quint64 &inode, bool &mountRoot);
+    static void setLookHookForTesting(LookHook hook);
+
 private:
     struct Links;
     struct Run;
 
+    std::vector<Totals> measureIn(int folderDescriptor, const std::vector<Item> &items, LinkScope scope);
+
     const std::atomic<bool> *m_alsoStop;
     int m_threads;
+    Mounts m_mounts;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<Links> m_links;
     quint32 m_measures = 0;

@@ -50,8 +50,9 @@ FolderHandle enterFolder(int parent, const QByteArray &name, const FileStatus &s
         *error = errno == ENOTDIR || errno == ELOOP ? Changed : errno;
         return {};
     }
-    // A mount or a swap in between would show here.
-    const FileStatus opened = FileStatus::at(held, ".");
+    // A mount or a swap in between would show here. Looked at through the descriptor: a lookup of "." in
+    // the folder would need the very search bit the repair below may have to give it.
+    const FileStatus opened = FileStatus::ofOpen(held);
     if (!opened.exists)
         *error = opened.error;
     else if (opened.device != seen.device || opened.mountRoot)
@@ -200,7 +201,7 @@ TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArra
         return failure(top.isMissing() ? Changed : top.error);
     if (top.device != device || top.inode != inode)
         return failure(Changed);
-    const FileStatus folder = FileStatus::at(folderDescriptor, ".");
+    const FileStatus folder = FileStatus::ofOpen(folderDescriptor);
     if (!folder.exists)
         return failure(folder.error);
     // The item itself may be where a disk is mounted; a folder may hold such a place anywhere below.

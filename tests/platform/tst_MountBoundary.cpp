@@ -2,12 +2,12 @@
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
-#include "platform/AllocatedSize.h"
 #include "platform/FileName.h"
 #include "platform/FolderHandle.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/LocalFiles.h"
 #include "platform/MountBoundary.h"
+#include "platform/SizeWalk.h"
 #include "platform/TreeRemover.h"
 
 #include <QFile>
@@ -47,6 +47,12 @@ public:
 private:
     QByteArray m_root;
 };
+
+// What a deletion or a Trash move of the item takes along: never what another file system holds.
+qint64 withinFileSystem(const QString &path)
+{
+    return SizeWalk(nullptr, 2, SizeWalk::Mounts::Stop).measure(FileName::encode(path)).bytes;
+}
 
 qint64 blocksOf(const QString &path)
 {
@@ -129,7 +135,7 @@ private Q_SLOTS:
         if (item == "project") {
             const qint64 outside = blocksOf(tree.path("project")) + blocksOf(tree.path("project/notes.txt"))
                                    + blocksOf(tree.path("project/sub")) + blocksOf(tree.path("project/sub/x"));
-            QCOMPARE(AllocatedSize::of(tree.path(item)), outside);
+            QCOMPARE(withinFileSystem(tree.path(item)), outside);
         }
 
         // A Trash move never walks the folder: a mount below it is known from the table only.
@@ -163,7 +169,7 @@ private Q_SLOTS:
         const QString kept = tree.file("elsewhere/b", 10);
         const qint64 expected = blocksOf(tree.path("project")) + blocksOf(tree.path("project/a"))
                                 + blocksOf(tree.path("project/link"));
-        QCOMPARE(AllocatedSize::of(tree.path("project")), expected);
+        QCOMPARE(withinFileSystem(tree.path("project")), expected);
         const FolderHandle root = FolderHandle::open(tree.root());
         const FileStatus listed = root.entryStatus("project");
         QVERIFY(TreeRemover::removeAt(root.descriptor(), "project", listed.device, listed.inode).ok);

@@ -1,3 +1,4 @@
+#include "DescriptorLimit.h"
 #include "DuReference.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
@@ -7,8 +8,10 @@
 #include "platform/SizeWalk.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +63,33 @@ void buildMixedTree(FixtureTree &tree)
         tree.file(QStringLiteral("mix/many/m%1/f").arg(i), 100 * i);
 }
 
+// How a folder of a given name looks to the walk in the loop tests, as if a bind mount had put it there.
+struct FakeLook {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool mountRoot = false;
+};
+QHash<QByteArray, FakeLook> s_fakeLooks;
+
+void lookAsFaked(const char *name, quint64 &device, quint64 &inode, bool &mountRoot)
+{
+    const auto fake = s_fakeLooks.constFind(QByteArray(name));
+    if (fake == s_fakeLooks.cend())
+        return;
+    device = fake->device;
+    inode = fake->inode;
+    mountRoot = fake->mountRoot;
+}
+
+// A chain of depth folders named "d" below relative; the deepest one's path.
+QString chain(FixtureTree &tree, const QString &relative, int depth)
+{
+    QString path = relative;
+    for (int level = 0; level < depth; ++level)
+        path += QStringLiteral("/d");
+    return tree.folder(path).isEmpty() ? QString() : path;
+}
+
 } // namespace
 
 class SizeWalkTest : public QObject
@@ -67,6 +97,8 @@ class SizeWalkTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { SizeWalk::setLookHookForTesting(nullptr); }
+
     void measuresAsDu_data()
     {
         QTest::addColumn<QString>("relative");
@@ -136,6 +168,134 @@ private Q_SLOTS:
             QCOMPARE(totals.folders, 130);
             QCOMPARE(totals.files, 13);
         }
+    }
+
+    void deepOrWideTreesWithFewDescriptors_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("chain 1,500 deep, one thread") << "chain" << 1;
+        QTest::newRow("chain 1,500 deep, helpers") << "chain" << 4;
+        QTest::newRow("wide level deep down, one thread") << "wide" << 1;
+        QTest::newRow("wide level deep down, helpers") << "wide" << 4;
+    }
+
+    // However deep or wide, a tree is measured whole with a few hundred descriptors, by path and by descriptor (what a
+    // Trash move of a folder counts).
+    void deepOrWideTreesWithFewDescriptors()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, threads);
+        FixtureTree tree;
+        qint64 folders = 0;
+        if (shape == "chain") {
+            QString relative = QStringLiteral("deep");
+            for (int level = 1; level <= 1500; ++level) {
+                relative += QStringLiteral("/d");
+                if (level % 100 == 0)
+                    QVERIFY(!tree.file(relative + "/f", 1000 * level).isEmpty());
+            }
+            QVERIFY(!tree.file(relative + "/leaf", 5000).isEmpty());
+            folders = 1500;
+        } else {
+            // 1,500 folders at the depth where one thread stops holding folders, each with a folder below.
+            const QString level = chain(tree, QStringLiteral("deep"), 47);
+            QVERIFY(!level.isEmpty());
+            for (int i = 0; i < 1500; ++i)
+                QVERIFY(!tree.file(level + QStringLiteral("/s%1/x/f").arg(i), 3000).isEmpty());
+            folders = 47 + 2 * 1500;
+        }
+        const qint64 du = duOf(tree.path("deep"));
+        QVERIFY(du > 0);
+        const int root = ::open(bytes(tree.root()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(root >= 0);
+
+        SizeWalk::Totals byPath;
+        SizeWalk::Totals byDescriptor;
+        {
+            const DescriptorLimit limit(400);
+            if (!limit.isSet()) {
+                ::close(root);
+                QSKIP("cannot lower the descriptor limit here");
+            }
+            byPath = SizeWalk(nullptr, threads).measure(bytes(tree.path("deep")));
+            byDescriptor = SizeWalk(nullptr, threads, SizeWalk::Mounts::Stop).measureAt(root, "deep");
+        }
+        ::close(root);
+        for (const SizeWalk::Totals &totals : {byPath, byDescriptor}) {
+            QCOMPARE(totals.unreadable, 0);
+            QCOMPARE(totals.folders, folders);
+            QCOMPARE(totals.kibibyteBytes(), du);
+        }
+    }
+
+    void aFolderMetAgainBelowItselfCountsOnce_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        // "name:as[:root]": the folder of that name looks like "top", "outside" (the folder above top) or
+        // "elsewhere" (top's inode on another device), and as a mount's root when ":root" follows.
+        QTest::addColumn<QStringList>("fakes");
+        QTest::addColumn<QString>("leftOut"); // what `du` leaves out as a loop; empty: nothing
+        const QString deep = QStringLiteral("top") + QStringLiteral("/d").repeated(60);
+        QTest::newRow("bind mount onto its own subfolder")
+                << QStringList{"top/f", "top/g/h", "top/sub/inner", "top/sub/more/x"} << QStringList{"sub:top:root"}
+                << "top/sub";
+        QTest::newRow("the same below a queued folder")
+                << QStringList{"top/f", deep + "/e", deep + "/sub/inner"} << QStringList{"sub:top:root"}
+                << deep + "/sub";
+        QTest::newRow("the folder above mounted below, top met again in it")
+                << QStringList{"top/f", "top/q/other", "top/q/again/inner"}
+                << QStringList{"q:outside:root", "again:top"} << "top/q/again";
+        QTest::newRow("top's inode on another device is no loop")
+                << QStringList{"top/f", "top/q/inner", "top/q/sub/x"} << QStringList{"q:elsewhere:root"} << QString();
+    }
+
+    // `du` leaves out a folder met again below itself (through a bind mount) and all it holds; the kernel's marks
+    // are faked here, so no mount is needed.
+    void aFolderMetAgainBelowItselfCountsOnce()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, fakes);
+        QFETCH(QString, leftOut);
+        FixtureTree tree;
+        for (const QString &file : files)
+            QVERIFY(!tree.file(file, 40000).isEmpty());
+        const qint64 expected = duOf(tree.path("top")) - (leftOut.isEmpty() ? 0 : duOf(tree.path(leftOut)));
+        const FileStatus top = FileStatus::of(tree.path("top"));
+        const FileStatus outside = FileStatus::of(tree.root());
+        s_fakeLooks.clear();
+        for (const QString &fake : fakes) {
+            const QStringList parts = fake.split(u':');
+            FakeLook look;
+            look.device = parts.at(1) == "outside" ? outside.device : parts.at(1) == "top" ? top.device : top.device + 7;
+            look.inode = parts.at(1) == "outside" ? outside.inode : top.inode;
+            look.mountRoot = parts.size() > 2;
+            s_fakeLooks.insert(bytes(parts.at(0)), look);
+        }
+        SizeWalk::setLookHookForTesting(&lookAsFaked);
+        for (int threads : {1, 4}) {
+            const SizeWalk::Totals totals = SizeWalk(nullptr, threads).measure(bytes(tree.path("top")));
+            QCOMPARE(totals.kibibyteBytes(), expected);
+        }
+    }
+
+    void aBindMountOntoItsOwnSubfolderCountsOnce()
+    {
+        FixtureTree tree;
+        tree.file("top/f", 300000);
+        tree.file("top/g/h", 20000);
+        const QByteArray sub = bytes(tree.folder("top/sub"));
+        const QByteArray top = bytes(tree.path("top"));
+        if (::mount(top.constData(), sub.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot bind mount here: %1").arg(qt_error_string(errno))));
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+        } unmount{sub};
+        const qint64 du = duOf(tree.path("top"));
+        QVERIFY(du > 300000 && du < 600000);
+        QCOMPARE(SizeWalk(nullptr, 2).measure(top).kibibyteBytes(), du);
+        QCOMPARE(SizeWalk(nullptr, 2, SizeWalk::Mounts::Stop).measure(top).kibibyteBytes(), du);
     }
 
     void linkScopeDecidesWhereASharedInodeCounts()

@@ -1,5 +1,7 @@
+#include "DescriptorLimit.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
+#include "Unprivileged.h"
 
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
@@ -9,9 +11,7 @@
 #include <QFile>
 #include <QTest>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,36 +36,6 @@ void swapForLink(int folder, const QByteArray &name)
         || ::symlinkat(s_linkTarget.constData(), folder, name.constData()) != 0)
         qWarning("could not swap %s", name.constData());
 }
-
-// Lowers how many descriptors the process may hold to headroom beyond those open now, while it lives.
-class DescriptorLimit
-{
-public:
-    explicit DescriptorLimit(rlim_t headroom)
-    {
-        m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = openNow() + headroom;
-        m_ok = m_ok && lowered.rlim_cur < m_saved.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
-    bool isSet() const { return m_ok; }
-
-private:
-    static rlim_t openNow()
-    {
-        rlim_t count = 0;
-        if (DIR *folder = ::opendir("/proc/self/fd")) {
-            while (::readdir(folder))
-                ++count;
-            ::closedir(folder);
-        }
-        return count;
-    }
-
-    rlimit m_saved {};
-    bool m_ok = false;
-};
 
 } // namespace
 
@@ -158,6 +128,53 @@ private Q_SLOTS:
         QVERIFY(outcome.ok);
         QCOMPARE(outcome.freedBytes, expected);
         QCOMPARE(FixtureTree::contents(kept).size(), 9000);
+    }
+
+    void aFolderItsOwnerCannotEnterIsRepairedAndGoes_data()
+    {
+        QTest::addColumn<QStringList>("files");  // made below trash/pkg before the modes change
+        QTest::addColumn<QStringList>("folders"); // "path mode", deepest first
+        QTest::newRow("chmod -R 644") << QStringList{"a", "lib/b"}
+                                      << QStringList{"pkg/lib/b 0644", "pkg/a 0644", "pkg/lib 0644", "pkg 0644"};
+        QTest::newRow("read-only tree, a 0444 folder")
+                << QStringList{"a", "lib/b"} << QStringList{"pkg/lib/b 0444", "pkg/lib 0444", "pkg/a 0444", "pkg 0555"};
+        QTest::newRow("empty folder at 644") << QStringList{} << QStringList{"pkg 0644"};
+        QTest::newRow("empty folder at 000") << QStringList{} << QStringList{"pkg 0000"};
+    }
+
+    // A folder without its search bit cannot even be looked at through a name inside it: the check that it is the
+    // folder listed, and the repair of its mode, go through the descriptor held on it.
+    void aFolderItsOwnerCannotEnterIsRepairedAndGoes()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        FixtureTree tree;
+        tree.folder("trash/pkg");
+        for (const QString &file : files)
+            QVERIFY(!tree.file("trash/pkg/" + file, 3000).isEmpty());
+        QVERIFY(Unprivileged::handOver(FileName::encode(tree.root())));
+        for (const QString &change : folders) {
+            const QString path = tree.path("trash/" + change.section(u' ', 0, 0));
+            const mode_t mode = mode_t(change.section(u' ', 1).toUInt(nullptr, 8));
+            QVERIFY(::chmod(FileName::encode(path).constData(), mode) == 0);
+        }
+        const FolderHandle trash = FolderHandle::open(tree.path("trash"));
+        const FileStatus listed = trash.entryStatus("pkg");
+        QVERIFY(listed.isDirectory());
+
+        const Unprivileged::Outcome outcome = Unprivileged::run([&]() -> QByteArray {
+            const TreeRemover::Outcome removed =
+                    TreeRemover::removeAt(trash.descriptor(), "pkg", listed.device, listed.inode);
+            if (!removed.ok)
+                return "kept: " + removed.message.toUtf8();
+            if (removed.freedBytes < listed.allocated)
+                return "freed only " + QByteArray::number(removed.freedBytes);
+            return {};
+        });
+        if (!outcome.ran)
+            QSKIP(outcome.why.constData());
+        QVERIFY2(outcome.failure.isEmpty(), outcome.failure.constData());
+        QVERIFY(!FixtureTree::exists(tree.path("trash/pkg")));
     }
 
     void aTreeDeeperThanTheDescriptorsGoes()
