@@ -20,8 +20,13 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, shown);
         const QString folder = QStringLiteral("/home/u/Downloads/");
-        CleanupPreviewEntry plain{OddNames::plainName(), 2048, folder + OddNames::plainName()};
-        CleanupPreviewEntry odd{name, 2048, folder + name};
+        CleanupPreviewEntry plain;
+        plain.name = OddNames::plainName();
+        plain.bytes = 2048;
+        plain.path = folder + plain.name;
+        CleanupPreviewEntry odd = plain;
+        odd.name = name;
+        odd.path = folder + name;
         CleanupFileListModel model;
         model.setContents({plain, odd}, 2, {});
         CleanupFileListView view(&model);
