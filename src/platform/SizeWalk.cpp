@@ -422,6 +422,9 @@ struct SizeWalk::Run {
         scratch.path.push_back(self);
         Local local;
         for (;;) {
+            // A stop ends the walk within one buffer of a folder of any size, not after its last entry.
+            if (walk.isStopped())
+                break;
             const ssize_t got = ::getdents64(descriptor, scratch.listing.data(), scratch.listing.size());
             if (got == 0)
                 break;

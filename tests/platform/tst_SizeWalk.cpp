@@ -81,6 +81,17 @@ void lookAsFaked(const char *name, quint64 &device, quint64 &inode, bool &mountR
     mountRoot = fake->mountRoot;
 }
 
+// Stops the walk in stopWalk once it has looked at stopAfterLooks entries, counting every look.
+std::atomic<SizeWalk *> s_walkToStop{nullptr};
+std::atomic<int> s_looks{0};
+constexpr int StopAfterLooks = 100;
+
+void stopAfterSomeLooks(const char *, quint64 &, quint64 &, bool &)
+{
+    if (s_looks.fetch_add(1) + 1 == StopAfterLooks)
+        s_walkToStop.load()->stop();
+}
+
 // A chain of depth folders named "d" below relative; the deepest one's path.
 QString chain(FixtureTree &tree, const QString &relative, int depth)
 {
@@ -391,6 +402,29 @@ private Q_SLOTS:
         SizeWalk own;
         own.stop();
         QCOMPARE(own.measure(bytes(tree.path("t"))).files, 0);
+    }
+
+    // A stop inside one huge folder ends the listing within a buffer of entries, not after the last one.
+    void stopEndsTheListingOfAHugeFolder()
+    {
+        FixtureTree tree;
+        const QByteArray folder = bytes(tree.folder("huge"));
+        constexpr int Entries = 20000;
+        for (int i = 0; i < Entries; ++i) {
+            const QByteArray name = folder + "/a-file-with-a-name-long-enough-for-a-row-" + QByteArray::number(i);
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        SizeWalk walk(nullptr, 1);
+        s_walkToStop = &walk;
+        s_looks = 0;
+        SizeWalk::setLookHookForTesting(&stopAfterSomeLooks);
+        walk.measure(folder);
+        SizeWalk::setLookHookForTesting(nullptr);
+        QVERIFY(walk.isStopped());
+        // One 64 KiB listing holds fewer than a thousand of these names.
+        QVERIFY2(s_looks < StopAfterLooks + 1000, qPrintable(QString::number(s_looks)));
     }
 
     void registryStopsWalksOfItsContextAndJob()
