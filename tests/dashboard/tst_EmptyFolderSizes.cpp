@@ -63,7 +63,8 @@ std::optional<qint64> analyzerChildSize(EmptyFolderHome &home, const QString &pa
     home.disk.scanAnalyzer(home.tree.root(), true);
     if (!QTest::qWaitFor([&] { return home.disk.analyzerRoot().has_value(); }, Timeout))
         return std::nullopt;
-    for (const FileEntry &child : *home.disk.analyzerRoot()->children) {
+    const std::optional<FileEntry> root = home.disk.analyzerRoot();
+    for (const FileEntry &child : *root->children) {
         if (child.path == path)
             return child.size;
     }
