@@ -183,7 +183,7 @@ void AppManagerController::uninstall()
 {
     if (!m_selectedApp)
         return;
-    const RealInstalledApp &app = *m_selectedApp;
+    const RealInstalledApp app = *m_selectedApp;
     // The sheet's ticks, when the sheet was opened for this app; never another app's files.
     m_service->startUninstall(app, m_sheetAppId == app.id ? m_associatedFiles : app.associatedFiles);
 }
@@ -285,8 +285,8 @@ QString AppManagerController::ghostRemovalTitle() const
 QString AppManagerController::ghostRemovalMessage() const
 {
     qint64 tagged = 0;
-    for (const GhostApp &ghost : m_service->ghosts())
-        tagged += ghost.selected && ghost.looksInstalled ? 1 : 0;
+    for (const GhostApp &ghost : m_service->removableGhosts())
+        tagged += ghost.looksInstalled ? 1 : 0;
     QString message = QStringLiteral("This will free roughly %1. Items go to Trash with Put Back, so anything you "
                                      "remove by mistake can be restored.")
                           .arg(formatBytes(m_pendingGhostRemove.size));

@@ -10,12 +10,21 @@
 
 namespace {
 
-QString outcomeFilesNotMovedText(qint64 count)
+// Flatpak asks for no password itself: only a refused bundle and the system installation's refusal of the user
+// go to the prompt.
+bool needsAdminRetry(const RealInstalledApp &app, const AppService::UninstallReport &report)
 {
-    return QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(count);
+    if (report.appWasMoved || AppRemovalOutcomes::isChangedSinceScan(*report.appError))
+        return false;
+    return !app.isFlatpak() || report.appError->code == AppService::FlatpakNeedsAdminCode;
 }
 
 } // namespace
+
+QString AppRemovalOutcomes::filesNotMovedText(qint64 count)
+{
+    return QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(count);
+}
 
 bool AppRemovalOutcomes::isChangedSinceScan(const FileError &error)
 {
@@ -29,14 +38,6 @@ UninstallResult AppRemovalOutcomes::running(const RealInstalledApp &app)
     result.error = app.name + QStringLiteral(" is currently running. Quit it first, then try again.");
     result.failedPath = app.path;
     return result;
-}
-
-bool AppRemovalOutcomes::needsAdminRetry(const RealInstalledApp &app, const AppService::UninstallReport &report)
-{
-    if (report.appWasMoved || isChangedSinceScan(*report.appError))
-        return false;
-    // Flatpak asks for no password itself: only the system installation's refusal of the user goes to the prompt.
-    return !app.isFlatpak() || report.appError->code == AppService::FlatpakNeedsAdminCode;
 }
 
 std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInstalledApp &app,
@@ -217,7 +218,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 group
     result.appName = QStringLiteral("%1 ghost groups").arg(groups);
     result.removedCount = removal.filesRemoved;
     result.freedSize = removal.freedSize;
-    result.error = outcomeFilesNotMovedText(removal.failedPaths.size());
+    result.error = filesNotMovedText(removal.failedPaths.size());
     result.failedPath = removal.failedPaths.first();
     return result;
 }
@@ -230,7 +231,7 @@ UninstallResult AppRemovalOutcomes::afterGhostFiles(const GhostApp &ghost, const
     result.freedSize = removal.freedSize;
     result.success = removal.failedPaths.isEmpty();
     if (!result.success) {
-        result.error = outcomeFilesNotMovedText(removal.failedPaths.size());
+        result.error = filesNotMovedText(removal.failedPaths.size());
         result.failedPath = removal.failedPaths.first();
     }
     return result;

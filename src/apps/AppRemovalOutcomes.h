@@ -20,12 +20,13 @@ public:
     // the administrator prompt (a refused bundle, or a system Flatpak app that refused the user).
     static std::optional<UninstallResult> afterUninstall(const RealInstalledApp &app,
                                                          const AppService::UninstallReport &report);
-    static bool needsAdminRetry(const RealInstalledApp &app, const AppService::UninstallReport &report);
     // After the administrator retry, with what the first attempt had moved already; none when the prompt
     // was dismissed and nothing had been moved before.
     static std::optional<UninstallResult> afterAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
                                                           const AppService::AdminRetry &retry);
     static UninstallResult running(const RealInstalledApp &app);
+    // The failure text of files that stayed, for the banner and the history alike.
+    static QString filesNotMovedText(qint64 count);
 
     struct BulkRun {
         QSet<QUuid> uninstalled;

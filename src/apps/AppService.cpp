@@ -519,16 +519,17 @@ bool AppService::startUninstall(const RealInstalledApp &app, const QList<Associa
 {
     if (isRemoving())
         return false;
+    // The app as it is being removed, with the sheet's ticks: what a retry with a password removes too. A copy
+    // before any signal goes out, since a page reacting to one may drop what app and files refer to.
+    RealInstalledApp chosen = app;
+    chosen.associatedFiles = files;
     // A Flatpak app's sandbox is found by looking into other processes: that check runs on the worker.
-    if (!app.isFlatpak() && isAppRunning(app)) {
-        showResult(AppRemovalOutcomes::running(app));
+    if (!chosen.isFlatpak() && isAppRunning(chosen)) {
+        showResult(AppRemovalOutcomes::running(chosen));
         Q_EMIT removalEnded(Removal::Uninstall, false);
         return true;
     }
     beginRemoval(Removal::Uninstall, 1);
-    // The app as it is being removed, with the sheet's ticks: what a retry with a password removes too.
-    RealInstalledApp chosen = app;
-    chosen.associatedFiles = files;
     const QPointer<AppService> guard = MainThread::guard(this);
     JobPools::blocking().start([chosen, guard] {
         if (chosen.isFlatpak() && isAppRunning(chosen)) {
@@ -552,9 +553,10 @@ void AppService::finishUninstall(const RealInstalledApp &app, const UninstallRep
     } else if (AppRemovalOutcomes::isChangedSinceScan(*report.appError)) {
         m_loadAfterRemoval = true;
     }
-    if (AppRemovalOutcomes::needsAdminRetry(app, report)) {
-        // The first attempt is over (the sheet closes); the removal goes on under the password prompt, with no
-        // banner meanwhile.
+    const std::optional<UninstallResult> result = AppRemovalOutcomes::afterUninstall(app, report);
+    if (!result) {
+        // Refused by the system installation: the first attempt is over (the sheet closes); the removal goes on
+        // under the password prompt, with no banner meanwhile.
         clearResult();
         m_removal = Removal::AdminRetry;
         Q_EMIT removalChanged();
@@ -562,7 +564,7 @@ void AppService::finishUninstall(const RealInstalledApp &app, const UninstallRep
         runAdminRetry(app, report.filesRemoved, report.freedSize);
         return;
     }
-    showResult(*AppRemovalOutcomes::afterUninstall(app, report));
+    showResult(*result);
     endRemoval(Removal::Uninstall, report.appWasMoved);
 }
 
@@ -801,7 +803,7 @@ AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<Ghos
                                       .arg(removal.filesRemoved)
                                       .arg(removal.freedSize));
     } else {
-        detail = QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(removal.failedPaths.size());
+        detail = AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size());
         AppLog::appManager().error(QStringLiteral("Ghost file removal %1 partial: %2 files failed")
                                        .arg(name)
                                        .arg(removal.failedPaths.size()));

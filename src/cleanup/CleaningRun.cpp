@@ -1,5 +1,6 @@
 #include "CleaningRun.h"
 
+#include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/AppLog.h"
@@ -210,8 +211,7 @@ CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
 // holds no file at any depth. Measured through the held parent, never through a link, however deep.
 qint64 folderBytes(const FolderHandle &parent, const QByteArray &name, SizeWalk &walk)
 {
-    const SizeWalk::Totals totals = walk.measureAt(parent.descriptor(), name);
-    return totals.files == 0 ? 0 : totals.bytes;
+    return CleanupCategoryScan::heldBytes(walk.measureAt(parent.descriptor(), name));
 }
 
 CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashRemover, SizeWalk &walk)

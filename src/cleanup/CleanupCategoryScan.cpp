@@ -15,9 +15,9 @@ CleanupCategoryScan::Figures CleanupCategoryScan::folderFigures(const QString &p
         DiskService::shared().measure(path, DiskService::ProbeContext::Generic, job, modifiedBefore);
     // `du` gives a folder its own blocks: an emptied Trash, or the bare folders a clean of a category's files
     // leaves behind, would stay listed with nothing in them to clean.
-    if (!totals || totals->isEmptyFolder() || totals->files == 0)
+    if (!totals || totals->files == 0)
         return {};
-    return {totals->bytes, totals->files};
+    return {heldBytes(*totals), totals->files};
 }
 
 void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime &now, quint64 job)

@@ -6,6 +6,7 @@
 // and is there only when folders were found) and sorts the rest largest first, stably. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
+#include "platform/SizeWalk.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,4 +31,7 @@ public:
     // modifiedBefore only the regular files modified before it count.
     static Figures folderFigures(const QString &path, quint64 job,
                                  const std::optional<QDateTime> &modifiedBefore = std::nullopt);
+    // What a walked item holds for a clean: nothing when no file lies in it at any depth (`du` gives even bare
+    // folders their own blocks), else its allocated bytes.
+    static qint64 heldBytes(const SizeWalk::Totals &totals) { return totals.files == 0 ? 0 : totals.bytes; }
 };

@@ -154,7 +154,7 @@ QSize PillButton::minimumSizeHint() const
     // A wrapping text may narrow to a few characters a line; heightForWidth gives the height then.
     const QFontMetrics metrics(textFont());
     const int textWidth = metrics.horizontalAdvance(text());
-    return QSize(oneLine.width() - textWidth + std::min(textWidth, metrics.averageCharWidth() * 8), oneLine.height());
+    return QSize(widthBesideText() + std::min(textWidth, metrics.averageCharWidth() * 8), oneLine.height());
 }
 
 int PillButton::heightForWidth(int width) const

@@ -21,13 +21,6 @@ public:
         : QAccessibleWidget(button, QAccessible::Button)
     { }
 
-    QString text(QAccessible::Text text) const override
-    {
-        if (text == QAccessible::Name && button()->accessibleName().isEmpty())
-            return button()->text();
-        return QAccessibleWidget::text(text);
-    }
-
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();

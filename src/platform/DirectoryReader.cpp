@@ -7,11 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder, bool includeDotNames)
-{
-    return read(folder, includeDotNames, {});
-}
-
 std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder, bool includeDotNames,
                                                            const std::function<bool()> &stopped)
 {

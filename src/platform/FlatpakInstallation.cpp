@@ -137,7 +137,7 @@ FlatpakListing FlatpakInstallation::list(const QString &root)
         int error = 0;
         if (std::optional<FlatpakDeployment> deployment = readDeployment(root, entry.name, &error))
             listing.apps.append(std::move(*deployment));
-        else if (error != 0 && isValidId(entry.name))
+        else if (error != 0)
             listing.unreadableIds.append(entry.name);
     }
     return listing;

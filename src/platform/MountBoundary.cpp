@@ -52,13 +52,6 @@ bool atOrBelow(const QByteArray &candidate, const QByteArray &path)
     return candidate == path || (candidate.startsWith(path) && candidate.at(path.size()) == '/');
 }
 
-bool startsAnother(quint64 entryDevice, quint64 entryInode, bool mountRoot, quint64 device,
-                   const QSet<MountBoundary::Key> &roots)
-{
-    if (entryDevice != device || mountRoot)
-        return true;
-    return !roots.isEmpty() && roots.contains({device, entryInode});
-}
 
 } // namespace
 
@@ -114,19 +107,19 @@ bool MountBoundary::holdsAnotherFileSystem(const QByteArray &absolute, const Fil
 bool MountBoundary::holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &status,
                                            quint64 folderDevice) const
 {
-    return holds(absolute, S_ISDIR(status.stx_mode), isForeign(status, folderDevice, {}));
+    return holds(absolute, S_ISDIR(status.stx_mode), isForeign(status, folderDevice));
 }
 
-bool MountBoundary::isForeign(const struct statx &entry, quint64 device, const QSet<Key> &roots)
+bool MountBoundary::isForeign(const struct statx &entry, quint64 device)
 {
     const bool mountRoot =
             (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    return startsAnother(deviceOf(entry), entry.stx_ino, mountRoot, device, roots);
+    return deviceOf(entry) != device || mountRoot;
 }
 
 bool MountBoundary::isForeign(const FileStatus &entry, quint64 device)
 {
-    return startsAnother(entry.device, entry.inode, entry.mountRoot, device, {});
+    return entry.device != device || entry.mountRoot;
 }
 
 quint64 MountBoundary::deviceOf(const struct statx &entry)

@@ -38,9 +38,8 @@ public:
     bool holdsAnotherFileSystem(const QByteArray &absolute, const FileStatus &status, quint64 folderDevice) const;
     bool holdsAnotherFileSystem(const QByteArray &absolute, const struct statx &status, quint64 folderDevice) const;
 
-    // Whether an entry starts another file system than device: another device, a mount's root, or one
-    // of roots (the mount points the table lists below the walk's top).
-    static bool isForeign(const struct statx &entry, quint64 device, const QSet<Key> &roots);
+    // Whether an entry starts another file system than device: another device or a mount's root.
+    static bool isForeign(const struct statx &entry, quint64 device);
     static bool isForeign(const FileStatus &entry, quint64 device);
     static quint64 deviceOf(const struct statx &entry);
 

@@ -469,6 +469,9 @@ struct SizeWalk::Run {
         const size_t namesTo = names.size();
         size_t subfolder = subfoldersFrom;
         for (size_t at = namesFrom; at < namesTo; ++subfolder) {
+            // A stop leaves the subfolders listed so far unopened: a folder of many subfolders ends as fast.
+            if (walk.isStopped())
+                break;
             // The names may move while a subfolder is walked: keep the offset, not a pointer.
             const size_t length = std::strlen(names.data() + at);
             const size_t nameAt = at;

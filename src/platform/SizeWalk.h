@@ -4,9 +4,9 @@
 // hard-linked inode counted once per walk, symbolic links never followed, mounted file systems crossed (unless asked
 // to stop there), a folder met again below itself through a bind mount left out, unreadable folders counted as far as
 // they can be seen. Files and folders are counted in the same pass. A big tree is spread over a few borrowed threads
-// of the blocking pool, the caller working too; the stop flags are looked at once per folder. However deep a tree is,
-// a walk holds a bounded number of descriptors and stack. One object is one measurement; not for two threads at once,
-// except stop().
+// of the blocking pool, the caller working too; the stop flags are looked at for each folder and between listing
+// buffers. However deep a tree is, a walk holds a bounded number of descriptors and stack. One object is one
+// measurement; not for two threads at once, except stop().
 
 #include "platform/FileStatus.h"
 

@@ -46,19 +46,23 @@ QList<ComposedCut> composedCuts(const QString &text, const QString &composed)
     QList<ComposedCut> cuts{{0, 0}};
     QString joinedPieces;
     qsizetype start = 0;
+    // The composed text of the piece since the last cut, carried from step to step instead of composed again.
+    QString head = RenameText::nfc(text.first(starters.first()));
     for (qsizetype k = 0; k + 1 < starters.size(); ++k) {
         const qsizetype at = starters.at(k);
         const qsizetype next = starters.at(k + 1);
-        const QString head = RenameText::nfc(text.mid(start, at - start));
         const QString tail = RenameText::nfc(text.mid(at, next - at));
         const QString joined = RenameText::nfc(text.mid(start, next - start));
-        if (head.size() + tail.size() != joined.size() || !joined.startsWith(head) || !joined.endsWith(tail))
+        if (joined != head + tail) {
+            head = joined;
             continue;
+        }
         joinedPieces += head;
         cuts.append({at, joinedPieces.size()});
         start = at;
+        head = tail;
     }
-    joinedPieces += RenameText::nfc(text.mid(start));
+    joinedPieces += head;
     if (joinedPieces != composed)
         return {{0, 0}, {text.size(), composed.size()}};
     cuts.append({text.size(), composed.size()});

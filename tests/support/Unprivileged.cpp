@@ -1,5 +1,7 @@
 #include "Unprivileged.h"
 
+#include "platform/FileDescriptorIo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,14 +22,7 @@ int handOverEntry(const char *path, const struct stat *, int, struct FTW *)
 
 void writeAll(int descriptor, const QByteArray &bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote <= 0 && errno != EINTR)
-            return;
-        if (wrote > 0)
-            done += wrote;
-    }
+    FileDescriptorIo::writeAll(descriptor, bytes.constData(), bytes.size());
 }
 
 } // namespace
