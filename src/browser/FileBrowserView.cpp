@@ -154,7 +154,6 @@ void FileBrowserView::showEvent(QShowEvent *event)
     if (!m_appeared && !event->spontaneous()) {
         m_appeared = true;
         m_model->onAppearLoad();
-        syncAlert();
     }
 }
 

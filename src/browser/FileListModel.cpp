@@ -2,6 +2,7 @@
 
 #include "browser/FileItemIcon.h"
 #include "browser/FileItemTexts.h"
+#include "foundation/DisplayName.h"
 #include "foundation/Theme.h"
 
 #include <QFont>
@@ -47,6 +48,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         return item.name;
+    case Qt::AccessibleTextRole:
+        // What a screen reader says for the row: the name on one line, as it is drawn.
+        return DisplayName::of(item.name);
     case Qt::AccessibleDescriptionRole:
         return description(item);
     case Qt::ForegroundRole:

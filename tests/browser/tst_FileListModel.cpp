@@ -144,6 +144,19 @@ private Q_SLOTS:
         QVERIFY(text.data(FileListModel::IsSelectedRole).toBool());
         QVERIFY(!f.model.indexOfPath(f.tree.path("nothing")).isValid());
     }
+
+    // A screen reader hears a name with a line break on one line, as the row draws it; the row keeps the name.
+    void oddNameIsSpokenOnOneLine()
+    {
+        Fixture f;
+        f.tree.file("two\nlines.txt", 5);
+        f.browser.navigate(f.tree.root(), true);
+        const QModelIndex odd = f.model.indexOfPath(f.tree.path("two\nlines.txt"));
+        QVERIFY(odd.isValid());
+        QCOMPARE(odd.data().toString(), QStringLiteral("two\nlines.txt"));
+        QCOMPARE(odd.data(Qt::AccessibleTextRole).toString(), QStringLiteral("two\u23CElines.txt"));
+        QCOMPARE(f.model.indexOfPath(f.tree.path("b.txt")).data(Qt::AccessibleTextRole).toString(), "b.txt");
+    }
 };
 
 QUILLMERE_TEST(FileListModelTest)
