@@ -1,5 +1,6 @@
 #include "AnalyzerEntriesModel.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 
@@ -38,7 +39,7 @@ QVariant AnalyzerEntriesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return entry.name;
     case Qt::AccessibleTextRole:
-        return entry.name + QStringLiteral(", ") + sizeText(entry) + QStringLiteral(", ")
+        return DisplayName::of(entry.name) + QStringLiteral(", ") + sizeText(entry) + QStringLiteral(", ")
                + (percent ? shareText(*percent) : unknownText());
     case Qt::ToolTipRole:
         return entry.path;

@@ -1,7 +1,7 @@
 #include "AnalyzerEntryDelegate.h"
 
 #include "dashboard/AnalyzerEntriesModel.h"
-#include "dashboard/TreemapView.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
@@ -33,7 +33,7 @@ void drawLine(QPainter *painter, const QRectF &rect, const QString &text, const 
 {
     painter->setFont(font);
     painter->setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(TreemapView::singleLine(text), elide, rect.width());
+    const QString shown = QFontMetricsF(font).elidedText(DisplayName::of(text), elide, rect.width());
     painter->drawText(rect, alignment | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

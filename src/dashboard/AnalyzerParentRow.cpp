@@ -1,6 +1,6 @@
 #include "AnalyzerParentRow.h"
 
-#include "dashboard/TreemapView.h"
+#include "foundation/DisplayName.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -29,8 +29,8 @@ AnalyzerParentRow::AnalyzerParentRow(QWidget *parent)
 void AnalyzerParentRow::setParentName(const QString &name)
 {
     setText(QStringLiteral("..  ") + name);
-    setAccessibleName(text());
-    setAccessibleDescription(QStringLiteral("Go back to ") + name);
+    setAccessibleName(DisplayName::of(text()));
+    setAccessibleDescription(QStringLiteral("Go back to ") + DisplayName::of(name));
     update();
 }
 
@@ -64,7 +64,7 @@ void AnalyzerParentRow::paintEvent(QPaintEvent *)
     painter.setPen(Theme::blue());
     const QRect textRect(textLeft, 0, width() - textLeft - PadX, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(font).elidedText(TreemapView::singleLine(text()), Qt::ElideRight, textRect.width()));
+                     QFontMetrics(font).elidedText(DisplayName::of(text()), Qt::ElideRight, textRect.width()));
 }
 
 void AnalyzerParentRow::enterEvent(QEnterEvent *event)

@@ -1,6 +1,6 @@
 #include "CrumbButton.h"
 
-#include "dashboard/TreemapView.h"
+#include "foundation/DisplayName.h"
 #include "platform/SymbolIcon.h"
 
 #include <QPainter>
@@ -28,8 +28,8 @@ void CrumbButton::setSymbol(const QString &symbol, int size)
 void CrumbButton::setLabel(const QString &text)
 {
     setText(text);
-    setAccessibleName(text);
-    setToolTip(text);
+    setAccessibleName(DisplayName::of(text));
+    setToolTip(DisplayName::of(text));
     updateGeometry();
     update();
 }
@@ -55,13 +55,13 @@ int CrumbButton::symbolWidth() const
 QString CrumbButton::shownText() const
 {
     const QFontMetricsF metrics(m_font);
-    return metrics.elidedText(TreemapView::singleLine(text()), Qt::ElideRight, width() - symbolWidth());
+    return metrics.elidedText(DisplayName::of(text()), Qt::ElideRight, width() - symbolWidth());
 }
 
 QSize CrumbButton::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    const int textWidth = int(std::ceil(metrics.horizontalAdvance(TreemapView::singleLine(text()))));
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(DisplayName::of(text()))));
     const int height = std::max(int(std::ceil(metrics.height())), m_symbolSize);
     return {symbolWidth() + textWidth, height};
 }

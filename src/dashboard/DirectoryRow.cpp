@@ -71,8 +71,9 @@ DirectoryRow::DirectoryRow(const LargeDirectory &entry, const QColor &color, qin
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setEnabled(!dimmed);
-    setAccessibleName(dimmed ? entry.name : entry.name + QStringLiteral(", ") + formatBytes(entry.size));
-    setAccessibleDescription(entry.path);
+    const QString spoken = DisplayName::of(entry.name);
+    setAccessibleName(dimmed ? spoken : spoken + QStringLiteral(", ") + formatBytes(entry.size));
+    setAccessibleDescription(DisplayName::of(entry.path));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 6, 4, 6);

@@ -166,7 +166,9 @@ void DiskAnalyzerView::refresh()
     // A folder of more than 30 items lists its largest 30: the counts say so, and the map gathers the rest.
     const QList<FileEntry> children = sortedChildren();
     const qsizetype held = current ? std::max(current->itemCount, children.size()) : children.size();
-    const QString count = AnalyzerContentsCard::itemCountText(children.size(), held);
+    // A folder whose listing a stop cut short holds an unknown number of items, not none.
+    const QString count = isUnlisted(current) ? AnalyzerEntriesModel::unknownText()
+                                              : AnalyzerContentsCard::itemCountText(children.size(), held);
     const qint64 childrenSize = current ? current->size - current->ownSize : 0;
     m_mapCard->setVisible(isShowingMap());
     m_mapCard->setFolder(count + QStringLiteral(" · ") + formatBytes(current ? current->size : 0), children,
@@ -179,6 +181,11 @@ void DiskAnalyzerView::refresh()
         parentSize.reset();
     m_contentsCard->setEntries(children, parentSize);
     m_contentsCard->setBody(bodyFor(children));
+}
+
+bool DiskAnalyzerView::isUnlisted(const std::optional<FileEntry> &entry)
+{
+    return entry && entry->isPartial && !entry->children;
 }
 
 std::optional<FileEntry> DiskAnalyzerView::currentEntry() const
@@ -215,7 +222,7 @@ DiskAnalyzerView::Body DiskAnalyzerView::bodyFor(const QList<FileEntry> &childre
 {
     if (m_isScanningDeeper)
         return Body::Loading;
-    return children.isEmpty() ? Body::Empty : Body::Rows;
+    return children.isEmpty() && !isUnlisted(currentEntry()) ? Body::Empty : Body::Rows;
 }
 
 bool DiskAnalyzerView::isShowingProgress() const

@@ -25,7 +25,7 @@ DuplicateRow::DuplicateRow(const DuplicateFileGroup &group, QWidget *parent)
     , m_reveal(new PillButton(QStringLiteral("Reveal"), this))
 {
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(titleText(group) + QStringLiteral(", ") + detailText(group));
+    setAccessibleName(DisplayName::of(titleText(group)) + QStringLiteral(", ") + detailText(group));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);

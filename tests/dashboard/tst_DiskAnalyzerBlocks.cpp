@@ -221,6 +221,17 @@ private Q_SLOTS:
                  QStringLiteral("c2, ") + formatBytes(700) + QStringLiteral(", \u2014"));
     }
 
+    // A screen reader hears a name with a line break on one line, as the row draws it.
+    void oddNameIsSpokenOnOneLine()
+    {
+        QList<FileEntry> rows = childrenOf({500});
+        rows[0].name = QStringLiteral("two\nlines");
+        AnalyzerEntriesModel model;
+        model.setEntries(rows, 1000);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("two\nlines"));
+        QVERIFY(model.index(0, 0).data(Qt::AccessibleTextRole).toString().startsWith(QStringLiteral("two\u23CElines, ")));
+    }
+
     void coloursAsHex()
     {
         for (qsizetype i = 0; i < Theme::chartPalette().size(); ++i)

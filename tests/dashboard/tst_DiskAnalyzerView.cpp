@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -767,6 +768,28 @@ private Q_SLOTS:
 
     // As a user meets it: a scan stopped on either page, from the Disk Analyzer's Cancel or the Dashboard's storage
     // Cancel, is scanned again when the next page comes on screen, though a complete scan of the folder is still fresh.
+    // Stopped before the root was listed: its items are unknown, so the card neither counts 0 nor calls it empty.
+    void aRootStoppedBeforeItsListingIsNotEmpty()
+    {
+        Fixture f;
+        // Every worker busy, so the scan cannot list the root before the stop.
+        QSemaphore release;
+        for (int i = 0; i < JobPools::BlockingMaxThreads; ++i)
+            JobPools::blocking().start([&release] { release.acquire(); });
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(f.disk.isScanningAnalyzer());
+        f.disk.cancelAnalyzerScan();
+        release.release(JobPools::BlockingMaxThreads);
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+        QVERIFY(f.disk.analyzerRoot()->isPartial);
+        QVERIFY(!f.disk.analyzerRoot()->children);
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (\u2014)"));
+        QVERIFY(!child<QWidget>(view, "emptyContents")->isVisibleTo(&view));
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Rows);
+    }
+
     void aStoppedScanIsScannedAgainWhenThePagesComeBack()
     {
         TestSettings settings;
