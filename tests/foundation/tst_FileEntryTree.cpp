@@ -83,6 +83,22 @@ private Q_SLOTS:
             QVERIFY(!find(root, path));
     }
 
+    // Trashing the last item of a listed folder leaves it measuring 0; the folder above keeps its blocks, as du does.
+    void aFolderTheRemovalEmptiesMeasuresNothing()
+    {
+        FileEntry only = folder("/r/a", 104, QList<FileEntry>{file("/r/a/x", 100)});
+        only.itemCount = 1;
+        only.ownSize = 4;
+        FileEntry root = folder("/r", 204, QList<FileEntry>{only, file("/r/f", 96)});
+        root.itemCount = 2;
+        root.ownSize = 4;
+        QCOMPARE(FileEntryTree::removeItem(root, "/r/a/x", 0), std::optional<qint64>(100));
+        QCOMPARE(find(root, "/r/a")->size, 0);
+        QCOMPARE(find(root, "/r/a")->ownSize, 0);
+        QCOMPARE(root.size, 104);
+        QCOMPARE(root.ownSize, 8);
+    }
+
     void aRootWithATrailingSlashHoldsItsChildren()
     {
         FileEntry root = folder("/", 10, QList<FileEntry>{file("/f", 4)});
