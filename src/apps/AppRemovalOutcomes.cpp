@@ -2,11 +2,8 @@
 
 #include "apps/SaturatingSum.h"
 #include "foundation/FormatBytes.h"
-#include "foundation/HistoryService.h"
 #include "platform/PlatformText.h"
 
-
-#include <algorithm>
 
 namespace {
 
@@ -114,99 +111,33 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
     return result;
 }
 
-AppRemovalOutcomes::BulkRun AppRemovalOutcomes::runBulk(const QList<RealInstalledApp> &checked,
-                                                        const std::function<void(qint64 done)> &progress)
+UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
 {
-    struct Retry {
-        RealInstalledApp app;
-        qint64 filesRemoved;
-    };
-    const qint64 total = checked.size();
-    qint64 succeeded = 0;
-    qint64 partial = 0;
-    qint64 removed = 0;
-    qint64 freed = 0;
-    qint64 filesFailed = 0;
-    qint64 flatpaks = 0;
-    qint64 done = 0;
-    QStringList failedPaths;
-    QStringList stayed;
-    QList<Retry> retries;
-    QList<HistoryEntry> history;
-    BulkRun run;
-    for (const RealInstalledApp &app : checked) {
-        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles, &history);
-        if (progress)
-            progress(++done);
-        freed = saturatingAdd(freed, report.freedSize);
-        removed += report.filesRemoved + (report.appWasMoved ? 1 : 0);
-        filesFailed += report.filesFailedCount;
-        failedPaths.append(report.failedPaths);
-        if (report.appWasMoved) {
-            // The bundle is in the Trash: the app is gone, whatever happened to its files.
-            ++succeeded;
-            flatpaks += app.isFlatpak() ? 1 : 0;
-            run.uninstalled.insert(app.id);
-            continue;
-        }
-        // A Flatpak app goes to the password prompt only when its system installation refused the user.
-        if (app.isFlatpak() && report.appError->code != AppService::FlatpakNeedsAdminCode) {
-            stayed.append(app.path);
-            continue;
-        }
-        if (report.filesRemoved > 0)
-            ++partial;
-        retries.append({app, report.filesRemoved});
-    }
-    for (qsizetype i = 0; i < retries.size(); ++i) {
-        const Retry &entry = retries.at(i);
-        const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app, &history);
-        if (retry.ok) {
-            freed = saturatingAdd(freed, retry.freedSize);
-            removed += 1 + retry.filesRemoved;
-            filesFailed += retry.failedPaths.size();
-            failedPaths.append(retry.failedPaths);
-            flatpaks += entry.app.isFlatpak() ? 1 : 0;
-            if (entry.filesRemoved > 0)
-                partial = std::max<qint64>(0, partial - 1);
-            ++succeeded;
-            run.uninstalled.insert(entry.app.id);
-            continue;
-        }
-        stayed.append(entry.app.path);
-        if (retry.error && retry.error->code == AppService::AdminCancelledCode) {
-            for (qsizetype j = i + 1; j < retries.size(); ++j)
-                stayed.append(retries.at(j).app.path);
-            break;
-        }
-    }
-
-    HistoryService::shared().recordAll(history);
-
-    UninstallResult &result = run.result;
-    result.removedCount = removed;
-    result.freedSize = freed;
-    result.flatpakCount = flatpaks;
-    if (succeeded == total && filesFailed == 0) {
-        result.appName = QStringLiteral("%1 apps").arg(total);
+    UninstallResult result;
+    result.removedCount = tally.removed;
+    result.freedSize = tally.freed;
+    result.flatpakCount = tally.flatpaks;
+    if (tally.succeeded == tally.total && tally.filesFailed == 0) {
+        result.appName = QStringLiteral("%1 apps").arg(tally.total);
         result.success = true;
-    } else if (succeeded == total) {
-        result.appName = QStringLiteral("%1 apps").arg(total);
-        result.error = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(filesFailed);
-        result.failedPath = failedPaths.value(0);
-    } else if (partial < 1) {
-        result.appName = QStringLiteral("%1 of %2 apps").arg(succeeded).arg(total);
+    } else if (tally.succeeded == tally.total) {
+        result.appName = QStringLiteral("%1 apps").arg(tally.total);
+        result.error = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(tally.filesFailed);
+        result.failedPath = tally.failedPaths.value(0);
+    } else if (tally.partial < 1) {
+        result.appName = QStringLiteral("%1 of %2 apps").arg(tally.succeeded).arg(tally.total);
         result.error = QStringLiteral("Some apps could not be uninstalled.");
-        result.failedPath = stayed.value(0);
+        result.failedPath = tally.stayed.value(0);
     } else {
-        result.appName = QStringLiteral("%1 of %2 apps (%3 partial)").arg(succeeded).arg(total).arg(partial);
+        result.appName =
+                QStringLiteral("%1 of %2 apps (%3 partial)").arg(tally.succeeded).arg(tally.total).arg(tally.partial);
         result.error = QStringLiteral("Some apps couldn't be moved to Trash, but their associated files were "
                                       "cleaned. Reveal those apps in %1 to remove them manually \u2014 no ghost "
                                       "files left behind.")
                            .arg(PlatformText::fileManagerName());
-        result.failedPath = stayed.value(0);
+        result.failedPath = tally.stayed.value(0);
     }
-    return run;
+    return result;
 }
 
 std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 groups,

@@ -1,16 +1,11 @@
 #pragma once
 
 // What each App Manager removal reports to the user: the result banner's record after a single uninstall,
-// its administrator retry, a bulk uninstall and the two ghost removals, and the bulk run itself (first
-// attempts, then the administrator retries). Plain functions of plain values; the bulk run blocks and runs
-// on the worker that calls it.
+// its administrator retry, a bulk uninstall and the two ghost removals. Plain functions of plain values.
 
 #include "apps/AppService.h"
 #include "apps/UninstallResult.h"
 
-#include <QSet>
-
-#include <functional>
 #include <optional>
 
 class AppRemovalOutcomes
@@ -28,13 +23,19 @@ public:
     // The failure text of files that stayed, for the banner and the history alike.
     static QString filesNotMovedText(qint64 count);
 
-    struct BulkRun {
-        QSet<QUuid> uninstalled;
-        UninstallResult result;
+    // What a bulk uninstall did, first attempts and administrator retries together.
+    struct BulkTally {
+        qint64 total = 0;
+        qint64 succeeded = 0;
+        qint64 partial = 0; // apps that stayed after some of their files had gone
+        qint64 removed = 0;
+        qint64 freed = 0;
+        qint64 filesFailed = 0;
+        qint64 flatpaks = 0;
+        QStringList failedPaths;
+        QStringList stayed;
     };
-    // Uninstalls every app, then retries the refused ones under the prompt (a dismissed prompt ends the
-    // retries) and records the history of the whole run at once. progress(done) follows the first attempts.
-    static BulkRun runBulk(const QList<RealInstalledApp> &checked, const std::function<void(qint64 done)> &progress);
+    static UninstallResult afterBulk(const BulkTally &tally);
 
     // A group removal reports only a failure; one ghost's removal always reports.
     static std::optional<UninstallResult> afterGhostGroups(qint64 groups, const AppService::AssociatedRemoval &removal);

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -600,6 +601,81 @@ void AppService::finishAdminRetry(const RealInstalledApp &app, qint64 removed, q
     endRemoval(Removal::AdminRetry, retry.ok);
 }
 
+namespace {
+
+// Uninstalls every app, then retries the refused ones under the prompt (a dismissed prompt ends the retries) and
+// records the history of the whole run at once. progress(done) follows the first attempts. Blocking: on a worker.
+struct BulkRun {
+    QSet<QUuid> uninstalled;
+    UninstallResult result;
+};
+
+BulkRun runBulkUninstall(const QList<RealInstalledApp> &checked, const std::function<void(qint64 done)> &progress)
+{
+    struct Retry {
+        RealInstalledApp app;
+        qint64 filesRemoved;
+    };
+    AppRemovalOutcomes::BulkTally tally;
+    tally.total = checked.size();
+    qint64 done = 0;
+    QList<Retry> retries;
+    QList<HistoryEntry> history;
+    BulkRun run;
+    for (const RealInstalledApp &app : checked) {
+        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles, &history);
+        if (progress)
+            progress(++done);
+        tally.freed = saturatingAdd(tally.freed, report.freedSize);
+        tally.removed += report.filesRemoved + (report.appWasMoved ? 1 : 0);
+        tally.filesFailed += report.filesFailedCount;
+        tally.failedPaths.append(report.failedPaths);
+        if (report.appWasMoved) {
+            // The bundle is in the Trash: the app is gone, whatever happened to its files.
+            ++tally.succeeded;
+            tally.flatpaks += app.isFlatpak() ? 1 : 0;
+            run.uninstalled.insert(app.id);
+            continue;
+        }
+        // A Flatpak app goes to the password prompt only when its system installation refused the user.
+        if (app.isFlatpak() && report.appError->code != AppService::FlatpakNeedsAdminCode) {
+            tally.stayed.append(app.path);
+            continue;
+        }
+        if (report.filesRemoved > 0)
+            ++tally.partial;
+        retries.append({app, report.filesRemoved});
+    }
+    for (qsizetype i = 0; i < retries.size(); ++i) {
+        const Retry &entry = retries.at(i);
+        const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app, &history);
+        if (retry.ok) {
+            tally.freed = saturatingAdd(tally.freed, retry.freedSize);
+            tally.removed += 1 + retry.filesRemoved;
+            tally.filesFailed += retry.failedPaths.size();
+            tally.failedPaths.append(retry.failedPaths);
+            tally.flatpaks += entry.app.isFlatpak() ? 1 : 0;
+            if (entry.filesRemoved > 0)
+                tally.partial = std::max<qint64>(0, tally.partial - 1);
+            ++tally.succeeded;
+            run.uninstalled.insert(entry.app.id);
+            continue;
+        }
+        tally.stayed.append(entry.app.path);
+        if (retry.error && retry.error->code == AppService::AdminCancelledCode) {
+            for (qsizetype j = i + 1; j < retries.size(); ++j)
+                tally.stayed.append(retries.at(j).app.path);
+            break;
+        }
+    }
+
+    HistoryService::shared().recordAll(history);
+    run.result = AppRemovalOutcomes::afterBulk(tally);
+    return run;
+}
+
+} // namespace
+
 bool AppService::startBulkUninstall()
 {
     if (isRemoving())
@@ -623,7 +699,7 @@ bool AppService::startBulkUninstall()
             sinceReport.restart();
             MainThread::post(guard, [done](AppService *service) { service->setRemovalProgress(done); });
         };
-        const AppRemovalOutcomes::BulkRun run = AppRemovalOutcomes::runBulk(checked, progress);
+        const BulkRun run = runBulkUninstall(checked, progress);
         MainThread::post(guard, [run](AppService *service) {
             service->removeApps(run.uninstalled);
             service->showResult(run.result);
