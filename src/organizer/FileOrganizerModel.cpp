@@ -1,26 +1,75 @@
 #include "FileOrganizerModel.h"
 
-#include "foundation/AppLog.h"
 #include "foundation/ClipboardText.h"
-#include "foundation/HistoryService.h"
-#include "organizer/OrganizeRun.h"
 #include "organizer/OrganizerPreview.h"
+#include "organizer/OrganizerService.h"
 #include "organizer/TildePath.h"
-#include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
-#include "platform/MainThread.h"
 
 FileOrganizerModel::FileOrganizerModel(QObject *parent)
+    : FileOrganizerModel(OrganizerService::shared(), parent)
+{
+}
+
+FileOrganizerModel::FileOrganizerModel(OrganizerService &service, QObject *parent)
     : QObject(parent)
+    , m_service(service)
 {
     const KnownFolders folders = KnownFolders::fromEnvironment();
     m_home = folders.home();
     m_sourceDirectory = folders.userFolder(KnownFolders::UserFolder::Download);
     m_rules = OrganizerRule::defaultRules(folders);
+    connect(&m_service, &OrganizerService::stateChanged, this, &FileOrganizerModel::runStateChanged);
+    connect(&m_service, &OrganizerService::runFinished, this, &FileOrganizerModel::finishRun);
+}
+
+FileOrganizerModel::~FileOrganizerModel()
+{
+    // What this page showed has been seen; a page built later shows only what came after.
+    if (m_outcomesShown)
+        m_service.acknowledge(m_service.runOutcome().serial(), m_service.undoMessage().serial());
+}
+
+bool FileOrganizerModel::isRunning() const
+{
+    return m_service.isRunning();
+}
+
+bool FileOrganizerModel::hasRun() const
+{
+    return m_service.runOutcome().isPending();
+}
+
+qint64 FileOrganizerModel::movedCount() const
+{
+    const auto &outcome = m_service.runOutcome().value();
+    return outcome ? outcome->moved : 0;
+}
+
+QList<MovePair> FileOrganizerModel::lastMovePairs() const
+{
+    return m_service.lastMovePairs();
+}
+
+std::optional<QString> FileOrganizerModel::undoMessage() const
+{
+    return m_service.undoMessage().value();
+}
+
+void FileOrganizerModel::noteOutcomesShown()
+{
+    if (m_service.runOutcome().isPending() || m_service.undoMessage().isPending())
+        m_outcomesShown = true;
 }
 
 void FileOrganizerModel::runPreview()
 {
+    // The folder is changing under the run: it is listed once the run has ended.
+    if (m_service.isRunning()) {
+        m_previewWaits = true;
+        return;
+    }
+    m_previewWaits = false;
     // Let go of the old preview first: a large folder would otherwise be held twice.
     m_previewResults.clear();
     m_groups.clear();
@@ -187,8 +236,8 @@ void FileOrganizerModel::excludeFile(const QUuid &fileId)
 
 void FileOrganizerModel::performMainAction()
 {
-    // The main button is unavailable while a job runs; a press that reaches here anyway starts nothing.
-    if (m_isRunning)
+    // The main button is unavailable while a run is in flight; a press that reaches here anyway starts nothing.
+    if (isRunning())
         return;
     if (m_isDryRun)
         runPreview();
@@ -198,62 +247,22 @@ void FileOrganizerModel::performMainAction()
 
 bool FileOrganizerModel::organize()
 {
-    if (m_isRunning)
-        return false;
     QList<OrganizeItem> items;
     for (const OrganizeItem &item : std::as_const(m_previewResults)) {
         if (isIncluded(item.file.id))
             items.append(item);
     }
-    m_isRunning = true;
-    Q_EMIT runStateChanged();
-    const QPointer<FileOrganizerModel> self = MainThread::guard(this);
-    JobPools::blocking().start([self, items = std::move(items), home = m_home] {
-        const OrganizeOutcome outcome = OrganizeRun::organize(items, home);
-        AppLog::organizer().info(OrganizeRun::logLine(outcome));
-        HistoryService::shared().record(OrganizeRun::historyEntry(outcome));
-        MainThread::post(self, [moved = outcome.moved, pairs = outcome.pairs](FileOrganizerModel *model) {
-            model->finishOrganize(moved, pairs);
-        });
-    });
-    return true;
-}
-
-void FileOrganizerModel::finishOrganize(qint64 moved, const QList<MovePair> &pairs)
-{
-    m_movedCount = moved;
-    m_hasRun = true;
-    m_isRunning = false;
-    m_lastMovePairs = pairs;
-    m_undoMessage.reset();
-    Q_EMIT runStateChanged();
-    runPreview();
-    Q_EMIT jobFinished();
+    return m_service.organize(items, m_home);
 }
 
 bool FileOrganizerModel::undoLastOrganize()
 {
-    if (m_isRunning || m_lastMovePairs.isEmpty())
-        return false;
-    m_isRunning = true;
-    Q_EMIT runStateChanged();
-    const QPointer<FileOrganizerModel> self = MainThread::guard(this);
-    JobPools::blocking().start([self, pairs = m_lastMovePairs] {
-        const UndoOutcome outcome = OrganizeRun::undo(pairs);
-        MainThread::post(
-            self, [outcome](FileOrganizerModel *model) { model->finishUndo(outcome.restored, outcome.notRestored); });
-    });
-    return true;
+    return m_service.undoLastOrganize();
 }
 
-void FileOrganizerModel::finishUndo(qint64 restored, qint64 notRestored)
+void FileOrganizerModel::finishRun()
 {
-    m_isRunning = false;
-    m_lastMovePairs.clear();
-    m_movedCount = 0;
-    m_hasRun = false;
-    m_undoMessage = OrganizeRun::undoMessage({restored, notRestored});
-    Q_EMIT runStateChanged();
+    // Whichever page started it: what is left in the folder is listed again.
     runPreview();
     Q_EMIT jobFinished();
 }

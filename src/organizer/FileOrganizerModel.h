@@ -1,9 +1,10 @@
 #pragma once
 
-// The Organizer page's whole state: the rules, the source folder, the preview with its exclusions and
-// collapsed groups, and the organize and undo jobs with their one-level undo record. Owned by the page
-// and dropped with it; lives on the GUI thread. Jobs run on the blocking pool and hand their result back
-// in one queued call, which is dropped when the model has gone meanwhile.
+// The Organizer page's working state: the rules, the source folder, the preview with its exclusions and
+// collapsed groups. Owned by the page and dropped with it; lives on the GUI thread. The organize and undo
+// runs, their outcomes and the undo record belong to OrganizerService, which outlives the page: this
+// model passes them on, and lists its folder again when a run ends. A preview asked for while a run
+// moves files waits for the run's end.
 
 #include "organizer/MovePair.h"
 #include "organizer/OrganizeItem.h"
@@ -19,30 +20,41 @@
 
 #include <optional>
 
+class OrganizerService;
+
 class FileOrganizerModel : public QObject
 {
     Q_OBJECT
 
 public:
     explicit FileOrganizerModel(QObject *parent = nullptr);
+    // With another service than OrganizerService::shared() (tests).
+    explicit FileOrganizerModel(OrganizerService &service, QObject *parent = nullptr);
+    ~FileOrganizerModel() override;
+
+    OrganizerService &service() const { return m_service; }
 
     QList<OrganizerRule> rules() const { return m_rules; }
     QString sourceDirectory() const { return m_sourceDirectory; }
     bool isDryRun() const { return m_isDryRun; }
     QList<OrganizeItem> previewResults() const { return m_previewResults; }
-    bool isRunning() const { return m_isRunning; }
-    bool hasRun() const { return m_hasRun; }
-    qint64 movedCount() const { return m_movedCount; }
+    // A run of the service is in flight, whichever page started it.
+    bool isRunning() const;
+    // The last organize's outcome is shown: "N moved".
+    bool hasRun() const;
+    qint64 movedCount() const;
     PreviewSort previewSortBy() const { return m_previewSortBy; }
     QSet<QUuid> excludedFileIDs() const { return m_excludedFileIDs; }
-    QList<MovePair> lastMovePairs() const { return m_lastMovePairs; }
-    std::optional<QString> undoMessage() const { return m_undoMessage; }
+    QList<MovePair> lastMovePairs() const;
+    std::optional<QString> undoMessage() const;
     QSet<QUuid> collapsedGroups() const { return m_collapsedGroups; }
     QString home() const { return m_home; }
 
     // Lists the source folder and gives each loose file to the first enabled rule that takes it; every
-    // group opens and every file is included again.
+    // group opens and every file is included again. While a run is in flight, once it has ended.
     void runPreview();
+    // The page showed the service's outcomes: they go once this model does.
+    void noteOutcomesShown();
     // Grouped once per preview: the results redraw far more often than the preview changes.
     QList<PreviewGroup> groupedPreview() const;
     QList<FileItem> sortedFiles(const QList<FileItem> &files) const;
@@ -78,9 +90,9 @@ public:
 
     // Dry run: previews only. Otherwise organizes.
     void performMainAction();
-    // False, and nothing starts, while a job runs.
+    // False, and nothing starts, while a run is in flight or when no file is chosen.
     bool organize();
-    // False, and nothing starts, while a job runs or without an undo record.
+    // False, and nothing starts, while a run is in flight or without an undo record.
     bool undoLastOrganize();
 
 Q_SIGNALS:
@@ -95,22 +107,20 @@ Q_SIGNALS:
     void jobFinished();
 
 private:
-    void finishOrganize(qint64 moved, const QList<MovePair> &pairs);
-    void finishUndo(qint64 restored, qint64 notRestored);
+    void finishRun();
     void setExcluded(const QList<QUuid> &ids, bool excluded);
+
+    OrganizerService &m_service;
 
     QList<OrganizerRule> m_rules;
     QString m_sourceDirectory;
     bool m_isDryRun = true;
     QList<OrganizeItem> m_previewResults;
     QList<PreviewGroup> m_groups;
-    bool m_isRunning = false;
-    bool m_hasRun = false;
-    qint64 m_movedCount = 0;
+    bool m_previewWaits = false;
+    bool m_outcomesShown = false;
     PreviewSort m_previewSortBy = PreviewSort::Size;
     QSet<QUuid> m_excludedFileIDs;
-    QList<MovePair> m_lastMovePairs;
-    std::optional<QString> m_undoMessage;
     QSet<QUuid> m_collapsedGroups;
     QString m_home;
 };

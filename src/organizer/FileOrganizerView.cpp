@@ -1,6 +1,8 @@
 #include "FileOrganizerView.h"
 
+#include "foundation/DisplayLocale.h"
 #include "foundation/ElidedLabel.h"
+#include "foundation/FileRun.h"
 #include "foundation/PillButton.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
@@ -12,6 +14,7 @@
 #include "organizer/OrganizerMainButton.h"
 #include "organizer/OrganizerResultsHeader.h"
 #include "organizer/OrganizerRuleCard.h"
+#include "organizer/OrganizerService.h"
 #include "organizer/OrganizerWidgets.h"
 #include "platform/FolderPicker.h"
 #include "platform/PlatformText.h"
@@ -90,8 +93,13 @@ QScrollArea *plainScrollArea(QWidget *parent)
 } // namespace
 
 FileOrganizerView::FileOrganizerView(QWidget *parent)
+    : FileOrganizerView(OrganizerService::shared(), parent)
+{
+}
+
+FileOrganizerView::FileOrganizerView(OrganizerService &service, QWidget *parent)
     : QWidget(parent)
-    , m_model(new FileOrganizerModel(this))
+    , m_model(new FileOrganizerModel(service, this))
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -114,6 +122,7 @@ FileOrganizerView::FileOrganizerView(QWidget *parent)
     connect(m_model, &FileOrganizerModel::sourceDirectoryChanged, this,
             [this] { m_sourcePath->setText(m_model->sourceDirectory()); });
     connect(m_model, &FileOrganizerModel::runStateChanged, this, &FileOrganizerView::refreshRunState);
+    connect(&m_model->service().run(), &FileRun::progressChanged, this, &FileOrganizerView::refreshEmptyText);
     connect(m_model, &FileOrganizerModel::previewChanged, this, &FileOrganizerView::rebuildGroups);
     connect(m_model, &FileOrganizerModel::exclusionsChanged, this, [this] {
         for (OrganizerGroupCard *card : std::as_const(m_groupCards))
@@ -326,6 +335,28 @@ void FileOrganizerView::refreshRunState()
         m_undoResult, message && message->contains(QStringLiteral("could not")) ? Theme::red() : Theme::green());
     m_undoResult->setVisible(message.has_value());
     m_resultsHeader->refresh();
+    refreshEmptyText();
+    if (isVisible())
+        m_model->noteOutcomesShown();
+}
+
+void FileOrganizerView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->noteOutcomesShown();
+}
+
+void FileOrganizerView::refreshEmptyText()
+{
+    const FileRun &run = m_model->service().run();
+    if (!run.isRunning()) {
+        m_emptyText->setText(QStringLiteral("Click \"Preview Changes\" to see what will be organized"));
+        return;
+    }
+    // A page built while a run moves files lists the folder only once the run has ended.
+    const QLocale locale = DisplayLocale::current();
+    m_emptyText->setText(QStringLiteral("%1… %2 of %3 done. The folder is listed again when the run ends.")
+                             .arg(run.description(), locale.toString(run.done()), locale.toString(run.total())));
 }
 
 void FileOrganizerView::rebuildGroups()

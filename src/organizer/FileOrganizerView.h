@@ -23,12 +23,16 @@ class QStackedWidget;
 class QVBoxLayout;
 class ToggleSwitch;
 
+class OrganizerService;
+
 class FileOrganizerView : public QWidget, public PageCommands
 {
     Q_OBJECT
 
 public:
     explicit FileOrganizerView(QWidget *parent = nullptr);
+    // Over another service than OrganizerService::shared() (tests).
+    explicit FileOrganizerView(OrganizerService &service, QWidget *parent = nullptr);
 
     // The shell's Ctrl+R: the same as Refresh.
     void rescan() override;
@@ -51,6 +55,9 @@ public:
     QScrollArea *groupScrollArea() const { return m_groupScroll; }
     QLabel *emptyStateText() const { return m_emptyText; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildRuleColumn();
     QWidget *buildResultsColumn();
@@ -58,6 +65,7 @@ private:
     void refreshRunState();
     void rebuildGroups();
     void refreshResults();
+    void refreshEmptyText();
     void undoFromShortcut();
 
     FileOrganizerModel *m_model;

@@ -1,5 +1,7 @@
 #include "OrganizeRun.h"
 
+#include "foundation/FileRun.h"
+#include "foundation/RunControl.h"
 #include "organizer/TildePath.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
@@ -22,13 +24,19 @@ QString joined(const QString &folder, const QString &name)
 
 } // namespace
 
-OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QString &home)
+OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QString &home, RunControl *control)
 {
     OrganizeOutcome outcome;
     outcome.total = items.size();
     // One attempt per folder and run: a folder that could not be made fails its moves anyway.
     QHash<QString, bool> folderReady;
     for (const OrganizeItem &item : items) {
+        if (control) {
+            if (control->stopRequested())
+                break;
+            control->setDone(outcome.attempted);
+        }
+        ++outcome.attempted;
         const QString folder = TildePath::expand(item.rule.destination, home);
         // A relative folder would land wherever the program happens to run.
         if (!folder.startsWith(u'/'))
@@ -45,19 +53,28 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         outcome.bytes += item.file.size;
         outcome.pairs.append({target, item.file.path, ItemIdentity::of(target)});
     }
+    if (control)
+        control->setDone(outcome.attempted);
     return outcome;
 }
 
-UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs)
+UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs, RunControl *control)
 {
     UndoOutcome outcome;
     for (const MovePair &pair : pairs) {
+        if (control) {
+            if (control->stopRequested())
+                break;
+            control->setDone(outcome.restored + outcome.notRestored);
+        }
         // Whatever has the name now may be another file: only the one that was moved goes back.
         const bool restored = pair.moved.matches(FileStatus::of(pair.newPath)) && !NoReplaceMove::exists(pair.oldPath)
             && LocalFiles::makeFolderPath(parentFolder(pair.oldPath)) == 0
             && NoReplaceMove::move(pair.newPath, pair.oldPath).ok;
         ++(restored ? outcome.restored : outcome.notRestored);
     }
+    if (control)
+        control->setDone(outcome.restored + outcome.notRestored);
     return outcome;
 }
 
@@ -78,12 +95,18 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
     QStringList paths;
     for (const MovePair &pair : outcome.pairs.mid(0, MaxHistoryPaths))
         paths.append(pair.oldPath);
+    const qint64 failed = outcome.attempted - outcome.moved;
+    QStringList details;
+    if (failed > 0)
+        details.append(QStringLiteral("%1 file(s) couldn't be moved (likely a name collision at the destination).")
+                           .arg(failed));
+    if (outcome.attempted < outcome.total)
+        details.append(FileRun::stoppedDetail(outcome.total - outcome.attempted));
     std::optional<QString> detail;
-    if (!complete) {
-        detail = QStringLiteral("%1 file(s) couldn't be moved (likely a name collision at the destination).")
-                     .arg(outcome.total - outcome.moved);
-    }
-    return HistoryEntry::make(HistoryEntry::Kind::Organize, title, paths, outcome.bytes, complete, detail);
+    if (!details.isEmpty())
+        detail = details.join(u' ');
+    // A run a quit stopped did what it was asked as far as it went: only a file that stayed is a failure.
+    return HistoryEntry::make(HistoryEntry::Kind::Organize, title, paths, outcome.bytes, failed == 0, detail);
 }
 
 QString OrganizeRun::undoMessage(const UndoOutcome &outcome)

@@ -10,8 +10,11 @@
 #include <QList>
 #include <QString>
 
+class RunControl;
+
 struct OrganizeOutcome {
     qint64 total = 0;
+    qint64 attempted = 0; // less than total when the run was stopped
     qint64 moved = 0;
     qint64 bytes = 0;
     QList<MovePair> pairs; // in move order
@@ -28,12 +31,14 @@ public:
     static constexpr int MaxHistoryPaths = 200;
 
     // Moves each item into its rule's destination ("~" expanded against home), making the folder with
-    // its parents first. A failure leaves that file where it was and goes on.
-    static OrganizeOutcome organize(const QList<OrganizeItem> &items, const QString &home);
+    // its parents first. A failure leaves that file where it was and goes on. Given a control, it counts
+    // the items done there and stops before the next item once asked.
+    static OrganizeOutcome organize(const QList<OrganizeItem> &items, const QString &home,
+                                    RunControl *control = nullptr);
 
     // Moves each pair back, in move order, only when the very item moved is still there unchanged and
-    // nothing has taken its old place; the old folder is made again when it has gone.
-    static UndoOutcome undo(const QList<MovePair> &pairs);
+    // nothing has taken its old place; the old folder is made again when it has gone. Stops as organize.
+    static UndoOutcome undo(const QList<MovePair> &pairs, RunControl *control = nullptr);
 
     static QString logLine(const OrganizeOutcome &outcome);
     static HistoryEntry historyEntry(const OrganizeOutcome &outcome);

@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include "shell/AppCommands.h"
+#include "shell/FinishingNote.h"
 #include "shell/MainContentView.h"
 #include "foundation/PageCommands.h"
+#include "foundation/RunTracker.h"
 
 #include <QCloseEvent>
 
@@ -26,6 +28,7 @@ MainWindow::MainWindow(QWidget *parent)
     handlers.quit = [this] { Q_EMIT terminationRequested(); };
     handlers.rescanCurrentPage = [this] { return rescanCurrentPage(); };
     m_commands = new AppCommands(this, std::move(handlers));
+    m_finishingNote = new FinishingNote(this);
 }
 
 bool MainWindow::selectPageByKey(const QString &key)
@@ -39,9 +42,19 @@ bool MainWindow::selectPageByKey(const QString &key)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // No dock to bring the window back from: closing it is quitting.
-    event->accept();
+    // No dock to bring the window back from: closing it is quitting. A run in flight ends its item first,
+    // and the window stays to say so.
+    if (RunTracker::shared().isAnyRunning())
+        event->ignore();
+    else
+        event->accept();
     Q_EMIT terminationRequested();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_finishingNote->place();
 }
 
 bool MainWindow::rescanCurrentPage()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's one main window: 1280 × 800 by default, never smaller than 1100 × 700, holding
-// ContentView and the menu bar. Closing it ends the program. GUI thread.
+// ContentView and the menu bar. Closing it ends the program; while a run that changes files is in flight,
+// the window stays open with its finishing note until the run has ended. GUI thread.
 
 #include "shell/ContentView.h"
 #include "shell/SidebarItem.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 
 class AppCommands;
+class FinishingNote;
 
 class MainWindow : public QMainWindow
 {
@@ -19,6 +21,7 @@ public:
 
     ContentView *contentView() const { return m_content; }
     AppCommands *commands() const { return m_commands; }
+    FinishingNote *finishingNote() const { return m_finishingNote; }
 
     SidebarItem currentPage() const { return m_content->selectedItem(); }
     void selectPage(SidebarItem item) { m_content->setSelectedItem(item); }
@@ -31,10 +34,12 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool rescanCurrentPage();
 
     ContentView *m_content;
     AppCommands *m_commands;
+    FinishingNote *m_finishingNote;
 };

@@ -1,12 +1,14 @@
 #include "QuillmereAppDelegate.h"
 
+#include "foundation/RunTracker.h"
+#include "platform/TerminationSignals.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
-#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -19,11 +21,6 @@ QuillmereAppDelegate::ExitFunction &exitFunction()
     return exit;
 }
 
-extern "C" void terminateAtOnce(int)
-{
-    ::_exit(0);
-}
-
 } // namespace
 
 QuillmereAppDelegate::QuillmereAppDelegate(QObject *parent)
@@ -34,15 +31,15 @@ QuillmereAppDelegate::QuillmereAppDelegate(QObject *parent)
 void QuillmereAppDelegate::applicationWillFinishLaunching()
 {
     qApp->installEventFilter(this);
-
-    struct sigaction action = {};
-    action.sa_handler = terminateAtOnce;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
+    TerminationSignals &termination = TerminationSignals::instance();
+    termination.install();
+    connect(&termination, &TerminationSignals::received, this, &QuillmereAppDelegate::requestTermination);
 }
 
 void QuillmereAppDelegate::requestTermination()
 {
+    if (finishRunsFirst())
+        return;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (!window->isVisible())
             continue;
@@ -51,6 +48,25 @@ void QuillmereAppDelegate::requestTermination()
     }
     QTimer::singleShot(ForcedExitDelayMs, qApp, [] { exitFunction()(0); });
     QCoreApplication::quit();
+}
+
+bool QuillmereAppDelegate::finishRunsFirst()
+{
+    if (m_finishing)
+        return true;
+    RunTracker &tracker = RunTracker::shared();
+    if (!tracker.isAnyRunning())
+        return false;
+    m_finishing = true;
+    connect(&tracker, &RunTracker::allEnded, this, &QuillmereAppDelegate::exitNow, Qt::SingleShotConnection);
+    tracker.stopAll();
+    return true;
+}
+
+void QuillmereAppDelegate::exitNow()
+{
+    // Queued behind whatever the runs' ends posted (their history entries), which is written first.
+    QMetaObject::invokeMethod(this, [] { exitFunction()(0); }, Qt::QueuedConnection);
 }
 
 bool QuillmereAppDelegate::isQuitKey(const QKeyEvent &event)
@@ -68,7 +84,8 @@ bool QuillmereAppDelegate::eventFilter(QObject *watched, QEvent *event)
     // Seen before any window, dialog or menu: a modal dialog cannot hold the quit back.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         if (isQuitKey(*static_cast<QKeyEvent *>(event))) {
-            exitFunction()(0);
+            if (!finishRunsFirst())
+                exitFunction()(0);
             return true;
         }
     }

@@ -15,6 +15,7 @@
 #include "foundation/Theme.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
+#include "organizer/OrganizerService.h"
 #include "organizer/OrganizerDestinationButton.h"
 #include "organizer/OrganizerFileDelegate.h"
 #include "organizer/OrganizerFileListModel.h"
@@ -43,12 +44,13 @@ private:
     struct Page {
         OrganizerHome home;
         FakeFileViewer viewer;
+        OrganizerService service;
         std::unique_ptr<FileOrganizerView> view;
 
         Page()
         {
             FileViewer::setInstance(&viewer);
-            view = std::make_unique<FileOrganizerView>();
+            view = std::make_unique<FileOrganizerView>(service);
             view->resize(940, 700);
             view->show();
             view->activateWindow();
@@ -530,7 +532,8 @@ private Q_SLOTS:
         OrganizerHome home;
         for (const char *name : {"a.png", "b.zip", "c.txt"})
             home.download(QString::fromUtf8(name));
-        auto *view = new FileOrganizerView;
+        OrganizerService service;
+        auto *view = new FileOrganizerView(service);
         PageWindow window(view);
         QVERIFY(window.activate());
         FileOrganizerModel *model = view->model();
@@ -583,7 +586,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, shown);
         OrganizerHome home;
-        FileOrganizerModel page;
+        OrganizerService service;
+        FileOrganizerModel page(service);
         OrganizerFileListModel rows(&page, page.rules().constFirst());
         const auto item = [&home](const QString &fileName) {
             FileItem file;
@@ -615,7 +619,8 @@ private Q_SLOTS:
     {
         OrganizerHome home;
         home.download("a.png");
-        auto *view = new FileOrganizerView;
+        OrganizerService service;
+        auto *view = new FileOrganizerView(service);
         PageWindow window(view);
         QVERIFY(window.activate());
         QWidget *sidebar = window.sidebar();

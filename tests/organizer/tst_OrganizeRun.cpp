@@ -6,6 +6,7 @@
 
 #include "foundation/HistoryService.h"
 #include "organizer/FileOrganizerModel.h"
+#include "organizer/OrganizerService.h"
 #include "platform/NoReplaceMove.h"
 
 #include <QSignalSpy>
@@ -61,7 +62,8 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             home.download(QStringLiteral("p%1.png").arg(i), 100 * (i + 1));
         home.tree.file("Pics/p2.png", QByteArray("kept"));
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         const qsizetype history = HistoryService::shared().entries().size();
         model.runPreview();
         model.setDryRun(false);
@@ -100,40 +102,24 @@ private Q_SLOTS:
     void titles_data()
     {
         QTest::addColumn<int>("files");
-        QTest::addColumn<bool>("excludeAll");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("paths");
 
-        QTest::newRow("one") << 1 << false << "Organized 1 file" << 1;
-        QTest::newRow("all excluded") << 3 << true << "Organized 0 files" << 0;
-        QTest::newRow("250 keeps 200 paths") << 250 << false << "Organized 250 files" << 200;
+        QTest::newRow("one") << 1 << "Organized 1 file" << 1;
+        QTest::newRow("250 keeps 200 paths") << 250 << "Organized 250 files" << 200;
     }
 
     void titles()
     {
         QFETCH(int, files);
-        QFETCH(bool, excludeAll);
         QFETCH(QString, title);
         QFETCH(int, paths);
         OrganizerHome home;
         for (int i = 0; i < files; ++i)
             home.download(QStringLiteral("f%1.txt").arg(i, 3, 10, QChar(u'0')));
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         model.runPreview();
-        if (excludeAll) {
-            // A first run moves only the music file; the second, with everything excluded, replaces its
-            // undo record by the empty one.
-            home.download("old.mp3");
-            model.runPreview();
-            for (const PreviewGroup &group : model.groupedPreview()) {
-                if (group.rule.shortName() == QLatin1String("Documents"))
-                    model.excludeGroup(group.files);
-            }
-            QVERIFY(organize(model, false));
-            QCOMPARE(model.lastMovePairs().size(), 1);
-            QCOMPARE(model.selectedCount(), files);
-            model.excludeGroup(model.groupedPreview().value(0).files);
-        }
         const qsizetype history = HistoryService::shared().entries().size();
         QVERIFY(organize(model, false));
         const HistoryEntry entry = recordedEntry(history);
@@ -141,8 +127,40 @@ private Q_SLOTS:
         QVERIFY(entry.success);
         QVERIFY(!entry.detail);
         QCOMPARE(entry.paths.size(), paths);
-        QVERIFY(excludeAll || entry.paths.value(0).startsWith(home.path("Dl/f")));
-        QCOMPARE(model.lastMovePairs().size(), excludeAll ? 0 : files);
+        QVERIFY(entry.paths.value(0).startsWith(home.path("Dl/f")));
+        QCOMPARE(model.lastMovePairs().size(), files);
+    }
+
+    // With nothing chosen, Organize starts nothing: no "0 moved", no history entry, and the last run's
+    // undo record stays.
+    void organizingNothingKeepsTheLastUndo()
+    {
+        OrganizerHome home;
+        for (int i = 0; i < 3; ++i)
+            home.download(QStringLiteral("f%1.txt").arg(i));
+        home.download("old.mp3");
+        OrganizerService service;
+        FileOrganizerModel model(service);
+        model.runPreview();
+        for (const PreviewGroup &group : model.groupedPreview()) {
+            if (group.rule.shortName() == QLatin1String("Documents"))
+                model.excludeGroup(group.files);
+        }
+        QVERIFY(organize(model, false));
+        QCOMPARE(model.lastMovePairs().size(), 1);
+        QCOMPARE(model.selectedCount(), 3);
+        model.excludeGroup(model.groupedPreview().value(0).files);
+        QCOMPARE(model.selectedCount(), 0);
+
+        const qsizetype history = HistoryService::shared().entries().size();
+        QVERIFY(!model.organize());
+        QVERIFY(!model.isRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(HistoryService::shared().entries().size(), history);
+        QCOMPARE(model.lastMovePairs().size(), 1);
+        QCOMPARE(model.movedCount(), qint64(1));
+        QVERIFY(undo(model));
+        QVERIFY(FixtureTree::exists(home.path("Dl/old.mp3")));
     }
 
     void undoMovesBackOnlyTheFileItMoved_data()
@@ -160,7 +178,8 @@ private Q_SLOTS:
         QFETCH(bool, restored);
         OrganizerHome home;
         home.tree.file("Dl/invoice.pdf", QByteArray("mine"));
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QVERIFY(organize(model));
         QCOMPARE(model.lastMovePairs().size(), 1);
         const QString organized = model.lastMovePairs().constFirst().newPath;
@@ -189,7 +208,8 @@ private Q_SLOTS:
         OrganizerHome home;
         for (const char *name : {"a.png", "b.png", "c.png", "d.png"})
             home.download(QString::fromUtf8(name));
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QVERIFY(organize(model));
         QCOMPARE(model.lastMovePairs().size(), 4);
         const qsizetype history = HistoryService::shared().entries().size();
@@ -217,7 +237,8 @@ private Q_SLOTS:
         OrganizerHome home;
         home.download("a.png");
         home.download("b.mp3");
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QVERIFY(organize(model));
         QVERIFY(TempFolder::removeTree(FileName::encode(home.path("Dl"))));
         QVERIFY(undo(model));
@@ -242,7 +263,8 @@ private Q_SLOTS:
         OrganizerHome home;
         home.tree.file("Docs", QByteArray("a file"));
         const QString file = home.download("notes.txt");
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         const QString target = destination.startsWith(u'~') || destination.startsWith(QLatin1String("relative"))
             ? destination
             : home.path(destination);
@@ -261,7 +283,8 @@ private Q_SLOTS:
         const QString name = FixtureTree::rawName("caf\xe9.tar.gz");
         home.download(name, 10);
         home.tree.link("Dl/link.zip", "a target");
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QVERIFY(organize(model));
         QCOMPARE(model.movedCount(), qint64(2));
         QVERIFY(RawFiles::exists(FileName::encode(home.path("Docs/Archives")) + "/caf\xe9.tar.gz"));
@@ -282,7 +305,8 @@ private Q_SLOTS:
             QSKIP("no second file system at /dev/shm");
         home.tree.file("Dl/photo.png", QByteArray(300000, 'x'));
         home.tree.link("Dl/shortcut.gif", "photo.png");
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         model.setDestination(0, other.path() + "/pics");
         QVERIFY(organize(model, false));
         QCOMPARE(model.movedCount(), qint64(2));
@@ -313,7 +337,8 @@ private Q_SLOTS:
     {
         OrganizerHome home;
         home.environment.set("HOME", std::nullopt);
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QVERIFY(model.home() != QStringLiteral("/"));
         QVERIFY(model.home().startsWith(u'/'));
         QVERIFY(!model.sourceDirectory().startsWith(QLatin1String("//")));

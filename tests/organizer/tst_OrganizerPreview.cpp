@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "organizer/FileOrganizerModel.h"
+#include "organizer/OrganizerService.h"
 #include "organizer/OrganizerPreview.h"
 
 #include <QClipboard>
@@ -44,7 +45,8 @@ private Q_SLOTS:
     void freshState()
     {
         OrganizerHome home;
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QCOMPARE(model.rules().size(), 6);
         QCOMPARE(model.sourceDirectory(), home.path("Dl"));
         QVERIFY(model.isDryRun());
@@ -66,7 +68,8 @@ private Q_SLOTS:
         home.tree.folder("Dl/folder.png");
         home.tree.link("Dl/link.mp3", "nowhere");
         home.download(FixtureTree::rawName("caf\xe9.zip"));
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         model.runPreview();
         QCOMPARE(previewNames(model),
                  QStringList({"a.jpg@Images", "b.PDF@Documents", FixtureTree::rawName("caf\xe9.zip") + "@Archives",
@@ -76,7 +79,8 @@ private Q_SLOTS:
     void missingSourceGivesEmptyPreview()
     {
         OrganizerHome home;
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         model.setSourceDirectory(home.path("gone"));
         QVERIFY(model.previewResults().isEmpty());
         QVERIFY(model.groupedPreview().isEmpty());
@@ -87,7 +91,8 @@ private Q_SLOTS:
         OrganizerHome home;
         for (const char *name : {"x.mp4", "a.png", "b.zip", "c.png", "d.mp3", "Screenshot 1.tiff", "e.txt"})
             home.download(QString::fromUtf8(name));
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         model.runPreview();
         QStringList order;
         for (const PreviewGroup &group : model.groupedPreview())
@@ -123,7 +128,8 @@ private Q_SLOTS:
     {
         OrganizerHome home;
         home.download("Screenshot 2024-05-01 at 10.00.00.png");
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QSignalSpy previews(&model, &FileOrganizerModel::previewChanged);
 
         // Before any preview a switch only stores.
@@ -161,7 +167,8 @@ private Q_SLOTS:
         OrganizerHome home;
         for (const char *name : {"a.png", "b.png", "c.zip"})
             home.download(QString::fromUtf8(name));
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         model.runPreview();
         const QList<PreviewGroup> groups = model.groupedPreview();
         QCOMPARE(groups.size(), 2);
@@ -191,7 +198,8 @@ private Q_SLOTS:
     void copiedDestinationExpandsLeadingTildeOnly()
     {
         OrganizerHome home;
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         OrganizerRule rule = model.rules().at(4);
         rule.destination = "~/Documents/Archives";
         model.copyDestinationPath(rule);
@@ -205,7 +213,8 @@ private Q_SLOTS:
     {
         OrganizerHome home;
         const QString file = home.download("a.png");
-        FileOrganizerModel model;
+        OrganizerService service;
+        FileOrganizerModel model(service);
         QSignalSpy states(&model, &FileOrganizerModel::runStateChanged);
         model.performMainAction();
         QCOMPARE(model.previewResults().size(), 1);

@@ -1,0 +1,114 @@
+#include "FileRun.h"
+
+#include "foundation/RunTracker.h"
+#include "platform/JobPools.h"
+#include "platform/MainThread.h"
+
+#include <QPointer>
+#include <QRunnable>
+
+FileRun::FileRun(QObject *parent)
+    : QObject(parent)
+{
+    // The worker only counts; pages hear of it at most ten times a second.
+    m_progressTimer.setInterval(ProgressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &FileRun::publishProgress);
+    RunTracker::shared().add(this);
+}
+
+FileRun::~FileRun()
+{
+    // A worker still going keeps its control; what it sends back finds no run and is dropped.
+    if (m_control)
+        m_control->requestStop();
+    RunTracker::shared().remove(this);
+}
+
+bool FileRun::start(int kind, const QString &description, qint64 total, Work work)
+{
+    if (m_running || !work || RunTracker::shared().isStopping())
+        return false;
+    m_running = true;
+    m_kind = kind;
+    m_description = description;
+    m_done = 0;
+    m_total = total;
+    m_control = std::make_shared<RunControl>();
+    m_control->setTotal(total);
+    m_progressTimer.start();
+    Q_EMIT runningChanged(true);
+    Q_EMIT progressChanged(m_done, m_total);
+    RunTracker::shared().runChanged();
+    launch(std::move(work));
+    return true;
+}
+
+bool FileRun::continueWith(const QString &description, Work work)
+{
+    if (!m_finishing || !work || m_control->stopRequested())
+        return false;
+    m_description = description;
+    m_next = std::move(work);
+    return true;
+}
+
+void FileRun::requestStop()
+{
+    if (m_control)
+        m_control->requestStop();
+}
+
+QString FileRun::stoppedDetail(qint64 left)
+{
+    return QStringLiteral("Stopped when Quillmere quit: %1 item(s) left as they were.").arg(left);
+}
+
+void FileRun::launch(Work work)
+{
+    const QPointer<FileRun> self = MainThread::guard(this);
+    JobPools::blocking().start(QRunnable::create([self, control = m_control, work = std::move(work)] {
+        Finish finish = work(*control);
+        MainThread::post(self, [finish = std::move(finish)](FileRun *run) { run->complete(finish); });
+    }));
+}
+
+void FileRun::complete(const Finish &finish)
+{
+    m_finishing = true;
+    m_next.reset();
+    if (finish)
+        finish();
+    m_finishing = false;
+    if (m_next) {
+        Work next = std::move(*m_next);
+        m_next.reset();
+        publishProgress();
+        RunTracker::shared().runChanged();
+        launch(std::move(next));
+        return;
+    }
+    m_progressTimer.stop();
+    m_done = m_control ? m_control->done() : m_done;
+    m_control.reset();
+    m_running = false;
+    Q_EMIT progressChanged(m_done, m_total);
+    Q_EMIT runningChanged(false);
+    RunTracker::shared().runChanged();
+    Q_EMIT ended(m_kind);
+}
+
+void FileRun::publishProgress()
+{
+    if (!m_control)
+        return;
+    const qint64 done = m_control->done();
+    const qint64 total = m_control->total();
+    if (done == m_done && total == m_total)
+        return;
+    m_done = done;
+    m_total = total;
+    Q_EMIT progressChanged(m_done, m_total);
+    RunTracker::shared().runChanged();
+}
+
+#include "moc_FileRun.cpp"

@@ -1,0 +1,77 @@
+#pragma once
+
+// One kind of work that changes files (a clean, a move to the Trash, a rename, an organize, an uninstall,
+// an undo), as an area's service runs it: at most one run at a time on JobPools::blocking(), whoever asked.
+// It publishes whether a run is in flight, its kind and its progress (at most ten times a second), so a
+// page built afresh shows the run and cannot start a second one. A quit asks every run, through
+// RunTracker, to stop before its next item, and waits for its end. Owned by its service for the life of
+// the process; GUI thread.
+
+#include "foundation/RunControl.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FileRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the worker hands back: applied on the GUI thread, where the run ends right after it.
+    using Finish = std::function<void()>;
+    // The worker's part; it looks at control.stopRequested() between items and counts them in control.
+    using Work = std::function<Finish(RunControl &control)>;
+
+    static constexpr int ProgressIntervalMs = 100;
+
+    explicit FileRun(QObject *parent = nullptr);
+    ~FileRun() override;
+
+    bool isRunning() const { return m_running; }
+    // The service's own kind of the run in flight, or of the last one.
+    int kind() const { return m_kind; }
+    // What the quit's note says is being finished ("Organizing files").
+    QString description() const { return m_description; }
+    qint64 done() const { return m_done; }
+    qint64 total() const { return m_total; }
+    // Whether the run in flight was asked to stop.
+    bool isStopping() const { return m_control && m_control->stopRequested(); }
+
+    // Starts work unless a run is in flight or the program is quitting: false then, and nothing runs.
+    bool start(int kind, const QString &description, qint64 total, Work work);
+    // Called from a finish: the same run goes on with a further stage (an administrator retry after a
+    // refusal) instead of ending, unless it was asked to stop, when it ends and this returns false.
+    bool continueWith(const QString &description, Work work);
+    // The run in flight stops before its next item; its finish is still applied and recorded.
+    void requestStop();
+
+    // The history's detail of a run a quit stopped: what it left as it was.
+    static QString stoppedDetail(qint64 left);
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+    void progressChanged(qint64 done, qint64 total);
+    // The run's finish was applied and isRunning() is false again: scans put off meanwhile start here.
+    void ended(int kind);
+
+private:
+    void launch(Work work);
+    void complete(const Finish &finish);
+    void publishProgress();
+
+    bool m_running = false;
+    int m_kind = 0;
+    QString m_description;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+    std::shared_ptr<RunControl> m_control;
+    // Set by continueWith() while a finish is applied.
+    std::optional<Work> m_next;
+    bool m_finishing = false;
+    QTimer m_progressTimer;
+};

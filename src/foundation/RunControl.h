@@ -1,0 +1,28 @@
+#pragma once
+
+// What a run that changes files shares with the worker doing it: the request to stop before the next item,
+// and how many items are done of how many planned. Thread-safe; the run and its worker each hold it.
+
+#include <QtGlobal>
+
+#include <atomic>
+
+class RunControl
+{
+public:
+    bool stopRequested() const { return m_stop.load(std::memory_order_acquire); }
+    void requestStop() { m_stop.store(true, std::memory_order_release); }
+    // For a blocking stage that looks at the flag itself, such as a long copy that can be taken back.
+    const std::atomic<bool> &stopFlag() const { return m_stop; }
+
+    qint64 done() const { return m_done.load(std::memory_order_relaxed); }
+    qint64 total() const { return m_total.load(std::memory_order_relaxed); }
+    void setDone(qint64 done) { m_done.store(done, std::memory_order_relaxed); }
+    void addDone(qint64 count = 1) { m_done.fetch_add(count, std::memory_order_relaxed); }
+    void setTotal(qint64 total) { m_total.store(total, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_done{0};
+    std::atomic<qint64> m_total{0};
+};

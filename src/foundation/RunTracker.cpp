@@ -1,0 +1,72 @@
+#include "RunTracker.h"
+
+#include "foundation/FileRun.h"
+
+#include <QCoreApplication>
+
+RunTracker &RunTracker::shared()
+{
+    static RunTracker *tracker = new RunTracker;
+    return *tracker;
+}
+
+bool RunTracker::isAnyRunning() const
+{
+    return std::any_of(m_runs.cbegin(), m_runs.cend(), [](const FileRun *run) { return run->isRunning(); });
+}
+
+QList<const FileRun *> RunTracker::runningRuns() const
+{
+    QList<const FileRun *> running;
+    for (const FileRun *run : m_runs) {
+        if (run->isRunning())
+            running.append(run);
+    }
+    return running;
+}
+
+void RunTracker::stopAll()
+{
+    m_stopping = true;
+    for (FileRun *run : std::as_const(m_runs))
+        run->requestStop();
+    Q_EMIT changed();
+    // Queued: whoever asked connects to allEnded before it can come.
+    QMetaObject::invokeMethod(this, &RunTracker::announceIfAllEnded, Qt::QueuedConnection);
+}
+
+void RunTracker::resume()
+{
+    m_stopping = false;
+    m_announced = false;
+    Q_EMIT changed();
+}
+
+void RunTracker::add(FileRun *run)
+{
+    m_runs.append(run);
+}
+
+void RunTracker::remove(FileRun *run)
+{
+    m_runs.removeAll(run);
+    if (m_stopping)
+        announceIfAllEnded();
+}
+
+void RunTracker::runChanged()
+{
+    Q_EMIT changed();
+    if (m_stopping)
+        announceIfAllEnded();
+}
+
+void RunTracker::announceIfAllEnded()
+{
+    if (!m_stopping || m_announced || isAnyRunning())
+        return;
+    m_announced = true;
+    Q_EMIT allEnded();
+}
+
+#include "moc_RunTracker.cpp"

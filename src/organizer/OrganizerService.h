@@ -1,0 +1,60 @@
+#pragma once
+
+// The Organizer's runs that move files: organizing the chosen files of a preview and undoing the last
+// organize, one at a time whatever page asked, through a FileRun. Holds what outlives the page: the
+// one-level undo record, and the last run's and undo's outcomes until a page has shown them. One instance
+// for the process (shared()); GUI thread.
+
+#include "foundation/FileRun.h"
+#include "foundation/PendingOutcome.h"
+#include "organizer/MovePair.h"
+#include "organizer/OrganizeItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class OrganizerService : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class RunKind { Organize, Undo };
+
+    // What the results header says after an organize: how many files it moved.
+    struct RunOutcome {
+        qint64 moved = 0;
+        qint64 total = 0;
+    };
+
+    static OrganizerService &shared();
+    explicit OrganizerService(QObject *parent = nullptr);
+
+    const FileRun &run() const { return m_run; }
+    bool isRunning() const { return m_run.isRunning(); }
+
+    // Moves the items into their rules' destinations ("~" against home) and records the run; false, and
+    // nothing starts, while a run is in flight or without items.
+    bool organize(const QList<OrganizeItem> &items, const QString &home);
+    // Moves the last organize's files back; false while a run is in flight or without a record.
+    bool undoLastOrganize();
+
+    // The moves of the last organize that moved anything, in move order; empty after its undo.
+    QList<MovePair> lastMovePairs() const { return m_lastMovePairs; }
+    const PendingOutcome<RunOutcome> &runOutcome() const { return m_runOutcome; }
+    const PendingOutcome<QString> &undoMessage() const { return m_undoMessage; }
+    // A page showed these outcomes.
+    void acknowledge(quint64 runSerial, quint64 undoSerial);
+
+Q_SIGNALS:
+    // Running, the record or an outcome changed.
+    void stateChanged();
+    // A run ended and its outcome is published: previews list the folders again.
+    void runFinished(OrganizerService::RunKind kind);
+
+private:
+    FileRun m_run;
+    QList<MovePair> m_lastMovePairs;
+    PendingOutcome<RunOutcome> m_runOutcome;
+    PendingOutcome<QString> m_undoMessage;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+// Turns SIGTERM and SIGINT into a signal on the GUI thread, where the quit can let a run end its item
+// in progress first. The handler only writes one byte into a pipe; a socket notifier reads it on the
+// thread that installed it. One instance for the process, living on the GUI thread.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    static TerminationSignals &instance();
+
+    // Installs the handlers once; later calls change nothing. False when the pipe cannot be made (the
+    // default handling then stays).
+    bool install();
+    bool isInstalled() const { return m_notifier != nullptr; }
+
+Q_SIGNALS:
+    // SIGTERM or SIGINT arrived; a repeat arrives again.
+    void received(int signalNumber);
+
+private:
+    TerminationSignals() = default;
+    void readPending();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

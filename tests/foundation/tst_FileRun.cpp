@@ -1,0 +1,180 @@
+#include "TestRegistry.h"
+
+#include "foundation/FileRun.h"
+#include "foundation/PendingOutcome.h"
+#include "foundation/RunTracker.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+// The one concept of a run that changes files: one at a time, its progress, its stop between items, and the
+// tracker a quit waits on.
+class FileRunTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Work that counts items until told to stop or until it has done them all; each item waits for a permit.
+    struct Items {
+        qint64 count = 0;
+        QSemaphore permits;
+        std::shared_ptr<std::atomic<qint64>> finishedWith = std::make_shared<std::atomic<qint64>>(-1);
+
+        FileRun::Work work()
+        {
+            return [this](RunControl &control) -> FileRun::Finish {
+                qint64 done = 0;
+                while (done < count && !control.stopRequested()) {
+                    permits.acquire();
+                    control.setDone(++done);
+                }
+                return [done, result = finishedWith] { result->store(done); };
+            };
+        }
+    };
+
+private Q_SLOTS:
+    void cleanup() { RunTracker::shared().resume(); }
+
+    void oneRunAtATimeWithItsProgressAndFinish()
+    {
+        FileRun run;
+        Items items;
+        items.count = 3;
+        QSignalSpy running(&run, &FileRun::runningChanged);
+        QSignalSpy progress(&run, &FileRun::progressChanged);
+        QSignalSpy ended(&run, &FileRun::ended);
+        QVERIFY(run.start(7, QStringLiteral("Counting items"), 3, items.work()));
+        QVERIFY(run.isRunning());
+        QVERIFY(RunTracker::shared().isAnyRunning());
+        QCOMPARE(RunTracker::shared().runningRuns(), QList<const FileRun *>{&run});
+        QCOMPARE(run.kind(), 7);
+        QCOMPARE(run.description(), QStringLiteral("Counting items"));
+        // A second start, however it is asked, is refused while the first is in flight.
+        QVERIFY(!run.start(8, QStringLiteral("Another"), 1, items.work()));
+        QCOMPARE(run.kind(), 7);
+
+        items.permits.release(2);
+        QTRY_COMPARE(run.done(), qint64(2));
+        QCOMPARE(run.total(), qint64(3));
+        items.permits.release(1);
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.constFirst().constFirst().toInt(), 7);
+        QCOMPARE(items.finishedWith->load(), qint64(3));
+        QVERIFY(!run.isRunning());
+        QVERIFY(!RunTracker::shared().isAnyRunning());
+        QCOMPARE(run.done(), qint64(3));
+        QCOMPARE(running.size(), 2);
+        QVERIFY(progress.size() >= 2);
+    }
+
+    void stopEndsBeforeTheNextItemAndStillFinishes()
+    {
+        FileRun run;
+        Items items;
+        items.count = 100;
+        QVERIFY(run.start(1, QStringLiteral("Counting items"), 100, items.work()));
+        items.permits.release(5);
+        QTRY_COMPARE(run.done(), qint64(5));
+        QSignalSpy allEnded(&RunTracker::shared(), &RunTracker::allEnded);
+        RunTracker::shared().stopAll();
+        QVERIFY(run.isStopping());
+        // The item in progress ends; none after it starts.
+        items.permits.release(1);
+        QVERIFY(allEnded.wait(5000));
+        QCOMPARE(allEnded.size(), 1);
+        QCOMPARE(items.finishedWith->load(), qint64(6));
+        QVERIFY(!run.isRunning());
+        // While the program is quitting, nothing new starts.
+        QVERIFY(!run.start(1, QStringLiteral("Counting items"), 1, items.work()));
+        RunTracker::shared().resume();
+        items.count = 1;
+        items.permits.release(1);
+        QVERIFY(run.start(1, QStringLiteral("Counting items"), 1, items.work()));
+        QTRY_VERIFY(!run.isRunning());
+    }
+
+    void stoppingWithNothingInFlightEndsAtOnce()
+    {
+        FileRun idle;
+        QSignalSpy allEnded(&RunTracker::shared(), &RunTracker::allEnded);
+        RunTracker::shared().stopAll();
+        QVERIFY(allEnded.wait(1000));
+        QCOMPARE(allEnded.size(), 1);
+    }
+
+    void aFinishCanGoOnWithAnotherStageUnlessStopped_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("goes on") << false;
+        QTest::newRow("stopped first") << true;
+    }
+    void aFinishCanGoOnWithAnotherStageUnlessStopped()
+    {
+        QFETCH(bool, stop);
+        FileRun run;
+        QSemaphore firstStage;
+        std::atomic<int> stages{0};
+        bool wentOn = false;
+        QSignalSpy ended(&run, &FileRun::ended);
+        QVERIFY(run.start(2, QStringLiteral("First"), 1, [&](RunControl &) -> FileRun::Finish {
+            firstStage.acquire();
+            ++stages;
+            return [&] {
+                wentOn = run.continueWith(QStringLiteral("Second"), [&](RunControl &) -> FileRun::Finish {
+                    ++stages;
+                    return {};
+                });
+                // The run is still in flight while its next stage waits to start.
+                QVERIFY(run.isRunning());
+            };
+        }));
+        if (stop)
+            run.requestStop();
+        firstStage.release();
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(wentOn, !stop);
+        QCOMPARE(stages.load(), stop ? 1 : 2);
+        QVERIFY(!run.isRunning());
+    }
+
+    void aRunGoneBeforeItsWorkerEndsDropsTheFinish()
+    {
+        Items items;
+        items.count = 1;
+        bool applied = false;
+        {
+            FileRun run;
+            QVERIFY(run.start(1, QStringLiteral("Counting items"), 1, [&](RunControl &control) -> FileRun::Finish {
+                items.permits.acquire();
+                control.setDone(1);
+                return [&applied] { applied = true; };
+            }));
+        }
+        QVERIFY(!RunTracker::shared().isAnyRunning());
+        items.permits.release();
+        QTest::qWait(50);
+        QVERIFY(!applied);
+    }
+
+    void pendingOutcomeGoesOnlyOnceTheShownOneIsSeen()
+    {
+        PendingOutcome<QString> outcome;
+        QVERIFY(!outcome.isPending());
+        const quint64 first = outcome.set(QStringLiteral("first"));
+        const quint64 second = outcome.set(QStringLiteral("second"));
+        // A page that showed the first outcome does not dismiss the newer one.
+        QVERIFY(!outcome.acknowledge(first));
+        QCOMPARE(outcome.value(), std::optional<QString>(QStringLiteral("second")));
+        QVERIFY(outcome.acknowledge(second));
+        QVERIFY(!outcome.isPending());
+    }
+};
+
+QUILLMERE_TEST(FileRunTest)
+#include "tst_FileRun.moc"
