@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 
 class RunControl
 {
@@ -17,11 +18,32 @@ public:
 
     qint64 done() const { return m_done.load(std::memory_order_relaxed); }
     qint64 total() const { return m_total.load(std::memory_order_relaxed); }
-    void setDone(qint64 done) { m_done.store(done, std::memory_order_relaxed); }
-    void addDone(qint64 count = 1) { m_done.fetch_add(count, std::memory_order_relaxed); }
+    // Called by the worker between items.
+    void setDone(qint64 done)
+    {
+        m_done.store(done, std::memory_order_relaxed);
+        step();
+    }
+    void addDone(qint64 count = 1)
+    {
+        m_done.fetch_add(count, std::memory_order_relaxed);
+        step();
+    }
     void setTotal(qint64 total) { m_total.store(total, std::memory_order_relaxed); }
 
+    // Tests: called on the worker each time a run counts its items, that is between items; it may block to hold
+    // the run there. An empty hook removes it.
+    static void setStepHook(std::function<void()> hook);
+
 private:
+    static void step()
+    {
+        if (s_hasStepHook.load(std::memory_order_relaxed))
+            runStepHook();
+    }
+    static void runStepHook();
+
+    static std::atomic<bool> s_hasStepHook;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_done{0};
     std::atomic<qint64> m_total{0};

@@ -19,6 +19,10 @@ FileOrganizerModel::FileOrganizerModel(OrganizerService &service, QObject *paren
     m_home = folders.home();
     m_sourceDirectory = folders.userFolder(KnownFolders::UserFolder::Download);
     m_rules = OrganizerRule::defaultRules(folders);
+    // A page built again after an organize shows its results, as the page that started it was left.
+    if (m_service.runOutcome().isPending()
+        || (m_service.isRunning() && m_service.run().kind() == int(OrganizerService::RunKind::Organize)))
+        m_isDryRun = false;
     connect(&m_service, &OrganizerService::stateChanged, this, &FileOrganizerModel::runStateChanged);
     connect(&m_service, &OrganizerService::runFinished, this, &FileOrganizerModel::finishRun);
 }

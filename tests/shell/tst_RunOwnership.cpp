@@ -1,0 +1,101 @@
+#include "RunCase.h"
+#include "TestRegistry.h"
+#include "TestSettings.h"
+
+#include "foundation/RunControl.h"
+#include "foundation/RunTracker.h"
+#include "platform/JobPools.h"
+#include "shell/MainWindow.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+// Every kind of run that changes files, started through the main window: the run belongs to its service, so a
+// page built afresh (switched away from and back) shows it and cannot start a second one, and once the run has
+// ended while another page was shown, the page built next shows its outcome and offers its undo.
+class RunOwnershipTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Holds every run between items until let go.
+    struct Gate {
+        std::atomic<bool> hold{true};
+        std::atomic<bool> reached{false};
+        Gate()
+        {
+            RunControl::setStepHook([this] {
+                reached = true;
+                while (hold.load())
+                    QThread::msleep(2);
+            });
+        }
+        ~Gate()
+        {
+            hold = false;
+            RunControl::setStepHook({});
+        }
+    };
+
+    static void showPage(MainWindow &window, SidebarItem page)
+    {
+        window.selectPage(page);
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void everyRunOutlivesItsPage_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto &cases = registeredRunCases();
+        for (size_t i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases.at(i).first) << int(i);
+    }
+    void everyRunOutlivesItsPage()
+    {
+        QFETCH(int, index);
+        TestSettings settings;
+        const std::unique_ptr<RunCase> run = registeredRunCases().at(size_t(index)).second();
+        {
+            MainWindow window;
+            window.resize(1280, 800);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            showPage(window, run->page());
+            QCOMPARE(run->prepare(window), QString());
+
+            Gate gate;
+            QCOMPARE(run->start(window), QString());
+            QTRY_VERIFY(run->isRunning());
+            QTRY_VERIFY(gate.reached.load());
+
+            // Away and back: a new page over the same run.
+            QWidget *first = RunCase::shownPage(window);
+            showPage(window, SidebarItem::Dashboard);
+            showPage(window, run->page());
+            QVERIFY(RunCase::shownPage(window) != first);
+            QCOMPARE(run->checkShowsRun(window), QString());
+            run->tryStartAgain(window);
+            QCoreApplication::processEvents();
+            QCOMPARE(RunTracker::shared().runningRuns().size(), 1);
+            QCOMPARE(run->checkShowsRun(window), QString());
+
+            // The run ends while another page is shown; the page built next shows what it did.
+            showPage(window, SidebarItem::Dashboard);
+            gate.hold = false;
+            QTRY_VERIFY_WITH_TIMEOUT(!run->isRunning(), 10000);
+            QVERIFY(!RunTracker::shared().isAnyRunning());
+            showPage(window, run->page());
+            QCOMPARE(run->checkShowsOutcome(window), QString());
+            window.close();
+        }
+        JobPools::blocking().waitForDone(10000);
+        QCoreApplication::processEvents();
+    }
+};
+
+QUILLMERE_TEST(RunOwnershipTest)
+#include "tst_RunOwnership.moc"
