@@ -1,5 +1,7 @@
 #include "BulkRenameView.h"
 
+#include "foundation/DisplayLocale.h"
+#include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
@@ -12,6 +14,7 @@
 #include "rename/RenamePreviewListModel.h"
 #include "rename/RenameRuleCard.h"
 #include "rename/RenameRunButton.h"
+#include "rename/RenameService.h"
 #include "rename/RenameWidgets.h"
 
 #include <QHBoxLayout>
@@ -63,8 +66,12 @@ void setPlainInformativeText(QMessageBox *box, const QString &text)
 } // namespace
 
 BulkRenameView::BulkRenameView(QWidget *parent)
+    : BulkRenameView(RenameService::shared(), parent)
+{ }
+
+BulkRenameView::BulkRenameView(RenameService &service, QWidget *parent)
     : QWidget(parent)
-    , m_model(new BulkRenameModel(this))
+    , m_model(new BulkRenameModel(service, this))
     , m_listModel(new RenamePreviewListModel(m_model, this))
 {
     setObjectName(QStringLiteral("bulkRenameView"));
@@ -89,6 +96,7 @@ BulkRenameView::BulkRenameView(QWidget *parent)
     connect(m_model, &BulkRenameModel::filesChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::previewChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::runStateChanged, this, &BulkRenameView::refreshRunState);
+    connect(&service.run(), &FileRun::progressChanged, this, &BulkRenameView::refreshEmptyText);
     syncCards();
     refresh();
     refreshRunState();
@@ -253,9 +261,12 @@ QWidget *BulkRenameView::buildPreviewColumn()
     emptyColumn->addWidget(
             RenameWidgets::symbol(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty), 0,
             Qt::AlignHCenter);
-    emptyColumn->addWidget(RenameWidgets::label(QStringLiteral("Choose a folder to preview renames"), Theme::font(13),
-                                   Theme::textMuted(), empty),
-            0, Qt::AlignHCenter);
+    m_emptyText = RenameWidgets::label(QString(), Theme::font(13), Theme::textMuted(), empty);
+    m_emptyText->setObjectName(QStringLiteral("previewEmptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setContentsMargins(24, 0, 24, 0);
+    emptyColumn->addWidget(m_emptyText);
     emptyColumn->addStretch(1);
     m_previewStack->addWidget(empty);
 
@@ -372,8 +383,9 @@ void BulkRenameView::syncCards()
 void BulkRenameView::refresh()
 {
     const std::optional<QString> &folder = m_model->sourceFolder();
-    m_folderButton->setFolder(
-            folder ? FileSystemService::lastPathComponent(*folder) : QString(), m_model->sourceFiles().size());
+    const bool heldBack = m_model->isListingHeldBack();
+    m_folderButton->setFolder(folder ? FileSystemService::lastPathComponent(*folder) : QString(),
+            heldBack ? RenameFolderButton::NotListed : m_model->sourceFiles().size());
 
     const QSet<QUuid> &noEffect = m_model->noEffectRuleIDs();
     const QSet<QUuid> &handledEarlier = m_model->handledEarlierRuleIDs();
@@ -390,7 +402,21 @@ void BulkRenameView::refresh()
     m_links->setVisible(listed);
     m_countLabel->setText(
             QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
+    refreshEmptyText();
     refreshRunState();
+}
+
+void BulkRenameView::refreshEmptyText()
+{
+    const FileRun &run = m_model->service().run();
+    if (!m_model->isListingHeldBack() || !run.isRunning()) {
+        m_emptyText->setText(QStringLiteral("Choose a folder to preview renames"));
+        return;
+    }
+    // The folder's names are changing: they are listed once the run has ended.
+    const QLocale locale = DisplayLocale::current();
+    m_emptyText->setText(QStringLiteral("%1… %2 of %3 done. The folder is listed when the run ends.")
+                                 .arg(run.description(), locale.toString(run.done()), locale.toString(run.total())));
 }
 
 void BulkRenameView::refreshRunState()
@@ -406,7 +432,7 @@ void BulkRenameView::refreshRunState()
     m_undoButton->setAccessibleName(undoText);
     m_undoButton->setEnabled(!running);
 
-    const std::optional<QString> &result = m_model->renameResult();
+    const std::optional<QString> result = m_model->renameResult();
     m_resultLine->setVisible(result.has_value());
     m_resultSpacer->setVisible(!result.has_value());
     if (result) {
@@ -414,12 +440,22 @@ void BulkRenameView::refreshRunState()
         RenameWidgets::setTextColor(m_resultLine, m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
 
-    if (m_model->showConfirm() && !m_confirmation)
-        showConfirmation();
-    if (result && !m_resultAlert)
-        showResult();
+    // Alerts open over a page that is shown; one built while another page is shown opens them when it appears.
+    if (isVisible()) {
+        if (m_model->showConfirm() && !m_confirmation)
+            showConfirmation();
+        if (result && !m_resultAlert)
+            showResult();
+        m_model->noteResultShown();
+    }
     if (!result && m_resultAlert)
         m_resultAlert->close();
+}
+
+void BulkRenameView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshRunState();
 }
 
 void BulkRenameView::updateAddRuleMenu()
