@@ -141,6 +141,8 @@ QWidget *BulkRenameView::buildRuleColumn()
     m_rulesScroll->setWidgetResizable(true);
     m_rulesScroll->setFrameShape(QFrame::NoFrame);
     m_rulesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes straight to the cards' inputs; the area scrolls to the one that takes the focus.
+    m_rulesScroll->setFocusPolicy(Qt::NoFocus);
     m_rulesScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }")
             + RenameWidgets::scrollBarStyle(Qt::transparent));
     auto *content = new QWidget(m_rulesScroll);
@@ -258,9 +260,10 @@ QWidget *BulkRenameView::buildPreviewColumn()
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-            RenameWidgets::symbol(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty), 0,
-            Qt::AlignHCenter);
+    m_emptySymbol = RenameWidgets::symbol(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty);
+    emptyColumn->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_waitSymbol = RenameWidgets::symbol(QStringLiteral("clock"), 36, Theme::textFaint(), empty);
+    emptyColumn->addWidget(m_waitSymbol, 0, Qt::AlignHCenter);
     m_emptyText = RenameWidgets::label(QString(), Theme::font(13), Theme::textMuted(), empty);
     m_emptyText->setObjectName(QStringLiteral("previewEmptyText"));
     m_emptyText->setAlignment(Qt::AlignCenter);
@@ -377,7 +380,24 @@ void BulkRenameView::syncCards()
         }
         ++position;
     }
+    orderTabStops();
     refresh();
+}
+
+void BulkRenameView::orderTabStops()
+{
+    // Cards come and go after the page is built: without this their inputs would be visited last, after the
+    // preview list, and a new card's after the Add Rule button below it.
+    QList<QWidget *> stops{m_folderButton};
+    for (RenameRuleCard *card : cards()) {
+        for (QWidget *child : card->findChildren<QWidget *>()) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                stops.append(child);
+        }
+    }
+    stops << m_addRuleButton << m_renameButton << m_undoButton << m_selectAll << m_selectNone << m_list;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 void BulkRenameView::refresh()
@@ -409,7 +429,10 @@ void BulkRenameView::refresh()
 void BulkRenameView::refreshEmptyText()
 {
     const FileRun &run = m_model->service().run();
-    if (!m_model->isListingHeldBack() || !run.isRunning()) {
+    const bool waits = m_model->isListingHeldBack() && run.isRunning();
+    m_emptySymbol->setVisible(!waits);
+    m_waitSymbol->setVisible(waits);
+    if (!waits) {
         m_emptyText->setText(QStringLiteral("Choose a folder to preview renames"));
         return;
     }

@@ -73,6 +73,7 @@ private:
     QWidget *buildRuleColumn();
     QWidget *buildPreviewColumn();
     void syncCards();
+    void orderTabStops();
     void refresh();
     void refreshRunState();
     void refreshEmptyText();
@@ -98,6 +99,8 @@ private:
     PillButton *m_selectAll = nullptr;
     PillButton *m_selectNone = nullptr;
     QStackedWidget *m_previewStack = nullptr;
+    QLabel *m_emptySymbol = nullptr;
+    QLabel *m_waitSymbol = nullptr;
     QLabel *m_emptyText = nullptr;
     RenamePreviewList *m_list = nullptr;
     QPointer<QMessageBox> m_confirmation;

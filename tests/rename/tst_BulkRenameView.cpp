@@ -531,6 +531,29 @@ private Q_SLOTS:
         QVERIFY(view.model()->isExcluded(name));
     }
 
+    // Tab visits the page top to bottom, left column first: a card added later comes before Add Rule, and the
+    // scroll area around the cards takes no stop.
+    void tabVisitsThePageInReadingOrder()
+    {
+        BulkRenameView &view = pageWithFolder();
+        typeFind("IMG", "Photo");
+        view.model()->addRule(Type::AddPrefix);
+        // The new card shows on the next pass of the event loop, before any key can reach it.
+        QCoreApplication::processEvents();
+        view.folderButton()->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int stop = 0; stop < 12; ++stop) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            stops.append(focus->accessibleName());
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(stops,
+                QStringList({"Folder photos, 3 files. Choose another folder", "Remove rule", "Find...",
+                        "Replace with...", "Remove rule", "Prefix text...", "Add Rule", "Rename 2 Files", "Select All",
+                        "Select None", "Live Preview", "Folder photos, 3 files. Choose another folder"}));
+    }
+
     void everyControlHasAName()
     {
         BulkRenameView &view = pageWithFolder();
