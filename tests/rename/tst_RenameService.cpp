@@ -122,6 +122,8 @@ private Q_SLOTS:
     void aPageBuiltDuringARunShowsItAndStartsNothing()
     {
         PrefixPage page({"a", "b"});
+        // A first run leaves a record, so an undo could start but for the second run.
+        QVERIFY(page.finishes());
         QSignalSpy ended(&page.service, &RenameService::runFinished);
         RunGate gate(1);
         QVERIFY(page.model->performRename());
@@ -148,12 +150,13 @@ private Q_SLOTS:
 
         gate.release();
         QVERIFY(ended.wait(5000));
-        QCOMPARE(page.names(), QStringList({"new_a", "new_b"}));
-        QCOMPARE(again.sourceFiles(), QStringList({"new_a", "new_b"}));
-        QCOMPARE(page.model->sourceFiles(), QStringList({"new_a", "new_b"}));
+        const QStringList renamed{"new_new_a", "new_new_b"};
+        QCOMPARE(page.names(), renamed);
+        QCOMPARE(again.sourceFiles(), renamed);
+        QCOMPARE(page.model->sourceFiles(), renamed);
         QVERIFY(!again.isListingHeldBack());
         QCOMPARE(*again.renameResult(), QStringLiteral("✓ Renamed 2 files successfully"));
-        QCOMPARE(again.lastRenamePairs().size(), 2);
+        QCOMPARE(again.lastRenamePairs().constFirst().newName, QStringLiteral("new_new_a"));
     }
 
     void aResultStaysUntilAPageHasShownIt()
