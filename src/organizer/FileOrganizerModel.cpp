@@ -30,8 +30,8 @@ FileOrganizerModel::FileOrganizerModel(OrganizerService &service, QObject *paren
 FileOrganizerModel::~FileOrganizerModel()
 {
     // What this page showed has been seen; a page built later shows only what came after.
-    if (m_outcomesShown)
-        m_service.acknowledge(m_service.runOutcome().serial(), m_service.undoMessage().serial());
+    if (m_shownRunSerial != 0 || m_shownUndoSerial != 0)
+        m_service.acknowledge(m_shownRunSerial, m_shownUndoSerial);
 }
 
 bool FileOrganizerModel::isRunning() const
@@ -62,8 +62,11 @@ std::optional<QString> FileOrganizerModel::undoMessage() const
 
 void FileOrganizerModel::noteOutcomesShown()
 {
-    if (m_service.runOutcome().isPending() || m_service.undoMessage().isPending())
-        m_outcomesShown = true;
+    // The serials shown: an outcome that comes after, while this page is hidden or on its way out, stays.
+    if (m_service.runOutcome().isPending())
+        m_shownRunSerial = m_service.runOutcome().serial();
+    if (m_service.undoMessage().isPending())
+        m_shownUndoSerial = m_service.undoMessage().serial();
 }
 
 void FileOrganizerModel::runPreview()

@@ -118,7 +118,9 @@ private:
     QList<OrganizeItem> m_previewResults;
     QList<PreviewGroup> m_groups;
     bool m_previewWaits = false;
-    bool m_outcomesShown = false;
+    // The serials of the outcomes this page showed, 0 for none.
+    quint64 m_shownRunSerial = 0;
+    quint64 m_shownUndoSerial = 0;
     PreviewSort m_previewSortBy = PreviewSort::Size;
     QSet<QUuid> m_excludedFileIDs;
     QSet<QUuid> m_collapsedGroups;

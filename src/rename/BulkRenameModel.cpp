@@ -1,16 +1,34 @@
 #include "BulkRenameModel.h"
 
-#include "platform/JobPools.h"
-#include "platform/MainThread.h"
 #include "rename/RenameListing.h"
+#include "rename/RenameService.h"
 #include "rename/RenameText.h"
 
 BulkRenameModel::BulkRenameModel(QObject *parent)
+    : BulkRenameModel(RenameService::shared(), parent)
+{ }
+
+BulkRenameModel::BulkRenameModel(RenameService &service, QObject *parent)
     : QObject(parent)
+    , m_service(service)
     , m_rules{RenameRule::make(RenameRule::RuleType::FindReplace)}
     , m_clock([] { return QDate::currentDate(); })
     , m_calls(CaseOnlyRename::systemCalls())
-{ }
+{
+    // A page built again during a run, or before its result was seen, shows that run's folder: held back
+    // until the run ends, then with the names it gave.
+    if (m_service.isRunning() || m_service.outcome().isPending())
+        setSourceFolder(m_service.runFolder());
+    connect(&m_service, &RenameService::stateChanged, this, &BulkRenameModel::runStateChanged);
+    connect(&m_service, &RenameService::runFinished, this, &BulkRenameModel::finishRun);
+}
+
+BulkRenameModel::~BulkRenameModel()
+{
+    // What this page showed has been seen; a page built later shows only what came after.
+    if (m_shownResult != 0)
+        m_service.acknowledge(m_shownResult);
+}
 
 std::optional<RenameRule> BulkRenameModel::rule(const QUuid &id) const
 {
@@ -76,11 +94,27 @@ void BulkRenameModel::setSourceFolder(const QString &path)
 
 void BulkRenameModel::loadFiles(const QString &path)
 {
+    // The names are changing under the run: the folder is listed once the run has ended.
+    if (m_service.isRunning()) {
+        m_listingWaits = true;
+        clearListing();
+        return;
+    }
+    m_listingWaits = false;
     m_sourceFiles = RenameListing::names(path);
     m_composedFiles.clear();
     m_composedFiles.reserve(m_sourceFiles.size());
     for (const QString &name : std::as_const(m_sourceFiles))
         m_composedFiles.append(RenameText::nfc(name));
+    invalidatePreview();
+    Q_EMIT filesChanged();
+    Q_EMIT previewChanged();
+}
+
+void BulkRenameModel::clearListing()
+{
+    m_sourceFiles.clear();
+    m_composedFiles.clear();
     invalidatePreview();
     Q_EMIT filesChanged();
     Q_EMIT previewChanged();
@@ -133,15 +167,20 @@ void BulkRenameModel::selectNone()
 
 void BulkRenameModel::setShowConfirm(bool shown)
 {
-    if (m_showConfirm == shown)
+    if (m_showConfirm == shown || (shown && isRenaming()))
         return;
     m_showConfirm = shown;
     Q_EMIT runStateChanged();
 }
 
+bool BulkRenameModel::isRenaming() const
+{
+    return m_service.isRunning();
+}
+
 bool BulkRenameModel::performRename()
 {
-    if (!m_sourceFolder || m_isRenaming)
+    if (!m_sourceFolder || isRenaming())
         return false;
     // A fresh preview: the run renames exactly what the count says, with today's
     // date.
@@ -152,85 +191,58 @@ bool BulkRenameModel::performRename()
         if (all.at(i).changed && !m_excluded.contains(m_composedFiles.at(i)))
             pairs.append(all.at(i));
     }
-    m_isRenaming = true;
     m_showConfirm = false;
-    m_renameResult.reset();
-    Q_EMIT runStateChanged();
-
-    const QPointer<BulkRenameModel> receiver = MainThread::guard(this);
-    const QString folder = *m_sourceFolder;
-    const CaseOnlyRename::Calls calls = m_calls;
-    JobPools::blocking().start([receiver, folder, pairs, calls] {
-        const RenameRunResult result = RenameRun::rename(folder, pairs, calls);
-        MainThread::post(receiver, [result](BulkRenameModel *model) { model->finishRename(result); });
-    });
+    if (!m_service.rename(*m_sourceFolder, pairs, m_calls)) {
+        Q_EMIT runStateChanged();
+        return false;
+    }
     return true;
 }
 
 bool BulkRenameModel::undoLastRename()
 {
-    if (m_lastRenamePairs.isEmpty() || m_isRenaming)
-        return false;
-    m_isRenaming = true;
-    Q_EMIT runStateChanged();
-
-    const QPointer<BulkRenameModel> receiver = MainThread::guard(this);
-    const QString folder = m_undoFolder;
-    const QList<RenameRecordEntry> record = m_lastRenamePairs;
-    const CaseOnlyRename::Calls calls = m_calls;
-    JobPools::blocking().start([receiver, folder, record, calls] {
-        const RenameRunResult result = RenameRun::undo(folder, record, calls);
-        MainThread::post(receiver, [result](BulkRenameModel *model) { model->finishUndo(result); });
-    });
-    return true;
+    return m_service.undoLastRename(m_calls);
 }
 
-void BulkRenameModel::finishRename(const RenameRunResult &result)
+std::optional<QString> BulkRenameModel::renameResult() const
 {
-    m_isRenaming = false;
-    m_lastRenamePairs = result.record;
-    m_undoFolder = result.folder;
-    m_renameResult = runResultText(result.done, result.failed);
-    m_resultIsFailure = result.failed > 0;
-    Q_EMIT runStateChanged();
-    // The folder chosen now, which may not be the one the run worked in.
-    if (m_sourceFolder)
-        loadFiles(*m_sourceFolder);
+    const std::optional<RenameService::Outcome> &outcome = m_service.outcome().value();
+    return outcome ? std::optional<QString>(outcome->text) : std::nullopt;
 }
 
-void BulkRenameModel::finishUndo(const RenameRunResult &result)
+bool BulkRenameModel::resultIsFailure() const
 {
-    m_isRenaming = false;
-    m_lastRenamePairs.clear();
-    m_undoFolder.clear();
-    m_renameResult = undoResultText(result.done, result.failed);
-    m_resultIsFailure = result.failed > 0;
-    Q_EMIT runStateChanged();
-    if (m_sourceFolder)
-        loadFiles(*m_sourceFolder);
+    const std::optional<RenameService::Outcome> &outcome = m_service.outcome().value();
+    return outcome && outcome->failure;
 }
 
 void BulkRenameModel::clearResult()
 {
-    if (!m_renameResult)
-        return;
-    m_renameResult.reset();
-    m_resultIsFailure = false;
-    Q_EMIT runStateChanged();
+    m_service.acknowledge(m_service.outcome().serial());
 }
 
-QString BulkRenameModel::runResultText(qint64 renamed, qint64 errors)
+void BulkRenameModel::noteResultShown()
 {
-    if (errors == 0)
-        return QStringLiteral("✓ Renamed %1 files successfully").arg(renamed);
-    return QStringLiteral("Renamed %1, %2 errors (file already exists?)").arg(renamed).arg(errors);
+    if (m_service.outcome().isPending())
+        m_shownResult = m_service.outcome().serial();
 }
 
-QString BulkRenameModel::undoResultText(qint64 restored, qint64 failed)
+const QList<RenameRecordEntry> &BulkRenameModel::lastRenamePairs() const
 {
-    if (failed == 0)
-        return QStringLiteral("↩ Undid %1 renames").arg(restored);
-    return QStringLiteral("Undid %1, %2 could not be restored").arg(restored).arg(failed);
+    return m_service.lastRenamePairs();
+}
+
+const QString &BulkRenameModel::undoFolder() const
+{
+    return m_service.undoFolder();
+}
+
+void BulkRenameModel::finishRun()
+{
+    // Whichever page started it, and whichever folder the run worked in: the folder chosen now.
+    if (m_sourceFolder)
+        loadFiles(*m_sourceFolder);
+    Q_EMIT jobFinished();
 }
 
 void BulkRenameModel::setClock(std::function<QDate()> clock)

@@ -1,10 +1,11 @@
 #pragma once
 
-// All the state of the Bulk Rename page: the rule chain, the chosen folder and
-// its listing, the exclusions, the preview derived from them, and the run and
-// undo with their record and result. Owned by the page and living on the GUI
-// thread; runs and undos go to the blocking pool and come back in one step,
-// dropped when the model is gone by then.
+// The Bulk Rename page's working state: the rule chain, the chosen folder and
+// its listing, the exclusions and the preview derived from them. Owned by the
+// page and dropped with it; GUI thread. The run and the undo, their result and
+// the undo record belong to RenameService, which outlives the page: this model
+// passes them on and lists its folder again when a run ends. A listing asked
+// for while a run changes names waits for the run's end.
 
 #include "platform/CaseOnlyRename.h"
 #include "rename/RenamePreview.h"
@@ -20,12 +21,20 @@
 #include <functional>
 #include <optional>
 
+class RenameService;
+
 class BulkRenameModel : public QObject
 {
     Q_OBJECT
 
 public:
     explicit BulkRenameModel(QObject *parent = nullptr);
+    // With another service than RenameService::shared() (tests). Built while a
+    // run is in flight or its result is still unseen, it takes that run's folder.
+    explicit BulkRenameModel(RenameService &service, QObject *parent = nullptr);
+    ~BulkRenameModel() override;
+
+    RenameService &service() const { return m_service; }
 
     // The chain, first rule applied first. A fresh model holds one empty Find &
     // Replace rule.
@@ -44,9 +53,11 @@ public:
     // The folder panel's answer: chooses the folder and lists it. Rules,
     // exclusions and the result stay.
     void setSourceFolder(const QString &path);
-    // Replaces the listing with that folder's names (see RenameListing).
+    // Replaces the listing with that folder's names (see RenameListing). While a
+    // run is in flight the listing is empty and waits for the run's end.
     void loadFiles(const QString &path);
     const QStringList &sourceFiles() const { return m_sourceFiles; }
+    bool isListingHeldBack() const { return m_listingWaits; }
 
     // Exclusions are by name (compared in NFC) and outlive relisting and the
     // choice of another folder.
@@ -66,24 +77,27 @@ public:
     const QSet<QUuid> &handledEarlierRuleIDs() const { return preview().handledEarlierRuleIDs; }
 
     bool showConfirm() const { return m_showConfirm; }
+    // Refused (stays false) while a run is in flight.
     void setShowConfirm(bool shown);
-    bool isRenaming() const { return m_isRenaming; }
+    // A run or an undo of the service is in flight, whichever page started it.
+    bool isRenaming() const;
     // Starts a run over the changed, included pairs; false (nothing happens)
-    // without a folder or while a run or an undo is under way.
+    // without a folder or such a pair, or while a run or an undo is under way.
     bool performRename();
     // Starts the undo of the last run in that run's folder; false when there is
     // nothing to undo or a job is under way.
     bool undoLastRename();
 
-    const std::optional<QString> &renameResult() const { return m_renameResult; }
+    // The result of the last run or undo until a page has shown it.
+    std::optional<QString> renameResult() const;
     // The last run or undo counted a failure: the result is shown as an error.
-    bool resultIsFailure() const { return m_resultIsFailure; }
+    bool resultIsFailure() const;
+    // The result was dismissed.
     void clearResult();
-    const QList<RenameRecordEntry> &lastRenamePairs() const { return m_lastRenamePairs; }
-    const QString &undoFolder() const { return m_undoFolder; }
-
-    static QString runResultText(qint64 renamed, qint64 errors);
-    static QString undoResultText(qint64 restored, qint64 failed);
+    // The page showed the result: it goes once this model does.
+    void noteResultShown();
+    const QList<RenameRecordEntry> &lastRenamePairs() const;
+    const QString &undoFolder() const;
 
     // Test seams: the day Date Prefix uses, and the file-system calls of runs and
     // undos.
@@ -98,24 +112,26 @@ Q_SIGNALS:
     void previewChanged();
     // Confirmation, running flag, result or record changed.
     void runStateChanged();
+    // A run or an undo ended and the chosen folder is listed again.
+    void jobFinished();
 
 private:
     const RenamePreview &preview() const;
     void invalidatePreview();
-    void finishRename(const RenameRunResult &result);
-    void finishUndo(const RenameRunResult &result);
+    void finishRun();
+    void clearListing();
+
+    RenameService &m_service;
 
     QList<RenameRule> m_rules;
     std::optional<QString> m_sourceFolder;
     QStringList m_sourceFiles;
     QStringList m_composedFiles;
     QSet<QString> m_excluded; // NFC forms
+    bool m_listingWaits = false;
     bool m_showConfirm = false;
-    std::optional<QString> m_renameResult;
-    bool m_resultIsFailure = false;
-    QList<RenameRecordEntry> m_lastRenamePairs;
-    QString m_undoFolder;
-    bool m_isRenaming = false;
+    // The serial of the result this page showed, 0 for none.
+    quint64 m_shownResult = 0;
 
     std::function<QDate()> m_clock;
     CaseOnlyRename::Calls m_calls;

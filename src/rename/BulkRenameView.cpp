@@ -1,5 +1,7 @@
 #include "BulkRenameView.h"
 
+#include "foundation/DisplayLocale.h"
+#include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
@@ -12,6 +14,7 @@
 #include "rename/RenamePreviewListModel.h"
 #include "rename/RenameRuleCard.h"
 #include "rename/RenameRunButton.h"
+#include "rename/RenameService.h"
 #include "rename/RenameWidgets.h"
 
 #include <QHBoxLayout>
@@ -63,8 +66,12 @@ void setPlainInformativeText(QMessageBox *box, const QString &text)
 } // namespace
 
 BulkRenameView::BulkRenameView(QWidget *parent)
+    : BulkRenameView(RenameService::shared(), parent)
+{ }
+
+BulkRenameView::BulkRenameView(RenameService &service, QWidget *parent)
     : QWidget(parent)
-    , m_model(new BulkRenameModel(this))
+    , m_model(new BulkRenameModel(service, this))
     , m_listModel(new RenamePreviewListModel(m_model, this))
 {
     setObjectName(QStringLiteral("bulkRenameView"));
@@ -89,6 +96,7 @@ BulkRenameView::BulkRenameView(QWidget *parent)
     connect(m_model, &BulkRenameModel::filesChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::previewChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::runStateChanged, this, &BulkRenameView::refreshRunState);
+    connect(&service.run(), &FileRun::progressChanged, this, &BulkRenameView::refreshEmptyText);
     syncCards();
     refresh();
     refreshRunState();
@@ -133,6 +141,8 @@ QWidget *BulkRenameView::buildRuleColumn()
     m_rulesScroll->setWidgetResizable(true);
     m_rulesScroll->setFrameShape(QFrame::NoFrame);
     m_rulesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes straight to the cards' inputs; the area scrolls to the one that takes the focus.
+    m_rulesScroll->setFocusPolicy(Qt::NoFocus);
     m_rulesScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }")
             + RenameWidgets::scrollBarStyle(Qt::transparent));
     auto *content = new QWidget(m_rulesScroll);
@@ -250,12 +260,16 @@ QWidget *BulkRenameView::buildPreviewColumn()
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(
-            RenameWidgets::symbol(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty), 0,
-            Qt::AlignHCenter);
-    emptyColumn->addWidget(RenameWidgets::label(QStringLiteral("Choose a folder to preview renames"), Theme::font(13),
-                                   Theme::textMuted(), empty),
-            0, Qt::AlignHCenter);
+    m_emptySymbol = RenameWidgets::symbol(QStringLiteral("folder.badge.questionmark"), 36, Theme::textFaint(), empty);
+    emptyColumn->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    m_waitSymbol = RenameWidgets::symbol(QStringLiteral("clock"), 36, Theme::textFaint(), empty);
+    emptyColumn->addWidget(m_waitSymbol, 0, Qt::AlignHCenter);
+    m_emptyText = RenameWidgets::label(QString(), Theme::font(13), Theme::textMuted(), empty);
+    m_emptyText->setObjectName(QStringLiteral("previewEmptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setContentsMargins(24, 0, 24, 0);
+    emptyColumn->addWidget(m_emptyText);
     emptyColumn->addStretch(1);
     m_previewStack->addWidget(empty);
 
@@ -366,14 +380,32 @@ void BulkRenameView::syncCards()
         }
         ++position;
     }
+    orderTabStops();
     refresh();
+}
+
+void BulkRenameView::orderTabStops()
+{
+    // Cards come and go after the page is built: without this their inputs would be visited last, after the
+    // preview list, and a new card's after the Add Rule button below it.
+    QList<QWidget *> stops{m_folderButton};
+    for (RenameRuleCard *card : cards()) {
+        for (QWidget *child : card->findChildren<QWidget *>()) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                stops.append(child);
+        }
+    }
+    stops << m_addRuleButton << m_renameButton << m_undoButton << m_selectAll << m_selectNone << m_list;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
 }
 
 void BulkRenameView::refresh()
 {
     const std::optional<QString> &folder = m_model->sourceFolder();
-    m_folderButton->setFolder(
-            folder ? FileSystemService::lastPathComponent(*folder) : QString(), m_model->sourceFiles().size());
+    const bool heldBack = m_model->isListingHeldBack();
+    m_folderButton->setFolder(folder ? FileSystemService::lastPathComponent(*folder) : QString(),
+            heldBack ? RenameFolderButton::NotListed : m_model->sourceFiles().size());
 
     const QSet<QUuid> &noEffect = m_model->noEffectRuleIDs();
     const QSet<QUuid> &handledEarlier = m_model->handledEarlierRuleIDs();
@@ -390,7 +422,24 @@ void BulkRenameView::refresh()
     m_links->setVisible(listed);
     m_countLabel->setText(
             QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
+    refreshEmptyText();
     refreshRunState();
+}
+
+void BulkRenameView::refreshEmptyText()
+{
+    const FileRun &run = m_model->service().run();
+    const bool waits = m_model->isListingHeldBack() && run.isRunning();
+    m_emptySymbol->setVisible(!waits);
+    m_waitSymbol->setVisible(waits);
+    if (!waits) {
+        m_emptyText->setText(QStringLiteral("Choose a folder to preview renames"));
+        return;
+    }
+    // The folder's names are changing: they are listed once the run has ended.
+    const QLocale locale = DisplayLocale::current();
+    m_emptyText->setText(QStringLiteral("%1… %2 of %3 done. The folder is listed when the run ends.")
+                                 .arg(run.description(), locale.toString(run.done()), locale.toString(run.total())));
 }
 
 void BulkRenameView::refreshRunState()
@@ -406,7 +455,7 @@ void BulkRenameView::refreshRunState()
     m_undoButton->setAccessibleName(undoText);
     m_undoButton->setEnabled(!running);
 
-    const std::optional<QString> &result = m_model->renameResult();
+    const std::optional<QString> result = m_model->renameResult();
     m_resultLine->setVisible(result.has_value());
     m_resultSpacer->setVisible(!result.has_value());
     if (result) {
@@ -414,12 +463,22 @@ void BulkRenameView::refreshRunState()
         RenameWidgets::setTextColor(m_resultLine, m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
 
-    if (m_model->showConfirm() && !m_confirmation)
-        showConfirmation();
-    if (result && !m_resultAlert)
-        showResult();
+    // Alerts open over a page that is shown; one built while another page is shown opens them when it appears.
+    if (isVisible()) {
+        if (m_model->showConfirm() && !m_confirmation)
+            showConfirmation();
+        if (result && !m_resultAlert)
+            showResult();
+        m_model->noteResultShown();
+    }
     if (!result && m_resultAlert)
         m_resultAlert->close();
+}
+
+void BulkRenameView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refreshRunState();
 }
 
 void BulkRenameView::updateAddRuleMenu()

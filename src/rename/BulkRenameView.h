@@ -1,8 +1,9 @@
 #pragma once
 
 // The Bulk Rename page: on the left the 340-point rule column (header, folder picker, rule cards, Add
-// Rule menu, Rename, Undo and the result line), on the right the live preview. All state lives in the
-// page's BulkRenameModel; widgets are updated in place from its signals. GUI thread.
+// Rule menu, Rename, Undo and the result line), on the right the live preview. Its working state lives in
+// the page's BulkRenameModel, the run and its result in RenameService; widgets are updated in place from
+// their signals. GUI thread.
 
 #include "foundation/PageCommands.h"
 
@@ -11,11 +12,12 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <QMessageBox>
+
 class BulkRenameModel;
 class PillButton;
 class QLabel;
 class QMenu;
-#include <QMessageBox>
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -24,6 +26,7 @@ class RenamePreviewList;
 class RenamePreviewListModel;
 class RenameRuleCard;
 class RenameRunButton;
+class RenameService;
 
 class BulkRenameView : public QWidget, public PageCommands
 {
@@ -31,6 +34,8 @@ class BulkRenameView : public QWidget, public PageCommands
 
 public:
     explicit BulkRenameView(QWidget *parent = nullptr);
+    // Over another service than RenameService::shared() (tests).
+    explicit BulkRenameView(RenameService &service, QWidget *parent = nullptr);
 
     BulkRenameModel *model() const { return m_model; }
 
@@ -53,18 +58,25 @@ public:
     PillButton *selectAllButton() const { return m_selectAll; }
     PillButton *selectNoneButton() const { return m_selectNone; }
     bool isShowingEmptyState() const;
+    // What the preview column says while it has no rows.
+    QLabel *emptyStateText() const { return m_emptyText; }
     QMessageBox *confirmation() const { return m_confirmation; }
     QMessageBox *resultAlert() const { return m_resultAlert; }
 
     static QString undoToolTip();
     QString confirmMessage() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildRuleColumn();
     QWidget *buildPreviewColumn();
     void syncCards();
+    void orderTabStops();
     void refresh();
     void refreshRunState();
+    void refreshEmptyText();
     void updateAddRuleMenu();
     void showConfirmation();
     void showResult();
@@ -87,6 +99,9 @@ private:
     PillButton *m_selectAll = nullptr;
     PillButton *m_selectNone = nullptr;
     QStackedWidget *m_previewStack = nullptr;
+    QLabel *m_emptySymbol = nullptr;
+    QLabel *m_waitSymbol = nullptr;
+    QLabel *m_emptyText = nullptr;
     RenamePreviewList *m_list = nullptr;
     QPointer<QMessageBox> m_confirmation;
     QPointer<QMessageBox> m_resultAlert;

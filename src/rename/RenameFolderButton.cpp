@@ -51,8 +51,13 @@ void RenameFolderButton::setFolder(const QString &name, qsizetype entries)
     }
     m_name->setText(name);
     m_name->setColor(Theme::textPrimary());
-    m_count->setText(QStringLiteral("%1 files").arg(entries));
     m_count->show();
+    if (entries == NotListed) {
+        m_count->setText(QStringLiteral("…"));
+        setAccessibleName(QStringLiteral("Folder %1, listed when the run ends. Choose another folder").arg(name));
+        return;
+    }
+    m_count->setText(QStringLiteral("%1 files").arg(entries));
     setAccessibleName(QStringLiteral("Folder %1, %2 files. Choose another folder").arg(name).arg(entries));
 }
 

@@ -15,6 +15,9 @@ class RenameFolderButton : public QAbstractButton
 public:
     explicit RenameFolderButton(QWidget *parent = nullptr);
 
+    // The count of a folder whose listing waits for a run's end.
+    static constexpr qsizetype NotListed = -1;
+
     // An empty name: no folder chosen.
     void setFolder(const QString &name, qsizetype entries);
     QString shownName() const;

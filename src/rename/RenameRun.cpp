@@ -1,14 +1,32 @@
 #include "RenameRun.h"
 
+#include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/RunControl.h"
 #include "platform/FileStatus.h"
 
-RenameRunResult RenameRun::rename(
-        const QString &folder, const QList<RenamePair> &pairs, const CaseOnlyRename::Calls &calls)
+namespace {
+
+// Between items: counts what is done and says whether to go on.
+bool goesOn(RunControl *control, const RenameRunResult &result)
+{
+    if (!control)
+        return true;
+    control->setDone(result.done + result.failed);
+    return !control->stopRequested();
+}
+
+} // namespace
+
+RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair> &pairs,
+        const CaseOnlyRename::Calls &calls, RunControl *control)
 {
     RenameRunResult result;
     result.folder = folder;
+    result.total = pairs.size();
     for (const RenamePair &pair : pairs) {
+        if (!goesOn(control, result))
+            break;
         if (FileSystemService::checkName(pair.renamed)) {
             ++result.failed;
             continue;
@@ -20,17 +38,22 @@ RenameRunResult RenameRun::rename(
             ++result.failed;
         }
     }
+    if (control)
+        control->setDone(result.done + result.failed);
     return result;
 }
 
-RenameRunResult RenameRun::undo(
-        const QString &folder, const QList<RenameRecordEntry> &record, const CaseOnlyRename::Calls &calls)
+RenameRunResult RenameRun::undo(const QString &folder, const QList<RenameRecordEntry> &record,
+        const CaseOnlyRename::Calls &calls, RunControl *control)
 {
     RenameRunResult result;
     result.folder = folder;
+    result.total = record.size();
     // Last first: a name a later rename took is freed before an earlier entry
     // wants it back.
     for (auto entry = record.crbegin(); entry != record.crend(); ++entry) {
+        if (!goesOn(control, result))
+            break;
         // Another item may carry the new name by now; it keeps it.
         const QString current = join(folder, entry->newName);
         if (entry->renamed.matches(FileStatus::of(current))
@@ -39,7 +62,35 @@ RenameRunResult RenameRun::undo(
         else
             ++result.failed;
     }
+    if (control)
+        control->setDone(result.done + result.failed);
     return result;
+}
+
+QString RenameRun::runText(const RenameRunResult &result)
+{
+    if (result.left() > 0) {
+        QString text = QStringLiteral("Renamed %1 of %2 files").arg(result.done).arg(result.total);
+        if (result.failed > 0)
+            text += QStringLiteral(", %1 errors (file already exists?)").arg(result.failed);
+        return text + QStringLiteral(". ") + FileRun::stoppedDetail(result.left());
+    }
+    if (result.failed == 0)
+        return QStringLiteral("✓ Renamed %1 files successfully").arg(result.done);
+    return QStringLiteral("Renamed %1, %2 errors (file already exists?)").arg(result.done).arg(result.failed);
+}
+
+QString RenameRun::undoText(const RenameRunResult &result)
+{
+    if (result.left() > 0) {
+        QString text = QStringLiteral("Undid %1 of %2 renames").arg(result.done).arg(result.total);
+        if (result.failed > 0)
+            text += QStringLiteral(", %1 could not be restored").arg(result.failed);
+        return text + QStringLiteral(". ") + FileRun::stoppedDetail(result.left());
+    }
+    if (result.failed == 0)
+        return QStringLiteral("↩ Undid %1 renames").arg(result.done);
+    return QStringLiteral("Undid %1, %2 could not be restored").arg(result.done).arg(result.failed);
 }
 
 QString RenameRun::join(const QString &folder, const QString &name)

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+class RunControl;
+
 struct RenameRecordEntry {
     QString newName;
     QString oldName;
@@ -22,20 +24,30 @@ Q_DECLARE_TYPEINFO(RenameRecordEntry, Q_RELOCATABLE_TYPE);
 
 struct RenameRunResult {
     QString folder;
+    qint64 total = 0; // pairs, or record entries, it was given
     qint64 done = 0; // renames, or entries restored by an undo
     qint64 failed = 0; // errors, or entries that could not be restored
     QList<RenameRecordEntry> record; // the renames made, in order (empty after an undo)
+
+    // Items a stop left as they were.
+    qint64 left() const { return total - done - failed; }
 };
 
 class RenameRun
 {
 public:
     // A new name that cannot be one path component counts as an error without any
-    // file-system call.
-    static RenameRunResult rename(
-            const QString &folder, const QList<RenamePair> &pairs, const CaseOnlyRename::Calls &calls);
-    static RenameRunResult undo(
-            const QString &folder, const QList<RenameRecordEntry> &record, const CaseOnlyRename::Calls &calls);
+    // file-system call. Given a control, it counts the items done there and stops
+    // before the next item once asked.
+    static RenameRunResult rename(const QString &folder, const QList<RenamePair> &pairs,
+            const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
+    // A stopped undo has gone back over the record's last entries only.
+    static RenameRunResult undo(const QString &folder, const QList<RenameRecordEntry> &record,
+            const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
+
+    // What the page's result line says of a run or an undo; a stopped one says how far it got.
+    static QString runText(const RenameRunResult &result);
+    static QString undoText(const RenameRunResult &result);
 
     // folder + one "/" + name.
     static QString join(const QString &folder, const QString &name);

@@ -8,6 +8,7 @@
 #include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 #include "rename/BulkRenameModel.h"
+#include "rename/RenameService.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -50,10 +51,10 @@ void useRules(BulkRenameModel &model, const QList<RenameRule> &rules)
 
 bool finishes(BulkRenameModel &model, bool undo = false)
 {
+    QSignalSpy finished(&model, &BulkRenameModel::jobFinished);
     if (!(undo ? model.undoLastRename() : model.performRename()))
         return false;
-    QSignalSpy spy(&model, &BulkRenameModel::runStateChanged);
-    return spy.wait(5000) && !model.isRenaming();
+    return finished.wait(5000) && !model.isRenaming();
 }
 
 } // namespace
@@ -119,7 +120,8 @@ private Q_SLOTS:
             else
                 tree.file(file.key(), file.value());
         }
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         useRules(model, rules);
         model.setSourceFolder(tree.root());
 
@@ -134,7 +136,8 @@ private Q_SLOTS:
         FixtureTree tree;
         const QString odd = FixtureTree::rawName("caf\xe9");
         tree.file(odd, QByteArray("bytes"));
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         RenameRule prefix = RenameRule::make(Type::AddPrefix);
         prefix.prefix = "new_";
         useRules(model, {prefix});
@@ -151,7 +154,8 @@ private Q_SLOTS:
         FixtureTree tree;
         tree.file("notes.txt", QByteArray("mine"));
         FakeCaseInsensitiveVolume volume;
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         model.setRenameCalls(volume.calls());
         useRules(model, {findReplace("n", "N")});
         model.setSourceFolder(tree.root());
@@ -170,7 +174,8 @@ private Q_SLOTS:
         tree.file("run/a.txt", QByteArray("A"));
         tree.file("run/b.txt", QByteArray("B"));
         tree.file("other/a.txt", QByteArray("other"));
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         useRules(model, {findReplace("a", "x"), findReplace("b", "a")});
         model.setSourceFolder(tree.path("run"));
         QVERIFY(finishes(model));
@@ -197,7 +202,8 @@ private Q_SLOTS:
         FixtureTree tree;
         tree.file("a", QByteArray("A"));
         tree.file("b", QByteArray("B"));
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         RenameRule prefix = RenameRule::make(Type::AddPrefix);
         prefix.prefix = "new_";
         useRules(model, {prefix});
@@ -225,7 +231,8 @@ private Q_SLOTS:
         QFETCH(QString, change);
         FixtureTree tree;
         tree.file("run/photo.jpg", QByteArray("mine"));
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         useRules(model, {findReplace("photo", "beach")});
         model.setSourceFolder(tree.path("run"));
         QVERIFY(finishes(model));
@@ -248,12 +255,13 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(tree.path("run")), expected);
     }
 
-    void aRunThatRenamesNothingDropsTheEarlierRecord()
+    void aRunThatRenamesNothingKeepsTheEarlierRecord()
     {
         FixtureTree tree;
         tree.file("a", QByteArray("A"));
         tree.file("b", QByteArray("B"));
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         useRules(model, {findReplace("a", "c")});
         model.setSourceFolder(tree.root());
         QVERIFY(finishes(model));
@@ -262,14 +270,25 @@ private Q_SLOTS:
         useRules(model, {findReplace("c", "b")});
         QVERIFY(finishes(model));
         QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
-        QVERIFY(model.lastRenamePairs().isEmpty());
+        QCOMPARE(model.lastRenamePairs().size(), 1);
+
+        // With every change excluded nothing starts, and the last result stays.
+        model.selectNone();
+        QCOMPARE(model.changedCount(), 0);
+        QVERIFY(!model.performRename());
+        QVERIFY(!model.isRenaming());
+        QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+
+        QVERIFY(finishes(model, true));
+        QCOMPARE(contentsOf(tree.root()), (Contents{{"a", "A"}, {"b", "B"}}));
     }
 
     void oneJobAtATime()
     {
         FixtureTree tree;
         tree.file("a", QByteArray("A"));
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         useRules(model, {findReplace("a", "b")});
         QVERIFY(!model.performRename()); // no folder yet
         model.setSourceFolder(tree.root());
@@ -277,27 +296,37 @@ private Q_SLOTS:
         QVERIFY(model.isRenaming());
         QVERIFY(!model.performRename());
         QVERIFY(!model.undoLastRename());
-        QSignalSpy spy(&model, &BulkRenameModel::runStateChanged);
-        QVERIFY(spy.wait(5000));
+        QSignalSpy finished(&model, &BulkRenameModel::jobFinished);
+        QVERIFY(finished.wait(5000));
         QVERIFY(!model.isRenaming());
         QCOMPARE(contentsOf(tree.root()), (Contents{{"b", "A"}}));
     }
 
-    void aModelGoneMidRunDropsTheCompletion()
+    // The run belongs to the service: it goes on without the page that started it, and the model built next
+    // shows its folder with the new names, its result and its undo.
+    void aModelGoneMidRunLeavesTheRunToItsService()
     {
         FixtureTree tree;
         for (int i = 0; i < 50; ++i)
             tree.file(QStringLiteral("f%1").arg(i), QByteArray("x"));
-        auto model = std::make_unique<BulkRenameModel>();
+        RenameService service;
+        auto model = std::make_unique<BulkRenameModel>(service);
         RenameRule prefix = RenameRule::make(Type::AddPrefix);
         prefix.prefix = "new_";
         useRules(*model, {prefix});
         model->setSourceFolder(tree.root());
         QVERIFY(model->performRename());
         model.reset();
-        QVERIFY(JobPools::blocking().waitForDone(5000));
-        QCoreApplication::processEvents();
-        QCOMPARE(RawFiles::names(FileName::encode(tree.root())).size(), 50);
+        QSignalSpy ended(&service, &RenameService::runFinished);
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(service.lastRenamePairs().size(), 50);
+
+        BulkRenameModel next(service);
+        QCOMPARE(next.sourceFolder(), std::optional<QString>(tree.root()));
+        QCOMPARE(next.sourceFiles().size(), 50);
+        QVERIFY(next.sourceFiles().constFirst().startsWith("new_"));
+        QCOMPARE(*next.renameResult(), QStringLiteral("✓ Renamed 50 files successfully"));
+        QCOMPARE(next.lastRenamePairs().size(), 50);
     }
 
     void exclusionsFollowNamesAcrossFolders()
@@ -307,7 +336,8 @@ private Q_SLOTS:
         tree.file("one/b.txt");
         tree.file("two/b.txt");
         tree.file("two/keep");
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         useRules(model, {findReplace(".txt", ".md")});
         model.setSourceFolder(tree.path("one"));
         QCOMPARE(model.changedCount(), 2);
@@ -331,7 +361,8 @@ private Q_SLOTS:
         FixtureTree tree;
         for (const char *name : {"b", ".hidden", "a", "B", "file10", "file2"})
             tree.file(name);
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         model.setSourceFolder(tree.root());
         QCOMPARE(model.sourceFiles(), (QStringList{"B", "a", "b", "file10", "file2"}));
         model.setSourceFolder(tree.path("missing"));
@@ -346,7 +377,8 @@ private Q_SLOTS:
 
     void addRuleEnabling()
     {
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         QVERIFY(!model.canAddRule(Type::FindReplace));
         RenameRule first = model.rules().constFirst();
         first.find = "x";
@@ -375,7 +407,8 @@ private Q_SLOTS:
     {
         FixtureTree tree;
         tree.file("notes.txt");
-        BulkRenameModel model;
+        RenameService service;
+        BulkRenameModel model(service);
         model.setClock([] { return QDate(2026, 4, 16); });
         useRules(model, {RenameRule::make(Type::DatePrefix)});
         model.setSourceFolder(tree.root());

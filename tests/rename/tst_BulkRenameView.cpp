@@ -4,6 +4,7 @@
 #include "FixtureTree.h"
 #include "OddNames.h"
 #include "PageWindow.h"
+#include "RunGate.h"
 #include "TestRegistry.h"
 
 #include "foundation/PillButton.h"
@@ -19,6 +20,7 @@
 #include "rename/RenamePreviewListModel.h"
 #include "rename/RenameRuleCard.h"
 #include "rename/RenameRunButton.h"
+#include "rename/RenameService.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -56,15 +58,13 @@ QAction *menuItem(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-// Waits for the run or undo under way to finish.
+// Waits for the run or undo under way to finish and the folder to be listed again.
 bool finished(BulkRenameView &view)
 {
-    QSignalSpy spy(view.model(), &BulkRenameModel::runStateChanged);
-    while (view.model()->isRenaming()) {
-        if (!spy.wait(5000))
-            return false;
-    }
-    return true;
+    if (!view.model()->isRenaming())
+        return true;
+    QSignalSpy spy(view.model(), &BulkRenameModel::jobFinished);
+    return spy.wait(5000);
 }
 
 } // namespace
@@ -76,6 +76,7 @@ class BulkRenameViewTest : public QObject
 private:
     std::unique_ptr<FixtureTree> m_tree;
     std::unique_ptr<FakeFolderPicker> m_picker;
+    std::unique_ptr<RenameService> m_service;
     std::unique_ptr<BulkRenameView> m_view;
 
     // A shown page over a folder of a few files, the folder chosen through the panel.
@@ -109,7 +110,8 @@ private Q_SLOTS:
     {
         m_tree = std::make_unique<FixtureTree>();
         m_picker = std::make_unique<FakeFolderPicker>();
-        m_view = std::make_unique<BulkRenameView>();
+        m_service = std::make_unique<RenameService>();
+        m_view = std::make_unique<BulkRenameView>(*m_service);
         m_view->resize(1100, 700);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -120,6 +122,7 @@ private Q_SLOTS:
     {
         m_view.reset();
         QVERIFY(JobPools::blocking().waitForDone(5000));
+        m_service.reset();
         m_picker.reset();
         m_tree.reset();
     }
@@ -291,7 +294,8 @@ private Q_SLOTS:
     {
         m_tree->file("photos/a", QByteArray("a"));
         m_picker->setAnswer(m_tree->path("photos"));
-        auto *view = new BulkRenameView;
+        RenameService service;
+        auto *view = new BulkRenameView(service);
         PageWindow window(view);
         QVERIFY(window.activate());
         QWidget *sidebar = window.sidebar();
@@ -527,6 +531,29 @@ private Q_SLOTS:
         QVERIFY(view.model()->isExcluded(name));
     }
 
+    // Tab visits the page top to bottom, left column first: a card added later comes before Add Rule, and the
+    // scroll area around the cards takes no stop.
+    void tabVisitsThePageInReadingOrder()
+    {
+        BulkRenameView &view = pageWithFolder();
+        typeFind("IMG", "Photo");
+        view.model()->addRule(Type::AddPrefix);
+        // The new card shows on the next pass of the event loop, before any key can reach it.
+        QCoreApplication::processEvents();
+        view.folderButton()->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int stop = 0; stop < 12; ++stop) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            stops.append(focus->accessibleName());
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(stops,
+                QStringList({"Folder photos, 3 files. Choose another folder", "Remove rule", "Find...",
+                        "Replace with...", "Remove rule", "Prefix text...", "Add Rule", "Rename 2 Files", "Select All",
+                        "Select None", "Live Preview", "Folder photos, 3 files. Choose another folder"}));
+    }
+
     void everyControlHasAName()
     {
         BulkRenameView &view = pageWithFolder();
@@ -556,8 +583,60 @@ private Q_SLOTS:
         QVERIFY(view.model()->performRename());
         m_view.reset();
         QVERIFY(JobPools::blocking().waitForDone(5000));
-        QCoreApplication::processEvents();
-        QCOMPARE(QDir(m_tree->path("photos")).entryList(QDir::Files).size(), 200);
+        // The run goes on without its page; its record waits for the next one.
+        QTRY_COMPARE(m_service->lastRenamePairs().size(), 200);
+        QCOMPARE(QDir(m_tree->path("photos")).entryList({"g*"}, QDir::Files).size(), 200);
+    }
+
+    // Leaving the page and coming back during a run: the page built afresh shows the run and starts nothing,
+    // then the folder with its new names, the result and the undo.
+    void aPageBuiltDuringARunShowsItThenItsResult()
+    {
+        BulkRenameView &first = pageWithFolder();
+        typeFind("IMG", "Photo");
+        auto gate = std::make_unique<RunGate>();
+        QVERIFY(first.model()->performRename());
+        QTRY_VERIFY(gate->isReached());
+        m_view.reset();
+
+        {
+            auto *again = new BulkRenameView(*m_service);
+            PageWindow window(again);
+            QCOMPARE(again->folderButton()->shownName(), QStringLiteral("photos"));
+            QCOMPARE(again->folderButton()->countText(), QStringLiteral("…"));
+            QVERIFY(again->renameButton()->isSpinning());
+            QVERIFY(!again->renameButton()->isEnabled());
+            QVERIFY(again->isShowingEmptyState());
+            QCOMPARE(again->emptyStateText()->text(),
+                    QStringLiteral("Renaming files… 0 of 2 done. The folder is listed when the run ends."));
+            QVERIFY(!again->undoButton()->isVisible());
+            QVERIFY(!again->resultLine()->isVisible());
+            QTest::keyClick(again, Qt::Key_Z, Qt::ControlModifier);
+            again->rescan();
+            QVERIFY(again->isShowingEmptyState());
+
+            QSignalSpy ended(again->model(), &BulkRenameModel::jobFinished);
+            gate.reset();
+            QVERIFY(ended.wait(5000));
+            QVERIFY(!again->isShowingEmptyState());
+            QCOMPARE(again->folderButton()->countText(), QStringLiteral("3 files"));
+            QCOMPARE(again->previewList()->model()->index(0, 0).data().toString(), QStringLiteral("Photo_1.jpg"));
+            QCOMPARE(again->resultLine()->text(), QStringLiteral("✓ Renamed 2 files successfully"));
+            QVERIFY(again->resultAlert());
+            QVERIFY(again->undoButton()->isVisible());
+            QVERIFY(again->undoButton()->isEnabled());
+        }
+        // Shown: a page built afresh starts afresh, and still offers the undo.
+        auto *last = new BulkRenameView(*m_service);
+        PageWindow window(last);
+        QVERIFY(!last->resultLine()->isVisible());
+        QVERIFY(!last->resultAlert());
+        QCOMPARE(last->folderButton()->shownName(), QStringLiteral("Choose Folder..."));
+        QCOMPARE(last->undoButton()->text(), QStringLiteral("Undo Last Rename (2)"));
+        last->undoButton()->click();
+        QVERIFY(finished(*last));
+        QVERIFY(FixtureTree::exists(m_tree->path("photos/IMG_1.jpg")));
+        QCOMPARE(last->resultLine()->text(), QStringLiteral("↩ Undid 2 renames"));
     }
 };
 

@@ -1,0 +1,25 @@
+#include "RunGate.h"
+
+#include "foundation/RunControl.h"
+
+#include <QThread>
+
+RunGate::RunGate(int holdWhenDone)
+    : m_state(std::make_shared<State>())
+{
+    // A run counts its items once before each item: the n-th count comes with n - 1 done.
+    m_state->holdAtStep = holdWhenDone + 1;
+    RunControl::setStepHook([state = m_state] {
+        if (state->steps.fetch_add(1) + 1 != state->holdAtStep)
+            return;
+        state->reached.store(true);
+        while (state->hold.load())
+            QThread::msleep(2);
+    });
+}
+
+RunGate::~RunGate()
+{
+    release();
+    RunControl::setStepHook({});
+}
