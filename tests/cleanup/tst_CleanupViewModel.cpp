@@ -1,4 +1,5 @@
 #include "CleanupHome.h"
+#include "RunStepGate.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupViewModel.h"
@@ -380,6 +381,53 @@ private Q_SLOTS:
             5000));
         QCOMPARE(HistoryService::shared().entries().first().title, "Cleaned 1 category");
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+    }
+
+    // Ctrl+R, the page's Rescan and a Dashboard shown once the list has aged all ask for a scan during a clean:
+    // it waits, the list and the choices the run works from stay, and one scan runs once the clean has ended.
+    void aScanAskedForDuringACleanWaitsForIt()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("npm-cache").size() == 3; }, 5000));
+        const QStringList listed = CleanupHome::idsOf(model.categories());
+        RunStepGate gate(1);
+        model.clean();
+        QVERIFY(model.isCleaning());
+        QVERIFY(gate.reached());
+
+        QSignalSpy scanning(&model, &CleanupViewModel::scanningChanged);
+        model.scan();
+        scanned.now = scanned.now.addSecs(3600);
+        model.scanIfNeeded();
+        model.scan();
+        QVERIFY(model.isScanning());
+        QVERIFY(model.isScanWaiting());
+        QCOMPARE(scanning.size(), 1);
+        QCOMPARE(model.scanJob(), quint64(0));
+        QCOMPARE(CleanupHome::idsOf(model.categories()), listed);
+        QVERIFY(scanned.checked("npm-cache"));
+        QCOMPARE(model.selectedFilePaths().value("npm-cache").size(), 3);
+        QVERIFY(model.previewFiles().contains("npm-cache"));
+        // Stopped while it waits, it is dropped; asked again, it waits again.
+        model.cancelScan();
+        QVERIFY(!model.isScanning());
+        QVERIFY(!model.isScanWaiting());
+        model.scan();
+        QVERIFY(model.isScanWaiting());
+
+        QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+        gate.open();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!model.isCleaning());
+        QVERIFY(model.isScanning());
+        QVERIFY(!model.isScanWaiting());
+        QVERIFY(model.scanJob() != 0);
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+        QCOMPARE(model.lastScanTime(), scanned.now);
+        QCOMPARE(model.lastCleanResult()->removedCount, 3);
     }
 };
 

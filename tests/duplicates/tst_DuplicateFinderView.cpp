@@ -4,6 +4,7 @@
 #include "FixtureTree.h"
 #include "MemoryLogSink.h"
 #include "RowRegions.h"
+#include "RunStepGate.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -304,13 +305,15 @@ private Q_SLOTS:
         page.confirmButton("Move to Trash")->click();
         QVERIFY(finished.wait(5000));
         QVERIFY(!FixtureTree::exists(page.home.path("a/one.txt")));
-        // Applied as the synchronous deletion does: one log line, one history entry.
+        // Recorded once: one log line, one history entry.
         QTRY_COMPARE(HistoryService::shared().entries().size(), history + 1);
         QCOMPARE(HistoryService::shared().entries().first().paths, QStringList{page.home.path("a/one.txt")});
         QVERIFY(page.log.lines().last().text.contains("Deleted 1 duplicate files"));
         QCOMPARE(page.service->groups().size(), 2);
         QVERIFY(!page.view->isDeleteBarShown());
         QVERIFY(page.service->markedForDeletion().isEmpty());
+        QCOMPARE(page.view->outcomeText(),
+                 QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(1000)));
     }
 
     void cancellingTheConfirmationChangesNothing()
@@ -481,12 +484,16 @@ private Q_SLOTS:
         page.confirmButton("Move to Trash")->click();
         // Meanwhile: the bar says so, and marking, scans and a second deletion are refused.
         QVERIFY(page.service->isDeleting());
-        QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026");
+        QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026 0 of 1");
         QVERIFY(!page.view->moveToTrashButton()->isEnabled());
         page.service->selectNone();
-        page.view->rescan();
-        QVERIFY(!page.service->isScanning());
         QVERIFY(!page.service->startDeletion(page.service->groupIds()));
+        // A scan asked for meanwhile waits with the list as it is; stopped, it is dropped.
+        page.view->rescan();
+        QVERIFY(page.service->isScanWaiting());
+        QCOMPARE(page.service->groups().size(), 1);
+        page.service->cancelScan();
+        QVERIFY(!page.service->isScanning());
         QVERIFY(finished.wait(5000));
 
         const auto deletion = finished.first().first().value<DuplicateService::Deletion>();
@@ -496,6 +503,73 @@ private Q_SLOTS:
         QVERIFY(page.view->isDeleteBarShown());
         QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(1000)));
         QVERIFY(page.view->moveToTrashButton()->isEnabled());
+        QCOMPARE(page.view->outcomeText(),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved")
+                     .arg(formatBytes(0)));
+        QVERIFY(!page.service->isScanning());
+    }
+
+    // The deletion belongs to the service: a page built while it runs shows it and starts no second one, a scan
+    // asked for meanwhile waits and runs once after it, and its outcome stays until a page has shown it.
+    void aDeletionOutlivesItsPage()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.service->selectAllDuplicates();
+        const int marked = page.view->markedFileCount();
+        QCOMPARE(marked, 4);
+        RunStepGate gate(1);
+        page.view->requestDeletion();
+        page.confirmButton("Move to Trash")->click();
+        QVERIFY(gate.reached());
+        page.view.reset();
+
+        page.view = std::make_unique<DuplicateFinderView>(*page.service);
+        page.view->resize(1100, 700);
+        page.view->show();
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026 0 of 4");
+        QVERIFY(!page.view->moveToTrashButton()->isEnabled());
+        for (PillButton *button : page.view->bulkButtons())
+            QVERIFY(!button->isEnabled());
+        page.view->requestDeletion();
+        QVERIFY(!page.view->confirmation());
+        page.view->moveToTrashButton()->setFocus();
+        QTest::keyClick(page.view->moveToTrashButton(), Qt::Key_Space);
+        QVERIFY(!page.view->confirmation());
+        QVERIFY(!page.service->startDeletion(page.service->groupIds()));
+
+        // Ctrl+R, and the settings panel's own button, ask for a scan: it waits and the groups stay listed.
+        QSignalSpy scanning(page.service.get(), &DuplicateService::isScanningChanged);
+        page.view->rescan();
+        QVERIFY(page.service->isScanWaiting());
+        QVERIFY(page.view->isProgressShown());
+        QVERIFY(page.view->isResultsShown());
+        QVERIFY(!page.view->isEmptyStateShown());
+        QCOMPARE(page.service->currentPath(), DuplicateService::WaitingText);
+        QCOMPARE(page.service->groups().size(), 3);
+        page.view->rescan();
+        page.service->startScan();
+        QCOMPARE(scanning.size(), 1);
+
+        // It ends while no page shows it.
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.view.reset();
+        gate.open();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(page.service->isScanning());
+        QVERIFY(!page.service->isScanWaiting());
+        QVERIFY(QTest::qWaitFor([&] { return !page.service->isScanning(); }, 20000));
+        QCOMPARE(scanning.size(), 2);
+        QVERIFY(page.service->groups().isEmpty());
+        QCOMPARE(page.trash.trashedPaths().size(), marked);
+
+        const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1)").arg(formatBytes(4000));
+        for (int visit = 0; visit < 2; ++visit) {
+            page.view = std::make_unique<DuplicateFinderView>(*page.service);
+            page.view->show();
+            QCOMPARE(page.view->outcomeText(), visit == 0 ? text : QString());
+        }
     }
 
     void scanFolders()
