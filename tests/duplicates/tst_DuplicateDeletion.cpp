@@ -9,6 +9,7 @@
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
 #include "foundation/RunTracker.h"
+#include "shell/QuillmereAppDelegate.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -97,7 +98,11 @@ private:
     }
 
 private Q_SLOTS:
-    void cleanup() { RunTracker::shared().resume(); }
+    void cleanup()
+    {
+        QuillmereAppDelegate::setExitFunction({});
+        RunTracker::shared().resume();
+    }
 
     void nothingMarkedStillLogsAndRecords()
     {
@@ -315,31 +320,47 @@ private Q_SLOTS:
         QCOMPARE(scanned.service.groups().first().files.size(), 8);
     }
 
-    void aStopEndsBetweenCopiesAndRecordsWhatMoved()
+    // A quit during the deletion: the copy in progress moves whole, the next ones are not touched, and the
+    // history holds what moved before the process ends.
+    void aQuitEndsBetweenCopiesAndRecordsWhatMoved()
     {
         Scanned scanned({5});
         const DuplicateFileGroup group = scanned.group(1000);
-        const qsizetype history = HistoryService::shared().entries().size();
+        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
+        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        QList<HistoryEntry> recordedAtExit;
+        QuillmereAppDelegate::setExitFunction([&recordedAtExit, newestBefore](int) {
+            for (const HistoryEntry &entry : HistoryService::shared().entries()) {
+                if (entry.id == newestBefore)
+                    break;
+                recordedAtExit.append(entry);
+            }
+        });
+        QuillmereAppDelegate delegate;
         QSignalSpy finished(&scanned.service, &DuplicateService::deletionFinished);
         RunStepGate gate(2); // before the second marked copy
         QVERIFY(scanned.service.startDeletion(scanned.service.groupIds()));
         QCOMPARE(scanned.service.run().total(), 4);
         QVERIFY(gate.reached());
-        // As a quit asks: the copy in progress moves whole, the next ones are not touched.
-        RunTracker::shared().stopAll();
+        delegate.requestTermination();
+        QVERIFY(delegate.isFinishing());
         gate.open();
         QVERIFY(finished.wait(10000));
+        QTRY_COMPARE(recordedAtExit.size(), 1);
+
         const auto deletion = finished.constFirst().constFirst().value<DuplicateService::Deletion>();
         QCOMPARE(deletion.movedPaths, QStringList({group.files.at(1).path, group.files.at(2).path}));
         QCOMPARE(deletion.leftCount, 2);
         QVERIFY(deletion.success());
         QVERIFY(FixtureTree::exists(group.files.at(3).path));
         QVERIFY(FixtureTree::exists(group.files.at(4).path));
+        QCOMPARE(scanned.trash.requestedPaths(), deletion.movedPaths);
         QCOMPARE(scanned.service.groups().first().files.size(), 3);
 
-        const HistoryEntry entry = recordedEntry(history);
+        const HistoryEntry entry = recordedAtExit.constFirst();
         QCOMPARE(entry.title, "Removed 2 duplicate files");
         QVERIFY(entry.success);
+        QCOMPARE(entry.paths, deletion.movedPaths);
         QCOMPARE(entry.bytesAffected, 2000);
         QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(2)));
         QVERIFY(scanned.log.contains("[Duplicates] Stopped: 2 marked duplicate files left as they were"));
