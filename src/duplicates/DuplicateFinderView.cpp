@@ -411,7 +411,8 @@ void DuplicateFinderView::refreshDeleteBar()
 {
     // The bar's button may hold the focus while its row goes: the bar keeps it rather than the sidebar.
     QWidget *focused = window()->focusWidget();
-    if (focused && m_deleteBar->isAncestorOf(focused))
+    const bool focusInBar = focused && m_deleteBar->isAncestorOf(focused);
+    if (focusInBar)
         m_deleteBar->setFocus(Qt::OtherFocusReason);
 
     const QList<QUuid> all = m_service.groupIds();
@@ -445,8 +446,10 @@ void DuplicateFinderView::refreshDeleteBar()
     m_deleteBar->setVisible(marked > 0 || deleting || showsOutcome);
     noteOutcomeShown();
 
-    if (m_deleteBar->hasFocus()) {
-        if (m_moveButton->isVisibleTo(this) && m_moveButton->isEnabled())
+    if (focusInBar) {
+        if (focused->isVisibleTo(this) && focused->isEnabled())
+            focused->setFocus(Qt::OtherFocusReason);
+        else if (m_moveButton->isVisibleTo(this) && m_moveButton->isEnabled())
             m_moveButton->setFocus(Qt::OtherFocusReason);
         else if (showsOutcome)
             m_dismissOutcome->setFocus(Qt::OtherFocusReason);

@@ -36,7 +36,7 @@ public:
     static constexpr QLatin1String HashingText{"Comparing file hashes..."};
     static constexpr QLatin1String CancelledText{"Cancelled"};
     // Where the folder being walked shows, while a scan waits for the deletion in flight.
-    static constexpr QLatin1String WaitingText{"Waiting for the move to the Trash to finish\u2026"};
+    static constexpr QLatin1String WaitingText{"Waiting for the move to the Trash to finish..."};
     // At most this many milliseconds between two progress or folder updates the GUI thread gets.
     static constexpr int PublishIntervalMs = 100;
 

@@ -507,6 +507,13 @@ private Q_SLOTS:
                  QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved")
                      .arg(formatBytes(0)));
         QVERIFY(!page.service->isScanning());
+        // Dismissed from the keyboard, the outcome goes and the focus stays in the bar.
+        page.view->dismissOutcomeButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.view->dismissOutcomeButton(), Qt::Key_Space);
+        QVERIFY(!page.view->isOutcomeShown());
+        QVERIFY(!page.service->deletionOutcome().isPending());
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->focusWidget(), page.view->moveToTrashButton());
     }
 
     // The deletion belongs to the service: a page built while it runs shows it and starts no second one, a scan
