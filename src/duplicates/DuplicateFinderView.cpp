@@ -415,13 +415,15 @@ void DuplicateFinderView::refreshDeleteBar()
     if (focusInBar)
         m_deleteBar->setFocus(Qt::OtherFocusReason);
 
-    const QList<QUuid> all = m_service.groupIds();
-    const int marked = m_service.markedCount(all);
+    // Progress comes ten times a second while the copies move: the marks are counted only when shown.
     const bool deleting = m_service.isDeleting();
+    int marked = 0;
     if (deleting) {
         const FileRun &run = m_service.run();
         m_deleteText->setText(QStringLiteral("Moving to Trash\u2026 %1 of %2").arg(run.done()).arg(run.total()));
     } else {
+        const QList<QUuid> all = m_service.groupIds();
+        marked = m_service.markedCount(all);
         m_deleteText->setText(QStringLiteral("%1 files marked for deletion (%2)")
                                   .arg(marked)
                                   .arg(formatBytes(m_service.markedBytes(all))));
