@@ -469,6 +469,10 @@ void CleanupViewModel::finishClean(const CleaningRun::Result &result)
     clearPerCategoryState();
     // The list changed under the clean: it is scanned again once the run has ended, as a scan asked for meanwhile.
     m_scanWaits = true;
+    if (!m_isScanning) {
+        m_isScanning = true;
+        Q_EMIT scanningChanged();
+    }
 }
 
 void CleanupViewModel::endClean()
