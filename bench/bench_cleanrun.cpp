@@ -15,6 +15,7 @@
 #include "cleanup/CleaningRun.h"
 #include "cleanup/CleanupCategoryScan.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/RunControl.h"
 #include "platform/FileName.h"
 #include "platform/Trash.h"
 
@@ -95,9 +96,11 @@ double emptyTrash(const QString &trashRoot, int count, bool withSizes)
     CleanupCategoryScan::recordFolders(snapshot.categories);
     snapshot.trashFiles = trashRoot + QStringLiteral("/files");
     snapshot.trashInfo = trashRoot + QStringLiteral("/info");
+    // As the program runs it: counting its items and looking for a stop between them.
+    RunControl control;
     QElapsedTimer timer;
     timer.start();
-    const CleaningRun::Result result = CleaningRun::run(snapshot);
+    const CleaningRun::Result result = CleaningRun::run(snapshot, &control);
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (result.removedCount != count || result.failedCount != 0) {
         std::fprintf(stderr, "emptying the Trash: %d removed, %d failed\n", result.removedCount, result.failedCount);
@@ -160,9 +163,10 @@ int main(int argc, char **argv)
     snapshot.trashFiles = Trash::instance().homeTrashFilesPath();
     snapshot.trashInfo = Trash::instance().homeTrashInfoPath();
 
+    RunControl control;
     QElapsedTimer timer;
     timer.start();
-    const CleaningRun::Result result = CleaningRun::run(snapshot);
+    const CleaningRun::Result result = CleaningRun::run(snapshot, &control);
     const double seconds = timer.nsecsElapsed() / 1e9;
 
     // The Trash layer alone, then gio, each over fresh files, in alternating rounds: on a shared machine

@@ -4,8 +4,10 @@
 #include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/AppLog.h"
+#include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
+#include "foundation/RunControl.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
@@ -179,6 +181,23 @@ void planCategory(const CleanupCategory &category, const CleaningRun::Snapshot &
         planWhole(category, plan);
 }
 
+// How many items the category's plan will hold, by names alone, for the run's progress and for what a stop
+// leaves: the plan itself is made right before the category's turn.
+qint64 countPlanned(const CleanupCategory &category, const CleaningRun::Snapshot &snapshot)
+{
+    const qsizetype chosen = snapshot.chosenPaths.value(category.id).size();
+    if (chosen > 0 || category.isOldDownloads())
+        return chosen;
+    if (category.isEmptyFolders())
+        return category.paths.size();
+    qint64 count = 0;
+    for (const QString &path : category.paths) {
+        const std::optional<QByteArrayList> names = FolderHandle::open(path).names();
+        count += names ? names->size() : 0;
+    }
+    return count;
+}
+
 // Right before the move, the folder the search found, still empty by its rule; the Trash checks once more
 // that the path leads to it.
 CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
@@ -293,7 +312,7 @@ bool CleaningRun::liesInside(const QString &path, const QString &folder)
     });
 }
 
-CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &progress)
+CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *control)
 {
     Result result;
     result.categoryCount = int(snapshot.categories.size());
@@ -312,13 +331,48 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
             order.append(&category);
     }
 
+    QList<qint64> counted;
+    qint64 total = 0;
+    if (control) {
+        for (const CleanupCategory *category : std::as_const(order)) {
+            counted.append(countPlanned(*category, snapshot));
+            total += counted.constLast();
+        }
+        control->setTotal(total);
+    }
+    const auto countedFrom = [&counted](qsizetype first) {
+        qint64 sum = 0;
+        for (qsizetype c = first; c < counted.size(); ++c)
+            sum += counted.at(c);
+        return sum;
+    };
+
     TrashEntryRemover trashRemover(snapshot.trashFiles, snapshot.trashInfo);
     // Stops at mounts: a move within one file system never takes what another one holds.
     SizeWalk walk(nullptr, SizeWalk::defaultThreads(), SizeWalk::Mounts::Stop);
-    for (qsizetype c = 0; c < order.size(); ++c) {
+    qint64 done = 0;
+    bool stopped = false;
+    for (qsizetype c = 0; c < order.size() && !stopped; ++c) {
+        if (control && control->stopRequested()) {
+            result.leftCount = countedFrom(c);
+            break;
+        }
         QList<Action> plan;
         planCategory(*order.at(c), snapshot, plan);
+        if (control) {
+            total += plan.size() - counted.at(c);
+            control->setTotal(total);
+        }
         for (qsizetype i = 0; i < plan.size(); ++i) {
+            if (control) {
+                // Between items: the one before has ended whole, the next is not touched.
+                if (control->stopRequested()) {
+                    result.leftCount = plan.size() - i + countedFrom(c + 1);
+                    stopped = true;
+                    break;
+                }
+                control->setDone(done);
+            }
             const ItemOutcome outcome = perform(plan.at(i), trashRemover, walk);
             if (outcome.ok)
                 ++result.removedCount;
@@ -326,13 +380,12 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, const Progress &p
                 ++result.failedCount;
             result.bytesRemoved += outcome.bytes;
             result.outcomes.append(outcome);
-            if (progress)
-                progress((double(c) + double(i + 1) / double(plan.size())) / double(order.size()));
+            ++done;
         }
     }
     trashRemover.finish();
-    if (progress)
-        progress(1.0);
+    if (control)
+        control->setDone(done);
     return result;
 }
 
@@ -346,6 +399,9 @@ void CleaningRun::record(const Result &result)
 {
     AppLog::cleanup().info(
         QStringLiteral("Smart Cleanup: %1 categories, %2 bytes").arg(result.categoryCount).arg(result.bytesRemoved));
+    if (result.leftCount > 0)
+        AppLog::cleanup().info(
+            QStringLiteral("Smart Cleanup: stopped, %1 items left as they were").arg(result.leftCount));
     if (!result.success())
         AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1 items could not be removed").arg(result.failedCount));
     // Each reason, so a diagnostics copy tells what stayed and why; a long run names its first few.
@@ -357,7 +413,9 @@ void CleaningRun::record(const Result &result)
             break;
         AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1: %2").arg(outcome.path, outcome.message));
     }
+    QString detail = result.categoryNames.join(QLatin1String(", "));
+    if (result.leftCount > 0)
+        detail += QLatin1String(". ") + FileRun::stoppedDetail(result.leftCount);
     HistoryService::shared().record(HistoryEntry::make(HistoryEntry::Kind::Cleanup, historyTitle(result.categoryCount),
-                                                       {}, result.bytesRemoved, result.success(),
-                                                       result.categoryNames.join(QLatin1String(", "))));
+                                                       {}, result.bytesRemoved, result.success(), detail));
 }

@@ -7,7 +7,8 @@
 // its category's folders (or be one of its empty folders) and is re-checked right before it is touched:
 // the same device, inode, size and modification time as listed, an empty folder still the folder the
 // search found and still empty by its rule. Bytes count what was really removed, in allocated blocks as the
-// category rows measure them (a file with several names once per run). Blocking; call on a worker.
+// category rows measure them (a file with several names once per run). Given a RunControl, it counts its
+// items there and stops before the next item once asked. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
 
@@ -17,7 +18,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+class RunControl;
 
 class CleaningRun
 {
@@ -43,16 +44,16 @@ public:
         qint64 bytesRemoved = 0;
         int removedCount = 0;
         int failedCount = 0;
+        qint64 leftCount = 0; // items a stop left as they were, as far as they were listed or counted
         QList<ItemOutcome> outcomes;
+        // A stop is no failure: only an item that stayed when its turn came is one.
         bool success() const { return failedCount == 0; }
     };
 
-    // Called after each item with the share of the run done, 0 to 1.
-    using Progress = std::function<void(double done)>;
+    static Result run(const Snapshot &snapshot, RunControl *control = nullptr);
 
-    static Result run(const Snapshot &snapshot, const Progress &progress = {});
-
-    // The "Cleanup" log line (and an error line when items stayed) and one history entry.
+    // The "Cleanup" log line (and an error line when items stayed) and one history entry, which names
+    // what a stop left.
     static void record(const Result &result);
     static QString historyTitle(int categoryCount);
 

@@ -18,6 +18,14 @@ QString CleanupTexts::footerText(int categoryCount, qint64 totalBytes)
     return QStringLiteral("%1 categories selected \u00b7 %2 to clean").arg(categoryCount).arg(formatBytes(totalBytes));
 }
 
+QString CleanupTexts::cleaningText(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return QStringLiteral("Cleaning up\u2026");
+    return QStringLiteral("Cleaning up \u00b7 %1 of %2 item%3 done")
+        .arg(grouped(done), grouped(total), total == 1 ? "" : "s");
+}
+
 QString CleanupTexts::cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount)
 {
     QString text = QStringLiteral("Cleaned %1 \u00b7 %2 item%3 removed")

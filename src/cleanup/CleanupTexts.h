@@ -11,6 +11,8 @@ class CleanupTexts
 public:
     static QString cleanButtonCaption(qint64 totalBytes, int categoryCount);
     static QString footerText(int categoryCount, qint64 totalBytes);
+    // The footer while a clean runs: how far it got, once it knows how many items it has.
+    static QString cleaningText(qint64 done, qint64 total);
     // The footer after a run: what it removed and, when items stayed, how many.
     static QString cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount);
     static QString confirmationMessage(const QStringList &names, qint64 totalBytes, bool includesTrash);

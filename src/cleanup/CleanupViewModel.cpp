@@ -8,13 +8,9 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/Trash.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 
 namespace {
-
-constexpr int ProgressIntervalMs = 100;
 
 QSet<QString> pathsOf(const QList<CleanupPreviewEntry> &entries)
 {
@@ -37,6 +33,9 @@ CleanupViewModel::CleanupViewModel(QObject *parent)
     : QObject(parent)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
+    connect(&m_run, &FileRun::runningChanged, this, &CleanupViewModel::cleaningChanged);
+    connect(&m_run, &FileRun::progressChanged, this, &CleanupViewModel::cleaningChanged);
+    connect(&m_run, &FileRun::ended, this, &CleanupViewModel::endClean);
 }
 
 void CleanupViewModel::setClock(Clock clock)
@@ -72,6 +71,22 @@ void CleanupViewModel::scanIfNeeded()
 
 void CleanupViewModel::scan()
 {
+    // The clean moves what the scan would list, and the scan would clear the choices it works from.
+    if (m_run.isRunning()) {
+        m_scanWaits = true;
+        m_cancelRequested = false;
+        if (!m_isScanning) {
+            m_isScanning = true;
+            Q_EMIT scanningChanged();
+        }
+        return;
+    }
+    startScan();
+}
+
+void CleanupViewModel::startScan()
+{
+    m_scanWaits = false;
     // A scan still running is superseded: its own probes end and its generation silences it.
     if (m_scanJob != 0)
         DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, m_scanJob);
@@ -124,6 +139,12 @@ void CleanupViewModel::cancelScan()
 {
     if (!m_isScanning)
         return;
+    if (m_scanWaits) {
+        m_scanWaits = false;
+        m_isScanning = false;
+        Q_EMIT scanningChanged();
+        return;
+    }
     m_cancelRequested = true;
     if (m_scanJob != 0)
         DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, m_scanJob);
@@ -390,7 +411,7 @@ void CleanupViewModel::showAllPreviewRows(const QString &categoryId)
 
 void CleanupViewModel::clean()
 {
-    if (m_isScanning || m_isCleaning)
+    if (m_isScanning || m_run.isRunning())
         return;
     CleaningRun::Snapshot snapshot;
     for (const CleanupCategory &category : std::as_const(m_categories)) {
@@ -404,52 +425,63 @@ void CleanupViewModel::clean()
     snapshot.trashFiles = Trash::instance().homeTrashFilesPath();
     snapshot.trashInfo = Trash::instance().homeTrashInfoPath();
 
-    m_isCleaning = true;
-    m_cleanProgress = 0.0;
-    m_showConfirmClean = false;
-    m_showsCleanResult = false;
-    Q_EMIT cleaningChanged();
-
-    const QPointer<CleanupViewModel> guard = MainThread::guard(this);
-    JobPools::blocking().start([guard, snapshot] {
-        QElapsedTimer sinceLast;
-        const CleaningRun::Result result = CleaningRun::run(snapshot, [&](double done) {
-            if (sinceLast.isValid() && sinceLast.elapsed() < ProgressIntervalMs)
-                return;
-            sinceLast.start();
-            MainThread::post(guard, [done](CleanupViewModel *model) { model->setCleanProgress(done); });
-        });
+    // Recorded on the worker, so a quit that waits for the run's end finds the entry written first; the finish
+    // runs only while the run, a member of this model, exists.
+    const auto work = [this, snapshot](RunControl &control) -> FileRun::Finish {
+        const CleaningRun::Result result = CleaningRun::run(snapshot, &control);
         CleaningRun::record(result);
-        MainThread::post(guard, [result](CleanupViewModel *model) { model->finishClean(result); });
-    });
+        return [this, result] { finishClean(result); };
+    };
+    // Its total is known once the run has counted what each category holds.
+    const bool started = m_run.start(0, QStringLiteral("Cleaning up"), 0, work);
+    if (!started)
+        return;
+    m_showConfirmClean = false;
+    m_cleanOutcome.clear();
+    Q_EMIT cleaningChanged();
 }
 
-void CleanupViewModel::setCleanProgress(double progress)
+double CleanupViewModel::cleanProgress() const
 {
-    if (!m_isCleaning || progress == m_cleanProgress)
-        return;
-    m_cleanProgress = progress;
-    Q_EMIT cleaningChanged();
+    if (!m_run.isRunning() || m_run.total() <= 0)
+        return 0.0;
+    return std::clamp(double(m_run.done()) / double(m_run.total()), 0.0, 1.0);
 }
 
 void CleanupViewModel::dismissCleanResult()
 {
-    if (!m_showsCleanResult)
+    if (!m_cleanOutcome.isPending())
         return;
-    m_showsCleanResult = false;
+    m_cleanOutcome.clear();
     Q_EMIT cleaningChanged();
+}
+
+void CleanupViewModel::acknowledgeCleanResult(quint64 serial)
+{
+    if (m_cleanOutcome.acknowledge(serial))
+        Q_EMIT cleaningChanged();
 }
 
 void CleanupViewModel::finishClean(const CleaningRun::Result &result)
 {
-    m_isCleaning = false;
-    m_cleanProgress = 0.0;
     m_lastCleanResult = result;
-    m_showsCleanResult = true;
-    Q_EMIT cleaningChanged();
+    m_cleanOutcome.set(result);
     clearPerCategoryState();
-    Q_EMIT cleanFinished(result);
-    scan();
+    // The list changed under the clean: it is scanned again once the run has ended, as a scan asked for meanwhile.
+    m_scanWaits = true;
+    if (!m_isScanning) {
+        m_isScanning = true;
+        Q_EMIT scanningChanged();
+    }
+}
+
+void CleanupViewModel::endClean()
+{
+    Q_EMIT cleaningChanged();
+    if (m_scanWaits)
+        startScan();
+    if (m_lastCleanResult)
+        Q_EMIT cleanFinished(*m_lastCleanResult);
 }
 
 #include "moc_CleanupViewModel.cpp"

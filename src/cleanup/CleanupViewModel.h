@@ -2,13 +2,17 @@
 
 // The whole state of Smart Cleanup: the scanned categories with their check marks, the scan and its
 // stop, freshness, file previews with their chosen files and review marks, the totals the page shows,
-// and the cleaning run. One instance for the process (shared()), shared by the Smart Cleanup page and
-// the Dashboard. Lives on the GUI thread, where every published value changes; scans, listings and
-// runs go to JobPools::blocking() and come back through MainThread::post. A scan's generation drops
-// whatever an older scan or a listing made before it still sends.
+// and the cleaning run with its outcome until a page has shown it. One instance for the process
+// (shared()), shared by the Smart Cleanup page and the Dashboard, so a clean outlives every page. Lives on
+// the GUI thread, where every published value changes; scans and listings go to JobPools::blocking() and
+// come back through MainThread::post, the clean goes through its FileRun. A scan's generation drops
+// whatever an older scan or a listing made before it still sends. A scan asked for during a clean waits
+// for its end, shown as scanning meanwhile: the clean moves what the scan would list and clear.
 
 #include "cleanup/CleaningRun.h"
 #include "cleanup/CleanupCategory.h"
+#include "foundation/FileRun.h"
+#include "foundation/PendingOutcome.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,8 +45,12 @@ public:
 
     // Published state.
     QList<CleanupCategory> categories() const { return m_categories; }
+    // A scan runs, or waits for the clean in flight to end.
     bool isScanning() const { return m_isScanning; }
-    bool isCleaning() const { return m_isCleaning; }
+    bool isScanWaiting() const { return m_scanWaits; }
+    bool isCleaning() const { return m_run.isRunning(); }
+    // The clean in flight: its items done of its items planned.
+    const FileRun &run() const { return m_run; }
     std::optional<QDateTime> lastScanTime() const { return m_lastScanTime; }
     bool showConfirmClean() const { return m_showConfirmClean; }
     void setShowConfirmClean(bool show);
@@ -52,23 +60,27 @@ public:
     QHash<QString, int> previewVisibleCount() const { return m_previewVisibleCount; }
     QHash<QString, QSet<QString>> selectedFilePaths() const { return m_selectedFilePaths; }
     // Items done over items planned of the running clean, 0 to 1.
-    double cleanProgress() const { return m_cleanProgress; }
+    double cleanProgress() const;
     std::optional<CleaningRun::Result> lastCleanResult() const { return m_lastCleanResult; }
-    // The last run's outcome is shown from its end until dismissed or another run starts.
-    bool showsCleanResult() const { return m_showsCleanResult; }
+    // The last run's outcome, from its end until a page has shown it, it is dismissed or another run starts.
+    const PendingOutcome<CleaningRun::Result> &cleanOutcome() const { return m_cleanOutcome; }
+    bool showsCleanResult() const { return m_cleanOutcome.isPending(); }
     void dismissCleanResult();
+    // A page showed the outcome of this serial: it goes, unless a newer one came meanwhile.
+    void acknowledgeCleanResult(quint64 serial);
 
     // Non-empty categories scanned less than the cache lifetime ago.
     bool hasFreshScan() const;
     void scanIfNeeded();
-    // Starts a scan; one still running is superseded (its probes end, its result is dropped).
+    // Starts a scan; one still running is superseded (its probes end, its result is dropped). During a clean
+    // it waits, once however often asked, and runs when the clean has ended.
     void scan();
-    // Ends only this scan's probes and counts; the old list and time stay.
+    // Ends only this scan's probes and counts, or drops the scan that waits; the old list and time stay.
     void cancelScan();
 
     void selectAll();
     void deselectAll();
-    // Does nothing while a scan or another run is in progress.
+    // Does nothing while a scan or another run is in progress, or while the program quits.
     void clean();
 
     // By category id and path; an id not in the list changes nothing.
@@ -110,18 +122,20 @@ Q_SIGNALS:
     void selectionChanged();  // check marks, chosen files, review marks
     void previewsChanged();   // expansion, loaded listings, visible rows
     void cleaningChanged();   // isCleaning, cleanProgress, showConfirmClean, showsCleanResult
+    // The clean has ended (isCleaning is false again) and the rescan after it has started.
     void cleanFinished(const CleaningRun::Result &result);
 
 private:
     qsizetype indexOf(const QString &categoryId) const;
+    void startScan();
     void finishScan(quint64 generation, const QList<CleanupCategory> &categories);
     void finishClean(const CleaningRun::Result &result);
+    void endClean();
     void clearPerCategoryState();
-    void setCleanProgress(double progress);
 
     QList<CleanupCategory> m_categories;
     bool m_isScanning = false;
-    bool m_isCleaning = false;
+    bool m_scanWaits = false;
     bool m_showConfirmClean = false;
     QHash<QString, bool> m_reviewedUnsafe;
     QHash<QString, bool> m_expandedPreviews;
@@ -130,9 +144,9 @@ private:
     QHash<QString, QSet<QString>> m_selectedFilePaths;
     std::optional<QDateTime> m_lastScanTime;
     bool m_cancelRequested = false;
-    double m_cleanProgress = 0.0;
     std::optional<CleaningRun::Result> m_lastCleanResult;
-    bool m_showsCleanResult = false;
+    PendingOutcome<CleaningRun::Result> m_cleanOutcome;
+    FileRun m_run;
 
     Clock m_clock;
     quint64 m_scanGeneration = 0;

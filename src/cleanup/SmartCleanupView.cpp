@@ -112,6 +112,9 @@ SmartCleanupView::~SmartCleanupView()
     // open confirmation closes with it.
     m_model.disconnect(this);
     delete m_confirmation.data();
+    // A page built later shows only an outcome that came after what this one showed.
+    if (m_shownOutcome != 0)
+        m_model.acknowledgeCleanResult(m_shownOutcome);
 }
 
 QWidget *SmartCleanupView::buildHeader()
@@ -346,22 +349,25 @@ void SmartCleanupView::refreshFooter()
 
     const int count = m_model.selectedCategoryCount();
     const qint64 total = m_model.totalSelectedBytes();
-    // After a run its outcome takes the place of the Clean button while nothing is chosen, until it is dismissed or
-    // another run starts.
-    const std::optional<CleaningRun::Result> result = m_model.lastCleanResult();
-    const bool showsResult = result && m_model.showsCleanResult() && count == 0;
-    m_footerText->setText(CleanupTexts::footerText(count, total));
-    if (m_model.isCleaning()) {
+    const bool cleaning = m_model.isCleaning();
+    // After a run its outcome takes the place of the Clean button while nothing is chosen, until a page has shown
+    // it, it is dismissed or another run starts.
+    const std::optional<CleaningRun::Result> &result = m_model.cleanOutcome().value();
+    const bool showsResult = result && !cleaning && count == 0;
+    if (cleaning) {
+        // The run works from what was chosen when it started, whatever is ticked now.
+        m_footerText->setText(CleanupTexts::cleaningText(m_model.run().done(), m_model.run().total()));
         const int percent = qRound(m_model.cleanProgress() * 100);
         m_cleanButton->setParts({{QString(), 12, 0, true}, {}});
         m_cleanButton->setText(percent > 0 ? QStringLiteral("Cleaning\u2026 %1%").arg(percent)
                                            : QStringLiteral("Cleaning\u2026"));
     } else {
+        m_footerText->setText(CleanupTexts::footerText(count, total));
         m_cleanButton->setParts({{QStringLiteral("trash.fill"), 12}, {}});
         m_cleanButton->setText(CleanupTexts::cleanButtonCaption(total, count));
     }
     // A scan clears choices and reviews, so nothing may start from the list it is replacing.
-    m_cleanButton->setEnabled(!m_model.isCleaning() && !m_model.isScanning());
+    m_cleanButton->setEnabled(!cleaning && !m_model.isScanning());
     if (showsResult) {
         const QColor accent = result->success() ? Theme::green() : Theme::red();
         m_resultMark->setPixmap(SymbolIcon::pixmap(result->success() ? QStringLiteral("checkmark.circle.fill")
@@ -377,7 +383,7 @@ void SmartCleanupView::refreshFooter()
     m_resultRow->setVisible(showsResult);
     m_footer->setAccessibleName(showsResult ? m_resultText->text() : m_cleanButton->text());
 
-    const bool shown = count > 0 || showsResult;
+    const bool shown = count > 0 || showsResult || cleaning;
     if (focusInFooter) {
         if (showsResult)
             m_dismissResult->setFocus(Qt::OtherFocusReason);
@@ -387,6 +393,13 @@ void SmartCleanupView::refreshFooter()
             focusContent();
     }
     m_footer->setVisible(shown);
+    noteOutcomeShown();
+}
+
+void SmartCleanupView::noteOutcomeShown()
+{
+    if (isVisible() && isCleanResultShown())
+        m_shownOutcome = m_model.cleanOutcome().serial();
 }
 
 void SmartCleanupView::keepingFocus(const std::function<void()> &refresh)
@@ -531,6 +544,7 @@ void SmartCleanupView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     tick();
     m_tickTimer.start();
+    noteOutcomeShown();
     m_model.scanIfNeeded();
 }
 

@@ -4,7 +4,8 @@
 // Rescan, the statistics and the list-level Select All | Select None), the Full Disk Access banner, the
 // category cards (or the scanning or empty state), and the footer with the Clean button and its
 // confirmation, then the run's outcome. Everything it shows lives in CleanupViewModel::shared(); the page
-// is rebuilt on every visit and scans on appearing unless the last scan is fresh. GUI thread.
+// is rebuilt on every visit and scans on appearing unless the last scan is fresh. A page built during a
+// clean shows the run and its progress; the run's outcome goes once a page has shown it. GUI thread.
 
 #include "foundation/PageCommands.h"
 
@@ -98,6 +99,8 @@ private:
     void keepingFocus(const std::function<void()> &refresh);
     // Where the focus goes when the part that held it is gone: the list, else the header's button.
     void focusContent();
+    // The outcome in the footer was seen: it goes with this page.
+    void noteOutcomeShown();
 
     CleanupViewModel &m_model;
     QDateTime m_tickClock;
@@ -133,4 +136,5 @@ private:
     PillButton *m_dismissResult = nullptr;
     QPointer<QMessageBox> m_confirmation;
     bool m_selectFirstPending = false;
+    quint64 m_shownOutcome = 0;
 };

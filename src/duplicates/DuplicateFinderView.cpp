@@ -7,6 +7,7 @@
 #include "duplicates/DuplicateTypeFilter.h"
 #include "foundation/Color.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/DecorativeImage.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FDABanner.h"
@@ -17,6 +18,7 @@
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
+#include "platform/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,6 +66,8 @@ DuplicateFinderView::DuplicateFinderView(DuplicateService &service, QWidget *par
     connect(&m_service, &DuplicateService::groupsChanged, this, &DuplicateFinderView::refreshAll);
     connect(&m_service, &DuplicateService::isScanningChanged, this, &DuplicateFinderView::refreshAll);
     connect(&m_service, &DuplicateService::isDeletingChanged, this, &DuplicateFinderView::refreshAll);
+    connect(&m_service, &DuplicateService::deletionOutcomeChanged, this, &DuplicateFinderView::refreshDeleteBar);
+    connect(&m_service.run(), &FileRun::progressChanged, this, &DuplicateFinderView::refreshDeleteBar);
     connect(&m_service, &DuplicateService::progressChanged, this, &DuplicateFinderView::refreshProgress);
     connect(&m_service, &DuplicateService::currentPathChanged, this, &DuplicateFinderView::refreshProgress);
     refreshAll();
@@ -73,7 +77,11 @@ DuplicateFinderView::~DuplicateFinderView()
 {
     // The service outlives the page: nothing of it may reach half-destroyed widgets.
     m_service.disconnect(this);
+    m_service.run().disconnect(this);
     delete m_confirmation.data();
+    // A page built later shows only an outcome that came after what this one showed.
+    if (m_shownOutcome != 0)
+        m_service.acknowledgeDeletion(m_shownOutcome);
 }
 
 QWidget *DuplicateFinderView::buildHeader()
@@ -243,14 +251,42 @@ QWidget *DuplicateFinderView::buildEmptyState()
 QWidget *DuplicateFinderView::buildDeleteBar()
 {
     m_deleteBar = EdgeStrip::make(QStringLiteral("duplicatesDeleteBar"), EdgeStrip::Edge::Top, this);
-    auto *row = new QHBoxLayout(m_deleteBar);
+    auto *rows = new QVBoxLayout(m_deleteBar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    m_outcomeRow = new QWidget(m_deleteBar);
+    auto *outcome = new QHBoxLayout(m_outcomeRow);
+    outcome->setContentsMargins(16, 10, 16, 10);
+    outcome->setSpacing(6);
+    m_outcomeMark = new QLabel(m_outcomeRow);
+    m_outcomeMark->setFixedSize(14, 14);
+    DecorativeImage::mark(m_outcomeMark); // the text beside it says how the deletion went
+    outcome->addWidget(m_outcomeMark);
+    m_outcomeText = Labels::text({}, Theme::font(12), Theme::textMuted(), m_outcomeRow);
+    outcome->addWidget(m_outcomeText);
+    outcome->addStretch(1);
+    m_dismissOutcome = new PillButton({}, m_outcomeRow);
+    m_dismissOutcome->setParts({{QStringLiteral("xmark"), 11}});
+    m_dismissOutcome->setForeground(Theme::textFaint());
+    m_dismissOutcome->setPadding(QMargins(6, 6, 6, 6));
+    m_dismissOutcome->setToolTip(QStringLiteral("Dismiss"));
+    m_dismissOutcome->setAccessibleName(QStringLiteral("Dismiss"));
+    m_dismissOutcome->setFocusPolicy(Qt::StrongFocus);
+    connect(m_dismissOutcome, &QAbstractButton::clicked, this,
+            [this] { m_service.acknowledgeDeletion(m_service.deletionOutcome().serial()); });
+    outcome->addWidget(m_dismissOutcome);
+    rows->addWidget(m_outcomeRow);
+
+    m_markedRow = new QWidget(m_deleteBar);
+    auto *row = new QHBoxLayout(m_markedRow);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
-    row->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::orange(), m_deleteBar));
-    m_deleteText = Labels::text({}, Theme::font(12), Theme::textMuted(), m_deleteBar);
+    row->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 12, Theme::orange(), m_markedRow));
+    m_deleteText = Labels::text({}, Theme::font(12), Theme::textMuted(), m_markedRow);
     row->addWidget(m_deleteText);
     row->addStretch(1);
-    m_moveButton = new PillButton(QStringLiteral("Move to Trash"), m_deleteBar);
+    m_moveButton = new PillButton(QStringLiteral("Move to Trash"), m_markedRow);
     m_moveButton->setParts({{QStringLiteral("trash.fill"), 12}, {}});
     m_moveButton->setSpacing(6);
     m_moveButton->setFont(Theme::font(12, QFont::DemiBold));
@@ -262,6 +298,7 @@ QWidget *DuplicateFinderView::buildDeleteBar()
     m_moveButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_moveButton, &QAbstractButton::clicked, this, &DuplicateFinderView::requestDeletion);
     row->addWidget(m_moveButton);
+    rows->addWidget(m_markedRow);
     return m_deleteBar;
 }
 
@@ -372,13 +409,79 @@ void DuplicateFinderView::refreshSections()
 
 void DuplicateFinderView::refreshDeleteBar()
 {
-    const QList<QUuid> all = m_service.groupIds();
-    const int marked = m_service.markedCount(all);
+    // The bar's button may hold the focus while its row goes: the bar keeps it rather than the sidebar.
+    QWidget *focused = window()->focusWidget();
+    const bool focusInBar = focused && m_deleteBar->isAncestorOf(focused);
+    if (focusInBar)
+        m_deleteBar->setFocus(Qt::OtherFocusReason);
+
+    // Progress comes ten times a second while the copies move: the marks are counted only when shown.
     const bool deleting = m_service.isDeleting();
-    m_deleteBar->setVisible(marked > 0 || deleting);
-    m_deleteText->setText(deleting ? QStringLiteral("Moving to Trash\u2026")
-                                   : QStringLiteral("%1 files marked for deletion (%2)").arg(marked).arg(formatBytes(m_service.markedBytes(all))));
+    int marked = 0;
+    if (deleting) {
+        const FileRun &run = m_service.run();
+        m_deleteText->setText(QStringLiteral("Moving to Trash\u2026 %1 of %2").arg(run.done()).arg(run.total()));
+    } else {
+        const QList<QUuid> all = m_service.groupIds();
+        marked = m_service.markedCount(all);
+        m_deleteText->setText(QStringLiteral("%1 files marked for deletion (%2)")
+                                  .arg(marked)
+                                  .arg(formatBytes(m_service.markedBytes(all))));
+    }
     m_moveButton->setEnabled(!deleting && !m_service.isScanning());
+
+    const std::optional<DuplicateService::Deletion> &outcome = m_service.deletionOutcome().value();
+    const bool showsOutcome = outcome && !deleting;
+    if (showsOutcome) {
+        const bool success = outcome->success();
+        m_outcomeMark->setPixmap(SymbolIcon::pixmap(success ? QStringLiteral("checkmark.circle.fill")
+                                                            : QStringLiteral("xmark.circle.fill"),
+                                                    success ? Theme::green() : Theme::red(), 14, devicePixelRatioF()));
+        m_outcomeText->setText(
+            outcomeText(outcome->movedPaths.size(), outcome->freedBytes, outcome->failureLines.size()));
+        QPalette palette = m_outcomeText->palette();
+        palette.setColor(QPalette::WindowText, success ? Theme::textMuted() : Theme::red());
+        m_outcomeText->setPalette(palette);
+    }
+    m_outcomeRow->setVisible(showsOutcome);
+    m_markedRow->setVisible(marked > 0 || deleting);
+    m_deleteBar->setVisible(marked > 0 || deleting || showsOutcome);
+    noteOutcomeShown();
+
+    if (focusInBar) {
+        if (focused->isVisibleTo(this) && focused->isEnabled())
+            focused->setFocus(Qt::OtherFocusReason);
+        else if (m_moveButton->isVisibleTo(this) && m_moveButton->isEnabled())
+            m_moveButton->setFocus(Qt::OtherFocusReason);
+        else if (showsOutcome)
+            m_dismissOutcome->setFocus(Qt::OtherFocusReason);
+        else
+            m_list->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount)
+{
+    QString text = movedCount == 1
+                       ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(movedBytes))
+                       : QStringLiteral("Moved %1 duplicate copies to the Trash (%2)")
+                             .arg(movedCount)
+                             .arg(formatBytes(movedBytes));
+    if (failedCount > 0)
+        text += QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount);
+    return text;
+}
+
+void DuplicateFinderView::noteOutcomeShown()
+{
+    if (isVisible() && isOutcomeShown())
+        m_shownOutcome = m_service.deletionOutcome().serial();
+}
+
+void DuplicateFinderView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    noteOutcomeShown();
 }
 
 PillButton *DuplicateFinderView::chip(const QString &key) const
@@ -407,7 +510,7 @@ bool DuplicateFinderView::isEmptyStateShown() const
 
 bool DuplicateFinderView::isDeleteBarShown() const
 {
-    return m_deleteBar->isVisibleTo(this);
+    return m_deleteBar->isVisibleTo(this) && m_markedRow->isVisibleTo(this);
 }
 
 bool DuplicateFinderView::isStatsShown() const
@@ -423,6 +526,16 @@ bool DuplicateFinderView::isProgressShown() const
 QString DuplicateFinderView::deleteBarText() const
 {
     return m_deleteText->text();
+}
+
+bool DuplicateFinderView::isOutcomeShown() const
+{
+    return m_deleteBar->isVisibleTo(this) && m_outcomeRow->isVisibleTo(this);
+}
+
+QString DuplicateFinderView::outcomeText() const
+{
+    return isOutcomeShown() ? m_outcomeText->text() : QString();
 }
 
 QString DuplicateFinderView::confirmationMessage() const

@@ -5,7 +5,8 @@
 // bulk marking bar over the group cards (one painted list), or the empty state, and the delete bar with
 // its confirmation. Everything lasting lives in the DuplicateService; the page keeps its chip and two
 // flags and is built anew on every visit. Totals, the bar and the deletion cover every group whatever
-// the chip. The deletion runs on a worker while the bar reads "Moving to Trash…". GUI thread.
+// the chip. The deletion belongs to the service: a page built while it runs shows "Moving to Trash…" with
+// its progress and offers no second one; its outcome shows in the bar until a page has shown it. GUI thread.
 
 #include "foundation/PageCommands.h"
 
@@ -69,10 +70,17 @@ public:
     bool isSettingsShown() const;
     bool isResultsShown() const;
     bool isEmptyStateShown() const;
+    // The marked copies' row with its Move to Trash button.
     bool isDeleteBarShown() const;
     bool isStatsShown() const;
     bool isProgressShown() const;
     QString deleteBarText() const;
+    // The last deletion's outcome in the bar, while it shows.
+    bool isOutcomeShown() const;
+    QString outcomeText() const;
+    PillButton *dismissOutcomeButton() const { return m_dismissOutcome; }
+    // What the bar says after a deletion.
+    static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount);
     StatLabel *groupsStat() const { return m_groupsStat; }
     StatLabel *filesStat() const { return m_filesStat; }
     StatLabel *wastedStat() const { return m_wastedStat; }
@@ -82,6 +90,9 @@ public:
     PillButton *moveToTrashButton() const { return m_moveButton; }
     PillButton *chip(const QString &key) const;
     QList<PillButton *> bulkButtons() const { return m_bulkButtons; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -96,6 +107,8 @@ private:
     void refreshSections();
     void refreshDeleteBar();
     void refreshChips();
+    // The outcome in the bar was seen: it goes with this page.
+    void noteOutcomeShown();
 
     DuplicateService &m_service;
     QString m_filter = QStringLiteral("all");
@@ -121,7 +134,13 @@ private:
     DuplicateListView *m_list = nullptr;
     QWidget *m_emptyState = nullptr;
     QWidget *m_deleteBar = nullptr;
+    QWidget *m_markedRow = nullptr;
     QLabel *m_deleteText = nullptr;
     PillButton *m_moveButton = nullptr;
+    QWidget *m_outcomeRow = nullptr;
+    QLabel *m_outcomeMark = nullptr;
+    QLabel *m_outcomeText = nullptr;
+    PillButton *m_dismissOutcome = nullptr;
     QPointer<QMessageBox> m_confirmation;
+    quint64 m_shownOutcome = 0;
 };

@@ -5,6 +5,7 @@
 #include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
+#include "foundation/RunControl.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
@@ -88,6 +89,8 @@ DuplicateService::DuplicateService(QObject *parent)
             Q_EMIT minFileSizeChanged(stored);
         }
     });
+    connect(&m_run, &FileRun::runningChanged, this, &DuplicateService::isDeletingChanged);
+    connect(&m_run, &FileRun::ended, this, &DuplicateService::endDeletion);
 }
 
 DuplicateService::~DuplicateService()
@@ -139,9 +142,21 @@ void DuplicateService::setMinFileSize(qint64 bytes)
 
 void DuplicateService::startScan()
 {
-    // The copies being moved are still listed; a new scan would race them.
-    if (m_isDeleting)
+    // The copies being moved are still listed and their deletion is applied to these groups: the scan
+    // starts once it has ended, and the groups stay as they are meanwhile.
+    if (m_run.isRunning()) {
+        m_scanWaits = true;
+        setScanning(true);
+        setProgress(0.0);
+        setCurrentPath(WaitingText);
         return;
+    }
+    runScan();
+}
+
+void DuplicateService::runScan()
+{
+    m_scanWaits = false;
     // The answer only decides whether the page explains missing folders; the scan runs either way.
     FDAService &access = FDAService::shared();
     if (access.hasFullDiskAccess())
@@ -219,6 +234,11 @@ void DuplicateService::startScan()
 
 void DuplicateService::cancelScan()
 {
+    if (m_scanWaits) {
+        m_scanWaits = false;
+        resetScanState();
+        return;
+    }
     m_cancelRequested->store(true);
 }
 
@@ -301,7 +321,7 @@ void DuplicateService::keepBy(DuplicateFileGroup &group, Rule rule)
 
 void DuplicateService::keepNewest(const QUuid &groupId)
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id == groupId) {
@@ -314,7 +334,7 @@ void DuplicateService::keepNewest(const QUuid &groupId)
 
 void DuplicateService::keepOldest(const QUuid &groupId)
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id == groupId) {
@@ -327,7 +347,7 @@ void DuplicateService::keepOldest(const QUuid &groupId)
 
 void DuplicateService::selectAllDuplicates()
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups) {
         for (qsizetype i = 0; i < group.files.size(); ++i)
@@ -339,7 +359,7 @@ void DuplicateService::selectAllDuplicates()
 
 void DuplicateService::selectNone()
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups) {
         for (DuplicateFileEntry &file : group.files)
@@ -351,7 +371,7 @@ void DuplicateService::selectNone()
 
 void DuplicateService::keepNewestInAllGroups()
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups)
         keepBy(group, Rule::Newest);
@@ -361,7 +381,7 @@ void DuplicateService::keepNewestInAllGroups()
 
 void DuplicateService::keepOldestInAllGroups()
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups)
         keepBy(group, Rule::Oldest);
@@ -371,7 +391,7 @@ void DuplicateService::keepOldestInAllGroups()
 
 void DuplicateService::toggleKeep(const QUuid &groupId, const QUuid &fileId)
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id != groupId)
@@ -394,7 +414,7 @@ void DuplicateService::toggleKeep(const QUuid &groupId, const QUuid &fileId)
 
 void DuplicateService::keepOnlyThis(const QUuid &groupId, const QUuid &fileId)
 {
-    if (m_isDeleting)
+    if (m_run.isRunning())
         return;
     for (DuplicateFileGroup &group : m_groups) {
         if (group.id != groupId)
@@ -446,16 +466,23 @@ QList<QUuid> DuplicateService::groupIds() const
 }
 
 DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFileGroup> &groups,
-                                                        const QList<QUuid> &groupIds)
+                                                        const QList<QUuid> &groupIds, RunControl &control)
 {
     const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
     Deletion deletion;
+    qint64 done = 0;
     for (const DuplicateFileGroup &group : groups) {
         if (!wanted.contains(group.id))
             continue;
         for (const DuplicateFileEntry &file : group.files) {
             if (file.keep)
                 continue;
+            // Between two copies: the one before has moved or stayed whole, this one is not touched.
+            if (control.stopRequested()) {
+                ++deletion.leftCount;
+                continue;
+            }
+            control.setDone(done++);
             // Right before the move: a copy edited since the scan, or one whose group keeps no
             // unchanged copy, stays where it is.
             const DuplicateDeletionCheck::Verdict verdict = DuplicateDeletionCheck::check(group, file);
@@ -472,61 +499,63 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             deletion.movedPaths.append(file.path);
         }
     }
-    return deletion;
-}
-
-DuplicateService::Deletion DuplicateService::deleteMarked(const QList<QUuid> &groupIds)
-{
-    if (m_isDeleting)
-        return {};
-    Deletion deletion = moveMarked(m_groups, groupIds);
-    applyDeletion(deletion);
+    control.setDone(done);
     return deletion;
 }
 
 bool DuplicateService::startDeletion(const QList<QUuid> &groupIds)
 {
-    if (m_isDeleting || m_isScanning)
+    if (m_run.isRunning() || m_isScanning)
         return false;
-    setDeleting(true);
-    const QPointer<DuplicateService> guard = MainThread::guard(this);
-    JobPools::blocking().start([guard, groups = m_groups, groupIds] {
-        const Deletion deletion = moveMarked(groups, groupIds);
-        MainThread::post(guard, [deletion](DuplicateService *service) {
-            Deletion applied = deletion;
-            service->setDeleting(false);
-            service->applyDeletion(applied);
-            Q_EMIT service->deletionFinished(applied);
-        });
-    });
-    return true;
+    // The finish runs only while the run, a member of this service, exists. What was done is recorded on the
+    // worker, so a quit that waits for the run's end finds the entry written first.
+    return m_run.start(0, QStringLiteral("Moving duplicate copies to the Trash"), markedCount(groupIds),
+                       [this, groups = m_groups, groupIds](RunControl &control) -> FileRun::Finish {
+                           Deletion deletion = moveMarked(groups, groupIds, control);
+                           record(deletion);
+                           return [this, deletion] {
+                               applyDeletion(deletion);
+                               m_lastDeletion = deletion;
+                               m_deletionOutcome.set(deletion);
+                           };
+                       });
 }
 
-void DuplicateService::setDeleting(bool deleting)
+void DuplicateService::acknowledgeDeletion(quint64 serial)
 {
-    if (deleting == m_isDeleting)
-        return;
-    m_isDeleting = deleting;
-    Q_EMIT isDeletingChanged(deleting);
+    if (m_deletionOutcome.acknowledge(serial))
+        Q_EMIT deletionOutcomeChanged();
 }
 
-void DuplicateService::applyDeletion(Deletion &deletion)
+void DuplicateService::endDeletion()
+{
+    Q_EMIT deletionOutcomeChanged();
+    if (m_lastDeletion)
+        Q_EMIT deletionFinished(*m_lastDeletion);
+    if (m_scanWaits)
+        runScan();
+}
+
+void DuplicateService::applyDeletion(const Deletion &deletion)
 {
     const QSet<QString> moved(deletion.movedPaths.cbegin(), deletion.movedPaths.cend());
-    if (!moved.isEmpty()) {
-        QList<DuplicateFileGroup> remaining;
-        for (DuplicateFileGroup group : std::as_const(m_groups)) {
-            group.files.removeIf([&moved](const DuplicateFileEntry &file) { return moved.contains(file.path); });
-            if (group.files.size() >= 2)
-                remaining.append(std::move(group));
-        }
-        setGroups(remaining);
-        const qsizetype before = m_markedForDeletion.size();
-        m_markedForDeletion.subtract(moved);
-        if (m_markedForDeletion.size() != before)
-            Q_EMIT markedForDeletionChanged();
+    if (moved.isEmpty())
+        return;
+    QList<DuplicateFileGroup> remaining;
+    for (DuplicateFileGroup group : std::as_const(m_groups)) {
+        group.files.removeIf([&moved](const DuplicateFileEntry &file) { return moved.contains(file.path); });
+        if (group.files.size() >= 2)
+            remaining.append(std::move(group));
     }
+    setGroups(remaining);
+    const qsizetype before = m_markedForDeletion.size();
+    m_markedForDeletion.subtract(moved);
+    if (m_markedForDeletion.size() != before)
+        Q_EMIT markedForDeletionChanged();
+}
 
+void DuplicateService::record(Deletion &deletion)
+{
     const qsizetype movedCount = deletion.movedPaths.size();
     const qsizetype failedCount = deletion.failureLines.size();
     const QString reported = deletion.failureLines.mid(0, ReportedFailureLimit).join(u'\n');
@@ -541,13 +570,21 @@ void DuplicateService::applyDeletion(Deletion &deletion)
                                   .arg(movedCount)
                                   .arg(deletion.freedBytes)
                                   .arg(failedCount));
+    if (deletion.leftCount > 0)
+        AppLog::duplicates().info(
+            QStringLiteral("Stopped: %1 marked duplicate files left as they were").arg(deletion.leftCount));
 
     const QString title = deletion.success()
                               ? QStringLiteral("Removed %1 duplicate file%2").arg(movedCount).arg(movedCount == 1 ? "" : "s")
                               : QStringLiteral("Removed %1 duplicates \u00b7 %2 failed").arg(movedCount).arg(failedCount);
+    QStringList details;
+    if (!deletion.success())
+        details.append(reported);
+    if (deletion.leftCount > 0)
+        details.append(FileRun::stoppedDetail(deletion.leftCount));
     HistoryService::shared().record(HistoryEntry::make(
         HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit), deletion.freedBytes,
-        deletion.success(), deletion.success() ? std::nullopt : std::optional<QString>(reported)));
+        deletion.success(), details.isEmpty() ? std::nullopt : std::optional<QString>(details.join(u'\n'))));
 }
 
 #include "moc_DuplicateService.cpp"

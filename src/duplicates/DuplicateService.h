@@ -1,13 +1,16 @@
 #pragma once
 
 // The Duplicate Finder's engine: scan folders, ignore rules and minimum size, the groups of the last
-// scan with their keep marks, scan progress, and moving marked copies to the Trash. One instance for
-// the process (shared()); lives on the GUI thread, where all its published state changes. Scans run on
-// the blocking-jobs pool and hand every change back to the GUI thread; a newer scan's generation
-// drops whatever an older one still sends.
+// scan with their keep marks, scan progress, and moving marked copies to the Trash through its FileRun,
+// with the deletion's outcome until a page has shown it. One instance for the process (shared()), so a
+// deletion outlives every page; lives on the GUI thread, where all its published state changes. Scans run
+// on the blocking-jobs pool and hand every change back to the GUI thread; a newer scan's generation
+// drops whatever an older one still sends. A scan asked for during a deletion waits for its end.
 
 #include "duplicates/DuplicateFileGroup.h"
 #include "duplicates/DuplicateScanner.h"
+#include "foundation/FileRun.h"
+#include "foundation/PendingOutcome.h"
 
 #include <QLatin1String>
 #include <QList>
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DuplicateService : public QObject
 {
@@ -31,6 +35,8 @@ public:
     static constexpr QLatin1String AccessContext{"Duplicate Finder"};
     static constexpr QLatin1String HashingText{"Comparing file hashes..."};
     static constexpr QLatin1String CancelledText{"Cancelled"};
+    // Where the folder being walked shows, while a scan waits for the deletion in flight.
+    static constexpr QLatin1String WaitingText{"Waiting for the move to the Trash to finish..."};
     // At most this many milliseconds between two progress or folder updates the GUI thread gets.
     static constexpr int PublishIntervalMs = 100;
 
@@ -44,7 +50,9 @@ public:
 
     // Published state.
     QList<DuplicateFileGroup> groups() const { return m_groups; }
+    // A scan runs, or waits for the deletion in flight to end.
     bool isScanning() const { return m_isScanning; }
+    bool isScanWaiting() const { return m_scanWaits; }
     double progress() const { return m_progress; }
     QString currentPath() const { return m_currentPath; }
     QSet<QString> markedForDeletion() const { return m_markedForDeletion; }
@@ -67,9 +75,10 @@ public:
     static QString homePath();
 
     // Starts a scan of a snapshot of the scan folders, ignore rules, minimum size and hand marks.
-    // A scan still running is superseded: it is cancelled and nothing more of it is published.
+    // A scan still running is superseded: it is cancelled and nothing more of it is published. During a
+    // deletion the scan waits, once however often asked, with the groups as they are, and starts at its end.
     void startScan();
-    // The running scan stops at its next check; without one, nothing changes.
+    // The running scan stops at its next check, or the waiting one is dropped; without one, nothing changes.
     void cancelScan();
 
     // Marks by rule, over one group (by id; an unknown id changes nothing) or every group.
@@ -86,7 +95,7 @@ public:
     // Keeps that file and marks every other copy of its group; markedForDeletion is left as it is.
     void keepOnlyThis(const QUuid &groupId, const QUuid &fileId);
 
-    // The marked copies of the given groups, and the bytes their removal frees: what deleteMarked moves.
+    // The marked copies of the given groups, and the bytes their removal frees: what a deletion of them moves.
     int markedCount(const QList<QUuid> &groupIds) const;
     qint64 markedBytes(const QList<QUuid> &groupIds) const;
     QList<QUuid> groupIds() const;
@@ -96,6 +105,8 @@ public:
         QStringList movedPaths;
         QStringList failureLines; // "path: reason", one per copy that stayed
         QString errorText; // empty without failures
+        qint64 leftCount = 0; // marked copies a stop left as they were
+        // A stop is no failure: only a copy that stayed when its turn came is one.
         bool success() const { return failureLines.isEmpty(); }
     };
     static constexpr QLatin1String ErrorDomain{"Quillmere.DuplicateService"};
@@ -103,18 +114,22 @@ public:
     static constexpr int HistoryPathLimit = 200;
     static constexpr int ReportedFailureLimit = 5;
 
-    // Moves the marked copies of the given groups (by id) to the Trash, one by one on the GUI thread,
-    // each only after DuplicateDeletionCheck passed it right before its move (a copy it refuses is a
-    // failure line, and a group never loses every copy); then drops the moved copies from every group
-    // and every group left with fewer than two files, forgets the moved paths' hand marks, writes one
-    // log line and one history entry. A copy that fails to move stays in its group, still marked.
-    // Refused (an empty Deletion) while a background deletion runs.
-    Deletion deleteMarked(const QList<QUuid> &groupIds);
-    // The same on the blocking-jobs pool: the re-checks and moves run there, and the outcome is applied
-    // on the GUI thread in one step, then deletionFinished. Until then isDeleting() is true and marking,
-    // scans and a second deletion are refused. False when refused.
+    // Moves the marked copies of the given groups (by id) to the Trash on the blocking-jobs pool through the
+    // service's FileRun, each only after DuplicateDeletionCheck passed it right before its move (a copy it
+    // refuses is a failure line, and a group never loses every copy); a stop ends it between two copies. It
+    // writes one log line and one history entry for what it did. Then, on the GUI thread in one step, the
+    // moved copies leave every group, every group left with fewer than two files goes, the moved paths' hand
+    // marks are forgotten; a copy that failed to move stays in its group, still marked. Until then
+    // isDeleting() is true and marking and a second deletion are refused. False when refused: while a
+    // deletion or a scan runs, or while the program quits.
     bool startDeletion(const QList<QUuid> &groupIds);
-    bool isDeleting() const { return m_isDeleting; }
+    bool isDeleting() const { return m_run.isRunning(); }
+    // The deletion in flight: copies done of copies marked.
+    const FileRun &run() const { return m_run; }
+    // The last deletion's outcome, from its end until a page has shown it.
+    const PendingOutcome<Deletion> &deletionOutcome() const { return m_deletionOutcome; }
+    // A page showed (or dismissed) the outcome of this serial: it goes, unless a newer one came meanwhile.
+    void acknowledgeDeletion(quint64 serial);
 
     // For tests: called on a scanning thread at each step, before the step is published.
     enum class ScanStep { FolderEntered, HashingStarted, BucketSettled };
@@ -132,7 +147,9 @@ Q_SIGNALS:
     void minFileSizeChanged(qint64 bytes);
     void duplicateCopyCountChanged(int count);
     void isDeletingChanged(bool deleting);
+    // The deletion has ended (isDeleting is false again); a scan that waited starts right after.
     void deletionFinished(const DuplicateService::Deletion &deletion);
+    void deletionOutcomeChanged();
 
 private:
     enum class Rule { Newest, Oldest };
@@ -146,11 +163,16 @@ private:
     void setCurrentPath(const QString &path);
     void setHashFailureCount(int count);
     void keepBy(DuplicateFileGroup &group, Rule rule);
-    void setDeleting(bool deleting);
-    // Re-checks and moves; touches no member, so it runs on any thread.
-    static Deletion moveMarked(const QList<DuplicateFileGroup> &groups, const QList<QUuid> &groupIds);
-    // Drops the moved copies, forgets their hand marks, fills errorText, writes the log line and history.
-    void applyDeletion(Deletion &deletion);
+    void runScan();
+    // Re-checks and moves, counting copies in control and stopping between them once asked; touches no
+    // member, so it runs on any thread.
+    static Deletion moveMarked(const QList<DuplicateFileGroup> &groups, const QList<QUuid> &groupIds,
+                               RunControl &control);
+    // Fills errorText, writes the log line and the history entry; any thread.
+    static void record(Deletion &deletion);
+    // Drops the moved copies and forgets their hand marks.
+    void applyDeletion(const Deletion &deletion);
+    void endDeletion();
 
     QList<DuplicateFileGroup> m_groups;
     bool m_isScanning = false;
@@ -162,7 +184,10 @@ private:
     QStringList m_ignorePaths;
     qint64 m_minFileSize = DefaultMinFileSize;
     int m_duplicateCopyCount = 0;
-    bool m_isDeleting = false;
+    bool m_scanWaits = false;
+    FileRun m_run;
+    PendingOutcome<Deletion> m_deletionOutcome;
+    std::optional<Deletion> m_lastDeletion;
 
     quint64 m_generation = 0;
     // The running scan's own stop flag, shared with its worker.

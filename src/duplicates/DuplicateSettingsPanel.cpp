@@ -291,7 +291,6 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     connect(&m_service, &DuplicateService::minFileSizeChanged, this, &DuplicateSettingsPanel::refreshState);
     connect(&m_service, &DuplicateService::isScanningChanged, this, &DuplicateSettingsPanel::refreshState);
     connect(&m_service, &DuplicateService::groupsChanged, this, &DuplicateSettingsPanel::refreshState);
-    connect(&m_service, &DuplicateService::isDeletingChanged, this, &DuplicateSettingsPanel::refreshState);
     rebuildScanRows();
     rebuildChips();
     refreshState();
@@ -404,10 +403,10 @@ bool DuplicateSettingsPanel::eventFilter(QObject *watched, QEvent *event)
 
 void DuplicateSettingsPanel::refreshState()
 {
-    const bool busy = m_service.isScanning() || m_service.isDeleting();
+    // During a deletion a scan may be asked for: it waits for the deletion's end.
     m_start->setText(m_service.groups().isEmpty() ? QStringLiteral("Start Scan") : QStringLiteral("Rescan"));
     m_start->setAccessibleName(m_start->text());
-    m_start->setEnabled(!busy && !m_service.scanPaths().isEmpty());
+    m_start->setEnabled(!m_service.isScanning() && !m_service.scanPaths().isEmpty());
     m_reset->setVisible(!isDefaultConfiguration(m_service.scanPaths(), m_service.ignorePaths(),
                                                 DuplicateService::defaultIgnorePaths(), DuplicateService::homePath()));
     int chosen = -1;

@@ -10,7 +10,9 @@
 #include "cleanup/CleanupFileLister.h"
 #include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
+#include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
+#include "foundation/RunControl.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 #include "platform/LocalFiles.h"
@@ -247,6 +249,61 @@ private Q_SLOTS:
         QVERIFY(!entry.success);
         QVERIFY(entry.paths.isEmpty());
         QCOMPARE(entry.detail, std::optional<QString>("npm / yarn Cache"));
+    }
+
+    void aStopEndsBetweenItemsAndRecordsWhatWasDone_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("after the first Trash entry") << 1 << 1;
+        QTest::newRow("after the Trash's last entry") << 3 << 3;
+    }
+    void aStopEndsBetweenItemsAndRecordsWhatWasDone()
+    {
+        QFETCH(int, stopAt);
+        QFETCH(int, removed);
+        Run run;
+        for (const char *name : {"a", "b", "c"})
+            run.home.tree.file(QStringLiteral(".local/share/Trash/files/%1").arg(QLatin1String(name)), 10);
+        run.home.tree.file(".cache/yarn/x", 10);
+        run.home.tree.file(".cache/yarn/y", 10);
+        run.snapshot.categories = {categoryOf("npm-cache", {run.home.path(".cache/yarn")}),
+                                   categoryOf("trash", {run.home.trashFiles()}, false)};
+        MemoryLogSink log;
+        // The shared history may drop entries whose file an earlier test removed: wait for a new first entry.
+        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
+        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+
+        // The stop comes while the worker counts before an item: that item still ends whole, no later one starts.
+        RunControl control;
+        int steps = 0;
+        RunControl::setStepHook([&] {
+            if (++steps == stopAt)
+                control.requestStop();
+        });
+        const CleaningRun::Result result = CleaningRun::run(run.snapshot, &control);
+        RunControl::setStepHook({});
+        QCOMPARE(control.total(), 5);
+        QCOMPARE(control.done(), removed);
+        QCOMPARE(result.removedCount, removed);
+        QCOMPARE(result.failedCount, 0);
+        QCOMPARE(result.leftCount, 5 - removed);
+        QCOMPARE(entriesOf(run.home.path(".cache/yarn")), QStringList({"x", "y"}));
+        QCOMPARE(entriesOf(run.home.trashFiles()).size(), 3 - removed);
+
+        CleaningRun::record(result);
+        QVERIFY(log.contains(
+            QStringLiteral("[Cleanup] Smart Cleanup: stopped, %1 items left as they were").arg(5 - removed)));
+        QVERIFY(QTest::qWaitFor(
+            [newestBefore] {
+                const QList<HistoryEntry> entries = HistoryService::shared().entries();
+                return !entries.isEmpty() && entries.first().id != newestBefore;
+            },
+            5000));
+        const HistoryEntry entry = HistoryService::shared().entries().first();
+        QVERIFY(entry.success);
+        QCOMPARE(entry.bytesAffected, result.bytesRemoved);
+        QCOMPARE(entry.detail, std::optional<QString>("npm-cache, trash. " + FileRun::stoppedDetail(5 - removed)));
     }
 
     void oddNamesAreListedAndRemoved()

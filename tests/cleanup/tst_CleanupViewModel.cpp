@@ -1,11 +1,15 @@
 #include "CleanupHome.h"
+#include "RunStepGate.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupViewModel.h"
 #include "foundation/DiskService.h"
+#include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
+#include "foundation/RunTracker.h"
 #include "platform/FileStatus.h"
 #include "platform/ProcessRegistry.h"
+#include "shell/QuillmereAppDelegate.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +69,12 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        QuillmereAppDelegate::setExitFunction({});
+        RunTracker::shared().resume();
+    }
+
     void freshnessFollowsTheLifetime()
     {
         Scanned scanned;
@@ -379,6 +389,109 @@ private Q_SLOTS:
             },
             5000));
         QCOMPARE(HistoryService::shared().entries().first().title, "Cleaned 1 category");
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+    }
+
+    // Ctrl+R, the page's Rescan and a Dashboard shown once the list has aged all ask for a scan during a clean:
+    // it waits, the list and the choices the run works from stay, and one scan runs once the clean has ended.
+    void aScanAskedForDuringACleanWaitsForIt()
+    {
+        Scanned scanned;
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("npm-cache").size() == 3; }, 5000));
+        const QStringList listed = CleanupHome::idsOf(model.categories());
+        RunStepGate gate(1);
+        model.clean();
+        QVERIFY(model.isCleaning());
+        QVERIFY(gate.reached());
+
+        QSignalSpy scanning(&model, &CleanupViewModel::scanningChanged);
+        model.scan();
+        scanned.now = scanned.now.addSecs(3600);
+        model.scanIfNeeded();
+        model.scan();
+        QVERIFY(model.isScanning());
+        QVERIFY(model.isScanWaiting());
+        QCOMPARE(scanning.size(), 1);
+        QCOMPARE(model.scanJob(), quint64(0));
+        QCOMPARE(CleanupHome::idsOf(model.categories()), listed);
+        QVERIFY(scanned.checked("npm-cache"));
+        QCOMPARE(model.selectedFilePaths().value("npm-cache").size(), 3);
+        QVERIFY(model.previewFiles().contains("npm-cache"));
+        // Stopped while it waits, it is dropped; asked again, it waits again.
+        model.cancelScan();
+        QVERIFY(!model.isScanning());
+        QVERIFY(!model.isScanWaiting());
+        model.scan();
+        QVERIFY(model.isScanWaiting());
+
+        QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+        gate.open();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!model.isCleaning());
+        QVERIFY(model.isScanning());
+        QVERIFY(!model.isScanWaiting());
+        QVERIFY(model.scanJob() != 0);
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+        QCOMPARE(model.lastScanTime(), scanned.now);
+        QCOMPARE(model.lastCleanResult()->removedCount, 3);
+    }
+
+    // A quit during a clean: the entry in progress is removed whole, the next ones are not touched (each Trash
+    // entry is gone with its record or there with it), and the history holds what was done before the process ends.
+    void aQuitMidCleanEndsTheItemAndRecordsWhatWasDone()
+    {
+        Scanned scanned(3, 0);
+        for (int i = 0; i < 4; ++i) {
+            scanned.home.tree.file(QStringLiteral(".local/share/Trash/files/t%1").arg(i), 100);
+            scanned.home.tree.file(QStringLiteral(".local/share/Trash/info/t%1.trashinfo").arg(i),
+                                   QByteArray("[Trash Info]\n"));
+        }
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        model.setReviewed("trash", true);
+        for (const QString id : {"trash", "npm-cache"}) {
+            model.toggleCategory(id);
+            QVERIFY(QTest::qWaitFor([&] { return !model.selectedFilePaths().value(id).isEmpty(); }, 5000));
+        }
+        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
+        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        QList<HistoryEntry> recordedAtExit;
+        QuillmereAppDelegate::setExitFunction([&recordedAtExit, newestBefore](int) {
+            for (const HistoryEntry &entry : HistoryService::shared().entries()) {
+                if (entry.id == newestBefore)
+                    break;
+                recordedAtExit.append(entry);
+            }
+        });
+        QuillmereAppDelegate delegate;
+        RunStepGate gate(2); // before the second Trash entry
+        model.clean();
+        QVERIFY(gate.reached());
+        delegate.requestTermination();
+        QVERIFY(delegate.isFinishing());
+        gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(recordedAtExit.size(), 1, 10000);
+        QVERIFY(!model.isCleaning());
+
+        const HistoryEntry entry = recordedAtExit.constFirst();
+        QCOMPARE(entry.title, "Cleaned 2 categories");
+        QVERIFY(entry.success);
+        QVERIFY2(entry.detail && entry.detail->endsWith(FileRun::stoppedDetail(5)), qPrintable(*entry.detail));
+        QCOMPARE(model.lastCleanResult()->removedCount, 2);
+        int gone = 0;
+        for (int i = 0; i < 4; ++i) {
+            const bool item = QFile::exists(scanned.home.path(QStringLiteral(".local/share/Trash/files/t%1").arg(i)));
+            const bool record =
+                QFile::exists(scanned.home.path(QStringLiteral(".local/share/Trash/info/t%1.trashinfo").arg(i)));
+            QCOMPARE(record, item);
+            gone += item ? 0 : 1;
+        }
+        QCOMPARE(gone, 2);
+        for (const QString &path : cacheFiles(scanned.home, 3))
+            QVERIFY(QFile::exists(path));
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
     }
 };

@@ -2,6 +2,7 @@
 #include "FakeFileViewer.h"
 #include "FakeUrlOpener.h"
 #include "RowRegions.h"
+#include "RunStepGate.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategoryCard.h"
@@ -375,6 +376,59 @@ private Q_SLOTS:
         QTest::keyClick(page.view->dismissResultButton(), Qt::Key_Space);
         QVERIFY(!page.view->isFooterShown());
         QCOMPARE(page.view->focusWidget(), page.card("npm-cache")->checkBox());
+    }
+
+    // The clean belongs to the model: a page built while it runs shows it with its progress and starts no second
+    // one, a rescan asked for meanwhile waits with the list shown, and the outcome stays until a page has shown it.
+    void aCleanOutlivesItsPage()
+    {
+        Page page;
+        QVERIFY(page.show());
+        page.model.toggleCategory("npm-cache");
+        QVERIFY(QTest::qWaitFor([&] { return page.model.selectedFilePaths().value("npm-cache").size() == 3; }, 5000));
+        const qint64 moved = page.cacheBytes(3);
+        RunStepGate gate(2); // after the first file
+        page.view->requestClean();
+        for (QAbstractButton *button : page.view->confirmation()->buttons()) {
+            if (button->text().startsWith("Clean "))
+                button->click();
+        }
+        QVERIFY(gate.reached());
+        page.view.reset();
+        // Nothing ticked any more: the page shows the run, not the choice.
+        page.model.deselectAll();
+
+        page.view = std::make_unique<SmartCleanupView>(page.model);
+        page.view->resize(1100, 700);
+        page.view->show();
+        QTRY_COMPARE(page.view->footerText(), QStringLiteral("Cleaning up \u00b7 1 of 3 items done"));
+        QVERIFY(page.view->isFooterShown());
+        QCOMPARE(page.view->cleanButtonText(), QStringLiteral("Cleaning\u2026 33%"));
+        QVERIFY(!page.view->cleanButton()->isEnabled());
+        page.view->requestClean();
+        QVERIFY(!page.view->confirmation());
+        page.model.selectAll();
+        QTest::keyClick(page.view->cleanButton(), Qt::Key_Space);
+        QVERIFY(!page.view->confirmation());
+
+        page.view->rescan();
+        QVERIFY(page.model.isScanWaiting());
+        QCOMPARE(page.view->content(), SmartCleanupView::Content::Categories);
+        QVERIFY(page.view->cancelButton()->isVisibleTo(page.view.get()));
+        QCOMPARE(page.view->cards().size(), 3);
+
+        // It ends while no page shows it.
+        QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
+        page.view.reset();
+        gate.open();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+        const QString text = QStringLiteral("Cleaned %1 \u00b7 3 items removed").arg(formatBytes(moved));
+        for (int visit = 0; visit < 2; ++visit) {
+            page.view = std::make_unique<SmartCleanupView>(page.model);
+            page.view->show();
+            QCOMPARE(page.view->cleanResultText(), visit == 0 ? text : QString());
+        }
     }
 
     void cleanResultText_data()

@@ -1,13 +1,18 @@
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "MemoryLogSink.h"
+#include "RunStepGate.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
 #include "duplicates/DuplicateService.h"
+#include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
+#include "foundation/RunTracker.h"
+#include "shell/QuillmereAppDelegate.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
@@ -73,6 +78,15 @@ private:
         return paths;
     }
 
+    // Runs a deletion to its end; what it did, or nothing when it did not start or end.
+    static DuplicateService::Deletion deleted(DuplicateService &service, const QList<QUuid> &groupIds)
+    {
+        QSignalSpy finished(&service, &DuplicateService::deletionFinished);
+        if (!service.startDeletion(groupIds) || !finished.wait(10000))
+            return {};
+        return finished.constFirst().constFirst().value<DuplicateService::Deletion>();
+    }
+
     static QString lastDuplicatesLine(const MemoryLogSink &log)
     {
         const QList<MemoryLogSink::Line> lines = log.lines();
@@ -84,6 +98,12 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        QuillmereAppDelegate::setExitFunction({});
+        RunTracker::shared().resume();
+    }
+
     void nothingMarkedStillLogsAndRecords()
     {
         Scanned scanned({2});
@@ -91,7 +111,7 @@ private Q_SLOTS:
         const QList<DuplicateFileGroup> before = scanned.service.groups();
         const qsizetype history = HistoryService::shared().entries().size();
 
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QVERIFY(deletion.success());
         QCOMPARE(deletion.freedBytes, 0);
         QVERIFY(scanned.trash.requestedPaths().isEmpty());
@@ -125,7 +145,7 @@ private Q_SLOTS:
         const qint64 confirmedBytes = scanned.service.markedBytes(ids);
         const qsizetype history = HistoryService::shared().entries().size();
 
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(ids);
+        const DuplicateService::Deletion deletion = deleted(scanned.service, ids);
         QVERIFY(deletion.success());
         QCOMPARE(deletion.movedPaths.size(), confirmed);
         QCOMPARE(deletion.freedBytes, confirmedBytes);
@@ -196,7 +216,7 @@ private Q_SLOTS:
             scanned.service.toggleKeep(group.id, group.files.at(0).id);
         }
 
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QVERIFY(deletion.movedPaths.isEmpty());
         QStringList lines;
         for (int index : refused)
@@ -217,7 +237,7 @@ private Q_SLOTS:
             QFile::rename(path, path + ".old");
             QFile::copy(path + ".old", path);
         });
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QVERIFY(deletion.movedPaths.isEmpty());
         QCOMPARE(deletion.failureLines.size(), 1);
         QVERIFY2(deletion.failureLines.first().startsWith(marked + ": "), qPrintable(deletion.failureLines.first()));
@@ -232,7 +252,7 @@ private Q_SLOTS:
         const DuplicateFileGroup triple = scanned.group(1000);
         scanned.service.toggleKeep(triple.id, triple.files.at(2).id);
         const qsizetype history = HistoryService::shared().entries().size();
-        scanned.service.deleteMarked(scanned.service.groupIds());
+        deleted(scanned.service, scanned.service.groupIds());
         QCOMPARE(recordedEntry(history).title, "Removed 1 duplicate file");
         QCOMPARE(scanned.service.groups().first().files.size(), 2);
     }
@@ -242,7 +262,7 @@ private Q_SLOTS:
         Scanned scanned({2, 2});
         const DuplicateFileGroup first = scanned.group(1000);
         const DuplicateFileGroup second = scanned.group(2000);
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked({second.id, QUuid::createUuid()});
+        const DuplicateService::Deletion deletion = deleted(scanned.service, {second.id, QUuid::createUuid()});
         QCOMPARE(deletion.movedPaths, QStringList({second.files.at(1).path}));
         QCOMPARE(scanned.trash.requestedPaths(), QStringList({second.files.at(1).path}));
         QCOMPARE(scanned.service.groups().size(), 1);
@@ -260,7 +280,7 @@ private Q_SLOTS:
         scanned.trash.setFailingPaths({group.files.at(2).path});
         const qsizetype history = HistoryService::shared().entries().size();
 
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QVERIFY(!deletion.success());
         QCOMPARE(deletion.movedPaths, QStringList({group.files.at(1).path, group.files.at(3).path}));
         const QString line = group.files.at(2).path + ": Permission denied";
@@ -288,7 +308,7 @@ private Q_SLOTS:
         const DuplicateFileGroup group = scanned.group(1000);
         scanned.trash.setFailure(EACCES, "refused");
         const qsizetype history = HistoryService::shared().entries().size();
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QCOMPARE(deletion.failureLines.size(), 7);
         QStringList firstFive;
         for (int i = 1; i <= 5; ++i)
@@ -300,12 +320,58 @@ private Q_SLOTS:
         QCOMPARE(scanned.service.groups().first().files.size(), 8);
     }
 
+    // A quit during the deletion: the copy in progress moves whole, the next ones are not touched, and the
+    // history holds what moved before the process ends.
+    void aQuitEndsBetweenCopiesAndRecordsWhatMoved()
+    {
+        Scanned scanned({5});
+        const DuplicateFileGroup group = scanned.group(1000);
+        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
+        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        QList<HistoryEntry> recordedAtExit;
+        QuillmereAppDelegate::setExitFunction([&recordedAtExit, newestBefore](int) {
+            for (const HistoryEntry &entry : HistoryService::shared().entries()) {
+                if (entry.id == newestBefore)
+                    break;
+                recordedAtExit.append(entry);
+            }
+        });
+        QuillmereAppDelegate delegate;
+        QSignalSpy finished(&scanned.service, &DuplicateService::deletionFinished);
+        RunStepGate gate(2); // before the second marked copy
+        QVERIFY(scanned.service.startDeletion(scanned.service.groupIds()));
+        QCOMPARE(scanned.service.run().total(), 4);
+        QVERIFY(gate.reached());
+        delegate.requestTermination();
+        QVERIFY(delegate.isFinishing());
+        gate.open();
+        QVERIFY(finished.wait(10000));
+        QTRY_COMPARE(recordedAtExit.size(), 1);
+
+        const auto deletion = finished.constFirst().constFirst().value<DuplicateService::Deletion>();
+        QCOMPARE(deletion.movedPaths, QStringList({group.files.at(1).path, group.files.at(2).path}));
+        QCOMPARE(deletion.leftCount, 2);
+        QVERIFY(deletion.success());
+        QVERIFY(FixtureTree::exists(group.files.at(3).path));
+        QVERIFY(FixtureTree::exists(group.files.at(4).path));
+        QCOMPARE(scanned.trash.requestedPaths(), deletion.movedPaths);
+        QCOMPARE(scanned.service.groups().first().files.size(), 3);
+
+        const HistoryEntry entry = recordedAtExit.constFirst();
+        QCOMPARE(entry.title, "Removed 2 duplicate files");
+        QVERIFY(entry.success);
+        QCOMPARE(entry.paths, deletion.movedPaths);
+        QCOMPARE(entry.bytesAffected, 2000);
+        QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(2)));
+        QVERIFY(scanned.log.contains("[Duplicates] Stopped: 2 marked duplicate files left as they were"));
+    }
+
     void historyKeepsTheFirst200Paths()
     {
         Scanned scanned({251});
         const DuplicateFileGroup group = scanned.group(1000);
         const qsizetype history = HistoryService::shared().entries().size();
-        const DuplicateService::Deletion deletion = scanned.service.deleteMarked(scanned.service.groupIds());
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QCOMPARE(deletion.movedPaths.size(), 250);
         QVERIFY(scanned.service.groups().isEmpty());
         QCOMPARE(scanned.service.duplicateCopyCount(), 0);

@@ -1,12 +1,7 @@
-#include "FakeFileViewer.h"
+#include "DuplicatePage.h"
 #include "FakeFolderPicker.h"
-#include "FakeTrash.h"
-#include "FixtureTree.h"
-#include "MemoryLogSink.h"
 #include "RowRegions.h"
-#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
-#include "TestSettings.h"
 
 #include "duplicates/DuplicateFinderView.h"
 #include "duplicates/DuplicateListModel.h"
@@ -36,100 +31,8 @@ class DuplicateFinderViewTest : public QObject
 {
     Q_OBJECT
 
-private:
-    // A temporary home holding groups of identical files (group g: its copies' relative paths, content
-    // of `size` bytes all (g + 'a')), a service scanning it with no ignore rules, and the page over it.
-    struct Page {
-        FixtureTree home;
-        FixtureTree outside;
-        ScopedEnvironment env;
-        TestSettings settings;
-        FakeTrash trash;
-        FakeFileViewer viewer;
-        MemoryLogSink log;
-        std::unique_ptr<DuplicateService> service;
-        std::unique_ptr<DuplicateFinderView> view;
-
-        explicit Page(const QList<QStringList> &groups, qint64 size = 1000)
-        {
-            env.set("HOME", home.root().toUtf8());
-            for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-                env.set(name, std::nullopt);
-            trash.setTrashFolder(outside.path("trash"));
-            FileViewer::setInstance(&viewer);
-            for (int g = 0; g < groups.size(); ++g) {
-                for (const QString &relative : groups.at(g))
-                    home.file(relative, QByteArray(size, char('a' + g)));
-            }
-            service = std::make_unique<DuplicateService>();
-            service->setMinFileSize(1);
-            view = std::make_unique<DuplicateFinderView>(*service);
-            view->resize(1100, 700);
-            view->show();
-        }
-        ~Page()
-        {
-            view.reset();
-            FileViewer::setInstance(nullptr);
-        }
-        // A scan, then nothing marked.
-        bool scan()
-        {
-            service->startScan();
-            const bool done = QTest::qWaitFor([this] { return !service->isScanning(); }, 20000);
-            service->selectNone();
-            return done;
-        }
-        DuplicateListModel *model() const { return view->listModel(); }
-        DuplicateListView *list() const { return view->listView(); }
-        int rowOf(const QString &relative) const
-        {
-            for (int row = 0; row < model()->rowCount(); ++row) {
-                if (model()->index(row).data(DuplicateListModel::PathRole).toString() == home.path(relative))
-                    return row;
-            }
-            return -1;
-        }
-        bool keepOf(const QString &relative) const
-        {
-            for (const DuplicateFileGroup &group : service->groups()) {
-                for (const DuplicateFileEntry &file : group.files) {
-                    if (file.path == home.path(relative))
-                        return file.keep;
-                }
-            }
-            return true;
-        }
-        void toggle(const QString &relative)
-        {
-            const int row = rowOf(relative);
-            view->toggleKeep(model()->groupIdAt(row), model()->fileIdAt(row));
-        }
-        QRect card(int row) const
-        {
-            const QModelIndex index = model()->index(row);
-            return DuplicateListView::cardRect(list()->visualRect(index), false, false, row == model()->rowCount() - 1);
-        }
-        void click(const QString &relative, const QPoint &at)
-        {
-            list()->scrollTo(model()->index(rowOf(relative)));
-            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
-        }
-        void clickRow(const QString &relative) { click(relative, card(rowOf(relative)).center()); }
-        QAbstractButton *confirmButton(const QString &text) const
-        {
-            for (QAbstractButton *button : view->confirmation()->buttons()) {
-                if (button->text() == text)
-                    return button;
-            }
-            return nullptr;
-        }
-    };
-
-    static QList<QStringList> twoThreeTwo()
-    {
-        return {{"a/one.txt", "b/one.txt"}, {"a/two.jpg", "b/two.jpg", "c/two.jpg"}, {"a/three.zip", "b/three.zip"}};
-    }
+    using Page = DuplicatePage;
+    static QList<QStringList> twoThreeTwo() { return DuplicatePage::twoThreeTwo(); }
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -304,13 +207,15 @@ private Q_SLOTS:
         page.confirmButton("Move to Trash")->click();
         QVERIFY(finished.wait(5000));
         QVERIFY(!FixtureTree::exists(page.home.path("a/one.txt")));
-        // Applied as the synchronous deletion does: one log line, one history entry.
+        // Recorded once: one log line, one history entry.
         QTRY_COMPARE(HistoryService::shared().entries().size(), history + 1);
         QCOMPARE(HistoryService::shared().entries().first().paths, QStringList{page.home.path("a/one.txt")});
         QVERIFY(page.log.lines().last().text.contains("Deleted 1 duplicate files"));
         QCOMPARE(page.service->groups().size(), 2);
         QVERIFY(!page.view->isDeleteBarShown());
         QVERIFY(page.service->markedForDeletion().isEmpty());
+        QCOMPARE(page.view->outcomeText(),
+                 QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(1000)));
     }
 
     void cancellingTheConfirmationChangesNothing()
@@ -449,53 +354,6 @@ private Q_SLOTS:
         QCOMPARE(page.viewer.openedPaths(), QStringList{path});
         QTest::keyClick(page.list(), Qt::Key_End);
         QCOMPARE(page.list()->currentIndex().row(), page.model()->rowCount() - 1);
-    }
-
-    void aCopyThatFailsStaysMarked_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::newRow("rewritten") << "rewrite";
-        QTest::newRow("removed") << "remove";
-        QTest::newRow("kept copy gone") << "keptGone";
-        QTest::newRow("trash refuses") << "trash";
-    }
-
-    void aCopyThatFailsStaysMarked()
-    {
-        QFETCH(QString, change);
-        Page page(QList<QStringList>{{"a/one.txt", "b/one.txt"}});
-        QVERIFY(page.scan());
-        page.toggle("b/one.txt");
-        const QString marked = page.home.path("b/one.txt");
-        if (change == "rewrite")
-            page.home.file("b/one.txt", QByteArray(1001, 'z'));
-        else if (change == "remove")
-            QVERIFY(QFile::remove(marked));
-        else if (change == "keptGone")
-            QVERIFY(QFile::remove(page.home.path("a/one.txt")));
-        else
-            page.trash.setFailingPaths({marked});
-
-        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
-        page.view->requestDeletion();
-        page.confirmButton("Move to Trash")->click();
-        // Meanwhile: the bar says so, and marking, scans and a second deletion are refused.
-        QVERIFY(page.service->isDeleting());
-        QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026");
-        QVERIFY(!page.view->moveToTrashButton()->isEnabled());
-        page.service->selectNone();
-        page.view->rescan();
-        QVERIFY(!page.service->isScanning());
-        QVERIFY(!page.service->startDeletion(page.service->groupIds()));
-        QVERIFY(finished.wait(5000));
-
-        const auto deletion = finished.first().first().value<DuplicateService::Deletion>();
-        QCOMPARE(deletion.failureLines.size(), 1);
-        QCOMPARE(deletion.freedBytes, 0);
-        QVERIFY(!page.keepOf("b/one.txt"));
-        QVERIFY(page.view->isDeleteBarShown());
-        QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(1000)));
-        QVERIFY(page.view->moveToTrashButton()->isEnabled());
     }
 
     void scanFolders()

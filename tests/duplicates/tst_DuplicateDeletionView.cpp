@@ -1,0 +1,151 @@
+#include "DuplicatePage.h"
+#include "RunStepGate.h"
+#include "TestRegistry.h"
+
+#include "foundation/FormatBytes.h"
+#include "foundation/PillButton.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+// The page over a deletion in flight: what it shows while the copies move, what it refuses, and the outcome.
+class DuplicateDeletionViewTest : public QObject
+{
+    Q_OBJECT
+
+    using Page = DuplicatePage;
+    static QList<QStringList> twoThreeTwo() { return DuplicatePage::twoThreeTwo(); }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void aCopyThatFailsStaysMarked_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten") << "rewrite";
+        QTest::newRow("removed") << "remove";
+        QTest::newRow("kept copy gone") << "keptGone";
+        QTest::newRow("trash refuses") << "trash";
+    }
+
+    void aCopyThatFailsStaysMarked()
+    {
+        QFETCH(QString, change);
+        Page page(QList<QStringList>{{"a/one.txt", "b/one.txt"}});
+        QVERIFY(page.scan());
+        page.toggle("b/one.txt");
+        const QString marked = page.home.path("b/one.txt");
+        if (change == "rewrite")
+            page.home.file("b/one.txt", QByteArray(1001, 'z'));
+        else if (change == "remove")
+            QVERIFY(QFile::remove(marked));
+        else if (change == "keptGone")
+            QVERIFY(QFile::remove(page.home.path("a/one.txt")));
+        else
+            page.trash.setFailingPaths({marked});
+
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.view->requestDeletion();
+        page.confirmButton("Move to Trash")->click();
+        // Meanwhile: the bar says so, and marking and a second deletion are refused.
+        QVERIFY(page.service->isDeleting());
+        QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026 0 of 1");
+        QVERIFY(!page.view->moveToTrashButton()->isEnabled());
+        page.service->selectNone();
+        QVERIFY(!page.service->startDeletion(page.service->groupIds()));
+        // A scan asked for meanwhile waits with the list as it is; stopped, it is dropped.
+        page.view->rescan();
+        QVERIFY(page.service->isScanWaiting());
+        QCOMPARE(page.service->groups().size(), 1);
+        page.service->cancelScan();
+        QVERIFY(!page.service->isScanning());
+        QVERIFY(finished.wait(5000));
+
+        const auto deletion = finished.first().first().value<DuplicateService::Deletion>();
+        QCOMPARE(deletion.failureLines.size(), 1);
+        QCOMPARE(deletion.freedBytes, 0);
+        QVERIFY(!page.keepOf("b/one.txt"));
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(1000)));
+        QVERIFY(page.view->moveToTrashButton()->isEnabled());
+        QCOMPARE(page.view->outcomeText(),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved")
+                     .arg(formatBytes(0)));
+        QVERIFY(!page.service->isScanning());
+        // Dismissed from the keyboard, the outcome goes and the focus stays in the bar.
+        page.view->dismissOutcomeButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.view->dismissOutcomeButton(), Qt::Key_Space);
+        QVERIFY(!page.view->isOutcomeShown());
+        QVERIFY(!page.service->deletionOutcome().isPending());
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->focusWidget(), page.view->moveToTrashButton());
+    }
+
+    // The deletion belongs to the service: a page built while it runs shows it and starts no second one, a scan
+    // asked for meanwhile waits and runs once after it, and its outcome stays until a page has shown it.
+    void aDeletionOutlivesItsPage()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.service->selectAllDuplicates();
+        const int marked = page.view->markedFileCount();
+        QCOMPARE(marked, 4);
+        RunStepGate gate(1);
+        page.view->requestDeletion();
+        page.confirmButton("Move to Trash")->click();
+        QVERIFY(gate.reached());
+        page.view.reset();
+
+        page.view = std::make_unique<DuplicateFinderView>(*page.service);
+        page.view->resize(1100, 700);
+        page.view->show();
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026 0 of 4");
+        QVERIFY(!page.view->moveToTrashButton()->isEnabled());
+        for (PillButton *button : page.view->bulkButtons())
+            QVERIFY(!button->isEnabled());
+        page.view->requestDeletion();
+        QVERIFY(!page.view->confirmation());
+        page.view->moveToTrashButton()->setFocus();
+        QTest::keyClick(page.view->moveToTrashButton(), Qt::Key_Space);
+        QVERIFY(!page.view->confirmation());
+        QVERIFY(!page.service->startDeletion(page.service->groupIds()));
+
+        // Ctrl+R, and the settings panel's own button, ask for a scan: it waits and the groups stay listed.
+        QSignalSpy scanning(page.service.get(), &DuplicateService::isScanningChanged);
+        page.view->rescan();
+        QVERIFY(page.service->isScanWaiting());
+        QVERIFY(page.view->isProgressShown());
+        QVERIFY(page.view->isResultsShown());
+        QVERIFY(!page.view->isEmptyStateShown());
+        QCOMPARE(page.service->currentPath(), DuplicateService::WaitingText);
+        QCOMPARE(page.service->groups().size(), 3);
+        page.view->rescan();
+        page.service->startScan();
+        QCOMPARE(scanning.size(), 1);
+
+        // It ends while no page shows it.
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.view.reset();
+        gate.open();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(page.service->isScanning());
+        QVERIFY(!page.service->isScanWaiting());
+        QVERIFY(QTest::qWaitFor([&] { return !page.service->isScanning(); }, 20000));
+        QCOMPARE(scanning.size(), 2);
+        QVERIFY(page.service->groups().isEmpty());
+        QCOMPARE(page.trash.trashedPaths().size(), marked);
+
+        const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1)").arg(formatBytes(4000));
+        for (int visit = 0; visit < 2; ++visit) {
+            page.view = std::make_unique<DuplicateFinderView>(*page.service);
+            page.view->show();
+            QCOMPARE(page.view->outcomeText(), visit == 0 ? text : QString());
+        }
+    }
+};
+
+QUILLMERE_TEST(DuplicateDeletionViewTest)
+#include "tst_DuplicateDeletionView.moc"
