@@ -117,6 +117,28 @@ qint64 nextSuffix(qint64 suffix, qint64 hint, int collisions)
     return suffix + 1 + qint64(QRandomGenerator::global()->bounded(quint64(1) << bits));
 }
 
+// A .trashinfo a claim made, removed again on every way out but the one where its item is in place (an
+// exception included), so a Trash never holds a record of an item that did not go in.
+class MadeInfoFile
+{
+public:
+    MadeInfoFile(int folder, const QByteArray &name) : m_folder(folder), m_name(name) { }
+    ~MadeInfoFile()
+    {
+        if (!m_kept)
+            ::unlinkat(m_folder, m_name.constData(), 0);
+    }
+    MadeInfoFile(const MadeInfoFile &) = delete;
+    MadeInfoFile &operator=(const MadeInfoFile &) = delete;
+
+    void keep() { m_kept = true; }
+
+private:
+    int m_folder;
+    QByteArray m_name;
+    bool m_kept = false;
+};
+
 } // namespace
 
 TrashSlot TrashSlot::claim(int rootFolder, const QByteArray &root, const QByteArray &name,
@@ -140,22 +162,25 @@ TrashSlot TrashSlot::claim(int rootFolder, const QByteArray &root, const QByteAr
             slot.error = errno;
             return slot;
         }
-        slot.files = root + "/files/" + candidate;
-        slot.info = root + "/info/" + candidate + InfoSuffix;
+        MadeInfoFile made(rootFolder, infoName);
         bool written = FileDescriptorIo::writeAll(fd, contents.constData(), contents.size());
         int code = errno;
         if (::close(fd) != 0 && written) {
             written = false;
             code = errno;
         }
+        // Nothing between the record and the item looks at a request to stop: the move is one item, and a
+        // stop waits for it.
         if (written)
             code = commit(rootFolder, prefix + "files/" + candidate);
         if (written && code == 0) {
+            made.keep();
+            slot.files = root + "/files/" + candidate;
+            slot.info = root + "/info/" + candidate + InfoSuffix;
             if (attempt > 1)
                 SuffixHints::shared().claimed(root, name, attempt);
             return slot;
         }
-        ::unlinkat(rootFolder, infoName.constData(), 0);
         if (code != EEXIST) {
             slot.error = code;
             return slot;
