@@ -373,5 +373,10 @@ void FreedesktopTrash::releaseReservation(const TrashReservation &reservation)
     const QByteArray name = files.mid(slash + 1);
     if (root.isEmpty() || name.isEmpty() || info != root + "/info/" + name + TrashSlot::InfoSuffix)
         return;
+    // A name that holds an item keeps its record: the move may have gone through after all (a command
+    // that reported a failure late), and an item in the Trash without its .trashinfo cannot be put back.
+    struct stat status;
+    if (::lstat(files.constData(), &status) == 0 || errno != ENOENT)
+        return;
     ::unlink(info.constData());
 }

@@ -506,6 +506,20 @@ private Q_SLOTS:
         QVERIFY(RawFiles::exists(items() + "/other.trashinfo"));
     }
 
+    // A name that holds an item when it is given back (the administrator's move went through after all)
+    // keeps its record: an item in the Trash without its .trashinfo could never be put back.
+    void releasedNameHoldingAnItemKeepsItsRecord()
+    {
+        FreedesktopTrash trash(m_home->path());
+        const TrashReservation filled = trash.reserveTrashSlot(FileName::decode(items() + "/report.txt"));
+        QVERIFY2(filled.ok, qPrintable(filled.message));
+        QVERIFY(RawFiles::writeFile(FileName::encode(filled.filesPath), "moved"));
+
+        trash.releaseReservation(filled);
+        QVERIFY(RawFiles::exists(FileName::encode(filled.infoPath)));
+        QCOMPARE(RawFiles::readFile(FileName::encode(filled.filesPath)), QByteArray("moved"));
+    }
+
     // Every way a move can fail once its .trashinfo exists takes that .trashinfo back, and the item stays.
     void failedMoveLeavesNoRecord_data()
     {
