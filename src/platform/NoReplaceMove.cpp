@@ -531,7 +531,8 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
             break;
         copy.removeCopies();
         if (copy.error() == ECANCELED)
-            return failure(ECANCELED, QStringLiteral("Couldn't move %1: %2; it stays where it was").arg(from, stoppedText()));
+            return failure(ECANCELED,
+                           QStringLiteral("Couldn't move %1: %2; it stays where it was").arg(from, stoppedText()));
         const bool nameTaken = copy.error() == EEXIST && copy.failedPath() == temporary;
         if (!nameTaken || attempt == TemporaryNameAttempts)
             return failure(copy.error(), QStringLiteral("Couldn't move %1 to %2: %3")

@@ -271,7 +271,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("stopAt"); // the look at which the stop comes; 0: before the move
         QTest::addColumn<int>("errorCode");
         // The file is two and a half chunks: four looks while it is copied, then three while it is verified.
-        QTest::newRow("file, before its first chunk") << QByteArray("copy") << QByteArray("file") << 1 << int(ECANCELED);
+        QTest::newRow("file, before its first chunk")
+                << QByteArray("copy") << QByteArray("file") << 1 << int(ECANCELED);
         QTest::newRow("file, between chunks") << QByteArray("copy") << QByteArray("file") << 2 << int(ECANCELED);
         QTest::newRow("file, while its copy is verified")
                 << QByteArray("copy") << QByteArray("file") << 6 << int(ECANCELED);
@@ -299,7 +300,8 @@ private Q_SLOTS:
                 contents[i] = char(i * 7 % 251);
             QVERIFY(RawFiles::writeFile(source, contents));
         } else if (kind == "folders and links") {
-            QVERIFY(RawFiles::makeFolder(source) && RawFiles::makeFolder(source + "/a") && RawFiles::makeFolder(source + "/b")
+            QVERIFY(RawFiles::makeFolder(source) && RawFiles::makeFolder(source + "/a")
+                    && RawFiles::makeFolder(source + "/b")
                     && RawFiles::makeLink("../b", source + "/a/to b") && RawFiles::makeLink("a", source + "/to a"));
         } else {
             QVERIFY(buildTree(source));

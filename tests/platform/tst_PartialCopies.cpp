@@ -138,7 +138,8 @@ private Q_SLOTS:
         const QByteArray elsewhere = dir.bytes() + "/elsewhere";
         QVERIFY(RawFiles::makeFolder(out));
         QVERIFY(RawFiles::makeFolder(elsewhere) && RawFiles::writeFile(elsewhere + "/keep.txt", "keep")
-                && RawFiles::makeFolder(elsewhere + "/inner") && RawFiles::writeFile(elsewhere + "/inner/deep", "deep"));
+                && RawFiles::makeFolder(elsewhere + "/inner")
+                && RawFiles::writeFile(elsewhere + "/inner/deep", "deep"));
 
         std::unique_ptr<HeldCopy> held;
         if (kind == "file") {
@@ -173,8 +174,8 @@ private Q_SLOTS:
 
         // Every folder is new to this process, as after a restart.
         PartialCopies::forgetSweptFoldersForTesting();
-        const MoveOutcome outcome =
-                NoReplaceMove::copyThenRemove(FileName::decode(dir.bytes() + "/item.txt"), FileName::decode(out + "/item.txt"));
+        const MoveOutcome outcome = NoReplaceMove::copyThenRemove(FileName::decode(dir.bytes() + "/item.txt"),
+                                                                  FileName::decode(out + "/item.txt"));
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         QCOMPARE(RawFiles::readFile(out + "/item.txt"), QByteArray("moving"));
         QCOMPARE(RawFiles::exists(out + '/' + name), !removed);

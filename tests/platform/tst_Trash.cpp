@@ -550,7 +550,8 @@ private Q_SLOTS:
             std::optional<NoRoomToWrite> full;
             if (fault == "full disk" && !full.emplace().isValid())
                 return "the file size limit could not be set";
-            const TrashOutcome outcome = FreedesktopTrash(m_home->path()).moveToTrash(FileName::decode(items() + "/folder"));
+            const TrashOutcome outcome =
+                    FreedesktopTrash(m_home->path()).moveToTrash(FileName::decode(items() + "/folder"));
             if (outcome.ok)
                 return "moved";
             if (outcome.errorCode != errorCode || outcome.message.isEmpty() || !outcome.infoPath.isEmpty())
