@@ -47,7 +47,7 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         if (!*ready)
             continue;
         const QString target = joined(folder, item.file.name);
-        if (!NoReplaceMove::move(item.file.path, target).ok)
+        if (!NoReplaceMove::move(item.file.path, target, control ? &control->stopFlag() : nullptr).ok)
             continue;
         ++outcome.moved;
         outcome.bytes += item.file.size;
@@ -70,7 +70,7 @@ UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs, RunControl *control)
         // Whatever has the name now may be another file: only the one that was moved goes back.
         const bool restored = pair.moved.matches(FileStatus::of(pair.newPath)) && !NoReplaceMove::exists(pair.oldPath)
             && LocalFiles::makeFolderPath(parentFolder(pair.oldPath)) == 0
-            && NoReplaceMove::move(pair.newPath, pair.oldPath).ok;
+            && NoReplaceMove::move(pair.newPath, pair.oldPath, control ? &control->stopFlag() : nullptr).ok;
         ++(restored ? outcome.restored : outcome.notRestored);
     }
     if (control)

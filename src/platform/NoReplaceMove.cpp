@@ -3,10 +3,12 @@
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/LocalFiles.h"
+#include "platform/PartialCopies.h"
 #include "platform/SystemError.h"
 
 #include <QByteArray>
-#include <QRandomGenerator>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #ifndef RENAME_NOREPLACE
@@ -28,6 +31,13 @@ namespace {
 
 constexpr qsizetype CopyChunk = 1 << 20;
 constexpr int TemporaryNameAttempts = 100;
+
+std::atomic<NoReplaceMove::StepHook> s_stepHook{nullptr};
+
+QString stoppedText()
+{
+    return QStringLiteral("the move was stopped before it was complete");
+}
 
 MoveOutcome failure(int code, const QString &message)
 {
@@ -118,12 +128,6 @@ MoveOutcome renameOutcome(int code, const QString &from, const QString &to)
     return failure(code, QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, SystemError::text(code)));
 }
 
-// A hidden name beside the target for a copy in progress, unlikely to be taken already.
-QByteArray temporaryName()
-{
-    return ".quillmere-partial-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-}
-
 bool readLink(const QByteArray &path, QByteArray *target)
 {
     QByteArray buffer(256, Qt::Uninitialized);
@@ -180,7 +184,7 @@ private:
 class TreeCopy
 {
 public:
-    explicit TreeCopy(dev_t device) : m_device(device) { }
+    TreeCopy(dev_t device, const std::atomic<bool> *stop) : m_device(device), m_stop(stop) { }
 
     bool copyItem(const QByteArray &from, const QByteArray &to)
     {
@@ -274,6 +278,14 @@ private:
         return false;
     }
 
+    // Looked at between chunks of a file and between entries of a folder.
+    bool stopped() const
+    {
+        if (const NoReplaceMove::StepHook hook = s_stepHook.load())
+            hook();
+        return m_stop && m_stop->load(std::memory_order_acquire);
+    }
+
     static void copyOwnership(int fd, const struct stat &status)
     {
         // Only the administrator may give a file away; for others the new file is theirs anyway.
@@ -302,6 +314,8 @@ private:
         QByteArray buffer(CopyChunk, Qt::Uninitialized);
         off_t copied = 0;
         for (;;) {
+            if (stopped())
+                return fail(ECANCELED, from, stoppedText());
             const ssize_t count = FileDescriptorIo::readFully(in.get(), buffer.data(), buffer.size(), copied);
             if (count < 0)
                 return fail(errno, from);
@@ -345,6 +359,11 @@ private:
         QByteArray a(CopyChunk, Qt::Uninitialized);
         QByteArray b(CopyChunk, Qt::Uninitialized);
         for (off_t offset = 0; offset < size;) {
+            if (stopped()) {
+                m_error = ECANCELED;
+                m_reason = stoppedText();
+                return false;
+            }
             const ssize_t countA = FileDescriptorIo::readFully(first, a.data(), a.size(), offset);
             const ssize_t countB = FileDescriptorIo::readFully(second, b.data(), b.size(), offset);
             if (countA < 0 || countB < 0) {
@@ -418,6 +437,8 @@ private:
         m_sources.push_back({from, true, status});
 
         for (const QByteArray &name : names) {
+            if (stopped())
+                return fail(ECANCELED, from, stoppedText());
             if (!copyItem(from + '/' + name, to + '/' + name))
                 return false;
         }
@@ -433,6 +454,7 @@ private:
     }
 
     dev_t m_device;
+    const std::atomic<bool> *m_stop;
     std::vector<Item> m_created;
     std::vector<Source> m_sources;
     int m_error = 0;
@@ -442,12 +464,12 @@ private:
 
 } // namespace
 
-MoveOutcome NoReplaceMove::move(const QString &from, const QString &to)
+MoveOutcome NoReplaceMove::move(const QString &from, const QString &to, const std::atomic<bool> *stop)
 {
     const MoveOutcome renamed = rename(from, to);
     if (renamed.ok || renamed.errorCode != EXDEV)
         return renamed;
-    return copyThenRemove(from, to);
+    return copyThenRemove(from, to, stop);
 }
 
 MoveOutcome NoReplaceMove::rename(const QString &from, const QString &to)
@@ -466,7 +488,7 @@ MoveOutcome NoReplaceMove::renameWithoutFlag(const QString &from, const QString 
                          to);
 }
 
-MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to)
+MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to, const std::atomic<bool> *stop)
 {
     const QByteArray source = FileName::encode(from);
     const QByteArray target = FileName::encode(to);
@@ -496,14 +518,21 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     // The copy grows under a temporary name, so a quit or a crash part of the way through never leaves
     // a partial item under the target's name beside the intact source.
     const QByteArray targetFolder = parentOf(target);
-    TreeCopy copy(status.st_dev);
+    PartialCopies::removeLeftovers(targetFolder);
+    // Held until the partial copy is in place or gone.
+    std::optional<PartialCopies::Name> partial;
+    TreeCopy copy(status.st_dev, stop);
     QByteArray temporary;
     for (int attempt = 1;; ++attempt) {
-        temporary = joined(targetFolder, temporaryName());
-        copy = TreeCopy(status.st_dev);
+        partial.emplace();
+        temporary = joined(targetFolder, partial->bytes());
+        copy = TreeCopy(status.st_dev, stop);
         if (copy.copyItem(source, temporary))
             break;
         copy.removeCopies();
+        if (copy.error() == ECANCELED)
+            return failure(ECANCELED,
+                           QStringLiteral("Couldn't move %1: %2; it stays where it was").arg(from, stoppedText()));
         const bool nameTaken = copy.error() == EEXIST && copy.failedPath() == temporary;
         if (!nameTaken || attempt == TemporaryNameAttempts)
             return failure(copy.error(), QStringLiteral("Couldn't move %1 to %2: %3")
@@ -522,6 +551,11 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     MoveOutcome outcome;
     outcome.ok = true;
     return outcome;
+}
+
+void NoReplaceMove::setStepHookForTesting(StepHook hook)
+{
+    s_stepHook.store(hook);
 }
 
 bool NoReplaceMove::exists(const QString &path)

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 struct MoveOutcome {
     bool ok = false;
     int errorCode = 0; // errno of the failure, 0 on success
@@ -16,7 +18,8 @@ class NoReplaceMove
 {
 public:
     // An existing target (even a dangling link or an empty folder) fails with EEXIST; nothing changes.
-    static MoveOutcome move(const QString &from, const QString &to);
+    // stop, when given, can cut a copy across file systems short (see copyThenRemove); a rename is never cut.
+    static MoveOutcome move(const QString &from, const QString &to, const std::atomic<bool> *stop = nullptr);
 
     // The rename alone: another file system fails with EXDEV and nothing is copied.
     static MoveOutcome rename(const QString &from, const QString &to);
@@ -29,12 +32,20 @@ public:
     static MoveOutcome renameWithoutFlag(const QString &from, const QString &to);
 
     // The route move() takes across file systems: copy (regular files, folders, links as links) under a
-    // hidden temporary name beside the target, verify, rename it into place without replacing, then
-    // remove the source; a copy cut short never sits under the target's name. A failure while copying removes everything copied again. Once the
-    // copy is verified it is kept, so a source that cannot be fully removed leaves both and fails.
+    // hidden partial name beside the target, verify, rename it into place without replacing, then remove the
+    // source; a copy cut short never sits under the target's name. A failure while copying removes
+    // everything copied again. stop is looked at between chunks of a file and between entries of a folder:
+    // once it is set, everything copied is removed and the move fails with ECANCELED, the source whole.
+    // Once the copy is verified it is kept, so a source that cannot be fully removed leaves both and fails.
+    // Partial copies a crash left in the target's folder go first (see PartialCopies).
     // Public so tests can take this route on a single file system.
-    static MoveOutcome copyThenRemove(const QString &from, const QString &to);
+    static MoveOutcome copyThenRemove(const QString &from, const QString &to, const std::atomic<bool> *stop = nullptr);
 
     // lstat, so a dangling symbolic link exists.
     static bool exists(const QString &path);
+
+    // For tests: called each time a copy looks at its stop flag, so a test can stop or hold it there
+    // (nullptr: none).
+    using StepHook = void (*)();
+    static void setStepHookForTesting(StepHook hook);
 };

@@ -42,7 +42,8 @@ public:
     virtual QString homeTrashInfoPath() const = 0;
 
     virtual TrashReservation reserveTrashSlot(const QString &originalPath) = 0;
-    // Gives a reserved name back (removes its .trashinfo) when the move into it did not happen.
+    // Gives a reserved name back (removes its .trashinfo) when the move into it did not happen; a name that
+    // holds an item keeps its .trashinfo.
     virtual void releaseReservation(const TrashReservation &reservation) = 0;
 
     static Trash &instance();

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,21 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// The looks a copy takes at its stop flag, and the one at which the flag is set.
+std::atomic<int> s_looks{0};
+std::atomic<int> s_stopAt{0};
+std::atomic<bool> s_stop{false};
+
+void countLook()
+{
+    if (++s_looks == s_stopAt.load())
+        s_stop.store(true);
+}
+
+} // namespace
 
 class NoReplaceMoveTest : public QObject
 {
@@ -244,6 +260,77 @@ private Q_SLOTS:
                 NoReplaceMove::copyThenRemove(FileName::decode(source), FileName::decode(source + "/inner/none/x"));
         QCOMPARE(outcome.errorCode, EINVAL);
         QCOMPARE(RawFiles::snapshot(source), before);
+    }
+
+    // A stop cuts a copy across file systems short at its next look: everything copied goes again and the
+    // source stays whole. A rename is one step and is never cut.
+    void stopPutsTheSourceBack_data()
+    {
+        QTest::addColumn<QByteArray>("route");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<int>("stopAt"); // the look at which the stop comes; 0: before the move
+        QTest::addColumn<int>("errorCode");
+        // The file is two and a half chunks: four looks while it is copied, then three while it is verified.
+        QTest::newRow("file, before its first chunk")
+                << QByteArray("copy") << QByteArray("file") << 1 << int(ECANCELED);
+        QTest::newRow("file, between chunks") << QByteArray("copy") << QByteArray("file") << 2 << int(ECANCELED);
+        QTest::newRow("file, while its copy is verified")
+                << QByteArray("copy") << QByteArray("file") << 6 << int(ECANCELED);
+        // Folders and links only: every look is one between entries.
+        QTest::newRow("folders and links, between entries")
+                << QByteArray("copy") << QByteArray("folders and links") << 3 << int(ECANCELED);
+        QTest::newRow("folder tree, stopped before") << QByteArray("copy") << QByteArray("folder tree") << 0
+                                                     << int(ECANCELED);
+        QTest::newRow("rename, stopped before") << QByteArray("rename") << QByteArray("folder tree") << 0 << 0;
+    }
+    void stopPutsTheSourceBack()
+    {
+        QFETCH(QByteArray, route);
+        QFETCH(QByteArray, kind);
+        QFETCH(int, stopAt);
+        QFETCH(int, errorCode);
+        TempFolder dir;
+        const QByteArray source = tempPath(dir) + "/source";
+        const QByteArray out = tempPath(dir) + "/out";
+        const QByteArray target = out + "/moved";
+        QVERIFY(RawFiles::makeFolder(out));
+        if (kind == "file") {
+            QByteArray contents(5 << 19, Qt::Uninitialized);
+            for (qsizetype i = 0; i < contents.size(); ++i)
+                contents[i] = char(i * 7 % 251);
+            QVERIFY(RawFiles::writeFile(source, contents));
+        } else if (kind == "folders and links") {
+            QVERIFY(RawFiles::makeFolder(source) && RawFiles::makeFolder(source + "/a")
+                    && RawFiles::makeFolder(source + "/b")
+                    && RawFiles::makeLink("../b", source + "/a/to b") && RawFiles::makeLink("a", source + "/to a"));
+        } else {
+            QVERIFY(buildTree(source));
+        }
+        const auto before = RawFiles::snapshot(source);
+
+        s_looks = 0;
+        s_stopAt = stopAt;
+        s_stop = stopAt == 0;
+        NoReplaceMove::setStepHookForTesting(countLook);
+        const MoveOutcome outcome = route == "copy"
+                ? NoReplaceMove::copyThenRemove(FileName::decode(source), FileName::decode(target), &s_stop)
+                : NoReplaceMove::move(FileName::decode(source), FileName::decode(target), &s_stop);
+        NoReplaceMove::setStepHookForTesting(nullptr);
+
+        if (errorCode == 0) {
+            QVERIFY2(outcome.ok, qPrintable(outcome.message));
+            QVERIFY(!RawFiles::exists(source));
+            QCOMPARE(RawFiles::snapshot(target), before);
+            return;
+        }
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.errorCode, errorCode);
+        QVERIFY(!outcome.message.isEmpty());
+        // It stopped at the first look after the stop came.
+        QCOMPARE(s_looks.load(), qMax(stopAt, 1));
+        QCOMPARE(RawFiles::snapshot(source), before);
+        // Nothing under the target's name, and no partial copy beside it.
+        QVERIFY(RawFiles::names(out).isEmpty());
     }
 
     void existenceDoesNotFollowLinks_data()

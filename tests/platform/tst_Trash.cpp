@@ -3,6 +3,7 @@
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
+#include "Unprivileged.h"
 
 #include "platform/FileName.h"
 #include "platform/FreedesktopTrash.h"
@@ -13,9 +14,11 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +114,33 @@ QByteArray uid()
 {
     return QByteArray::number(qulonglong(::getuid()));
 }
+
+// While it lives, no file of this process grows past its first byte: a write fails with EFBIG, as on a full disk.
+class NoRoomToWrite
+{
+public:
+    NoRoomToWrite()
+    {
+        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_limit) == 0;
+        m_handler = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, m_limit.rlim_max};
+        m_ok = m_ok && ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~NoRoomToWrite()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        ::signal(SIGXFSZ, m_handler);
+    }
+    NoRoomToWrite(const NoRoomToWrite &) = delete;
+    NoRoomToWrite &operator=(const NoRoomToWrite &) = delete;
+
+    bool isValid() const { return m_ok; }
+
+private:
+    rlimit m_limit{};
+    sighandler_t m_handler = SIG_DFL;
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -474,6 +504,67 @@ private Q_SLOTS:
         foreign.infoPath = FileName::decode(items() + "/other.trashinfo");
         trash.releaseReservation(foreign);
         QVERIFY(RawFiles::exists(items() + "/other.trashinfo"));
+    }
+
+    // A name that holds an item when it is given back (the administrator's move went through after all)
+    // keeps its record: an item in the Trash without its .trashinfo could never be put back.
+    void releasedNameHoldingAnItemKeepsItsRecord()
+    {
+        FreedesktopTrash trash(m_home->path());
+        const TrashReservation filled = trash.reserveTrashSlot(FileName::decode(items() + "/report.txt"));
+        QVERIFY2(filled.ok, qPrintable(filled.message));
+        QVERIFY(RawFiles::writeFile(FileName::encode(filled.filesPath), "moved"));
+
+        trash.releaseReservation(filled);
+        QVERIFY(RawFiles::exists(FileName::encode(filled.infoPath)));
+        QCOMPARE(RawFiles::readFile(FileName::encode(filled.filesPath)), QByteArray("moved"));
+    }
+
+    // Every way a move can fail once its .trashinfo exists takes that .trashinfo back, and the item stays.
+    void failedMoveLeavesNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("fault");
+        QTest::addColumn<int>("errorCode");
+        QTest::newRow("record cannot be written") << QByteArray("full disk") << int(EFBIG);
+        QTest::newRow("files folder refuses the item") << QByteArray("read-only files") << int(EACCES);
+        QTest::newRow("files folder missing and cannot be made") << QByteArray("no files") << int(EACCES);
+    }
+    void failedMoveLeavesNoRecord()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(int, errorCode);
+        const QByteArray root = home() + "/.local/share/Trash";
+        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share")
+                && RawFiles::makeFolder(root, 0700) && RawFiles::makeFolder(root + "/info", 0700));
+        if (fault == "read-only files")
+            QVERIFY(RawFiles::makeFolder(root + "/files", 0500));
+        if (fault == "no files")
+            QCOMPARE(::chmod(root.constData(), 0500), 0);
+        QVERIFY(RawFiles::makeFolder(items() + "/folder"));
+        QVERIFY(RawFiles::writeFile(items() + "/folder/notes.txt", "stays"));
+        // Read-only folders bite only an ordinary user.
+        QVERIFY(Unprivileged::handOver(home()) && Unprivileged::handOver(items()));
+        const auto before = RawFiles::snapshot(items());
+
+        const Unprivileged::Outcome ran = Unprivileged::run([&]() -> QByteArray {
+            std::optional<NoRoomToWrite> full;
+            if (fault == "full disk" && !full.emplace().isValid())
+                return "the file size limit could not be set";
+            const TrashOutcome outcome =
+                    FreedesktopTrash(m_home->path()).moveToTrash(FileName::decode(items() + "/folder"));
+            if (outcome.ok)
+                return "moved";
+            if (outcome.errorCode != errorCode || outcome.message.isEmpty() || !outcome.infoPath.isEmpty())
+                return "failed with " + QByteArray::number(outcome.errorCode) + ": " + outcome.message.toUtf8();
+            return {};
+        });
+        ::chmod(root.constData(), 0700);
+        ::chmod((root + "/files").constData(), 0700);
+        if (!ran.ran)
+            QSKIP(ran.why.constData());
+        QVERIFY2(ran.failure.isEmpty(), ran.failure.constData());
+        QVERIFY(RawFiles::names(root + "/info").isEmpty());
+        QCOMPARE(RawFiles::snapshot(items()), before);
     }
 
     void otherDiskUsesTrashAtItsTop_data()
