@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <cerrno>
+
 namespace {
 
 QString parentFolder(const QString &path)
@@ -47,8 +49,15 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         if (!*ready)
             continue;
         const QString target = joined(folder, item.file.name);
-        if (!NoReplaceMove::move(item.file.path, target, control ? &control->stopFlag() : nullptr).ok)
+        const MoveOutcome moved = NoReplaceMove::move(item.file.path, target, control ? &control->stopFlag() : nullptr);
+        if (!moved.ok) {
+            // A copy the stop took back left the file where it was: it was not tried, it did not fail.
+            if (moved.errorCode == ECANCELED) {
+                --outcome.attempted;
+                break;
+            }
             continue;
+        }
         ++outcome.moved;
         outcome.bytes += item.file.size;
         outcome.pairs.append({target, item.file.path, ItemIdentity::of(target)});
@@ -68,10 +77,15 @@ UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs, RunControl *control)
             control->setDone(outcome.restored + outcome.notRestored);
         }
         // Whatever has the name now may be another file: only the one that was moved goes back.
-        const bool restored = pair.moved.matches(FileStatus::of(pair.newPath)) && !NoReplaceMove::exists(pair.oldPath)
-            && LocalFiles::makeFolderPath(parentFolder(pair.oldPath)) == 0
-            && NoReplaceMove::move(pair.newPath, pair.oldPath, control ? &control->stopFlag() : nullptr).ok;
-        ++(restored ? outcome.restored : outcome.notRestored);
+        const bool movable = pair.moved.matches(FileStatus::of(pair.newPath)) && !NoReplaceMove::exists(pair.oldPath)
+            && LocalFiles::makeFolderPath(parentFolder(pair.oldPath)) == 0;
+        const MoveOutcome moved = movable
+            ? NoReplaceMove::move(pair.newPath, pair.oldPath, control ? &control->stopFlag() : nullptr)
+            : MoveOutcome{};
+        // A copy the stop took back left the file where the organize put it: it stays in the record.
+        if (moved.errorCode == ECANCELED)
+            break;
+        ++(moved.ok ? outcome.restored : outcome.notRestored);
     }
     if (control)
         control->setDone(outcome.restored + outcome.notRestored);

@@ -4,7 +4,9 @@
 #include "TempFolder.h"
 #include "TestRegistry.h"
 
+#include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
+#include "foundation/RunTracker.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/OrganizerService.h"
 #include "platform/NoReplaceMove.h"
@@ -12,7 +14,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QDir>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <sys/stat.h>
 
 class OrganizeRunTest : public QObject
@@ -317,6 +323,54 @@ private Q_SLOTS:
         QVERIFY(S_ISLNK(status.st_mode));
         QVERIFY(undo(model));
         QCOMPARE(FixtureTree::contents(home.path("Dl/photo.png")), QByteArray(300000, 'x'));
+    }
+
+    // A quit during a copy to another disk takes the copy back: the file stays whole where it was, no partial is
+    // left, and the history tells a stop from a failure.
+    void aQuitDuringACopyLeavesTheFileWhereItWas()
+    {
+        OrganizerHome home;
+        TempFolder other(QStringLiteral("/dev/shm/quillmere-organize-XXXXXX"));
+        struct stat homeStatus;
+        struct stat otherStatus;
+        if (!other.isValid() || ::stat(other.bytes().constData(), &otherStatus) != 0
+            || ::stat(FileName::encode(home.home()).constData(), &homeStatus) != 0
+            || homeStatus.st_dev == otherStatus.st_dev)
+            QSKIP("no second file system at /dev/shm");
+        const QByteArray content(3 * 1024 * 1024, 'x');
+        home.tree.file("Dl/photo.png", content);
+        OrganizerService service;
+        FileOrganizerModel model(service);
+        model.setDestination(0, other.path() + "/pics");
+        model.runPreview();
+        model.setDryRun(false);
+        static std::atomic<int> copying;
+        static std::atomic<bool> hold;
+        copying = 0;
+        hold = true;
+        NoReplaceMove::setStepHookForTesting([] {
+            ++copying;
+            while (hold.load())
+                QThread::msleep(2);
+        });
+        const qsizetype history = HistoryService::shared().entries().size();
+        QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
+        QVERIFY(model.organize());
+        QTRY_VERIFY(copying.load() > 0);
+        RunTracker::shared().stopAll();
+        hold = false;
+        QVERIFY(finished.wait(5000));
+        NoReplaceMove::setStepHookForTesting(nullptr);
+        RunTracker::shared().resume();
+
+        QCOMPARE(FixtureTree::contents(home.path("Dl/photo.png")), content);
+        QCOMPARE(QDir(other.path() + "/pics").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(model.lastMovePairs().isEmpty());
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.title, QStringLiteral("Organized 0 of 1 files"));
+        QVERIFY(entry.success);
+        QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(1)));
     }
 
     void pageGoneMidRun()
