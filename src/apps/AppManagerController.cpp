@@ -80,6 +80,10 @@ void AppManagerController::pageAppeared()
         setActiveTab(Tab::Ghosts);
         m_service->setOpenOnGhostsTab(false);
     }
+    // A page built afresh during a ghost removal shows the list it works on.
+    const AppService::Removal removal = m_service->removal();
+    if (removal == AppService::Removal::GhostGroups || removal == AppService::Removal::GhostFiles)
+        setActiveTab(Tab::Ghosts);
 }
 
 void AppManagerController::selectApp(const QUuid &appId)
@@ -167,6 +171,11 @@ void AppManagerController::reportFailure(const QString &name, const QString &err
     m_service->showResult(result);
 }
 
+void AppManagerController::resultShown()
+{
+    m_service->resultShown(m_service->removalResultSerial());
+}
+
 void AppManagerController::clearUninstallResult()
 {
     m_service->clearResult();
@@ -208,6 +217,9 @@ void AppManagerController::removeSelectedGhostFiles(const QUuid &ghostId)
 
 void AppManagerController::requestBulkUninstall()
 {
+    // Nothing to confirm while a removal runs: its start would be refused.
+    if (isBusy())
+        return;
     m_bulkUninstall = true;
     Q_EMIT changed();
 }
@@ -264,6 +276,8 @@ void AppManagerController::uninstallSelectedApps()
 
 void AppManagerController::requestGhostRemoval(qint64 count, qint64 size)
 {
+    if (isBusy())
+        return;
     m_pendingGhostRemove = {count, size};
     m_confirmGhostRemove = true;
     Q_EMIT changed();

@@ -4,8 +4,8 @@
 // files, the confirmations and their texts, and the requests for the removals. Owned by the page on the
 // GUI thread. The removals themselves run in the service, one at a time, whatever page started them: their
 // running state, progress and the result the banner shows are the service's, so a page built afresh while
-// one runs shows it and refuses a second start; this object only closes its sheet and drops its shown
-// record when one ends.
+// one runs shows it and refuses a second start, and a result stays until a page has shown it; this object
+// only closes its sheet and drops its shown record when one ends.
 
 #include "apps/AppService.h"
 #include "apps/UninstallResult.h"
@@ -45,6 +45,8 @@ public:
     bool showConfirmation() const { return m_showConfirmation; }
     QList<AssociatedFile> associatedFiles() const { return m_associatedFiles; }
     std::optional<UninstallResult> uninstallResult() const { return m_service->removalResult(); }
+    // The page has shown the result it holds now: its delay starts.
+    void resultShown();
     // True while an uninstall's first attempt or a bulk uninstall runs.
     bool isUninstalling() const;
     // True while any removal job runs: the page's list actions and Refresh are disabled and every start is
@@ -57,7 +59,8 @@ public:
     void setSearchText(const QString &text);
     void setSortBy(SortOption option);
     void setActiveTab(Tab tab);
-    // Starts the inventory the first time it is needed and takes up the Dashboard's ghosts-tab request.
+    // Starts the inventory the first time it is needed and takes up the Dashboard's ghosts-tab request; opens on
+    // the Ghost Files tab while a ghost removal runs.
     void pageAppeared();
     // By id; an id no longer listed clears the selection.
     void selectApp(const QUuid &appId);

@@ -129,6 +129,9 @@ void AppManagerView::selectTab(AppManagerController::Tab tab)
 void AppManagerView::refreshActiveTab()
 {
     AppService &service = m_controller->service();
+    // As the disabled Refresh: a removal reads its lists again once it has ended.
+    if (service.isRemoving())
+        return;
     if (m_controller->activeTab() == Tab::Installed) {
         if (!service.isLoading())
             service.loadInstalledApps();

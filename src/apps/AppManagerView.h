@@ -39,7 +39,7 @@ public:
 
     // Clears the shown records and the search; the Ghost Files tab scans when its list is empty.
     void selectTab(AppManagerController::Tab tab);
-    // Ctrl+R: reloads the active tab's list unless its scan runs.
+    // Ctrl+R: reloads the active tab's list unless its scan or a removal runs.
     void refreshActiveTab();
     // The header button: the refresh, or the stop of the active tab's scan.
     void refreshOrStop();

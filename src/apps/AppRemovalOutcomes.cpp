@@ -1,6 +1,7 @@
 #include "apps/AppRemovalOutcomes.h"
 
 #include "apps/SaturatingSum.h"
+#include "foundation/FileRun.h"
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
 
@@ -9,11 +10,22 @@ namespace {
 
 // Flatpak asks for no password itself: only a refused bundle and the system installation's refusal of the user
 // go to the prompt.
-bool needsAdminRetry(const RealInstalledApp &app, const AppService::UninstallReport &report)
+bool needsAdminRetry(const RealInstalledApp &app, const AppRemoval::UninstallReport &report)
 {
     if (report.appWasMoved || AppRemovalOutcomes::isChangedSinceScan(*report.appError))
         return false;
-    return !app.isFlatpak() || report.appError->code == AppService::FlatpakNeedsAdminCode;
+    return !app.isFlatpak() || report.appError->code == AppRemoval::FlatpakNeedsAdminCode;
+}
+
+// What stayed of a ghost removal: files that could not move, and files a stop never reached.
+QString failureText(const AppRemoval::AssociatedRemoval &removal)
+{
+    QStringList parts;
+    if (!removal.failedPaths.isEmpty())
+        parts.append(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()));
+    if (removal.left > 0)
+        parts.append(FileRun::stoppedDetail(removal.left));
+    return parts.join(u' ');
 }
 
 } // namespace
@@ -25,7 +37,7 @@ QString AppRemovalOutcomes::filesNotMovedText(qint64 count)
 
 bool AppRemovalOutcomes::isChangedSinceScan(const FileError &error)
 {
-    return error.domain == QLatin1String(AppService::ErrorDomain) && error.code == AppService::ChangedSinceScanCode;
+    return error.domain == QLatin1String(AppRemoval::ErrorDomain) && error.code == AppRemoval::ChangedSinceScanCode;
 }
 
 UninstallResult AppRemovalOutcomes::running(const RealInstalledApp &app)
@@ -37,8 +49,20 @@ UninstallResult AppRemovalOutcomes::running(const RealInstalledApp &app)
     return result;
 }
 
+UninstallResult AppRemovalOutcomes::stoppedBeforeRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
+{
+    UninstallResult result;
+    result.appName = app.name;
+    result.removedCount = removed;
+    result.freedSize = freed;
+    result.error = FileRun::stoppedDetail(1);
+    result.failedPath = app.path;
+    result.retryableApp = app;
+    return result;
+}
+
 std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInstalledApp &app,
-                                                                  const AppService::UninstallReport &report)
+                                                                  const AppRemoval::UninstallReport &report)
 {
     if (needsAdminRetry(app, report))
         return std::nullopt;
@@ -72,7 +96,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInst
 }
 
 std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealInstalledApp &app, qint64 removed,
-                                                                   qint64 freed, const AppService::AdminRetry &retry)
+                                                                   qint64 freed, const AppRemoval::AdminRetry &retry)
 {
     UninstallResult result;
     result.appName = app.name;
@@ -94,7 +118,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
     }
     result.failedPath = app.path;
     result.retryableApp = app;
-    if (retry.error && retry.error->code == AppService::AdminCancelledCode) {
+    if (retry.error && retry.error->code == AppRemoval::AdminCancelledCode) {
         if (removed < 1)
             return std::nullopt;
         result.error = QStringLiteral("Admin auth cancelled. Removed %1 leftover file%2 (%3); the app itself is "
@@ -117,7 +141,11 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
     result.removedCount = tally.removed;
     result.freedSize = tally.freed;
     result.flatpakCount = tally.flatpaks;
-    if (tally.succeeded == tally.total && tally.filesFailed == 0) {
+    if (tally.left > 0) {
+        result.appName = QStringLiteral("%1 of %2 apps").arg(tally.succeeded).arg(tally.total);
+        result.error = FileRun::stoppedDetail(tally.left);
+        result.failedPath = tally.stayed.value(0);
+    } else if (tally.succeeded == tally.total && tally.filesFailed == 0) {
         result.appName = QStringLiteral("%1 apps").arg(tally.total);
         result.success = true;
     } else if (tally.succeeded == tally.total) {
@@ -141,29 +169,32 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
 }
 
 std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 groups,
-                                                                    const AppService::AssociatedRemoval &removal)
+                                                                    const AppRemoval::AssociatedRemoval &removal)
 {
-    if (removal.failedPaths.isEmpty())
+    if (removal.failedPaths.isEmpty() && removal.left < 1)
         return std::nullopt;
     UninstallResult result;
     result.appName = QStringLiteral("%1 ghost groups").arg(groups);
     result.removedCount = removal.filesRemoved;
     result.freedSize = removal.freedSize;
-    result.error = filesNotMovedText(removal.failedPaths.size());
-    result.failedPath = removal.failedPaths.first();
+    result.error = failureText(removal);
+    result.failedPath = removal.failedPaths.value(0);
+    if (result.failedPath->isEmpty())
+        result.failedPath.reset();
     return result;
 }
 
-UninstallResult AppRemovalOutcomes::afterGhostFiles(const GhostApp &ghost, const AppService::AssociatedRemoval &removal)
+UninstallResult AppRemovalOutcomes::afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal)
 {
     UninstallResult result;
     result.appName = ghost.inferredName;
     result.removedCount = removal.filesRemoved;
     result.freedSize = removal.freedSize;
-    result.success = removal.failedPaths.isEmpty();
+    result.success = removal.failedPaths.isEmpty() && removal.left < 1;
     if (!result.success) {
-        result.error = filesNotMovedText(removal.failedPaths.size());
-        result.failedPath = removal.failedPaths.first();
+        result.error = failureText(removal);
+        if (!removal.failedPaths.isEmpty())
+            result.failedPath = removal.failedPaths.first();
     }
     return result;
 }

@@ -3,7 +3,7 @@
 // What each App Manager removal reports to the user: the result banner's record after a single uninstall,
 // its administrator retry, a bulk uninstall and the two ghost removals. Plain functions of plain values.
 
-#include "apps/AppService.h"
+#include "apps/AppRemoval.h"
 #include "apps/UninstallResult.h"
 
 #include <optional>
@@ -14,12 +14,14 @@ public:
     // After the first attempt of a single uninstall: the result to show, or none when the app goes on to
     // the administrator prompt (a refused bundle, or a system Flatpak app that refused the user).
     static std::optional<UninstallResult> afterUninstall(const RealInstalledApp &app,
-                                                         const AppService::UninstallReport &report);
+                                                         const AppRemoval::UninstallReport &report);
     // After the administrator retry, with what the first attempt had moved already; none when the prompt
     // was dismissed and nothing had been moved before.
     static std::optional<UninstallResult> afterAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
-                                                          const AppService::AdminRetry &retry);
+                                                          const AppRemoval::AdminRetry &retry);
     static UninstallResult running(const RealInstalledApp &app);
+    // A stop kept the administrator retry from coming up, after the first attempt moved what it could.
+    static UninstallResult stoppedBeforeRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
     // The failure text of files that stayed, for the banner and the history alike.
     static QString filesNotMovedText(qint64 count);
 
@@ -34,12 +36,13 @@ public:
         qint64 flatpaks = 0;
         QStringList failedPaths;
         QStringList stayed;
+        qint64 left = 0; // apps a stop left as they were
     };
     static UninstallResult afterBulk(const BulkTally &tally);
 
-    // A group removal reports only a failure; one ghost's removal always reports.
-    static std::optional<UninstallResult> afterGhostGroups(qint64 groups, const AppService::AssociatedRemoval &removal);
-    static UninstallResult afterGhostFiles(const GhostApp &ghost, const AppService::AssociatedRemoval &removal);
+    // A group removal reports only a failure or a stop; one ghost's removal always reports.
+    static std::optional<UninstallResult> afterGhostGroups(qint64 groups, const AppRemoval::AssociatedRemoval &removal);
+    static UninstallResult afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal);
 
     static bool isChangedSinceScan(const FileError &error);
 };

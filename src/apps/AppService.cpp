@@ -1,23 +1,19 @@
 #include "apps/AppService.h"
 
 #include "apps/AppRemovalOutcomes.h"
+#include "apps/BulkUninstall.h"
 #include "apps/GhostScanner.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/AppLog.h"
 #include "foundation/DiskService.h"
-#include "foundation/FileSystemService.h"
-#include "foundation/HistoryService.h"
-#include "platform/FileStatus.h"
-#include "platform/FlatpakCommand.h"
-#include "platform/FlatpakInstallation.h"
+#include "foundation/DisplayName.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/RunningApplications.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,105 +26,6 @@ struct AppService::ScanRun {
 };
 
 namespace {
-
-enum class Recheck { Same, Gone, Changed };
-
-// Right before a move: is the item at the path still the one the scan saw?
-Recheck recheck(const QString &path, const ItemIdentity &identity)
-{
-    const FileStatus now = FileStatus::of(path);
-    if (now.isMissing())
-        return Recheck::Gone;
-    return identity.matches(now) ? Recheck::Same : Recheck::Changed;
-}
-
-// The installation's current deployment of a Flatpak app, when it is still the scanned one.
-std::optional<FlatpakDeployment> scannedDeployment(const RealInstalledApp &app)
-{
-    std::optional<FlatpakDeployment> deployed = FlatpakInstallation::app(app.installation, app.bundleID);
-    if (!deployed || deployed->path != app.path)
-        return std::nullopt;
-    return deployed;
-}
-
-// A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone,
-// and one whose current deployment is another than the scanned one has changed.
-Recheck recheckApp(const RealInstalledApp &app)
-{
-    const Recheck state = recheck(app.path, app.identity);
-    if (!app.isFlatpak())
-        return state;
-    if (state == Recheck::Gone)
-        return FlatpakInstallation::app(app.installation, app.bundleID) ? Recheck::Changed : Recheck::Gone;
-    if (state == Recheck::Same && !scannedDeployment(app))
-        return Recheck::Changed;
-    return state;
-}
-
-FileError changedError(const QString &path)
-{
-    return FileError{QString::fromLatin1(AppService::ErrorDomain), AppService::ChangedSinceScanCode,
-                     QStringLiteral("\"%1\" changed since it was scanned, so it was left in place.")
-                         .arg(FileSystemService::lastPathComponent(path))};
-}
-
-FileError flatpakError(int code, const QString &message)
-{
-    return FileError{QString::fromLatin1(AppService::FlatpakErrorDomain), code, message};
-}
-
-std::optional<FileError> uninstallFlatpak(const RealInstalledApp &app)
-{
-    const std::optional<FlatpakDeployment> deployed = scannedDeployment(app);
-    if (!deployed)
-        return changedError(app.path);
-    const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstall(
-        *deployed, app.systemInstallation ? FlatpakCommand::Installation::System : FlatpakCommand::Installation::User);
-    if (outcome.ok)
-        return std::nullopt;
-    const bool needsAdmin = app.systemInstallation && outcome.permissionDenied;
-    return flatpakError(needsAdmin ? AppService::FlatpakNeedsAdminCode : AppService::FlatpakFailedCode,
-                        outcome.message);
-}
-
-struct MovedFiles {
-    qint64 removed = 0;
-    qint64 freed = 0;
-    QStringList failedPaths;
-};
-
-// The ticked items, each re-checked against the scan right before it moves; one already gone is skipped.
-MovedFiles moveTickedFiles(const QList<AssociatedFile> &files)
-{
-    MovedFiles moved;
-    for (const AssociatedFile &file : files) {
-        if (!file.selected)
-            continue;
-        const Recheck state = recheck(file.path, file.identity);
-        if (state == Recheck::Gone)
-            continue;
-        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
-            ++moved.removed;
-            moved.freed = saturatingAdd(moved.freed, file.size);
-            continue;
-        }
-        moved.failedPaths.append(file.path);
-    }
-    return moved;
-}
-
-void logUninstalled(const QString &name, qint64 items, qint64 bytes)
-{
-    AppLog::appManager().info(QStringLiteral("Uninstalled %1: %2 items, %3 bytes").arg(name).arg(items).arg(bytes));
-}
-
-void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
-{
-    if (deferred)
-        deferred->append(entry);
-    else
-        HistoryService::shared().record(entry);
-}
 
 template<typename Record>
 Record *findById(QList<Record> &records, const QUuid &id)
@@ -174,6 +71,9 @@ AppService::AppService(QObject *parent)
     : QObject(parent)
     , m_locations(AppLocations::fromEnvironment())
 {
+    connect(&m_run, &FileRun::runningChanged, this, &AppService::removalChanged);
+    connect(&m_run, &FileRun::progressChanged, this, &AppService::removalChanged);
+    connect(&m_run, &FileRun::ended, this, &AppService::removalRunEnded);
 }
 
 AppService::~AppService()
@@ -237,6 +137,7 @@ void AppService::loadInstalledApps()
 {
     if (isRemoving()) {
         m_loadAfterRemoval = true;
+        setIsLoading(true);
         return;
     }
     stopRun(m_installedRun);
@@ -274,6 +175,7 @@ void AppService::scanGhosts()
 {
     if (isRemoving()) {
         m_scanGhostsAfterRemoval = true;
+        setIsScanningGhosts(true);
         return;
     }
     stopRun(m_ghostRun);
@@ -468,47 +370,57 @@ bool AppService::isAppRunning(const RealInstalledApp &app)
     return false;
 }
 
+AppService::Removal AppService::removal() const
+{
+    if (!m_run.isRunning())
+        return Removal::None;
+    return m_adminStage ? Removal::AdminRetry : Removal(m_run.kind());
+}
+
 void AppService::showResult(const UninstallResult &result)
 {
-    m_removalResult = result;
+    m_result.set(result);
     Q_EMIT removalResultChanged();
-    QTimer::singleShot(result.success ? SuccessClearMs : FailureClearMs, this, &AppService::clearResult);
+}
+
+void AppService::resultShown(quint64 serial)
+{
+    // Its delay counts from when someone could first read it, and only once.
+    if (!m_result.isPending() || serial != m_result.serial() || m_resultClock == serial)
+        return;
+    m_resultClock = serial;
+    QTimer::singleShot(m_result.value()->success ? SuccessClearMs : FailureClearMs, this, [this, serial] {
+        if (m_result.acknowledge(serial))
+            Q_EMIT removalResultChanged();
+    });
 }
 
 void AppService::clearResult()
 {
-    if (!m_removalResult)
+    if (!m_result.isPending())
         return;
-    m_removalResult.reset();
+    m_result.clear();
     Q_EMIT removalResultChanged();
 }
 
-void AppService::beginRemoval(Removal removal, qint64 total)
+void AppService::supersedeScans()
 {
-    // A scan running now would publish what is about to go: it ends here and runs again afterwards.
+    // The flags stay up: the scans run again once the removal has ended.
     if (m_installedRun) {
         stopRun(m_installedRun);
         m_installedRun.reset();
         m_loadAfterRemoval = true;
-        setIsLoading(false);
     }
     if (m_ghostRun) {
         stopRun(m_ghostRun);
         m_ghostRun.reset();
         m_scanGhostsAfterRemoval = true;
-        setIsScanningGhosts(false);
     }
-    m_removal = removal;
-    m_removalProgress = {0, total};
-    Q_EMIT removalChanged();
 }
 
-void AppService::endRemoval(Removal removal, bool removed)
+void AppService::removalRunEnded()
 {
-    m_removal = Removal::None;
-    m_removalProgress = {};
-    Q_EMIT removalChanged();
-    Q_EMIT removalEnded(removal, removed);
+    m_adminStage = false;
     // Once, whoever asked meanwhile.
     if (std::exchange(m_loadAfterRemoval, false))
         loadInstalledApps();
@@ -530,151 +442,91 @@ bool AppService::startUninstall(const RealInstalledApp &app, const QList<Associa
         Q_EMIT removalEnded(Removal::Uninstall, false);
         return true;
     }
-    beginRemoval(Removal::Uninstall, 1);
-    const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([chosen, guard] {
-        if (chosen.isFlatpak() && isAppRunning(chosen)) {
-            MainThread::post(guard, [chosen](AppService *service) {
-                service->showResult(AppRemovalOutcomes::running(chosen));
-                service->endRemoval(Removal::Uninstall, false);
-            });
-            return;
-        }
-        const UninstallReport report = uninstall(chosen, chosen.associatedFiles);
-        MainThread::post(guard, [chosen, report](AppService *service) { service->finishUninstall(chosen, report); });
-    });
-    return true;
+    const bool started = m_run.start(
+        int(Removal::Uninstall), QStringLiteral("Uninstalling ") + DisplayName::of(chosen.name), 1,
+        [this, chosen](RunControl &control) -> FileRun::Finish {
+            control.setDone(0);
+            if (control.stopRequested())
+                return [this] { Q_EMIT removalEnded(Removal::Uninstall, false); };
+            if (chosen.isFlatpak() && isAppRunning(chosen)) {
+                return [this, chosen] {
+                    showResult(AppRemovalOutcomes::running(chosen));
+                    Q_EMIT removalEnded(Removal::Uninstall, false);
+                };
+            }
+            const AppRemoval::UninstallReport report = AppRemoval::uninstall(chosen, chosen.associatedFiles);
+            return [this, chosen, report] { finishUninstall(chosen, report); };
+        });
+    if (started)
+        supersedeScans();
+    return started;
 }
 
-void AppService::finishUninstall(const RealInstalledApp &app, const UninstallReport &report)
+void AppService::finishUninstall(const RealInstalledApp &app, const AppRemoval::UninstallReport &report)
 {
-    if (report.appWasMoved) {
+    if (report.appWasMoved)
         removeApps({app.id});
-        m_loadAfterRemoval = true;
-    } else if (AppRemovalOutcomes::isChangedSinceScan(*report.appError)) {
-        m_loadAfterRemoval = true;
-    }
-    const std::optional<UninstallResult> result = AppRemovalOutcomes::afterUninstall(app, report);
-    if (!result) {
-        // Refused by the system installation: the first attempt is over (the sheet closes); the removal goes on
-        // under the password prompt, with no banner meanwhile.
-        clearResult();
-        m_removal = Removal::AdminRetry;
-        Q_EMIT removalChanged();
-        Q_EMIT removalEnded(Removal::Uninstall, false);
-        runAdminRetry(app, report.filesRemoved, report.freedSize);
+    if (report.appWasMoved || AppRemovalOutcomes::isChangedSinceScan(*report.appError))
+        loadInstalledApps();
+    if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterUninstall(app, report)) {
+        showResult(*result);
+        Q_EMIT removalEnded(Removal::Uninstall, report.appWasMoved);
         return;
     }
-    showResult(*result);
-    endRemoval(Removal::Uninstall, report.appWasMoved);
+    // Refused: the first attempt is over (the sheet closes) and the same run goes on under the password
+    // prompt, with no banner meanwhile; a quit asked by now keeps the prompt from coming up.
+    clearResult();
+    if (m_run.continueWith(QStringLiteral("Uninstalling %1 as administrator").arg(DisplayName::of(app.name)),
+                           adminRetryWork(app, report.filesRemoved, report.freedSize))) {
+        m_adminStage = true;
+        Q_EMIT removalChanged();
+    } else {
+        AppLog::appManager().info(QStringLiteral("Uninstall %1 stopped before the administrator retry").arg(app.name));
+        showResult(AppRemovalOutcomes::stoppedBeforeRetry(app, report.filesRemoved, report.freedSize));
+    }
+    Q_EMIT removalEnded(Removal::Uninstall, false);
 }
 
 bool AppService::startAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
 {
-    if (isRemoving())
+    if (isRemoving()
+        || !m_run.start(int(Removal::AdminRetry),
+                        QStringLiteral("Uninstalling %1 as administrator").arg(DisplayName::of(app.name)), 1,
+                        adminRetryWork(app, removed, freed)))
         return false;
     clearResult();
-    beginRemoval(Removal::AdminRetry, 1);
-    runAdminRetry(app, removed, freed);
+    supersedeScans();
     return true;
 }
 
-void AppService::runAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
+FileRun::Work AppService::adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed)
 {
-    const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([app, removed, freed, guard] {
-        const AdminRetry retry = retryBundleAsAdmin(app);
-        MainThread::post(guard, [app, removed, freed, retry](AppService *service) {
-            service->finishAdminRetry(app, removed, freed, retry);
-        });
-    });
+    return [this, app, removed, freed](RunControl &control) -> FileRun::Finish {
+        control.setDone(0);
+        if (control.stopRequested()) {
+            return [this, app, removed, freed] {
+                AppLog::appManager().info(
+                    QStringLiteral("Uninstall %1 stopped before the administrator retry").arg(app.name));
+                showResult(AppRemovalOutcomes::stoppedBeforeRetry(app, removed, freed));
+                Q_EMIT removalEnded(Removal::AdminRetry, false);
+            };
+        }
+        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app);
+        return [this, app, removed, freed, retry] { finishAdminRetry(app, removed, freed, retry); };
+    };
 }
 
-void AppService::finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed, const AdminRetry &retry)
+void AppService::finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
+                                  const AppRemoval::AdminRetry &retry)
 {
     if (retry.ok) {
         removeApps({app.id});
-        m_loadAfterRemoval = true;
+        loadInstalledApps();
     }
     if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterAdminRetry(app, removed, freed, retry))
         showResult(*result);
-    endRemoval(Removal::AdminRetry, retry.ok);
+    Q_EMIT removalEnded(Removal::AdminRetry, retry.ok);
 }
-
-namespace {
-
-// Uninstalls every app, then retries the refused ones under the prompt (a dismissed prompt ends the retries) and
-// records the history of the whole run at once. progress(done) follows the first attempts. Blocking: on a worker.
-struct BulkRun {
-    QSet<QUuid> uninstalled;
-    UninstallResult result;
-};
-
-BulkRun runBulkUninstall(const QList<RealInstalledApp> &checked, const std::function<void(qint64 done)> &progress)
-{
-    struct Retry {
-        RealInstalledApp app;
-        qint64 filesRemoved;
-    };
-    AppRemovalOutcomes::BulkTally tally;
-    tally.total = checked.size();
-    qint64 done = 0;
-    QList<Retry> retries;
-    QList<HistoryEntry> history;
-    BulkRun run;
-    for (const RealInstalledApp &app : checked) {
-        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles, &history);
-        if (progress)
-            progress(++done);
-        tally.freed = saturatingAdd(tally.freed, report.freedSize);
-        tally.removed += report.filesRemoved + (report.appWasMoved ? 1 : 0);
-        tally.filesFailed += report.filesFailedCount;
-        tally.failedPaths.append(report.failedPaths);
-        if (report.appWasMoved) {
-            // The bundle is in the Trash: the app is gone, whatever happened to its files.
-            ++tally.succeeded;
-            tally.flatpaks += app.isFlatpak() ? 1 : 0;
-            run.uninstalled.insert(app.id);
-            continue;
-        }
-        // A Flatpak app goes to the password prompt only when its system installation refused the user.
-        if (app.isFlatpak() && report.appError->code != AppService::FlatpakNeedsAdminCode) {
-            tally.stayed.append(app.path);
-            continue;
-        }
-        if (report.filesRemoved > 0)
-            ++tally.partial;
-        retries.append({app, report.filesRemoved});
-    }
-    for (qsizetype i = 0; i < retries.size(); ++i) {
-        const Retry &entry = retries.at(i);
-        const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(entry.app, &history);
-        if (retry.ok) {
-            tally.freed = saturatingAdd(tally.freed, retry.freedSize);
-            tally.removed += 1 + retry.filesRemoved;
-            tally.filesFailed += retry.failedPaths.size();
-            tally.failedPaths.append(retry.failedPaths);
-            tally.flatpaks += entry.app.isFlatpak() ? 1 : 0;
-            if (entry.filesRemoved > 0)
-                tally.partial = std::max<qint64>(0, tally.partial - 1);
-            ++tally.succeeded;
-            run.uninstalled.insert(entry.app.id);
-            continue;
-        }
-        tally.stayed.append(entry.app.path);
-        if (retry.error && retry.error->code == AppService::AdminCancelledCode) {
-            for (qsizetype j = i + 1; j < retries.size(); ++j)
-                tally.stayed.append(retries.at(j).app.path);
-            break;
-        }
-    }
-
-    HistoryService::shared().recordAll(history);
-    run.result = AppRemovalOutcomes::afterBulk(tally);
-    return run;
-}
-
-} // namespace
 
 bool AppService::startBulkUninstall()
 {
@@ -687,34 +539,18 @@ bool AppService::startBulkUninstall()
     }
     if (checked.isEmpty())
         return false;
-    beginRemoval(Removal::BulkUninstall, checked.size());
-    const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([checked, guard] {
-        QElapsedTimer sinceReport;
-        sinceReport.start();
-        const auto progress = [&sinceReport, guard, total = checked.size()](qint64 done) {
-            // At most about ten updates a second, and the last one always.
-            if (done < total && sinceReport.elapsed() < 100)
-                return;
-            sinceReport.restart();
-            MainThread::post(guard, [done](AppService *service) { service->setRemovalProgress(done); });
-        };
-        const BulkRun run = runBulkUninstall(checked, progress);
-        MainThread::post(guard, [run](AppService *service) {
-            service->removeApps(run.uninstalled);
-            service->showResult(run.result);
-            service->endRemoval(Removal::BulkUninstall, true);
-        });
-    });
-    return true;
-}
-
-void AppService::setRemovalProgress(qint64 done)
-{
-    if (m_removal == Removal::None || m_removalProgress.done == done)
-        return;
-    m_removalProgress.done = done;
-    Q_EMIT removalChanged();
+    const bool started = m_run.start(int(Removal::BulkUninstall), QStringLiteral("Uninstalling apps"), checked.size(),
+                                     [this, checked](RunControl &control) -> FileRun::Finish {
+                                         const BulkUninstall::Outcome outcome = BulkUninstall::run(checked, &control);
+                                         return [this, outcome] {
+                                             removeApps(outcome.uninstalled);
+                                             showResult(outcome.result);
+                                             Q_EMIT removalEnded(Removal::BulkUninstall, true);
+                                         };
+                                     });
+    if (started)
+        supersedeScans();
+    return started;
 }
 
 QList<GhostApp> AppService::removableGhosts() const
@@ -735,18 +571,20 @@ bool AppService::startGhostGroupRemoval()
     const QList<GhostApp> chosen = removableGhosts();
     if (chosen.isEmpty())
         return false;
-    beginRemoval(Removal::GhostGroups, chosen.size());
-    const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([chosen, guard] {
-        const AssociatedRemoval removal = removeAssociatedFiles(chosen);
-        MainThread::post(guard, [groups = chosen.size(), removal](AppService *service) {
-            service->removeGhostFiles(removal.goneFileIds);
-            if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterGhostGroups(groups, removal))
-                service->showResult(*result);
-            service->endRemoval(Removal::GhostGroups, true);
+    const bool started = m_run.start(
+        int(Removal::GhostGroups), QStringLiteral("Removing ghost files"), AppRemoval::tickedFileCount(chosen),
+        [this, chosen](RunControl &control) -> FileRun::Finish {
+            const AppRemoval::AssociatedRemoval removal = AppRemoval::removeAssociatedFiles(chosen, &control);
+            return [this, groups = chosen.size(), removal] {
+                removeGhostFiles(removal.goneFileIds);
+                if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterGhostGroups(groups, removal))
+                    showResult(*result);
+                Q_EMIT removalEnded(Removal::GhostGroups, true);
+            };
         });
-    });
-    return true;
+    if (started)
+        supersedeScans();
+    return started;
 }
 
 bool AppService::startGhostFileRemoval(const QUuid &ghostId)
@@ -758,220 +596,24 @@ bool AppService::startGhostFileRemoval(const QUuid &ghostId)
         return false;
     // Only the ghost's own ticks matter here, whatever its group check says.
     chosen->selected = true;
-    if (std::none_of(chosen->files.cbegin(), chosen->files.cend(), [](const AssociatedFile &file) { return file.selected; }))
+    const qint64 ticked = AppRemoval::tickedFileCount({*chosen});
+    if (ticked < 1)
         return false;
-    beginRemoval(Removal::GhostFiles, 1);
-    const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([ghost = *chosen, guard] {
-        const AssociatedRemoval removal = removeAssociatedFiles({ghost});
-        MainThread::post(guard, [ghost, removal](AppService *service) {
-            service->removeGhostFiles(removal.goneFileIds);
-            // The list is read again from the disk once the removal has ended.
-            service->m_scanGhostsAfterRemoval = true;
-            service->showResult(AppRemovalOutcomes::afterGhostFiles(ghost, removal));
-            service->endRemoval(Removal::GhostFiles, true);
+    const bool started = m_run.start(
+        int(Removal::GhostFiles), QStringLiteral("Removing ghost files of ") + DisplayName::of(chosen->inferredName),
+        ticked, [this, ghost = *chosen](RunControl &control) -> FileRun::Finish {
+            const AppRemoval::AssociatedRemoval removal = AppRemoval::removeAssociatedFiles({ghost}, &control);
+            return [this, ghost, removal] {
+                removeGhostFiles(removal.goneFileIds);
+                // The list is read again from the disk once the removal has ended.
+                scanGhosts();
+                showResult(AppRemovalOutcomes::afterGhostFiles(ghost, removal));
+                Q_EMIT removalEnded(Removal::GhostFiles, true);
+            };
         });
-    });
-    return true;
-}
-
-AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
-                                                  QList<HistoryEntry> *deferredHistory)
-{
-    UninstallReport report;
-    report.appPath = app.path;
-    switch (recheckApp(app)) {
-    case Recheck::Gone:
-        // Someone removed it already: it counts as moved, and frees nothing now.
-        report.appWasMoved = true;
-        break;
-    case Recheck::Changed:
-        report.appError = changedError(app.path);
-        break;
-    case Recheck::Same:
-        report.appError =
-            app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path, app.identity);
-        report.appWasMoved = !report.appError;
-        if (report.appWasMoved) {
-            report.freedSize = app.size;
-        } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
-            // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
-            report.appError.reset();
-            report.appWasMoved = true;
-        }
-        break;
-    }
-    // A Flatpak app still installed keeps its data: moving it away would break the app.
-    const bool keepFiles = app.isFlatpak() && !report.appWasMoved;
-
-    QStringList historyPaths{app.path};
-    for (const AssociatedFile &file : files) {
-        if (file.selected)
-            historyPaths.append(file.path);
-    }
-    if (!keepFiles) {
-        const MovedFiles moved = moveTickedFiles(files);
-        report.filesRemoved = moved.removed;
-        report.freedSize = saturatingAdd(report.freedSize, moved.freed);
-        report.filesFailedCount = moved.failedPaths.size();
-        report.failedPaths = moved.failedPaths;
-    }
-
-    const bool success = report.appWasMoved && report.filesFailedCount == 0;
-    std::optional<QString> detail;
-    if (report.appError) {
-        AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, report.appError->message));
-        detail = report.appError->message;
-    } else if (report.filesFailedCount > 0) {
-        AppLog::appManager().error(
-            QStringLiteral("Uninstall %1 partial: %2 files failed").arg(app.name).arg(report.filesFailedCount));
-        detail = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(report.filesFailedCount);
-    } else {
-        logUninstalled(app.name, report.filesRemoved + 1, report.freedSize);
-    }
-    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall,
-                              (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
-                              historyPaths.mid(0, HistoryPathLimit), report.freedSize, success, detail),
-           deferredHistory);
-    return report;
-}
-
-AppService::AssociatedRemoval AppService::removeAssociatedFiles(const QList<GhostApp> &ghosts)
-{
-    AssociatedRemoval removal;
-    QStringList historyPaths;
-    QStringList names;
-    for (const GhostApp &ghost : ghosts) {
-        if (!ghost.selected)
-            continue;
-        bool tried = false;
-        for (const AssociatedFile &file : ghost.files) {
-            if (!file.selected)
-                continue;
-            tried = true;
-            historyPaths.append(file.path);
-            const Recheck state = recheck(file.path, file.identity);
-            if (state == Recheck::Gone) {
-                removal.goneFileIds.insert(file.id);
-                continue;
-            }
-            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
-                ++removal.filesRemoved;
-                removal.freedSize = saturatingAdd(removal.freedSize, file.size);
-                removal.goneFileIds.insert(file.id);
-                continue;
-            }
-            removal.failedPaths.append(file.path);
-        }
-        // A group with no ticked file had nothing to remove: it is not named.
-        if (tried)
-            names.append(ghost.inferredName);
-    }
-    if (names.isEmpty())
-        return removal;
-    // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it.
-    const QString name = names.size() == 1 ? names.first() : QStringLiteral("%1 apps").arg(names.size());
-    const bool success = removal.failedPaths.isEmpty();
-    std::optional<QString> detail;
-    if (success) {
-        AppLog::appManager().info(QStringLiteral("Removed ghost files of %1: %2 items, %3 bytes")
-                                      .arg(name)
-                                      .arg(removal.filesRemoved)
-                                      .arg(removal.freedSize));
-    } else {
-        detail = AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size());
-        AppLog::appManager().error(QStringLiteral("Ghost file removal %1 partial: %2 files failed")
-                                       .arg(name)
-                                       .arg(removal.failedPaths.size()));
-    }
-    HistoryService::shared().record(HistoryEntry::make(
-        HistoryEntry::Kind::GhostClean,
-        (success ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: ")) + name,
-        historyPaths.mid(0, HistoryPathLimit), removal.freedSize, success, detail));
-    return removal;
-}
-
-AppService::AdminRetry AppService::retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory)
-{
-    AdminRetry retry;
-    if (app.isFlatpak())
-        return retryFlatpakAsAdmin(app, deferredHistory);
-    const Recheck state = recheck(app.path, app.identity);
-    if (state == Recheck::Changed) {
-        retry.error = changedError(app.path);
-        return retry;
-    }
-    if (state == Recheck::Same) {
-        retry.error = FileSystemService::shared().moveToTrashAsAdmin(app.path);
-        if (retry.error)
-            return retry;
-        retry.freedSize = app.size;
-    }
-    retry.ok = true;
-    logUninstalled(app.name, 1, retry.freedSize);
-    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall, QStringLiteral("Uninstalled ") + app.name, {app.path},
-                              retry.freedSize, true),
-           deferredHistory);
-    return retry;
-}
-
-AppService::AdminRetry AppService::retryFlatpakAsAdmin(const RealInstalledApp &app,
-                                                       QList<HistoryEntry> *deferredHistory)
-{
-    AdminRetry retry;
-    if (!app.systemInstallation) {
-        retry.error = flatpakError(FlatpakFailedCode, QStringLiteral("Apps of your own Flatpak installation need no "
-                                                                     "administrator."));
-        return retry;
-    }
-    const Recheck state = recheckApp(app);
-    if (state == Recheck::Changed) {
-        retry.error = changedError(app.path);
-        return retry;
-    }
-    if (state == Recheck::Same) {
-        const std::optional<FlatpakDeployment> deployed = scannedDeployment(app);
-        if (!deployed) {
-            retry.error = changedError(app.path);
-            return retry;
-        }
-        const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstallAsAdmin(*deployed);
-        if (outcome.cancelled) {
-            retry.error = FileError{QString::fromLatin1(FileError::AdminTrashDomain), AdminCancelledCode,
-                                    QStringLiteral("Admin authorization was cancelled.")};
-            return retry;
-        }
-        if (!outcome.ok) {
-            retry.error = flatpakError(FlatpakFailedCode, outcome.message);
-            return retry;
-        }
-        retry.freedSize = app.size;
-    }
-    retry.ok = true;
-    // Only now that the app is gone may its data go: it would have broken the installed app.
-    const MovedFiles moved = moveTickedFiles(app.associatedFiles);
-    retry.filesRemoved = moved.removed;
-    retry.freedSize = saturatingAdd(retry.freedSize, moved.freed);
-    retry.failedPaths = moved.failedPaths;
-    QStringList historyPaths{app.path};
-    for (const AssociatedFile &file : app.associatedFiles) {
-        if (file.selected)
-            historyPaths.append(file.path);
-    }
-    const bool success = retry.failedPaths.isEmpty();
-    std::optional<QString> detail;
-    if (success) {
-        logUninstalled(app.name, retry.filesRemoved + 1, retry.freedSize);
-    } else {
-        detail = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(retry.failedPaths.size());
-        AppLog::appManager().error(
-            QStringLiteral("Uninstall %1 partial: %2 files failed").arg(app.name).arg(retry.failedPaths.size()));
-    }
-    record(HistoryEntry::make(HistoryEntry::Kind::Uninstall,
-                              (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
-                              historyPaths.mid(0, HistoryPathLimit), retry.freedSize, success, detail),
-           deferredHistory);
-    return retry;
+    if (started)
+        supersedeScans();
+    return started;
 }
 
 QString AppService::relativeDateText(const RealInstalledApp &app) const

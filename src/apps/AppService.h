@@ -2,19 +2,19 @@
 
 // The App Manager's service: the installed applications with their Library items, the leftover groups
 // of removed applications, the scan flags, the check marks the pages write by id, and the removals
-// (uninstall, leftover removal, the administrator retry of a bundle or a system Flatpak app). One
-// instance for the process (shared()); lives on the GUI thread, where every published change happens.
-// Scans run on JobPools::blocking() under a job token and a generation: a newer start supersedes an
-// older scan, which then publishes nothing. The static removal calls block and run on whatever thread
-// calls them; the removal jobs the pages start run one at a time on JobPools::blocking(), and their
-// running state, progress and outcome are published here, so a page built afresh shows them.
+// (uninstall with its administrator retry, bulk uninstall, leftover removal) as runs of one FileRun, with
+// their outcome until a page has shown it. One instance for the process (shared()); lives on the GUI
+// thread, where every published change happens. Scans run on JobPools::blocking() under a job token and a
+// generation: a newer start supersedes an older scan, which then publishes nothing; a scan asked for
+// during a removal waits for its end. The removals' blocking stages are AppRemoval's and BulkUninstall's.
 
 #include "apps/AppLocations.h"
+#include "apps/AppRemoval.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
 #include "apps/UninstallResult.h"
-#include "foundation/FileError.h"
-#include "foundation/HistoryEntry.h"
+#include "foundation/FileRun.h"
+#include "foundation/PendingOutcome.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,53 +36,15 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static constexpr const char *ApplicationsRootVariable = AppLocations::ApplicationsRootVariable;
-    static constexpr int HistoryPathLimit = 200;
-    // The domain of the errors this service makes itself.
-    static constexpr char ErrorDomain[] = "Quillmere.AppManager";
-    // An item that is no longer the one the scan saw (replaced or changed) and was left alone.
-    static constexpr int ChangedSinceScanCode = -3;
-    // `flatpak uninstall` refused or failed; the message is Flatpak's own.
-    static constexpr char FlatpakErrorDomain[] = "Quillmere.Flatpak";
-    static constexpr int FlatpakFailedCode = -4;
-    // The system installation refused the user: the administrator retry can uninstall it.
-    static constexpr int FlatpakNeedsAdminCode = -5;
-    // The administrator prompt was dismissed (as FileSystemService reports it for Trash moves).
-    static constexpr int AdminCancelledCode = -128;
 
-    struct UninstallReport {
-        QString appPath;
-        bool appWasMoved = false;
-        std::optional<FileError> appError; // exactly when the bundle was not moved
-        qint64 filesRemoved = 0;
-        qint64 filesFailedCount = 0;
-        qint64 freedSize = 0;
-        QStringList failedPaths; // the associated items that stayed, in order
-    };
-
-    struct AssociatedRemoval {
-        qint64 filesRemoved = 0;
-        qint64 freedSize = 0;
-        QStringList failedPaths;
-        // Files that are no longer at their path: moved now, or already gone.
-        QSet<QUuid> goneFileIds;
-    };
-
-    struct AdminRetry {
-        bool ok = false;
-        qint64 freedSize = 0; // the bundle's size, 0 when nothing was left at its path
-        std::optional<FileError> error;
-        // A Flatpak app's ticked items, moved only once the app is uninstalled.
-        qint64 filesRemoved = 0;
-        QStringList failedPaths;
-    };
-
-    // The removal job running, one at a time whatever page started it.
+    // The removal running, one at a time whatever page started it; AdminRetry also while an uninstall goes on
+    // under the password prompt after its first attempt.
     enum class Removal { None, Uninstall, AdminRetry, BulkUninstall, GhostGroups, GhostFiles };
     struct RemovalProgress {
-        qint64 done = 0; // apps whose first attempt has ended
+        qint64 done = 0; // apps (ghost files) whose first attempt has ended
         qint64 total = 0;
     };
-    // How long a removal's outcome stays published.
+    // How long a removal's outcome stays once a page has shown it.
     static constexpr int SuccessClearMs = 3000;
     static constexpr int FailureClearMs = 5000;
 
@@ -103,11 +65,14 @@ public:
     bool hasLoadedApps() const { return m_hasLoadedApps; }
     void setOpenOnGhostsTab(bool open);
 
-    Removal removal() const { return m_removal; }
-    bool isRemoving() const { return m_removal != Removal::None; }
-    RemovalProgress removalProgress() const { return m_removalProgress; }
-    // The outcome the result banner shows, until its delay runs out or it is dismissed.
-    std::optional<UninstallResult> removalResult() const { return m_removalResult; }
+    const FileRun &run() const { return m_run; }
+    Removal removal() const;
+    bool isRemoving() const { return m_run.isRunning(); }
+    RemovalProgress removalProgress() const { return {m_run.done(), m_run.total()}; }
+    // The outcome the result banner shows, from the removal's end until its delay, counted from when a page
+    // first showed it, runs out, or it is dismissed.
+    std::optional<UninstallResult> removalResult() const { return m_result.value(); }
+    quint64 removalResultSerial() const { return m_result.serial(); }
 
     // Bundle sizes of every app, and file sizes of every ghost ticked or not; both stop at the 64-bit maximum.
     qint64 installedTotalSize() const;
@@ -117,7 +82,7 @@ public:
     std::optional<GhostApp> ghost(const QUuid &id) const;
 
     // Each returns at once; a scan still running is superseded. Asked while a removal runs, the scan waits
-    // and runs once the removal has ended (it would list what is being removed).
+    // and runs once the removal has ended (it would list what is being removed); its flag is up meanwhile.
     void loadInstalledApps();
     void scanGhosts();
     // Ends only this service's own scan and its probes; the flag clears when its partial list publishes.
@@ -141,12 +106,12 @@ public:
     // Takes the gone files out of their groups and the groups left without files out of the list.
     void removeGhostFiles(const QSet<QUuid> &fileIds);
 
-    // The removal jobs. Each returns false and does nothing while another removal runs (or when it has
-    // nothing to act on); otherwise it starts, publishes removal() until its end, then its outcome. A scan
-    // running at the start is superseded and runs again after the removal.
+    // The removals. Each returns false and starts nothing while another removal runs, while the program
+    // quits, or when it has nothing to act on; otherwise it publishes removal() until its end, then its
+    // outcome. A scan running at the start is superseded and runs again after the removal.
     // The sheet's uninstall of one app with the given files; a running app is refused with an outcome at
     // once. A refused bundle, or a system Flatpak app that refused the user, goes on to the administrator
-    // retry in the same removal.
+    // retry in the same run.
     bool startUninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files);
     // The administrator retry alone (the banner's "Retry with password"), with what was moved before.
     bool startAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
@@ -158,32 +123,16 @@ public:
     bool startGhostFileRemoval(const QUuid &ghostId);
     // The checked groups that have a ticked file: a group with none has nothing to remove.
     QList<GhostApp> removableGhosts() const;
-    // Publishes an outcome (the banner's record), cleared after 3 s on success and 5 s on failure; each
-    // delay clears whatever shows by then.
+    // Publishes an outcome (the banner's record) until a page has shown it and then for 3 s on success,
+    // 5 s on failure; a newer outcome replaces it.
     void showResult(const UninstallResult &result);
+    // A page showed the outcome of that serial: its delay starts (once).
+    void resultShown(quint64 serial);
     void clearResult();
 
     // Whether a running process was started from the bundle or from inside it, from the AppImage, or
     // runs in the Flatpak app's sandbox (that lookup reads other processes' files: call it on a worker).
     static bool isAppRunning(const RealInstalledApp &app);
-
-    // Moves the bundle or AppImage to the Trash, or uninstalls a Flatpak app with `flatpak`, then moves
-    // the ticked items to the Trash, each re-checked against the scan right before; the items of a Flatpak
-    // app that stayed installed are left alone. Writes one log line and one history entry (appended to
-    // deferredHistory instead, when given, for a batch to record at once). Blocking, any thread; reads no
-    // state of the service.
-    static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
-                                     QList<HistoryEntry> *deferredHistory = nullptr);
-    // Moves the ticked files of the ticked groups; only files actually moved count. Logs one line and
-    // records one "ghostClean" history entry for the whole removal, unless no ticked group had a ticked
-    // file (nothing was tried). Blocking, any thread.
-    static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts);
-    // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
-    // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0
-    // bytes. A Flatpak app of the system installation is uninstalled with `flatpak` under the prompt, and
-    // then its ticked items move to the Trash; a user installation has no such retry. Blocking (the prompt
-    // is another process): call it on a worker.
-    static AdminRetry retryBundleAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
 
     // The inventory's bundle discovery (one folder level below the given one).
     static QList<QString> findAppBundles(const QString &folder, int depth);
@@ -222,17 +171,16 @@ Q_SIGNALS:
 private:
     struct ScanRun;
 
-    static AdminRetry retryFlatpakAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory);
-
     void finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps);
     void finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts);
     void stopRun(const std::shared_ptr<ScanRun> &run);
-    void beginRemoval(Removal removal, qint64 total);
-    void endRemoval(Removal removal, bool removed);
-    void setRemovalProgress(qint64 done);
-    void runAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
-    void finishUninstall(const RealInstalledApp &app, const UninstallReport &report);
-    void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed, const AdminRetry &retry);
+    // Right after a removal started: a scan running now would publish what is about to go.
+    void supersedeScans();
+    void removalRunEnded();
+    FileRun::Work adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed);
+    void finishUninstall(const RealInstalledApp &app, const AppRemoval::UninstallReport &report);
+    void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
+                          const AppRemoval::AdminRetry &retry);
     void setIsLoading(bool loading);
     void setIsScanningGhosts(bool scanning);
     RealInstalledApp *findApp(const QUuid &id);
@@ -246,9 +194,12 @@ private:
     bool m_openOnGhostsTab = false;
     bool m_hasLoadedApps = false;
 
-    Removal m_removal = Removal::None;
-    RemovalProgress m_removalProgress;
-    std::optional<UninstallResult> m_removalResult;
+    FileRun m_run;
+    // The uninstall in flight went on to its administrator retry.
+    bool m_adminStage = false;
+    PendingOutcome<UninstallResult> m_result;
+    // The outcome whose delay has started.
+    quint64 m_resultClock = 0;
     // Scans asked for (or superseded) while a removal ran, run once it has ended.
     bool m_loadAfterRemoval = false;
     bool m_scanGhostsAfterRemoval = false;

@@ -149,6 +149,16 @@ void ResultBanner::refresh()
     show();
     raise();
     update();
+    if (isVisible())
+        m_controller.resultShown();
+}
+
+void ResultBanner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown with its page: a result that waited for a page to show it starts its delay now.
+    if (!m_leaving && m_controller.uninstallResult())
+        m_controller.resultShown();
 }
 
 void ResultBanner::leave()

@@ -3,7 +3,8 @@
 // The banner laid over the App Manager page after a removal: a green or red mark, the result's title and
 // detail, "Retry with password" and "Reveal in File Manager" for failures that offer them, and a dismiss
 // button, on a card with an accent-coloured shadow. A new result enters with a fade from 95 % of its
-// size; a cleared one fades out over 0.7 s, inert meanwhile. GUI thread.
+// size; a cleared one fades out over 0.7 s, inert meanwhile. Once it is on screen it tells the
+// controller, whose delay for the result starts then. GUI thread.
 
 #include <QPointer>
 #include <QRect>
@@ -42,6 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void leave();

@@ -142,11 +142,14 @@ void SummaryRow::refresh()
     show(Summary::Cleanup, cleanupCardText(cleanup, m_cleanup.isScanning() && cleanup.isEmpty()));
     const QList<DuplicateFileGroup> groups = m_duplicates.groups();
     show(Summary::Duplicates, duplicatesCardText(groups, m_duplicates.isScanning() && groups.isEmpty()));
-    // Busy only while something is being produced: the inventory or the ghost scan runs, or the first
-    // inventory has not finished. An inventory that found nothing ends it, so the card never spins for good.
-    const bool ghostsBusy = !m_apps.hasScannedGhosts()
-                            && (m_apps.isLoading() || m_apps.isScanningGhosts() || !m_apps.hasLoadedApps());
-    show(Summary::GhostFiles, ghostCardText(m_apps.ghosts(), ghostsBusy));
+    // Busy only while something is being produced: the inventory or the ghost scan runs (or waits for a
+    // removal), or the first inventory has not finished. An inventory that found nothing ends it, so the card
+    // never spins for good; a scan under way never reads as "None found".
+    const QList<GhostApp> ghosts = m_apps.ghosts();
+    const bool ghostsBusy = (m_apps.isScanningGhosts() && ghosts.isEmpty())
+                            || (!m_apps.hasScannedGhosts()
+                                && (m_apps.isLoading() || m_apps.isScanningGhosts() || !m_apps.hasLoadedApps()));
+    show(Summary::GhostFiles, ghostCardText(ghosts, ghostsBusy));
     const QList<RealInstalledApp> apps = m_apps.apps();
     show(Summary::Apps, appsCardText(apps.size(), m_apps.isLoading() && apps.isEmpty()));
 }

@@ -5,8 +5,13 @@
 #include "apps/AppManagerListView.h"
 #include "apps/AppManagerView.h"
 #include "apps/ResultBanner.h"
+#include "apps/UninstallSheet.h"
+#include "dashboard/DashboardView.h"
+#include "dashboard/SummaryCard.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PillButton.h"
+#include "foundation/RunControl.h"
+#include "foundation/RunTracker.h"
 #include "platform/JobPools.h"
 #include "shell/AppCommands.h"
 #include "shell/MainContentView.h"
@@ -18,6 +23,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 // The App Manager inside the main window, where its page is built afresh each time it is selected while the
@@ -49,6 +55,14 @@ private:
     static AppManagerView *appManager(const MainWindow &window)
     {
         return qobject_cast<AppManagerView *>(window.contentView()->mainContent()->pageView());
+    }
+
+    // Whether a label with this text is on screen.
+    static bool showsText(QWidget *page, const QString &text)
+    {
+        const QList<QLabel *> labels = page->findChildren<QLabel *>();
+        return std::any_of(labels.cbegin(), labels.cend(),
+                           [&](const QLabel *label) { return label->isVisible() && label->text() == text; });
     }
 
     static QString barText(AppManagerView *page)
@@ -122,15 +136,16 @@ private Q_SLOTS:
         QVERIFY(page->controller().isBusy());
         QVERIFY(!page->refreshButton()->isEnabled());
 
-        // A second confirmation starts nothing; Ctrl+R waits for the run instead of listing what it removes.
+        // A second confirmation starts nothing; Ctrl+R, like the disabled Refresh, lists nothing the run removes.
         page->controller().requestBulkUninstall();
+        QVERIFY(!page->alert());
         page->controller().uninstallSelectedApps();
         window.commands()->action("Refresh Current View")->trigger();
         QVERIFY(!shared.service.isLoading());
 
         hold = false;
         QVERIFY(QTest::qWaitFor([&] { return !shared.service.isRemoving(); }, 10000));
-        // The page shown now reports the run; the list is read once more afterwards and holds neither app.
+        // The page shown now reports the run; the list holds neither app.
         QVERIFY(page->banner()->isVisible());
         QCOMPARE(page->banner()->titleText(), QStringLiteral("2 apps cleaned"));
         QVERIFY(page->refreshButton()->isEnabled());
@@ -139,6 +154,106 @@ private Q_SLOTS:
         QTRY_COMPARE(newHistoryTitles(before), (QStringList{"Uninstalled Alpha", "Uninstalled Beta"}));
         QTest::qWait(50);
         QCOMPARE(newHistoryTitles(before).size(), 2);
+        window.close();
+    }
+
+    // A refused first attempt: the sheet closes and the same run goes on under the password prompt; a page built
+    // afresh meanwhile shows that run, offers no start, and reports its end.
+    void theAdministratorRetryGoesOnAsTheSameRun()
+    {
+        TestSettings settings;
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Locked"), 10000, {1000});
+        SharedService shared(fixture);
+        QVERIFY(shared.load());
+        const RealInstalledApp app = shared.service.apps().first();
+        fixture.trash.setFailingPaths({app.path});
+        // The run's second step is the retry's start: it waits there.
+        std::atomic<int> steps{0};
+        std::atomic<bool> hold{true};
+        RunControl::setStepHook([&] {
+            if (++steps == 2) {
+                while (hold.load())
+                    QThread::msleep(2);
+            }
+        });
+
+        MainWindow window;
+        window.selectPage(SidebarItem::AppManager);
+        window.show();
+        AppManagerView *page = appManager(window);
+        page->controller().selectApp(app.id);
+        page->controller().openUninstallSheet();
+        QTRY_VERIFY(page->sheet());
+        page->sheet()->uninstallButton()->click();
+        QTRY_COMPARE(steps.load(), 2);
+        QTRY_VERIFY(!page->sheet());
+        QCOMPARE(shared.service.removal(), AppService::Removal::AdminRetry);
+        QCOMPARE(RunTracker::shared().runningRuns().size(), 1);
+        QCOMPARE(RunTracker::shared().runningRuns().first()->description(),
+                 QStringLiteral("Uninstalling Locked as administrator"));
+
+        window.selectPage(SidebarItem::Dashboard);
+        QCoreApplication::processEvents();
+        window.selectPage(SidebarItem::AppManager);
+        QCoreApplication::processEvents();
+        page = appManager(window);
+        QCOMPARE(barText(page), QStringLiteral("Removing..."));
+        QVERIFY(!page->banner()->isVisible());
+        page->selectFirst();
+        QVERIFY(!page->detailWidget()->findChild<PillButton *>(QStringLiteral("uninstallApp"))->isEnabled());
+        QVERIFY(!shared.service.startAdminRetry(app, 0, 0));
+        QVERIFY(!shared.service.startUninstall(app, {}));
+
+        hold = false;
+        QVERIFY(QTest::qWaitFor([&] { return !shared.service.isRemoving(); }, 10000));
+        RunControl::setStepHook({});
+        QCOMPARE(fixture.admin.calls().size(), 1);
+        QVERIFY(page->banner()->isVisible());
+        QCOMPARE(page->banner()->titleText(), QStringLiteral("Locked cleaned"));
+        window.close();
+    }
+
+    // A ghost scan put off by a removal shows as under way on the Ghost Files tab and the Dashboard's card, never
+    // as "none found".
+    void aGhostScanWaitingForARemovalShowsAsScanning()
+    {
+        TestSettings settings;
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Alpha"), 10000, {1000});
+        SharedService shared(fixture);
+        QVERIFY(shared.load());
+        shared.service.scanGhosts();
+        QVERIFY(QTest::qWaitFor([&] { return !shared.service.isScanningGhosts(); }, 10000));
+        QVERIFY(shared.service.ghosts().isEmpty());
+        std::atomic<bool> hold{true};
+        fixture.trash.setBeforeMove([&hold](const QString &) {
+            while (hold.load())
+                QThread::msleep(5);
+        });
+        shared.service.toggleAllApps(false);
+        QVERIFY(shared.service.startBulkUninstall());
+
+        MainWindow window;
+        window.selectPage(SidebarItem::AppManager);
+        window.show();
+        AppManagerView *page = appManager(window);
+        shared.service.scanGhosts();
+        page->selectTab(AppManagerController::Tab::Ghosts);
+        QCoreApplication::processEvents();
+        QVERIFY(showsText(page, QStringLiteral("Scanning for ghost files...")));
+        QVERIFY(!showsText(page, QStringLiteral("No ghost files found")));
+        window.selectPage(SidebarItem::Dashboard);
+        QCoreApplication::processEvents();
+        auto *dashboard = qobject_cast<DashboardView *>(window.contentView()->mainContent()->pageView());
+        QVERIFY(dashboard);
+        const SummaryCard *card = dashboard->summaryCard(SummaryRow::Summary::GhostFiles);
+        QCOMPARE(card->subtitle(), QStringLiteral("Scanning…"));
+
+        hold = false;
+        QVERIFY(QTest::qWaitFor([&] { return !shared.service.isRemoving(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !shared.service.isScanningGhosts(); }, 10000));
+        QCOMPARE(card->subtitle(), QStringLiteral("None found"));
         window.close();
     }
 };

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "apps/AppManagerController.h"
+#include "apps/AppRemoval.h"
 #include "platform/FileName.h"
 #include "platform/FileViewer.h"
 
@@ -26,7 +27,7 @@ private Q_SLOTS:
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Solo"));
         const qsizetype before = HistoryService::shared().entries().size();
 
-        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
         QVERIFY(report.appWasMoved);
         QVERIFY(!report.appError);
         QCOMPARE(report.freedSize, 50000);
@@ -52,7 +53,7 @@ private Q_SLOTS:
         fixture.trash.setFailingPaths({app.associatedFiles.at(1).path, app.associatedFiles.at(3).path});
         const qsizetype before = HistoryService::shared().entries().size();
 
-        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
         QVERIFY(report.appWasMoved);
         QCOMPARE(report.filesRemoved, 3);
         QCOMPARE(report.filesFailedCount, 2);
@@ -75,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Locked"));
         fixture.trash.setFailingPaths({app.path});
-        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
         QVERIFY(!report.appWasMoved);
         QVERIFY(report.appError);
         QCOMPARE(report.filesRemoved, 2);
@@ -97,7 +98,7 @@ private Q_SLOTS:
         app.associatedFiles[2].selected = false;
         const qsizetype before = HistoryService::shared().entries().size();
 
-        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
         QCOMPARE(report.filesRemoved, 1);
         QCOMPARE(report.filesFailedCount, 1);
         QCOMPARE(report.failedPaths, QStringList{files.at(0).path});
@@ -127,7 +128,7 @@ private Q_SLOTS:
             }
         });
 
-        const AppService::UninstallReport report = AppService::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
         QVERIFY(report.appWasMoved);
         QVERIFY(!report.appError);
         QCOMPARE(report.filesRemoved, 1);
@@ -145,10 +146,10 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Gone"));
         QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
-        const AppService::UninstallReport report = AppService::uninstall(app, {});
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, {});
         QVERIFY(report.appWasMoved);
         QCOMPARE(report.freedSize, 0);
-        const AppService::AdminRetry retry = AppService::retryBundleAsAdmin(app);
+        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app);
         QVERIFY(retry.ok);
         QCOMPARE(retry.freedSize, 0);
         QVERIFY(fixture.admin.calls().isEmpty());
@@ -186,7 +187,7 @@ private Q_SLOTS:
         for (int i = 0; i < 250; ++i)
             files.append(AssociatedFile::make(fixture.home + QStringLiteral("/missing%1").arg(i), QStringLiteral("Other"), 1, {}));
         const qsizetype before = HistoryService::shared().entries().size();
-        AppService::uninstall(app, files);
+        AppRemoval::uninstall(app, files);
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
         const QStringList paths = HistoryService::shared().entries().first().paths;
         QCOMPARE(paths.size(), 200);
@@ -246,6 +247,10 @@ private Q_SLOTS:
         QVERIFY(!controller.selectedApp());
         QVERIFY(!controller.isUninstalling() && !controller.showConfirmation());
         QVERIFY(!fixture.service.app(app.id));
+        // The result stays until a page has shown it; its delay counts from then.
+        QTest::qWait(AppManagerController::SuccessClearMs + 200);
+        QVERIFY(controller.uninstallResult());
+        controller.resultShown();
         QTRY_VERIFY_WITH_TIMEOUT(!controller.uninstallResult(), AppManagerController::SuccessClearMs + 1000);
     }
 
@@ -478,104 +483,15 @@ private Q_SLOTS:
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
     }
 
-    void ghostGroupTexts()
+    void scansAskedDuringARemovalWaitForItsEnd_data()
     {
-        RemovalFixture fixture;
-        AppManagerController controller(fixture.service);
-        controller.requestGhostRemoval(1, 2048);
-        QVERIFY(controller.confirmGhostRemove());
-        QCOMPARE(controller.ghostRemovalTitle(), QStringLiteral("Move 1 ghost group to Trash?"));
-        QCOMPARE(controller.ghostRemovalMessage(),
-                 QStringLiteral("This will free roughly 2.0 KB. Items go to Trash with Put Back, so anything you remove "
-                                "by mistake can be restored."));
-        controller.requestGhostRemoval(0, 0);
-        QCOMPARE(controller.ghostRemovalTitle(), QStringLiteral("Move 0 ghost groups to Trash?"));
-
-        fixture.bundle(QStringLiteral("Notes.app"), QStringLiteral("Notes Pro"), QStringLiteral("org.maker.notes"));
-        fixture.probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.other.notes")), 8192);
-        QVERIFY(fixture.scanGhosts());
-        QVERIFY(fixture.service.ghosts().first().looksInstalled);
-        QVERIFY(controller.ghostRemovalMessage().endsWith(
-            QStringLiteral("restored.\n\n\u26a0\ufe0f 1 of these are tagged \"LOOKS INSTALLED\" and may belong to apps "
-                           "you still use. Cancel and review them first if you're unsure.")));
+        QTest::addColumn<bool>("runningAtStart");
+        QTest::newRow("asked during the removal") << false;
+        QTest::newRow("running when it starts") << true;
     }
-
-    void ghostGroupsLeaveOnlyWhenEmptied()
-    {
-        RemovalFixture fixture;
-        const QString aCache = fixture.homeFolder(QStringLiteral(".cache/com.gone.a"));
-        const QString aContainer = fixture.homeFolder(QStringLiteral(".var/app/com.gone.a"));
-        const QString bCache = fixture.homeFolder(QStringLiteral(".cache/com.gone.b"));
-        const QString cCache = fixture.homeFolder(QStringLiteral(".cache/com.gone.c"));
-        for (const QString &path : {aCache, aContainer, bCache, cCache})
-            fixture.probe.setSize(path, 8192);
-        QVERIFY(fixture.scanGhosts());
-        QCOMPARE(fixture.service.ghosts().size(), 3);
-        const GhostApp c = *fixture.ghostFor(QStringLiteral("com.gone.c"));
-        fixture.service.toggleAllGhostFiles(c.id); // ticked group, no ticked file
-        fixture.trash.setFailingPaths({aContainer});
-
-        AppManagerController controller(fixture.service);
-        controller.selectGhost(c.id);
-        controller.removeSelectedGhosts();
-        QVERIFY(controller.isBusy());
-        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
-        QStringList left;
-        for (const GhostApp &ghost : fixture.service.ghosts()) {
-            left.append(ghost.bundleID);
-            QVERIFY(ghost.selected);
-        }
-        QCOMPARE(left, (QStringList{"com.gone.a", "com.gone.c"}));
-        QCOMPARE(fixture.ghostFor(QStringLiteral("com.gone.a"))->files.size(), 1);
-        QVERIFY(FixtureTree::exists(cCache));
-        QVERIFY(!controller.selectedGhost());
-        const UninstallResult result = *controller.uninstallResult();
-        // The group with nothing ticked was never part of the removal.
-        QCOMPARE(result.appName, QStringLiteral("2 ghost groups"));
-        QCOMPARE(result.error, QStringLiteral("1 file(s) couldn't be moved to Trash."));
-        QCOMPARE(result.failedPath, aContainer);
-        QCOMPARE(result.removedCount, 2);
-        QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
-        const HistoryEntry entry = HistoryService::shared().entries().first();
-        QCOMPARE(entry.title, QStringLiteral("Ghost file removal failed: 2 apps"));
-        QCOMPARE(entry.detail, QStringLiteral("1 file(s) couldn't be moved to Trash."));
-        QCOMPARE(entry.bytesAffected, result.freedSize);
-        QVERIFY(!entry.success);
-    }
-
-    void aGhostGroupWithNothingTickedIsNeitherOfferedNorRecorded()
-    {
-        RemovalFixture fixture;
-        const QString cache = fixture.homeFolder(QStringLiteral(".cache/com.gone.idle"));
-        const QString state = fixture.homeFolder(QStringLiteral(".local/state/com.gone.idle"));
-        fixture.probe.setSize(cache, 8192);
-        fixture.probe.setSize(state, 4096);
-        QVERIFY(fixture.scanGhosts());
-        const GhostApp idle = fixture.service.ghosts().first();
-        QCOMPARE(idle.files.size(), 2);
-        // The pane's Remove took one category; the other was unticked there and stays on disk, unticked.
-        fixture.service.toggleGhostCategory(idle.id, idle.files.first().category);
-        fixture.service.removeGhostFiles({idle.files.last().id});
-        QVERIFY(fixture.service.ghosts().first().selected);
-        QVERIFY(!fixture.service.ghosts().first().files.first().selected);
-        QVERIFY(fixture.service.removableGhosts().isEmpty());
-        const qsizetype before = HistoryService::shared().entries().size();
-
-        AppManagerController controller(fixture.service);
-        controller.removeSelectedGhosts();
-        QVERIFY(!controller.isBusy());
-        // Nor does the service record a removal that tried nothing.
-        const AppService::AssociatedRemoval removal = AppService::removeAssociatedFiles(fixture.service.ghosts());
-        QCOMPARE(removal.filesRemoved, 0);
-        QVERIFY(removal.failedPaths.isEmpty());
-        QTest::qWait(50);
-        QCOMPARE(HistoryService::shared().entries().size(), before);
-        QVERIFY(fixture.trash.requestedPaths().isEmpty());
-        QCOMPARE(fixture.service.ghosts().size(), 1);
-    }
-
     void scansAskedDuringARemovalWaitForItsEnd()
     {
+        QFETCH(bool, runningAtStart);
         RemovalFixture fixture;
         fixture.addApp(QStringLiteral("Alpha"), 20000, {1000});
         fixture.addApp(QStringLiteral("Beta"), 10000);
@@ -590,6 +506,10 @@ private Q_SLOTS:
         fixture.service.toggleAllApps(false);
         QSignalSpy loads(&fixture.service, &AppService::isLoadingChanged);
         QSignalSpy ghostScans(&fixture.service, &AppService::isScanningGhostsChanged);
+        if (runningAtStart) {
+            fixture.service.loadInstalledApps();
+            fixture.service.scanGhosts();
+        }
         QVERIFY(fixture.service.startBulkUninstall());
         QCOMPARE(fixture.service.removal(), AppService::Removal::BulkUninstall);
 
@@ -600,8 +520,12 @@ private Q_SLOTS:
         fixture.service.loadInstalledApps();
         fixture.service.loadInstalledApps();
         fixture.service.scanGhosts();
-        QVERIFY(!fixture.service.isLoading() && !fixture.service.isScanningGhosts());
-        QVERIFY(loads.isEmpty() && ghostScans.isEmpty());
+        // Meanwhile they show as under way, never as lists that are done.
+        QVERIFY(fixture.service.isLoading() && fixture.service.isScanningGhosts());
+        QCOMPARE(loads.count(), 1);
+        QCOMPARE(ghostScans.count(), 1);
+        QTest::qWait(100);
+        QVERIFY(fixture.service.isLoading() && fixture.service.isScanningGhosts());
 
         hold = false;
         QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isRemoving(); }, 10000));
@@ -611,63 +535,6 @@ private Q_SLOTS:
         QCOMPARE(ghostScans.count(), 2);
         QVERIFY(fixture.service.apps().isEmpty());
         QCOMPARE(fixture.trash.requestedPaths().count(fixture.root + QStringLiteral("/Alpha.app")), 1);
-    }
-
-    void ghostPaneRemoval_data()
-    {
-        QTest::addColumn<QString>("situation");
-        QTest::addColumn<bool>("success");
-        QTest::addColumn<qint64>("removed");
-        QTest::addColumn<QString>("detail");
-        QTest::newRow("one gone") << "one gone" << true << qint64(1) << "1 items moved to Trash \u00b7 8.0 KB freed";
-        QTest::newRow("all gone") << "all gone" << true << qint64(0) << "0 items moved to Trash \u00b7 0 B freed";
-        QTest::newRow("one refused") << "one refused" << false << qint64(1) << "1 file(s) couldn't be moved to Trash.";
-    }
-    void ghostPaneRemoval()
-    {
-        QFETCH(QString, situation);
-        QFETCH(bool, success);
-        QFETCH(qint64, removed);
-        QFETCH(QString, detail);
-        RemovalFixture fixture;
-        const QString cache = fixture.homeFolder(QStringLiteral(".cache/com.gone.pane"));
-        const QString container = fixture.homeFolder(QStringLiteral(".var/app/com.gone.pane"));
-        fixture.probe.setSize(cache, 8192);
-        fixture.probe.setSize(container, 8192);
-        QVERIFY(fixture.scanGhosts());
-        const GhostApp ghost = fixture.service.ghosts().first();
-        if (situation != QLatin1String("one refused"))
-            QVERIFY(TempFolder::removeTree(FileName::encode(container)));
-        if (situation == QLatin1String("all gone"))
-            QVERIFY(TempFolder::removeTree(FileName::encode(cache)));
-        if (situation == QLatin1String("one refused"))
-            fixture.trash.setFailingPaths({container});
-
-        AppManagerController controller(fixture.service);
-        controller.selectGhost(ghost.id);
-        controller.removeSelectedGhostFiles(QUuid::createUuid());
-        QVERIFY(!controller.isBusy());
-        controller.removeSelectedGhostFiles(ghost.id);
-        QVERIFY(QTest::qWaitFor([&] { return controller.uninstallResult().has_value(); }, 5000));
-        const UninstallResult result = *controller.uninstallResult();
-        QCOMPARE(result.appName, QStringLiteral("Pane"));
-        QCOMPARE(result.success, success);
-        QCOMPARE(result.removedCount, removed);
-        QCOMPARE(result.detail(), detail);
-        QVERIFY(!controller.selectedGhost());
-        QVERIFY(fixture.service.isScanningGhosts() || fixture.service.hasScannedGhosts());
-        if (!success)
-            QCOMPARE(result.failedPath, container);
-        // One record of the removal, whatever it moved.
-        QTRY_VERIFY(!HistoryService::shared().entries().isEmpty()
-                    && HistoryService::shared().entries().first().kind == HistoryEntry::Kind::GhostClean);
-        const HistoryEntry entry = HistoryService::shared().entries().first();
-        QCOMPARE(entry.title, (success ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal "
-                                                                                                   "failed: "))
-                                  + QStringLiteral("Pane"));
-        QCOMPARE(entry.success, success);
-        QCOMPARE(entry.bytesAffected, result.freedSize);
-        QCOMPARE(entry.paths.size(), 2);
     }
 
     void theSheetsFilesNeverGoWithAnotherApp()

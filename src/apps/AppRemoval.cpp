@@ -1,0 +1,355 @@
+#include "apps/AppRemoval.h"
+
+#include "apps/AppRemovalOutcomes.h"
+#include "apps/SaturatingSum.h"
+#include "foundation/AppLog.h"
+#include "foundation/FileRun.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/HistoryService.h"
+#include "foundation/RunControl.h"
+#include "platform/FileStatus.h"
+#include "platform/FlatpakCommand.h"
+#include "platform/FlatpakInstallation.h"
+
+namespace {
+
+enum class Recheck { Same, Gone, Changed };
+
+// Right before a move: is the item at the path still the one the scan saw?
+Recheck recheck(const QString &path, const ItemIdentity &identity)
+{
+    const FileStatus now = FileStatus::of(path);
+    if (now.isMissing())
+        return Recheck::Gone;
+    return identity.matches(now) ? Recheck::Same : Recheck::Changed;
+}
+
+// The installation's current deployment of a Flatpak app, when it is still the scanned one.
+std::optional<FlatpakDeployment> scannedDeployment(const RealInstalledApp &app)
+{
+    std::optional<FlatpakDeployment> deployed = FlatpakInstallation::app(app.installation, app.bundleID);
+    if (!deployed || deployed->path != app.path)
+        return std::nullopt;
+    return deployed;
+}
+
+// A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone,
+// and one whose current deployment is another than the scanned one has changed.
+Recheck recheckApp(const RealInstalledApp &app)
+{
+    const Recheck state = recheck(app.path, app.identity);
+    if (!app.isFlatpak())
+        return state;
+    if (state == Recheck::Gone)
+        return FlatpakInstallation::app(app.installation, app.bundleID) ? Recheck::Changed : Recheck::Gone;
+    if (state == Recheck::Same && !scannedDeployment(app))
+        return Recheck::Changed;
+    return state;
+}
+
+FileError changedError(const QString &path)
+{
+    return FileError{QString::fromLatin1(AppRemoval::ErrorDomain), AppRemoval::ChangedSinceScanCode,
+                     QStringLiteral("\"%1\" changed since it was scanned, so it was left in place.")
+                         .arg(FileSystemService::lastPathComponent(path))};
+}
+
+FileError flatpakError(int code, const QString &message)
+{
+    return FileError{QString::fromLatin1(AppRemoval::FlatpakErrorDomain), code, message};
+}
+
+std::optional<FileError> uninstallFlatpak(const RealInstalledApp &app)
+{
+    const std::optional<FlatpakDeployment> deployed = scannedDeployment(app);
+    if (!deployed)
+        return changedError(app.path);
+    const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstall(
+        *deployed, app.systemInstallation ? FlatpakCommand::Installation::System : FlatpakCommand::Installation::User);
+    if (outcome.ok)
+        return std::nullopt;
+    const bool needsAdmin = app.systemInstallation && outcome.permissionDenied;
+    return flatpakError(needsAdmin ? AppRemoval::FlatpakNeedsAdminCode : AppRemoval::FlatpakFailedCode,
+                        outcome.message);
+}
+
+struct MovedFiles {
+    qint64 removed = 0;
+    qint64 freed = 0;
+    QStringList failedPaths;
+};
+
+// The ticked items, each re-checked against the scan right before it moves; one already gone is skipped.
+MovedFiles moveTickedFiles(const QList<AssociatedFile> &files)
+{
+    MovedFiles moved;
+    for (const AssociatedFile &file : files) {
+        if (!file.selected)
+            continue;
+        const Recheck state = recheck(file.path, file.identity);
+        if (state == Recheck::Gone)
+            continue;
+        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
+            ++moved.removed;
+            moved.freed = saturatingAdd(moved.freed, file.size);
+            continue;
+        }
+        moved.failedPaths.append(file.path);
+    }
+    return moved;
+}
+
+QStringList historyPaths(const RealInstalledApp &app, const QList<AssociatedFile> &files)
+{
+    QStringList paths{app.path};
+    for (const AssociatedFile &file : files) {
+        if (file.selected)
+            paths.append(file.path);
+    }
+    return paths.mid(0, AppRemoval::HistoryPathLimit);
+}
+
+void logUninstalled(const QString &name, qint64 items, qint64 bytes)
+{
+    AppLog::appManager().info(QStringLiteral("Uninstalled %1: %2 items, %3 bytes").arg(name).arg(items).arg(bytes));
+}
+
+void logPartial(const QString &name, qint64 failed)
+{
+    AppLog::appManager().error(QStringLiteral("Uninstall %1 partial: %2 files failed").arg(name).arg(failed));
+}
+
+QString filesFailedDetail(qint64 failed)
+{
+    return QStringLiteral("%1 associated file(s) couldn't be moved.").arg(failed);
+}
+
+void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
+{
+    if (deferred)
+        deferred->append(entry);
+    else
+        HistoryService::shared().record(entry);
+}
+
+HistoryEntry uninstallEntry(const RealInstalledApp &app, const QStringList &paths, qint64 freed, bool success,
+                            const std::optional<QString> &detail)
+{
+    return HistoryEntry::make(HistoryEntry::Kind::Uninstall,
+                              (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
+                              paths, freed, success, detail);
+}
+
+} // namespace
+
+qint64 AppRemoval::tickedFileCount(const QList<GhostApp> &ghosts)
+{
+    qint64 count = 0;
+    for (const GhostApp &ghost : ghosts) {
+        if (!ghost.selected)
+            continue;
+        for (const AssociatedFile &file : ghost.files)
+            count += file.selected ? 1 : 0;
+    }
+    return count;
+}
+
+AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
+                                                  QList<HistoryEntry> *deferredHistory)
+{
+    UninstallReport report;
+    report.appPath = app.path;
+    switch (recheckApp(app)) {
+    case Recheck::Gone:
+        // Someone removed it already: it counts as moved, and frees nothing now.
+        report.appWasMoved = true;
+        break;
+    case Recheck::Changed:
+        report.appError = changedError(app.path);
+        break;
+    case Recheck::Same:
+        report.appError =
+            app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path, app.identity);
+        report.appWasMoved = !report.appError;
+        if (report.appWasMoved) {
+            report.freedSize = app.size;
+        } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
+            // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
+            report.appError.reset();
+            report.appWasMoved = true;
+        }
+        break;
+    }
+    // A Flatpak app still installed keeps its data: moving it away would break the app.
+    if (!(app.isFlatpak() && !report.appWasMoved)) {
+        const MovedFiles moved = moveTickedFiles(files);
+        report.filesRemoved = moved.removed;
+        report.freedSize = saturatingAdd(report.freedSize, moved.freed);
+        report.filesFailedCount = moved.failedPaths.size();
+        report.failedPaths = moved.failedPaths;
+    }
+
+    const bool success = report.appWasMoved && report.filesFailedCount == 0;
+    std::optional<QString> detail;
+    if (report.appError) {
+        AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, report.appError->message));
+        detail = report.appError->message;
+    } else if (report.filesFailedCount > 0) {
+        logPartial(app.name, report.filesFailedCount);
+        detail = filesFailedDetail(report.filesFailedCount);
+    } else {
+        logUninstalled(app.name, report.filesRemoved + 1, report.freedSize);
+    }
+    record(uninstallEntry(app, historyPaths(app, files), report.freedSize, success, detail), deferredHistory);
+    return report;
+}
+
+AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<GhostApp> &ghosts, RunControl *control)
+{
+    AssociatedRemoval removal;
+    removal.left = tickedFileCount(ghosts);
+    QStringList paths;
+    QStringList names;
+    qint64 done = 0;
+    bool stopped = false;
+    for (const GhostApp &ghost : ghosts) {
+        if (!ghost.selected || stopped)
+            continue;
+        bool tried = false;
+        for (const AssociatedFile &file : ghost.files) {
+            if (!file.selected)
+                continue;
+            if (control) {
+                control->setDone(done);
+                stopped = control->stopRequested();
+                if (stopped)
+                    break;
+            }
+            ++done;
+            --removal.left;
+            tried = true;
+            paths.append(file.path);
+            const Recheck state = recheck(file.path, file.identity);
+            if (state == Recheck::Gone) {
+                removal.goneFileIds.insert(file.id);
+                continue;
+            }
+            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
+                ++removal.filesRemoved;
+                removal.freedSize = saturatingAdd(removal.freedSize, file.size);
+                removal.goneFileIds.insert(file.id);
+                continue;
+            }
+            removal.failedPaths.append(file.path);
+        }
+        // A group with no file tried had nothing removed: it is not named.
+        if (tried)
+            names.append(ghost.inferredName);
+    }
+    if (control)
+        control->setDone(done);
+    if (names.isEmpty())
+        return removal;
+    // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it.
+    const QString name = names.size() == 1 ? names.first() : QStringLiteral("%1 apps").arg(names.size());
+    // A removal a quit stopped did what it was asked as far as it went: only a file that stayed is a failure.
+    const bool success = removal.failedPaths.isEmpty();
+    QStringList details;
+    if (success) {
+        AppLog::appManager().info(QStringLiteral("Removed ghost files of %1: %2 items, %3 bytes")
+                                      .arg(name)
+                                      .arg(removal.filesRemoved)
+                                      .arg(removal.freedSize));
+    } else {
+        details.append(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()));
+        AppLog::appManager().error(QStringLiteral("Ghost file removal %1 partial: %2 files failed")
+                                       .arg(name)
+                                       .arg(removal.failedPaths.size()));
+    }
+    if (removal.left > 0) {
+        details.append(FileRun::stoppedDetail(removal.left));
+        AppLog::appManager().info(
+            QStringLiteral("Ghost file removal %1 stopped: %2 files left").arg(name).arg(removal.left));
+    }
+    std::optional<QString> detail;
+    if (!details.isEmpty())
+        detail = details.join(u' ');
+    HistoryService::shared().record(HistoryEntry::make(
+        HistoryEntry::Kind::GhostClean,
+        (success ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: ")) + name,
+        paths.mid(0, HistoryPathLimit), removal.freedSize, success, detail));
+    return removal;
+}
+
+AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory)
+{
+    AdminRetry retry;
+    if (app.isFlatpak())
+        return retryFlatpakAsAdmin(app, deferredHistory);
+    const Recheck state = recheck(app.path, app.identity);
+    if (state == Recheck::Changed) {
+        retry.error = changedError(app.path);
+        return retry;
+    }
+    if (state == Recheck::Same) {
+        retry.error = FileSystemService::shared().moveToTrashAsAdmin(app.path);
+        if (retry.error)
+            return retry;
+        retry.freedSize = app.size;
+    }
+    retry.ok = true;
+    logUninstalled(app.name, 1, retry.freedSize);
+    record(uninstallEntry(app, {app.path}, retry.freedSize, true, std::nullopt), deferredHistory);
+    return retry;
+}
+
+AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &app,
+                                                       QList<HistoryEntry> *deferredHistory)
+{
+    AdminRetry retry;
+    if (!app.systemInstallation) {
+        retry.error = flatpakError(FlatpakFailedCode, QStringLiteral("Apps of your own Flatpak installation need no "
+                                                                     "administrator."));
+        return retry;
+    }
+    const Recheck state = recheckApp(app);
+    if (state == Recheck::Changed) {
+        retry.error = changedError(app.path);
+        return retry;
+    }
+    if (state == Recheck::Same) {
+        const std::optional<FlatpakDeployment> deployed = scannedDeployment(app);
+        if (!deployed) {
+            retry.error = changedError(app.path);
+            return retry;
+        }
+        const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstallAsAdmin(*deployed);
+        if (outcome.cancelled) {
+            retry.error = FileError{QString::fromLatin1(FileError::AdminTrashDomain), AdminCancelledCode,
+                                    QStringLiteral("Admin authorization was cancelled.")};
+            return retry;
+        }
+        if (!outcome.ok) {
+            retry.error = flatpakError(FlatpakFailedCode, outcome.message);
+            return retry;
+        }
+        retry.freedSize = app.size;
+    }
+    retry.ok = true;
+    // Only now that the app is gone may its data go: it would have broken the installed app.
+    const MovedFiles moved = moveTickedFiles(app.associatedFiles);
+    retry.filesRemoved = moved.removed;
+    retry.freedSize = saturatingAdd(retry.freedSize, moved.freed);
+    retry.failedPaths = moved.failedPaths;
+    const bool success = retry.failedPaths.isEmpty();
+    std::optional<QString> detail;
+    if (success) {
+        logUninstalled(app.name, retry.filesRemoved + 1, retry.freedSize);
+    } else {
+        detail = filesFailedDetail(retry.failedPaths.size());
+        logPartial(app.name, retry.failedPaths.size());
+    }
+    record(uninstallEntry(app, historyPaths(app, app.associatedFiles), retry.freedSize, success, detail),
+           deferredHistory);
+    return retry;
+}

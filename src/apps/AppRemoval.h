@@ -1,0 +1,89 @@
+#pragma once
+
+// The App Manager's blocking removal stages for one app or for leftover groups: the uninstall of an app
+// (its bundle or AppImage to the Trash, or `flatpak uninstall`) with its ticked items, the administrator
+// retry, and the removal of ghost files. Every item is re-checked against the scan right before it moves.
+// Each stage logs and records its own history entry (or hands it to the caller's list). Plain values in
+// and out; any thread (the administrator prompt and `flatpak` are other processes: call them on a worker).
+
+#include "apps/GhostApp.h"
+#include "apps/RealInstalledApp.h"
+#include "foundation/FileError.h"
+#include "foundation/HistoryEntry.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+class RunControl;
+
+class AppRemoval
+{
+public:
+    static constexpr int HistoryPathLimit = 200;
+    // The domain of the errors the removals make themselves.
+    static constexpr char ErrorDomain[] = "Quillmere.AppManager";
+    // An item that is no longer the one the scan saw (replaced or changed) and was left alone.
+    static constexpr int ChangedSinceScanCode = -3;
+    // `flatpak uninstall` refused or failed; the message is Flatpak's own.
+    static constexpr char FlatpakErrorDomain[] = "Quillmere.Flatpak";
+    static constexpr int FlatpakFailedCode = -4;
+    // The system installation refused the user: the administrator retry can uninstall it.
+    static constexpr int FlatpakNeedsAdminCode = -5;
+    // The administrator prompt was dismissed (as FileSystemService reports it for Trash moves).
+    static constexpr int AdminCancelledCode = -128;
+
+    struct UninstallReport {
+        QString appPath;
+        bool appWasMoved = false;
+        std::optional<FileError> appError; // exactly when the bundle was not moved
+        qint64 filesRemoved = 0;
+        qint64 filesFailedCount = 0;
+        qint64 freedSize = 0;
+        QStringList failedPaths; // the associated items that stayed, in order
+    };
+
+    struct AssociatedRemoval {
+        qint64 filesRemoved = 0;
+        qint64 freedSize = 0;
+        QStringList failedPaths;
+        // Files that are no longer at their path: moved now, or already gone.
+        QSet<QUuid> goneFileIds;
+        // Ticked files a stop kept the removal from reaching; they are where they were.
+        qint64 left = 0;
+    };
+
+    struct AdminRetry {
+        bool ok = false;
+        qint64 freedSize = 0; // the bundle's size, 0 when nothing was left at its path
+        std::optional<FileError> error;
+        // A Flatpak app's ticked items, moved only once the app is uninstalled.
+        qint64 filesRemoved = 0;
+        QStringList failedPaths;
+    };
+
+    // Moves the bundle or AppImage to the Trash, or uninstalls a Flatpak app with `flatpak`, then moves the
+    // ticked items to the Trash; the items of a Flatpak app that stayed installed are left alone. Writes one
+    // log line and one history entry (appended to deferredHistory instead, when given, for a batch to record
+    // at once). Once begun it ends whole: a running `flatpak` is waited for.
+    static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
+                                     QList<HistoryEntry> *deferredHistory = nullptr);
+    // Moves the ticked files of the ticked groups; only files actually moved count. Logs one line and records
+    // one "ghostClean" history entry for the whole removal, unless it tried nothing. Given a control, it counts
+    // the files there and stops before the next file once asked.
+    static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts, RunControl *control = nullptr);
+    // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
+    // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
+    // A Flatpak app of the system installation is uninstalled with `flatpak` under the prompt, and then its
+    // ticked items move to the Trash; a user installation has no such retry.
+    static AdminRetry retryAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
+
+    // The ticked files of the ticked groups: what a removal would try.
+    static qint64 tickedFileCount(const QList<GhostApp> &ghosts);
+
+private:
+    static AdminRetry retryFlatpakAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory);
+};
