@@ -6,6 +6,7 @@
 #include "apps/SaturatingSum.h"
 #include "foundation/AppLog.h"
 #include "foundation/DiskService.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
 #include "platform/FileStatus.h"
@@ -821,7 +822,8 @@ AppService::UninstallReport AppService::uninstall(const RealInstalledApp &app, c
     std::optional<QString> detail;
     if (report.appError) {
         AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, report.appError->message));
-        detail = report.appError->message;
+        // The detail is read in the history, one line: a name in it in its display form.
+        detail = DisplayName::of(report.appError->message);
     } else if (report.filesFailedCount > 0) {
         AppLog::appManager().error(
             QStringLiteral("Uninstall %1 partial: %2 files failed").arg(app.name).arg(report.filesFailedCount));

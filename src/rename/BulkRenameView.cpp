@@ -1,5 +1,6 @@
 #include "BulkRenameView.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
@@ -334,7 +335,7 @@ QString BulkRenameView::undoToolTip()
 QString BulkRenameView::confirmMessage() const
 {
     return QStringLiteral("This will rename files in:\n%1\n\nYou can undo with %2 right after.")
-            .arg(m_model->sourceFolder().value_or(QString()), PlatformText::shortcutText(UndoKey));
+            .arg(DisplayName::of(m_model->sourceFolder().value_or(QString())), PlatformText::shortcutText(UndoKey));
 }
 
 void BulkRenameView::syncCards()

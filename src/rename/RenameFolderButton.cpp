@@ -1,5 +1,6 @@
 #include "RenameFolderButton.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -53,7 +54,8 @@ void RenameFolderButton::setFolder(const QString &name, qsizetype entries)
     m_name->setColor(Theme::textPrimary());
     m_count->setText(QStringLiteral("%1 files").arg(entries));
     m_count->show();
-    setAccessibleName(QStringLiteral("Folder %1, %2 files. Choose another folder").arg(name).arg(entries));
+    setAccessibleName(
+            QStringLiteral("Folder %1, %2 files. Choose another folder").arg(DisplayName::of(name)).arg(entries));
 }
 
 QString RenameFolderButton::shownName() const
