@@ -44,7 +44,8 @@ std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
     int tried = 0;
     for (const QString &path : paths) {
         if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
-            failures.append(DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
+            failures.append(
+                    DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
         if (progress)
             progress(++tried);
     }

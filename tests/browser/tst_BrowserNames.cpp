@@ -128,7 +128,8 @@ private Q_SLOTS:
         QCOMPARE(home.page->statusBar()->findChild<QWidget *>(QStringLiteral("statusPath"))->accessibleName(),
                  home.tree.path(shown));
         QVERIFY(!OddNames::hasControl(preview->findChild<QWidget *>(QStringLiteral("previewFolder"))->toolTip()));
-        const QModelIndex row = home.page->listModel()->index(int(home.model()->rowOfPath(home.tree.path(name + u'/' + name))));
+        const qsizetype rowOfFile = home.model()->rowOfPath(home.tree.path(name + u'/' + name));
+        const QModelIndex row = home.page->listModel()->index(int(rowOfFile));
         QCOMPARE(row.data(Qt::ToolTipRole).toString(), shown);
         // The actions keep the real name.
         QCOMPARE(home.model()->currentPath(), home.tree.path(name));
@@ -167,10 +168,10 @@ private Q_SLOTS:
             QVERIFY(!home.tree.file(folder + u'/' + name, QByteArray("text")).isEmpty());
         }
         QVERIFY(home.open());
-        const QString first = OddNames::walkFileNames().first();
         home.model()->navigate(home.tree.path(folder), true);
         home.model()->addCurrentBookmark();
-        home.showFile(folder, first);
+        home.page->selectFirst();
+        QCOMPARE(home.model()->selected(), QSet<QString>{home.model()->itemAt(0).path});
         QTRY_VERIFY(home.page->previewPanel()->content() == PreviewPanel::Content::Text);
         QString problem = OddNames::walkProblem(OddNames::walkShownNames());
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("list:\n") + problem));
@@ -181,7 +182,9 @@ private Q_SLOTS:
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("grid:\n") + problem));
 
         // One refused item: its message names it; a batch lists each refused name on a line of its own.
+        const QString first = OddNames::walkFileNames().first();
         const QString path = home.tree.path(folder + u'/' + first);
+        home.showFile(folder, first);
         home.trash.setFailure(EACCES, QStringLiteral("Couldn't move %1 to the Trash").arg(path));
         home.model()->trashItem(*home.model()->selectedItem());
         QTRY_VERIFY(home.page->errorAlert() && home.page->errorAlert()->isVisible());

@@ -42,9 +42,8 @@ private Q_SLOTS:
                 CleanupCategoryCard *card = view.card(QString::fromLatin1(id));
                 QVERIFY2(card, id);
                 QTest::mouseClick(card->previewButton(), Qt::LeftButton);
-                QVERIFY2(QTest::qWaitFor([&model, id] { return model.previewFiles().contains(QString::fromLatin1(id)); },
-                                         5000),
-                         id);
+                const auto listed = [&model, id] { return model.previewFiles().contains(QString::fromLatin1(id)); };
+                QVERIFY2(QTest::qWaitFor(listed, 5000), id);
             }
             QCoreApplication::processEvents();
             const QString problem = OddNames::walkProblem(OddNames::walkShownNames());
