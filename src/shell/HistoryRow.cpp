@@ -153,7 +153,7 @@ QStringList HistoryRow::expansionTexts() const
         if (const auto *label = qobject_cast<const QLabel *>(child))
             texts.append(label->text());
         else if (const auto *line = qobject_cast<const ElidedLabel *>(child))
-            texts.append(line->text());
+            texts.append(DisplayName::of(line->text()));
     }
     return texts;
 }

@@ -161,6 +161,7 @@ private Q_SLOTS:
                  QStringLiteral("/home/u/.cache/") + shown});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(odd->accessibleName(), QStringLiteral("Uninstall failed: ") + shown);
+        QVERIFY(odd->expansionTexts().contains(QStringLiteral("/home/u/.cache/") + shown));
         QCOMPARE(odd->entry().paths.first(), QStringLiteral("/home/u/") + name);
     }
 
