@@ -3,6 +3,7 @@
 #include "apps/AppRemovalOutcomes.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/AppLog.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
@@ -193,7 +194,8 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
     std::optional<QString> detail;
     if (report.appError) {
         AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, report.appError->message));
-        detail = report.appError->message;
+        // The detail is read in the history, one line: a name in it in its display form.
+        detail = DisplayName::of(report.appError->message);
     } else if (report.filesFailedCount > 0) {
         logPartial(app.name, report.filesFailedCount);
         detail = filesFailedDetail(report.filesFailedCount);

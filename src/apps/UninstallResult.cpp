@@ -1,11 +1,13 @@
 #include "apps/UninstallResult.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
 
 QString UninstallResult::title() const
 {
-    return success ? appName + QStringLiteral(" cleaned") : QStringLiteral("Failed: ") + appName;
+    const QString name = DisplayName::of(appName);
+    return success ? name + QStringLiteral(" cleaned") : QStringLiteral("Failed: ") + name;
 }
 
 QString UninstallResult::detail() const
@@ -21,7 +23,7 @@ QString UninstallResult::detail() const
                    .arg(flatpakCount == 1 ? QString() : QStringLiteral("s"))
             + moved;
     }
-    return error.value_or(QStringLiteral("Unknown error"));
+    return DisplayName::of(error.value_or(QStringLiteral("Unknown error")));
 }
 
 QString UninstallResult::retryText()

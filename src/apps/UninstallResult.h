@@ -1,7 +1,7 @@
 #pragma once
 
 // The outcome of one App Manager removal as the result banner shows it, with the texts and actions it
-// offers. A plain value; a fresh id for every outcome.
+// offers (the names in its texts in their one-line display form). A plain value; a fresh id for every outcome.
 
 #include "apps/RealInstalledApp.h"
 

@@ -6,6 +6,7 @@
 #include "apps/AppManagerController.h"
 #include "apps/AppManagerWidgets.h"
 #include "apps/SaturatingSum.h"
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
@@ -32,7 +33,7 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
     Labels::fillBackground(this, Theme::surface());
     const std::optional<RealInstalledApp> app = controller.selectedApp();
     const QString name = app ? app->name : QString();
-    setWindowTitle(QStringLiteral("Uninstall ") + name + u'?');
+    setWindowTitle(QStringLiteral("Uninstall ") + DisplayName::of(name) + u'?');
     setAccessibleName(windowTitle());
 
     auto *layout = new QVBoxLayout(this);
@@ -193,7 +194,7 @@ void UninstallSheet::refresh()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 3, 0, 3);
         line->setSpacing(8);
-        auto *check = new AppCheckBox(16, true, file.path, row);
+        auto *check = new AppCheckBox(16, true, DisplayName::of(file.path), row);
         check->setChecked(file.selected);
         const QUuid id = file.id;
         connect(check, &QAbstractButton::clicked, this, [this, id] { m_controller.toggleSheetFile(id); });

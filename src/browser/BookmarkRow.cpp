@@ -1,5 +1,6 @@
 #include "BookmarkRow.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FocusRing.h"
 #include "foundation/ListKeys.h"
 #include "foundation/Theme.h"
@@ -25,12 +26,13 @@ BookmarkRow::BookmarkRow(const QString &name, const QString &symbol, const QStri
                          QWidget *parent)
     : QAbstractButton(parent)
     , m_name(name)
+    , m_shownName(DisplayName::of(name))
     , m_symbol(symbol)
     , m_path(path)
     , m_isUserBookmark(isUserBookmark)
 {
-    setAccessibleName(name);
-    setToolTip(path);
+    setAccessibleName(m_shownName);
+    setToolTip(DisplayName::of(path));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -47,7 +49,7 @@ void BookmarkRow::setCurrent(bool current)
 QSize BookmarkRow::sizeHint() const
 {
     const QFontMetrics metrics(nameFont(true));
-    return {PaddingX * 2 + SymbolBox + Spacing + metrics.horizontalAdvance(m_name),
+    return {PaddingX * 2 + SymbolBox + Spacing + metrics.horizontalAdvance(m_shownName),
             PaddingY * 2 + std::max(SymbolBox, metrics.height())};
 }
 
@@ -78,7 +80,7 @@ void BookmarkRow::paintEvent(QPaintEvent *)
     const int x = PaddingX + SymbolBox + Spacing;
     const QRect textRect(x, 0, width() - x - PaddingX, height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(font).elidedText(m_name, Qt::ElideMiddle, textRect.width()));
+                     QFontMetrics(font).elidedText(m_shownName, Qt::ElideMiddle, textRect.width()));
     FocusRing::paint(painter, this, 4);
 }
 

@@ -31,6 +31,7 @@ protected:
 
 private:
     QString m_name;
+    QString m_shownName;
     QString m_symbol;
     QString m_path;
     bool m_isUserBookmark;

@@ -3,6 +3,7 @@
 #include "browser/BrowserWidgets.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/SymbolButton.h"
+#include "foundation/DisplayName.h"
 #include "foundation/Theme.h"
 
 #include <QHBoxLayout>
@@ -159,7 +160,7 @@ void BreadcrumbBar::rebuild()
         look.font = Theme::font(12);
         look.padding = QMargins(1, 3, 1, 3);
         look.color = component.path == current ? Theme::textPrimary() : Theme::textMuted();
-        auto *segment = new SymbolButton({}, component.name, look, m_content);
+        auto *segment = new SymbolButton({}, DisplayName::of(component.name), look, m_content);
         const QString path = component.path;
         connect(segment, &QAbstractButton::clicked, this, [this, path] { m_browser->navigate(path, true); });
         m_row->insertWidget(at++, segment);

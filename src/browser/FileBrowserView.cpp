@@ -140,6 +140,12 @@ void FileBrowserView::rescan()
     m_model->refresh();
 }
 
+void FileBrowserView::selectFirst()
+{
+    if (m_model->rowCount() > 0)
+        m_model->handleClick(m_model->itemAt(0), Qt::NoModifier);
+}
+
 FileItemView *FileBrowserView::currentView() const
 {
     if (m_model->viewMode() == FileBrowserModel::ViewMode::Grid)

@@ -45,6 +45,8 @@ public:
 
     // Ctrl+R through the menu's one action: reloads the folder shown.
     void rescan() override;
+    // Selects the first row as a click on it does.
+    void selectFirst() override;
 
     FileBrowserModel *model() const { return m_model; }
     FileListModel *listModel() const { return m_listModel; }

@@ -1,5 +1,6 @@
 #include "FileItemActions.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FileError.h"
 #include "foundation/FileSystemService.h"
 
@@ -18,21 +19,21 @@ QString FileItemActions::typedName(const QString &text)
 std::optional<QString> FileItemActions::createFolder(const QString &folder, const QString &name)
 {
     if (const std::optional<FileError> error = FileSystemService::shared().createFolder(folder, name))
-        return QStringLiteral("Couldn't create folder: ") + error->message;
+        return QStringLiteral("Couldn't create folder: ") + DisplayName::of(error->message);
     return std::nullopt;
 }
 
 std::optional<QString> FileItemActions::rename(const QString &path, const QString &name)
 {
     if (const std::optional<FileError> error = FileSystemService::shared().rename(path, name))
-        return QStringLiteral("Couldn't rename: ") + error->message;
+        return QStringLiteral("Couldn't rename: ") + DisplayName::of(error->message);
     return std::nullopt;
 }
 
 std::optional<QString> FileItemActions::moveToTrash(const QString &path)
 {
     if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
-        return QStringLiteral("Couldn't move to trash: ") + error->message;
+        return QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error->message);
     return std::nullopt;
 }
 
@@ -43,7 +44,8 @@ std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
     int tried = 0;
     for (const QString &path : paths) {
         if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
-            failures.append(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message);
+            failures.append(
+                    DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
         if (progress)
             progress(++tried);
     }

@@ -2,7 +2,8 @@
 
 // What the File Browser does to items on the user's word: create a folder, rename, move to the Trash. Each
 // goes through FileSystemService and returns the text of the alert to show when it failed, nothing when it
-// worked. Any thread; a batch of moves belongs on a worker.
+// worked; the names in it are in their display form, one line each. Any thread; a batch of moves belongs on
+// a worker.
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "FileItemTexts.h"
 
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 
 #include <QHash>
 #include <QLocale>
@@ -53,7 +54,7 @@ QString FileItemTexts::kindName(const FileItem &item)
         return *found;
     if (item.ext.isEmpty())
         return QStringLiteral("File");
-    return item.ext.toUpper() + QStringLiteral(" File");
+    return DisplayName::of(item.ext.toUpper()) + QStringLiteral(" File");
 }
 
 QString FileItemTexts::exactByteCount(qint64 bytes)

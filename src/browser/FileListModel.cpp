@@ -46,10 +46,10 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     const bool hidden = item.isHidden || item.name.startsWith(u'.');
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return item.name;
+    case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
-        // What a screen reader says for the row: the name on one line, as it is drawn.
+        // What a tip shows and a screen reader says for the row: the name on one line, as it is drawn.
         return DisplayName::of(item.name);
     case Qt::AccessibleDescriptionRole:
         return description(item);

@@ -9,6 +9,7 @@
 #include "browser/SymbolButton.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
@@ -193,11 +194,13 @@ void PreviewPanel::addItemPreview(QVBoxLayout *column, const FileItem &item)
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
     const QFont nameFont = Theme::font(14, QFont::Bold);
-    m_title = item.name;
-    QLabel *name = BrowserWidgets::label(BrowserWidgets::elidedLines(item.name, nameFont, width, 2).join(u'\n'),
+    // Wrapped at the width only: a line break in the name itself shows as a mark.
+    m_title = DisplayName::of(item.name);
+    QLabel *name = BrowserWidgets::label(BrowserWidgets::elidedLines(m_title, nameFont, width, 2).join(u'\n'),
                                          nameFont, Theme::textPrimary(), parent);
     name->setObjectName(QStringLiteral("previewName"));
-    name->setToolTip(item.name);
+    name->setToolTip(m_title);
+    name->setAccessibleName(m_title);
     header->addWidget(name);
     auto *folder = new ElidedLabel(QString(), Qt::ElideMiddle, parent);
     folder->setFont(Theme::monoFont10());
@@ -312,7 +315,8 @@ void PreviewPanel::addInfoRows(QVBoxLayout *column, const FileItem &item)
     }
     m_infoRows.append({QStringLiteral("Modified"), dateTimeText(item.modified)});
     m_infoRows.append({QStringLiteral("Created"), dateTimeText(item.created)});
-    m_infoRows.append({QStringLiteral("Extension"), item.ext.isEmpty() ? QStringLiteral("\u2014") : u'.' + item.ext});
+    m_infoRows.append({QStringLiteral("Extension"),
+                       item.ext.isEmpty() ? QStringLiteral("\u2014") : u'.' + DisplayName::of(item.ext)});
     const bool hidden = item.isHidden || item.name.startsWith(u'.');
     m_infoRows.append({QStringLiteral("Visibility"), hidden ? QStringLiteral("Hidden") : QStringLiteral("Visible")});
 

@@ -13,6 +13,7 @@
 #include "foundation/ClipboardText.h"
 #include "foundation/DecorativeImage.h"
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
@@ -571,7 +572,8 @@ void SearchView::refresh()
 
     const bool empty = m_model->rowCount() == 0;
     m_resultsBody->setCurrentIndex(empty ? 1 : 0);
-    m_noResultsLabel->setText(QStringLiteral("No results for “") + m_lastSearchedQuery + QStringLiteral("”"));
+    m_noResultsLabel->setText(QStringLiteral("No results for “") + DisplayName::of(m_lastSearchedQuery)
+                              + QStringLiteral("”"));
     m_noResultsHint->setVisible(m_selectedType != u"all");
     m_noResultsHint->setText(QStringLiteral("Try removing the '") + m_selectedType + QStringLiteral("' filter"));
     syncHeaderInset();

@@ -42,7 +42,7 @@ QVariant AnalyzerEntriesModel::data(const QModelIndex &index, int role) const
         return DisplayName::of(entry.name) + QStringLiteral(", ") + sizeText(entry) + QStringLiteral(", ")
                + (percent ? shareText(*percent) : unknownText());
     case Qt::ToolTipRole:
-        return entry.path;
+        return DisplayName::of(entry.path);
     case EntryRole:
         return QVariant::fromValue(entry);
     case ColorRole:

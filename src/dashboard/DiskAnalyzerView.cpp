@@ -7,6 +7,7 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DiskService.h"
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FDABanner.h"
 #include "foundation/FDAService.h"
@@ -452,7 +453,7 @@ void DiskAnalyzerView::finishTrash(const QString &path, qint64 size, const std::
 {
     m_isTrashing = false;
     if (error) {
-        showAlert(QStringLiteral("Couldn't move to trash: ") + error->message);
+        showAlert(QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error->message));
         Q_EMIT trashFinished(path, false);
         return;
     }

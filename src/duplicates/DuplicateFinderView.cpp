@@ -134,7 +134,6 @@ QWidget *DuplicateFinderView::buildHeader()
     m_settingsToggle->setCornerRadius(6);
     m_settingsToggle->setCheckable(true);
     m_settingsToggle->setChecked(true);
-    m_settingsToggle->setAccessibleName(QStringLiteral("Settings"));
     m_settingsToggle->setFocusPolicy(Qt::StrongFocus);
     connect(m_settingsToggle, &QAbstractButton::clicked, this, &DuplicateFinderView::toggleSettings);
     titleRow->addWidget(m_settingsToggle);
@@ -367,6 +366,8 @@ void DuplicateFinderView::refreshHeader()
     m_progressRow->setVisible(scanning);
     m_settingsToggle->setVisible(!scanning && hasGroups);
     m_settingsToggle->setText(m_showSettings ? QStringLiteral("Hide Settings") : QStringLiteral("Settings"));
+    // Announced by the label a user sees, whichever it is now.
+    m_settingsToggle->setAccessibleName(m_settingsToggle->text());
     m_settingsToggle->setChecked(m_showSettings);
     m_statsRow->setVisible(hasGroups);
 

@@ -2,6 +2,7 @@
 
 #include "duplicates/DuplicateDeletionCheck.h"
 #include "foundation/AppLog.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
@@ -558,7 +559,11 @@ void DuplicateService::record(Deletion &deletion)
 {
     const qsizetype movedCount = deletion.movedPaths.size();
     const qsizetype failedCount = deletion.failureLines.size();
-    const QString reported = deletion.failureLines.mid(0, ReportedFailureLimit).join(u'\n');
+    // The report is read, a failure a line: each path in its one-line display form.
+    QStringList reportedLines = deletion.failureLines.mid(0, ReportedFailureLimit);
+    for (QString &line : reportedLines)
+        line = DisplayName::of(line);
+    const QString reported = reportedLines.join(u'\n');
     if (!deletion.success()) {
         deletion.errorText = QStringLiteral("Freed %1 bytes but %2 files failed to delete:\n%3")
                                  .arg(deletion.freedBytes)

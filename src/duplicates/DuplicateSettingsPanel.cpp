@@ -2,6 +2,7 @@
 
 #include "duplicates/DuplicateService.h"
 #include "foundation/Color.h"
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FocusRing.h"
 #include "foundation/Labels.h"
@@ -41,7 +42,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Click to change this folder"));
-        setAccessibleName(path);
+        setAccessibleName(DisplayName::of(path));
         setAccessibleDescription(toolTip());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -54,10 +55,8 @@ protected:
     {
         QPainter painter(this);
         painter.setPen(Theme::textSecondary());
-        QString shown = text();
-        shown.replace(u'\n', u' ');
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(shown, Qt::ElideMiddle, width()));
+                         fontMetrics().elidedText(DisplayName::of(text()), Qt::ElideMiddle, width()));
         FocusRing::paint(painter, this, 3);
     }
 };
@@ -365,7 +364,7 @@ void DuplicateSettingsPanel::rebuildChips()
             connect(remove, &QAbstractButton::clicked, this, [this, entry = chip.entry] { removeIgnorePath(entry); });
             layout->addWidget(remove);
         }
-        QString name = chip.text;
+        QString name = DisplayName::of(chip.text);
         if (chip.builtIn)
             name += chip.overridden ? QStringLiteral(", overridden") : QStringLiteral(", built-in default");
         widget->setAccessibleName(name);

@@ -1,5 +1,6 @@
 #include "ElidedLabel.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/Theme.h"
 
 #include <QEvent>
@@ -19,8 +20,9 @@ ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *p
 void ElidedLabel::setText(const QString &text)
 {
     m_text = text;
-    setToolTip(text);
-    setAccessibleName(text);
+    m_shown = DisplayName::of(text);
+    setToolTip(m_shown);
+    setAccessibleName(m_shown);
     updateGeometry();
     update();
 }
@@ -33,13 +35,13 @@ void ElidedLabel::setColor(const QColor &color)
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(m_text, m_mode, width());
+    return fontMetrics().elidedText(m_shown, m_mode, width());
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     // Rounded up: elidedText() measures in fractions, so a width rounded down would cut a text that fits.
-    return QSize(qCeil(QFontMetricsF(font()).horizontalAdvance(m_text)) + 1, fontMetrics().height());
+    return QSize(qCeil(QFontMetricsF(font()).horizontalAdvance(m_shown)) + 1, fontMetrics().height());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -51,7 +53,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(m_color);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
 
 void ElidedLabel::changeEvent(QEvent *event)

@@ -1,7 +1,8 @@
 #pragma once
 
 // One line of text that never grows past the width it is given: what does not fit is replaced by
-// "…" at the chosen place. The full text stays available as text() and as the tooltip.
+// "…" at the chosen place. It holds names and paths, so it draws, names and tips its text in the display
+// form of DisplayName (a line break shows as a mark); text() keeps the real characters.
 
 #include <QWidget>
 
@@ -27,6 +28,7 @@ protected:
 
 private:
     QString m_text;
+    QString m_shown;
     Qt::TextElideMode m_mode;
     QColor m_color;
 };

@@ -1,5 +1,6 @@
 #include "OrganizerDestinationButton.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -33,8 +34,9 @@ OrganizerDestinationButton::OrganizerDestinationButton(QWidget *parent)
 void OrganizerDestinationButton::setDestination(const QString &path, const QColor &color)
 {
     m_path = path;
+    m_shownPath = DisplayName::of(path);
     m_color = color;
-    setAccessibleName(QStringLiteral("Destination ") + path);
+    setAccessibleName(QStringLiteral("Destination ") + m_shownPath);
     updateGeometry();
     update();
 }
@@ -42,7 +44,7 @@ void OrganizerDestinationButton::setDestination(const QString &path, const QColo
 QSize OrganizerDestinationButton::sizeHint() const
 {
     const int caption = QFontMetrics(captionFont()).horizontalAdvance(Caption);
-    const int path = QFontMetrics(Theme::monoFont10()).horizontalAdvance(m_path);
+    const int path = QFontMetrics(Theme::monoFont10()).horizontalAdvance(m_shownPath);
     return {1 + caption + Spacing + path + 1 + Spacing + PencilSize + 2, 16};
 }
 
@@ -70,7 +72,7 @@ void OrganizerDestinationButton::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(mono);
     const int pathX = 1 + captionWidth + Spacing;
     const int room = std::max(0, width() - pathX - Spacing - PencilSize - 2);
-    const QString shown = metrics.elidedText(m_path, Qt::ElideMiddle, room);
+    const QString shown = metrics.elidedText(m_shownPath, Qt::ElideMiddle, room);
     painter.setFont(mono);
     painter.drawText(QRectF(pathX, 0, room + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 

@@ -25,5 +25,6 @@ protected:
 
 private:
     QString m_path;
+    QString m_shownPath;
     QColor m_color;
 };

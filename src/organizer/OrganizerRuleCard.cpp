@@ -1,5 +1,6 @@
 #include "OrganizerRuleCard.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/Theme.h"
 #include "foundation/ToggleSwitch.h"
 #include "organizer/OrganizerDestinationButton.h"
@@ -71,7 +72,7 @@ void OrganizerRuleCard::showRule(const OrganizerRule &rule, const QString &path)
         m_switch->setChecked(rule.enabled);
     }
     m_destination->setDestination(path, rule.color);
-    m_destination->setToolTip(QStringLiteral("Click to change destination \u2014 ") + path);
+    m_destination->setToolTip(QStringLiteral("Click to change destination \u2014 ") + DisplayName::of(path));
     m_dimming->setOpacity(rule.enabled ? 1.0 : 0.5);
     m_dimming->setEnabled(!rule.enabled);
     update();

@@ -1,6 +1,7 @@
 #include "BulkRenameView.h"
 
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/PillButton.h"
@@ -348,7 +349,7 @@ QString BulkRenameView::undoToolTip()
 QString BulkRenameView::confirmMessage() const
 {
     return QStringLiteral("This will rename files in:\n%1\n\nYou can undo with %2 right after.")
-            .arg(m_model->sourceFolder().value_or(QString()), PlatformText::shortcutText(UndoKey));
+            .arg(DisplayName::of(m_model->sourceFolder().value_or(QString())), PlatformText::shortcutText(UndoKey));
 }
 
 void BulkRenameView::syncCards()

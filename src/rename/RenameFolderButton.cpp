@@ -1,5 +1,6 @@
 #include "RenameFolderButton.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
@@ -54,11 +55,13 @@ void RenameFolderButton::setFolder(const QString &name, qsizetype entries)
     m_count->show();
     if (entries == NotListed) {
         m_count->setText(QStringLiteral("…"));
-        setAccessibleName(QStringLiteral("Folder %1, listed when the run ends. Choose another folder").arg(name));
+        setAccessibleName(
+                QStringLiteral("Folder %1, listed when the run ends. Choose another folder").arg(DisplayName::of(name)));
         return;
     }
     m_count->setText(QStringLiteral("%1 files").arg(entries));
-    setAccessibleName(QStringLiteral("Folder %1, %2 files. Choose another folder").arg(name).arg(entries));
+    setAccessibleName(
+            QStringLiteral("Folder %1, %2 files. Choose another folder").arg(DisplayName::of(name)).arg(entries));
 }
 
 QString RenameFolderButton::shownName() const

@@ -2,6 +2,7 @@
 
 #include "foundation/ActivitySpinner.h"
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
 #include "foundation/Labels.h"
 #include "foundation/RunTracker.h"
@@ -43,7 +44,7 @@ QString FinishingNote::detailText() const
     const QLocale locale = DisplayLocale::current();
     QStringList lines;
     for (const FileRun *run : RunTracker::shared().runningRuns()) {
-        QString line = run->description();
+        QString line = DisplayName::of(run->description());
         if (run->total() > 1)
             line += QStringLiteral(" · %1 of %2").arg(locale.toString(run->done()), locale.toString(run->total()));
         lines.append(line);

@@ -2,6 +2,7 @@
 
 #include "foundation/DecorativeImage.h"
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FocusRing.h"
 #include "foundation/FormatBytes.h"
@@ -75,7 +76,7 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, bool expanded, QWidget *parent
         setFocusPolicy(Qt::TabFocus);
     }
     m_stack->addLayout(main);
-    setAccessibleName(entry.title);
+    setAccessibleName(DisplayName::of(entry.title));
 
     if (expanded)
         toggleExpanded();
@@ -105,6 +106,15 @@ QString HistoryRow::morePathsText(qsizetype pathCount)
     if (pathCount <= PathLinesShown)
         return {};
     return QStringLiteral("\u2026 and %1 more (capped at 200 in storage)").arg(pathCount - PathLinesShown);
+}
+
+QString HistoryRow::detailText(const QString &detail)
+{
+    // A detail lists one failure a line; whatever else breaks or hides text inside a line shows as its mark.
+    QStringList lines = detail.split(u'\n');
+    for (QString &line : lines)
+        line = DisplayName::of(line);
+    return lines.join(u'\n');
 }
 
 bool HistoryRow::isExpandable() const
@@ -143,7 +153,7 @@ QStringList HistoryRow::expansionTexts() const
         if (const auto *label = qobject_cast<const QLabel *>(child))
             texts.append(label->text());
         else if (const auto *line = qobject_cast<const ElidedLabel *>(child))
-            texts.append(line->text());
+            texts.append(DisplayName::of(line->text()));
     }
     return texts;
 }
@@ -232,8 +242,8 @@ QWidget *HistoryRow::buildExpansion()
     stack->setSpacing(6);
 
     if (m_entry.detail) {
-        QLabel *detail = SheetStyle::wrappingLabel(*m_entry.detail, Theme::font(11), Theme::textSecondary(),
-                                                   expansion);
+        QLabel *detail = SheetStyle::wrappingLabel(detailText(*m_entry.detail), Theme::font(11),
+                                                   Theme::textSecondary(), expansion);
         detail->setObjectName(QStringLiteral("detail"));
         detail->setContentsMargins(12, 6, 12, 6);
         detail->setAttribute(Qt::WA_StyledBackground);

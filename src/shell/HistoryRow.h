@@ -24,6 +24,8 @@ public:
     static QString kindIcon(HistoryEntry::Kind kind);
     // "… and N more (capped at 200 in storage)" when more than PathLinesShown paths; else empty.
     static QString morePathsText(qsizetype pathCount);
+    // A recorded detail as the row shows it: its lines kept, each in the one-line form of a name.
+    static QString detailText(const QString &detail);
 
     const HistoryEntry &entry() const { return m_entry; }
     bool isExpandable() const;

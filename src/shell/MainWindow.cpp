@@ -10,7 +10,7 @@
 
 namespace {
 constexpr QSize DefaultSize(1280, 800);
-constexpr QSize MinimumSize(1100, 700);
+constexpr QSize MinimumContentSize(1100, 700);
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -19,7 +19,9 @@ MainWindow::MainWindow(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Quillmere"));
     setObjectName(QStringLiteral("mainWindow"));
-    setMinimumSize(MinimumSize);
+    // The content, not the window, keeps its least size: the menu bar above it takes its own height, and
+    // the window's minimum follows from both.
+    m_content->setMinimumSize(MinimumContentSize);
     resize(DefaultSize);
     setCentralWidget(m_content);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The program's one main window: 1280 × 800 by default, never smaller than 1100 × 700, holding
-// ContentView and the menu bar. Closing it ends the program; while a run that changes files is in flight,
+// The program's one main window: 1280 × 800 by default, holding the menu bar and ContentView, which is
+// never smaller than 1100 × 700. Closing it ends the program; while a run that changes files is in flight,
 // the window stays open with its finishing note until the run has ended. GUI thread.
 
 #include "shell/ContentView.h"

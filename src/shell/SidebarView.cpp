@@ -2,6 +2,7 @@
 
 #include "foundation/ActivitySpinner.h"
 #include "foundation/DiskService.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 #include "platform/JobPools.h"
@@ -282,7 +283,7 @@ void SidebarView::refreshDiskUsage()
 void SidebarView::showUsage(const DiskUsage &usage)
 {
     m_usage = usage;
-    m_nameLabel->setText(usage.name);
+    m_nameLabel->setText(DisplayName::of(usage.name));
     m_bar->setUsage(usage.used, usage.total);
     m_usedLabel->setText(formatBytes(usage.used) + QStringLiteral(" used"));
     m_freeLabel->setText(formatBytes(usage.available) + QStringLiteral(" free"));

@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(hidden->accessibleName(), QStringLiteral("Show Hidden Files"));
 
         window.resize(1100, 700);
-        QTRY_COMPARE(window.size(), QSize(1100, 700));
+        QTRY_COMPARE(window.contentView()->size(), QSize(1100, 700));
         QCoreApplication::processEvents();
         QVERIFY(page->minimumSizeHint().width() <= page->width());
         QVERIFY(rowFits());

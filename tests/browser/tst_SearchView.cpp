@@ -307,6 +307,10 @@ private Q_SLOTS:
         QVERIFY(view.isShowingNoResults());
         QVERIFY(!labelShown(view, "noResultsHint"));
         QVERIFY(!labelShown(view, "resultCount"));
+
+        // A pasted tab shows as its mark, on the one line.
+        search(view, QStringLiteral("tab\tname"));
+        QCOMPARE(labelText(view, "noResultsText"), QStringLiteral("No results for “tab\u21E5name”"));
     }
 
     void clearDuringASearchEmptiesThePageButLetsTheSearchDeliver()

@@ -31,14 +31,15 @@ private:
         MemoryLogSink log;
         DuplicateService service;
 
-        explicit Scanned(const QList<int> &counts)
+        // Group g holds counts[g] copies named "copyNNN" followed by suffix.
+        explicit Scanned(const QList<int> &counts, const QString &suffix = {})
         {
             trash.setTrashFolder(tree.path("trash"));
             QStringList roots;
             for (int g = 0; g < counts.size(); ++g) {
                 const QString folder = QStringLiteral("g%1").arg(g);
                 for (int i = 0; i < counts.at(g); ++i)
-                    tree.file(QStringLiteral("%1/copy%2").arg(folder).arg(i, 3, 10, QChar(u'0')), (g + 1) * 1000);
+                    tree.file(QStringLiteral("%1/copy%2").arg(folder).arg(i, 3, 10, QChar(u'0')) + suffix, (g + 1) * 1000);
                 roots.append(tree.path(folder));
             }
             service.setScanPaths(roots);
@@ -300,6 +301,22 @@ private Q_SLOTS:
         QCOMPARE(entry.detail, std::optional<QString>(line));
         QCOMPARE(entry.bytesAffected, 2000);
         QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 2 duplicate files (2000 bytes); 1 failures");
+    }
+
+    // The report is read a failure a line: a name holding a line break stays on its line, with a mark.
+    void aReportKeepsEachFailureOnItsLine()
+    {
+        Scanned scanned({3}, QStringLiteral("\nnext"));
+        const DuplicateFileGroup group = scanned.group(1000);
+        scanned.trash.setFailure(EACCES, "refused");
+        const qsizetype history = HistoryService::shared().entries().size();
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
+        QCOMPARE(deletion.failureLines,
+                 QStringList({group.files.at(1).path + ": refused", group.files.at(2).path + ": refused"}));
+        const auto marked = [](QString path) { return path.replace(u'\n', u'\u23CE') + ": refused"; };
+        const QString shown = marked(group.files.at(1).path) + u'\n' + marked(group.files.at(2).path);
+        QCOMPARE(deletion.errorText, "Freed 0 bytes but 2 files failed to delete:\n" + shown);
+        QCOMPARE(recordedEntry(history).detail, std::optional<QString>(shown));
     }
 
     void reportsListTheFirstFiveFailures()

@@ -77,9 +77,11 @@ private Q_SLOTS:
         QCOMPARE(view.settingsPanel()->startButton()->text(), "Rescan");
         QVERIFY(view.settingsToggle()->isVisibleTo(&view));
         QCOMPARE(view.settingsToggle()->text(), "Hide Settings");
+        QCOMPARE(view.settingsToggle()->accessibleName(), "Hide Settings");
         QTest::mouseClick(view.settingsToggle(), Qt::LeftButton);
         QVERIFY(!view.isSettingsShown());
         QCOMPARE(view.settingsToggle()->text(), "Settings");
+        QCOMPARE(view.settingsToggle()->accessibleName(), "Settings");
         QVERIFY(!view.settingsToggle()->isChecked());
 
         // A scan that finds nothing shows the panel again although the flag stays off.

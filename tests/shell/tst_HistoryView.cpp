@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
+#include "DrawnText.h"
 #include "FakeFileViewer.h"
+#include "OddNames.h"
 #include "TestSettings.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PillButton.h"
@@ -128,6 +130,45 @@ private Q_SLOTS:
 
         QTest::mouseClick(row, Qt::LeftButton);
         QVERIFY(!row->isExpanded());
+    }
+
+    // A name with a line break draws its entry's title and each path on one line, no taller than a plain one.
+    void oddNamesDrawOnOneLine_data() { OddNames::addRows(); }
+    void oddNamesDrawOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const auto recordFor = [this](const QString &app) {
+            record(Kind::Uninstall, QStringLiteral("Uninstall failed: ") + app,
+                   {QStringLiteral("/home/u/") + app, QStringLiteral("/home/u/.cache/") + app}, 4096, false,
+                   QStringLiteral("1 associated file(s) couldn't be moved."));
+        };
+        recordFor(OddNames::plainName());
+        recordFor(name);
+        HistoryView view(*m_history);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        HistoryRow *odd = view.rows().value(0);
+        HistoryRow *plain = view.rows().value(1);
+        QVERIFY(odd && plain);
+        odd->toggleExpanded();
+        plain->toggleExpanded();
+        QCoreApplication::processEvents();
+        QCOMPARE(odd->height(), plain->height());
+        const QString problem = OddNames::lineProblem(
+                DrawnText::runs(odd), DrawnText::runs(plain),
+                {QStringLiteral("Uninstall failed: ") + shown, QStringLiteral("/home/u/") + shown,
+                 QStringLiteral("/home/u/.cache/") + shown});
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(odd->accessibleName(), QStringLiteral("Uninstall failed: ") + shown);
+        QVERIFY(odd->expansionTexts().contains(QStringLiteral("/home/u/.cache/") + shown));
+        QCOMPARE(odd->entry().paths.first(), QStringLiteral("/home/u/") + name);
+    }
+
+    void aDetailKeepsItsLinesAndMarksWhatElseBreaksThem()
+    {
+        QCOMPARE(HistoryRow::detailText(QStringLiteral("/a/tab\tname: refused\n/a/cr\rname: gone")),
+                 QStringLiteral("/a/tab\u21E5name: refused\n/a/cr\u21B5name: gone"));
     }
 
     void rowWithNothingToShowDoesNotExpand()

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,8 +45,23 @@ private Q_SLOTS:
         MainWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Quillmere"));
         QCOMPARE(window.size(), QSize(1280, 800));
-        QCOMPARE(window.minimumSize(), QSize(1100, 700));
         QCOMPARE(window.currentPage(), SidebarItem::Dashboard);
+    }
+
+    void theContentKeepsItsLeastSizeUnderTheMenuBar()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Asked for less than the least, the window stops at the size that leaves the content 1100 × 700.
+        window.resize(1000, 600);
+        QCoreApplication::processEvents();
+        const QWidget *bar = window.menuBar();
+        QVERIFY(bar->isVisible() && bar->height() > 0);
+        QCOMPARE(window.contentView()->size(), QSize(1100, 700));
+        QCOMPARE(window.contentView()->y(), bar->geometry().bottom() + 1);
+        QCOMPARE(window.size(), QSize(1100, 700 + bar->height()));
+        QCOMPARE(window.minimumSize(), window.size());
     }
 
     void everyPageFitsTheSmallestWindow_data()
@@ -68,7 +84,7 @@ private Q_SLOTS:
             window.resize(1100, 700);
             QCoreApplication::processEvents();
             const QString page = SidebarCatalogue::title(item);
-            QVERIFY2(window.size() == QSize(1100, 700), qPrintable(page));
+            QVERIFY2(window.contentView()->size() == QSize(1100, 700), qPrintable(page));
             QVERIFY2(window.minimumSizeHint().width() <= 1100, qPrintable(page));
         }
     }

@@ -56,6 +56,13 @@ private Q_SLOTS:
         QCOMPARE(sidebar.freeLabel()->text(), QStringLiteral("0 B free"));
     }
 
+    // A disk's label may hold any byte its file system allows: it shows on the card's one line.
+    void aVolumeLabelShowsOnOneLine()
+    {
+        SidebarView sidebar(usage(1000, 500, QStringLiteral("USB\nstick\t2")));
+        QCOMPARE(sidebar.volumeLabel()->text(), QStringLiteral("USB\u23CEstick\u21E52"));
+    }
+
     void refreshShowsSpinnerThenNewUsage()
     {
         SidebarView sidebar(usage(1000, 500));
