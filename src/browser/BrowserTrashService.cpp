@@ -1,11 +1,9 @@
 #include "BrowserTrashService.h"
 
 #include "browser/FileItemActions.h"
-#include "platform/JobPools.h"
-#include "platform/MainThread.h"
+#include "foundation/RunControl.h"
 
-#include <QPointer>
-#include <QRunnable>
+#include <utility>
 
 BrowserTrashService &BrowserTrashService::shared()
 {
@@ -16,70 +14,49 @@ BrowserTrashService &BrowserTrashService::shared()
 BrowserTrashService::BrowserTrashService(QObject *parent)
     : QObject(parent)
 {
-    // The worker only counts; the count reaches the page at most ten times a second.
-    m_progressTimer.setInterval(ProgressIntervalMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, &BrowserTrashService::publishProgress);
+    connect(&m_run, &FileRun::runningChanged, this, &BrowserTrashService::runningChanged);
+    connect(&m_run, &FileRun::progressChanged, this,
+            [this](qint64 done, qint64 total) { Q_EMIT progressChanged(int(done), int(total)); });
+    connect(&m_run, &FileRun::ended, this, [this] {
+        if (const std::optional<Outcome> outcome = std::exchange(m_lastOutcome, std::nullopt))
+            Q_EMIT finished(*outcome);
+    });
 }
 
 bool BrowserTrashService::start(const QStringList &paths, const QString &folder, Kind kind)
 {
-    if (m_running || paths.isEmpty())
+    if (paths.isEmpty())
         return false;
-    m_running = true;
-    m_done = 0;
-    m_total = int(paths.size());
-    const quint64 batch = ++m_batch;
-    auto done = std::make_shared<std::atomic<int>>(0);
-    m_workerDone = done;
-    m_progressTimer.start();
-    Q_EMIT runningChanged(true);
-    Q_EMIT progressChanged(m_done, m_total);
-
-    const QPointer<BrowserTrashService> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([self, paths, folder, kind, batch, done] {
-        Outcome outcome;
-        outcome.batch = batch;
-        outcome.folder = folder;
-        if (kind == Kind::SingleItem) {
-            outcome.failure = FileItemActions::moveToTrash(paths.constFirst());
-            // A single item that failed left the folder as it was: the page keeps its listing and selection.
-            outcome.changed = !outcome.failure;
-            done->store(1);
-        } else {
-            outcome.failure = FileItemActions::moveAllToTrash(paths, [done](int count) { done->store(count); });
-        }
-        MainThread::post(self,
-                         [outcome = std::move(outcome)](BrowserTrashService *service) { service->finish(outcome); });
-    }));
-    return true;
+    // Moves run on a worker: a long selection, a slow disk or a large trashed folder's checks never stall a page,
+    // and leaving the page neither stops the batch nor loses its outcome.
+    return m_run.start(int(kind), QStringLiteral("Moving items to the Trash"), paths.size(),
+                       [this, paths, folder, kind](RunControl &control) -> FileRun::Finish {
+                           Outcome outcome;
+                           outcome.folder = folder;
+                           if (kind == Kind::SingleItem) {
+                               control.setDone(0);
+                               const bool tried = !control.stopRequested();
+                               if (tried)
+                                   outcome.failure = FileItemActions::moveToTrash(paths.constFirst());
+                               // A single item that failed (or was never tried) left the folder as it was: the
+                               // page keeps its listing and selection.
+                               outcome.changed = tried && !outcome.failure;
+                               control.setDone(tried ? 1 : 0);
+                           } else {
+                               outcome.failure = FileItemActions::moveAllToTrash(paths, &control);
+                           }
+                           // Applied on the GUI thread while the run, a member of this service, exists.
+                           return [this, outcome] {
+                               if (outcome.failure)
+                                   m_unseenFailure.set(outcome);
+                               m_lastOutcome = outcome;
+                           };
+                       });
 }
 
-void BrowserTrashService::publishProgress()
+void BrowserTrashService::acknowledgeFailure(quint64 serial)
 {
-    const int done = m_workerDone ? m_workerDone->load() : m_done;
-    if (done == m_done)
-        return;
-    m_done = done;
-    Q_EMIT progressChanged(m_done, m_total);
-}
-
-void BrowserTrashService::finish(const Outcome &outcome)
-{
-    m_progressTimer.stop();
-    m_workerDone.reset();
-    m_running = false;
-    m_done = m_total;
-    if (outcome.failure)
-        m_unseenFailure = outcome;
-    Q_EMIT progressChanged(m_done, m_total);
-    Q_EMIT runningChanged(false);
-    Q_EMIT finished(outcome);
-}
-
-void BrowserTrashService::acknowledgeFailure(quint64 batch)
-{
-    if (m_unseenFailure && m_unseenFailure->batch == batch)
-        m_unseenFailure.reset();
+    m_unseenFailure.acknowledge(serial);
 }
 
 #include "moc_BrowserTrashService.cpp"

@@ -105,7 +105,7 @@ void FileBrowserModel::onAppearLoad()
 {
     loadBookmarks();
     navigate(m_currentPath, true);
-    if (const std::optional<BrowserTrashService::Outcome> failed = BrowserTrashService::shared().unseenFailure())
+    if (const auto &failed = BrowserTrashService::shared().unseenFailure().value())
         showTrashFailure(*failed);
 }
 
@@ -470,8 +470,6 @@ void FileBrowserModel::trashSelected()
     startTrash(paths, BrowserTrashService::Kind::Selection);
 }
 
-// Moves run on a worker, one batch at a time: a long selection, a slow disk or a large trashed folder's
-// checks never stall the page, and leaving the page neither stops the batch nor loses its outcome.
 void FileBrowserModel::startTrash(const QStringList &paths, BrowserTrashService::Kind kind)
 {
     BrowserTrashService::shared().start(paths, m_currentPath, kind);
@@ -489,7 +487,8 @@ void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)
 void FileBrowserModel::showTrashFailure(const BrowserTrashService::Outcome &outcome)
 {
     showAlert(outcome.failure.value_or(QString()));
-    m_alertBatch = outcome.batch;
+    // The newest failure is the one shown: an older one was replaced by it.
+    m_alertBatch = BrowserTrashService::shared().unseenFailure().serial();
 }
 
 void FileBrowserModel::trashItem(const FileItem &item)

@@ -3,6 +3,7 @@
 #include "foundation/DisplayName.h"
 #include "foundation/FileError.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/RunControl.h"
 
 QString FileItemActions::typedName(const QString &text)
 {
@@ -37,18 +38,23 @@ std::optional<QString> FileItemActions::moveToTrash(const QString &path)
     return std::nullopt;
 }
 
-std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
-                                                       const std::function<void(int tried)> &progress)
+std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths, RunControl *control)
 {
     QStringList failures;
-    int tried = 0;
+    qint64 tried = 0;
     for (const QString &path : paths) {
+        if (control) {
+            if (control->stopRequested())
+                break;
+            control->setDone(tried);
+        }
         if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
             failures.append(
                     DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
-        if (progress)
-            progress(++tried);
+        ++tried;
     }
+    if (control)
+        control->setDone(tried);
     if (failures.isEmpty())
         return std::nullopt;
     QString message = QStringLiteral("Couldn't move %1 item(s) to Trash:\n").arg(failures.size())

@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
+
+class RunControl;
 
 class FileItemActions
 {
@@ -25,7 +26,7 @@ public:
     static std::optional<QString> rename(const QString &path, const QString &name);
     static std::optional<QString> moveToTrash(const QString &path);
     // One by one in the order given, each whatever became of the others; the alert names the first
-    // MaxListedTrashFailures failures and counts the rest. progress, when given, hears how many items were tried.
-    static std::optional<QString> moveAllToTrash(const QStringList &paths,
-                                                 const std::function<void(int tried)> &progress = {});
+    // MaxListedTrashFailures failures and counts the rest. Given a control, it counts there the items tried and stops
+    // before the next item once asked: the items left stay where they are and count as no failure.
+    static std::optional<QString> moveAllToTrash(const QStringList &paths, RunControl *control = nullptr);
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/DistantPast.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/RunControl.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/JobPools.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QRunnable>
 
+#include <utility>
+
 namespace {
 
 constexpr const char *FindProgram = "/usr/bin/find";
@@ -23,6 +26,17 @@ SearchService &SearchService::shared()
 {
     static SearchService *service = new SearchService;
     return *service;
+}
+
+SearchService::SearchService()
+{
+    connect(&m_trashRun, &FileRun::runningChanged, this, &SearchService::trashingChanged);
+    connect(&m_trashRun, &FileRun::ended, this, [this] {
+        const std::optional<SearchResult> moving = std::exchange(m_trashing, std::nullopt);
+        Q_EMIT trashingChanged();
+        if (moving)
+            Q_EMIT trashFinished(moving->id, m_trashMoved);
+    });
 }
 
 QString SearchService::homeFolder()
@@ -132,6 +146,45 @@ bool SearchService::removeResult(const QUuid &id)
         return false;
     setResults(std::move(kept));
     return true;
+}
+
+bool SearchService::moveToTrash(const SearchResult &result)
+{
+    // One move at a time, and none while a search may still hand back the item being moved.
+    if (m_isSearching || m_trashRun.isRunning() || result.id.isNull())
+        return false;
+    // Set first: the page shows which item moves as soon as the run says it started.
+    m_trashing = result;
+    m_trashMoved = false;
+    // Applied on the GUI thread while the run, a member of this service, exists.
+    const bool started = m_trashRun.start(0, QStringLiteral("Moving an item to the Trash"), 1,
+                                          [this, result](RunControl &control) -> FileRun::Finish {
+                                              control.setDone(0);
+                                              const bool tried = !control.stopRequested();
+                                              const bool moved = tried
+                                                  && !FileSystemService::shared().moveToTrash(result.path);
+                                              control.setDone(tried ? 1 : 0);
+                                              return [this, result, moved] {
+                                                  m_trashMoved = moved;
+                                                  // A failed move keeps the row: the item is still there.
+                                                  if (moved)
+                                                      dropMovedResult(result);
+                                              };
+                                          });
+    if (!started)
+        m_trashing.reset();
+    return started;
+}
+
+void SearchService::dropMovedResult(const SearchResult &moved)
+{
+    QList<SearchResult> kept = m_results;
+    // A search that ran meanwhile may list the item again under an id of its own, from before it moved.
+    const qsizetype removed = kept.removeIf([&moved](const SearchResult &result) {
+        return result.id == moved.id || (result.path == moved.path && !FileStatus::of(result.path).exists);
+    });
+    if (removed > 0)
+        setResults(std::move(kept));
 }
 
 void SearchService::finish(quint64 generation, bool started, QList<SearchResult> results)

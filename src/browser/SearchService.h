@@ -3,8 +3,11 @@
 // Finds files and folders whose names contain a text by running find over the home folder (or
 // another root) on a worker, and publishes at most 100 hits. One instance for the process, on the
 // GUI thread; only the newest search ever publishes, and a superseded or cancelled find is terminated.
+// It also moves one hit's item to the Trash at a time through a FileRun, so the move and the row it
+// removes outlive the page that asked.
 
 #include "browser/SearchResult.h"
+#include "foundation/FileRun.h"
 
 #include <QList>
 #include <QObject>
@@ -39,6 +42,15 @@ public:
     // Drops the hit with this id, keeping the others in order; false when none had it.
     bool removeResult(const QUuid &id);
 
+    const FileRun &trashRun() const { return m_trashRun; }
+    bool isTrashing() const { return m_trashRun.isRunning(); }
+    // The hit whose item is on its way to the Trash; nothing when no move is in flight.
+    const std::optional<SearchResult> &trashingResult() const { return m_trashing; }
+    // Moves the hit's item to the Trash on a worker; its row leaves the results only when the move succeeded,
+    // with any row of a newer search for the same item, now gone. False, and nothing starts, while a search
+    // runs, while another move is in flight or while the program quits.
+    bool moveToTrash(const SearchResult &result);
+
     // The find arguments, each one argument of its own; the query always sits inside a "*...*"
     // pattern, so no query can become an option of find. Paths are printed NUL-terminated.
     static QStringList findArguments(const QString &root, const QString &query, const QString &extensionFilter);
@@ -52,14 +64,19 @@ public:
 Q_SIGNALS:
     void resultsChanged();
     void isSearchingChanged();
+    // A move started or ended: isTrashing() and trashingResult().
+    void trashingChanged();
+    // After isTrashing() is false again; moved only when the item went to the Trash.
+    void trashFinished(const QUuid &id, bool moved);
 
 private:
-    SearchService() = default;
+    SearchService();
 
     void setResults(QList<SearchResult> results);
     void setSearching(bool searching);
     void terminateCurrentJob();
     void finish(quint64 generation, bool started, QList<SearchResult> results);
+    void dropMovedResult(const SearchResult &moved);
 
     QList<SearchResult> m_results;
     bool m_isSearching = false;
@@ -67,4 +84,9 @@ private:
     quint64 m_generation = 0;
     // Process-registry token of the newest search's find; 0 when none runs.
     quint64 m_job = 0;
+
+    FileRun m_trashRun;
+    std::optional<SearchResult> m_trashing;
+    // What the move in flight did, from its finish until its end is announced.
+    bool m_trashMoved = false;
 };

@@ -14,11 +14,10 @@
 #include "foundation/DecorativeImage.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DisplayName.h"
+#include "foundation/ElidedLabel.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
-#include "platform/JobPools.h"
-#include "platform/MainThread.h"
 #include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
 
@@ -28,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRunnable>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -118,6 +116,8 @@ SearchView::SearchView(QWidget *parent)
         refresh();
     });
     connect(&m_service, &SearchService::isSearchingChanged, this, &SearchView::refresh);
+    connect(&m_service, &SearchService::trashingChanged, this, &SearchView::refresh);
+    connect(&m_service, &SearchService::trashFinished, this, &SearchView::trashFinished);
     refresh();
 }
 
@@ -133,6 +133,12 @@ QWidget *SearchView::buildHeader()
     titleRow->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), Theme::blue(), 16, header));
     titleRow->addWidget(textLabel(QStringLiteral("Search"), pixelFont(16, QFont::Bold), Theme::textPrimary(), header));
     titleRow->addStretch(1);
+    // A long name gives way in its middle, never the count beside it.
+    m_trashNote = new ElidedLabel(QString(), Qt::ElideMiddle, header);
+    m_trashNote->setObjectName(QStringLiteral("trashNote"));
+    m_trashNote->setFont(pixelFont(12));
+    m_trashNote->setColor(Theme::textMuted());
+    titleRow->addWidget(m_trashNote);
     m_countLabel = textLabel({}, pixelFont(12), Theme::textFaint(), header);
     m_countLabel->setObjectName(QStringLiteral("resultCount"));
     titleRow->addWidget(m_countLabel);
@@ -454,25 +460,39 @@ void SearchView::openResultInTerminal(const SearchResult &result)
 
 void SearchView::moveResultToTrash(const SearchResult &result)
 {
-    if (m_service.isSearching() || m_trashing.contains(result.id))
-        return;
-    m_trashing.insert(result.id);
-    const QPointer<SearchView> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([self, id = result.id, path = result.path] {
-        const bool moved = !FileSystemService::shared().moveToTrash(path).has_value();
-        MainThread::post(self, [id, moved](SearchView *view) {
-            view->m_trashing.remove(id);
-            // A failed move keeps the row: the item is still where it was.
-            if (moved)
-                SearchService::shared().removeResult(id);
-            Q_EMIT view->trashFinished(id, moved);
-        });
-    }));
+    m_service.moveToTrash(result);
 }
 
-QString SearchView::trashMenuLabel(bool searching)
+SearchView::TrashState SearchView::trashState(const SearchResult &result) const
 {
-    return searching ? QStringLiteral("Move to Trash (wait for search)") : QStringLiteral("Move to Trash");
+    // A newer search lists the item on its way under an id of its own.
+    if (const std::optional<SearchResult> &moving = m_service.trashingResult())
+        return moving->id == result.id || moving->path == result.path ? TrashState::MovingThis
+                                                                      : TrashState::WaitForMove;
+    return m_service.isSearching() ? TrashState::WaitForSearch : TrashState::Ready;
+}
+
+QString SearchView::trashMenuLabel(TrashState state)
+{
+    switch (state) {
+    case TrashState::Ready:
+        break;
+    case TrashState::WaitForSearch:
+        return QStringLiteral("Move to Trash (wait for search)");
+    case TrashState::WaitForMove:
+        return QStringLiteral("Move to Trash (wait for move)");
+    case TrashState::MovingThis:
+        return QStringLiteral("Moving to Trash\u2026");
+    }
+    return QStringLiteral("Move to Trash");
+}
+
+QString SearchView::trashNoteText() const
+{
+    const std::optional<SearchResult> &moving = m_service.trashingResult();
+    if (!moving)
+        return {};
+    return QStringLiteral("Moving \u201c%1\u201d to the Trash\u2026").arg(moving->name);
 }
 
 QMenu *SearchView::resultContextMenu(const SearchResult &result, QWidget *parent)
@@ -488,9 +508,9 @@ QMenu *SearchView::resultContextMenu(const SearchResult &result, QWidget *parent
         menu->addAction(QStringLiteral("Open in Terminal"), this, [this, result] { openResultInTerminal(result); });
     }
     menu->addSeparator();
-    QAction *trash = menu->addAction(trashMenuLabel(m_service.isSearching()), this,
-                                     [this, result] { moveResultToTrash(result); });
-    trash->setEnabled(!m_service.isSearching());
+    const TrashState state = trashState(result);
+    QAction *trash = menu->addAction(trashMenuLabel(state), this, [this, result] { moveResultToTrash(result); });
+    trash->setEnabled(state == TrashState::Ready);
     return menu;
 }
 
@@ -551,6 +571,8 @@ void SearchView::syncHeaderInset()
 void SearchView::refresh()
 {
     const bool searching = m_service.isSearching();
+    m_trashNote->setText(trashNoteText());
+    m_trashNote->setVisible(!m_trashNote->text().isEmpty());
     m_countLabel->setVisible(!m_service.results().isEmpty());
     m_countLabel->setText(QString::number(m_model->rowCount()) + QStringLiteral(" results"));
     m_statusSlot->setCurrentIndex(searching ? 1 : 0);

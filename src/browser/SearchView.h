@@ -4,18 +4,19 @@
 // new search, and one of three contents below: the searching state, the empty state with suggestions,
 // or the results table with its row actions. The field has the keys as soon as the page is shown;
 // Down goes on into the results, which answer the list keys. Built afresh each time the page is
-// shown; the shared SearchService keeps results between visits. GUI thread.
+// shown; the shared SearchService keeps results and a move to the Trash in flight between visits, and
+// the title row says which item that move takes. GUI thread.
 
 #include "browser/SearchResult.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
 
 class ActivitySpinner;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -34,6 +35,8 @@ class SearchView : public QWidget
 
 public:
     enum class Content { Searching, Empty, Results };
+    // What the row menu's Trash item offers: the move, or why it waits.
+    enum class TrashState { Ready, WaitForSearch, WaitForMove, MovingThis };
 
     explicit SearchView(QWidget *parent = nullptr);
 
@@ -61,12 +64,16 @@ public:
     void revealResult(const SearchResult &result);
     void copyResultPath(const SearchResult &result);
     void openResultInTerminal(const SearchResult &result);
-    // Moves the item to the Trash on a worker; its row leaves the list only when the move succeeded.
+    // Moves the item to the Trash through the service; its row leaves the list only when the move succeeded.
+    // Nothing while a search runs or a move is in flight.
     void moveResultToTrash(const SearchResult &result);
 
     // The row's context menu, built for one result; the caller owns it.
     QMenu *resultContextMenu(const SearchResult &result, QWidget *parent = nullptr);
-    static QString trashMenuLabel(bool searching);
+    TrashState trashState(const SearchResult &result) const;
+    static QString trashMenuLabel(TrashState state);
+    // "Moving “name” to the Trash…" while a move is in flight, else empty.
+    QString trashNoteText() const;
     // "Today", "Yesterday", "3d ago", "2w ago", then the short date from 30 whole days on.
     static QString relativeDateString(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
 
@@ -100,8 +107,8 @@ private:
     QString m_lastSearchedQuery;
     QString m_selectedType = QStringLiteral("all");
     std::optional<SearchResult> m_selectedResult;
-    QSet<QUuid> m_trashing;
 
+    ElidedLabel *m_trashNote = nullptr;
     QLabel *m_countLabel = nullptr;
     QStackedWidget *m_statusSlot = nullptr;
     QLineEdit *m_field = nullptr;

@@ -3,6 +3,7 @@
 #include "dashboard/CrumbButton.h"
 #include "dashboard/RoundedFill.h"
 #include "foundation/Color.h"
+#include "foundation/ElidedLabel.h"
 #include "foundation/DiskService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
@@ -53,6 +54,14 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
     title->addWidget(
         Labels::text(QStringLiteral("Disk Analyzer"), Theme::font(16, QFont::Bold), Theme::textPrimary(), this));
     title->addStretch(1);
+
+    // A long name gives way in its middle; the buttons beside it keep their room.
+    m_trashNote = new ElidedLabel(QString(), Qt::ElideMiddle, this);
+    m_trashNote->setObjectName(QStringLiteral("trashNote"));
+    m_trashNote->setFont(Theme::font(LastScannedPill::TextPixelSize));
+    m_trashNote->setColor(Theme::textMuted());
+    m_trashNote->hide();
+    title->addWidget(m_trashNote);
 
     auto *scanning = new ScanningBox(14, this);
     scanning->cancelButton()->setObjectName(QStringLiteral("cancelScan"));
@@ -152,6 +161,12 @@ void AnalyzerHeader::setScanState(bool scanning, const std::optional<QDateTime> 
     // The pill times the last complete scan; it would call a stopped scan's tree cached.
     m_pill->setValues(stopped ? std::nullopt : lastScan, double(DiskService::cacheLifetimeSeconds()), now);
     m_stoppedNote->setVisible(stopped);
+}
+
+void AnalyzerHeader::setTrashNote(const QString &text)
+{
+    m_trashNote->setText(text);
+    m_trashNote->setVisible(!text.isEmpty());
 }
 
 QString AnalyzerHeader::stoppedText()

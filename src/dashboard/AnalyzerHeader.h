@@ -1,8 +1,9 @@
 #pragma once
 
 // The Disk Analyzer's header: the title with the scan's state (Cancel while it runs; its age, Change Folder
-// and Rescan when idle) and the breadcrumb of the folders opened, with Open in File Manager and the shown
-// folder's size. It only shows what the page hands it and reports the clicks. GUI thread.
+// and Rescan when idle), a note while an item moves to the Trash, and the breadcrumb of the folders opened,
+// with Open in File Manager and the shown folder's size. It only shows what the page hands it and reports the
+// clicks. GUI thread.
 
 #include "foundation/FileEntry.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 class CrumbButton;
+class ElidedLabel;
 class LastScannedPill;
 class PillButton;
 class QHBoxLayout;
@@ -31,6 +33,8 @@ public:
     void setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now, bool stopped);
     // rootName names the home crumb ("Home" without a tree); the size text shows only with a shown folder.
     void setLocation(const QString &rootName, const QList<FileEntry> &crumbs, const std::optional<QString> &shownSize);
+    // Shown beside the scan's state while not empty.
+    void setTrashNote(const QString &text);
 
     static QString stoppedText();
     static QString stoppedHelpText();
@@ -47,6 +51,7 @@ Q_SIGNALS:
 private:
     QWidget *buildBreadcrumbBar();
 
+    ElidedLabel *m_trashNote = nullptr;
     QWidget *m_scanningBox = nullptr;
     QWidget *m_idleBox = nullptr;
     LastScannedPill *m_pill = nullptr;

@@ -5,6 +5,7 @@
 #include "dashboard/AnalyzerHeader.h"
 #include "dashboard/DashboardWidgets.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/AnalyzerTrashRun.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DiskService.h"
 #include "foundation/DisplayName.h"
@@ -18,9 +19,7 @@
 #include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
-#include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
-#include "platform/ItemIdentity.h"
 #include "platform/FolderPicker.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
@@ -37,8 +36,6 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <cerrno>
 
 #include <algorithm>
 
@@ -62,6 +59,7 @@ DiskAnalyzerView::DiskAnalyzerView(DiskService &disk, FDAService &fda, QWidget *
     });
     m_tickTimer.start();
     connect(&m_disk, &DiskService::analyzerChanged, this, &DiskAnalyzerView::refresh);
+    connect(&m_disk, &DiskService::analyzerTrashFinished, this, &DiskAnalyzerView::finishTrash);
     refresh();
 }
 
@@ -155,6 +153,9 @@ void DiskAnalyzerView::refresh()
 {
     m_header->setScanState(m_disk.isScanningAnalyzer(), m_disk.lastAnalyzerScan(), m_tickClock,
                            m_disk.isAnalyzerResultPartial());
+    const std::optional<FileEntry> &moving = m_disk.analyzerTrash().item();
+    m_header->setTrashNote(moving ? QStringLiteral("Moving \u201c%1\u201d to the Trash\u2026").arg(moving->name)
+                                  : QString());
     const std::optional<FileEntry> root = m_disk.analyzerRoot();
     const std::optional<FileEntry> current = currentEntry();
     m_header->setLocation(root ? root->name : QStringLiteral("Home"), m_breadcrumb,
@@ -381,9 +382,31 @@ void DiskAnalyzerView::openCurrentInFileManager()
         UrlOpener::instance().open(FileName::toFileUrl(entry->path));
 }
 
-QString DiskAnalyzerView::trashMenuLabel(bool waitForScan)
+bool DiskAnalyzerView::isTrashing() const
 {
-    return waitForScan ? QStringLiteral("Move to Trash (wait for scan)") : QStringLiteral("Move to Trash");
+    return m_disk.isTrashingAnalyzerItem();
+}
+
+DiskAnalyzerView::TrashState DiskAnalyzerView::trashState(const FileEntry &entry) const
+{
+    if (const std::optional<FileEntry> &moving = m_disk.analyzerTrash().item())
+        return moving->path == entry.path ? TrashState::MovingThis : TrashState::WaitForMove;
+    return m_disk.isScanningAnalyzer() || m_isScanningDeeper ? TrashState::WaitForScan : TrashState::Ready;
+}
+
+QString DiskAnalyzerView::trashMenuLabel(TrashState state)
+{
+    switch (state) {
+    case TrashState::Ready:
+        break;
+    case TrashState::WaitForScan:
+        return QStringLiteral("Move to Trash (wait for scan)");
+    case TrashState::WaitForMove:
+        return QStringLiteral("Move to Trash (wait for move)");
+    case TrashState::MovingThis:
+        return QStringLiteral("Moving to Trash\u2026");
+    }
+    return QStringLiteral("Move to Trash");
 }
 
 QMenu *DiskAnalyzerView::entryContextMenu(const FileEntry &entry, QWidget *parent)
@@ -401,59 +424,23 @@ QMenu *DiskAnalyzerView::entryContextMenu(const FileEntry &entry, QWidget *paren
         menu->addAction(QStringLiteral("Open in Terminal"), this, [this, entry] { openInTerminal(entry); });
     }
     menu->addSeparator();
-    const bool waiting = m_disk.isScanningAnalyzer() || m_isScanningDeeper;
-    QAction *trash = menu->addAction(trashMenuLabel(waiting), this, [this, entry] { moveToTrash(entry); });
-    trash->setEnabled(!waiting && !m_isTrashing);
+    const TrashState state = trashState(entry);
+    QAction *trash = menu->addAction(trashMenuLabel(state), this, [this, entry] { moveToTrash(entry); });
+    trash->setEnabled(state == TrashState::Ready);
     return menu;
 }
 
-namespace {
-
-// The very item scanned (device and inode), and a file also unchanged (size and modification time).
-ItemIdentity scannedIdentity(const FileEntry &scanned)
-{
-    return ItemIdentity{true, scanned.isDirectory, scanned.device, scanned.inode, scanned.fileSize, scanned.modified};
-}
-
-// Re-checked right before the move: the row may describe an item that was replaced since the scan.
-std::optional<FileError> changedSinceScan(const FileEntry &scanned)
-{
-    const FileStatus now = FileStatus::of(scanned.path);
-    if (!now.exists)
-        return FileError::posix(now.error);
-    if (!scannedIdentity(scanned).matches(now))
-        return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
-    return std::nullopt;
-}
-
-} // namespace
-
 void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
 {
-    // One move at a time, and never while a scan may still hand back the item it is moving.
-    if (m_isTrashing || m_disk.isScanningAnalyzer() || m_isScanningDeeper)
-        return;
-    m_isTrashing = true;
-    const QPointer<DiskService> disk = MainThread::guard(&m_disk);
-    const QPointer<DiskAnalyzerView> self = MainThread::guard(this);
-    FileEntry scanned = entry;
-    scanned.children.reset(); // the item alone is checked; its subtree stays with the page
-    JobPools::blocking().start(QRunnable::create([disk, self, scanned, path = entry.path, size = entry.size] {
-        std::optional<FileError> error = changedSinceScan(scanned);
-        if (!error)
-            error = FileSystemService::shared().moveToTrash(path, scannedIdentity(scanned));
-        // The tree learns of the move even when the page has gone meanwhile.
-        if (!error)
-            MainThread::post(disk, [path, size](DiskService *service) { service->removeAnalyzerItem(path, size); });
-        MainThread::post(self, [path, size, error](DiskAnalyzerView *view) { view->finishTrash(path, size, error); });
-    }));
+    // Never while a one-level scan may still hand back the item; the service refuses the rest.
+    if (!m_isScanningDeeper)
+        m_disk.moveAnalyzerItemToTrash(entry);
 }
 
-void DiskAnalyzerView::finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error)
+void DiskAnalyzerView::finishTrash(const QString &path, qint64 size, bool moved)
 {
-    m_isTrashing = false;
-    if (error) {
-        showAlert(QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error->message));
+    if (!moved) {
+        showTrashFailure();
         Q_EMIT trashFinished(path, false);
         return;
     }
@@ -462,6 +449,15 @@ void DiskAnalyzerView::finishTrash(const QString &path, qint64 size, const std::
         FileEntryTree::removeItem(crumb, path, size);
     refresh();
     Q_EMIT trashFinished(path, true);
+}
+
+void DiskAnalyzerView::showTrashFailure()
+{
+    const PendingOutcome<QString> &failure = m_disk.analyzerTrash().failure();
+    if (!isVisible() || !failure.isPending())
+        return;
+    showAlert(*failure.value());
+    m_disk.analyzerTrash().acknowledgeFailure(failure.serial());
 }
 
 void DiskAnalyzerView::showAlert(const QString &message)
@@ -490,6 +486,8 @@ void DiskAnalyzerView::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     m_disk.scanAnalyzer(m_disk.analyzerScanPath(), false);
+    // A move that failed while no Disk Analyzer page was on screen says so now.
+    showTrashFailure();
 }
 
 void DiskAnalyzerView::sortBySizeDescending(QList<FileEntry> &entries)

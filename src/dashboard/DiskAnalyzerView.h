@@ -4,13 +4,13 @@
 // time. It lays out the header (the scan's state, Change Folder / Rescan / Cancel and the breadcrumb of the
 // folders opened), then either the full-page progress of a scan or two cards: the visual map of the shown
 // folder's children and the list of them, and answers their clicks with the row actions. A folder the scan
-// did not open is scanned one level on a worker when it is drilled into; Move to Trash also runs on a
-// worker. Built afresh each time the page is shown; the tree lives on in DiskService. GUI thread.
+// did not open is scanned one level on a worker when it is drilled into. Move to Trash runs in DiskService,
+// which keeps the move in flight and a failed move's alert for the next page. Built afresh each time the page
+// is shown; the tree lives on in DiskService. GUI thread.
 
 #include "dashboard/AnalyzerContentsCard.h"
 #include "dashboard/AnalyzerMapCard.h"
 #include "foundation/FileEntry.h"
-#include "foundation/FileError.h"
 #include "foundation/PageCommands.h"
 #include "foundation/StorageCategory.h"
 
@@ -43,6 +43,8 @@ public:
     static constexpr int TickIntervalMs = 30'000;
 
     using Body = AnalyzerContentsCard::Body;
+    // What the row menu's Trash item offers: the move, or why it waits.
+    enum class TrashState { Ready, WaitForScan, WaitForMove, MovingThis };
 
     // Over DiskService::shared() and FDAService::shared().
     explicit DiskAnalyzerView(QWidget *parent = nullptr);
@@ -52,7 +54,8 @@ public:
 
     QList<FileEntry> breadcrumb() const { return m_breadcrumb; }
     bool isScanningDeeper() const { return m_isScanningDeeper; }
-    bool isTrashing() const { return m_isTrashing; }
+    // A move to the Trash is in flight, started here or on an earlier page.
+    bool isTrashing() const;
     QDateTime tickClock() const { return m_tickClock; }
     // The last crumb, else the analyzer's root; nothing only without both.
     std::optional<FileEntry> currentEntry() const;
@@ -73,7 +76,8 @@ public:
     void rescan() override;
     void selectFirst() override;
     void drillInto(const FileEntry &entry);
-    // Moves the item to the Trash on a worker; on success it leaves the tree, the crumbs and the lists.
+    // Moves the item to the Trash through DiskService; on success it leaves the tree, the crumbs and the lists.
+    // Nothing while a scan runs or a move is in flight.
     void moveToTrash(const FileEntry &entry);
     void revealEntry(const FileEntry &entry);
     void openEntry(const FileEntry &entry);
@@ -83,7 +87,8 @@ public:
 
     // The row's context menu, built for one entry; the caller owns it.
     QMenu *entryContextMenu(const FileEntry &entry, QWidget *parent = nullptr);
-    static QString trashMenuLabel(bool waitForScan);
+    TrashState trashState(const FileEntry &entry) const;
+    static QString trashMenuLabel(TrashState state);
     // The alert of the last failed move, while it is open.
     QMessageBox *alert() const { return m_alert; }
 
@@ -112,7 +117,9 @@ private:
     // Ends a running one-level scan: its probes stop and its result will be dropped.
     void abandonDrill();
     void setBreadcrumb(const QList<FileEntry> &crumbs);
-    void finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error);
+    void finishTrash(const QString &path, qint64 size, bool moved);
+    // The failure of a move no page has shown yet, once this page is on screen.
+    void showTrashFailure();
     void showAlert(const QString &message);
 
     DiskService &m_disk;
@@ -127,7 +134,6 @@ private:
     quint64 m_drillJob = 0;
     int m_drillGeneration = 0;
     QUuid m_drillOrigin;
-    bool m_isTrashing = false;
 
     AnalyzerHeader *m_header = nullptr;
     QStackedWidget *m_content = nullptr;

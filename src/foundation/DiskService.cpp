@@ -1,8 +1,10 @@
 #include "DiskService.h"
 
+#include "foundation/AnalyzerTrashRun.h"
 #include "foundation/FDAService.h"
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/RunTracker.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -130,6 +133,8 @@ DiskService::DiskService(QObject *parent)
     , m_analyzerScanPath(m_folders.home())
 {
 }
+
+DiskService::~DiskService() = default;
 
 DiskService &DiskService::shared()
 {
@@ -278,6 +283,15 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
     if (!force && m_analyzerLastScannedPath == path && m_analyzerRoot && !m_analyzerRoot->isPartial
         && isFresh(m_lastAnalyzerScan))
         return;
+    if (isTrashingAnalyzerItem()) {
+        // It would measure the item on its way to the Trash: it runs after the move, once, for the newest request.
+        m_waitingScanForced = force || (m_waitingScanForced && m_waitingScanPath == path);
+        m_waitingScanPath = path;
+        m_isScanningAnalyzer = true;
+        m_analyzerScanPath = path;
+        Q_EMIT analyzerChanged();
+        return;
+    }
     if (m_isScanningAnalyzer) {
         // The running scan already answers a request for its own folder.
         if (path == m_analyzerJobPath)
@@ -329,6 +343,13 @@ void DiskService::scanAnalyzer(const QString &path, bool force)
 
 void DiskService::cancelAnalyzerScan()
 {
+    if (m_waitingScanPath) {
+        m_waitingScanPath.reset();
+        m_waitingScanForced = false;
+        m_isScanningAnalyzer = false;
+        Q_EMIT analyzerChanged();
+        return;
+    }
     FileSystemService::shared().setScanCancelled(true);
     // Only this scan's probes: the File Browser's, App Manager's and Smart Cleanup's keep measuring.
     if (m_analyzerJob != 0)
@@ -343,6 +364,46 @@ void DiskService::cancelAnalyzerScan()
 void DiskService::removeAnalyzerItem(const QString &path, qint64 size)
 {
     if (m_analyzerRoot && FileEntryTree::removeItem(*m_analyzerRoot, path, size))
+        Q_EMIT analyzerChanged();
+}
+
+AnalyzerTrashRun &DiskService::analyzerTrash()
+{
+    if (!m_trash) {
+        m_trash = std::make_unique<AnalyzerTrashRun>();
+        connect(m_trash.get(), &AnalyzerTrashRun::moved, this, &DiskService::removeAnalyzerItem);
+        connect(m_trash.get(), &AnalyzerTrashRun::finished, this, &DiskService::endAnalyzerTrash);
+    }
+    return *m_trash;
+}
+
+bool DiskService::isTrashingAnalyzerItem() const
+{
+    return m_trash && m_trash->isRunning();
+}
+
+bool DiskService::moveAnalyzerItemToTrash(const FileEntry &entry)
+{
+    // Never while a scan may still hand back the item being moved.
+    if (m_isScanningAnalyzer || !analyzerTrash().start(entry))
+        return false;
+    Q_EMIT analyzerChanged();
+    return true;
+}
+
+void DiskService::endAnalyzerTrash(const QString &path, qint64 size, bool moved)
+{
+    Q_EMIT analyzerTrashFinished(path, size, moved);
+    const int generation = m_analyzerScanGeneration;
+    if (const std::optional<QString> waiting = std::exchange(m_waitingScanPath, std::nullopt)) {
+        m_isScanningAnalyzer = false;
+        const bool force = std::exchange(m_waitingScanForced, false);
+        // A quit stopped the move: nothing is measured on the way out.
+        if (!RunTracker::shared().isStopping())
+            scanAnalyzer(*waiting, force);
+    }
+    // A scan that started has said so; else the pages learn here that the move is over.
+    if (generation == m_analyzerScanGeneration)
         Q_EMIT analyzerChanged();
 }
 
@@ -610,21 +671,6 @@ void DiskService::setHomePath(const QString &path)
     setKnownFolders(KnownFolders::fromEnvironment({{QByteArrayLiteral("HOME"), FileName::encode(path)}}));
 }
 
-void DiskService::setKnownFolders(const KnownFolders &folders)
-{
-    m_folders = folders;
-}
-
-void DiskService::setSoftwareFolders(const QStringList &folders)
-{
-    m_softwareFolders = folders;
-}
-
-void DiskService::setApplicationsRoot(const QString &path)
-{
-    m_applicationsRoot = path;
-}
-
 void DiskService::setClock(Clock clock)
 {
     m_clock = std::move(clock);
@@ -633,11 +679,6 @@ void DiskService::setClock(Clock clock)
 QDateTime DiskService::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
-}
-
-void DiskService::setAccessService(FDAService *service)
-{
-    m_accessService = service;
 }
 
 void DiskService::setSizeProbe(const SizeProbe *probe)

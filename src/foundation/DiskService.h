@@ -5,7 +5,9 @@
 // Disk Analyzer: the storage breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the
 // whole process; results are computed on JobPools::blocking() and published here through the change signals. The
 // measuring operations block their caller and are only called from workers. Running probes are kept in ProcessRegistry,
-// by context and job token, so stopping one computation ends only its own probes.
+// by context and job token, so stopping one computation ends only its own probes. It also moves analyzer items to the
+// Trash, one at a time through a FileRun, and keeps a failed move's alert until a page has shown it; an analyzer scan
+// asked for meanwhile waits for the move's end.
 
 #include "foundation/DiskUsage.h"
 #include "foundation/FileEntry.h"
@@ -23,8 +25,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AnalyzerTrashRun;
 class FDAService;
 
 class DiskService : public QObject
@@ -54,6 +58,7 @@ public:
     // The known folders of the process's home and the installed-software folders; the clock is the system's.
     // Tests make their own.
     explicit DiskService(QObject *parent = nullptr);
+    ~DiskService() override;
 
     // Published state; changes arrive on the GUI thread with the signal of their group.
     QList<StorageCategory> cachedCategories() const { return m_cachedCategories; }
@@ -95,13 +100,22 @@ public:
     // While a scan runs, a request for its own path (forced or not) is dropped; one for another path
     // supersedes it: the running scan's probes end and only the new scan publishes.
     void scanAnalyzer(const QString &path, bool force);
+    // While an item moves to the Trash, a scan that would run waits for the move's end and shows as running.
     // Ends the scan's own probes; the flag clears at once and the partial tree follows shortly, stamped with no
-    // time and never reused.
+    // time and never reused. A scan still waiting for a move is dropped and leaves the tree as it was.
     void cancelAnalyzerScan();
     // After an item of the analyzer tree went to the Trash: it leaves the tree and every folder above it
     // shrinks by its size (size: the caller's, used where the tree stops above the item). The scan's time
     // stays as it was.
     void removeAnalyzerItem(const QString &path, qint64 size);
+
+    // The move of an analyzer item to the Trash, whichever page asked; made on the GUI thread when first asked for.
+    AnalyzerTrashRun &analyzerTrash();
+    bool isTrashingAnalyzerItem() const;
+    // Moves a scanned item to the Trash on a worker, only while it is still the item scanned; once it moved it
+    // leaves the tree (removeAnalyzerItem). False, and nothing starts, while an analyzer scan or another move
+    // runs, or while the program quits.
+    bool moveAnalyzerItemToTrash(const FileEntry &entry);
 
     // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
@@ -148,14 +162,14 @@ public:
     // .config/user-dirs.dirs).
     QString homePath() const { return m_folders.home(); }
     void setHomePath(const QString &path);
-    void setKnownFolders(const KnownFolders &folders);
-    void setSoftwareFolders(const QStringList &folders);
+    void setKnownFolders(const KnownFolders &folders) { m_folders = folders; }
+    void setSoftwareFolders(const QStringList &folders) { m_softwareFolders = folders; }
     QString applicationsRoot() const { return m_applicationsRoot; }
-    void setApplicationsRoot(const QString &path);
+    void setApplicationsRoot(const QString &path) { m_applicationsRoot = path; }
     void setClock(Clock clock);
     QDateTime now() const;
     // The access service an analyzer scan reports to; nullptr: FDAService::shared(). Not owned.
-    void setAccessService(FDAService *service);
+    void setAccessService(FDAService *service) { m_accessService = service; }
     // Replaces the size walk of whole items for every DiskService; nullptr restores it. Not owned.
     static void setSizeProbe(const SizeProbe *probe);
     static bool hasSizeProbe();
@@ -163,7 +177,11 @@ public:
 Q_SIGNALS:
     void storageBreakdownChanged();   // cachedCategories, isScanningStorage, lastBreakdownScan
     void largestDirectoriesChanged(); // cachedLargeDirs, isScanningLargestDirs
-    void analyzerChanged();           // analyzerRoot, analyzerScanPath, isScanningAnalyzer, lastAnalyzerScan
+    // analyzerRoot, analyzerScanPath, isScanningAnalyzer, lastAnalyzerScan, isTrashingAnalyzerItem
+    void analyzerChanged();
+    // A move of an analyzer item ended, after the tree lost the item when it moved and after
+    // isTrashingAnalyzerItem() turned false; a failure is in analyzerTrash().failure().
+    void analyzerTrashFinished(const QString &path, qint64 size, bool moved);
 
 private:
     enum class BreakdownStamp { Set, Keep };
@@ -174,6 +192,7 @@ private:
     static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
     static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
     QHash<QString, SizeWalk::Totals> measureOneByOne(const QStringList &paths, ProbeContext context, quint64 job);
+    void endAnalyzerTrash(const QString &path, qint64 size, bool moved);
 
     KnownFolders m_folders;
     QStringList m_softwareFolders;
@@ -200,4 +219,10 @@ private:
     quint64 m_largestDirsJob = 0;
     quint64 m_analyzerJob = 0;
     QString m_analyzerJobPath; // what the running scan measures; pages may point analyzerScanPath elsewhere
+
+    // Not made with the service, which a worker may be first to ask for: a run lives on the GUI thread.
+    std::unique_ptr<AnalyzerTrashRun> m_trash;
+    // An analyzer scan asked for during a move: it runs once the move has ended.
+    std::optional<QString> m_waitingScanPath;
+    bool m_waitingScanForced = false;
 };

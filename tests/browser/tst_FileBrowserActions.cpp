@@ -249,9 +249,9 @@ private Q_SLOTS:
             QCOMPARE(lines.size(), 1 + listed);
         }
         // Until it is dismissed the failure waits for the next page too.
-        QCOMPARE(BrowserTrashService::shared().unseenFailure().value().failure, model.alertMessage());
+        QCOMPARE(BrowserTrashService::shared().unseenFailure().value()->failure, model.alertMessage());
         model.dismissAlert();
-        QVERIFY(!BrowserTrashService::shared().unseenFailure());
+        QVERIFY(!BrowserTrashService::shared().unseenFailure().isPending());
     }
 
     void trashWithNothingSelectedDoesNothing()

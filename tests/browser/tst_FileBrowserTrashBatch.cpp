@@ -9,6 +9,7 @@
 #include "browser/BrowserStatusBar.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileBrowserView.h"
+#include "foundation/RunTracker.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "shell/ContentView.h"
@@ -188,6 +189,31 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!page->errorAlert());
         QVERIFY(!page->model()->alertMessage());
+    }
+
+    // A quit asks the batch to stop: the item in progress ends whole, and the items after it stay where they are
+    // and count as no failure.
+    void aStoppedBatchEndsItsItemAndLeavesTheRest()
+    {
+        TrashBatchWindow fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+        QPointer<FileBrowserView> page = fixture.showBrowser();
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), QStringList({"a.txt", "b.txt", "c.txt"}));
+        page->model()->setSelected({fixture.path("a.txt"), fixture.path("b.txt"), fixture.path("c.txt")});
+        QTest::keyClick(page, Qt::Key_Backspace, Qt::ControlModifier);
+        // a.txt waits at the gate, in the middle of its move.
+        QTRY_COMPARE(fixture.trash.requestedPaths().size(), 1);
+        struct Resume {
+            ~Resume() { RunTracker::shared().resume(); }
+        } resume;
+        RunTracker::shared().stopAll();
+        fixture.gate->release(1);
+        QTRY_VERIFY(!page->model()->isTrashing());
+        QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.path("a.txt")});
+        QCOMPARE(fixture.trash.trashedPaths().size(), 1);
+        QCOMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
+        QCoreApplication::processEvents();
+        QVERIFY(!page->errorAlert());
     }
 
     // A batch that ends while its page is on screen alerts there, and the alert once dismissed is not shown again.

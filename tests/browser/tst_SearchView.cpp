@@ -520,7 +520,53 @@ private Q_SLOTS:
         QCOMPARE(trash.requestedPaths().size(), 2);
         release.release();
         QTRY_VERIFY(!service().isSearching());
-        QCOMPARE(SearchView::trashMenuLabel(false), QStringLiteral("Move to Trash"));
+        QCOMPARE(SearchView::trashMenuLabel(SearchView::TrashState::Ready), QStringLiteral("Move to Trash"));
+    }
+
+    // The move belongs to the service: a page built while it runs names it and offers no second one, and the row
+    // goes when the move succeeds, also the row a newer search listed for the same item.
+    void aMoveOutlivesItsPage()
+    {
+        Fixture fixture;
+        FakeTrash trash;
+        trash.setTrashFolder(fixture.tree.path(QStringLiteral(".trash")));
+        QSemaphore gate;
+        trash.setBeforeMove([&gate](const QString &) { gate.tryAcquire(1, 10000); });
+        SearchResult beach;
+        {
+            SearchView first;
+            search(first, QStringLiteral("a"));
+            beach = resultNamed(QStringLiteral("Beach.jpg"));
+            first.moveResultToTrash(beach);
+            QVERIFY(service().isTrashing());
+        }
+        SearchView view;
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
+        QCOMPARE(view.trashNoteText(), QStringLiteral("Moving \u201cBeach.jpg\u201d to the Trash\u2026"));
+        const SearchResult zip = resultNamed(QStringLiteral("backup.zip"));
+        for (const auto &[result, label] : {std::pair{beach, QStringLiteral("Moving to Trash\u2026")},
+                                            std::pair{zip, QStringLiteral("Move to Trash (wait for move)")}}) {
+            std::unique_ptr<QMenu> menu(view.resultContextMenu(result));
+            QCOMPARE(menu->actions().last()->text(), label);
+            QVERIFY(!menu->actions().last()->isEnabled());
+        }
+        view.moveResultToTrash(zip);
+
+        // A search while the item moves lists it again under a new id.
+        search(view, QStringLiteral("a"));
+        QVERIFY(resultNamed(QStringLiteral("Beach.jpg")).id != beach.id);
+        QSignalSpy finished(&service(), &SearchService::trashFinished);
+        gate.release();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toUuid(), beach.id);
+        QVERIFY(finished.first().at(1).toBool());
+        QCOMPARE(trash.requestedPaths(), QStringList{beach.path});
+        QVERIFY(!FixtureTree::exists(beach.path));
+        QCOMPARE(names(service().results()), (QStringList{"notes.md", "clip.ts", "Photos.png", "backup.zip", "Makefile"}));
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
+        std::unique_ptr<QMenu> menu(view.resultContextMenu(zip));
+        QCOMPARE(menu->actions().last()->text(), QStringLiteral("Move to Trash"));
+        QVERIFY(menu->actions().last()->isEnabled());
     }
 
     void trashingTheLastFilteredRowShowsNoResults()

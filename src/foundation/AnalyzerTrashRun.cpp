@@ -1,0 +1,78 @@
+#include "AnalyzerTrashRun.h"
+
+#include "foundation/DisplayName.h"
+#include "foundation/FileSystemService.h"
+#include "foundation/RunControl.h"
+#include "platform/FileStatus.h"
+#include "platform/ItemIdentity.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+// The very item scanned (device and inode), and a file also unchanged (size and modification time).
+ItemIdentity scannedIdentity(const FileEntry &scanned)
+{
+    return ItemIdentity{true, scanned.isDirectory, scanned.device, scanned.inode, scanned.fileSize, scanned.modified};
+}
+
+} // namespace
+
+AnalyzerTrashRun::AnalyzerTrashRun(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_run, &FileRun::runningChanged, this, &AnalyzerTrashRun::runningChanged);
+    connect(&m_run, &FileRun::ended, this, [this] {
+        if (const std::optional<FileEntry> item = std::exchange(m_item, std::nullopt))
+            Q_EMIT finished(item->path, item->size, m_moved);
+    });
+}
+
+bool AnalyzerTrashRun::start(const FileEntry &entry)
+{
+    if (m_run.isRunning() || entry.path.isEmpty())
+        return false;
+    FileEntry scanned = entry;
+    scanned.children.reset(); // the item alone is checked; its subtree stays with the tree
+    // Set first: pages show which item moves as soon as the run says it started.
+    m_item = scanned;
+    m_moved = false;
+    // The finish runs only while the run, a member of this object, exists.
+    const bool started = m_run.start(0, QStringLiteral("Moving an item to the Trash"), 1,
+                                     [this, scanned](RunControl &control) -> FileRun::Finish {
+                                         control.setDone(0);
+                                         if (control.stopRequested())
+                                             return {};
+                                         const std::optional<FileError> error = move(scanned);
+                                         control.setDone(1);
+                                         return [this, scanned, error] {
+                                             m_moved = !error;
+                                             if (error)
+                                                 m_failure.set(failureText(*error));
+                                             else
+                                                 Q_EMIT moved(scanned.path, scanned.size);
+                                         };
+                                     });
+    if (!started)
+        m_item.reset();
+    return started;
+}
+
+std::optional<FileError> AnalyzerTrashRun::move(const FileEntry &scanned)
+{
+    // Re-checked right before the move: the row may describe an item that was replaced since the scan.
+    const FileStatus now = FileStatus::of(scanned.path);
+    if (!now.exists)
+        return FileError::posix(now.error);
+    if (!scannedIdentity(scanned).matches(now))
+        return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
+    return FileSystemService::shared().moveToTrash(scanned.path, scannedIdentity(scanned));
+}
+
+QString AnalyzerTrashRun::failureText(const FileError &error)
+{
+    return QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error.message);
+}
+
+#include "moc_AnalyzerTrashRun.cpp"
