@@ -25,7 +25,6 @@
 #include "foundation/ElidedLabel.h"
 #include "foundation/PillButton.h"
 #include "platform/FileName.h"
-#include "platform/SettingsStore.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -96,8 +95,6 @@ class TrashCase : public RunCase
 protected:
     TrashCase()
     {
-        // The welcome tour would take the keys meant for the page.
-        SettingsStore::instance().setBool(QStringLiteral("onboarding.completed"), true);
         m_environment.set("HOME", FileName::encode(m_tree.root()));
         m_trash.setTrashFolder(m_trashFolder.path());
     }

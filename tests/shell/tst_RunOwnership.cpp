@@ -58,6 +58,8 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         TestSettings settings;
+        // The first-run tour would open over the page and take the keys the cases send.
+        settings.store().setBool(QStringLiteral("onboarding.completed"), true);
         const std::unique_ptr<RunCase> run = registeredRunCases().at(size_t(index)).second();
         {
             MainWindow window;
