@@ -18,6 +18,7 @@
 #include "foundation/PillButtons.h"
 #include "foundation/ScanningBox.h"
 #include "foundation/StatLabel.h"
+#include "foundation/RunOutcomeRow.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
@@ -249,26 +250,8 @@ QWidget *SmartCleanupView::buildFooter()
     row->addWidget(m_cleanButton);
     rows->addWidget(m_selectionRow);
 
-    m_resultRow = new QWidget(m_footer);
-    auto *result = new QHBoxLayout(m_resultRow);
-    result->setContentsMargins(16, 10, 16, 10);
-    result->setSpacing(6);
-    m_resultMark = new QLabel(m_resultRow);
-    m_resultMark->setFixedSize(14, 14);
-    DecorativeImage::mark(m_resultMark); // the text beside it says how the run went
-    result->addWidget(m_resultMark);
-    m_resultText = CleanupWidgets::textLabel({}, Theme::font(12), Theme::textMuted(), m_resultRow);
-    result->addWidget(m_resultText);
-    result->addStretch(1);
-    m_dismissResult = new PillButton({}, m_resultRow);
-    m_dismissResult->setParts({{QStringLiteral("xmark"), 11}});
-    m_dismissResult->setForeground(Theme::textFaint());
-    m_dismissResult->setPadding(QMargins(6, 6, 6, 6));
-    m_dismissResult->setToolTip(QStringLiteral("Dismiss"));
-    m_dismissResult->setAccessibleName(QStringLiteral("Dismiss"));
-    m_dismissResult->setFocusPolicy(Qt::StrongFocus);
-    connect(m_dismissResult, &QAbstractButton::clicked, this, [this] { m_model.dismissCleanResult(); });
-    result->addWidget(m_dismissResult);
+    m_resultRow = new RunOutcomeRow(m_footer);
+    connect(m_resultRow, &RunOutcomeRow::dismissed, this, [this] { m_model.dismissCleanResult(); });
     rows->addWidget(m_resultRow);
     return m_footer;
 }
@@ -369,24 +352,18 @@ void SmartCleanupView::refreshFooter()
     // A scan clears choices and reviews, so nothing may start from the list it is replacing.
     m_cleanButton->setEnabled(!cleaning && !m_model.isScanning());
     if (showsResult) {
-        const QColor accent = result->success() ? Theme::green() : Theme::red();
-        m_resultMark->setPixmap(SymbolIcon::pixmap(result->success() ? QStringLiteral("checkmark.circle.fill")
-                                                                     : QStringLiteral("xmark.circle.fill"),
-                                                   accent, 14, devicePixelRatioF()));
-        m_resultText->setText(
-            CleanupTexts::cleanResultText(result->bytesRemoved, result->removedCount, result->failedCount));
-        QPalette palette = m_resultText->palette();
-        palette.setColor(QPalette::WindowText, result->success() ? Theme::textMuted() : Theme::red());
-        m_resultText->setPalette(palette);
+        m_resultRow->setOutcome(
+            CleanupTexts::cleanResultText(result->bytesRemoved, result->removedCount, result->failedCount),
+            result->success());
     }
     m_selectionRow->setVisible(!showsResult);
     m_resultRow->setVisible(showsResult);
-    m_footer->setAccessibleName(showsResult ? m_resultText->text() : m_cleanButton->text());
+    m_footer->setAccessibleName(showsResult ? m_resultRow->text() : m_cleanButton->text());
 
     const bool shown = count > 0 || showsResult || cleaning;
     if (focusInFooter) {
         if (showsResult)
-            m_dismissResult->setFocus(Qt::OtherFocusReason);
+            m_resultRow->dismissButton()->setFocus(Qt::OtherFocusReason);
         else if (shown && m_cleanButton->isEnabled())
             m_cleanButton->setFocus(Qt::OtherFocusReason);
         else if (!shown)
@@ -500,7 +477,7 @@ bool SmartCleanupView::isCleanResultShown() const
 
 QString SmartCleanupView::cleanResultText() const
 {
-    return isCleanResultShown() ? m_resultText->text() : QString();
+    return isCleanResultShown() ? m_resultRow->text() : QString();
 }
 
 QMessageBox *SmartCleanupView::confirmation() const
@@ -552,6 +529,11 @@ void SmartCleanupView::hideEvent(QHideEvent *event)
 {
     m_tickTimer.stop();
     QWidget::hideEvent(event);
+}
+
+PillButton *SmartCleanupView::dismissResultButton() const
+{
+    return m_resultRow->dismissButton();
 }
 
 #include "moc_SmartCleanupView.cpp"

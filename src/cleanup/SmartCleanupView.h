@@ -22,6 +22,7 @@ class CleanupCategoryCard;
 class CleanupViewModel;
 class LastScannedPill;
 class PillButton;
+class RunOutcomeRow;
 class QLabel;
 class QMessageBox;
 class QScrollArea;
@@ -63,7 +64,7 @@ public:
     // The last run's outcome, shown in the footer in place of the selection and the Clean button.
     bool isCleanResultShown() const;
     QString cleanResultText() const;
-    PillButton *dismissResultButton() const { return m_dismissResult; }
+    PillButton *dismissResultButton() const;
     PillButton *rescanButton() const { return m_rescanButton; }
     PillButton *cancelButton() const { return m_cancelButton; }
     PillButton *selectAllButton() const { return m_selectAll; }
@@ -130,10 +131,7 @@ private:
     QWidget *m_selectionRow = nullptr;
     QLabel *m_footerText = nullptr;
     PillButton *m_cleanButton = nullptr;
-    QWidget *m_resultRow = nullptr;
-    QLabel *m_resultMark = nullptr;
-    QLabel *m_resultText = nullptr;
-    PillButton *m_dismissResult = nullptr;
+    RunOutcomeRow *m_resultRow = nullptr;
     QPointer<QMessageBox> m_confirmation;
     bool m_selectFirstPending = false;
     quint64 m_shownOutcome = 0;

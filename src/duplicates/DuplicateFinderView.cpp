@@ -16,6 +16,7 @@
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
 #include "foundation/StatLabel.h"
+#include "foundation/RunOutcomeRow.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
 #include "platform/SymbolIcon.h"
@@ -254,27 +255,9 @@ QWidget *DuplicateFinderView::buildDeleteBar()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
-    m_outcomeRow = new QWidget(m_deleteBar);
-    auto *outcome = new QHBoxLayout(m_outcomeRow);
-    outcome->setContentsMargins(16, 10, 16, 10);
-    outcome->setSpacing(6);
-    m_outcomeMark = new QLabel(m_outcomeRow);
-    m_outcomeMark->setFixedSize(14, 14);
-    DecorativeImage::mark(m_outcomeMark); // the text beside it says how the deletion went
-    outcome->addWidget(m_outcomeMark);
-    m_outcomeText = Labels::text({}, Theme::font(12), Theme::textMuted(), m_outcomeRow);
-    outcome->addWidget(m_outcomeText);
-    outcome->addStretch(1);
-    m_dismissOutcome = new PillButton({}, m_outcomeRow);
-    m_dismissOutcome->setParts({{QStringLiteral("xmark"), 11}});
-    m_dismissOutcome->setForeground(Theme::textFaint());
-    m_dismissOutcome->setPadding(QMargins(6, 6, 6, 6));
-    m_dismissOutcome->setToolTip(QStringLiteral("Dismiss"));
-    m_dismissOutcome->setAccessibleName(QStringLiteral("Dismiss"));
-    m_dismissOutcome->setFocusPolicy(Qt::StrongFocus);
-    connect(m_dismissOutcome, &QAbstractButton::clicked, this,
+    m_outcomeRow = new RunOutcomeRow(m_deleteBar);
+    connect(m_outcomeRow, &RunOutcomeRow::dismissed, this,
             [this] { m_service.acknowledgeDeletion(m_service.deletionOutcome().serial()); });
-    outcome->addWidget(m_dismissOutcome);
     rows->addWidget(m_outcomeRow);
 
     m_markedRow = new QWidget(m_deleteBar);
@@ -434,15 +417,9 @@ void DuplicateFinderView::refreshDeleteBar()
     const std::optional<DuplicateService::Deletion> &outcome = m_service.deletionOutcome().value();
     const bool showsOutcome = outcome && !deleting;
     if (showsOutcome) {
-        const bool success = outcome->success();
-        m_outcomeMark->setPixmap(SymbolIcon::pixmap(success ? QStringLiteral("checkmark.circle.fill")
-                                                            : QStringLiteral("xmark.circle.fill"),
-                                                    success ? Theme::green() : Theme::red(), 14, devicePixelRatioF()));
-        m_outcomeText->setText(
-            outcomeText(outcome->movedPaths.size(), outcome->freedBytes, outcome->failureLines.size()));
-        QPalette palette = m_outcomeText->palette();
-        palette.setColor(QPalette::WindowText, success ? Theme::textMuted() : Theme::red());
-        m_outcomeText->setPalette(palette);
+        m_outcomeRow->setOutcome(
+            outcomeText(outcome->movedPaths.size(), outcome->freedBytes, outcome->failureLines.size()),
+            outcome->success());
     }
     m_outcomeRow->setVisible(showsOutcome);
     m_markedRow->setVisible(marked > 0 || deleting);
@@ -455,7 +432,7 @@ void DuplicateFinderView::refreshDeleteBar()
         else if (m_moveButton->isVisibleTo(this) && m_moveButton->isEnabled())
             m_moveButton->setFocus(Qt::OtherFocusReason);
         else if (showsOutcome)
-            m_dismissOutcome->setFocus(Qt::OtherFocusReason);
+            m_outcomeRow->dismissButton()->setFocus(Qt::OtherFocusReason);
         else
             m_list->setFocus(Qt::OtherFocusReason);
     }
@@ -536,7 +513,7 @@ bool DuplicateFinderView::isOutcomeShown() const
 
 QString DuplicateFinderView::outcomeText() const
 {
-    return isOutcomeShown() ? m_outcomeText->text() : QString();
+    return isOutcomeShown() ? m_outcomeRow->text() : QString();
 }
 
 QString DuplicateFinderView::confirmationMessage() const
@@ -612,6 +589,11 @@ void DuplicateFinderView::selectFirst()
         return;
     m_list->setCurrentIndex(m_model->index(row));
     m_list->setFocus();
+}
+
+PillButton *DuplicateFinderView::dismissOutcomeButton() const
+{
+    return m_outcomeRow->dismissButton();
 }
 
 #include "moc_DuplicateFinderView.cpp"

@@ -19,6 +19,7 @@ class DuplicateService;
 class DuplicateSettingsPanel;
 class ElidedLabel;
 class PillButton;
+class RunOutcomeRow;
 class QLabel;
 class QMessageBox;
 class QProgressBar;
@@ -78,7 +79,7 @@ public:
     // The last deletion's outcome in the bar, while it shows.
     bool isOutcomeShown() const;
     QString outcomeText() const;
-    PillButton *dismissOutcomeButton() const { return m_dismissOutcome; }
+    PillButton *dismissOutcomeButton() const;
     // What the bar says after a deletion.
     static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount);
     StatLabel *groupsStat() const { return m_groupsStat; }
@@ -137,10 +138,7 @@ private:
     QWidget *m_markedRow = nullptr;
     QLabel *m_deleteText = nullptr;
     PillButton *m_moveButton = nullptr;
-    QWidget *m_outcomeRow = nullptr;
-    QLabel *m_outcomeMark = nullptr;
-    QLabel *m_outcomeText = nullptr;
-    PillButton *m_dismissOutcome = nullptr;
+    RunOutcomeRow *m_outcomeRow = nullptr;
     QPointer<QMessageBox> m_confirmation;
     quint64 m_shownOutcome = 0;
 };

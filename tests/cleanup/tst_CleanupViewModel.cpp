@@ -1,5 +1,5 @@
 #include "CleanupHome.h"
-#include "RunStepGate.h"
+#include "RunGate.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupViewModel.h"
@@ -402,10 +402,10 @@ private Q_SLOTS:
         model.toggleCategory("npm-cache");
         QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("npm-cache").size() == 3; }, 5000));
         const QStringList listed = CleanupHome::idsOf(model.categories());
-        RunStepGate gate(1);
+        RunGate gate(0);
         model.clean();
         QVERIFY(model.isCleaning());
-        QVERIFY(gate.reached());
+        QVERIFY(gate.waitUntilReached());
 
         QSignalSpy scanning(&model, &CleanupViewModel::scanningChanged);
         model.scan();
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(model.isScanWaiting());
 
         QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
-        gate.open();
+        gate.release();
         QVERIFY(finished.wait(10000));
         QVERIFY(!model.isCleaning());
         QVERIFY(model.isScanning());
@@ -467,12 +467,12 @@ private Q_SLOTS:
             }
         });
         QuillmereAppDelegate delegate;
-        RunStepGate gate(2); // before the second Trash entry
+        RunGate gate(1); // before the second Trash entry
         model.clean();
-        QVERIFY(gate.reached());
+        QVERIFY(gate.waitUntilReached());
         delegate.requestTermination();
         QVERIFY(delegate.isFinishing());
-        gate.open();
+        gate.release();
         QTRY_COMPARE_WITH_TIMEOUT(recordedAtExit.size(), 1, 10000);
         QVERIFY(!model.isCleaning());
 

@@ -2,7 +2,7 @@
 #include "FakeFileViewer.h"
 #include "FakeUrlOpener.h"
 #include "RowRegions.h"
-#include "RunStepGate.h"
+#include "RunGate.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategoryCard.h"
@@ -387,13 +387,13 @@ private Q_SLOTS:
         page.model.toggleCategory("npm-cache");
         QVERIFY(QTest::qWaitFor([&] { return page.model.selectedFilePaths().value("npm-cache").size() == 3; }, 5000));
         const qint64 moved = page.cacheBytes(3);
-        RunStepGate gate(2); // after the first file
+        RunGate gate(1); // after the first file
         page.view->requestClean();
         for (QAbstractButton *button : page.view->confirmation()->buttons()) {
             if (button->text().startsWith("Clean "))
                 button->click();
         }
-        QVERIFY(gate.reached());
+        QVERIFY(gate.waitUntilReached());
         page.view.reset();
         // Nothing ticked any more: the page shows the run, not the choice.
         page.model.deselectAll();
@@ -420,7 +420,7 @@ private Q_SLOTS:
         // It ends while no page shows it.
         QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
         page.view.reset();
-        gate.open();
+        gate.release();
         QVERIFY(finished.wait(10000));
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
         const QString text = QStringLiteral("Cleaned %1 \u00b7 3 items removed").arg(formatBytes(moved));

@@ -1,7 +1,7 @@
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "MemoryLogSink.h"
-#include "RunStepGate.h"
+#include "RunGate.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -355,13 +355,13 @@ private Q_SLOTS:
         });
         QuillmereAppDelegate delegate;
         QSignalSpy finished(&scanned.service, &DuplicateService::deletionFinished);
-        RunStepGate gate(2); // before the second marked copy
+        RunGate gate(1); // before the second marked copy
         QVERIFY(scanned.service.startDeletion(scanned.service.groupIds()));
         QCOMPARE(scanned.service.run().total(), 4);
-        QVERIFY(gate.reached());
+        QVERIFY(gate.waitUntilReached());
         delegate.requestTermination();
         QVERIFY(delegate.isFinishing());
-        gate.open();
+        gate.release();
         QVERIFY(finished.wait(10000));
         QTRY_COMPARE(recordedAtExit.size(), 1);
 

@@ -1,5 +1,5 @@
 #include "DuplicatePage.h"
-#include "RunStepGate.h"
+#include "RunGate.h"
 #include "TestRegistry.h"
 
 #include "foundation/FormatBytes.h"
@@ -92,10 +92,10 @@ private Q_SLOTS:
         page.service->selectAllDuplicates();
         const int marked = page.view->markedFileCount();
         QCOMPARE(marked, 4);
-        RunStepGate gate(1);
+        RunGate gate(0);
         page.view->requestDeletion();
         page.confirmButton("Move to Trash")->click();
-        QVERIFY(gate.reached());
+        QVERIFY(gate.waitUntilReached());
         page.view.reset();
 
         page.view = std::make_unique<DuplicateFinderView>(*page.service);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         // It ends while no page shows it.
         QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
         page.view.reset();
-        gate.open();
+        gate.release();
         QVERIFY(finished.wait(10000));
         QVERIFY(page.service->isScanning());
         QVERIFY(!page.service->isScanWaiting());

@@ -1,17 +1,14 @@
 #include "RunCase.h"
+#include "RunGate.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
-#include "foundation/RunControl.h"
 #include "foundation/RunTracker.h"
 #include "platform/JobPools.h"
 #include "shell/MainWindow.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
-
-#include <atomic>
 
 // Every kind of run that changes files, started through the main window: the run belongs to its service, so a
 // page built afresh (switched away from and back) shows it and cannot start a second one, and once the run has
@@ -21,25 +18,6 @@ class RunOwnershipTest : public QObject
     Q_OBJECT
 
 private:
-    // Holds every run between items until let go.
-    struct Gate {
-        std::atomic<bool> hold{true};
-        std::atomic<bool> reached{false};
-        Gate()
-        {
-            RunControl::setStepHook([this] {
-                reached = true;
-                while (hold.load())
-                    QThread::msleep(2);
-            });
-        }
-        ~Gate()
-        {
-            hold = false;
-            RunControl::setStepHook({});
-        }
-    };
-
     static void showPage(MainWindow &window, SidebarItem page)
     {
         window.selectPage(page);
@@ -69,10 +47,11 @@ private Q_SLOTS:
             showPage(window, run->page());
             QCOMPARE(run->prepare(window), QString());
 
-            Gate gate;
+            // Held before its first item until the end of the checks.
+            RunGate gate;
             QCOMPARE(run->start(window), QString());
             QTRY_VERIFY(run->isRunning());
-            QTRY_VERIFY(gate.reached.load());
+            QVERIFY(gate.waitUntilReached());
 
             // Away and back: a new page over the same run.
             QWidget *first = RunCase::shownPage(window);
@@ -87,7 +66,7 @@ private Q_SLOTS:
 
             // The run ends while another page is shown; the page built next shows what it did.
             showPage(window, SidebarItem::Dashboard);
-            gate.hold = false;
+            gate.release();
             QTRY_VERIFY_WITH_TIMEOUT(!run->isRunning(), 10000);
             QVERIFY(!RunTracker::shared().isAnyRunning());
             showPage(window, run->page());

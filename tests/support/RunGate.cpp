@@ -2,6 +2,8 @@
 
 #include "foundation/RunControl.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 RunGate::RunGate(int holdWhenDone)
@@ -22,4 +24,16 @@ RunGate::~RunGate()
 {
     release();
     RunControl::setStepHook({});
+}
+
+bool RunGate::waitUntilReached(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!isReached()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
 }

@@ -18,6 +18,8 @@ public:
 
     // The run is held there now (or was, and has been let go).
     bool isReached() const { return m_state->reached.load(); }
+    // Waits for the run to get there, handling events meanwhile; false when it did not within the time.
+    bool waitUntilReached(int timeoutMs = 5000) const;
     void release() { m_state->hold.store(false); }
 
 private:
