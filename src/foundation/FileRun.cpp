@@ -4,12 +4,17 @@
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QRunnable>
 
 FileRun::FileRun(QObject *parent)
     : QObject(parent)
 {
+    // A service may be made first on a worker; its run and the run's timer belong to the GUI thread all the same.
+    m_progressTimer.setParent(this);
+    if (QCoreApplication *app = QCoreApplication::instance(); app && thread() != app->thread() && !parent)
+        moveToThread(app->thread());
     // The worker only counts; pages hear of it at most ten times a second.
     m_progressTimer.setInterval(ProgressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &FileRun::publishProgress);

@@ -6,7 +6,13 @@
 
 RunTracker &RunTracker::shared()
 {
-    static RunTracker *tracker = new RunTracker;
+    static RunTracker *tracker = [] {
+        auto *made = new RunTracker;
+        // Its queued calls and signals belong to the GUI thread, whichever thread made the first run.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
     return *tracker;
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 // The one concept of a run that changes files: one at a time, its progress, its stop between items, and the
 // tracker a quit waits on.
@@ -160,6 +161,24 @@ private Q_SLOTS:
         items.permits.release();
         QTest::qWait(50);
         QVERIFY(!applied);
+    }
+
+    // A service made first on a worker still runs, publishes progress and finishes on the GUI thread.
+    void aRunMadeOnAWorkerBelongsToTheGuiThread()
+    {
+        std::unique_ptr<FileRun> run;
+        std::thread maker([&run] { run = std::make_unique<FileRun>(); });
+        maker.join();
+        QCOMPARE(run->thread(), QCoreApplication::instance()->thread());
+        Items items;
+        items.count = 2;
+        QSignalSpy progress(run.get(), &FileRun::progressChanged);
+        QVERIFY(run->start(1, QStringLiteral("Counting items"), 2, items.work()));
+        items.permits.release(1);
+        QTRY_COMPARE(run->done(), qint64(1));
+        items.permits.release(1);
+        QTRY_VERIFY(!run->isRunning());
+        QCOMPARE(items.finishedWith->load(), qint64(2));
     }
 
     void pendingOutcomeGoesOnlyOnceTheShownOneIsSeen()
