@@ -63,21 +63,21 @@ void DescriptorBudget::refresh()
     m_returned.notify_all();
 }
 
-bool DescriptorBudget::tryTake()
+bool DescriptorBudget::tryTake(int count)
 {
     if (m_limit.load(std::memory_order_relaxed) < 0)
         refresh();
     int held = m_held.load(std::memory_order_relaxed);
     do {
-        if (held >= m_capacity.load(std::memory_order_relaxed))
+        if (held + count > m_capacity.load(std::memory_order_relaxed))
             return false;
-    } while (!m_held.compare_exchange_weak(held, held + 1, std::memory_order_relaxed));
+    } while (!m_held.compare_exchange_weak(held, held + count, std::memory_order_relaxed));
     return true;
 }
 
-void DescriptorBudget::give()
+void DescriptorBudget::give(int count)
 {
-    m_held.fetch_sub(1, std::memory_order_relaxed);
+    m_held.fetch_sub(count, std::memory_order_relaxed);
     if (m_waiting.load(std::memory_order_relaxed) > 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_returned.notify_all();

@@ -2,8 +2,9 @@
 
 // The descriptors the process's folder walks may keep open together: one budget for every walk that runs at once,
 // what the open-file limit leaves beyond the descriptors the rest of the program holds, less a margin for the one or
-// two each walking thread opens for a moment. A walk takes one before it keeps a folder open past its listing and
-// gives it back when it closes it; refused, it finds its folders again by their names, holding no more. An open that
+// two a walk's own thread opens for a moment (a helper thread takes those from the budget before it starts). A walk
+// takes one before it keeps a folder open past its listing and gives it back when it closes it; refused, it finds
+// its folders again by their names, holding no more. An open that
 // fails all the same for want of descriptors (EMFILE, ENFILE) says nothing about the folder: the walk lets go of what
 // it can, waits for a descriptor to come back and tries again. Thread-safe.
 
@@ -22,8 +23,8 @@ public:
     // this as it starts. Cheap when nothing changed.
     void refresh();
 
-    bool tryTake();
-    void give();
+    bool tryTake(int count = 1);
+    void give(int count = 1);
 
     // An open failed for want of descriptors: what the walks hold now is more than the process can spare, so no more
     // is handed out until some comes back, and the next refresh counts what the rest of the program holds again.

@@ -35,6 +35,7 @@ constexpr size_t QueueWanted = 64;
 // the task they were met in: a wide level deep down would otherwise hold one copy for each of its folders.
 constexpr int DeepCopiesWanted = 64;
 constexpr size_t ListingBufferBytes = 64 * 1024;
+constexpr int HelperDescriptors = 2;
 constexpr unsigned LookMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_MTIME;
 
 std::atomic<SizeWalk::LookHook> s_lookHook{nullptr};
@@ -115,9 +116,8 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The mount points the kernel's table lists at or below the folder path names, by device and inode, without the
-// folder itself: where a walk that stops at mounts stops, also where the kernel marks no mount's root. A folder's real
-// path resolves only links above it.
+// The mount points the kernel's table lists at or below the folder path names (its real path), by device and inode,
+// without the folder itself: where a walk that stops at mounts stops, also where the kernel marks no mount's root.
 std::vector<NodeId> tableRootsBelow(const MountBoundary &table, const QByteArray &path, const NodeId &self)
 {
     const QByteArray absolute = LocalFiles::canonicalPath(path);
@@ -303,13 +303,19 @@ struct SizeWalk::Run {
 
     void startHelperLocked()
     {
-        const bool started = JobPools::blocking().tryStart([this] {
+        // A helper opens up to two descriptors for a moment: without them in the budget, the threads that run go on.
+        DescriptorBudget &budget = DescriptorBudget::shared();
+        if (!budget.tryTake(HelperDescriptors))
+            return;
+        const bool started = JobPools::blocking().tryStart([this, &budget] {
             workLoop();
+            budget.give(HelperDescriptors);
             std::lock_guard<std::mutex> lock(mutex);
             if (--helpersRunning == 0)
                 helpersGone.notify_all();
         });
         if (!started) {
+            budget.give(HelperDescriptors);
             // The pool is busy: go on with the threads that run.
             helpersStarted.store(maxHelpers, std::memory_order_relaxed);
             return;
@@ -653,7 +659,6 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
         }
         run.add(int(i), local);
     }
-    parent.reset();
     std::sort(run.tableRoots.begin(), run.tableRoots.end());
     // Last in, first out: the first item is walked first.
     std::reverse(run.queue.begin(), run.queue.end());
