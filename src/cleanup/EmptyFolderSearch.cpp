@@ -1,5 +1,6 @@
 #include "EmptyFolderSearch.h"
 
+#include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
 #include "platform/FolderHandle.h"
 #include "platform/LocalFiles.h"
@@ -22,8 +23,9 @@ bool EmptyFolderSearch::isIgnoredFileName(const QByteArray &name)
 
 namespace {
 
-// Folders kept open on the way down; below that a folder is opened by its path, so however deep the tree
-// the search holds a bounded number of descriptors.
+// Folders kept open on the way down, each with a descriptor of the process's budget; below that, or when the
+// budget has none to give, a folder is opened by its path, so however deep the tree the search holds a bounded
+// number of descriptors.
 constexpr int HeldDepth = 48;
 
 ItemIdentity identityOf(const RawDirectory::Status &folder)
@@ -39,7 +41,7 @@ ItemIdentity identityOf(const RawDirectory::Status &folder)
 struct Search {
     struct Subfolder {
         QByteArray name;
-        RawDirectory::Status listed; // only taken below the held depth
+        RawDirectory::Status listed; // only taken when the folder above is not kept open
     };
 
     const std::atomic<bool> *stop;
@@ -58,14 +60,13 @@ struct Search {
     {
         if (stop && stop->load(std::memory_order_relaxed))
             return;
-        const bool deep = depth >= HeldDepth;
         bool meaningful = false;
         QList<Subfolder> subfolders;
         RawDirectory::Type type = RawDirectory::Type::Unknown;
         qsizetype length = 0;
         while (const char *name = folder->nextEntry(&type, &length)) {
             const QByteArray view = QByteArray::fromRawData(name, length);
-            // One look at most: for a kind the listing does not tell, or a folder below the held depth.
+            // One look at most: for a kind the listing does not tell, or a folder in one not kept open.
             RawDirectory::Status listed;
             if (type == RawDirectory::Type::Unknown) {
                 listed = folder->entryStatus(name, false);
@@ -74,11 +75,8 @@ struct Search {
             // Only a regular file counts as nothing: a folder named ".DS_Store" holds the user's files.
             if (type != RawDirectory::Type::Regular || !EmptyFolderSearch::isIgnoredFileName(view))
                 meaningful = true;
-            if (type == RawDirectory::Type::Directory && !EmptyFolderSearch::isSkippedFolderName(view)) {
-                if (deep && !listed.exists)
-                    listed = folder->entryStatus(name, false);
+            if (type == RawDirectory::Type::Directory && !EmptyFolderSearch::isSkippedFolderName(view))
                 subfolders.append({QByteArray(name, length), listed});
-            }
         }
         if (depth >= 1 && !meaningful) {
             const QString empty = FileName::decode(path);
@@ -86,18 +84,26 @@ struct Search {
             found.identities.insert(empty, identityOf(self));
             return;
         }
-        if (deep)
+        DescriptorBudget &budget = DescriptorBudget::shared();
+        const bool held = !subfolders.isEmpty() && depth < HeldDepth && budget.tryTake();
+        if (!held) {
+            for (Subfolder &subfolder : subfolders) {
+                if (!subfolder.listed.exists)
+                    subfolder.listed = folder->entryStatus(subfolder.name.constData(), false);
+            }
             folder.reset();
+        }
         const qsizetype parentLength = path.size();
         for (const Subfolder &subfolder : std::as_const(subfolders)) {
             path.append('/').append(subfolder.name);
             std::unique_ptr<RawDirectory> child;
             // Never through a link: relative to its parent a link is not opened; by its path, a folder that
             // is no longer the one listed (say, swapped for a link) is not entered.
+            // Out of descriptors, the opening waits for one: a folder is never passed over for want of them.
             if (folder)
-                child = std::make_unique<RawDirectory>(*folder, subfolder.name.constData(), false);
+                child = std::make_unique<RawDirectory>(*folder, subfolder.name.constData(), false, stop);
             else
-                child = std::make_unique<RawDirectory>(path);
+                child = std::make_unique<RawDirectory>(path, stop);
             // What was opened is what is judged: a mount point holds another file system and is not entered.
             const RawDirectory::Status opened = child->status();
             const bool swapped =
@@ -105,6 +111,10 @@ struct Search {
             if (child->isOpen() && !swapped && !isForeign(opened))
                 visit(std::move(child), opened, path, depth + 1);
             path.truncate(parentLength);
+        }
+        if (held) {
+            folder.reset();
+            budget.give();
         }
     }
 };
@@ -116,12 +126,13 @@ EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, con
     Found found;
     Search search{stop, found, 0, {}};
     const MountBoundary mounts; // the table read once for all roots
+    DescriptorBudget::shared().refresh();
     for (const QString &root : roots) {
         QByteArray path = FileName::encode(root);
         while (path.size() > 1 && path.endsWith('/'))
             path.chop(1);
         // A root may itself be a link (a Documents folder kept on another disk); nothing below it is followed.
-        auto folder = std::make_unique<RawDirectory>(path);
+        auto folder = std::make_unique<RawDirectory>(path, stop);
         if (!folder->isOpen())
             continue;
         const RawDirectory::Status status = folder->status();

@@ -28,7 +28,7 @@ public:
         if (m_rules.matches(root, name.isEmpty() ? root : name))
             return;
         m_path = FileName::encode(root);
-        RawDirectory folder(m_path);
+        RawDirectory folder(m_path, &m_cancel);
         if (folder.isOpen())
             walkFolder(folder, 0, 0);
     }
@@ -89,7 +89,8 @@ private:
             m_path.truncate(parentLength);
             return;
         }
-        RawDirectory child(parent, name);
+        // Out of descriptors, the opening waits for one: a folder is never skipped for want of them.
+        RawDirectory child(parent, name, true, &m_cancel);
         if (child.isOpen())
             walkFolder(child, depth, parentLength + 1);
         m_path.truncate(parentLength);

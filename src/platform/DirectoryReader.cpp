@@ -1,5 +1,6 @@
 #include "DirectoryReader.h"
 
+#include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
 
 #include <cstring>
@@ -10,7 +11,11 @@
 std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder, bool includeDotNames,
                                                            const std::function<bool()> &stopped)
 {
-    const int descriptor = ::open(FileName::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray path = FileName::encode(folder);
+    const auto open = [&path] { return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
+    // Out of descriptors says nothing about the folder: wait for one rather than give it no entries.
+    const int descriptor
+        = stopped ? DescriptorBudget::openWaiting(open, stopped) : DescriptorBudget::openWaiting(open);
     if (descriptor < 0)
         return std::nullopt;
     DIR *directory = ::fdopendir(descriptor);

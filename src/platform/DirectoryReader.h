@@ -21,9 +21,10 @@ class DirectoryReader
 {
 public:
     // The entries in the file system's order, without "." and "..". Names starting with "." are left
-    // out (and never looked at) unless includeDotNames. Nothing when the folder cannot be opened. stopped,
-    // when given, is asked as it reads: once it answers true the reading ends and gives nothing, so a
-    // folder of a million entries does not hold up a stop.
+    // out (and never looked at) unless includeDotNames. Nothing when the folder cannot be opened; while the
+    // process is out of descriptors it waits for one (see DescriptorBudget). stopped, when given, is asked as
+    // it reads: once it answers true the reading ends and gives nothing, so a folder of a million entries
+    // does not hold up a stop.
     static std::optional<QList<DirectoryEntry>> read(const QString &folder, bool includeDotNames,
                                                      const std::function<bool()> &stopped = {});
 };

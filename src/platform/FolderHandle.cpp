@@ -1,5 +1,6 @@
 #include "FolderHandle.h"
 
+#include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
 
 #include <cerrno>
@@ -13,13 +14,16 @@ namespace {
 
 constexpr int OpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
+// Out of descriptors, the opening waits for one to come back: for want of them a folder is not unreadable.
 int openAt(int folder, const char *name)
 {
-    int descriptor;
-    do {
-        descriptor = ::openat(folder, name, OpenFlags);
-    } while (descriptor < 0 && errno == EINTR);
-    return descriptor;
+    return DescriptorBudget::openWaiting([folder, name] {
+        int descriptor;
+        do {
+            descriptor = ::openat(folder, name, OpenFlags);
+        } while (descriptor < 0 && errno == EINTR);
+        return descriptor;
+    });
 }
 
 } // namespace
@@ -104,7 +108,7 @@ std::optional<QByteArrayList> FolderHandle::names() const
     if (m_descriptor < 0)
         return std::nullopt;
     // A listing of its own: the copy shares the read position, so start from the top.
-    const int copy = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+    const int copy = DescriptorBudget::openWaiting([this] { return ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0); });
     if (copy < 0)
         return std::nullopt;
     DIR *folder = ::fdopendir(copy);

@@ -1,5 +1,7 @@
 #include "RawDirectory.h"
 
+#include "platform/DescriptorBudget.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -36,26 +38,32 @@ RawDirectory::Status statusOf(const struct stat &buffer)
     return status;
 }
 
-int openRetrying(int folder, const char *name, int extraFlags = 0)
+int openRetrying(int folder, const char *name, int extraFlags, const std::atomic<bool> *stop)
 {
-    int descriptor;
-    do {
-        descriptor = ::openat(folder, name, FolderOpenFlags | extraFlags);
-    } while (descriptor < 0 && errno == EINTR);
-    return descriptor;
+    const auto open = [folder, name, extraFlags] {
+        int descriptor;
+        do {
+            descriptor = ::openat(folder, name, FolderOpenFlags | extraFlags);
+        } while (descriptor < 0 && errno == EINTR);
+        return descriptor;
+    };
+    if (!stop)
+        return DescriptorBudget::openWaiting(open);
+    return DescriptorBudget::openWaiting(open, [stop] { return stop->load(std::memory_order_relaxed); });
 }
 
 } // namespace
 
-RawDirectory::RawDirectory(const QByteArray &path)
+RawDirectory::RawDirectory(const QByteArray &path, const std::atomic<bool> *stop)
 {
-    adopt(openRetrying(AT_FDCWD, path.constData()));
+    adopt(openRetrying(AT_FDCWD, path.constData(), 0, stop));
 }
 
-RawDirectory::RawDirectory(const RawDirectory &parent, const char *name, bool followLinks)
+RawDirectory::RawDirectory(const RawDirectory &parent, const char *name, bool followLinks,
+                           const std::atomic<bool> *stop)
 {
     if (parent.isOpen())
-        adopt(openRetrying(parent.m_descriptor, name, followLinks ? 0 : O_NOFOLLOW));
+        adopt(openRetrying(parent.m_descriptor, name, followLinks ? 0 : O_NOFOLLOW, stop));
 }
 
 RawDirectory::~RawDirectory()

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <atomic>
+
 class RawDirectory
 {
 public:
@@ -21,11 +23,13 @@ public:
         quint64 inode = 0;
     };
 
-    // The folder at path; a symbolic link to a folder is followed.
-    explicit RawDirectory(const QByteArray &path);
+    // The folder at path; a symbolic link to a folder is followed. While the process is out of descriptors
+    // the opening waits for one, until stop (when given) is set.
+    explicit RawDirectory(const QByteArray &path, const std::atomic<bool> *stop = nullptr);
     // The entry name of parent, opened relative to it; a symbolic link to a folder is followed, unless
     // followLinks is false: then a link is not opened at all.
-    RawDirectory(const RawDirectory &parent, const char *name, bool followLinks = true);
+    RawDirectory(const RawDirectory &parent, const char *name, bool followLinks = true,
+                 const std::atomic<bool> *stop = nullptr);
     ~RawDirectory();
     RawDirectory(const RawDirectory &) = delete;
     RawDirectory &operator=(const RawDirectory &) = delete;

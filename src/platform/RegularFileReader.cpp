@@ -1,5 +1,6 @@
 #include "RegularFileReader.h"
 
+#include "platform/DescriptorBudget.h"
 #include "platform/FileDescriptorIo.h"
 
 #include <cerrno>
@@ -9,10 +10,14 @@
 
 RegularFileReader::RegularFileReader(const QByteArray &path)
 {
-    int descriptor;
-    do {
-        descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    } while (descriptor < 0 && errno == EINTR);
+    // Out of descriptors, the opening waits for one: a file is not unreadable for want of them.
+    const int descriptor = DescriptorBudget::openWaiting([&path] {
+        int opened;
+        do {
+            opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+        } while (opened < 0 && errno == EINTR);
+        return opened;
+    });
     if (descriptor < 0)
         return;
     struct stat buffer {};

@@ -1,6 +1,9 @@
 #include "SizeWalk.h"
 
+#include "platform/DescriptorBudget.h"
+#include "platform/FolderDescent.h"
 #include "platform/JobPools.h"
+#include "platform/LocalFiles.h"
 #include "platform/MountBoundary.h"
 
 #include <QThread>
@@ -21,9 +24,8 @@
 
 namespace {
 
-constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-// Folders one thread keeps open on its way down; deeper folders go to the queue, so a very deep tree cannot run the
-// process out of descriptors or the thread out of stack.
+// Folders one thread keeps open on its way down at most (each with a descriptor of the budget); deeper folders go to
+// the queue, so a very deep tree cannot run the process out of descriptors or the thread out of stack.
 constexpr int MaxHeldDepth = 48;
 // A walk stays on the caller's thread until it has met this many folders: small walks start no helper.
 constexpr qint64 SpawnAfterFolders = 16;
@@ -33,6 +35,7 @@ constexpr size_t QueueWanted = 64;
 // the task they were met in: a wide level deep down would otherwise hold one copy for each of its folders.
 constexpr int DeepCopiesWanted = 64;
 constexpr size_t ListingBufferBytes = 64 * 1024;
+constexpr int HelperDescriptors = 2;
 constexpr unsigned LookMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_MTIME;
 
 std::atomic<SizeWalk::LookHook> s_lookHook{nullptr};
@@ -41,16 +44,21 @@ std::atomic<SizeWalk::LookHook> s_lookHook{nullptr};
 struct SharedFolder {
     int descriptor;
     std::atomic<int> *held; // how many copies the walk holds, or nullptr
-    SharedFolder(int fd, std::atomic<int> *held)
+    bool owned; // a copy taken from the descriptor budget; else the caller's own, left open
+    SharedFolder(int fd, std::atomic<int> *held, bool owned)
         : descriptor(fd)
         , held(held)
+        , owned(owned)
     {
         if (held)
             held->fetch_add(1, std::memory_order_relaxed);
     }
     ~SharedFolder()
     {
-        ::close(descriptor);
+        if (owned) {
+            ::close(descriptor);
+            DescriptorBudget::shared().give();
+        }
         if (held)
             held->fetch_sub(1, std::memory_order_relaxed);
     }
@@ -108,59 +116,13 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-int openFolder(int parent, const char *name)
+// The mount points the kernel's table lists at or below the folder path names (its real path), by device and inode,
+// without the folder itself: where a walk that stops at mounts stops, also where the kernel marks no mount's root.
+std::vector<NodeId> tableRootsBelow(const MountBoundary &table, const QByteArray &path, const NodeId &self)
 {
-    int descriptor;
-    do {
-        descriptor = ::openat(parent, name, FolderOpenFlags);
-    } while (descriptor < 0 && errno == EINTR);
-    return descriptor;
-}
-
-// Opens names, entry names joined by '/', down from folder, one at a time and never through a link.
-int openBelow(int folder, const std::string &names)
-{
-    if (names.find('/') == std::string::npos)
-        return openFolder(folder, names.c_str());
-    int current = folder;
-    size_t from = 0;
-    for (;;) {
-        const size_t slash = names.find('/', from);
-        const std::string name = names.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-        const int next = openFolder(current, name.c_str());
-        const int error = errno;
-        if (current != folder)
-            ::close(current);
-        if (next < 0 || slash == std::string::npos) {
-            errno = error;
-            return next;
-        }
-        current = next;
-        from = slash + 1;
-    }
-}
-
-// The mount points the kernel's table lists at or below the folder path names, by device and inode, without the
-// folder itself: where a walk that stops at mounts stops, also where the kernel marks no mount's root.
-std::vector<NodeId> tableRootsBelow(const MountBoundary &table, QByteArray path, const NodeId &self)
-{
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    QByteArray absolute;
-    if (path == "/") {
-        absolute = path;
-    } else {
-        const qsizetype slash = path.lastIndexOf('/');
-        const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-        const int descriptor = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0)
-            return {};
-        const QByteArray parentPath = MountBoundary::pathOf(descriptor);
-        ::close(descriptor);
-        if (parentPath.isEmpty())
-            return {};
-        absolute = (parentPath == "/" ? parentPath : parentPath + '/') + path.mid(slash + 1);
-    }
+    const QByteArray absolute = LocalFiles::canonicalPath(path);
+    if (absolute.isEmpty())
+        return {};
     std::vector<NodeId> roots;
     for (const MountBoundary::Key &root : table.rootsAtOrBelow(absolute)) {
         const NodeId id{root.first, root.second};
@@ -213,19 +175,22 @@ struct SizeWalk::Run {
         qint64 others = 0;
         qint64 unreadable = 0;
     };
-    // A folder still to walk: name opened relative to parent, or a path when there is no parent.
+    // A folder still to walk: found by its names below parent, or below the item's path when there is no parent.
     struct Task {
         std::shared_ptr<SharedFolder> parent;
-        std::string name; // an entry of parent, entries joined by '/' down from it, or a path
+        std::string root; // without parent: the item's path, opened as an item is
+        std::string name; // entry names joined by '/' below parent or root; empty for the item itself
         int item = 0;
         NodeId id; // as the folder above listed it
         std::shared_ptr<const Trail> trail; // the folders above it in its item
         CrossedAbove crossedAbove;
     };
-    // The task a thread walks now.
+    // The task a thread walks now. Its folder can always be found again from where the task was queued.
     struct Walking {
-        int top = -1; // the task's own folder, open while it is walked
-        std::shared_ptr<SharedFolder> topCopy; // for tasks queued from deep below it
+        std::shared_ptr<SharedFolder> anchor;
+        std::string root;
+        std::string name;
+        std::shared_ptr<SharedFolder> topCopy; // of the task's own folder, for tasks queued from deep below it
         std::shared_ptr<const Trail> trail;
     };
     // A subfolder listed, waiting for its turn.
@@ -239,7 +204,7 @@ struct SizeWalk::Run {
         std::vector<char> names;           // entry names of the subfolders on the way down, NUL-ended
         std::vector<Subfolder> subfolders; // one per name
         std::vector<NodeId> path;          // the folders from the task's own down to the one walked
-        std::vector<size_t> pathNames;     // where in names the names of those below the task's own start
+        FolderDescent descent;             // the folders from the task's own down to the one walked
     };
 
     Run(SizeWalk &walk, const std::vector<Item> &items, std::vector<quint64> scopes)
@@ -338,13 +303,19 @@ struct SizeWalk::Run {
 
     void startHelperLocked()
     {
-        const bool started = JobPools::blocking().tryStart([this] {
+        // A helper opens up to two descriptors for a moment: without them in the budget, the threads that run go on.
+        DescriptorBudget &budget = DescriptorBudget::shared();
+        if (!budget.tryTake(HelperDescriptors))
+            return;
+        const bool started = JobPools::blocking().tryStart([this, &budget] {
             workLoop();
+            budget.give(HelperDescriptors);
             std::lock_guard<std::mutex> lock(mutex);
             if (--helpersRunning == 0)
                 helpersGone.notify_all();
         });
         if (!started) {
+            budget.give(HelperDescriptors);
             // The pool is busy: go on with the threads that run.
             helpersStarted.store(maxHelpers, std::memory_order_relaxed);
             return;
@@ -382,38 +353,69 @@ struct SizeWalk::Run {
         }
     }
 
+    // A copy for queued tasks, when the budget has a descriptor for it.
     std::shared_ptr<SharedFolder> copyOf(int descriptor)
     {
+        DescriptorBudget &budget = DescriptorBudget::shared();
+        if (!budget.tryTake())
+            return nullptr;
         const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-        return copy >= 0 ? std::make_shared<SharedFolder>(copy, &copiesHeld) : nullptr;
+        if (copy < 0) {
+            if (DescriptorBudget::isShortage(errno))
+                budget.noteShortage();
+            budget.give();
+            return nullptr;
+        }
+        return std::make_shared<SharedFolder>(copy, &copiesHeld, true);
+    }
+
+    // Opens a subfolder. A shortage of descriptors is no unreadable folder: the thread lets go of what it keeps open,
+    // and when it kept nothing, waits for a descriptor to come back.
+    int openChild(Walking &walking, Scratch &scratch, const char *name)
+    {
+        for (;;) {
+            const int descriptor = scratch.descent.openSubfolder(name);
+            if (descriptor >= 0 || !DescriptorBudget::isShortage(errno) || walk.isStopped())
+                return descriptor;
+            DescriptorBudget::shared().noteShortage();
+            const bool copied = walking.topCopy != nullptr;
+            walking.topCopy.reset();
+            if (!scratch.descent.letGo() && !copied)
+                DescriptorBudget::shared().waitForOne();
+        }
     }
 
     void runTask(Task &task, Scratch &scratch)
     {
         if (walk.isStopped())
             return;
-        const int descriptor = task.parent ? openBelow(task.parent->descriptor, task.name)
-                                           : openFolder(AT_FDCWD, task.name.c_str());
-        // The folder above is needed no longer: its descriptor can go back.
-        task.parent.reset();
+        Walking walking;
+        walking.anchor = std::move(task.parent);
+        walking.root = std::move(task.root);
+        walking.name = std::move(task.name);
+        walking.trail = std::move(task.trail);
+        FolderDescent &descent = scratch.descent;
+        descent.begin(walking.anchor ? walking.anchor->descriptor : -1, walking.root, walking.name);
+        const int descriptor = DescriptorBudget::openWaiting([&descent] { return descent.openTop(); },
+                                                             [this] { return walk.isStopped(); });
         if (descriptor < 0) {
-            sums[size_t(task.item)].unreadable.fetch_add(1, std::memory_order_relaxed);
+            if (!walk.isStopped())
+                sums[size_t(task.item)].unreadable.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        Walking walking;
-        walking.top = descriptor;
-        walking.trail = std::move(task.trail);
-        walkFolder(descriptor, task.id, task.item, 0, task.crossedAbove, walking, scratch);
+        walkFolder(descriptor, nullptr, task.id, task.item, 0, task.crossedAbove, walking, scratch);
     }
 
-    // Counts the entries of an open folder, then walks its subfolders; closes the descriptor.
-    void walkFolder(int descriptor, const NodeId &self, int item, int depth, const CrossedAbove &crossedAbove,
-                    Walking &walking, Scratch &scratch)
+    // Counts the entries of an open folder, the subfolder name of the one walked before (nullptr for the task's own),
+    // then walks its subfolders; closes the descriptor.
+    void walkFolder(int descriptor, const char *ownName, const NodeId &self, int item, int depth,
+                    const CrossedAbove &crossedAbove, Walking &walking, Scratch &scratch)
     {
         if (walk.isStopped()) {
             ::close(descriptor);
             return;
         }
+        scratch.descent.push(ownName);
         foldersMet.fetch_add(1, std::memory_order_relaxed);
         const bool countFolderBytes = !items[size_t(item)].modifiedBeforeMs;
         std::vector<char> &names = scratch.names;
@@ -464,9 +466,11 @@ struct SizeWalk::Run {
         }
         add(item, local);
 
+        const size_t namesTo = names.size();
+        // Kept open for its subfolders only with a descriptor of the budget; else each is found again by its names.
+        scratch.descent.keep(descriptor, namesTo > namesFrom);
         std::shared_ptr<SharedFolder> shared;
         std::shared_ptr<const Trail> trail; // the folders above a subfolder that is queued
-        const size_t namesTo = names.size();
         size_t subfolder = subfoldersFrom;
         for (size_t at = namesFrom; at < namesTo; ++subfolder) {
             // A stop leaves the subfolders listed so far unopened: a folder of many subfolders ends as fast.
@@ -481,22 +485,30 @@ struct SizeWalk::Run {
                 = sub.startsMount ? everyFolderAbove(crossedAbove, walking, scratch) : crossedAbove;
             if (shouldShare(depth)) {
                 Task task;
-                if (shared || depth < MaxHeldDepth || copiesHeld.load(std::memory_order_relaxed) < DeepCopiesWanted) {
+                const int here = scratch.descent.descriptor(depth);
+                if (here >= 0
+                    && (shared || depth < MaxHeldDepth
+                        || copiesHeld.load(std::memory_order_relaxed) < DeepCopiesWanted)) {
                     if (!shared)
-                        shared = copyOf(descriptor);
+                        shared = copyOf(here);
                     task.parent = shared;
                     task.name.assign(names.data() + nameAt, length);
-                } else {
-                    if (!walking.topCopy)
-                        walking.topCopy = copyOf(walking.top);
-                    task.parent = walking.topCopy;
-                    for (const size_t pathName : scratch.pathNames) {
-                        task.name += names.data() + pathName;
-                        task.name += '/';
-                    }
-                    task.name.append(names.data() + nameAt, length);
                 }
-                if (task.parent) {
+                if (!task.parent && depth >= MaxHeldDepth) {
+                    // Deep down a folder is queued however it has to be found again: the thread's stack stays small.
+                    if (!walking.topCopy && scratch.descent.descriptor(0) >= 0)
+                        walking.topCopy = copyOf(scratch.descent.descriptor(0));
+                    const std::string name(names.data() + nameAt, length);
+                    if (walking.topCopy) {
+                        task.parent = walking.topCopy;
+                        task.name = scratch.descent.namesBelowTop(name);
+                    } else {
+                        task.parent = walking.anchor;
+                        task.root = walking.root;
+                        task.name = scratch.descent.namesBelowAnchor(name);
+                    }
+                }
+                if (task.parent || !task.root.empty()) {
                     if (!trail)
                         trail = std::make_shared<const Trail>(Trail{scratch.path, walking.trail});
                     task.item = item;
@@ -507,19 +519,18 @@ struct SizeWalk::Run {
                     continue;
                 }
             }
-            const int child = openFolder(descriptor, names.data() + nameAt);
+            const int child = openChild(walking, scratch, names.data() + nameAt);
             if (child < 0) {
-                sums[size_t(item)].unreadable.fetch_add(1, std::memory_order_relaxed);
+                if (!walk.isStopped())
+                    sums[size_t(item)].unreadable.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
-            scratch.pathNames.push_back(nameAt);
-            walkFolder(child, sub.id, item, depth + 1, below, walking, scratch);
-            scratch.pathNames.pop_back();
+            walkFolder(child, names.data() + nameAt, sub.id, item, depth + 1, below, walking, scratch);
         }
+        scratch.descent.pop();
         names.resize(namesFrom);
         scratch.subfolders.resize(subfoldersFrom);
         scratch.path.pop_back();
-        ::close(descriptor);
     }
 
     SizeWalk &walk;
@@ -600,6 +611,7 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
                                                   LinkScope scope)
 {
     ++m_measures;
+    DescriptorBudget::shared().refresh();
     std::vector<quint64> scopes(items.size(), 0);
     if (scope == LinkScope::PerItem) {
         for (size_t i = 0; i < items.size(); ++i)
@@ -623,26 +635,22 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
             if (!items[i].modifiedBeforeMs)
                 local.bytes = look.bytes;
             Run::Task task;
-            task.name = items[i].path.toStdString();
             task.item = int(i);
             task.id = look.id;
             if (folderDescriptor != AT_FDCWD) {
-                if (!parent) {
-                    const int copy = ::fcntl(folderDescriptor, F_DUPFD_CLOEXEC, 0);
-                    if (copy >= 0)
-                        parent = std::make_shared<SharedFolder>(copy, nullptr);
-                }
-                if (!parent) {
-                    ++local.unreadable;
-                    run.add(int(i), local);
-                    continue;
-                }
+                // The caller's descriptor stays open while the walk runs: no copy of it is needed.
+                if (!parent)
+                    parent = std::make_shared<SharedFolder>(folderDescriptor, nullptr, false);
                 task.parent = parent;
-            } else if (m_mounts == Mounts::Stop) {
-                if (!table)
-                    table.emplace();
-                const std::vector<NodeId> roots = tableRootsBelow(*table, items[i].path, look.id);
-                run.tableRoots.insert(run.tableRoots.end(), roots.begin(), roots.end());
+                task.name = items[i].path.toStdString();
+            } else {
+                task.root = items[i].path.toStdString();
+                if (m_mounts == Mounts::Stop) {
+                    if (!table)
+                        table.emplace();
+                    const std::vector<NodeId> roots = tableRootsBelow(*table, items[i].path, look.id);
+                    run.tableRoots.insert(run.tableRoots.end(), roots.begin(), roots.end());
+                }
             }
             run.queue.push_back(std::move(task));
             ++folders;
@@ -651,7 +659,6 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
         }
         run.add(int(i), local);
     }
-    parent.reset();
     std::sort(run.tableRoots.begin(), run.tableRoots.end());
     // Last in, first out: the first item is walked first.
     std::reverse(run.queue.begin(), run.queue.end());

@@ -5,8 +5,10 @@
 // to stop there), a folder met again below itself through a bind mount left out, unreadable folders counted as far as
 // they can be seen. Files and folders are counted in the same pass. A big tree is spread over a few borrowed threads
 // of the blocking pool, the caller working too; the stop flags are looked at for each folder and between listing
-// buffers. However deep a tree is, a walk holds a bounded number of descriptors and stack. One object is one
-// measurement; not for two threads at once, except stop().
+// buffers. However deep a tree is, a walk holds a bounded number of descriptors and stack, and walks running at once
+// share the process's descriptor budget: a folder stays open only with a descriptor of it, else it is found again by
+// its names. Running short of descriptors, a walk lets go and waits for one: it never counts a folder unreadable for
+// want of them. One object is one measurement; not for two threads at once, except stop().
 
 #include "platform/FileStatus.h"
 

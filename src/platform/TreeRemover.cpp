@@ -1,5 +1,6 @@
 #include "TreeRemover.h"
 
+#include "platform/DescriptorBudget.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 #include "platform/SystemError.h"
@@ -13,14 +14,16 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int Foreign = EXDEV;
 constexpr int Changed = ESTALE;
-// Folders held open on the way down. Deeper ones are let go and found again from below on the way up,
-// so a deep tree never runs out of descriptors.
+// Folders held open on the way down, each with a descriptor of the process's budget. Deeper ones, and any the
+// budget has no descriptor for, are let go and found again from below on the way up, so a deep tree never runs
+// the process out of descriptors.
 constexpr size_t HeldLevels = 64;
 
 std::atomic<TreeRemover::EnterHook> s_beforeEntering{nullptr};
@@ -45,7 +48,8 @@ FolderHandle enterFolder(int parent, const QByteArray &name, const FileStatus &s
 {
     if (const TreeRemover::EnterHook hook = s_beforeEntering.load())
         hook(parent, name);
-    const int held = ::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int held = DescriptorBudget::openWaiting(
+        [parent, &name] { return ::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
     if (held < 0) {
         *error = errno == ENOTDIR || errno == ELOOP ? Changed : errno;
         return {};
@@ -85,14 +89,36 @@ int unlinkEntry(int parent, const QByteArray &name, const FileStatus &status, qi
     return errno == ENOENT ? 0 : errno;
 }
 
+// A descriptor of the process's budget, while a level above the deepest keeps its folder open.
+struct BudgetShare {
+    bool taken = false;
+    BudgetShare() = default;
+    BudgetShare(BudgetShare &&other) noexcept : taken(std::exchange(other.taken, false)) {}
+    BudgetShare &operator=(BudgetShare &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            taken = std::exchange(other.taken, false);
+        }
+        return *this;
+    }
+    ~BudgetShare() { release(); }
+    void release()
+    {
+        if (std::exchange(taken, false))
+            DescriptorBudget::shared().give();
+    }
+};
+
 // One folder on the way down.
 struct Level {
     QByteArray name;      // in the folder above
     FileStatus seen;      // as looked at before it was entered
-    FolderHandle handle;  // let go while deeper levels are open past HeldLevels
+    FolderHandle handle;  // let go while deeper levels are open, past HeldLevels or without a share
     QByteArrayList names; // what it held when entered, removed in turn
     qsizetype next = 0;
     int firstError = 0;
+    BudgetShare share; // while it is open and not the deepest
 };
 
 // Empties the folder name of parent, which seen describes, depth first, then removes it; 0 or the errno
@@ -110,9 +136,14 @@ int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qin
         std::optional<QByteArrayList> names = folder.names();
         if (!names)
             return errno != 0 ? errno : EIO;
-        if (levels.size() >= HeldLevels)
-            levels.back().handle = FolderHandle();
-        levels.push_back({folderName, status, std::move(folder), std::move(*names)});
+        if (!levels.empty()) {
+            Level &above = levels.back();
+            if (above.handle.isOpen() && !above.share.taken)
+                above.share.taken = levels.size() < HeldLevels && DescriptorBudget::shared().tryTake();
+            if (!above.share.taken)
+                above.handle = FolderHandle();
+        }
+        levels.push_back({folderName, status, std::move(folder), std::move(*names), 0, 0, {}});
         return 0;
     };
     if (const int error = enter(parent, name, seen))
@@ -213,12 +244,14 @@ TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArra
 
     qint64 freed = 0;
     int error = 0;
-    if (top.isDirectory())
+    if (top.isDirectory()) {
+        DescriptorBudget::shared().refresh();
         error = removeFolder(folderDescriptor, name, top, &freed);
-    else if (::unlinkat(folderDescriptor, name.constData(), 0) == 0)
+    } else if (::unlinkat(folderDescriptor, name.constData(), 0) == 0) {
         freed = freedBy(top);
-    else
+    } else {
         error = errno == ENOENT ? Changed : errno;
+    }
     Outcome outcome = error != 0 ? failure(error) : Outcome();
     outcome.ok = error == 0;
     outcome.freedBytes = freed;

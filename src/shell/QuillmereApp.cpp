@@ -2,6 +2,7 @@
 
 #include "foundation/DefaultSettings.h"
 #include "foundation/FDAService.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -98,6 +99,8 @@ void QuillmereApp::bringForward()
 int QuillmereApp::exec(int argc, char **argv)
 {
     ProcessRunner::restoreChildSignal();
+    // Walks of deep trees side by side keep many folders open: take every descriptor the system allows.
+    OpenFileLimit::raise();
     QApplication app(argc, argv);
     // A second copy would write its own history over the first one's: it brings that one forward instead.
     SingleInstance instance;

@@ -1,4 +1,5 @@
 #include "CleanupHome.h"
+#include "DescriptorLimit.h"
 #include "DuReference.h"
 #include "FakeMountTable.h"
 #include "TestRegistry.h"
@@ -228,6 +229,82 @@ private Q_SLOTS:
 
         tree.folder("empty");
         QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
+    }
+
+    void rowsAreWholeWithFewDescriptors_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("two chains of 64 levels in each folder") << "chains";
+        QTest::newRow("a wide level 48 deep in each folder") << "wide";
+    }
+
+    // Every category folder is walked side by side, with far fewer descriptors than the walks would keep open each on
+    // its own: every row still gives `du -sk` of its folders and counts every file, and the empty-folder search that
+    // runs beside them finds the empty folder at the bottom of each chain.
+    void rowsAreWholeWithFewDescriptors()
+    {
+        QFETCH(QString, shape);
+        FixtureTree tree;
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(tree.root()));
+        environment.set("XDG_CACHE_HOME", FileName::encode(tree.path(".cache")));
+        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(".config")));
+        environment.set("XDG_DATA_HOME", FileName::encode(tree.path(".local/share")));
+        const QStringList folders{".cache/google-chrome", ".cache/chromium", ".cache/mozilla/firefox",
+                                  ".npm/_cacache",        ".cache/yarn",     ".local/share/Trash/files"};
+        qint64 filesEach = 0;
+        for (const QString &folder : folders) {
+            if (shape == "chains") {
+                for (int chainAt = 0; chainAt < 2; ++chainAt) {
+                    QString relative = folder + QStringLiteral("/c%1").arg(chainAt);
+                    for (int level = 1; level <= 64; ++level) {
+                        relative += QStringLiteral("/d");
+                        if (level % 16 == 0)
+                            QVERIFY(!tree.file(relative + "/f", 3000 * level).isEmpty());
+                    }
+                }
+                filesEach = 2 * 4;
+            } else {
+                const QString level = folder + QStringLiteral("/d").repeated(48);
+                for (int i = 0; i < 60; ++i)
+                    QVERIFY(!tree.file(level + QStringLiteral("/s%1/x/f").arg(i), 2000 + i).isEmpty());
+                filesEach = 60;
+            }
+        }
+        QStringList empty;
+        for (int chainAt = 0; chainAt < 2; ++chainAt) {
+            const QString deepest = QStringLiteral("Documents/e%1").arg(chainAt) + QStringLiteral("/d").repeated(64);
+            empty.append(tree.folder(deepest));
+        }
+        QHash<QString, qint64> du;
+        for (const QString &folder : folders)
+            du.insert(folder, DuReference::size(tree.path(folder)));
+        const KnownFolders known = KnownFolders::fromEnvironment();
+        const QString trashFiles = tree.path(".local/share/Trash/files");
+
+        QList<CleanupCategory> rows;
+        {
+            const DescriptorLimit limit(64);
+            if (!limit.isSet())
+                QSKIP("cannot lower the descriptor limit here");
+            rows = CleanupCategory::buildDefaults(known, trashFiles, QDateTime::currentDateTimeUtc());
+        }
+        const QHash<QString, QStringList> rowFolders{
+            {"browser-cache", folders.mid(0, 3)}, {"npm-cache", folders.mid(3, 2)}, {"trash", folders.mid(5, 1)}};
+        for (auto row = rowFolders.cbegin(); row != rowFolders.cend(); ++row) {
+            const CleanupCategory *category = find(rows, row.key());
+            QVERIFY2(category, qPrintable(row.key()));
+            qint64 expected = 0;
+            for (const QString &folder : row.value())
+                expected += du.value(folder);
+            QCOMPARE(category->size, expected);
+            QCOMPARE(category->fileCount, filesEach * row.value().size());
+        }
+        const CleanupCategory *emptyFolders = find(rows, "empty-folders");
+        QVERIFY(emptyFolders);
+        QStringList found = emptyFolders->paths;
+        found.sort();
+        QCOMPARE(found, empty);
     }
 
     void aFolderHoldingNoFileAtAnyDepthMeasuresNothing_data()

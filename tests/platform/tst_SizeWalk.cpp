@@ -3,17 +3,21 @@
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
+#include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SizeWalk.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 
@@ -90,6 +94,19 @@ void stopAfterSomeLooks(const char *, quint64 &, quint64 &, bool &)
 {
     if (s_looks.fetch_add(1) + 1 == StopAfterLooks)
         s_walkToStop.load()->stop();
+}
+
+// Descriptors the process holds on items at or below root.
+int openBelow(const QString &root)
+{
+    int count = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &descriptor : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(descriptor));
+        if (target == root || target.startsWith(root + u'/'))
+            ++count;
+    }
+    return count;
 }
 
 // A chain of depth folders named "d" below relative; the deepest one's path.
@@ -238,6 +255,86 @@ private Q_SLOTS:
             QCOMPARE(totals.folders, folders);
             QCOMPARE(totals.kibibyteBytes(), du);
         }
+    }
+
+    void walksAtOnceShareTheDescriptors_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("byDescriptor");
+        QTest::newRow("chains, one thread a walk") << "chains" << 1 << false;
+        QTest::newRow("chains, helpers") << "chains" << 4 << false;
+        QTest::newRow("chains by descriptor, stopping at mounts") << "chains" << 4 << true;
+        QTest::newRow("a wide level deep down, helpers") << "wide" << 4 << false;
+    }
+
+    // Six folders walked at once, with far fewer descriptors than their walks would keep open each on its own: every
+    // walk still measures what `du -sk` gives and counts nothing unreadable, and every descriptor comes back.
+    void walksAtOnceShareTheDescriptors()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, threads);
+        QFETCH(bool, byDescriptor);
+        constexpr int Walks = 6;
+        FixtureTree tree;
+        QStringList tops;
+        qint64 folders = 0;
+        for (int walk = 0; walk < Walks; ++walk) {
+            const QString top = QStringLiteral("w%1").arg(walk);
+            if (shape == "chains") {
+                // Two chains of 64 levels, deeper than one thread keeps folders open, a file every 16 levels.
+                for (int chainAt = 0; chainAt < 2; ++chainAt) {
+                    QString relative = top + QStringLiteral("/c%1").arg(chainAt);
+                    for (int level = 1; level <= 64; ++level) {
+                        relative += QStringLiteral("/d");
+                        if (level % 16 == 0)
+                            QVERIFY(!tree.file(relative + "/f", 2000 * level + walk).isEmpty());
+                    }
+                }
+                folders = 2 * 65;
+            } else {
+                // 60 folders where one thread stops holding folders, each with a folder below.
+                const QString level = chain(tree, top, 47);
+                QVERIFY(!level.isEmpty());
+                for (int i = 0; i < 60; ++i)
+                    QVERIFY(!tree.file(level + QStringLiteral("/s%1/x/f").arg(i), 3000 + walk).isEmpty());
+                folders = 47 + 2 * 60;
+            }
+            tops.append(top);
+        }
+        QList<qint64> du;
+        for (const QString &top : std::as_const(tops))
+            du.append(duOf(tree.path(top)));
+        const int root = ::open(bytes(tree.root()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(root >= 0);
+
+        std::vector<SizeWalk::Totals> totals(Walks);
+        {
+            const DescriptorLimit limit(64);
+            if (!limit.isSet()) {
+                ::close(root);
+                QSKIP("cannot lower the descriptor limit here");
+            }
+            std::vector<std::thread> walks;
+            for (int i = 0; i < Walks; ++i) {
+                walks.emplace_back([&, i] {
+                    const QByteArray name = bytes(tops.at(i));
+                    totals[size_t(i)] = byDescriptor
+                        ? SizeWalk(nullptr, threads, SizeWalk::Mounts::Stop).measureAt(root, name)
+                        : SizeWalk(nullptr, threads).measure(bytes(tree.path(tops.at(i))));
+                });
+            }
+            for (std::thread &walk : walks)
+                walk.join();
+        }
+        ::close(root);
+        for (int i = 0; i < Walks; ++i) {
+            QCOMPARE(totals[size_t(i)].unreadable, 0);
+            QCOMPARE(totals[size_t(i)].folders, folders);
+            QCOMPARE(totals[size_t(i)].kibibyteBytes(), du.at(i));
+        }
+        QCOMPARE(DescriptorBudget::shared().held(), 0);
+        QCOMPARE(openBelow(tree.root()), 0);
     }
 
     void aFolderMetAgainBelowItselfCountsOnce_data()

@@ -1,9 +1,40 @@
 #include "DescriptorLimit.h"
 
+#include "platform/JobPools.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <dirent.h>
+
+namespace {
+
+// A thread started while no descriptor is left aborts the process (each new Qt thread makes its event loop's wakeup
+// from one): every thread the blocking pool may run is started before the limit goes down, and stays for its expiry.
+void startPoolThreads()
+{
+    QThreadPool &pool = JobPools::blocking();
+    const int count = pool.maxThreadCount();
+    QSemaphore started;
+    QSemaphore go;
+    QSemaphore done;
+    for (int i = 0; i < count; ++i) {
+        pool.start([&] {
+            started.release();
+            go.acquire();
+            done.release();
+        });
+    }
+    started.acquire(count);
+    go.release(count);
+    done.acquire(count);
+}
+
+} // namespace
 
 DescriptorLimit::DescriptorLimit(rlim_t headroom)
 {
+    startPoolThreads();
     m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
     rlimit lowered = m_saved;
     lowered.rlim_cur = openNow() + headroom;

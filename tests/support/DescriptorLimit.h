@@ -1,7 +1,8 @@
 #pragma once
 
 // Lowers how many descriptors the process may hold to a headroom beyond those open now, while it lives, so a test
-// can show that a walk of a deep or wide tree never runs out of them.
+// can show that a walk of a deep or wide tree never runs out of them. The blocking pool's threads are all started
+// first: one started with no descriptor left would abort the process.
 
 #include <sys/resource.h>
 
