@@ -12,6 +12,7 @@
 #include "foundation/FDAService.h"
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/FolderTreeScanner.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/PageScrollArea.h"
@@ -306,10 +307,10 @@ void DiskAnalyzerView::drillInto(const FileEntry &entry)
         setBreadcrumb(crumbs);
         return;
     }
-    scanDeeper(entry.path);
+    scanDeeper(entry);
 }
 
-void DiskAnalyzerView::scanDeeper(const QString &path)
+void DiskAnalyzerView::scanDeeper(const FileEntry &folder)
 {
     // A newer drill replaces the running one: only that one's probes end.
     abandonDrill();
@@ -321,9 +322,16 @@ void DiskAnalyzerView::scanDeeper(const QString &path)
     m_isScanningDeeper = true;
     // Cleared before the worker starts, so a stop of an earlier page scan does not cut this one short.
     FileSystemService::shared().setScanCancelled(false);
+    // The folder measures as the tree it was listed in measured it: the same loops left out, the same hard-linked
+    // files counted elsewhere.
+    QList<FileEntry> way;
+    if (const std::optional<FileEntry> root = m_disk.analyzerRoot())
+        way.append(*root);
+    way.append(m_breadcrumb);
+    const FolderTreeScanner::Within within = FolderTreeScanner::within(way, folder);
     const QPointer<DiskAnalyzerView> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([self, path, job] {
-        FileEntry node = FileSystemService::shared().scanTree(path, 0, 1, job);
+    JobPools::blocking().start(QRunnable::create([self, path = folder.path, job, within] {
+        FileEntry node = FileSystemService::shared().scanTree(path, 0, 1, job, within);
         MainThread::post(self, [node = std::move(node), job](DiskAnalyzerView *view) { view->finishDrill(job, node); });
     }));
     refresh();
@@ -437,30 +445,32 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     const QPointer<DiskAnalyzerView> self = MainThread::guard(this);
     FileEntry scanned = entry;
     scanned.children.reset(); // the item alone is checked; its subtree stays with the page
-    JobPools::blocking().start(QRunnable::create([disk, self, scanned, path = entry.path, size = entry.size] {
+    const std::optional<FileEntry> folder = currentEntry();
+    const FileEntryTree::Removal removal = FileEntryTree::removalOf(entry, folder ? &*folder : nullptr);
+    JobPools::blocking().start(QRunnable::create([disk, self, scanned, removal] {
         std::optional<FileError> error = changedSinceScan(scanned);
         if (!error)
-            error = FileSystemService::shared().moveToTrash(path, scannedIdentity(scanned));
+            error = FileSystemService::shared().moveToTrash(removal.path, scannedIdentity(scanned));
         // The tree learns of the move even when the page has gone meanwhile.
         if (!error)
-            MainThread::post(disk, [path, size](DiskService *service) { service->removeAnalyzerItem(path, size); });
-        MainThread::post(self, [path, size, error](DiskAnalyzerView *view) { view->finishTrash(path, size, error); });
+            MainThread::post(disk, [removal](DiskService *service) { service->removeAnalyzerItem(removal); });
+        MainThread::post(self, [removal, error](DiskAnalyzerView *view) { view->finishTrash(removal, error); });
     }));
 }
 
-void DiskAnalyzerView::finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error)
+void DiskAnalyzerView::finishTrash(const FileEntryTree::Removal &removal, const std::optional<FileError> &error)
 {
     m_isTrashing = false;
     if (error) {
         showAlert(QStringLiteral("Couldn't move to trash: ") + error->message);
-        Q_EMIT trashFinished(path, false);
+        Q_EMIT trashFinished(removal.path, false);
         return;
     }
     // The crumbs are copies of the tree: each loses the item as the tree did.
     for (FileEntry &crumb : m_breadcrumb)
-        FileEntryTree::removeItem(crumb, path, size);
+        FileEntryTree::removeItem(crumb, removal);
     refresh();
-    Q_EMIT trashFinished(path, true);
+    Q_EMIT trashFinished(removal.path, true);
 }
 
 void DiskAnalyzerView::showAlert(const QString &message)

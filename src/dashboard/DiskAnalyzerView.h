@@ -10,6 +10,7 @@
 #include "dashboard/AnalyzerContentsCard.h"
 #include "dashboard/AnalyzerMapCard.h"
 #include "foundation/FileEntry.h"
+#include "foundation/FileEntryTree.h"
 #include "foundation/FileError.h"
 #include "foundation/PageCommands.h"
 #include "foundation/StorageCategory.h"
@@ -107,12 +108,12 @@ private:
     QWidget *buildProgress();
     void refresh();
     Body bodyFor(const QList<FileEntry> &children) const;
-    void scanDeeper(const QString &path);
+    void scanDeeper(const FileEntry &folder);
     void finishDrill(quint64 job, const FileEntry &node);
     // Ends a running one-level scan: its probes stop and its result will be dropped.
     void abandonDrill();
     void setBreadcrumb(const QList<FileEntry> &crumbs);
-    void finishTrash(const QString &path, qint64 size, const std::optional<FileError> &error);
+    void finishTrash(const FileEntryTree::Removal &removal, const std::optional<FileError> &error);
     void showAlert(const QString &message);
 
     DiskService &m_disk;

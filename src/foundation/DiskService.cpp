@@ -340,10 +340,15 @@ void DiskService::cancelAnalyzerScan()
     }
 }
 
+void DiskService::removeAnalyzerItem(const FileEntryTree::Removal &removal)
+{
+    if (m_analyzerRoot && FileEntryTree::removeItem(*m_analyzerRoot, removal))
+        Q_EMIT analyzerChanged();
+}
+
 void DiskService::removeAnalyzerItem(const QString &path, qint64 size)
 {
-    if (m_analyzerRoot && FileEntryTree::removeItem(*m_analyzerRoot, path, size))
-        Q_EMIT analyzerChanged();
+    removeAnalyzerItem(FileEntryTree::Removal{path, size, {}, false});
 }
 
 QList<StorageCategory> DiskService::computeStorageBreakdown(quint64 job) const

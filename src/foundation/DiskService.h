@@ -9,6 +9,7 @@
 
 #include "foundation/DiskUsage.h"
 #include "foundation/FileEntry.h"
+#include "foundation/FileEntryTree.h"
 #include "foundation/LargeDirectory.h"
 #include "foundation/StorageCategory.h"
 #include "platform/KnownFolders.h"
@@ -99,8 +100,9 @@ public:
     // time and never reused.
     void cancelAnalyzerScan();
     // After an item of the analyzer tree went to the Trash: it leaves the tree and every folder above it
-    // shrinks by its size (size: the caller's, used where the tree stops above the item). The scan's time
-    // stays as it was.
+    // shrinks by what it no longer holds (the removal's size and hard-linked files are used where the tree
+    // stops above the item). The scan's time stays as it was.
+    void removeAnalyzerItem(const FileEntryTree::Removal &removal);
     void removeAnalyzerItem(const QString &path, qint64 size);
 
     // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.

@@ -1,5 +1,6 @@
 #include "DescriptorLimit.h"
 #include "DuReference.h"
+#include "FakeLooks.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
@@ -8,7 +9,6 @@
 #include "platform/SizeWalk.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QTest>
 
 #include <fcntl.h>
@@ -61,24 +61,6 @@ void buildMixedTree(FixtureTree &tree)
     tree.folder("mix/empty");
     for (int i = 0; i < 60; ++i)
         tree.file(QStringLiteral("mix/many/m%1/f").arg(i), 100 * i);
-}
-
-// How a folder of a given name looks to the walk in the loop tests, as if a bind mount had put it there.
-struct FakeLook {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool mountRoot = false;
-};
-QHash<QByteArray, FakeLook> s_fakeLooks;
-
-void lookAsFaked(const char *name, quint64 &device, quint64 &inode, bool &mountRoot)
-{
-    const auto fake = s_fakeLooks.constFind(QByteArray(name));
-    if (fake == s_fakeLooks.cend())
-        return;
-    device = fake->device;
-    inode = fake->inode;
-    mountRoot = fake->mountRoot;
 }
 
 // Stops the walk in stopWalk once it has looked at stopAfterLooks entries, counting every look.
@@ -274,16 +256,14 @@ private Q_SLOTS:
         const qint64 expected = duOf(tree.path("top")) - (leftOut.isEmpty() ? 0 : duOf(tree.path(leftOut)));
         const FileStatus top = FileStatus::of(tree.path("top"));
         const FileStatus outside = FileStatus::of(tree.root());
-        s_fakeLooks.clear();
+        FakeLooks looks;
         for (const QString &fake : fakes) {
             const QStringList parts = fake.split(u':');
-            FakeLook look;
-            look.device = parts.at(1) == "outside" ? outside.device : parts.at(1) == "top" ? top.device : top.device + 7;
-            look.inode = parts.at(1) == "outside" ? outside.inode : top.inode;
-            look.mountRoot = parts.size() > 2;
-            s_fakeLooks.insert(bytes(parts.at(0)), look);
+            const quint64 device
+                = parts.at(1) == "outside" ? outside.device : parts.at(1) == "top" ? top.device : top.device + 7;
+            looks.add(bytes(parts.at(0)), device, parts.at(1) == "outside" ? outside.inode : top.inode,
+                      parts.size() > 2);
         }
-        SizeWalk::setLookHookForTesting(&lookAsFaked);
         for (int threads : {1, 4}) {
             const SizeWalk::Totals totals = SizeWalk(nullptr, threads).measure(bytes(tree.path("top")));
             QCOMPARE(totals.kibibyteBytes(), expected);
