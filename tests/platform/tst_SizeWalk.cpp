@@ -9,6 +9,7 @@
 #include "platform/SizeWalk.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QTest>
 
 #include <fcntl.h>
@@ -266,6 +267,48 @@ private Q_SLOTS:
         }
         for (int threads : {1, 4}) {
             const SizeWalk::Totals totals = SizeWalk(nullptr, threads).measure(bytes(tree.path("top")));
+            QCOMPARE(totals.kibibyteBytes(), expected);
+        }
+    }
+
+    // An item measured on its own, given the folders its caller went down through to reach it ("top" then "top/a"),
+    // leaves out a folder met again below one of them, as a walk begun at top would.
+    void aFolderAboveTheItemMetAgainCountsOnce_data()
+    {
+        QTest::addColumn<QString>("fake");    // "name:root" looks like top's mount root, "name" like top itself
+        QTest::addColumn<int>("aboveMount");  // as SizeWalk::Above counts it
+        QTest::addColumn<int>("folders");     // how many of top, top/a the item is given
+        QTest::addColumn<QString>("leftOut"); // below top/a, what `du` of top leaves out ("." all of it)
+        QTest::newRow("top mounted below the item") << "sub:root" << 0 << 1 << "sub";
+        QTest::newRow("top met again below a mount the item starts") << "sub" << 1 << 1 << "sub";
+        QTest::newRow("the item itself one of the folders above") << "" << 0 << 2 << ".";
+    }
+    void aFolderAboveTheItemMetAgainCountsOnce()
+    {
+        QFETCH(QString, fake);
+        QFETCH(int, aboveMount);
+        QFETCH(int, folders);
+        QFETCH(QString, leftOut);
+        FixtureTree tree;
+        for (const QString &file : QStringList{"top/f", "top/a/g", "top/a/sub/inner", "top/a/sub/more/x"})
+            QVERIFY(!tree.file(file, 40000).isEmpty());
+        const FileStatus top = FileStatus::of(tree.path("top"));
+        const FileStatus a = FileStatus::of(tree.path("top/a"));
+        const qint64 expected = leftOut == "." ? 0
+                                               : duOf(tree.path("top/a"))
+                                                     - (leftOut.isEmpty() ? 0 : duOf(tree.path("top/a/" + leftOut)));
+        FakeLooks looks;
+        if (!fake.isEmpty())
+            looks.add(fake.section(u':', 0, 0).toUtf8(), top.device, top.inode, fake.endsWith(":root"));
+        auto above = std::make_shared<SizeWalk::Above>();
+        above->folders = {{top.device, top.inode}, {a.device, a.inode}};
+        above->folders.resize(size_t(folders));
+        above->aboveMount = size_t(aboveMount);
+        for (int threads : {1, 4}) {
+            const SizeWalk::Totals totals = SizeWalk(nullptr, threads)
+                                                .measure({{bytes(tree.path("top/a")), std::nullopt, above}},
+                                                         SizeWalk::LinkScope::Shared)
+                                                .front();
             QCOMPARE(totals.kibibyteBytes(), expected);
         }
     }
