@@ -257,7 +257,7 @@ void FolderTreeScanner::measureAtLimit()
         m_limitMeasured[i] = 1;
         m_limitEmpty[i] = totals[i].isEmptyFolder();
     }
-    // Each folder's names in one piece of memory: a tree of many hard links holds many of them.
+    // Each folder's names in one allocation: a tree of many hard links holds many of them.
     m_limitLinked.assign(count, {});
     std::vector<qsizetype> perFolder(count, 0);
     for (const std::vector<SizeWalk::LinkedName> &part : linked) {
