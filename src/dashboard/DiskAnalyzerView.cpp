@@ -14,6 +14,7 @@
 #include "foundation/FDAService.h"
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/FolderTreeScanner.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/PageScrollArea.h"
@@ -308,10 +309,10 @@ void DiskAnalyzerView::drillInto(const FileEntry &entry)
         setBreadcrumb(crumbs);
         return;
     }
-    scanDeeper(entry.path);
+    scanDeeper(entry);
 }
 
-void DiskAnalyzerView::scanDeeper(const QString &path)
+void DiskAnalyzerView::scanDeeper(const FileEntry &folder)
 {
     // A newer drill replaces the running one: only that one's probes end.
     abandonDrill();
@@ -323,9 +324,16 @@ void DiskAnalyzerView::scanDeeper(const QString &path)
     m_isScanningDeeper = true;
     // Cleared before the worker starts, so a stop of an earlier page scan does not cut this one short.
     FileSystemService::shared().setScanCancelled(false);
+    // The folder measures as the tree it was listed in measured it: the same loops left out, the same hard-linked
+    // files counted elsewhere.
+    QList<FileEntry> way;
+    if (const std::optional<FileEntry> root = m_disk.analyzerRoot())
+        way.append(*root);
+    way.append(m_breadcrumb);
+    const FolderTreeScanner::Within within = FolderTreeScanner::within(way, folder);
     const QPointer<DiskAnalyzerView> self = MainThread::guard(this);
-    JobPools::blocking().start(QRunnable::create([self, path, job] {
-        FileEntry node = FileSystemService::shared().scanTree(path, 0, 1, job);
+    JobPools::blocking().start(QRunnable::create([self, path = folder.path, job, within] {
+        FileEntry node = FileSystemService::shared().scanTree(path, 0, 1, job, within);
         MainThread::post(self, [node = std::move(node), job](DiskAnalyzerView *view) { view->finishDrill(job, node); });
     }));
     refresh();
@@ -433,22 +441,24 @@ QMenu *DiskAnalyzerView::entryContextMenu(const FileEntry &entry, QWidget *paren
 void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
 {
     // Never while a one-level scan may still hand back the item; the service refuses the rest.
-    if (!m_isScanningDeeper)
-        m_disk.moveAnalyzerItemToTrash(entry);
+    if (m_isScanningDeeper)
+        return;
+    const std::optional<FileEntry> folder = currentEntry();
+    m_disk.moveAnalyzerItemToTrash(entry, folder ? &*folder : nullptr);
 }
 
-void DiskAnalyzerView::finishTrash(const QString &path, qint64 size, bool moved)
+void DiskAnalyzerView::finishTrash(const FileEntryTree::Removal &removal, bool moved)
 {
     if (!moved) {
         showTrashFailure();
-        Q_EMIT trashFinished(path, false);
+        Q_EMIT trashFinished(removal.path, false);
         return;
     }
     // The crumbs are copies of the tree: each loses the item as the tree did.
     for (FileEntry &crumb : m_breadcrumb)
-        FileEntryTree::removeItem(crumb, path, size);
+        FileEntryTree::removeItem(crumb, removal);
     refresh();
-    Q_EMIT trashFinished(path, true);
+    Q_EMIT trashFinished(removal.path, true);
 }
 
 void DiskAnalyzerView::showTrashFailure()

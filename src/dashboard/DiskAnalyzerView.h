@@ -11,6 +11,7 @@
 #include "dashboard/AnalyzerContentsCard.h"
 #include "dashboard/AnalyzerMapCard.h"
 #include "foundation/FileEntry.h"
+#include "foundation/FileEntryTree.h"
 #include "foundation/PageCommands.h"
 #include "foundation/StorageCategory.h"
 
@@ -112,12 +113,12 @@ private:
     QWidget *buildProgress();
     void refresh();
     Body bodyFor(const QList<FileEntry> &children) const;
-    void scanDeeper(const QString &path);
+    void scanDeeper(const FileEntry &folder);
     void finishDrill(quint64 job, const FileEntry &node);
     // Ends a running one-level scan: its probes stop and its result will be dropped.
     void abandonDrill();
     void setBreadcrumb(const QList<FileEntry> &crumbs);
-    void finishTrash(const QString &path, qint64 size, bool moved);
+    void finishTrash(const FileEntryTree::Removal &removal, bool moved);
     // The failure of a move no page has shown yet, once this page is on screen.
     void showTrashFailure();
     void showAlert(const QString &message);

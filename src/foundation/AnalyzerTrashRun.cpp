@@ -24,12 +24,12 @@ AnalyzerTrashRun::AnalyzerTrashRun(QObject *parent)
 {
     connect(&m_run, &FileRun::runningChanged, this, &AnalyzerTrashRun::runningChanged);
     connect(&m_run, &FileRun::ended, this, [this] {
-        if (const std::optional<FileEntry> item = std::exchange(m_item, std::nullopt))
-            Q_EMIT finished(item->path, item->size, m_moved);
+        if (std::exchange(m_item, std::nullopt))
+            Q_EMIT finished(std::exchange(m_removal, {}), m_moved);
     });
 }
 
-bool AnalyzerTrashRun::start(const FileEntry &entry)
+bool AnalyzerTrashRun::start(const FileEntry &entry, const FileEntryTree::Removal &removal)
 {
     if (m_run.isRunning() || entry.path.isEmpty())
         return false;
@@ -37,6 +37,8 @@ bool AnalyzerTrashRun::start(const FileEntry &entry)
     scanned.children.reset(); // the item alone is checked; its subtree stays with the tree
     // Set first: pages show which item moves as soon as the run says it started.
     m_item = scanned;
+    m_removal = removal;
+    m_removal.path = scanned.path;
     m_moved = false;
     // The finish runs only while the run, a member of this object, exists.
     const bool started = m_run.start(0, QStringLiteral("Moving an item to the Trash"), 1,
@@ -51,11 +53,13 @@ bool AnalyzerTrashRun::start(const FileEntry &entry)
                                              if (error)
                                                  m_failure.set(failureText(*error));
                                              else
-                                                 Q_EMIT moved(scanned.path, scanned.size);
+                                                 Q_EMIT moved(m_removal);
                                          };
                                      });
-    if (!started)
+    if (!started) {
         m_item.reset();
+        m_removal = {};
+    }
     return started;
 }
 

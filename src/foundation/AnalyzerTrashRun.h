@@ -5,6 +5,7 @@
 // scanned, and the Trash moves only that very item. Owned by DiskService for the life of the process; GUI thread.
 
 #include "foundation/FileEntry.h"
+#include "foundation/FileEntryTree.h"
 #include "foundation/FileError.h"
 #include "foundation/FileRun.h"
 #include "foundation/PendingOutcome.h"
@@ -26,8 +27,9 @@ public:
     // The item on its way to the Trash; nothing while no move is in flight.
     const std::optional<FileEntry> &item() const { return m_item; }
 
-    // Moves the scanned item on a worker; false, and nothing starts, while a move is in flight or the program quits.
-    bool start(const FileEntry &entry);
+    // Moves the scanned item on a worker; removal says what the tree loses once it moved. False, and nothing
+    // starts, while a move is in flight or the program quits.
+    bool start(const FileEntry &entry, const FileEntryTree::Removal &removal);
 
     // "Couldn't move to trash: …" of the last move that failed, until a page has shown it.
     const PendingOutcome<QString> &failure() const { return m_failure; }
@@ -40,13 +42,14 @@ public:
 Q_SIGNALS:
     void runningChanged(bool running);
     // In the run's finish, while it still counts as running: the item is in the Trash.
-    void moved(const QString &path, qint64 size);
+    void moved(const FileEntryTree::Removal &removal);
     // After isRunning() is false again; a failure is in failure() by then.
-    void finished(const QString &path, qint64 size, bool moved);
+    void finished(const FileEntryTree::Removal &removal, bool moved);
 
 private:
     FileRun m_run;
     std::optional<FileEntry> m_item;
+    FileEntryTree::Removal m_removal;
     bool m_moved = false;
     PendingOutcome<QString> m_failure;
 };

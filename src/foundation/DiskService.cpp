@@ -361,17 +361,23 @@ void DiskService::cancelAnalyzerScan()
     }
 }
 
+void DiskService::removeAnalyzerItem(const FileEntryTree::Removal &removal)
+{
+    if (m_analyzerRoot && FileEntryTree::removeItem(*m_analyzerRoot, removal))
+        Q_EMIT analyzerChanged();
+}
+
 void DiskService::removeAnalyzerItem(const QString &path, qint64 size)
 {
-    if (m_analyzerRoot && FileEntryTree::removeItem(*m_analyzerRoot, path, size))
-        Q_EMIT analyzerChanged();
+    removeAnalyzerItem(FileEntryTree::Removal{path, size, {}, false});
 }
 
 AnalyzerTrashRun &DiskService::analyzerTrash()
 {
     if (!m_trash) {
         m_trash = std::make_unique<AnalyzerTrashRun>();
-        connect(m_trash.get(), &AnalyzerTrashRun::moved, this, &DiskService::removeAnalyzerItem);
+        connect(m_trash.get(), &AnalyzerTrashRun::moved, this,
+                qOverload<const FileEntryTree::Removal &>(&DiskService::removeAnalyzerItem));
         connect(m_trash.get(), &AnalyzerTrashRun::finished, this, &DiskService::endAnalyzerTrash);
     }
     return *m_trash;
@@ -382,18 +388,18 @@ bool DiskService::isTrashingAnalyzerItem() const
     return m_trash && m_trash->isRunning();
 }
 
-bool DiskService::moveAnalyzerItemToTrash(const FileEntry &entry)
+bool DiskService::moveAnalyzerItemToTrash(const FileEntry &entry, const FileEntry *listedFolder)
 {
     // Never while a scan may still hand back the item being moved.
-    if (m_isScanningAnalyzer || !analyzerTrash().start(entry))
+    if (m_isScanningAnalyzer || !analyzerTrash().start(entry, FileEntryTree::removalOf(entry, listedFolder)))
         return false;
     Q_EMIT analyzerChanged();
     return true;
 }
 
-void DiskService::endAnalyzerTrash(const QString &path, qint64 size, bool moved)
+void DiskService::endAnalyzerTrash(const FileEntryTree::Removal &removal, bool moved)
 {
-    Q_EMIT analyzerTrashFinished(path, size, moved);
+    Q_EMIT analyzerTrashFinished(removal, moved);
     const int generation = m_analyzerScanGeneration;
     if (const std::optional<QString> waiting = std::exchange(m_waitingScanPath, std::nullopt)) {
         m_isScanningAnalyzer = false;

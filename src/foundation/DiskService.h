@@ -11,6 +11,7 @@
 
 #include "foundation/DiskUsage.h"
 #include "foundation/FileEntry.h"
+#include "foundation/FileEntryTree.h"
 #include "foundation/LargeDirectory.h"
 #include "foundation/StorageCategory.h"
 #include "platform/KnownFolders.h"
@@ -105,8 +106,9 @@ public:
     // time and never reused. A scan still waiting for a move is dropped and leaves the tree as it was.
     void cancelAnalyzerScan();
     // After an item of the analyzer tree went to the Trash: it leaves the tree and every folder above it
-    // shrinks by its size (size: the caller's, used where the tree stops above the item). The scan's time
-    // stays as it was.
+    // shrinks by what it no longer holds (the removal's size and hard-linked files are used where the tree
+    // stops above the item). The scan's time stays as it was.
+    void removeAnalyzerItem(const FileEntryTree::Removal &removal);
     void removeAnalyzerItem(const QString &path, qint64 size);
 
     // The move of an analyzer item to the Trash, whichever page asked; made on the GUI thread when first asked for.
@@ -115,7 +117,8 @@ public:
     // Moves a scanned item to the Trash on a worker, only while it is still the item scanned; once it moved it
     // leaves the tree (removeAnalyzerItem). False, and nothing starts, while an analyzer scan or another move
     // runs, or while the program quits.
-    bool moveAnalyzerItemToTrash(const FileEntry &entry);
+    // listedFolder: the folder a page lists the item in, where the page went below the tree's depth.
+    bool moveAnalyzerItemToTrash(const FileEntry &entry, const FileEntry *listedFolder = nullptr);
 
     // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
@@ -181,7 +184,7 @@ Q_SIGNALS:
     void analyzerChanged();
     // A move of an analyzer item ended, after the tree lost the item when it moved and after
     // isTrashingAnalyzerItem() turned false; a failure is in analyzerTrash().failure().
-    void analyzerTrashFinished(const QString &path, qint64 size, bool moved);
+    void analyzerTrashFinished(const FileEntryTree::Removal &removal, bool moved);
 
 private:
     enum class BreakdownStamp { Set, Keep };
@@ -192,7 +195,7 @@ private:
     static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
     static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
     QHash<QString, SizeWalk::Totals> measureOneByOne(const QStringList &paths, ProbeContext context, quint64 job);
-    void endAnalyzerTrash(const QString &path, qint64 size, bool moved);
+    void endAnalyzerTrash(const FileEntryTree::Removal &removal, bool moved);
 
     KnownFolders m_folders;
     QStringList m_softwareFolders;

@@ -13,6 +13,18 @@
 
 #include <optional>
 
+// The names of one hard-linked file (an inode with several names) that lie in a node of the tree but in none of its
+// children: a listed file itself, the files inside a folder that was not opened, those of children left out of the
+// list. The tree counts each inode once, at one of its names.
+struct LinkedNames {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 bytes = 0;     // the inode's allocated bytes
+    qint32 names = 0;     // how many of its names lie here
+    bool counted = false; // its bytes count here
+};
+Q_DECLARE_TYPEINFO(LinkedNames, Q_PRIMITIVE_TYPE);
+
 struct FileEntry {
     QUuid id;
     QString name;
@@ -31,6 +43,8 @@ struct FileEntry {
     qint64 fileSize = 0; // a file's length in bytes when scanned, for the re-check before acting on it
     // The scan was stopped before this node, or something below it, was measured.
     bool isPartial = false;
+    // Sorted by device and inode; what a Trash move of a name leaves behind is told from these.
+    QList<LinkedNames> linked{};
 };
 
 Q_DECLARE_METATYPE(FileEntry)

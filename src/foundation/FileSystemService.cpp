@@ -103,7 +103,8 @@ QList<FileItem> FileSystemService::listDirectory(const QString &path, bool showH
     return items;
 }
 
-FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job)
+FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job,
+                                     const FolderTreeScanner::Within &within)
 {
     using Context = DiskService::ProbeContext;
     SizeWalk walk(&m_scanCancelled);
@@ -112,7 +113,7 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
     FolderTreeScanner::SizeProbe probe;
     if (DiskService::hasSizeProbe())
         probe = [job](const QString &folder) { return DiskService::shared().duSize(folder, Context::Generic, job); };
-    return FolderTreeScanner(walk, probe).scan(path, depth, maxDepth);
+    return FolderTreeScanner(walk, probe).scan(path, depth, maxDepth, within);
 }
 
 std::optional<FileError> FileSystemService::moveToTrash(const QString &path,

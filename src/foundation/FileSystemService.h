@@ -8,6 +8,7 @@
 #include "foundation/FileEntry.h"
 #include "foundation/FileError.h"
 #include "foundation/FileItem.h"
+#include "foundation/FolderTreeScanner.h"
 #include "platform/ItemIdentity.h"
 
 #include <QList>
@@ -33,7 +34,8 @@ public:
 
     // Blocks for the whole scan; call on a worker. One size walk, registered as a generic probe under job (0: none),
     // measures the whole tree, hidden items included: the folders at maxDepth side by side on a few threads.
-    FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0);
+    FileEntry scanTree(const QString &path, int depth, int maxDepth, quint64 job = 0,
+                       const FolderTreeScanner::Within &within = {});
 
     // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.
     // Succeeds when the Trash moved it, or when the item is gone from its path (judged without following

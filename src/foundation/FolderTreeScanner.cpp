@@ -1,5 +1,6 @@
 #include "FolderTreeScanner.h"
 
+#include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
@@ -40,6 +41,7 @@ struct FolderTreeScanner::Node {
     qsizetype order = 0;
     FileStatus status; // what the listing saw of the item itself
     bool partial = false; // the stop came before the node, or something below it, was measured
+    QList<LinkedNames> linked; // a hard-linked file's own name; a listed folder's: those of the children dropped
 };
 
 FolderTreeScanner::FolderTreeScanner(SizeWalk &walk, SizeProbe probe, int probeConcurrency)
@@ -54,24 +56,68 @@ int FolderTreeScanner::defaultConcurrency()
     return std::clamp(QThread::idealThreadCount(), 2, 8);
 }
 
-FileEntry FolderTreeScanner::scan(const QString &path, int depth, int maxDepth)
+FileEntry FolderTreeScanner::scan(const QString &path, int depth, int maxDepth, const Within &within)
 {
     m_limitPaths.clear();
+    m_limitAbove.clear();
     m_limitSizes.clear();
     m_limitMeasured.clear();
     m_limitEmpty.clear();
+    m_limitLinked.clear();
+    // How the folders above were reached is not known: any of them met again is a loop.
+    m_way = within.above;
+    m_aboveMount = m_way.size();
+    m_wayAbove[0].reset();
+    m_wayAbove[1].reset();
+    for (const LinkedNames &elsewhere : within.countedElsewhere)
+        m_walk.markCounted({elsewhere.device, elsewhere.inode});
     // A link given as the folder to scan is looked through, as its listing is.
     const FileStatus status = FileStatus::ofTarget(path);
     const qint64 ownBytes = depth < maxDepth && status.isDirectory() ? m_walk.count(status) : 0;
-    Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, ownBytes);
+    Node root = walk(path, FileSystemService::lastPathComponent(path), depth, maxDepth, ownBytes,
+                     {status.device, status.inode}, m_aboveMount);
     root.status = status;
     measureAtLimit();
     qint64 counted = 0;
     return finish(root, &counted);
 }
 
+FolderTreeScanner::Within FolderTreeScanner::within(const QList<FileEntry> &way, const FileEntry &folder)
+{
+    Within within;
+    within.above.reserve(size_t(way.size()));
+    for (const FileEntry &node : way)
+        within.above.push_back({node.device, node.inode});
+    for (const LinkedNames &names : folder.linked) {
+        if (!names.counted)
+            within.countedElsewhere.append(names);
+    }
+    return within;
+}
+
+bool FolderTreeScanner::isLoop(const SizeWalk::NodeId &id, bool startsMount) const
+{
+    // As the size walk tells it: only a mount's root can be a folder on its own way down; below a mount, only the
+    // folders above that mount can.
+    const auto crossedEnd = m_way.begin() + ptrdiff_t(std::min(m_aboveMount, m_way.size()));
+    if (std::find(m_way.begin(), crossedEnd, id) != crossedEnd)
+        return true;
+    return startsMount && std::find(m_way.begin(), m_way.end(), id) != m_way.end();
+}
+
+std::shared_ptr<const SizeWalk::Above> FolderTreeScanner::wayDown(size_t aboveMount)
+{
+    if (m_way.empty())
+        return nullptr;
+    // The folders at the limit below one listed folder share its way down.
+    std::shared_ptr<const SizeWalk::Above> &shared = m_wayAbove[aboveMount == m_way.size() ? 1 : 0];
+    if (!shared || shared->aboveMount != aboveMount)
+        shared = std::make_shared<const SizeWalk::Above>(SizeWalk::Above{m_way, aboveMount});
+    return shared;
+}
+
 FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QString &name, int depth, int maxDepth,
-                                                qint64 ownBytes)
+                                                qint64 ownBytes, const SizeWalk::NodeId &id, size_t aboveMount)
 {
     Node node;
     node.name = name;
@@ -83,6 +129,7 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
     if (depth >= maxDepth) {
         node.limit = m_limitPaths.size();
         m_limitPaths.append(path);
+        m_limitAbove.push_back(wayDown(aboveMount));
         return node;
     }
     // A folder that cannot be listed still holds its own blocks, as `du` counts them.
@@ -101,6 +148,23 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
 
     node.listed = true;
     node.settledTotal = ownBytes;
+    const size_t outerAboveMount = m_aboveMount;
+    m_way.push_back(id);
+    m_aboveMount = aboveMount;
+    m_wayAbove[0].reset();
+    m_wayAbove[1].reset();
+    struct WayBack {
+        FolderTreeScanner *scanner;
+        size_t aboveMount;
+        ~WayBack()
+        {
+            scanner->m_way.pop_back();
+            scanner->m_aboveMount = aboveMount;
+            scanner->m_wayAbove[0].reset();
+            scanner->m_wayAbove[1].reset();
+        }
+    } wayBack{this, outerAboveMount};
+
     // Of the children whose size is already known only the largest MaxChildren can make the final cut; the rest count
     // in the total only, which keeps a folder of a million files small while it is listed and quick to let go of.
     auto bySize = [](const Node &a, const Node &b) { return a.size != b.size ? a.size > b.size : a.order < b.order; };
@@ -118,18 +182,30 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
         }
         if (!entry.status.exists)
             continue;
-        const QString childPath = joinPath(path, entry.name);
         Node child;
         // A symbolic link is an item of its own, counted with its own blocks and never followed.
         if (entry.status.kind == FileStatus::Kind::Directory) {
+            SizeWalk::NodeId childId{entry.status.device, entry.status.inode};
+            bool mountRoot = entry.status.mountRoot;
+            SizeWalk::lookThroughHook(entry.name, childId.device, childId.inode, mountRoot);
+            const bool startsMount = childId.device != id.device || mountRoot;
+            // Left out with all it holds, as `du` leaves it out; nothing in it was counted.
+            if (isLoop(childId, startsMount))
+                continue;
             const qint64 childOwn = depth + 1 < maxDepth ? m_walk.count(entry.status) : 0;
-            child = walk(childPath, entry.name, depth + 1, maxDepth, childOwn);
+            child = walk(joinPath(path, entry.name), entry.name, depth + 1, maxDepth, childOwn, childId,
+                         startsMount ? m_way.size() : m_aboveMount);
         } else {
             child.name = entry.name;
-            child.path = childPath;
+            child.path = joinPath(path, entry.name);
             child.isDirectory = false;
             child.size = m_walk.count(entry.status);
             child.fileSize = entry.status.size;
+            if (entry.status.links > 1) {
+                // Counted here unless another name of it came first.
+                child.linked.append({entry.status.device, entry.status.inode, entry.status.allocated, 1,
+                                     child.size == entry.status.allocated});
+            }
         }
         child.order = order++;
         child.status = entry.status;
@@ -144,6 +220,7 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
         std::push_heap(settled.begin(), settled.end(), bySize);
         if (qsizetype(settled.size()) > MaxChildren) {
             std::pop_heap(settled.begin(), settled.end(), bySize);
+            node.linked.append(settled.back().linked);
             settled.pop_back();
         }
     }
@@ -166,9 +243,12 @@ void FolderTreeScanner::measureAtLimit()
     }
     std::vector<SizeWalk::Item> items;
     items.reserve(count);
-    for (const QString &path : std::as_const(m_limitPaths))
-        items.push_back({FileName::encode(path), std::nullopt});
+    for (qsizetype i = 0; i < m_limitPaths.size(); ++i)
+        items.push_back({FileName::encode(m_limitPaths.at(i)), std::nullopt, m_limitAbove[size_t(i)]});
+    m_walk.setNotingLinkedNames(true);
     const std::vector<SizeWalk::Totals> totals = m_walk.measure(items, SizeWalk::LinkScope::Shared);
+    m_walk.setNotingLinkedNames(false);
+    std::vector<std::vector<SizeWalk::LinkedName>> linked = m_walk.takeLinkedNames();
     // A stopped walk left its folders part-measured: none of them has a size.
     if (m_walk.isStopped())
         return;
@@ -177,6 +257,22 @@ void FolderTreeScanner::measureAtLimit()
         m_limitMeasured[i] = 1;
         m_limitEmpty[i] = totals[i].isEmptyFolder();
     }
+    // Each folder's names in one allocation: a tree of many hard links holds many of them.
+    m_limitLinked.assign(count, {});
+    std::vector<qsizetype> perFolder(count, 0);
+    for (const std::vector<SizeWalk::LinkedName> &part : linked) {
+        for (const SizeWalk::LinkedName &name : part)
+            ++perFolder[size_t(name.item)];
+    }
+    for (size_t i = 0; i < count; ++i)
+        m_limitLinked[i].reserve(perFolder[i]);
+    for (std::vector<SizeWalk::LinkedName> &part : linked) {
+        for (const SizeWalk::LinkedName &name : part)
+            m_limitLinked[size_t(name.item)].append({name.id.device, name.id.inode, name.bytes, 1, name.counted});
+        part = {};
+    }
+    for (QList<LinkedNames> &names : m_limitLinked)
+        FileEntryTree::mergeLinked(names);
 }
 
 void FolderTreeScanner::runProbes()
@@ -231,8 +327,11 @@ FileEntry FolderTreeScanner::finish(const Node &node, qint64 *counted) const
         }
         *counted = m_limitSizes[at];
         entry.size = m_limitEmpty[at] ? 0 : m_limitSizes[at];
+        if (at < m_limitLinked.size())
+            entry.linked = m_limitLinked[at];
         return entry;
     }
+    entry.linked = node.linked;
     if (!node.listed)
         return entry;
 
@@ -258,8 +357,13 @@ FileEntry FolderTreeScanner::finish(const Node &node, qint64 *counted) const
     std::sort(children.begin(), children.end(), [](const Finished &a, const Finished &b) {
         return a.entry.size != b.entry.size ? a.entry.size > b.entry.size : a.order < b.order;
     });
-    if (qsizetype(children.size()) > MaxChildren)
+    if (qsizetype(children.size()) > MaxChildren) {
+        // The names below a child left out lie in this folder now.
+        for (size_t i = size_t(MaxChildren); i < children.size(); ++i)
+            FileEntryTree::gatherLinked(children[i].entry, entry.linked);
         children.resize(size_t(MaxChildren));
+    }
+    FileEntryTree::mergeLinked(entry.linked);
     QList<FileEntry> kept;
     kept.reserve(qsizetype(children.size()));
     for (Finished &child : children)

@@ -93,6 +93,24 @@ QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path) c
     return roots;
 }
 
+QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelowEntry(QByteArray path) const
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    if (path == "/")
+        return rootsAtOrBelow(path);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const int descriptor = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    const QByteArray parentPath = pathOf(descriptor);
+    ::close(descriptor);
+    if (parentPath.isEmpty())
+        return {};
+    return rootsAtOrBelow((parentPath == "/" ? parentPath : parentPath + '/') + path.mid(slash + 1));
+}
+
 bool MountBoundary::holds(const QByteArray &absolute, bool isFolder, bool foreign) const
 {
     return foreign || (isFolder && !absolute.isEmpty() && !pointsAtOrBelow(absolute).isEmpty());

@@ -30,6 +30,9 @@ public:
     QByteArrayList pointsAtOrBelow(const QByteArray &path) const;
     // The same mount points by device and inode, as a walk below path meets them.
     QSet<Key> rootsAtOrBelow(const QByteArray &path) const;
+    // The same for a path that may be relative or reach its last entry through links: that entry as the kernel
+    // reaches it now. Empty when its folder cannot be opened.
+    QSet<Key> rootsAtOrBelowEntry(QByteArray path) const;
 
     // Whether an item looked at without following a link, in a folder on folderDevice, is where another
     // file system is mounted or, being a folder, holds such a place anywhere below: a deletion would go

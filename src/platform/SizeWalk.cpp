@@ -1,9 +1,9 @@
 #include "SizeWalk.h"
 
 #include "platform/DescriptorBudget.h"
+#include "platform/FileName.h"
 #include "platform/FolderDescent.h"
 #include "platform/JobPools.h"
-#include "platform/LocalFiles.h"
 #include "platform/MountBoundary.h"
 
 #include <QThread>
@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -66,12 +66,7 @@ struct SharedFolder {
     SharedFolder &operator=(const SharedFolder &) = delete;
 };
 
-// An item of the file system, by device (encoded as st_dev) and inode.
-struct NodeId {
-    quint64 device = 0;
-    quint64 inode = 0;
-    auto operator<=>(const NodeId &) const = default;
-};
+using NodeId = SizeWalk::NodeId;
 
 // What the walk learns from one look at an entry.
 struct Look {
@@ -116,15 +111,12 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The mount points the kernel's table lists at or below the folder path names (its real path), by device and inode,
+// The mount points the kernel's table lists at or below the folder path names, by device and inode,
 // without the folder itself: where a walk that stops at mounts stops, also where the kernel marks no mount's root.
 std::vector<NodeId> tableRootsBelow(const MountBoundary &table, const QByteArray &path, const NodeId &self)
 {
-    const QByteArray absolute = LocalFiles::canonicalPath(path);
-    if (absolute.isEmpty())
-        return {};
     std::vector<NodeId> roots;
-    for (const MountBoundary::Key &root : table.rootsAtOrBelow(absolute)) {
+    for (const MountBoundary::Key &root : table.rootsAtOrBelowEntry(path)) {
         const NodeId id{root.first, root.second};
         if (id != self)
             roots.push_back(id);
@@ -133,31 +125,6 @@ std::vector<NodeId> tableRootsBelow(const MountBoundary &table, const QByteArray
 }
 
 } // namespace
-
-struct SizeWalk::Links {
-    struct Key {
-        quint64 device;
-        quint64 inode;
-        quint64 scope;
-        bool operator==(const Key &other) const = default;
-    };
-    struct Hash {
-        size_t operator()(const Key &key) const
-        {
-            return std::hash<quint64>()(key.inode ^ (key.device * 0x9e3779b97f4a7c15ULL) ^ (key.scope << 17));
-        }
-    };
-
-    // True the first time the inode is met in scope.
-    bool first(quint64 device, quint64 inode, quint64 scope)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return seen.insert({device, inode, scope}).second;
-    }
-
-    std::mutex mutex;
-    std::unordered_set<Key, Hash> seen;
-};
 
 // One measure() call: the items' running sums and the queue of folders the threads share.
 struct SizeWalk::Run {
@@ -205,6 +172,7 @@ struct SizeWalk::Run {
         std::vector<Subfolder> subfolders; // one per name
         std::vector<NodeId> path;          // the folders from the task's own down to the one walked
         FolderDescent descent;             // the folders from the task's own down to the one walked
+        std::vector<LinkedName> noted;     // while noting: the hard-linked names met, handed over at the end
     };
 
     Run(SizeWalk &walk, const std::vector<Item> &items, std::vector<quint64> scopes)
@@ -227,7 +195,7 @@ struct SizeWalk::Run {
         sum.unreadable.fetch_add(local.unreadable, std::memory_order_relaxed);
     }
 
-    void countEntry(const Look &look, int item, Local &local)
+    void countEntry(const Look &look, int item, Local &local, std::vector<LinkedName> &notedHere)
     {
         const std::optional<qint64> &before = items[size_t(item)].modifiedBeforeMs;
         if (S_ISREG(look.mode)) {
@@ -239,8 +207,13 @@ struct SizeWalk::Run {
             if (before)
                 return;
         }
-        if (look.links > 1 && !walk.m_links->first(look.id.device, look.id.inode, scopes[size_t(item)]))
-            return;
+        if (look.links > 1) {
+            const bool first = walk.m_links.first(look.id.device, look.id.inode, scopes[size_t(item)]);
+            if (walk.m_noting)
+                notedHere.push_back({look.id, look.bytes, item, first});
+            if (!first)
+                return;
+        }
         local.bytes += look.bytes;
     }
 
@@ -342,6 +315,8 @@ struct SizeWalk::Run {
                 continue;
             }
             if (busy == 0) {
+                if (!scratch.noted.empty())
+                    noted.push_back(std::move(scratch.noted));
                 wake.notify_all();
                 return;
             }
@@ -461,7 +436,7 @@ struct SizeWalk::Run {
                     scratch.subfolders.push_back({look.id, startsMount});
                     continue;
                 }
-                countEntry(look, item, local);
+                countEntry(look, item, local, scratch.noted);
             }
         }
         add(item, local);
@@ -553,13 +528,13 @@ struct SizeWalk::Run {
     std::atomic<int> idle{0};
     std::atomic<int> helpersStarted{0};
     std::atomic<qint64> foldersMet{0};
+    std::vector<std::vector<LinkedName>> noted; // one part per thread; under mutex once the walk runs
 };
 
 SizeWalk::SizeWalk(const std::atomic<bool> *alsoStop, int threads, Mounts mounts)
     : m_alsoStop(alsoStop)
     , m_threads(std::max(1, threads))
     , m_mounts(mounts)
-    , m_links(std::make_unique<Links>())
 {
 }
 
@@ -623,6 +598,11 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
     // The items themselves, as `du` counts what it is given: a link is the link, a folder its own blocks.
     std::shared_ptr<SharedFolder> parent; // the caller's folder, when the items are its entries
     std::optional<MountBoundary> table;
+    std::vector<LinkedName> notedItems; // items that are hard-linked files themselves
+    // Items below one folder share the way down to it.
+    const Above *lastAbove = nullptr;
+    std::shared_ptr<const Trail> aboveTrail;
+    CrossedAbove aboveCrossed;
     size_t folders = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         Look look;
@@ -632,11 +612,31 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
         totals[i].isFolder = S_ISDIR(look.mode);
         Run::Local local;
         if (totals[i].isFolder) {
+            const Above *above = items[i].above.get();
+            if (above && above != lastAbove) {
+                lastAbove = above;
+                aboveTrail = std::make_shared<const Trail>(Trail{above->folders, nullptr});
+                aboveCrossed.reset();
+                if (above->aboveMount > 0) {
+                    const size_t count = std::min(above->aboveMount, above->folders.size());
+                    auto crossed = std::make_shared<std::vector<NodeId>>(above->folders.begin(),
+                                                                         above->folders.begin() + ptrdiff_t(count));
+                    std::sort(crossed->begin(), crossed->end());
+                    aboveCrossed = std::move(crossed);
+                }
+            }
+            // A folder met again below itself counts nothing, as `du` leaves it out.
+            if (above && std::find(above->folders.begin(), above->folders.end(), look.id) != above->folders.end())
+                continue;
             if (!items[i].modifiedBeforeMs)
                 local.bytes = look.bytes;
             Run::Task task;
             task.item = int(i);
             task.id = look.id;
+            if (above) {
+                task.trail = aboveTrail;
+                task.crossedAbove = aboveCrossed;
+            }
             if (folderDescriptor != AT_FDCWD) {
                 // The caller's descriptor stays open while the walk runs: no copy of it is needed.
                 if (!parent)
@@ -655,7 +655,7 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
             run.queue.push_back(std::move(task));
             ++folders;
         } else {
-            run.countEntry(look, int(i), local);
+            run.countEntry(look, int(i), local, notedItems);
         }
         run.add(int(i), local);
     }
@@ -684,7 +684,32 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
         totals[i].others = sum.others.load();
         totals[i].unreadable = sum.unreadable.load();
     }
+    if (!notedItems.empty())
+        m_noted.push_back(std::move(notedItems));
+    for (std::vector<LinkedName> &part : run.noted)
+        m_noted.push_back(std::move(part));
     return totals;
+}
+
+void SizeWalk::markCounted(const NodeId &id)
+{
+    m_links.first(id.device, id.inode, 0);
+}
+
+void SizeWalk::setNotingLinkedNames(bool noting)
+{
+    m_noting = noting;
+}
+
+std::vector<std::vector<SizeWalk::LinkedName>> SizeWalk::takeLinkedNames()
+{
+    return std::exchange(m_noted, {});
+}
+
+void SizeWalk::lookThroughHook(const QString &name, quint64 &device, quint64 &inode, bool &mountRoot)
+{
+    if (const LookHook hook = s_lookHook.load(std::memory_order_relaxed))
+        hook(FileName::encode(name).constData(), device, inode, mountRoot);
 }
 
 qint64 SizeWalk::count(const FileStatus &status)
@@ -692,7 +717,7 @@ qint64 SizeWalk::count(const FileStatus &status)
     if (!status.exists)
         return 0;
     if (status.kind != FileStatus::Kind::Directory && status.links > 1
-        && !m_links->first(status.device, status.inode, 0))
+        && !m_links.first(status.device, status.inode, 0))
         return 0;
     return status.allocated;
 }

@@ -11,10 +11,13 @@
 // want of them. One object is one measurement; not for two threads at once, except stop().
 
 #include "platform/FileStatus.h"
+#include "platform/HardLinkRegistry.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
+#include <compare>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,11 +54,37 @@ public:
                // or a move within one file system takes
     };
 
+    // An item of the file system, by device (as st_dev) and inode.
+    struct NodeId {
+        quint64 device = 0;
+        quint64 inode = 0;
+        auto operator<=>(const NodeId &) const = default;
+    };
+
+    // The folders a caller went down through to reach an item, so the walk leaves out a folder met again below one of
+    // them as it leaves out one met again below itself.
+    struct Above {
+        std::vector<NodeId> folders; // the outermost first, the item's own folder last
+        // How many of the first folders lie above the latest mount crossed on the way down, the item itself included
+        // (below a mount, only these can come again); 0: none crossed.
+        size_t aboveMount = 0;
+    };
+
     struct Item {
         QByteArray path;
         // When set, only regular files modified before this (milliseconds since the epoch) count, in bytes and files;
         // folders then add no bytes of their own.
         std::optional<qint64> modifiedBeforeMs;
+        // nullptr: the item is where the way down begins. A folder item that is itself one of these counts nothing.
+        std::shared_ptr<const Above> above{};
+    };
+
+    // One name of a file with several hard links, as a walk that notes them met it.
+    struct LinkedName {
+        NodeId id;
+        qint64 bytes = 0;     // the inode's allocated bytes
+        int item = 0;         // the index of the measured item it lies in
+        bool counted = false; // the walk counted the inode's bytes at this name
     };
 
     // alsoStop, when given, stops the walk as stop() does; it must outlive the object.
@@ -76,6 +105,13 @@ public:
     // The bytes an item the caller looked at itself adds to this walk: its allocated bytes, or 0 for a hard-linked
     // inode the walk has counted already (shared scope).
     qint64 count(const FileStatus &status);
+    // Takes a hard-linked inode as counted already (shared scope), as where an earlier walk counted it.
+    void markCounted(const NodeId &id);
+
+    // Whether the measures that follow note every name of a file with several hard links they meet, for a caller that
+    // keeps where each one lies; takeLinkedNames hands over those noted so far, in parts.
+    void setNotingLinkedNames(bool noting);
+    std::vector<std::vector<LinkedName>> takeLinkedNames();
 
     // Any thread. What is not measured yet counts nothing; the totals are then partial.
     void stop();
@@ -90,9 +126,10 @@ public:
     // (device, inode, a mount's root) without mounting anything (nullptr: none).
     using LookHook = void (*)(const char *name, quint64 &device, quint64 &inode, bool &mountRoot);
     static void setLookHookForTesting(LookHook hook);
+    // An entry a caller looked at itself, as the walk would see it (the hook, when set, may change it).
+    static void lookThroughHook(const QString &name, quint64 &device, quint64 &inode, bool &mountRoot);
 
 private:
-    struct Links;
     struct Run;
 
     std::vector<Totals> measureIn(int folderDescriptor, const std::vector<Item> &items, LinkScope scope);
@@ -101,6 +138,8 @@ private:
     int m_threads;
     Mounts m_mounts;
     std::atomic<bool> m_stop{false};
-    std::unique_ptr<Links> m_links;
+    HardLinkRegistry m_links;
+    bool m_noting = false;
+    std::vector<std::vector<LinkedName>> m_noted;
     quint32 m_measures = 0;
 };

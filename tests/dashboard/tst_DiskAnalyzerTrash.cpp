@@ -159,8 +159,8 @@ private Q_SLOTS:
         QSignalSpy finished(&f.disk, &DiskService::analyzerTrashFinished);
         f.gate.release();
         QVERIFY(finished.wait(TrashTimeout));
-        QCOMPARE(finished.first().at(0).toString(), moved);
-        QVERIFY(finished.first().at(2).toBool());
+        QCOMPARE(finished.first().at(0).value<FileEntryTree::Removal>().path, moved);
+        QVERIFY(finished.first().at(1).toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer(), TrashTimeout);
         QCOMPARE(f.disk.analyzerScanGeneration(), generation + (runs ? 1 : 0));
         QVERIFY(f.disk.analyzerRoot().has_value());

@@ -1,9 +1,14 @@
+#include "BindMount.h"
 #include "DuReference.h"
+#include "FakeLooks.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
+#include "foundation/FileEntryTree.h"
 #include "foundation/FolderTreeScanner.h"
 #include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
+#include "platform/FileStatus.h"
 
 #include <QTest>
 #include <QThread>
@@ -42,6 +47,19 @@ void checkSums(const FileEntry &node)
         checkSums(child);
     }
     QCOMPARE(node.size, sum);
+}
+
+const FileEntry *findNode(const FileEntry &node, const QString &path)
+{
+    if (node.path == path)
+        return &node;
+    if (node.children) {
+        for (const FileEntry &child : *node.children) {
+            if (const FileEntry *found = findNode(child, path))
+                return found;
+        }
+    }
+    return nullptr;
 }
 
 // Sizes by a hash of the path, with many ties; each probe takes a moment so several overlap.
@@ -236,6 +254,135 @@ private Q_SLOTS:
             }(),
                      root.size);
         }
+    }
+
+    // A folder met again below itself (a bind mount of a folder on its way down) is left out with all it holds, as
+    // `du` leaves it out: at a listed level, at the depth limit and below it, where the walk knows the listed folders
+    // above it. The kernel's marks are faked, so no mount is needed.
+    void aFolderMetAgainBelowItselfCountsOnce_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        // "name:as[:root]": the folder of that name looks like "top", "outside" (the folder above top) or "elsewhere"
+        // (top's inode on another device), and like a mount's root when ":root" follows.
+        QTest::addColumn<QStringList>("fakes");
+        QTest::addColumn<int>("maxDepth");
+        QTest::addColumn<QString>("leftOut"); // what `du` leaves out as a loop; empty: nothing
+
+        const QStringList nearTop{"top/f", "top/a/g", "top/a/sub/inner", "top/a/sub/more/x"};
+        const QStringList deeper{"top/f", "top/a/g", "top/a/b/h", "top/a/b/sub/inner"};
+        const QStringList above{"top/f", "top/q/other", "top/q/again/inner", "top/q/again/more/x"};
+        const QStringList sub{"sub:top:root"};
+        QTest::newRow("top mounted on a listed folder") << nearTop << sub << 3 << "top/a/sub";
+        QTest::newRow("top mounted on a folder at the depth limit") << nearTop << sub << 2 << "top/a/sub";
+        QTest::newRow("top mounted below the depth limit") << deeper << sub << 2 << "top/a/b/sub";
+        QTest::newRow("top mounted below the limit of the scanned folder") << deeper << sub << 0 << "top/a/b/sub";
+        const QStringList outside{"q:outside:root", "again:top"};
+        QTest::newRow("the folder above mounted on a listed folder, top met again in it")
+            << above << outside << 3 << "top/q/again";
+        QTest::newRow("the folder above mounted at the depth limit, top met again below it")
+            << above << outside << 1 << "top/q/again";
+        QTest::newRow("the folder above mounted on a listed folder, top met again below the limit")
+            << above << outside << 2 << "top/q/again";
+        QTest::newRow("top's inode on another device is no loop")
+            << above << QStringList{"q:elsewhere:root"} << 2 << QString();
+    }
+    void aFolderMetAgainBelowItselfCountsOnce()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, fakes);
+        QFETCH(int, maxDepth);
+        QFETCH(QString, leftOut);
+        FixtureTree tree;
+        for (const QString &file : files)
+            QVERIFY(!tree.file(file, 40000).isEmpty());
+        const qint64 expected
+            = DuReference::size(tree.path("top")) - (leftOut.isEmpty() ? 0 : DuReference::size(tree.path(leftOut)));
+        const FileStatus top = FileStatus::of(tree.path("top"));
+        const FileStatus outside = FileStatus::of(tree.root());
+        FakeLooks looks;
+        for (const QString &fake : fakes) {
+            const QStringList parts = fake.split(u':');
+            const quint64 device
+                = parts.at(1) == "outside" ? outside.device : parts.at(1) == "top" ? top.device : top.device + 7;
+            looks.add(parts.at(0).toUtf8(), device, parts.at(1) == "outside" ? outside.inode : top.inode,
+                      parts.size() > 2);
+        }
+        for (int threads : {1, 4}) {
+            SizeWalk walk(nullptr, threads);
+            const FileEntry root = FolderTreeScanner(walk).scan(tree.path("top"), 0, maxDepth);
+            QCOMPARE(DuReference::kibibytes(root.size), expected);
+            if (!leftOut.isEmpty())
+                QVERIFY(!findNode(root, tree.path(leftOut)));
+        }
+    }
+
+    // The same with real bind mounts, each figure against `du -sk`.
+    void aBindLoopCountsOnceAsDu_data()
+    {
+        QTest::addColumn<QString>("mounted"); // the folder mounted, below the fixture's root ("" for the root)
+        QTest::addColumn<QString>("onto");
+        QTest::addColumn<int>("maxDepth");
+        QTest::newRow("top on its own listed subfolder") << "top" << "top/a/sub" << 3;
+        QTest::newRow("top on its own subfolder at the depth limit") << "top" << "top/a/sub" << 2;
+        QTest::newRow("top on its own subfolder below the depth limit") << "top" << "top/a/b/sub" << 2;
+        QTest::newRow("the folder above top on a listed folder") << "" << "top/q" << 2;
+        QTest::newRow("the folder above top on a folder at the depth limit") << "" << "top/q" << 1;
+    }
+    void aBindLoopCountsOnceAsDu()
+    {
+        QFETCH(QString, mounted);
+        QFETCH(QString, onto);
+        QFETCH(int, maxDepth);
+        FixtureTree tree;
+        tree.file("top/f", 300000);
+        tree.file("top/a/g", 60000);
+        tree.file("top/a/b/h", 20000);
+        tree.file("beside/data", 50000);
+        QVERIFY(!tree.folder(onto).isEmpty());
+        const BindMount mount(mounted.isEmpty() ? tree.root() : tree.path(mounted), tree.path(onto));
+        if (!mount.isMounted())
+            QSKIP(qPrintable(QStringLiteral("cannot bind mount here: ") + mount.error()));
+        const qint64 du = DuReference::size(tree.path("top"));
+        QVERIFY(du > 0);
+        SizeWalk walk(nullptr, 4);
+        const FileEntry root = FolderTreeScanner(walk).scan(tree.path("top"), 0, maxDepth);
+        QCOMPARE(DuReference::kibibytes(root.size), du);
+        // A plain size walk of the same folder agrees.
+        QCOMPARE(SizeWalk(nullptr, 4).measure(FileName::encode(tree.path("top"))).kibibyteBytes(), du);
+    }
+
+    // Every name of a hard-linked file is noted where it lies, at a listed level and below the depth limit alike, and
+    // the inode counts at one of them only.
+    void hardLinkedNamesAreNotedWhereTheyLie()
+    {
+        FixtureTree tree;
+        const QString top = tree.file("top.bin", 250000);
+        QVERIFY(!tree.hardLink("a/b/c/again", top).isEmpty());
+        QVERIFY(!tree.hardLink("a/b/once-more", top).isEmpty());
+        const QString inner = tree.file("a/b/c/d/inner", 90000);
+        QVERIFY(!tree.hardLink("a/b/c/inner-again", inner).isEmpty());
+        SizeWalk walk;
+        const FileEntry root = FolderTreeScanner(walk).scan(tree.root(), 0, 2);
+        QCOMPARE(DuReference::kibibytes(root.size), DuReference::size(tree.root()));
+
+        QList<LinkedNames> names;
+        FileEntryTree::gatherLinked(root, names);
+        FileEntryTree::mergeLinked(names);
+        QCOMPARE(names.size(), 2);
+        for (const LinkedNames &each : std::as_const(names)) {
+            QVERIFY(each.counted);
+            QCOMPARE(each.names, each.inode == FileStatus::of(top).inode ? 3 : 2);
+        }
+        // The file on top counted where it was listed; the other inode inside the folder at the limit.
+        const FileEntry *listed = findNode(root, top);
+        QVERIFY(listed);
+        QCOMPARE(listed->linked.size(), 1);
+        QVERIFY(listed->linked.first().counted);
+        const FileEntry *limit = findNode(root, tree.path("a/b"));
+        QVERIFY(limit && !limit->children);
+        QCOMPARE(limit->linked.size(), 2);
+        for (const LinkedNames &each : limit->linked)
+            QCOMPARE(each.counted, each.inode == FileStatus::of(inner).inode);
     }
 };
 

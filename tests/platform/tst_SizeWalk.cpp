@@ -1,5 +1,6 @@
 #include "DescriptorLimit.h"
 #include "DuReference.h"
+#include "FakeLooks.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QString>
 #include <QTest>
 
 #include <fcntl.h>
@@ -65,24 +67,6 @@ void buildMixedTree(FixtureTree &tree)
     tree.folder("mix/empty");
     for (int i = 0; i < 60; ++i)
         tree.file(QStringLiteral("mix/many/m%1/f").arg(i), 100 * i);
-}
-
-// How a folder of a given name looks to the walk in the loop tests, as if a bind mount had put it there.
-struct FakeLook {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool mountRoot = false;
-};
-QHash<QByteArray, FakeLook> s_fakeLooks;
-
-void lookAsFaked(const char *name, quint64 &device, quint64 &inode, bool &mountRoot)
-{
-    const auto fake = s_fakeLooks.constFind(QByteArray(name));
-    if (fake == s_fakeLooks.cend())
-        return;
-    device = fake->device;
-    inode = fake->inode;
-    mountRoot = fake->mountRoot;
 }
 
 // Stops the walk in stopWalk once it has looked at stopAfterLooks entries, counting every look.
@@ -371,18 +355,58 @@ private Q_SLOTS:
         const qint64 expected = duOf(tree.path("top")) - (leftOut.isEmpty() ? 0 : duOf(tree.path(leftOut)));
         const FileStatus top = FileStatus::of(tree.path("top"));
         const FileStatus outside = FileStatus::of(tree.root());
-        s_fakeLooks.clear();
+        FakeLooks looks;
         for (const QString &fake : fakes) {
             const QStringList parts = fake.split(u':');
-            FakeLook look;
-            look.device = parts.at(1) == "outside" ? outside.device : parts.at(1) == "top" ? top.device : top.device + 7;
-            look.inode = parts.at(1) == "outside" ? outside.inode : top.inode;
-            look.mountRoot = parts.size() > 2;
-            s_fakeLooks.insert(bytes(parts.at(0)), look);
+            const quint64 device
+                = parts.at(1) == "outside" ? outside.device : parts.at(1) == "top" ? top.device : top.device + 7;
+            looks.add(bytes(parts.at(0)), device, parts.at(1) == "outside" ? outside.inode : top.inode,
+                      parts.size() > 2);
         }
-        SizeWalk::setLookHookForTesting(&lookAsFaked);
         for (int threads : {1, 4}) {
             const SizeWalk::Totals totals = SizeWalk(nullptr, threads).measure(bytes(tree.path("top")));
+            QCOMPARE(totals.kibibyteBytes(), expected);
+        }
+    }
+
+    // An item measured on its own, given the folders its caller went down through to reach it ("top" then "top/a"),
+    // leaves out a folder met again below one of them, as a walk begun at top would.
+    void aFolderAboveTheItemMetAgainCountsOnce_data()
+    {
+        QTest::addColumn<QString>("fake");    // "name:root" looks like top's mount root, "name" like top itself
+        QTest::addColumn<int>("aboveMount");  // as SizeWalk::Above counts it
+        QTest::addColumn<int>("folders");     // how many of top, top/a the item is given
+        QTest::addColumn<QString>("leftOut"); // below top/a, what `du` of top leaves out ("." all of it)
+        QTest::newRow("top mounted below the item") << "sub:root" << 0 << 1 << "sub";
+        QTest::newRow("top met again below a mount the item starts") << "sub" << 1 << 1 << "sub";
+        QTest::newRow("the item itself one of the folders above") << "" << 0 << 2 << ".";
+    }
+    void aFolderAboveTheItemMetAgainCountsOnce()
+    {
+        QFETCH(QString, fake);
+        QFETCH(int, aboveMount);
+        QFETCH(int, folders);
+        QFETCH(QString, leftOut);
+        FixtureTree tree;
+        for (const QString &file : QStringList{"top/f", "top/a/g", "top/a/sub/inner", "top/a/sub/more/x"})
+            QVERIFY(!tree.file(file, 40000).isEmpty());
+        const FileStatus top = FileStatus::of(tree.path("top"));
+        const FileStatus a = FileStatus::of(tree.path("top/a"));
+        const qint64 expected = leftOut == "." ? 0
+                                               : duOf(tree.path("top/a"))
+                                                     - (leftOut.isEmpty() ? 0 : duOf(tree.path("top/a/" + leftOut)));
+        FakeLooks looks;
+        if (!fake.isEmpty())
+            looks.add(fake.section(u':', 0, 0).toUtf8(), top.device, top.inode, fake.endsWith(":root"));
+        auto above = std::make_shared<SizeWalk::Above>();
+        above->folders = {{top.device, top.inode}, {a.device, a.inode}};
+        above->folders.resize(size_t(folders));
+        above->aboveMount = size_t(aboveMount);
+        for (int threads : {1, 4}) {
+            const SizeWalk::Totals totals = SizeWalk(nullptr, threads)
+                                                .measure({{bytes(tree.path("top/a")), std::nullopt, above}},
+                                                         SizeWalk::LinkScope::Shared)
+                                                .front();
             QCOMPARE(totals.kibibyteBytes(), expected);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/FileName.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryFile>
 
@@ -32,6 +33,14 @@ QList<qint64> DuReference::sizes(const QStringList &paths)
 qint64 DuReference::size(const QString &path)
 {
     return sizes({path}).value(0, -1);
+}
+
+qint64 DuReference::shownSize(const QString &path)
+{
+    const QDir folder(path);
+    if (folder.exists() && folder.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return 0;
+    return size(path);
 }
 
 qint64 DuReference::ownBlocks(const QString &path)

@@ -15,6 +15,8 @@ QList<qint64> sizes(const QStringList &paths);
 qint64 size(const QString &path);
 // The bytes of the blocks one item holds itself (a folder without what is inside it), as du counts them.
 qint64 ownBlocks(const QString &path);
+// What the program shows for a path: size(), but 0 for a folder with no entries.
+qint64 shownSize(const QString &path);
 // Bytes rounded up to whole KiB, as `du -sk` prints them.
 qint64 kibibytes(qint64 bytes);
 
