@@ -5,6 +5,7 @@
 #include "platform/FolderDescent.h"
 #include "platform/JobPools.h"
 #include "platform/MountBoundary.h"
+#include "platform/SharedFolder.h"
 
 #include <QThread>
 
@@ -39,32 +40,6 @@ constexpr int HelperDescriptors = 2;
 constexpr unsigned LookMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK | STATX_BLOCKS | STATX_MTIME;
 
 std::atomic<SizeWalk::LookHook> s_lookHook{nullptr};
-
-// A folder's descriptor shared by the queued tasks that open entries relative to it.
-struct SharedFolder {
-    int descriptor;
-    std::atomic<int> *held; // how many copies the walk holds, or nullptr
-    bool owned; // a copy taken from the descriptor budget; else the caller's own, left open
-    SharedFolder(int fd, std::atomic<int> *held, bool owned)
-        : descriptor(fd)
-        , held(held)
-        , owned(owned)
-    {
-        if (held)
-            held->fetch_add(1, std::memory_order_relaxed);
-    }
-    ~SharedFolder()
-    {
-        if (owned) {
-            ::close(descriptor);
-            DescriptorBudget::shared().give();
-        }
-        if (held)
-            held->fetch_sub(1, std::memory_order_relaxed);
-    }
-    SharedFolder(const SharedFolder &) = delete;
-    SharedFolder &operator=(const SharedFolder &) = delete;
-};
 
 using NodeId = SizeWalk::NodeId;
 
@@ -109,19 +84,6 @@ using CrossedAbove = std::shared_ptr<const std::vector<NodeId>>;
 bool isDotOrDotDot(const char *name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// The mount points the kernel's table lists at or below the folder path names, by device and inode,
-// without the folder itself: where a walk that stops at mounts stops, also where the kernel marks no mount's root.
-std::vector<NodeId> tableRootsBelow(const MountBoundary &table, const QByteArray &path, const NodeId &self)
-{
-    std::vector<NodeId> roots;
-    for (const MountBoundary::Key &root : table.rootsAtOrBelowEntry(path)) {
-        const NodeId id{root.first, root.second};
-        if (id != self)
-            roots.push_back(id);
-    }
-    return roots;
 }
 
 } // namespace
@@ -648,8 +610,11 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
                 if (m_mounts == Mounts::Stop) {
                     if (!table)
                         table.emplace();
-                    const std::vector<NodeId> roots = tableRootsBelow(*table, items[i].path, look.id);
-                    run.tableRoots.insert(run.tableRoots.end(), roots.begin(), roots.end());
+                    // Where a walk that stops at mounts stops, also where the kernel marks no mount's root.
+                    for (const MountBoundary::Key &root : table->rootsAtOrBelowEntry(items[i].path)) {
+                        if (NodeId{root.first, root.second} != look.id)
+                            run.tableRoots.push_back({root.first, root.second});
+                    }
                 }
             }
             run.queue.push_back(std::move(task));
