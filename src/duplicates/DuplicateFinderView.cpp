@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 DuplicateFinderView::DuplicateFinderView(QWidget *parent)
     : DuplicateFinderView(DuplicateService::shared(), parent)
@@ -146,7 +147,9 @@ QWidget *DuplicateFinderView::buildHeader()
     m_groupsStat = new StatLabel(QStringLiteral("Groups"), {}, Theme::textPrimary(), m_statsRow);
     m_filesStat = new StatLabel(QStringLiteral("Files"), {}, Theme::textPrimary(), m_statsRow);
     m_wastedStat = new StatLabel(QStringLiteral("Wasted"), {}, Theme::red(), m_statsRow);
+    m_wastedStat->setToolTip(QStringLiteral("Disk space that removing every copy but one of each group frees"));
     m_toDeleteStat = new StatLabel(QStringLiteral("To delete"), {}, Theme::green(), m_statsRow);
+    m_toDeleteStat->setToolTip(QStringLiteral("Disk space that moving the marked copies frees"));
     stats->addWidget(m_groupsStat);
     stats->addWidget(m_filesStat);
     stats->addWidget(m_wastedStat);
@@ -376,14 +379,15 @@ void DuplicateFinderView::refreshHeader()
     qint64 wasted = 0;
     for (const DuplicateFileGroup &group : shown) {
         files += group.files.size();
-        wasted += group.wastedBytes();
+        if (__builtin_add_overflow(wasted, group.wastedBytes(), &wasted))
+            wasted = std::numeric_limits<qint64>::max();
     }
     m_groupsStat->setValue(QString::number(shown.size()));
     m_filesStat->setValue(QString::number(files));
     m_wastedStat->setValue(formatBytes(wasted));
     const QList<QUuid> all = m_service.groupIds();
     const int marked = m_service.markedCount(all);
-    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(formatBytes(m_service.markedBytes(all))));
+    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(onDiskText(m_service.markedBytes(all))));
     m_toDeleteStat->setVisible(marked > 0);
 }
 
@@ -427,7 +431,7 @@ void DuplicateFinderView::refreshDeleteBar()
         marked = m_service.markedCount(all);
         m_deleteText->setText(QStringLiteral("%1 files marked for deletion (%2)")
                                   .arg(marked)
-                                  .arg(formatBytes(m_service.markedBytes(all))));
+                                  .arg(onDiskText(m_service.markedBytes(all))));
     }
     m_moveButton->setEnabled(!deleting && !m_service.isScanning());
 
@@ -461,13 +465,18 @@ void DuplicateFinderView::refreshDeleteBar()
     }
 }
 
+QString DuplicateFinderView::onDiskText(qint64 bytes)
+{
+    return formatBytes(bytes) + QStringLiteral(" on disk");
+}
+
 QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount)
 {
     QString text = movedCount == 1
-                       ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(movedBytes))
+                       ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(onDiskText(movedBytes))
                        : QStringLiteral("Moved %1 duplicate copies to the Trash (%2)")
                              .arg(movedCount)
-                             .arg(formatBytes(movedBytes));
+                             .arg(onDiskText(movedBytes));
     if (failedCount > 0)
         text += QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount);
     return text;
@@ -543,7 +552,7 @@ QString DuplicateFinderView::confirmationMessage() const
 {
     return QStringLiteral("Move %1 files (%2) to Trash? This can be undone from the Trash.")
         .arg(markedFileCount())
-        .arg(formatBytes(markedBytes()));
+        .arg(onDiskText(markedBytes()));
 }
 
 void DuplicateFinderView::requestDeletion()

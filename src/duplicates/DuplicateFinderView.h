@@ -45,7 +45,8 @@ public:
     void toggleSettings();
     QList<DuplicateFileGroup> filteredGroups() const;
 
-    // Every marked copy of every group: what the bar, "To delete", the confirmation and the deletion cover.
+    // Every marked copy of every group: what the bar, "To delete", the confirmation and the deletion cover;
+    // the bytes are the disk space the scan found them holding.
     int markedFileCount() const;
     qint64 markedBytes() const;
 
@@ -81,6 +82,8 @@ public:
     PillButton *dismissOutcomeButton() const { return m_dismissOutcome; }
     // What the bar says after a deletion.
     static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount);
+    // A figure of disk space (blocks, not file sizes), as the bar, "To delete" and the confirmation show it.
+    static QString onDiskText(qint64 bytes);
     StatLabel *groupsStat() const { return m_groupsStat; }
     StatLabel *filesStat() const { return m_filesStat; }
     StatLabel *wastedStat() const { return m_wastedStat; }

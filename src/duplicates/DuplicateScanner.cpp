@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -47,6 +48,15 @@ void forEachInParallel(qsizetype count, int threads, qsizetype scratchLength,
     }
     drain();
     finished.acquire(started);
+}
+
+// The file sizes of every copy but one.
+qint64 apparentWaste(const DuplicateFileGroup &group)
+{
+    qint64 bytes = 0;
+    if (__builtin_mul_overflow(group.size, qint64(std::max<qsizetype>(0, group.files.size() - 1)), &bytes))
+        return std::numeric_limits<qint64>::max();
+    return bytes;
 }
 
 class HashPhase
@@ -91,6 +101,8 @@ private:
         std::array<char, Sha256::DigestLength> digest{};
         QDateTime modified;
         qint32 modifiedNanoseconds = 0;
+        qint64 allocated = 0;
+        quint64 links = 1;
     };
 
     bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
@@ -210,6 +222,8 @@ private:
             hashed.outcome = result.outcome;
             hashed.modified = result.modified;
             hashed.modifiedNanoseconds = result.modifiedNanoseconds;
+            hashed.allocated = result.allocated;
+            hashed.links = result.links;
             if (result.digest.size() == qsizetype(hashed.digest.size()))
                 std::copy(result.digest.cbegin(), result.digest.cend(), hashed.digest.begin());
         }
@@ -247,8 +261,13 @@ private:
                     groups.append(makeGroup(m_buckets[size_t(set.bucket)].size, members));
             }
         }
+        // Equal disk space (small files all fill one block) keeps the larger files first.
         std::stable_sort(groups.begin(), groups.end(), [](const DuplicateFileGroup &a, const DuplicateFileGroup &b) {
-            return a.wastedBytes() > b.wastedBytes();
+            const qint64 wastedA = a.wastedBytes();
+            const qint64 wastedB = b.wastedBytes();
+            if (wastedA != wastedB)
+                return wastedA > wastedB;
+            return apparentWaste(a) > apparentWaste(b);
         });
         return groups;
     }
@@ -272,6 +291,8 @@ private:
             entry.inode = file.inode;
             entry.modified = m_hashes[size_t(index)].modified;
             entry.modifiedNanoseconds = m_hashes[size_t(index)].modifiedNanoseconds;
+            entry.allocated = m_hashes[size_t(index)].allocated;
+            entry.links = m_hashes[size_t(index)].links;
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);
             group.files.append(std::move(entry));
         }
