@@ -387,7 +387,7 @@ void DuplicateFinderView::refreshHeader()
     m_wastedStat->setValue(formatBytes(wasted));
     const QList<QUuid> all = m_service.groupIds();
     const int marked = m_service.markedCount(all);
-    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(onDiskText(m_service.markedBytes(all))));
+    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(formatBytes(m_service.markedBytes(all))));
     m_toDeleteStat->setVisible(marked > 0);
 }
 
@@ -431,7 +431,7 @@ void DuplicateFinderView::refreshDeleteBar()
         marked = m_service.markedCount(all);
         m_deleteText->setText(QStringLiteral("%1 files marked for deletion (%2)")
                                   .arg(marked)
-                                  .arg(onDiskText(m_service.markedBytes(all))));
+                                  .arg(formatBytes(m_service.markedBytes(all))));
     }
     m_moveButton->setEnabled(!deleting && !m_service.isScanning());
 
@@ -465,18 +465,13 @@ void DuplicateFinderView::refreshDeleteBar()
     }
 }
 
-QString DuplicateFinderView::onDiskText(qint64 bytes)
-{
-    return formatBytes(bytes) + QStringLiteral(" on disk");
-}
-
 QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount)
 {
     QString text = movedCount == 1
-                       ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(onDiskText(movedBytes))
+                       ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(movedBytes))
                        : QStringLiteral("Moved %1 duplicate copies to the Trash (%2)")
                              .arg(movedCount)
-                             .arg(onDiskText(movedBytes));
+                             .arg(formatBytes(movedBytes));
     if (failedCount > 0)
         text += QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount);
     return text;
@@ -552,7 +547,7 @@ QString DuplicateFinderView::confirmationMessage() const
 {
     return QStringLiteral("Move %1 files (%2) to Trash? This can be undone from the Trash.")
         .arg(markedFileCount())
-        .arg(onDiskText(markedBytes()));
+        .arg(formatBytes(markedBytes()));
 }
 
 void DuplicateFinderView::requestDeletion()

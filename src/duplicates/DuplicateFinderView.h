@@ -82,8 +82,6 @@ public:
     PillButton *dismissOutcomeButton() const { return m_dismissOutcome; }
     // What the bar says after a deletion.
     static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount);
-    // A figure of disk space (blocks, not file sizes), as the bar, "To delete" and the confirmation show it.
-    static QString onDiskText(qint64 bytes);
     StatLabel *groupsStat() const { return m_groupsStat; }
     StatLabel *filesStat() const { return m_filesStat; }
     StatLabel *wastedStat() const { return m_wastedStat; }

@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(deletion.failureLines.size(), 1);
         QCOMPARE(deletion.freedBytes, 0);
         QCOMPARE(page.view->outcomeText(),
-                 QStringLiteral("Moved 0 duplicate copies to the Trash (%1 on disk) \u00b7 1 could not be moved")
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved")
                      .arg(formatBytes(0)));
         QVERIFY(!page.service->isScanning());
         if (!staysListed) {
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(!page.keepOf("b/one.txt"));
         QVERIFY(page.view->isDeleteBarShown());
         QCOMPARE(page.view->deleteBarText(),
-                 QStringLiteral("1 files marked for deletion (%1 on disk)").arg(formatBytes(DuReference::size(marked))));
+                 QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(DuReference::size(marked))));
         QVERIFY(page.view->moveToTrashButton()->isEnabled());
         // Dismissed from the keyboard, the outcome goes and the focus stays in the bar.
         page.view->dismissOutcomeButton()->setFocus(Qt::TabFocusReason);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         qint64 moved = 0;
         for (const qint64 bytes : DuReference::sizes(page.trash.trashedPaths()))
             moved += bytes;
-        const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1 on disk)").arg(formatBytes(moved));
+        const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1)").arg(formatBytes(moved));
         for (int visit = 0; visit < 2; ++visit) {
             page.view = std::make_unique<DuplicateFinderView>(*page.service);
             page.view->show();

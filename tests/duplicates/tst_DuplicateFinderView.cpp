@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(view.filesStat()->value(), "7");
         QCOMPARE(view.wastedStat()->value(), formatBytes(4 * copy));
         // A fresh scan keeps each group's first copy.
-        QCOMPARE(view.toDeleteStat()->value(), QStringLiteral("4 files (%1 on disk)").arg(formatBytes(4 * copy)));
+        QCOMPARE(view.toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4 * copy)));
         page.service->selectNone();
         QVERIFY(!view.toDeleteStat()->isVisibleTo(&view));
         QVERIFY(!view.isDeleteBarShown());
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(!page.view->isEmptyStateShown());
         // The marks hidden by the chip still count.
         const qint64 copy = DuReference::size(page.home.path("a/one.txt"));
-        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1 on disk)").arg(formatBytes(4 * copy)));
+        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4 * copy)));
     }
 
     void bulkButtonsMarkEveryGroup_data()
@@ -230,7 +230,7 @@ private Q_SLOTS:
             QVERIFY(!page.view->toDeleteStat()->isVisibleTo(page.view.get()));
         } else {
             const qint64 copy = DuReference::size(page.home.path(files.first()));
-            QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1 on disk)").arg(formatBytes(4 * copy)));
+            QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4 * copy)));
         }
     }
 
@@ -243,7 +243,7 @@ private Q_SLOTS:
         page.view->setFilter("images");
         QCOMPARE(page.rowOf("a/one.txt"), -1);
         QVERIFY(page.view->isDeleteBarShown());
-        const QString copy = formatBytes(DuReference::size(page.home.path("a/one.txt"))) + QStringLiteral(" on disk");
+        const QString copy = formatBytes(DuReference::size(page.home.path("a/one.txt")));
         QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(copy));
         QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("1 files (%1)").arg(copy));
 

@@ -117,7 +117,7 @@ private Q_SLOTS:
         // Before: the bar, "To delete" and the confirmation give the disk space the marked copies hold.
         const qint64 marked = duAfter(keepers, {page.home.path("c/copy.bin"), d});
         QCOMPARE(page.service->markedBytes(page.service->groupIds()), marked);
-        const QString markedText = formatBytes(marked) + " on disk";
+        const QString markedText = formatBytes(marked);
         QCOMPARE(page.view->deleteBarText(), QStringLiteral("2 files marked for deletion (%1)").arg(markedText));
         QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("2 files (%1)").arg(markedText));
         page.view->requestDeletion();
