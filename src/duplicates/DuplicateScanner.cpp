@@ -17,6 +17,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -261,15 +262,25 @@ private:
                     groups.append(makeGroup(m_buckets[size_t(set.bucket)].size, members));
             }
         }
-        // Equal disk space (small files all fill one block) keeps the larger files first.
-        std::stable_sort(groups.begin(), groups.end(), [](const DuplicateFileGroup &a, const DuplicateFileGroup &b) {
-            const qint64 wastedA = a.wastedBytes();
-            const qint64 wastedB = b.wastedBytes();
-            if (wastedA != wastedB)
-                return wastedA > wastedB;
-            return apparentWaste(a) > apparentWaste(b);
+        // Equal disk space (small files all fill one block) keeps the larger files first. The keys are worked out
+        // once: a group's disk space walks its files.
+        struct Key {
+            qint64 wasted;
+            qint64 apparent;
+            qsizetype index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(groups.size()));
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            keys.push_back({groups.at(i).wastedBytes(), apparentWaste(groups.at(i)), i});
+        std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            return a.wasted != b.wasted ? a.wasted > b.wasted : a.apparent > b.apparent;
         });
-        return groups;
+        QList<DuplicateFileGroup> sorted;
+        sorted.reserve(groups.size());
+        for (const Key &key : keys)
+            sorted.append(std::move(groups[key.index]));
+        return sorted;
     }
 
     DuplicateFileGroup makeGroup(qint64 size, const std::vector<qsizetype> &members) const
