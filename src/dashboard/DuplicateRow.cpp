@@ -17,8 +17,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <limits>
-
 DuplicateRow::DuplicateRow(const DuplicateFileGroup &group, QWidget *parent)
     : QWidget(parent)
     , m_group(group)
@@ -67,12 +65,7 @@ QString DuplicateRow::titleText(const DuplicateFileGroup &group)
 
 qint64 DuplicateRow::recoverableBytes(const DuplicateFileGroup &group)
 {
-    if (group.files.size() < 2 || group.size <= 0)
-        return 0;
-    qint64 bytes = 0;
-    if (__builtin_mul_overflow(group.size, qint64(group.files.size() - 1), &bytes))
-        return std::numeric_limits<qint64>::max();
-    return bytes;
+    return group.wastedBytes();
 }
 
 QString DuplicateRow::detailText(const DuplicateFileGroup &group)

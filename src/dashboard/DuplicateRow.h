@@ -19,7 +19,7 @@ public:
     DuplicateFileGroup group() const { return m_group; }
     PillButton *revealButton() const { return m_reveal; }
 
-    // The bytes freed by keeping one copy; stops at the 64-bit maximum instead of wrapping.
+    // The disk space freed by keeping one copy (the group's wasted bytes); stops at the 64-bit maximum.
     static qint64 recoverableBytes(const DuplicateFileGroup &group);
     // "3 copies · 2.0 MB recoverable"
     static QString detailText(const DuplicateFileGroup &group);

@@ -1,29 +1,57 @@
 #include "DuplicateDeletionCheck.h"
 
-#include "platform/FileStatus.h"
+#include "foundation/FileError.h"
+
+namespace {
+
+// Still the scanned file at its path (a link put in its place is a change).
+bool isScannedFile(const DuplicateFileEntry &file, qint64 size, const FileStatus &status)
+{
+    return status.kind == FileStatus::Kind::Regular && DuplicateDeletionCheck::scannedIdentity(file, size).matches(status);
+}
+
+// Gone, or something else at its path. A look that failed otherwise (an unreadable folder) proves neither.
+bool isOutdatedBy(const DuplicateFileEntry &file, qint64 size, const FileStatus &status)
+{
+    return status.isMissing() || (status.exists && !isScannedFile(file, size, status));
+}
+
+} // namespace
 
 ItemIdentity DuplicateDeletionCheck::scannedIdentity(const DuplicateFileEntry &file, qint64 size)
 {
     return ItemIdentity{true, false, file.device, file.inode, size, file.modified};
 }
 
-bool DuplicateDeletionCheck::isUnchanged(const DuplicateFileEntry &file, qint64 size)
+bool DuplicateDeletionCheck::isOutdated(const DuplicateFileEntry &file, qint64 size)
 {
-    const FileStatus status = FileStatus::of(file.path);
-    return status.kind == FileStatus::Kind::Regular && scannedIdentity(file, size).matches(status);
+    return isOutdatedBy(file, size, FileStatus::of(file.path));
+}
+
+qint64 DuplicateDeletionCheck::freeableBytes(const FileStatus &status)
+{
+    return status.links > 1 ? 0 : status.allocated;
 }
 
 DuplicateDeletionCheck::Verdict DuplicateDeletionCheck::check(const DuplicateFileGroup &group,
                                                               const DuplicateFileEntry &copy)
 {
     Verdict verdict;
-    if (!isUnchanged(copy, group.size)) {
-        verdict.failureLine = copy.path + QStringLiteral(": ") + ChangedText;
+    const FileStatus status = FileStatus::of(copy.path);
+    if (!isScannedFile(copy, group.size, status)) {
+        const QString reason = status.isMissing() ? QString(GoneText)
+                               : status.exists    ? QString(ChangedText)
+                                                  : FileError::posix(status.error).message;
+        verdict.failureLine = copy.path + QStringLiteral(": ") + reason;
+        verdict.outdated = isOutdatedBy(copy, group.size, status);
         return verdict;
     }
     for (const DuplicateFileEntry &file : group.files) {
-        if (file.keep && file.id != copy.id && isUnchanged(file, group.size)) {
+        if (!file.keep || file.id == copy.id)
+            continue;
+        if (isScannedFile(file, group.size, FileStatus::of(file.path))) {
             verdict.mayMove = true;
+            verdict.status = status;
             return verdict;
         }
     }

@@ -6,6 +6,7 @@
 // worker can run it right before each move as the service does.
 
 #include "duplicates/DuplicateFileGroup.h"
+#include "platform/FileStatus.h"
 #include "platform/ItemIdentity.h"
 
 #include <QLatin1String>
@@ -15,17 +16,22 @@ class DuplicateDeletionCheck
 {
 public:
     static constexpr QLatin1String ChangedText{"changed since the scan"};
+    static constexpr QLatin1String GoneText{"gone since the scan"};
     static constexpr QLatin1String NoKeptCopyText{"no unchanged copy is kept"};
 
     struct Verdict {
         bool mayMove = false;
         QString failureLine; // "path: reason" when it may not
+        FileStatus status;   // the copy as it was looked at, when it may move: what its move frees
+        bool outdated = false; // the copy is gone, or something else is at its path
     };
 
     // For one marked copy of group, looked at now.
     static Verdict check(const DuplicateFileGroup &group, const DuplicateFileEntry &copy);
-    // Still the scanned file at its path (a link put in its place is a change).
-    static bool isUnchanged(const DuplicateFileEntry &file, qint64 size);
+    // Gone from its path, or something else there: a look that fails otherwise proves neither.
+    static bool isOutdated(const DuplicateFileEntry &file, qint64 size);
     // The file as the scan found it, its group's size being its own.
     static ItemIdentity scannedIdentity(const DuplicateFileEntry &file, qint64 size);
+    // The disk space moving the file it looked at frees: its blocks, unless another name keeps them.
+    static qint64 freeableBytes(const FileStatus &status);
 };

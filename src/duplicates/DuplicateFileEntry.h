@@ -18,4 +18,11 @@ struct DuplicateFileEntry {
     // Which file the scan read, so a deletion can tell it is still the same one.
     quint64 device = 0;
     quint64 inode = 0;
+    // Its blocks and names when the scan read it: a sparse copy holds less than its size, and a copy with another
+    // name (which the group never lists) keeps its blocks when this name goes.
+    qint64 allocated = 0;
+    quint64 links = 1;
+
+    // The disk space moving this copy away frees.
+    qint64 freeableBytes() const { return links > 1 ? 0 : allocated; }
 };

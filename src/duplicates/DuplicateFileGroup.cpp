@@ -4,6 +4,42 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <limits>
+
+qint64 DuplicateFileGroup::wastedBytes() const
+{
+    if (files.size() < 2)
+        return 0;
+    qint64 total = 0;
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (const DuplicateFileEntry &file : files) {
+        const qint64 freeable = std::max<qint64>(0, file.freeableBytes());
+        least = std::min(least, freeable);
+        if (__builtin_add_overflow(total, freeable, &total))
+            return std::numeric_limits<qint64>::max();
+    }
+    return total - least;
+}
+
+qint64 DuplicateFileGroup::leastAllocated() const
+{
+    if (files.isEmpty())
+        return 0;
+    qint64 least = files.first().allocated;
+    for (const DuplicateFileEntry &file : files)
+        least = std::min(least, file.allocated);
+    return least;
+}
+
+qint64 DuplicateFileGroup::mostAllocated() const
+{
+    qint64 most = 0;
+    for (const DuplicateFileEntry &file : files)
+        most = std::max(most, file.allocated);
+    return most;
+}
+
 QString DuplicateFileGroup::fileExtension() const
 {
     if (files.isEmpty())

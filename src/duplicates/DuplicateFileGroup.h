@@ -15,8 +15,12 @@ struct DuplicateFileGroup {
     qint64 size = 0; // bytes of one copy
     QList<DuplicateFileEntry> files; // in the order the walk met them
 
-    // What removing every copy but one would free.
-    qint64 wastedBytes() const { return files.isEmpty() ? 0 : size * (files.size() - 1); }
+    // The most disk space that removing every copy but one frees: what every copy frees, but the least of them,
+    // that copy being kept. Counted in blocks, not file sizes; it saturates instead of overflowing.
+    qint64 wastedBytes() const;
+    // The fewest and most bytes on disk one copy holds; both 0 without files.
+    qint64 leastAllocated() const;
+    qint64 mostAllocated() const;
     // The lower-cased extension of the first file's name; empty when it has none or there are no files.
     QString fileExtension() const;
     // The symbol name that stands for the kind of the group's files, chosen by fileExtension().

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 DuplicateFinderView::DuplicateFinderView(QWidget *parent)
     : DuplicateFinderView(DuplicateService::shared(), parent)
@@ -147,7 +148,9 @@ QWidget *DuplicateFinderView::buildHeader()
     m_groupsStat = new StatLabel(QStringLiteral("Groups"), {}, Theme::textPrimary(), m_statsRow);
     m_filesStat = new StatLabel(QStringLiteral("Files"), {}, Theme::textPrimary(), m_statsRow);
     m_wastedStat = new StatLabel(QStringLiteral("Wasted"), {}, Theme::red(), m_statsRow);
+    m_wastedStat->setToolTip(QStringLiteral("Disk space that removing every copy but one of each group frees"));
     m_toDeleteStat = new StatLabel(QStringLiteral("To delete"), {}, Theme::green(), m_statsRow);
+    m_toDeleteStat->setToolTip(QStringLiteral("Disk space that moving the marked copies frees"));
     stats->addWidget(m_groupsStat);
     stats->addWidget(m_filesStat);
     stats->addWidget(m_wastedStat);
@@ -359,7 +362,8 @@ void DuplicateFinderView::refreshHeader()
     qint64 wasted = 0;
     for (const DuplicateFileGroup &group : shown) {
         files += group.files.size();
-        wasted += group.wastedBytes();
+        if (__builtin_add_overflow(wasted, group.wastedBytes(), &wasted))
+            wasted = std::numeric_limits<qint64>::max();
     }
     m_groupsStat->setValue(QString::number(shown.size()));
     m_filesStat->setValue(QString::number(files));

@@ -46,7 +46,8 @@ public:
     void toggleSettings();
     QList<DuplicateFileGroup> filteredGroups() const;
 
-    // Every marked copy of every group: what the bar, "To delete", the confirmation and the deletion cover.
+    // Every marked copy of every group: what the bar, "To delete", the confirmation and the deletion cover;
+    // the bytes are the disk space the scan found them holding.
     int markedFileCount() const;
     qint64 markedBytes() const;
 

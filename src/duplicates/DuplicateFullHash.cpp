@@ -36,6 +36,8 @@ QList<DuplicateFullHash::Result> run(const QList<DuplicateFullHash::Source> &sou
             continue; // Failed
         results[i].modified = reader->modified();
         results[i].modifiedNanoseconds = qint32(reader->modifiedNanoseconds());
+        results[i].allocated = reader->allocated();
+        results[i].links = reader->links();
         if (size > chunk)
             reader->adviseSequential();
         readers[size_t(i)] = std::move(reader);

@@ -40,6 +40,8 @@ public:
         QByteArray digest; // 32 bytes when hashed
         QDateTime modified; // when it was opened; valid unless it could not be opened
         qint32 modifiedNanoseconds = 0; // of modified's second
+        qint64 allocated = 0; // bytes of its blocks when it was opened
+        quint64 links = 0;    // its hard links then
     };
 
     // buffer: BufferLength bytes to read into, reused call after call by a thread that hashes many files

@@ -112,6 +112,23 @@ QString DuplicateListModel::accessibleText(const DuplicateFileGroup &group, cons
         .join(QStringLiteral(", "));
 }
 
+QString DuplicateListModel::subtitleText(const DuplicateFileGroup &group)
+{
+    // "Each" is the file size; where the blocks say otherwise (holes, or a small file's whole block), they are
+    // named too, since "wasted" counts them.
+    const QString size = formatBytes(group.size);
+    QString each = size + QStringLiteral(" each");
+    const QString least = formatBytes(group.leastAllocated());
+    const QString most = formatBytes(group.mostAllocated());
+    if (least != size || most != size) {
+        each += least == most ? QStringLiteral(" (%1 on disk)").arg(least)
+                              : QStringLiteral(" (%1\u2013%2 on disk)").arg(least, most);
+    }
+    return QStringLiteral("%1 copies \u00b7 %2 \u00b7 %3 wasted")
+        .arg(group.files.size())
+        .arg(each, formatBytes(group.wastedBytes()));
+}
+
 QVariant DuplicateListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
@@ -143,9 +160,7 @@ QVariant DuplicateListModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return group.files.isEmpty() ? QStringLiteral("Unknown") : group.files.first().name;
     case SubtitleRole:
-        return QStringLiteral("%1 copies \u00b7 %2 each \u00b7 %3 wasted")
-            .arg(group.files.size())
-            .arg(formatBytes(group.size), formatBytes(group.wastedBytes()));
+        return subtitleText(group);
     case RecoverableRole:
         return formatBytes(group.wastedBytes()) + QStringLiteral(" recoverable");
     case KindSymbolRole:

@@ -25,8 +25,8 @@ public:
         SizeRole,        // one copy
         ModifiedRole,
         TitleRole,       // header: first file's name or "Unknown"
-        SubtitleRole,    // header: "3 copies · 1.0 MB each · 2.0 MB wasted"
-        RecoverableRole, // header: "2.0 MB recoverable"
+        SubtitleRole,    // header: "3 copies · 1.0 MB each · 2.0 MB wasted", see subtitleText()
+        RecoverableRole, // header: "2.0 MB recoverable", the group's wasted disk space
         KindSymbolRole,  // header
         IsLastInGroupRole,
         IsFirstGroupRole,
@@ -53,6 +53,9 @@ public:
     // "KEEP, /path, 1.0 KB, Jan 3, 2026": what a screen reader says for a copy's row.
     static QString accessibleText(const DuplicateFileGroup &group, const DuplicateFileEntry &file);
     static QString dateText(const QDateTime &modified);
+    // The copies, one copy's file size and, where its blocks differ from it, its disk space
+    // ("2.0 GB each (1.0 MB on disk)"), then the wasted disk space.
+    static QString subtitleText(const DuplicateFileGroup &group);
 
 private:
     struct Row {

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,15 @@ void forEachInParallel(qsizetype count, int threads, qsizetype scratchLength,
     }
     drain();
     finished.acquire(started);
+}
+
+// The file sizes of every copy but one.
+qint64 apparentWaste(const DuplicateFileGroup &group)
+{
+    qint64 bytes = 0;
+    if (__builtin_mul_overflow(group.size, qint64(std::max<qsizetype>(0, group.files.size() - 1)), &bytes))
+        return std::numeric_limits<qint64>::max();
+    return bytes;
 }
 
 class HashPhase
@@ -91,6 +102,8 @@ private:
         std::array<char, Sha256::DigestLength> digest{};
         QDateTime modified;
         qint32 modifiedNanoseconds = 0;
+        qint64 allocated = 0;
+        quint64 links = 1;
     };
 
     bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
@@ -210,6 +223,8 @@ private:
             hashed.outcome = result.outcome;
             hashed.modified = result.modified;
             hashed.modifiedNanoseconds = result.modifiedNanoseconds;
+            hashed.allocated = result.allocated;
+            hashed.links = result.links;
             if (result.digest.size() == qsizetype(hashed.digest.size()))
                 std::copy(result.digest.cbegin(), result.digest.cend(), hashed.digest.begin());
         }
@@ -247,10 +262,25 @@ private:
                     groups.append(makeGroup(m_buckets[size_t(set.bucket)].size, members));
             }
         }
-        std::stable_sort(groups.begin(), groups.end(), [](const DuplicateFileGroup &a, const DuplicateFileGroup &b) {
-            return a.wastedBytes() > b.wastedBytes();
+        // Equal disk space (small files all fill one block) keeps the larger files first. The keys are worked out
+        // once: a group's disk space walks its files.
+        struct Key {
+            qint64 wasted;
+            qint64 apparent;
+            qsizetype index;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(groups.size()));
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            keys.push_back({groups.at(i).wastedBytes(), apparentWaste(groups.at(i)), i});
+        std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+            return a.wasted != b.wasted ? a.wasted > b.wasted : a.apparent > b.apparent;
         });
-        return groups;
+        QList<DuplicateFileGroup> sorted;
+        sorted.reserve(groups.size());
+        for (const Key &key : keys)
+            sorted.append(std::move(groups[key.index]));
+        return sorted;
     }
 
     DuplicateFileGroup makeGroup(qint64 size, const std::vector<qsizetype> &members) const
@@ -272,6 +302,8 @@ private:
             entry.inode = file.inode;
             entry.modified = m_hashes[size_t(index)].modified;
             entry.modifiedNanoseconds = m_hashes[size_t(index)].modifiedNanoseconds;
+            entry.allocated = m_hashes[size_t(index)].allocated;
+            entry.links = m_hashes[size_t(index)].links;
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);
             group.files.append(std::move(entry));
         }

@@ -452,7 +452,7 @@ qint64 DuplicateService::markedBytes(const QList<QUuid> &groupIds) const
         if (!wanted.contains(group.id))
             continue;
         for (const DuplicateFileEntry &file : group.files)
-            bytes += file.keep ? 0 : group.size;
+            bytes += file.keep ? 0 : file.freeableBytes();
     }
     return bytes;
 }
@@ -475,6 +475,7 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
     for (const DuplicateFileGroup &group : groups) {
         if (!wanted.contains(group.id))
             continue;
+        bool tried = false;
         for (const DuplicateFileEntry &file : group.files) {
             if (file.keep)
                 continue;
@@ -483,10 +484,13 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
                 ++deletion.leftCount;
                 continue;
             }
+            tried = true;
             control.setDone(done++);
             // Right before the move: a copy edited since the scan, or one whose group keeps no
             // unchanged copy, stays where it is.
             const DuplicateDeletionCheck::Verdict verdict = DuplicateDeletionCheck::check(group, file);
+            if (verdict.outdated)
+                deletion.outdatedFileIds.append(file.id);
             if (!verdict.mayMove) {
                 deletion.failureLines.append(verdict.failureLine);
                 continue;
@@ -494,10 +498,21 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             const ItemIdentity scanned = DuplicateDeletionCheck::scannedIdentity(file, group.size);
             if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(file.path, scanned)) {
                 deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
+                // Gone or replaced between the check and the move: its row would stand for nothing.
+                if (DuplicateDeletionCheck::isOutdated(file, group.size))
+                    deletion.outdatedFileIds.append(file.id);
                 continue;
             }
-            deletion.freedBytes += group.size;
+            // What it held right before it went, as the check saw it.
+            deletion.freedBytes += DuplicateDeletionCheck::freeableBytes(verdict.status);
             deletion.movedPaths.append(file.path);
+        }
+        // The group is shown again from what is left: a kept copy gone or changed meanwhile is no copy any more.
+        if (!tried)
+            continue;
+        for (const DuplicateFileEntry &file : group.files) {
+            if (file.keep && DuplicateDeletionCheck::isOutdated(file, group.size))
+                deletion.outdatedFileIds.append(file.id);
         }
     }
     control.setDone(done);
@@ -540,17 +555,25 @@ void DuplicateService::endDeletion()
 void DuplicateService::applyDeletion(const Deletion &deletion)
 {
     const QSet<QString> moved(deletion.movedPaths.cbegin(), deletion.movedPaths.cend());
-    if (moved.isEmpty())
+    const QSet<QUuid> outdated(deletion.outdatedFileIds.cbegin(), deletion.outdatedFileIds.cend());
+    if (moved.isEmpty() && outdated.isEmpty())
         return;
+    QSet<QString> forgotten = moved;
     QList<DuplicateFileGroup> remaining;
     for (DuplicateFileGroup group : std::as_const(m_groups)) {
-        group.files.removeIf([&moved](const DuplicateFileEntry &file) { return moved.contains(file.path); });
+        group.files.removeIf([&](const DuplicateFileEntry &file) {
+            if (!moved.contains(file.path) && !outdated.contains(file.id))
+                return false;
+            forgotten.insert(file.path);
+            return true;
+        });
         if (group.files.size() >= 2)
             remaining.append(std::move(group));
     }
     setGroups(remaining);
+    // A hand mark meant the file the scan read; whatever comes to that path later starts unmarked.
     const qsizetype before = m_markedForDeletion.size();
-    m_markedForDeletion.subtract(moved);
+    m_markedForDeletion.subtract(forgotten);
     if (m_markedForDeletion.size() != before)
         Q_EMIT markedForDeletionChanged();
 }

@@ -95,15 +95,20 @@ public:
     // Keeps that file and marks every other copy of its group; markedForDeletion is left as it is.
     void keepOnlyThis(const QUuid &groupId, const QUuid &fileId);
 
-    // The marked copies of the given groups, and the bytes their removal frees: what a deletion of them moves.
+    // The marked copies of the given groups, and the disk space their removal frees as the scan found them:
+    // what a deletion of them moves.
     int markedCount(const QList<QUuid> &groupIds) const;
     qint64 markedBytes(const QList<QUuid> &groupIds) const;
     QList<QUuid> groupIds() const;
 
     struct Deletion {
-        qint64 freedBytes = 0; // the scan's size of every copy moved
+        // The disk space of the copies moved, as each was right before its move: its blocks (a sparse copy
+        // counts what it held), none for a copy whose other name keeps them.
+        qint64 freedBytes = 0;
         QStringList movedPaths;
         QStringList failureLines; // "path: reason", one per copy that stayed
+        // Copies found gone or no longer the files the scan read: they leave their groups.
+        QList<QUuid> outdatedFileIds;
         QString errorText; // empty without failures
         qint64 leftCount = 0; // marked copies a stop left as they were
         // A stop is no failure: only a copy that stayed when its turn came is one.
@@ -118,8 +123,9 @@ public:
     // service's FileRun, each only after DuplicateDeletionCheck passed it right before its move (a copy it
     // refuses is a failure line, and a group never loses every copy); a stop ends it between two copies. It
     // writes one log line and one history entry for what it did. Then, on the GUI thread in one step, the
-    // moved copies leave every group, every group left with fewer than two files goes, the moved paths' hand
-    // marks are forgotten; a copy that failed to move stays in its group, still marked. Until then
+    // moved copies and those found gone or changed leave every group, every group left with fewer than two
+    // files goes, their paths' hand marks are forgotten; a copy that failed to move while still the file the
+    // scan read stays in its group, still marked. Until then
     // isDeleting() is true and marking and a second deletion are refused. False when refused: while a
     // deletion or a scan runs, or while the program quits.
     bool startDeletion(const QList<QUuid> &groupIds);

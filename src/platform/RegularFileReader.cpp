@@ -31,6 +31,8 @@ RegularFileReader::RegularFileReader(const QByteArray &path)
     m_inode = quint64(buffer.st_ino);
     m_modifiedSeconds = qint64(buffer.st_mtim.tv_sec);
     m_modifiedNanoseconds = qint64(buffer.st_mtim.tv_nsec);
+    m_allocated = qint64(buffer.st_blocks) * 512;
+    m_links = quint64(buffer.st_nlink);
 }
 
 RegularFileReader::~RegularFileReader()

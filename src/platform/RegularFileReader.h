@@ -25,6 +25,10 @@ public:
     QDateTime modified() const; // UTC, to the millisecond
     // The modification time's nanoseconds within its second, the file system's full precision.
     qint64 modifiedNanoseconds() const { return m_modifiedNanoseconds; }
+    // Bytes of the blocks it holds on disk: less than its size where it has holes.
+    qint64 allocated() const { return m_allocated; }
+    // Its hard links: more than one means another name keeps its blocks.
+    quint64 links() const { return m_links; }
 
     // Tells the kernel the file is read front to back once (larger read-ahead).
     void adviseSequential();
@@ -42,4 +46,6 @@ private:
     quint64 m_inode = 0;
     qint64 m_modifiedSeconds = 0;
     qint64 m_modifiedNanoseconds = 0;
+    qint64 m_allocated = 0;
+    quint64 m_links = 0;
 };

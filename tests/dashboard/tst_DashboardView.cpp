@@ -143,14 +143,18 @@ QStringList menuTexts(QMenu *menu)
     return texts;
 }
 
-DuplicateFileGroup group(qint64 size, int files, const QString &firstName = QStringLiteral("a.bin"))
+// Copies of size bytes each holding onDisk bytes of blocks (size when not given), with one name each.
+DuplicateFileGroup group(qint64 size, int files, const QString &firstName = QStringLiteral("a.bin"), qint64 onDisk = -1)
 {
     DuplicateFileGroup result;
     result.id = QUuid::createUuid();
     result.size = size;
-    for (int i = 0; i < files; ++i)
-        result.files.append({QUuid::createUuid(), i == 0 ? firstName : QStringLiteral("copy%1").arg(i),
-                             QStringLiteral("/d/%1/").arg(i) + firstName, {}, false});
+    for (int i = 0; i < files; ++i) {
+        DuplicateFileEntry entry{QUuid::createUuid(), i == 0 ? firstName : QStringLiteral("copy%1").arg(i),
+                                 QStringLiteral("/d/%1/").arg(i) + firstName, {}};
+        entry.allocated = onDisk < 0 ? size : onDisk;
+        result.files.append(entry);
+    }
     return result;
 }
 
@@ -482,6 +486,22 @@ private Q_SLOTS:
         DuplicateRow empty(group(10, 0));
         QCOMPARE(DuplicateRow::titleText(empty.group()), "Unknown");
         QVERIFY(!empty.revealButton()->isEnabled());
+    }
+
+    // Recoverable is disk space: sparse copies count their blocks, a copy whose other name keeps its blocks none.
+    void topDuplicatesRankByDiskSpace()
+    {
+        const qint64 mib = 1 << 20;
+        DuplicateFileGroup linked = group(8 * mib, 3, "linked");
+        linked.files[2].links = 2;
+        const QList<DuplicateFileGroup> groups{group(2048 * mib, 2, "sparse", mib), group(10 * mib, 2, "dense"), linked};
+        QStringList order;
+        for (const DuplicateFileGroup &g : DashboardView::topDuplicateGroups(groups))
+            order.append(DuplicateRow::titleText(g));
+        QCOMPARE(order, (QStringList{"linked", "dense", "sparse"}));
+        QCOMPARE(DuplicateRow::detailText(groups.at(0)), "2 copies · 1.0 MB recoverable");
+        QCOMPARE(DuplicateRow::detailText(linked), "3 copies · 16 MB recoverable");
+        QCOMPARE(DashboardView::duplicatesCardText(groups, false).subtitle, "27 MB recoverable");
     }
 
     void duplicateRowActions()

@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "MemoryLogSink.h"
@@ -88,6 +89,15 @@ private:
         return finished.constFirst().constFirst().value<DuplicateService::Deletion>();
     }
 
+    // What `du -sk` gives the trashed copies, together: the disk space their moves freed.
+    static qint64 duOf(const QStringList &paths)
+    {
+        qint64 total = 0;
+        for (const qint64 bytes : DuReference::sizes(paths))
+            total += bytes;
+        return paths.isEmpty() ? 0 : total;
+    }
+
     static QString lastDuplicatesLine(const MemoryLogSink &log)
     {
         const QList<MemoryLogSink::Line> lines = log.lines();
@@ -163,11 +173,15 @@ private Q_SLOTS:
         QVERIFY(scanned.service.markedForDeletion().isEmpty());
         QCOMPARE(scanned.service.duplicateCopyCount(), 1);
 
+        // Each small copy fills a whole block: what went is what du counts, not the file sizes.
+        QCOMPARE(deletion.freedBytes, duOf(scanned.trash.trashedPaths()));
+        QVERIFY(deletion.freedBytes > 1000 + 2000 + 3000);
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.title, "Removed 3 duplicate files");
         QCOMPARE(entry.paths, deletion.movedPaths);
-        QCOMPARE(entry.bytesAffected, 1000 + 2000 + 3000);
-        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 3 duplicate files (6000 bytes); 0 failures");
+        QCOMPARE(entry.bytesAffected, deletion.freedBytes);
+        QCOMPARE(lastDuplicatesLine(scanned.log),
+                 QStringLiteral("Deleted 3 duplicate files (%1 bytes); 0 failures").arg(deletion.freedBytes));
     }
 
     void copiesThatFailTheCheckStayAndAreReported_data()
@@ -175,22 +189,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QList<int>>("refused");
         QTest::addColumn<QString>("reason");
-        // Two copies, the first kept and the second marked, unless the row says otherwise.
-        QTest::newRow("marked copy edited since the scan") << "edit marked" << QList<int>{1} << "changed since the scan";
+        QTest::addColumn<QList<int>>("listed");
+        // Two copies, the first kept and the second marked, unless the row says otherwise. A copy gone or changed
+        // is no known copy any more: it leaves the group, and the group goes with fewer than two.
+        QTest::newRow("marked copy edited since the scan") << "edit marked" << QList<int>{1} << "changed since the scan"
+                                                           << QList<int>{};
         QTest::newRow("marked copy replaced by another file") << "replace marked" << QList<int>{1}
-                                                               << "changed since the scan";
+                                                               << "changed since the scan" << QList<int>{};
+        QTest::newRow("marked copy moved away by another program") << "move marked" << QList<int>{1}
+                                                                    << "gone since the scan" << QList<int>{};
         QTest::newRow("kept copy deleted outside the program") << "delete kept" << QList<int>{1}
-                                                                << "no unchanged copy is kept";
-        QTest::newRow("kept copy edited") << "edit kept" << QList<int>{1} << "no unchanged copy is kept";
+                                                                << "no unchanged copy is kept" << QList<int>{};
+        QTest::newRow("kept copy edited") << "edit kept" << QList<int>{1} << "no unchanged copy is kept"
+                                          << QList<int>{};
         QTest::newRow("kept copy now a link to the marked one") << "link kept" << QList<int>{1}
-                                                                 << "no unchanged copy is kept";
-        QTest::newRow("every copy marked") << "mark every copy" << QList<int>{0, 1} << "no unchanged copy is kept";
+                                                                 << "no unchanged copy is kept" << QList<int>{};
+        QTest::newRow("every copy marked") << "mark every copy" << QList<int>{0, 1} << "no unchanged copy is kept"
+                                           << QList<int>{0, 1};
     }
     void copiesThatFailTheCheckStayAndAreReported()
     {
         QFETCH(QString, change);
         QFETCH(QList<int>, refused);
         QFETCH(QString, reason);
+        QFETCH(QList<int>, listed);
         Scanned scanned({2});
         const DuplicateFileGroup group = scanned.group(1000);
         const QString kept = group.files.at(0).path;
@@ -206,6 +228,8 @@ private Q_SLOTS:
         } else if (change == u"replace marked") {
             QVERIFY(QFile::rename(marked, marked + ".old"));
             QVERIFY(QFile::copy(marked + ".old", marked));
+        } else if (change == u"move marked") {
+            QVERIFY(QFile::rename(marked, scanned.tree.path("elsewhere")));
         } else if (change == u"delete kept") {
             QVERIFY(QFile::remove(kept));
         } else if (change == u"edit kept") {
@@ -224,9 +248,16 @@ private Q_SLOTS:
             lines.append(group.files.at(index).path + QStringLiteral(": ") + reason);
         QCOMPARE(deletion.failureLines, lines);
         QVERIFY(scanned.trash.requestedPaths().isEmpty());
-        QVERIFY(FixtureTree::exists(marked));
-        QCOMPARE(scanned.service.groups().size(), 1);
-        QCOMPARE(scanned.service.groups().first().files.size(), 2);
+        QVERIFY(FixtureTree::exists(change == u"move marked" ? scanned.tree.path("elsewhere") : marked));
+        QStringList left;
+        for (const DuplicateFileGroup &now : scanned.service.groups()) {
+            for (const DuplicateFileEntry &file : now.files)
+                left.append(file.path);
+        }
+        QStringList expected;
+        for (int index : listed)
+            expected.append(group.files.at(index).path);
+        QCOMPARE(left, expected);
     }
 
     void copyReplacedWhileItMovesStays()
@@ -286,7 +317,9 @@ private Q_SLOTS:
         QCOMPARE(deletion.movedPaths, QStringList({group.files.at(1).path, group.files.at(3).path}));
         const QString line = group.files.at(2).path + ": Permission denied";
         QCOMPARE(deletion.failureLines, QStringList({line}));
-        QCOMPARE(deletion.errorText, "Freed 2000 bytes but 1 files failed to delete:\n" + line);
+        QCOMPARE(deletion.freedBytes, duOf(scanned.trash.trashedPaths()));
+        QCOMPARE(deletion.errorText,
+                 QStringLiteral("Freed %1 bytes but 1 files failed to delete:\n").arg(deletion.freedBytes) + line);
 
         QCOMPARE(scanned.service.groups().size(), 1);
         const DuplicateFileGroup left = scanned.service.groups().first();
@@ -299,8 +332,9 @@ private Q_SLOTS:
         QCOMPARE(entry.title, QString::fromUtf8("Removed 2 duplicates \xc2\xb7 1 failed"));
         QVERIFY(!entry.success);
         QCOMPARE(entry.detail, std::optional<QString>(line));
-        QCOMPARE(entry.bytesAffected, 2000);
-        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 2 duplicate files (2000 bytes); 1 failures");
+        QCOMPARE(entry.bytesAffected, deletion.freedBytes);
+        QCOMPARE(lastDuplicatesLine(scanned.log),
+                 QStringLiteral("Deleted 2 duplicate files (%1 bytes); 1 failures").arg(deletion.freedBytes));
     }
 
     // The report is read a failure a line: a name holding a line break stays on its line, with a mark.
@@ -378,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(entry.title, "Removed 2 duplicate files");
         QVERIFY(entry.success);
         QCOMPARE(entry.paths, deletion.movedPaths);
-        QCOMPARE(entry.bytesAffected, 2000);
+        QCOMPARE(entry.bytesAffected, duOf(scanned.trash.trashedPaths()));
         QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(2)));
         QVERIFY(scanned.log.contains("[Duplicates] Stopped: 2 marked duplicate files left as they were"));
     }
@@ -396,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(entry.paths.size(), 200);
         QCOMPARE(entry.paths.first(), group.files.at(1).path);
         QCOMPARE(entry.paths.last(), group.files.at(200).path);
-        QCOMPARE(entry.bytesAffected, 250 * 1000);
+        QCOMPARE(entry.bytesAffected, duOf(scanned.trash.trashedPaths()));
         QCOMPARE(entry.title, "Removed 250 duplicate files");
     }
 };

@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "DuplicatePage.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
@@ -21,18 +22,21 @@ class DuplicateDeletionViewTest : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
-    void aCopyThatFailsStaysMarked_data()
+    // A copy that stayed is reported; it stays listed and marked only while it is still the file the scan read.
+    void aCopyThatFailsIsReported_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("rewritten") << "rewrite";
-        QTest::newRow("removed") << "remove";
-        QTest::newRow("kept copy gone") << "keptGone";
-        QTest::newRow("trash refuses") << "trash";
+        QTest::addColumn<bool>("staysListed");
+        QTest::newRow("rewritten") << "rewrite" << false;
+        QTest::newRow("removed") << "remove" << false;
+        QTest::newRow("kept copy gone") << "keptGone" << false;
+        QTest::newRow("trash refuses") << "trash" << true;
     }
 
-    void aCopyThatFailsStaysMarked()
+    void aCopyThatFailsIsReported()
     {
         QFETCH(QString, change);
+        QFETCH(bool, staysListed);
         Page page(QList<QStringList>{{"a/one.txt", "b/one.txt"}});
         QVERIFY(page.scan());
         page.toggle("b/one.txt");
@@ -66,14 +70,26 @@ private Q_SLOTS:
         const auto deletion = finished.first().first().value<DuplicateService::Deletion>();
         QCOMPARE(deletion.failureLines.size(), 1);
         QCOMPARE(deletion.freedBytes, 0);
-        QVERIFY(!page.keepOf("b/one.txt"));
-        QVERIFY(page.view->isDeleteBarShown());
-        QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(1000)));
-        QVERIFY(page.view->moveToTrashButton()->isEnabled());
         QCOMPARE(page.view->outcomeText(),
                  QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved")
                      .arg(formatBytes(0)));
         QVERIFY(!page.service->isScanning());
+        if (!staysListed) {
+            // Nothing left to compare it with: the group goes, and with it every row.
+            QVERIFY(page.service->groups().isEmpty());
+            QCOMPARE(page.model()->rowCount(), 0);
+            QVERIFY(!page.view->isDeleteBarShown());
+            QVERIFY(page.view->isEmptyStateShown());
+            page.view->dismissOutcomeButton()->click();
+            QVERIFY(!page.view->isOutcomeShown());
+            QVERIFY(!page.service->deletionOutcome().isPending());
+            return;
+        }
+        QVERIFY(!page.keepOf("b/one.txt"));
+        QVERIFY(page.view->isDeleteBarShown());
+        QCOMPARE(page.view->deleteBarText(),
+                 QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(DuReference::size(marked))));
+        QVERIFY(page.view->moveToTrashButton()->isEnabled());
         // Dismissed from the keyboard, the outcome goes and the focus stays in the bar.
         page.view->dismissOutcomeButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(page.view->dismissOutcomeButton(), Qt::Key_Space);
@@ -138,7 +154,10 @@ private Q_SLOTS:
         QVERIFY(page.service->groups().isEmpty());
         QCOMPARE(page.trash.trashedPaths().size(), marked);
 
-        const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1)").arg(formatBytes(4000));
+        qint64 moved = 0;
+        for (const qint64 bytes : DuReference::sizes(page.trash.trashedPaths()))
+            moved += bytes;
+        const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1)").arg(formatBytes(moved));
         for (int visit = 0; visit < 2; ++visit) {
             page.view = std::make_unique<DuplicateFinderView>(*page.service);
             page.view->show();

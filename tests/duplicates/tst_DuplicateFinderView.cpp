@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "DuplicatePage.h"
 #include "FakeFolderPicker.h"
 #include "RowRegions.h"
@@ -64,12 +65,14 @@ private Q_SLOTS:
         QVERIFY(scanning.isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return !page.service->isScanning(); }, 20000));
 
-        // 2, 3 and 2 copies of 1,000 bytes.
+        // 2, 3 and 2 copies of 1,000 bytes, each filling a block: wasted and to delete count the blocks.
+        const qint64 copy = DuReference::size(page.home.path("a/one.txt"));
+        QVERIFY(copy >= 1000);
         QCOMPARE(view.groupsStat()->value(), "3");
         QCOMPARE(view.filesStat()->value(), "7");
-        QCOMPARE(view.wastedStat()->value(), formatBytes(4000));
+        QCOMPARE(view.wastedStat()->value(), formatBytes(4 * copy));
         // A fresh scan keeps each group's first copy.
-        QCOMPARE(view.toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4000)));
+        QCOMPARE(view.toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4 * copy)));
         page.service->selectNone();
         QVERIFY(!view.toDeleteStat()->isVisibleTo(&view));
         QVERIFY(!view.isDeleteBarShown());
@@ -117,6 +120,48 @@ private Q_SLOTS:
         QCOMPARE(DuplicateTypeFilter::passes(group, key), passes);
     }
 
+    // "Each" is a copy's file size; wasted and recoverable are disk space, and the header says so where they differ.
+    void groupHeaderSaysWhatItCounts_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<qint64>>("onDisk");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("recoverable");
+        const qint64 mib = 1 << 20;
+        QTest::newRow("blocks as large as the file") << mib << QList<qint64>{mib, mib, mib}
+                                                     << "3 copies \u00b7 1.0 MB each \u00b7 2.0 MB wasted"
+                                                     << "2.0 MB recoverable";
+        QTest::newRow("sparse copies") << 2048 * mib << QList<qint64>{mib, mib}
+                                       << "2 copies \u00b7 2.0 GB each (1.0 MB on disk) \u00b7 1.0 MB wasted"
+                                       << "1.0 MB recoverable";
+        QTest::newRow("a sparse and a full copy")
+            << 2048 * mib << QList<qint64>{mib, 2048 * mib}
+            << "2 copies \u00b7 2.0 GB each (1.0 MB\u20132.0 GB on disk) \u00b7 2.0 GB wasted" << "2.0 GB recoverable";
+        QTest::newRow("small files fill a block") << qint64(1000) << QList<qint64>{4096, 4096}
+                                                  << "2 copies \u00b7 1000 B each (4.0 KB on disk) \u00b7 4.0 KB wasted"
+                                                  << "4.0 KB recoverable";
+    }
+    void groupHeaderSaysWhatItCounts()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<qint64>, onDisk);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, recoverable);
+        DuplicateFileGroup group;
+        group.id = QUuid::createUuid();
+        group.size = size;
+        for (const qint64 bytes : onDisk) {
+            DuplicateFileEntry entry{QUuid::createUuid(), "copy.bin", "/d/copy.bin", {}};
+            entry.allocated = bytes;
+            group.files.append(entry);
+        }
+        DuplicateListModel model;
+        model.setGroups({group});
+        QCOMPARE(model.index(0).data(DuplicateListModel::SubtitleRole).toString(), subtitle);
+        QCOMPARE(model.index(0).data(DuplicateListModel::RecoverableRole).toString(), recoverable);
+        QVERIFY(model.index(0).data(Qt::AccessibleTextRole).toString().endsWith(subtitle));
+    }
+
     void aChipMatchingNothingKeepsTheResults()
     {
         Page page(twoThreeTwo());
@@ -134,7 +179,8 @@ private Q_SLOTS:
         QVERIFY(page.view->isResultsShown());
         QVERIFY(!page.view->isEmptyStateShown());
         // The marks hidden by the chip still count.
-        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4000)));
+        const qint64 copy = DuReference::size(page.home.path("a/one.txt"));
+        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4 * copy)));
     }
 
     void bulkButtonsMarkEveryGroup_data()
@@ -183,7 +229,8 @@ private Q_SLOTS:
         if (kept.size() == files.size()) {
             QVERIFY(!page.view->toDeleteStat()->isVisibleTo(page.view.get()));
         } else {
-            QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4000)));
+            const qint64 copy = DuReference::size(page.home.path(files.first()));
+            QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("4 files (%1)").arg(formatBytes(4 * copy)));
         }
     }
 
@@ -196,14 +243,15 @@ private Q_SLOTS:
         page.view->setFilter("images");
         QCOMPARE(page.rowOf("a/one.txt"), -1);
         QVERIFY(page.view->isDeleteBarShown());
-        QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(1000)));
-        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("1 files (%1)").arg(formatBytes(1000)));
+        const QString copy = formatBytes(DuReference::size(page.home.path("a/one.txt")));
+        QCOMPARE(page.view->deleteBarText(), QStringLiteral("1 files marked for deletion (%1)").arg(copy));
+        QCOMPARE(page.view->toDeleteStat()->value(), QStringLiteral("1 files (%1)").arg(copy));
 
         QTest::mouseClick(page.view->moveToTrashButton(), Qt::LeftButton);
         QVERIFY(page.view->confirmation());
         QCOMPARE(page.view->confirmation()->windowTitle(), "Confirm Deletion");
         QCOMPARE(page.view->confirmation()->text(),
-                 QStringLiteral("Move 1 files (%1) to Trash? This can be undone from the Trash.").arg(formatBytes(1000)));
+                 QStringLiteral("Move 1 files (%1) to Trash? This can be undone from the Trash.").arg(copy));
         const qsizetype history = HistoryService::shared().entries().size();
         QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
         page.confirmButton("Move to Trash")->click();
@@ -217,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(!page.view->isDeleteBarShown());
         QVERIFY(page.service->markedForDeletion().isEmpty());
         QCOMPARE(page.view->outcomeText(),
-                 QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(1000)));
+                 QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(copy));
     }
 
     void cancellingTheConfirmationChangesNothing()

@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
@@ -359,7 +360,7 @@ private Q_SLOTS:
     void groupsComeLargestWasteFirstInWalkOrder()
     {
         FixtureTree tree;
-        // Wasted: 2 x 3000 = 6000 for the triple, 4000 for the pair; roots give the file order.
+        // Wasted: two blocks for the triple, one for the pair; roots give the file order.
         const QString tripleA = tree.file("r1/t", noise(1, 3000));
         const QString pairA = tree.file("r1/p", noise(2, 4000));
         const QString tripleB = tree.file("r2/t", noise(1, 3000));
@@ -373,7 +374,40 @@ private Q_SLOTS:
         QCOMPARE(triple, QStringList({tripleA, tripleB, tripleC}));
         QCOMPARE(result.groups.at(1).files.at(0).path, pairA);
         QCOMPARE(result.groups.at(1).files.at(1).path, pairB);
-        QCOMPARE(result.groups.at(0).wastedBytes(), 6000);
+        QCOMPARE(result.groups.at(0).wastedBytes(), DuReference::size(tripleB) + DuReference::size(tripleC));
+    }
+
+    // What each copy holds on disk comes with it, as du counts it, and the order follows the disk space a group
+    // wastes: a pair of mostly empty 8 MiB files holding 64 KiB each wastes less than a pair of full 1 MiB files.
+    void copiesCarryTheirBlocksAndOtherNames()
+    {
+        FixtureTree tree;
+        const QByteArray data = noise(7, 64 * 1024);
+        QStringList sparse;
+        for (const char *name : {"r/sparse1", "r/sparse2"}) {
+            const QString path = tree.sparseFile(QString::fromLatin1(name), 8 << 20);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(1 << 20) && file.write(data) == data.size());
+            sparse.append(path);
+        }
+        const QByteArray full = noise(8, 1 << 20);
+        const QStringList dense{tree.file("r/dense1", full), tree.file("r/dense2", full)};
+        // A second name outside the scan keeps the blocks of one copy.
+        QVERIFY(!tree.hardLink("outside/dense2", dense.at(1)).isEmpty());
+
+        const DuplicateScanner::Result result = scan({tree.path("r")});
+        QCOMPARE(sortedPaths(result), QList<QStringList>({dense, sparse}));
+        const QList<qint64> onDisk = DuReference::sizes(dense + sparse);
+        QCOMPARE(onDisk.size(), 4);
+        QCOMPARE(result.groups.at(1).files.at(0).allocated, onDisk.at(2));
+        QCOMPARE(result.groups.at(1).files.at(1).allocated, onDisk.at(3));
+        QVERIFY(onDisk.at(2) < (1 << 20));
+        QCOMPARE(result.groups.at(0).files.at(0).allocated, onDisk.at(0));
+        QCOMPARE(result.groups.at(0).files.at(0).links, quint64(1));
+        QCOMPARE(result.groups.at(0).files.at(1).links, quint64(2));
+        QCOMPARE(result.groups.at(1).wastedBytes(), onDisk.at(2));
+        // Keeping the copy with another name, removing the other frees its blocks.
+        QCOMPARE(result.groups.at(0).wastedBytes(), onDisk.at(0));
     }
 
     void startingMarks_data()

@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "FixtureTree.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
@@ -395,10 +396,14 @@ private Q_SLOTS:
         scanAndWait(service);
         QList<DuplicateFileGroup> storage;
         const QUuid triple = groupOfSize(service, 3000, storage).id;
+        // Disk space, as du counts the marked copies: r2 and r3's triple, r2's pair.
+        const QList<qint64> onDisk = DuReference::sizes(
+            {fixture.tree.path("r2/triple"), fixture.tree.path("r3/triple"), fixture.tree.path("r2/pair")});
+        QCOMPARE(onDisk.size(), 3);
         QCOMPARE(service.markedCount(service.groupIds()), 3);
-        QCOMPARE(service.markedBytes(service.groupIds()), 2 * 3000 + 5000);
+        QCOMPARE(service.markedBytes(service.groupIds()), onDisk.at(0) + onDisk.at(1) + onDisk.at(2));
         QCOMPARE(service.markedCount({triple}), 2);
-        QCOMPARE(service.markedBytes({triple}), 6000);
+        QCOMPARE(service.markedBytes({triple}), onDisk.at(0) + onDisk.at(1));
         QCOMPARE(service.markedCount({}), 0);
     }
 };

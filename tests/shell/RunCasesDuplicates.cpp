@@ -1,6 +1,7 @@
 // The Duplicate Finder's run for the table of every run kind: moving the marked copies of a scan to the Trash. A
 // rescan asked for meanwhile waits for it and runs once it has ended.
 
+#include "DuReference.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "RunCase.h"
@@ -9,7 +10,6 @@
 #include "duplicates/DuplicateFinderView.h"
 #include "duplicates/DuplicateService.h"
 #include "duplicates/DuplicateSettingsPanel.h"
-#include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
 #include "platform/FileName.h"
 #include "shell/MainWindow.h"
@@ -118,8 +118,12 @@ public:
         DuplicateFinderView *view = shown(window);
         if (!QTest::qWaitFor([] { return !service().isScanning(); }, 20000))
             return QStringLiteral("the scan after the run did not end");
-        if (view->outcomeText()
-            != QStringLiteral("Moved %1 duplicate copies to the Trash (%2)").arg(GroupCount).arg(formatBytes(GroupCount * CopySize)))
+        // What moved is what du counts of the trashed copies, not their file sizes.
+        qint64 moved = 0;
+        for (const qint64 bytes : DuReference::sizes(m_trash.trashedPaths()))
+            moved += bytes;
+        if (moved < GroupCount * CopySize
+            || view->outcomeText() != DuplicateFinderView::outcomeText(GroupCount, moved, 0))
             return QStringLiteral("the outcome reads: ") + view->outcomeText();
         if (m_trash.trashedPaths().size() != GroupCount)
             return QStringLiteral("%1 copies went to the Trash").arg(m_trash.trashedPaths().size());
