@@ -8,6 +8,7 @@
 #include "platform/FileName.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/ItemIdentity.h"
+#include "platform/TrashFolders.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <pwd.h>
@@ -677,15 +679,15 @@ private Q_SLOTS:
         for (const QByteArray &folder : folders) {
             const QByteArray top = FileName::encode(trash.realTop(FileName::decode(folder)));
             QVERIFY(folder == top || folder.startsWith(top == "/" ? top : top + '/'));
-            struct stat folderStatus;
-            struct stat topStatus;
-            QCOMPARE(::stat(folder.constData(), &folderStatus), 0);
-            QCOMPARE(::stat(top.constData(), &topStatus), 0);
-            QCOMPARE(topStatus.st_dev, folderStatus.st_dev);
+            TrashFolders::Place folderPlace;
+            TrashFolders::Place topPlace;
+            QVERIFY(TrashFolders::placeAt(AT_FDCWD, folder.constData(), 0, &folderPlace));
+            QVERIFY(TrashFolders::placeAt(AT_FDCWD, top.constData(), 0, &topPlace));
+            QVERIFY(topPlace.sameMount(folderPlace));
             if (top != "/") {
-                struct stat aboveStatus;
-                QCOMPARE(::stat(parentOf(top).constData(), &aboveStatus), 0);
-                QVERIFY(aboveStatus.st_dev != topStatus.st_dev);
+                TrashFolders::Place abovePlace;
+                QVERIFY(TrashFolders::placeAt(AT_FDCWD, parentOf(top).constData(), 0, &abovePlace));
+                QVERIFY(!abovePlace.sameMount(topPlace));
             }
         }
     }
