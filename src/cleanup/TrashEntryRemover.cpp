@@ -11,7 +11,6 @@
 #include <QSaveFile>
 
 #include <optional>
-
 #include <utility>
 
 namespace {

@@ -2,17 +2,15 @@
 
 // The freedesktop Trash: $XDG_DATA_HOME/Trash for items on the home Trash's mount, otherwise
 // $topdir/.Trash/$uid or $topdir/.Trash-$uid at the top of the item's mount (a bind mount of the home's file
-// system too: no rename crosses into or out of one). Each item gets a name of
-// its own (the .trashinfo is created exclusively first) and moves by a no-replace rename, so nothing
-// already in a Trash is ever replaced. Each move holds the item's folder and the home Trash by
-// descriptors opened afresh (a path opened without passing a link is its own real path); nothing is
-// kept between moves, so it is safe on any thread.
+// system too: no rename crosses into or out of one). Each item gets a name of its own (the .trashinfo is
+// created exclusively first) and moves by a no-replace rename, so nothing already in a Trash is ever
+// replaced. Each move holds the item's folder and the home Trash by descriptors opened afresh (a path opened
+// without passing a link is its own real path); nothing is kept between moves, so it is safe on any thread.
 
 #include "platform/Trash.h"
 #include "platform/TrashFolders.h"
 
 #include <QByteArray>
-
 
 class FreedesktopTrash : public Trash
 {
