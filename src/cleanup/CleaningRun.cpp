@@ -382,6 +382,11 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
             result.outcomes.append(outcome);
             ++done;
         }
+        // A Trash emptied whole keeps no record of an item it no longer holds: other Trash tools would list it.
+        const CleanupCategory &category = *order.at(c);
+        if (!stopped && !(control && control->stopRequested()) && category.isTrash()
+            && snapshot.chosenPaths.value(category.id).isEmpty())
+            trashRemover.removeRecordsWithoutItems(category.scannedFolders.value(snapshot.trashFiles));
     }
     trashRemover.finish();
     if (control)

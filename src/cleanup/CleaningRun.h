@@ -1,7 +1,8 @@
 #pragma once
 
 // One cleaning run over a snapshot of the chosen categories. The Trash's entries are listed and
-// deleted for good first, before anything else moves there; every other item goes to the Trash. Each
+// deleted for good first, before anything else moves there (emptied whole, it loses its records without
+// an item too, which no figure counts); every other item goes to the Trash. Each
 // category folder is opened by descriptor and must still be the folder the scan saw, else nothing in it
 // is touched; items are reached from it by descriptors, never through a link. Each item must lie inside
 // its category's folders (or be one of its empty folders) and is re-checked right before it is touched:

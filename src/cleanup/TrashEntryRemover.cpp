@@ -1,13 +1,16 @@
 #include "TrashEntryRemover.h"
 
-#include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 
+#include <QByteArrayList>
+#include <QByteArrayView>
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -37,9 +40,16 @@ TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByte
 {
     const TreeRemover::Outcome outcome = TreeRemover::removeAt(folderDescriptor, name, device, inode, m_mounts);
     const QString item = withoutTrailingSlashes(path);
-    const QString entryName = FileSystemService::lastPathComponent(item);
-    if (!outcome.ok || m_filesFolder.isEmpty() || item != m_filesFolder + u'/' + entryName
-        || FileName::encode(entryName) != name)
+    const QString prefix = m_filesFolder + u'/';
+    if (m_filesFolder.isEmpty() || !item.startsWith(prefix) || item.size() == prefix.size())
+        return outcome;
+    const QString inside = item.mid(prefix.size());
+    const qsizetype slash = inside.indexOf(u'/');
+    const QByteArray entry = FileName::encode(slash < 0 ? inside : inside.left(slash));
+    // Rewriting directorysizes for each entry made emptying a large Trash quadratic: its lines go at the end.
+    if (outcome.ok || outcome.freedBytes > 0)
+        m_staleEntries.insert(entry);
+    if (!outcome.ok || slash >= 0 || entry != name)
         return outcome;
 
     // Only the entry's own .trashinfo, never through a link.
@@ -48,17 +58,48 @@ TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByte
     const FileStatus infoStatus = info.entryStatus(infoName);
     if (infoStatus.exists && infoStatus.kind == FileStatus::Kind::Regular)
         TreeRemover::removeAt(info.descriptor(), infoName, infoStatus.device, infoStatus.inode, m_mounts);
-
-    // Rewriting directorysizes for each entry made emptying a large Trash quadratic.
-    m_removedEntries.insert(name);
     return outcome;
+}
+
+int TrashEntryRemover::removeRecordsWithoutItems(const ItemIdentity &filesFolder)
+{
+    const QString root = m_infoFolder.section(u'/', 0, -2);
+    if (root.isEmpty() || m_filesFolder != root + QLatin1String("/files")
+        || m_infoFolder != root + QLatin1String("/info"))
+        return 0;
+    // info/ beside the very files/ that was emptied: the Trash's own records, not a folder a link leads to.
+    const FolderHandle trash = FolderHandle::open(root);
+    const FolderHandle files = trash.child("files");
+    const FolderHandle info = trash.child("info");
+    if (!filesFolder.matches(files.status()) || !info.isOpen())
+        return 0;
+    const std::optional<QByteArrayList> names = info.names();
+    if (!names)
+        return 0;
+    constexpr QByteArrayView Suffix(".trashinfo");
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-SettledRecordSeconds);
+    int removed = 0;
+    for (const QByteArray &name : *names) {
+        if (!name.endsWith(Suffix) || name.size() == Suffix.size())
+            continue;
+        const QByteArray item = name.chopped(Suffix.size());
+        const FileStatus record = info.entryStatus(name);
+        if (!record.exists || record.kind != FileStatus::Kind::Regular || !record.modified.isValid()
+            || record.modified > settled || !files.entryStatus(item).isMissing())
+            continue;
+        if (TreeRemover::removeAt(info.descriptor(), name, record.device, record.inode, m_mounts).ok) {
+            m_staleEntries.insert(item);
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 void TrashEntryRemover::finish()
 {
-    if (m_removedEntries.isEmpty())
+    if (m_staleEntries.isEmpty())
         return;
-    const QSet<QByteArray> removed = std::exchange(m_removedEntries, {});
+    const QSet<QByteArray> removed = std::exchange(m_staleEntries, {});
     const QString sizesPath = m_infoFolder.section(u'/', 0, -2) + QLatin1String("/directorysizes");
     if (FileStatus::of(sizesPath).kind != FileStatus::Kind::Regular)
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
-// Deletes items of the home Trash for good. An entry files/NAME takes its info/NAME.trashinfo and its
-// line in the Trash's directorysizes cache along, so no file manager lists a ghost afterwards; an item
-// deeper inside files/ is just removed. Links are never followed and no other file system is entered;
-// the mount table is read once for all the items one remover removes, and directorysizes is rewritten
-// once, by finish() or at the latest when the remover goes. Blocking; one thread at a time.
+// Deletes items of the home Trash for good. An entry files/NAME takes its info/NAME.trashinfo along, and
+// whatever goes from files/ (an entry, or an item inside a trashed folder) takes the entry's line in the
+// Trash's directorysizes cache, whose size no longer tells: no file manager lists a ghost or a stale size
+// afterwards. Links are never followed and no other file system is entered; the mount table is read once
+// for all the items one remover removes, and directorysizes is rewritten once, by finish() or at the latest
+// when the remover goes. Blocking; one thread at a time.
 
+#include "platform/ItemIdentity.h"
 #include "platform/TreeRemover.h"
 
 #include <QByteArray>
@@ -15,6 +17,9 @@
 class TrashEntryRemover
 {
 public:
+    // A record this young may belong to a move in flight: the record is written before its item comes.
+    static constexpr int SettledRecordSeconds = 60;
+
     TrashEntryRemover(const QString &filesFolder, const QString &infoFolder);
     ~TrashEntryRemover();
     TrashEntryRemover(const TrashEntryRemover &) = delete;
@@ -25,8 +30,14 @@ public:
     TreeRemover::Outcome remove(int folderDescriptor, const QByteArray &name, const QString &path, quint64 device,
                                 quint64 inode);
 
-    // Drops the directorysizes lines of every entry removed so far, in one read and one write of the file
-    // as it is now (a line another program added meanwhile stays).
+    // For a Trash emptied whole: removes the records of info/ whose item is not in files/ (other Trash tools
+    // still list them), while files/ is still filesFolder. Only regular "*.trashinfo" files of the info/
+    // beside it, both reached from the Trash folder without a link, each looked at again right before it
+    // goes; a record younger than SettledRecordSeconds stays. Returns how many went.
+    int removeRecordsWithoutItems(const ItemIdentity &filesFolder);
+
+    // Drops the directorysizes lines of every entry removed or changed so far, in one read and one write of
+    // the file as it is now (a line another program added meanwhile stays).
     void finish();
 
     // directorysizes text without the lines of the entries names (lines read "size mtime percent-encoded-name").
@@ -36,5 +47,5 @@ private:
     QString m_filesFolder;
     QString m_infoFolder;
     MountBoundary m_mounts;
-    QSet<QByteArray> m_removedEntries;
+    QSet<QByteArray> m_staleEntries;
 };

@@ -83,16 +83,17 @@ QString overlapWithTrash(const QString &path, const QByteArray &absolute, const 
     return {};
 }
 
-// Whether the folder held by descriptor is on device.
-bool onDevice(int descriptor, dev_t device)
+// Whether a rename takes an item at place into the folder held by descriptor.
+bool onMountOf(int descriptor, const TrashFolders::Place &place)
 {
-    struct stat status;
-    return ::fstat(descriptor, &status) == 0 && status.st_dev == device;
+    TrashFolders::Place folder;
+    return TrashFolders::placeAt(descriptor, "", AT_EMPTY_PATH, &folder) && folder.sameMount(place);
 }
 
 int lookAt(int folder, const QByteArray &name, int flags, struct statx *status)
 {
-    const int result = ::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT, MountBoundary::StatxMask, status);
+    const int result = ::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT,
+                               MountBoundary::StatxMask | STATX_MNT_ID, status);
     return result == 0 ? 0 : errno;
 }
 
@@ -116,10 +117,10 @@ TrashOutcome refusal(const QString &path, int code)
 
 } // namespace
 
-// Where an item on device goes: the home Trash on the home's file system, else the Trash at the top
+// Where an item at place goes: the home Trash when a rename can take it there, else the Trash at the top
 // of the item's mount. Never one that would have to hold the item itself.
 FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const QByteArray &folder,
-                                                     const QByteArray &absolute, dev_t device,
+                                                     const QByteArray &absolute, const TrashFolders::Place &place,
                                                      bool makeHomeTrash) const
 {
     Target target;
@@ -129,10 +130,8 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
         target.message = trashMessage(path, QStringLiteral("no home folder is set, so there is no Trash"));
         return target;
     }
-    struct stat rootStatus {};
-    const bool rootExists = ::stat(homeRoot.constData(), &rootStatus) == 0;
-    dev_t homeDevice = rootStatus.st_dev;
-    if ((rootExists || TrashFolders::nearestDevice(homeRoot, &homeDevice)) && homeDevice == device) {
+    TrashFolders::Place home;
+    if (TrashFolders::nearestPlace(homeRoot, &home) && home.sameMount(place)) {
         if (const int made = makeHomeTrash ? TrashFolders::makeHomeTrash(homeRoot) : 0) {
             target.error = made;
             target.message = trashMessage(path, SystemError::text(made));
@@ -257,7 +256,7 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     if (MountBoundary().holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
 
-    const dev_t device = dev_t(MountBoundary::deviceOf(status));
+    const TrashFolders::Place place = TrashFolders::placeOf(status);
 
     // The item goes from the folder it was looked at in, by its name there.
     int refused = 0; // set when the item at the name is no longer the expected one
@@ -282,12 +281,13 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
         return outcome;
     };
 
-    // The home Trash takes the items of its own disk, held for this move when it is there. The item's
-    // device decides before anything is claimed: no rename is tried across disks.
+    // The home Trash takes the items of its own mount, held for this move when it is there. The item's
+    // device and mount decide before anything is claimed: no rename is tried across disks, nor out of a bind
+    // mount of the home's disk.
     const QByteArray homeRoot = homeTrashRoot();
     if (!homeRoot.isEmpty()) {
         const HeldFolder home(homeRoot);
-        if (home.error() == 0 && onDevice(home.descriptor(), device)) {
+        if (home.error() == 0 && onMountOf(home.descriptor(), place)) {
             const QString overlap = overlapWithTrash(path, absolute, homeRoot, home.path());
             if (!overlap.isEmpty())
                 return failure(EINVAL, overlap);
@@ -302,8 +302,8 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
         }
     }
 
-    // Another disk's Trash, or a home Trash yet to be made.
-    const Target target = targetFor(path, held.path(), absolute, device, false);
+    // Another mount's Trash, or a home Trash yet to be made.
+    const Target target = targetFor(path, held.path(), absolute, place, false);
     if (target.root.isEmpty())
         return failure(target.error, target.message);
     TrashSlot slot = claim(AT_FDCWD, target.root, target.pathValue);
@@ -323,10 +323,10 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         reservation.message = trashMessage(originalPath, SystemError::text(item.error));
         return reservation;
     }
-    // The Trash on the item's own disk, as for the user's moves: a move across disks would copy, and
+    // The Trash on the item's own mount, as for the user's moves: a move across mounts would copy, and
     // leave a partial administrator-owned copy behind when it fails.
-    dev_t device = 0;
-    if (!TrashFolders::itemDevice(item.absolute, item.folder, &device)) {
+    TrashFolders::Place place;
+    if (!TrashFolders::itemPlace(item.absolute, item.folder, &place)) {
         reservation.message = trashMessage(originalPath, SystemError::text(errno));
         return reservation;
     }
@@ -339,7 +339,7 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         reservation.message = trashMessage(originalPath, QStringLiteral("it holds another file system"));
         return reservation;
     }
-    const Target target = targetFor(originalPath, item.folder, item.absolute, device);
+    const Target target = targetFor(originalPath, item.folder, item.absolute, place);
     if (target.root.isEmpty()) {
         reservation.message = target.message;
         return reservation;

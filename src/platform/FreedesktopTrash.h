@@ -1,18 +1,16 @@
 #pragma once
 
-// The freedesktop Trash: $XDG_DATA_HOME/Trash for items on the home's file system, otherwise
-// $topdir/.Trash/$uid or $topdir/.Trash-$uid at the top of the item's mount. Each item gets a name of
-// its own (the .trashinfo is created exclusively first) and moves by a no-replace rename, so nothing
-// already in a Trash is ever replaced. Each move holds the item's folder and the home Trash by
-// descriptors opened afresh (a path opened without passing a link is its own real path); nothing is
-// kept between moves, so it is safe on any thread.
+// The freedesktop Trash: $XDG_DATA_HOME/Trash for items on the home Trash's mount, otherwise
+// $topdir/.Trash/$uid or $topdir/.Trash-$uid at the top of the item's mount (a bind mount of the home's file
+// system too: no rename crosses into or out of one). Each item gets a name of its own (the .trashinfo is
+// created exclusively first) and moves by a no-replace rename, so nothing already in a Trash is ever
+// replaced. Each move holds the item's folder and the home Trash by descriptors opened afresh (a path opened
+// without passing a link is its own real path); nothing is kept between moves, so it is safe on any thread.
 
 #include "platform/Trash.h"
+#include "platform/TrashFolders.h"
 
 #include <QByteArray>
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 class FreedesktopTrash : public Trash
 {
@@ -32,7 +30,7 @@ public:
     void releaseReservation(const TrashReservation &reservation) override;
 
 protected:
-    // The top folder of the mount that holds folder (walking up while the device stays the same);
+    // The top folder of the mount that holds folder (walking up while the mount stays the same);
     // empty when it cannot be found. Virtual so tests can stand a folder in for a mount's top.
     virtual QString mountTopDirectory(const QString &folder) const;
 
@@ -48,8 +46,8 @@ private:
     QByteArray homeTrashRoot() const;
     // makeHomeTrash false: the home Trash's folders are left to the caller, which makes them only when a
     // move finds them missing (one look fewer per move).
-    Target targetFor(const QString &path, const QByteArray &folder, const QByteArray &absolute, dev_t device,
-                     bool makeHomeTrash = true) const;
+    Target targetFor(const QString &path, const QByteArray &folder, const QByteArray &absolute,
+                     const TrashFolders::Place &place, bool makeHomeTrash = true) const;
 
     QString m_home;
     QString m_dataHome;

@@ -3,10 +3,25 @@
 #include "platform/PathBytes.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr unsigned PlaceMask = STATX_TYPE | STATX_INO | STATX_MNT_ID;
+
+// Following links, as the folder names in a path are followed.
+bool lookAtFolder(const QByteArray &path, struct statx *status)
+{
+    return ::statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, PlaceMask, status) == 0;
+}
+
+bool isMountRoot(const struct statx &status)
+{
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
 
 int makeFolder(const QByteArray &path)
 {
@@ -85,25 +100,26 @@ QByteArray TrashFolders::topTrashRoot(const QByteArray &topdir, int *error)
 QByteArray TrashFolders::mountTopDirectory(const QByteArray &folder)
 {
     QByteArray current = folder;
-    struct stat status;
-    if (::stat(current.constData(), &status) != 0)
+    struct statx status {};
+    if (!lookAtFolder(current, &status))
         return {};
-    while (current != "/") {
+    while (current != "/" && !isMountRoot(status)) {
         const QByteArray parent = PathBytes::parentOf(current);
-        struct stat parentStatus;
-        if (::stat(parent.constData(), &parentStatus) != 0 || parentStatus.st_dev != status.st_dev)
+        struct statx parentStatus {};
+        if (!lookAtFolder(parent, &parentStatus) || !placeOf(parentStatus).sameMount(placeOf(status)))
             break;
         current = parent;
+        status = parentStatus;
     }
     return current;
 }
 
-bool TrashFolders::nearestDevice(QByteArray path, dev_t *device)
+bool TrashFolders::nearestPlace(QByteArray path, Place *place)
 {
     for (;;) {
-        struct stat status;
-        if (::stat(path.constData(), &status) == 0) {
-            *device = status.st_dev;
+        struct statx status {};
+        if (lookAtFolder(path, &status)) {
+            *place = placeOf(status);
             return true;
         }
         if (path == "/" || path.isEmpty())
@@ -112,12 +128,22 @@ bool TrashFolders::nearestDevice(QByteArray path, dev_t *device)
     }
 }
 
-bool TrashFolders::itemDevice(const QByteArray &absolute, const QByteArray &folder, dev_t *device)
+bool TrashFolders::itemPlace(const QByteArray &absolute, const QByteArray &folder, Place *place)
 {
-    struct stat status;
-    if (::lstat(absolute.constData(), &status) == 0) {
-        *device = status.st_dev;
-        return true;
-    }
-    return nearestDevice(folder, device);
+    return placeAt(AT_FDCWD, absolute.constData(), AT_SYMLINK_NOFOLLOW, place) || nearestPlace(folder, place);
+}
+
+bool TrashFolders::placeAt(int folderDescriptor, const char *name, int flags, Place *place)
+{
+    struct statx status {};
+    if (::statx(folderDescriptor, name, flags | AT_NO_AUTOMOUNT, PlaceMask, &status) != 0)
+        return false;
+    *place = placeOf(status);
+    return true;
+}
+
+TrashFolders::Place TrashFolders::placeOf(const struct statx &status)
+{
+    return {dev_t(makedev(status.stx_dev_major, status.stx_dev_minor)),
+            (status.stx_mask & STATX_MNT_ID) ? quint64(status.stx_mnt_id) : 0};
 }

@@ -3,6 +3,7 @@
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
+#include "TrashFixture.h"
 #include "Unprivileged.h"
 
 #include "platform/FileName.h"
@@ -10,7 +11,6 @@
 #include "platform/ItemIdentity.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <cerrno>
@@ -22,25 +22,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace TrashFixture;
+
 namespace {
-
-// Stands a chosen folder in for the top of the item's mount, or exposes the real search.
-class TopTrash : public FreedesktopTrash
-{
-public:
-    explicit TopTrash(const QString &home, const QString &top = {}) : FreedesktopTrash(home), m_top(top) { }
-
-    QString realTop(const QString &folder) const { return FreedesktopTrash::mountTopDirectory(folder); }
-
-protected:
-    QString mountTopDirectory(const QString &folder) const override
-    {
-        return m_top.isEmpty() ? FreedesktopTrash::mountTopDirectory(folder) : m_top;
-    }
-
-private:
-    QString m_top;
-};
 
 // Sets environment variables and the working folder for one test and puts them back afterwards.
 class EnvironmentGuard
@@ -78,42 +62,6 @@ private:
     QByteArray m_cwd;
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };
-
-QMap<QByteArray, QByteArray> readInfo(const QString &infoPath)
-{
-    const QList<QByteArray> lines = RawFiles::readFile(FileName::encode(infoPath)).split('\n');
-    QMap<QByteArray, QByteArray> values;
-    if (lines.value(0) != "[Trash Info]")
-        return values;
-    for (const QByteArray &line : lines.mid(1)) {
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1));
-    }
-    return values;
-}
-
-QByteArray lastName(const QString &path)
-{
-    const QByteArray bytes = FileName::encode(path);
-    return bytes.mid(bytes.lastIndexOf('/') + 1);
-}
-
-QString parentOf(const QString &path)
-{
-    return path.left(path.lastIndexOf('/'));
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray uid()
-{
-    return QByteArray::number(qulonglong(::getuid()));
-}
 
 // While it lives, no file of this process grows past its first byte: a write fails with EFBIG, as on a full disk.
 class NoRoomToWrite
@@ -154,42 +102,6 @@ private:
 
     QByteArray home() const { return m_home->bytes(); }
     QByteArray items() const { return m_items->bytes(); }
-
-    // A second file system for the Trash at the top of another mount, or none.
-    static std::unique_ptr<TempFolder> otherDisk(const QByteArray &near)
-    {
-        auto folder = std::make_unique<TempFolder>(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
-        struct stat here;
-        struct stat there;
-        if (!folder->isValid() || ::stat(near.constData(), &here) != 0
-            || ::stat(folder->bytes().constData(), &there) != 0 || here.st_dev == there.st_dev)
-            return nullptr;
-        return folder;
-    }
-
-    // The checks every successful move shares: where the item went and what its .trashinfo says.
-    static void verifyTrashed(const TrashOutcome &outcome, const QByteArray &original, const QString &trashRoot,
-                              const QByteArray &pathValue, const QMap<QByteArray, QByteArray> &before)
-    {
-        QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(outcome.errorCode, 0);
-        QVERIFY(!RawFiles::exists(original));
-        QCOMPARE(parentOf(outcome.trashedPath), trashRoot + QStringLiteral("/files"));
-        QCOMPARE(RawFiles::snapshot(FileName::encode(outcome.trashedPath)), before);
-        QCOMPARE(outcome.infoPath, trashRoot + QStringLiteral("/info/") + outcome.trashedPath.section('/', -1)
-                         + QStringLiteral(".trashinfo"));
-
-        const auto info = readInfo(outcome.infoPath);
-        const QByteArray encoded = info.value("Path");
-        // Only unreserved characters, "/" and escapes: no space, quote, "%" or raw byte left as it was.
-        static const QRegularExpression encodedPath(QStringLiteral("^[A-Za-z0-9._~/%-]+$"));
-        QVERIFY2(encodedPath.match(QString::fromLatin1(encoded)).hasMatch(), encoded.constData());
-        QCOMPARE(QByteArray::fromPercentEncoding(encoded), pathValue);
-        const QDateTime deleted = QDateTime::fromString(QString::fromLatin1(info.value("DeletionDate")),
-                                                        QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        QVERIFY(deleted.isValid());
-        QVERIFY(qAbs(deleted.secsTo(QDateTime::currentDateTime())) < 3600);
-    }
 
 private Q_SLOTS:
     void init()
@@ -567,129 +479,6 @@ private Q_SLOTS:
         QCOMPARE(RawFiles::snapshot(items()), before);
     }
 
-    void otherDiskUsesTrashAtItsTop_data()
-    {
-        QTest::addColumn<QByteArray>("shared");
-        QTest::addColumn<QByteArray>("homeTrash");
-        QTest::addColumn<QByteArray>("expectedRoot");
-        QTest::newRow("no shared Trash") << QByteArray("none") << QByteArray() << ".Trash-" + uid();
-        QTest::newRow("sticky shared Trash") << QByteArray("sticky") << QByteArray() << ".Trash/" + uid();
-        QTest::newRow("shared Trash without sticky bit") << QByteArray("plain") << QByteArray() << ".Trash-" + uid();
-        QTest::newRow("shared Trash is a symbolic link") << QByteArray("link") << QByteArray() << ".Trash-" + uid();
-        QTest::newRow("home Trash without its folders")
-                << QByteArray("none") << QByteArray("root") << ".Trash-" + uid();
-        QTest::newRow("home Trash in use") << QByteArray("none") << QByteArray("used") << ".Trash-" + uid();
-        QTest::newRow("home Trash that takes nothing")
-                << QByteArray("none") << QByteArray("broken") << ".Trash-" + uid();
-    }
-    void otherDiskUsesTrashAtItsTop()
-    {
-        QFETCH(QByteArray, shared);
-        QFETCH(QByteArray, homeTrash);
-        QFETCH(QByteArray, expectedRoot);
-        const auto disk = otherDisk(home());
-        if (!disk)
-            QSKIP("needs /dev/shm as a second, writable file system");
-        // A home Trash that is there, even one missing its folders, is left as it was.
-        if (!homeTrash.isEmpty())
-            QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share")
-                    && RawFiles::makeFolder(home() + "/.local/share/Trash"));
-        if (homeTrash == "broken")
-            QVERIFY(RawFiles::writeFile(home() + "/.local/share/Trash/info", "not a folder"));
-        if (homeTrash == "used") {
-            QVERIFY(RawFiles::writeFile(items() + "/file \xe9.txt", "on the home's disk"));
-            QVERIFY(FreedesktopTrash(m_home->path()).moveToTrash(FileName::decode(items() + "/file \xe9.txt")).ok);
-        }
-        const auto homeBefore = RawFiles::snapshot(home());
-        const QByteArray top = disk->bytes();
-        if (shared == "sticky" || shared == "plain")
-            QVERIFY(RawFiles::makeFolder(top + "/.Trash", shared == "sticky" ? 01777 : 0777));
-        if (shared == "link") {
-            QVERIFY(RawFiles::makeFolder(top + "/elsewhere", 01777));
-            QVERIFY(RawFiles::makeLink("elsewhere", top + "/.Trash"));
-        }
-        QVERIFY(RawFiles::makeFolder(top + "/sub dir"));
-        const QByteArray path = top + "/sub dir/file \xe9.txt";
-        QVERIFY(RawFiles::writeFile(path, "on another disk"));
-        const auto before = RawFiles::snapshot(path);
-
-        TopTrash trash(m_home->path(), disk->path());
-        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
-        const QByteArray root = top + '/' + expectedRoot;
-        verifyTrashed(outcome, path, FileName::decode(root), "sub dir/file \xe9.txt", before);
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(RawFiles::mode(root), 0700);
-        QCOMPARE(RawFiles::snapshot(home()), homeBefore);
-        if (shared == "link")
-            QVERIFY(RawFiles::names(top + "/elsewhere").isEmpty());
-    }
-
-    void unusableTrashAtTopFails()
-    {
-        const auto disk = otherDisk(home());
-        if (!disk)
-            QSKIP("needs /dev/shm as a second, writable file system");
-        const QByteArray top = disk->bytes();
-        QVERIFY(RawFiles::writeFile(top + "/.Trash-" + uid(), "not a folder"));
-        QVERIFY(RawFiles::writeFile(top + "/item", "stays"));
-        const auto before = RawFiles::snapshot(top);
-
-        TopTrash trash(m_home->path(), disk->path());
-        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(top + "/item"));
-        QVERIFY(!outcome.ok);
-        QVERIFY(outcome.errorCode != 0);
-        QVERIFY(!outcome.message.isEmpty());
-        QCOMPARE(RawFiles::snapshot(top), before);
-        QVERIFY(RawFiles::names(home()).isEmpty());
-    }
-
-    void otherFileSystemIsNeverCopied()
-    {
-        // The home Trash's files/ leads to another disk: the rename fails and nothing is copied.
-        const auto disk = otherDisk(home());
-        if (!disk)
-            QSKIP("needs /dev/shm as a second, writable file system");
-        const QByteArray root = home() + "/.local/share/Trash";
-        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share"));
-        QVERIFY(RawFiles::makeFolder(root));
-        QVERIFY(RawFiles::makeLink(disk->bytes(), root + "/files"));
-        QVERIFY(RawFiles::writeFile(items() + "/item", "stays"));
-
-        FreedesktopTrash trash(m_home->path());
-        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(items() + "/item"));
-        QVERIFY(!outcome.ok);
-        QCOMPARE(outcome.errorCode, EXDEV);
-        QCOMPARE(RawFiles::readFile(items() + "/item"), QByteArray("stays"));
-        QVERIFY(RawFiles::names(disk->bytes()).isEmpty());
-        QVERIFY(RawFiles::names(root + "/info").isEmpty());
-    }
-
-    void findsTopOfMount()
-    {
-        const auto disk = otherDisk(home());
-        TopTrash trash(m_home->path());
-        QList<QByteArray> folders{items()};
-        if (disk) {
-            QVERIFY(RawFiles::makeFolder(disk->bytes() + "/deeper"));
-            folders.append(disk->bytes() + "/deeper");
-        }
-        for (const QByteArray &folder : folders) {
-            const QByteArray top = FileName::encode(trash.realTop(FileName::decode(folder)));
-            QVERIFY(folder == top || folder.startsWith(top == "/" ? top : top + '/'));
-            struct stat folderStatus;
-            struct stat topStatus;
-            QCOMPARE(::stat(folder.constData(), &folderStatus), 0);
-            QCOMPARE(::stat(top.constData(), &topStatus), 0);
-            QCOMPARE(topStatus.st_dev, folderStatus.st_dev);
-            if (top != "/") {
-                struct stat aboveStatus;
-                QCOMPARE(::stat(parentOf(top).constData(), &aboveStatus), 0);
-                QVERIFY(aboveStatus.st_dev != topStatus.st_dev);
-            }
-        }
-    }
-
     void movesOnlyTheExpectedItem_data()
     {
         QTest::addColumn<QByteArray>("change");
@@ -746,29 +535,6 @@ private Q_SLOTS:
                  qPrintable(outcome.message));
         QCOMPARE(RawFiles::snapshot(items()), before);
         QVERIFY(RawFiles::names(home() + "/.local/share/Trash/info").isEmpty());
-    }
-
-    void itemOnAnotherDiskNeverTriesTheHomeTrash()
-    {
-        // The home Trash's files/ leads to the item's disk, so a rename into it would succeed: the item's
-        // device alone decides, and it goes to the Trash at the top of its own disk.
-        const auto disk = otherDisk(home());
-        if (!disk)
-            QSKIP("needs /dev/shm as a second, writable file system");
-        const QByteArray root = home() + "/.local/share/Trash";
-        QVERIFY(RawFiles::makeFolder(home() + "/.local") && RawFiles::makeFolder(home() + "/.local/share"));
-        QVERIFY(RawFiles::makeFolder(root) && RawFiles::makeFolder(root + "/info"));
-        QVERIFY(RawFiles::makeFolder(disk->bytes() + "/linked files"));
-        QVERIFY(RawFiles::makeLink(disk->bytes() + "/linked files", root + "/files"));
-        const QByteArray path = disk->bytes() + "/item";
-        QVERIFY(RawFiles::writeFile(path, "on another disk"));
-        const auto before = RawFiles::snapshot(path);
-
-        TopTrash trash(m_home->path(), disk->path());
-        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
-        verifyTrashed(outcome, path, FileName::decode(disk->bytes() + "/.Trash-" + uid()), "item", before);
-        QVERIFY(RawFiles::names(disk->bytes() + "/linked files").isEmpty());
-        QVERIFY(RawFiles::names(root + "/info").isEmpty());
     }
 
     void fakeStandsInForTheTrash()

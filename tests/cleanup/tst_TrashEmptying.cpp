@@ -1,0 +1,198 @@
+#include "CleanupHome.h"
+#include "DuReference.h"
+#include "TestRegistry.h"
+
+#include "cleanup/CleaningRun.h"
+#include "cleanup/CleanupCategoryScan.h"
+#include "cleanup/CleanupFileLister.h"
+#include "foundation/RunControl.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+CleanupCategory scannedTrash(const QString &files)
+{
+    CleanupCategory category;
+    category.id = QStringLiteral("trash");
+    category.name = QStringLiteral("Trash");
+    category.paths = {files};
+    category.checked = true;
+    QList<CleanupCategory> scanned{category};
+    CleanupCategoryScan::recordFolders(scanned);
+    return scanned.constFirst();
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QDateTime longAgo()
+{
+    return QDateTime::currentDateTimeUtc().addDays(-2);
+}
+
+} // namespace
+
+// What other Trash tools read after Smart Cleanup empties the Trash or a part of it: no record without its item,
+// no directorysizes line whose size no longer tells.
+class TrashEmptyingTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Emptying {
+        CleanupHome home;
+        CleaningRun::Snapshot snapshot;
+
+        Emptying()
+        {
+            snapshot.trashFiles = home.trashFiles();
+            snapshot.trashInfo = home.path(".local/share/Trash/info");
+        }
+        QString trash(const QString &relative) const { return home.path(".local/share/Trash/" + relative); }
+        QString record(const QString &entry, const QDateTime &written = longAgo())
+        {
+            const QString path = home.tree.file(".local/share/Trash/info/" + entry + ".trashinfo",
+                                                QByteArray("[Trash Info]\nPath=/somewhere\n"));
+            FixtureTree::setModified(path, written);
+            return path;
+        }
+        // The Trash category, whole or with the listed files of these names chosen.
+        void check(const QStringList &chosenNames)
+        {
+            const CleanupCategory trash = scannedTrash(home.trashFiles());
+            snapshot.categories = {trash};
+            const QList<CleanupPreviewEntry> entries = CleanupFileLister::list(trash, QDateTime::currentDateTimeUtc());
+            snapshot.previews.insert(trash.id, entries);
+            for (const CleanupPreviewEntry &entry : entries) {
+                if (chosenNames.contains(entry.name))
+                    snapshot.chosenPaths[trash.id].insert(entry.path);
+            }
+        }
+    };
+
+private Q_SLOTS:
+    void emptyingWholeRemovesRecordsWithoutItems_data()
+    {
+        QTest::addColumn<QString>("ghost");      // what info/ghost.trashinfo is
+        QTest::addColumn<QString>("how");        // how the run goes
+        QTest::addColumn<QStringList>("records"); // what info/ holds afterwards
+        const QStringList notes{"notes.txt"};
+        const QStringList ghost{"ghost.trashinfo", "notes.txt"};
+        QTest::newRow("settled record without item") << "record" << "whole" << notes;
+        QTest::newRow("record written a moment ago") << "young record" << "whole" << ghost;
+        QTest::newRow("link named as a record") << "link" << "whole" << ghost;
+        QTest::newRow("folder named as a record") << "folder" << "whole" << ghost;
+        QTest::newRow("only chosen files removed")
+                << "record" << "chosen" << QStringList{"ghost.trashinfo", "kept.txt.trashinfo", "notes.txt"};
+        QTest::newRow("stop asked for during the last entry") << "record" << "stopped" << ghost;
+        QTest::newRow("files folder replaced since the scan")
+                << "record" << "swapped"
+                << QStringList{"a.txt.trashinfo", "ghost.trashinfo", "kept.txt.trashinfo", "notes.txt"};
+    }
+    void emptyingWholeRemovesRecordsWithoutItems()
+    {
+        QFETCH(QString, ghost);
+        QFETCH(QString, how);
+        QFETCH(QStringList, records);
+        Emptying emptying;
+        const QString item = emptying.home.tree.file(".local/share/Trash/files/a.txt", 5000);
+        emptying.record("a.txt");
+        const QString kept = emptying.home.tree.file(".local/share/Trash/files/kept.txt", 10);
+        emptying.record("kept.txt");
+        // Not a record: another tool's file in info/ stays whatever happens.
+        emptying.home.tree.file(".local/share/Trash/info/notes.txt", QByteArray("mine"));
+        const QString target = emptying.home.tree.file("Documents/target.trashinfo", QByteArray("[Trash Info]\n"));
+        if (ghost == "record")
+            emptying.record("ghost");
+        else if (ghost == "young record")
+            emptying.record("ghost", QDateTime::currentDateTimeUtc());
+        else if (ghost == "link")
+            FixtureTree::setModified(emptying.home.tree.link(".local/share/Trash/info/ghost.trashinfo", target),
+                                     longAgo());
+        else
+            FixtureTree::setModified(emptying.home.tree.folder(".local/share/Trash/info/ghost.trashinfo"), longAgo());
+        emptying.home.tree.file(".local/share/Trash/directorysizes", QByteArray("4096 1 ghost\n4096 2 elsewhere\n"));
+
+        emptying.check(how == "chosen" ? QStringList{"a.txt"} : QStringList());
+        if (how == "swapped") {
+            QVERIFY(QDir().rename(emptying.home.trashFiles(), emptying.trash("files.old")));
+            QVERIFY(QDir().mkdir(emptying.home.trashFiles()));
+        }
+        const qint64 freed = DuReference::ownBlocks(item) + (how == "chosen" ? 0 : DuReference::ownBlocks(kept));
+        // Asked for while the worker counts before the last entry: that entry still goes, nothing after it.
+        RunControl control;
+        int steps = 0;
+        if (how == "stopped")
+            RunControl::setStepHook([&] {
+                if (++steps == 2)
+                    control.requestStop();
+            });
+        const CleaningRun::Result result = CleaningRun::run(emptying.snapshot, &control);
+        RunControl::setStepHook({});
+
+        QCOMPARE(namesIn(emptying.trash("info")), records);
+        QVERIFY(FixtureTree::exists(target));
+        const bool ghostGone = !records.contains("ghost.trashinfo");
+        QCOMPARE(FixtureTree::contents(emptying.trash("directorysizes")),
+                 ghostGone ? QByteArray("4096 2 elsewhere\n") : QByteArray("4096 1 ghost\n4096 2 elsewhere\n"));
+        if (how == "swapped") {
+            QVERIFY(!result.success());
+            QCOMPARE(namesIn(emptying.trash("files.old")), QStringList({"a.txt", "kept.txt"}));
+            return;
+        }
+        QVERIFY(result.success());
+        QCOMPARE(namesIn(emptying.home.trashFiles()), how == "chosen" ? QStringList{"kept.txt"} : QStringList());
+        // The records that went are no figure: what was freed is the items' blocks.
+        QCOMPARE(result.bytesRemoved, freed);
+    }
+
+    void removalInsideATrashedFolderDropsItsSizeLine_data()
+    {
+        QTest::addColumn<QString>("chosen"); // below files/
+        QTest::addColumn<QByteArray>("sizes"); // directorysizes afterwards
+        const QByteArray elsewhere("4096 3 elsewhere\n");
+        const QByteArray odd("8192 2 My%20Folder%20%C3%A9\n");
+        const QByteArray project("12288 1 Project\n");
+        QTest::newRow("file inside a trashed folder") << "Project/notes.txt" << odd + elsewhere;
+        QTest::newRow("file deep inside a trashed folder") << "Project/src/deep/main.c" << odd + elsewhere;
+        QTest::newRow("file inside a folder whose name is escaped") << "My Folder é/a.txt" << project + elsewhere;
+        QTest::newRow("trashed file itself") << "loose.txt" << project + odd + elsewhere;
+    }
+    void removalInsideATrashedFolderDropsItsSizeLine()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, sizes);
+        Emptying emptying;
+        const QStringList files{"Project/notes.txt", "Project/src/deep/main.c", "Project/README",
+                                "My Folder é/a.txt", "My Folder é/b.txt", "loose.txt"};
+        for (const QString &file : files)
+            emptying.home.tree.file(".local/share/Trash/files/" + file, 3000);
+        for (const QString &entry : QStringList{"Project", "My Folder é", "loose.txt"})
+            emptying.record(entry);
+        emptying.home.tree.file(".local/share/Trash/directorysizes",
+                                QByteArray("12288 1 Project\n8192 2 My%20Folder%20%C3%A9\n4096 3 elsewhere\n"));
+        const QString path = emptying.home.trashFiles() + u'/' + chosen;
+        const qint64 freed = DuReference::ownBlocks(path);
+
+        emptying.check({chosen.section(u'/', -1)});
+        const CleaningRun::Result result = CleaningRun::run(emptying.snapshot);
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.bytesRemoved, freed);
+        QVERIFY(!FixtureTree::exists(path));
+        QCOMPARE(FixtureTree::contents(emptying.trash("directorysizes")), sizes);
+        // The trashed folder and its record stay: it can still be put back, less the file.
+        const QString entry = chosen.section(u'/', 0, 0);
+        const QStringList records = namesIn(emptying.trash("info"));
+        QCOMPARE(records.contains(entry + ".trashinfo"), entry != chosen);
+        QCOMPARE(records.size(), entry != chosen ? 3 : 2);
+        QCOMPARE(namesIn(emptying.home.trashFiles()).size(), entry != chosen ? 3 : 2);
+    }
+};
+
+QUILLMERE_TEST(TrashEmptyingTest)
+#include "tst_TrashEmptying.moc"
