@@ -34,6 +34,14 @@ qint64 DuReference::size(const QString &path)
     return sizes({path}).value(0, -1);
 }
 
+qint64 DuReference::total(const QStringList &paths)
+{
+    qint64 sum = 0;
+    for (const qint64 each : sizes(paths))
+        sum += each;
+    return sum;
+}
+
 qint64 DuReference::ownBlocks(const QString &path)
 {
     struct stat status;
