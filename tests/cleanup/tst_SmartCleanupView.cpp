@@ -10,6 +10,7 @@
 #include "cleanup/CleanupTexts.h"
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/SmartCleanupView.h"
+#include "foundation/DiskService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
@@ -136,14 +137,16 @@ private Q_SLOTS:
     void checkingChoosesEveryListedFileWhileFiftyShow()
     {
         Page page(120);
+        DiskService::setSizeProbe(nullptr); // the rows measured for real
         QVERIFY(page.show());
         QVERIFY(page.expand("npm-cache"));
         CleanupCategoryCard *card = page.card("npm-cache");
         QCOMPARE(card->fileModel()->rowCount(), 50);
         QTest::mouseClick(card->checkBox(), Qt::LeftButton);
         QCOMPARE(page.model.selectedFilePaths().value("npm-cache").size(), 120);
-        // Every figure is the blocks the files hold.
+        // Every figure is the blocks the files hold, the row's among them.
         const QString held = formatBytes(page.cacheBytes(120));
+        QCOMPARE(card->sizeText(), held);
         QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 ") + held);
         QCOMPARE(page.view->selectedStat()->value(), held);
         QVERIFY(page.view->isFooterShown());
@@ -269,7 +272,7 @@ private Q_SLOTS:
         box = page.view->confirmation();
         QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
         for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == "Clean " + formatBytes(page.cacheBytes(3)))
+            if (button->text() == "Clean " + formatBytes(page.model.totalSelectedBytes()))
                 button->click();
         }
         QVERIFY(page.model.isCleaning());
