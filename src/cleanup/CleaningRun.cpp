@@ -1,5 +1,6 @@
 #include "CleaningRun.h"
 
+#include "cleanup/CategoryFolder.h"
 #include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
@@ -11,7 +12,9 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
+#include "platform/HeldFolder.h"
 #include "platform/ItemIdentity.h"
+#include "platform/MountBoundary.h"
 #include "platform/SizeWalk.h"
 #include "platform/SystemError.h"
 
@@ -29,8 +32,9 @@ constexpr int MaxLoggedFailures = 20;
 // A category folder opened for the run: refusal is set when it is not the folder the scan saw.
 struct OpenedFolder {
     QString path;
-    FolderHandle handle;
+    CategoryFolder folder;
     QString refusal;
+    const FolderHandle &handle() const { return folder.handle(); }
 };
 using FolderRef = std::shared_ptr<const OpenedFolder>;
 
@@ -58,22 +62,28 @@ QString changedSinceScan()
     return QStringLiteral("changed since the scan");
 }
 
-// The folder by descriptor, never through a link, checked against what the scan saw; nullptr when
+// The home Trash's own folder, which no category but the Trash's takes.
+QString homeTrashFor(const CleanupCategory &category, const CleaningRun::Snapshot &snapshot)
+{
+    return category.isTrash() ? QString() : CategoryFolder::homeTrashOf(snapshot.trashFiles);
+}
+
+// The folder by descriptor, never through a link below its path, checked against what the scan saw; nullptr when
 // nothing is there (and nothing was scanned there), so there is nothing to clean.
-FolderRef openScanned(const CleanupCategory &category, const QString &path)
+FolderRef openScanned(const CleanupCategory &category, const QString &path, const QString &homeTrash)
 {
     auto folder = std::make_shared<OpenedFolder>();
     folder->path = withoutTrailingSlashes(path);
-    folder->handle = FolderHandle::open(folder->path);
+    folder->folder = CategoryFolder::open(folder->path, homeTrash);
     const ItemIdentity scanned = category.scannedFolders.value(path);
-    if (!folder->handle.isOpen()) {
-        const int error = folder->handle.error();
+    if (!folder->folder.isOpen()) {
+        const int error = folder->folder.error();
         if (error == ENOENT)
             return nullptr;
         folder->refusal = error == ELOOP || error == ENOTDIR ? changedSinceScan() : SystemError::text(error);
         return folder;
     }
-    if (!scanned.isDirectory || !scanned.matches(folder->handle.status()))
+    if (!scanned.isDirectory || !scanned.matches(folder->folder.status()))
         folder->refusal = changedSinceScan();
     return folder;
 }
@@ -112,7 +122,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
         } else {
             auto folder = folders.constFind(*base);
             if (folder == folders.cend())
-                folder = folders.insert(*base, openScanned(category, *base));
+                folder = folders.insert(*base, openScanned(category, *base, homeTrashFor(category, snapshot)));
             action.folder = *folder;
             const QString inside = path.mid(withoutTrailingSlashes(*base).size() + 1);
             for (const QString &part : inside.split(u'/', Qt::SkipEmptyParts))
@@ -128,7 +138,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
     }
 }
 
-void planWhole(const CleanupCategory &category, QList<Action> &plan)
+void planWhole(const CleanupCategory &category, const CleaningRun::Snapshot &snapshot, QList<Action> &plan)
 {
     if (category.isOldDownloads())
         return; // never the Downloads folder as a whole
@@ -143,7 +153,7 @@ void planWhole(const CleanupCategory &category, QList<Action> &plan)
         return;
     }
     for (const QString &folderPath : category.paths) {
-        const FolderRef folder = openScanned(category, folderPath);
+        const FolderRef folder = openScanned(category, folderPath, homeTrashFor(category, snapshot));
         if (!folder)
             continue;
         if (!folder->refusal.isEmpty()) {
@@ -154,19 +164,16 @@ void planWhole(const CleanupCategory &category, QList<Action> &plan)
             plan.append(action);
             continue;
         }
-        const std::optional<QByteArrayList> names = folder->handle.names();
-        if (!names)
-            continue;
         const QByteArray folderBytes = FileName::encode(folder->path);
-        for (const QByteArray &name : *names) {
+        for (const CategoryFolder::Item &item : folder->folder.items()) {
             Action action;
-            action.path = FileName::decode(folderBytes + '/' + name);
+            action.path = FileName::decode(folderBytes + '/' + item.below.join('/'));
             action.kind = Action::Kind::Entry;
             action.permanent = category.isTrash();
             // Listed right before its turn: a folder whose entries changed since is left too.
-            action.listed = ItemIdentity::from(folder->handle.entryStatus(name), ItemIdentity::Match::Unchanged);
+            action.listed = ItemIdentity::from(item.status, ItemIdentity::Match::Unchanged);
             action.folder = folder;
-            action.below = {name};
+            action.below = item.below;
             plan.append(action);
         }
     }
@@ -178,7 +185,7 @@ void planCategory(const CleanupCategory &category, const CleaningRun::Snapshot &
     if (hasChoice || category.isOldDownloads())
         planChosen(category, snapshot, plan);
     else
-        planWhole(category, plan);
+        planWhole(category, snapshot, plan);
 }
 
 // How many items the category's plan will hold, by names alone, for the run's progress and for what a stop
@@ -191,10 +198,8 @@ qint64 countPlanned(const CleanupCategory &category, const CleaningRun::Snapshot
     if (category.isEmptyFolders())
         return category.paths.size();
     qint64 count = 0;
-    for (const QString &path : category.paths) {
-        const std::optional<QByteArrayList> names = FolderHandle::open(path).names();
-        count += names ? names->size() : 0;
-    }
+    for (const QString &path : category.paths)
+        count += CategoryFolder::open(path, homeTrashFor(category, snapshot)).items().size();
     return count;
 }
 
@@ -226,11 +231,24 @@ CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
     return outcome;
 }
 
-// What moving a folder to the Trash takes out of its category, as the row measured it: nothing for a folder that
-// holds no file at any depth. Measured through the held parent, never through a link, however deep.
-qint64 folderBytes(const FolderHandle &parent, const QByteArray &name, SizeWalk &walk)
+// What moving a folder to the Trash took out of its category, as the row measures it: nothing for a folder that holds
+// only readable folders. Measured where the folder went, through the descriptor that held it across the move: a move
+// refused counts nothing, so another name of a file in it still counts in full when that name moves. Never through a
+// link, however deep.
+qint64 movedFolderBytes(const HeldFolder &held, SizeWalk &walk)
 {
-    return CleanupCategoryScan::heldBytes(walk.measureAt(parent.descriptor(), name));
+    const FileStatus moved = FileStatus::ofOpen(held.descriptor());
+    const QByteArray now = MountBoundary::pathOf(held.descriptor());
+    const qsizetype slash = now.lastIndexOf('/');
+    if (moved.exists && slash >= 0 && slash + 1 < now.size()) {
+        const FolderHandle parent = FolderHandle::open(FileName::decode(slash == 0 ? QByteArray("/") : now.left(slash)));
+        const QByteArray name = now.mid(slash + 1);
+        const FileStatus there = parent.entryStatus(name);
+        if (there.exists && there.device == moved.device && there.inode == moved.inode)
+            return CleanupCategoryScan::heldBytes(walk.measureAt(parent.descriptor(), name));
+    }
+    // No path leads to it any more: through the folder itself, as far as it can be entered.
+    return CleanupCategoryScan::heldBytes(walk.measureAt(held.descriptor(), "."));
 }
 
 CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashRemover, SizeWalk &walk)
@@ -252,14 +270,14 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
     }
     std::optional<FolderHandle> descended;
     for (qsizetype i = 0; i + 1 < action.below.size(); ++i) {
-        FolderHandle next = (descended ? *descended : action.folder->handle).child(action.below.at(i));
+        FolderHandle next = (descended ? *descended : action.folder->handle()).child(action.below.at(i));
         if (!next.isOpen()) {
             outcome.message = next.error() == ENOENT ? gone : QStringLiteral("changed since it was listed");
             return outcome;
         }
         descended = std::move(next);
     }
-    const FolderHandle &parent = descended ? *descended : action.folder->handle;
+    const FolderHandle &parent = descended ? *descended : action.folder->handle();
     const QByteArray &name = action.below.constLast();
 
     // Right before acting: the item must still be the one that was listed.
@@ -281,18 +299,27 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
             return outcome;
         }
     } else {
-        // Allocated bytes, a file with several names once for the whole run; a folder is measured before it goes.
-        // The Trash moves by path: it looks once more right before the move that the path still leads to this
-        // very item.
+        // Allocated bytes, a file with several names once for the whole run, counted once it moved. The Trash moves
+        // by path: it looks once more right before the move that the path still leads to this very item.
         const bool folder = now.kind == FileStatus::Kind::Directory;
-        if (folder)
-            bytes = folderBytes(parent, name, walk);
+        std::optional<HeldFolder> held;
+        if (folder) {
+            held.emplace(FileName::encode(action.path));
+            const FileStatus opened = FileStatus::ofOpen(held->descriptor());
+            if (held->descriptor() < 0 || !opened.exists || opened.device != now.device || opened.inode != now.inode) {
+                // It cannot be followed into the Trash: measured where it is, as the next best thing.
+                held.reset();
+                bytes = CleanupCategoryScan::heldBytes(walk.measureAt(parent.descriptor(), name));
+            }
+        }
         if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
             outcome.message = error->message;
             return outcome;
         }
         if (!folder)
             bytes = walk.count(now);
+        else if (held)
+            bytes = movedFolderBytes(*held, walk);
     }
     outcome.ok = true;
     outcome.bytes = bytes;

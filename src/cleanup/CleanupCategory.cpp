@@ -1,5 +1,6 @@
 #include "CleanupCategory.h"
 
+#include "cleanup/CategoryFolder.h"
 #include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
 #include "cleanup/CleanupFileLister.h"
@@ -27,12 +28,13 @@ QList<CleanupCategory> CleanupCategory::buildDefaults(const KnownFolders &folder
     std::atomic<bool> stopSearch{false};
     const ProcessRegistry::StopRegistration registration(
         &stopSearch, DiskService::probeContextName(DiskService::ProbeContext::Generic), job);
-    std::thread search([&emptyFolders, &roots, &stopSearch] {
-        emptyFolders = EmptyFolderSearch::search(roots, &stopSearch);
+    const QString homeTrash = CategoryFolder::homeTrashOf(trashFiles);
+    std::thread search([&emptyFolders, &roots, &stopSearch, &homeTrash] {
+        emptyFolders = EmptyFolderSearch::search(roots, &stopSearch, homeTrash);
     });
     // Before measuring: a folder swapped after this look makes the run refuse it, never act on what came.
     CleanupCategoryScan::recordFolders(rows);
-    CleanupCategoryScan::measure(rows, now, job);
+    CleanupCategoryScan::measure(rows, now, job, trashFiles);
     search.join();
     if (!emptyFolders.paths.isEmpty())
         rows.insert(CleanupCategoryTable::emptyFoldersIndex(rows),

@@ -31,8 +31,8 @@ public:
     QStringList paths;
     // Each existing folder of paths as the scan saw it: a run acts on a folder only while it is that one.
     QHash<QString, ItemIdentity> scannedFolders;
-    qint64 size = 0;      // bytes a clean frees; 0 for "empty-folders"
-    qint64 fileCount = 0; // for "empty-folders" the number of folders
+    qint64 size = 0;      // bytes a clean of the whole category removes; 0 for "empty-folders"
+    qint64 fileCount = 0; // what it removes that is no folder; for "empty-folders" the number of folders
     bool safe = false;
     bool checked = false;
 
@@ -47,7 +47,8 @@ public:
     static QList<CleanupCategory> buildDefaults(const KnownFolders &folders, const QString &trashFiles,
                                                 const QDateTime &now, quint64 job = 0);
 
-    // Empty folders at any depth below the roots that exist; stop, when set, ends the search early.
+    // Empty folders at any depth below the roots that exist; stop, when set, ends the search early. A root may be a
+    // link to its folder.
     static QStringList findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop = nullptr);
 
     // The preview listing: regular files largest first, at most 10000 (cut before sorting); for

@@ -1,68 +1,124 @@
 #include "CleanupCategoryScan.h"
 
+#include "cleanup/CategoryFolder.h"
 #include "cleanup/CleanupFileLister.h"
 #include "foundation/DiskService.h"
 #include "platform/FileStatus.h"
+#include "platform/ProcessRegistry.h"
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
+namespace {
+
+qint64 wholeKibibytes(qint64 bytes)
+{
+    return (bytes + 1023) / 1024 * 1024;
+}
+
+} // namespace
+
+CleanupCategoryScan::Figures CleanupCategoryScan::figures(const CleanupCategory &category, const QDateTime &now,
+                                                          quint64 job, const QString &trashFiles)
+{
+    const bool oldOnly = category.isOldDownloads();
+    const bool deletedForGood = category.isTrash();
+    const QString homeTrash = deletedForGood ? QString() : CategoryFolder::homeTrashOf(trashFiles);
+    std::optional<qint64> before;
+    if (oldOnly)
+        before = now.addSecs(-CleanupFileLister::OldAgeSeconds).toMSecsSinceEpoch();
+
+    std::vector<SizeWalk::Item> items;
+    std::vector<qsizetype> folderOf; // the measured folder each item lies in
+    QStringList measured;
+    for (const QString &path : category.paths) {
+        const auto scanned = category.scannedFolders.constFind(path);
+        if (scanned == category.scannedFolders.cend() || !scanned->isDirectory)
+            continue;
+        const CategoryFolder folder = CategoryFolder::open(path, homeTrash);
+        // Only the folder recordFolders looked at a moment ago.
+        if (!folder.isOpen() || !scanned->matches(folder.status()))
+            continue;
+        for (const CategoryFolder::Item &item : folder.items()) {
+            items.push_back({folder.realPathOf(item.below), before});
+            folderOf.push_back(measured.size());
+        }
+        measured.append(path);
+    }
+    if (items.empty())
+        return {};
+
+    // Stops at mounts: a move within one file system never takes what another one holds.
+    SizeWalk walk(nullptr, SizeWalk::defaultThreads(), SizeWalk::Mounts::Stop);
+    const ProcessRegistry::StopRegistration registration(
+        walk.stopFlag(), DiskService::probeContextName(DiskService::ProbeContext::Generic), job);
+    const std::vector<SizeWalk::Totals> totals = walk.measure(items, SizeWalk::LinkScope::Shared);
+    if (walk.isStopped())
+        return {};
+
+    qint64 held = 0;
+    qint64 whole = 0;
+    Figures figures;
+    QList<bool> holds(measured.size(), false);
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const SizeWalk::Totals &each = totals[i];
+        const qint64 counted = oldOnly ? each.files : each.files + each.others + each.unreadable;
+        held += heldBytes(each);
+        whole += each.bytes;
+        figures.files += counted;
+        if (counted > 0)
+            holds[folderOf[i]] = true;
+    }
+    // Deleting an item for good frees its bare folders too; moving it, they count nothing.
+    figures.size = wholeKibibytes(deletedForGood && figures.files > 0 ? whole : held);
+    // A stand-in for the size walk (tests) gives each folder's bytes.
+    if (DiskService::hasSizeProbe() && !oldOnly) {
+        figures.size = 0;
+        for (qsizetype i = 0; i < measured.size(); ++i) {
+            if (holds.at(i))
+                figures.size += DiskService::shared().duSize(measured.at(i), DiskService::ProbeContext::Generic, job);
+        }
+    }
+    return figures;
+}
+
 CleanupCategoryScan::Figures CleanupCategoryScan::folderFigures(const QString &path, quint64 job,
                                                                 const std::optional<QDateTime> &modifiedBefore)
 {
-    const std::optional<SizeWalk::Totals> totals =
-        DiskService::shared().measure(path, DiskService::ProbeContext::Generic, job, modifiedBefore);
-    // `du` gives a folder its own blocks: an emptied Trash, or the bare folders a clean of a category's files
-    // leaves behind, would stay listed with nothing in them to clean.
-    if (!totals || totals->files == 0)
-        return {};
-    return {heldBytes(*totals), totals->files};
+    CleanupCategory category;
+    category.id = modifiedBefore ? QString::fromLatin1(CleanupCategory::OldDownloadsId) : QStringLiteral("folder");
+    category.paths = {path};
+    QList<CleanupCategory> recorded{category};
+    recordFolders(recorded);
+    const QDateTime now =
+        modifiedBefore ? modifiedBefore->addSecs(CleanupFileLister::OldAgeSeconds) : QDateTime::currentDateTimeUtc();
+    return figures(recorded.constFirst(), now, job, {});
 }
 
-void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime &now, quint64 job)
+void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime &now, quint64 job,
+                                  const QString &trashFiles)
 {
-    struct Probe {
-        qsizetype row;
-        QString path;
-        std::optional<QDateTime> modifiedBefore;
-        Figures figures;
-    };
-    const QDateTime cutoff = now.addSecs(-CleanupFileLister::OldAgeSeconds);
-    std::vector<Probe> probes;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).isEmptyFolders())
-            continue;
-        for (const QString &path : rows.at(i).paths) {
-            // recordFolders looked at every folder a moment ago: only those it found are measured.
-            if (!rows.at(i).scannedFolders.contains(path))
-                continue;
-            // Old Downloads removes only its old files: its figures are theirs, not the whole folder's.
-            std::optional<QDateTime> modifiedBefore;
-            if (rows.at(i).isOldDownloads())
-                modifiedBefore = cutoff;
-            probes.push_back({i, path, modifiedBefore, {}});
-        }
-    }
-
-    // Each folder's walk runs on a thread of its own, and a big one borrows helpers: the scan takes about as long as
-    // its largest folder rather than the sum of all.
+    // Each row's walk runs on a thread of its own, and a big one borrows helpers: the scan takes about as long as its
+    // largest row rather than the sum of all.
+    std::vector<Figures> found(size_t(rows.size()));
     std::vector<std::thread> threads;
-    threads.reserve(probes.size());
-    for (Probe &probe : probes)
-        threads.emplace_back([&probe, job] { probe.figures = folderFigures(probe.path, job, probe.modifiedBefore); });
+    threads.reserve(size_t(rows.size()));
+    const QList<CleanupCategory> &measured = rows;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (measured.at(i).isEmptyFolders())
+            continue;
+        threads.emplace_back([&found, &measured, i, &now, job, &trashFiles] {
+            found[size_t(i)] = figures(measured.at(i), now, job, trashFiles);
+        });
+    }
     for (std::thread &thread : threads)
         thread.join();
-
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows.at(i).isEmptyFolders())
             continue;
-        rows[i].size = 0;
-        rows[i].fileCount = 0;
-    }
-    for (const Probe &probe : probes) {
-        rows[probe.row].size += probe.figures.size;
-        rows[probe.row].fileCount += probe.figures.files;
+        rows[i].size = found[size_t(i)].size;
+        rows[i].fileCount = found[size_t(i)].files;
     }
 }
 
@@ -70,7 +126,8 @@ QList<CleanupCategory> CleanupCategoryScan::keepAndSort(const QList<CleanupCateg
 {
     QList<CleanupCategory> kept;
     for (const CleanupCategory &row : rows) {
-        if (row.size > 0 || row.isEmptyFolders())
+        // A Trash holding only a link frees next to nothing, yet it can be emptied here.
+        if (row.size > 0 || row.fileCount > 0 || row.isEmptyFolders())
             kept.append(row);
     }
     std::stable_sort(kept.begin(), kept.end(),
@@ -84,7 +141,7 @@ void CleanupCategoryScan::recordFolders(QList<CleanupCategory> &rows)
         if (row.isEmptyFolders())
             continue;
         for (const QString &path : std::as_const(row.paths)) {
-            const ItemIdentity identity = ItemIdentity::of(path);
+            const ItemIdentity identity = ItemIdentity::of(CategoryFolder::resolved(path));
             if (identity.known)
                 row.scannedFolders.insert(path, identity);
         }

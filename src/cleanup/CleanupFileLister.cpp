@@ -1,9 +1,11 @@
 #include "CleanupFileLister.h"
 
+#include "cleanup/CategoryFolder.h"
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/RawDirectory.h"
+#include "platform/Trash.h"
 
 #include <algorithm>
 
@@ -22,6 +24,14 @@ CleanupPreviewEntry entryFor(const QString &path, const FileStatus &status)
     return entry;
 }
 
+// A folder still to read: where it lies, the path shown for what it holds, and the folder that was listed there.
+struct Pending {
+    QByteArray real;
+    QByteArray shown;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
 } // namespace
 
 QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &category, const QDateTime &now,
@@ -38,38 +48,64 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
 
     const bool oldOnly = category.isOldDownloads();
     const QDateTime cutoff = now.addSecs(-OldAgeSeconds);
+    const QString homeTrash =
+        category.isTrash() ? QString() : CategoryFolder::homeTrashOf(Trash::instance().homeTrashFilesPath());
+    const auto take = [&entries, oldOnly, &cutoff](const QByteArray &shown, const FileStatus &status) {
+        if (!status.exists || status.kind != FileStatus::Kind::Regular)
+            return;
+        if (oldOnly && !(status.modified.isValid() && status.modified < cutoff))
+            return;
+        entries.append(entryFor(FileName::decode(shown), status));
+    };
+
     for (const QString &root : category.paths) {
         if (entries.size() >= cap)
             break;
-        QByteArray rootBytes = FileName::encode(root);
-        while (rootBytes.size() > 1 && rootBytes.endsWith('/'))
-            rootBytes.chop(1);
+        const CategoryFolder folder = CategoryFolder::open(root, homeTrash);
+        if (!folder.isOpen())
+            continue;
+        // Only the folder the row measured.
+        const auto scanned = category.scannedFolders.constFind(root);
+        if (scanned != category.scannedFolders.cend() && !scanned->matches(folder.status()))
+            continue;
+        QByteArray shownRoot = FileName::encode(root);
+        while (shownRoot.size() > 1 && shownRoot.endsWith('/'))
+            shownRoot.chop(1);
+
         // Folders still to read; a stack keeps one folder open at a time however deep the tree is.
-        QList<QByteArray> pending{rootBytes};
+        QList<Pending> pending;
+        for (const CategoryFolder::Item &item : folder.items()) {
+            if (entries.size() >= cap)
+                break;
+            const QByteArray shown = shownRoot + '/' + item.below.join('/');
+            if (item.status.isDirectory())
+                pending.append({folder.realPathOf(item.below), shown, item.status.device, item.status.inode});
+            else
+                take(shown, item.status);
+        }
         while (!pending.isEmpty() && entries.size() < cap) {
-            const QByteArray folderPath = pending.takeLast();
-            RawDirectory folder(folderPath);
-            if (!folder.isOpen())
+            const Pending next = pending.takeLast();
+            RawDirectory listing(next.real);
+            // Opened by its path: it must still be the folder that was listed there, not a link put in its place.
+            if (!listing.isOpen() || listing.status().device != next.device || listing.status().inode != next.inode)
                 continue;
             RawDirectory::Type type = RawDirectory::Type::Unknown;
             qsizetype length = 0;
-            while (const char *name = folder.nextEntry(&type, &length)) {
-                const QByteArray itemPath = folderPath + '/' + QByteArray(name, length);
+            while (const char *name = listing.nextEntry(&type, &length)) {
+                const QByteArray entryName(name, length);
                 if (type == RawDirectory::Type::Unknown)
-                    type = folder.entryStatus(name, false).type;
+                    type = listing.entryStatus(name, false).type;
                 if (type == RawDirectory::Type::Directory) {
-                    pending.append(itemPath);
+                    const RawDirectory::Status folderStatus = listing.entryStatus(name, false);
+                    if (folderStatus.exists && !folder.isForeign(folderStatus.device, folderStatus.inode)
+                        && !folder.isTrash(false, entryName, folderStatus.device, folderStatus.inode))
+                        pending.append({next.real + '/' + entryName, next.shown + '/' + entryName, folderStatus.device,
+                                        folderStatus.inode});
                     continue;
                 }
                 if (type != RawDirectory::Type::Regular)
                     continue;
-                const QString path = FileName::decode(itemPath);
-                const FileStatus status = FileStatus::of(path);
-                if (!status.exists || status.kind != FileStatus::Kind::Regular)
-                    continue;
-                if (oldOnly && !(status.modified.isValid() && status.modified < cutoff))
-                    continue;
-                entries.append(entryFor(path, status));
+                take(next.shown + '/' + entryName, FileStatus::of(FileName::decode(next.real + '/' + entryName)));
                 if (entries.size() >= cap)
                     break;
             }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 bool EmptyFolderSearch::isSkippedFolderName(const QByteArray &name)
 {
@@ -49,10 +50,16 @@ struct Search {
     // The root's file system, and where others are mounted below the root.
     quint64 device = 0;
     QSet<MountBoundary::Key> mountRoots;
+    std::optional<MountBoundary::Key> homeTrash;
 
     bool isForeign(const RawDirectory::Status &folder) const
     {
         return folder.device != device || mountRoots.contains({folder.device, folder.inode});
+    }
+    // Its empty folders are the Trash's own: no category takes them.
+    bool isHomeTrash(const RawDirectory::Status &folder) const
+    {
+        return homeTrash && *homeTrash == MountBoundary::Key{folder.device, folder.inode};
     }
 
     // Looks at an open folder: reports it when it holds only ignored names, else searches its subfolders.
@@ -108,7 +115,7 @@ struct Search {
             const RawDirectory::Status opened = child->status();
             const bool swapped =
                 !folder && (opened.device != subfolder.listed.device || opened.inode != subfolder.listed.inode);
-            if (child->isOpen() && !swapped && !isForeign(opened))
+            if (child->isOpen() && !swapped && !isForeign(opened) && !isHomeTrash(opened))
                 visit(std::move(child), opened, path, depth + 1);
             path.truncate(parentLength);
         }
@@ -121,10 +128,16 @@ struct Search {
 
 } // namespace
 
-EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, const std::atomic<bool> *stop)
+EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, const std::atomic<bool> *stop,
+                                                   const QString &homeTrash)
 {
     Found found;
-    Search search{stop, found, 0, {}};
+    Search search{stop, found, 0, {}, std::nullopt};
+    if (!homeTrash.isEmpty()) {
+        const FileStatus trash = FileStatus::ofTarget(homeTrash);
+        if (trash.isDirectory())
+            search.homeTrash = MountBoundary::Key{trash.device, trash.inode};
+    }
     const MountBoundary mounts; // the table read once for all roots
     DescriptorBudget::shared().refresh();
     for (const QString &root : roots) {
@@ -137,9 +150,9 @@ EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, con
             continue;
         const RawDirectory::Status status = folder->status();
         search.device = status.device;
-        // The table names mounts by real paths; the root itself may be one, and is searched all the same.
-        search.mountRoots = mounts.rootsAtOrBelow(LocalFiles::canonicalPath(path));
-        search.mountRoots.remove({status.device, status.inode});
+        // The table names mounts by real paths; the root itself may be one, and is searched all the same, but not
+        // where it is mounted again below itself.
+        search.mountRoots = mounts.rootsBelow(LocalFiles::canonicalPath(path));
         search.visit(std::move(folder), status, path, 0);
     }
     found.paths.removeDuplicates();

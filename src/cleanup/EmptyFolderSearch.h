@@ -4,7 +4,8 @@
 // file with an ignored name (".DS_Store", ".localized", "Icon\r", "Icon\r\r"); anything else of such a
 // name (a folder, a link, a FIFO) is content. Skipped folders (".git", "node_modules", any name starting
 // with ".") are never searched and count as content; a symbolic link is content and is
-// never followed; a folder where another file system is mounted is content and is never entered. Up to
+// never followed; a folder where another file system is mounted, and the home Trash, are content and
+// are never entered. A root may be a link to its folder. Up to
 // 48 folders are held open on the way down; deeper ones are opened by path, so however deep the tree the
 // search holds a bounded number of descriptors. Blocking; any thread.
 
@@ -29,8 +30,9 @@ public:
     };
 
     // Results per root in root order, depth first, in listing order; a root itself is never reported.
-    // stop, when given and set, ends the search with what it found so far.
-    static Found search(const QStringList &roots, const std::atomic<bool> *stop = nullptr);
+    // stop, when given and set, ends the search with what it found so far. homeTrash: the home Trash's own folder.
+    static Found search(const QStringList &roots, const std::atomic<bool> *stop = nullptr,
+                        const QString &homeTrash = {});
     static QStringList findEmptyFolders(const QStringList &roots, const std::atomic<bool> *stop = nullptr);
 
     // The search's own rule, for a re-check right before a folder is moved: a real folder (not a link)

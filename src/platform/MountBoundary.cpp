@@ -84,8 +84,20 @@ QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
 
 QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path) const
 {
+    return roots(path, true);
+}
+
+QSet<MountBoundary::Key> MountBoundary::rootsBelow(const QByteArray &path) const
+{
+    return roots(path, false);
+}
+
+QSet<MountBoundary::Key> MountBoundary::roots(const QByteArray &path, bool withPath) const
+{
     QSet<Key> roots;
     for (const QByteArray &mountPoint : pointsAtOrBelow(path)) {
+        if (!withPath && mountPoint == path)
+            continue;
         struct statx status {};
         if (::statx(AT_FDCWD, mountPoint.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO, &status) == 0)
             roots.insert({deviceOf(status), quint64(status.stx_ino)});

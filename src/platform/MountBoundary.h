@@ -33,6 +33,8 @@ public:
     // The same for a path that may be relative or reach its last entry through links: that entry as the kernel
     // reaches it now. Empty when its folder cannot be opened.
     QSet<Key> rootsAtOrBelowEntry(QByteArray path) const;
+    // Those strictly below path: a folder mounted again below itself shares path's device and inode.
+    QSet<Key> rootsBelow(const QByteArray &path) const;
 
     // Whether an item looked at without following a link, in a folder on folderDevice, is where another
     // file system is mounted or, being a folder, holds such a place anywhere below: a deletion would go
@@ -55,6 +57,7 @@ public:
     static void setMountTableForTesting(const QString &file);
 
 private:
+    QSet<Key> roots(const QByteArray &path, bool withPath) const;
     bool holds(const QByteArray &absolute, bool isFolder, bool foreign) const;
 
     mutable std::optional<QByteArrayList> m_points; // every mount point of the table, decoded

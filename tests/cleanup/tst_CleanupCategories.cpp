@@ -12,6 +12,7 @@
 #include "platform/FileName.h"
 #include "platform/LocalFiles.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -224,8 +225,12 @@ private Q_SLOTS:
         tree.file(folder + "/1/2/3/4/5/deep", 20000);
         tree.link(folder + "/link", tree.path(folder + "/f0"));
         const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(tree.path(folder), 0);
-        QCOMPARE(figures.files, qint64(files + 1));
-        QCOMPARE(figures.size, DuReference::size(tree.path(folder)));
+        QCOMPARE(figures.files, qint64(files + 2)); // the link too: a clean takes it
+        // What a clean takes: its entries, not the folder itself.
+        QStringList entries{tree.path(folder + "/1"), tree.path(folder + "/link")};
+        for (int i = 0; i < files; ++i)
+            entries.append(tree.path(folder + QStringLiteral("/f%1").arg(i)));
+        QCOMPARE(figures.size, DuReference::total(entries));
 
         tree.folder("empty");
         QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
@@ -276,9 +281,15 @@ private Q_SLOTS:
             const QString deepest = QStringLiteral("Documents/e%1").arg(chainAt) + QStringLiteral("/d").repeated(64);
             empty.append(tree.folder(deepest));
         }
+        // What a clean takes: each folder's entries, not the folder itself.
         QHash<QString, qint64> du;
-        for (const QString &folder : folders)
-            du.insert(folder, DuReference::size(tree.path(folder)));
+        for (const QString &folder : folders) {
+            QStringList entries;
+            for (const QString &name : QDir(tree.path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                         | QDir::NoDotAndDotDot))
+                entries.append(tree.path(folder + '/' + name));
+            du.insert(folder, DuReference::total(entries));
+        }
         const KnownFolders known = KnownFolders::fromEnvironment();
         const QString trashFiles = tree.path(".local/share/Trash/files");
 
@@ -307,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(found, empty);
     }
 
-    void aFolderHoldingNoFileAtAnyDepthMeasuresNothing_data()
+    void aFolderHoldingOnlyReadableFoldersMeasuresNothing_data()
     {
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QStringList>("files");
@@ -317,12 +328,12 @@ private Q_SLOTS:
         QTest::newRow("the folders a clean of its files left")
             << QStringList{"Default/Cache/Data", "Default/Code Cache/js", "Profile 1/Cache"} << QStringList{} << false
             << false;
-        QTest::newRow("a link and a FIFO, no file") << QStringList{"Default"} << QStringList{} << true << false;
+        QTest::newRow("a link and a FIFO, no file") << QStringList{"Default"} << QStringList{} << true << true;
         QTest::newRow("one file deep down")
             << QStringList{"Default/Cache/Data"} << QStringList{"Default/Cache/Data/x"} << true << true;
     }
 
-    void aFolderHoldingNoFileAtAnyDepthMeasuresNothing()
+    void aFolderHoldingOnlyReadableFoldersMeasuresNothing()
     {
         QFETCH(QStringList, folders);
         QFETCH(QStringList, files);
@@ -341,7 +352,7 @@ private Q_SLOTS:
         }
         const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(chrome, 0);
         QCOMPARE(figures.size, measured ? DuReference::size(chrome) : 0);
-        QCOMPARE(figures.files, measured ? files.size() : 0);
+        QCOMPARE(figures.files, measured ? files.size() + (linkAndFifo ? 2 : 0) : 0);
         // Measuring 0, the category drops out of the list.
         const QList<CleanupCategory> rows
             = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());

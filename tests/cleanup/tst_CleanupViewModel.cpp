@@ -212,7 +212,13 @@ private Q_SLOTS:
         QVERIFY(model.selectedFilePaths().value("npm-cache").isEmpty());
         model.toggleCategory("npm-cache");
         QCOMPARE(model.selectedFilePaths().value("npm-cache").size(), 120);
-        QCOMPARE(model.selectedBytes("npm-cache"), allocated(cacheFiles(scanned.home, 120)));
+        // Every listed file chosen is the whole category, as its row measures it; fewer are what they hold.
+        QVERIFY(model.choosesWholeCategory("npm-cache"));
+        QCOMPARE(model.selectedBytes("npm-cache"), model.category("npm-cache")->size);
+        const QStringList files = cacheFiles(scanned.home, 120);
+        model.toggleFile("npm-cache", files.first());
+        QVERIFY(!model.choosesWholeCategory("npm-cache"));
+        QCOMPARE(model.selectedBytes("npm-cache"), allocated(files.mid(1)));
 
         // An unchecked category's listing chooses nothing.
         model.setReviewed("trash", true);

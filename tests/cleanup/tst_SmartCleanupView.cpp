@@ -1,6 +1,4 @@
-#include "CleanupHome.h"
-#include "FakeFileViewer.h"
-#include "FakeUrlOpener.h"
+#include "SmartCleanupPage.h"
 #include "RowRegions.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
@@ -12,6 +10,7 @@
 #include "cleanup/CleanupTexts.h"
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/SmartCleanupView.h"
+#include "foundation/DiskService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
@@ -39,64 +38,7 @@ class SmartCleanupViewTest : public QObject
     Q_OBJECT
 
 private:
-    // A scanned home: "npm-cache" (safe, cacheFiles files of sizes 1, 2, ...), "trash" (unsafe, two
-    // files) and "old-downloads" (unsafe, one old file), then the page over it, shown.
-    struct Page {
-        CleanupHome home;
-        FakeFileViewer viewer;
-        FakeUrlOpener opener;
-        CleanupViewModel model;
-        QDateTime now = QDateTime::currentDateTimeUtc();
-        std::unique_ptr<SmartCleanupView> view;
-
-        explicit Page(int cacheFiles = 3)
-        {
-            FileViewer::setInstance(&viewer);
-            UrlOpener::setInstance(&opener);
-            for (int i = 0; i < cacheFiles; ++i)
-                home.tree.file(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')), i + 1);
-            home.tree.file(".local/share/Trash/files/t0 & co", 100);
-            home.tree.file(".local/share/Trash/files/t1", 200);
-            CleanupHome::setModified(home.tree.file("Downloads/old.iso", 1 << 20), now.addDays(-40));
-            home.sizes.setSize(home.path(".cache/yarn"), 3 << 20);
-            home.sizes.setSize(home.trashFiles(), 2 << 20);
-            model.setClock([this] { return now; });
-        }
-        ~Page()
-        {
-            view.reset();
-            FileViewer::setInstance(nullptr);
-            UrlOpener::setInstance(nullptr);
-        }
-        bool show()
-        {
-            view = std::make_unique<SmartCleanupView>(model);
-            view->resize(1100, 700);
-            view->show();
-            return QTest::qWaitFor([this] { return !model.isScanning(); }, 10000);
-        }
-        CleanupCategoryCard *card(const QString &id) const { return view->card(id); }
-        // The blocks the first count cache files hold.
-        qint64 cacheBytes(int count) const
-        {
-            qint64 total = 0;
-            for (int i = 0; i < count; ++i)
-                total += FileStatus::of(home.path(QStringLiteral(".cache/yarn/f%1").arg(i, 5, 10, QChar(u'0')))).allocated;
-            return total;
-        }
-        bool expand(const QString &id)
-        {
-            QTest::mouseClick(card(id)->previewButton(), Qt::LeftButton);
-            return QTest::qWaitFor([this, id] { return model.previewFiles().contains(id); }, 5000);
-        }
-        void clickRow(const QString &id, int row, bool onReveal = false)
-        {
-            CleanupFileListView *list = card(id)->fileList();
-            const QRect rect = list->visualRect(list->model()->index(row, 0));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              onReveal ? CleanupFileListView::revealRect(rect).center() : rect.center());
-        }
-    };
+    using Page = SmartCleanupPage;
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -195,14 +137,16 @@ private Q_SLOTS:
     void checkingChoosesEveryListedFileWhileFiftyShow()
     {
         Page page(120);
+        DiskService::setSizeProbe(nullptr); // the rows measured for real
         QVERIFY(page.show());
         QVERIFY(page.expand("npm-cache"));
         CleanupCategoryCard *card = page.card("npm-cache");
         QCOMPARE(card->fileModel()->rowCount(), 50);
         QTest::mouseClick(card->checkBox(), Qt::LeftButton);
         QCOMPARE(page.model.selectedFilePaths().value("npm-cache").size(), 120);
-        // Every figure is the blocks the files hold.
+        // Every figure is the blocks the files hold, the row's among them.
         const QString held = formatBytes(page.cacheBytes(120));
+        QCOMPARE(card->sizeText(), held);
         QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 ") + held);
         QCOMPARE(page.view->selectedStat()->value(), held);
         QVERIFY(page.view->isFooterShown());
@@ -328,7 +272,7 @@ private Q_SLOTS:
         box = page.view->confirmation();
         QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
         for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == "Clean " + formatBytes(page.cacheBytes(3)))
+            if (button->text() == "Clean " + formatBytes(page.model.totalSelectedBytes()))
                 button->click();
         }
         QVERIFY(page.model.isCleaning());

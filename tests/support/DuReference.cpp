@@ -43,6 +43,14 @@ qint64 DuReference::shownSize(const QString &path)
     return size(path);
 }
 
+qint64 DuReference::total(const QStringList &paths)
+{
+    qint64 sum = 0;
+    for (const qint64 each : sizes(paths))
+        sum += each;
+    return sum;
+}
+
 qint64 DuReference::ownBlocks(const QString &path)
 {
     struct stat status;

@@ -13,6 +13,8 @@ namespace DuReference {
 QList<qint64> sizes(const QStringList &paths);
 // `du -sk` of one path in bytes; -1 when du gives nothing.
 qint64 size(const QString &path);
+// What one `du -sk` of the paths prints, added up: a file with names under two of them counts once.
+qint64 total(const QStringList &paths);
 // The bytes of the blocks one item holds itself (a folder without what is inside it), as du counts them.
 qint64 ownBlocks(const QString &path);
 // What the program shows for a path: size(), but 0 for a folder with no entries.

@@ -1,0 +1,65 @@
+#pragma once
+
+// One folder of a cleanup category as its scan, its preview and its clean take it, held open by a descriptor. Its path
+// may itself be a symbolic link (a cache or Downloads kept on another disk): that link is followed, never one below it.
+// A category covers the folder's own file system: another one mounted below is never entered. A Trash never belongs to
+// a category: the Trash of the mount whose top the folder is (".Trash-UID", ".Trash") and the home Trash, wherever it
+// lies below, are left out. The folder's items are what a whole clean of it takes: its entries without those and
+// without the places where another file system is mounted; a folder on the way down to the home Trash gives its own
+// items instead of itself. Blocking; one thread at a time.
+
+#include "platform/FileStatus.h"
+#include "platform/FolderHandle.h"
+#include "platform/MountBoundary.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class CategoryFolder
+{
+public:
+    struct Item {
+        QByteArrayList below; // the path components from the folder down to the item
+        FileStatus status;    // the item itself as it was listed
+    };
+
+    // homeTrash: the home Trash's own folder (the one holding files/ and info/); empty for the Trash category.
+    static CategoryFolder open(const QString &path, const QString &homeTrash);
+    // The home Trash's own folder, for its files/ folder.
+    static QString homeTrashOf(const QString &trashFiles);
+    // What path leads to: the folder a link there points at (no link left in it), or path itself.
+    static QString resolved(const QString &path);
+    // A name the Trash at the top of a mount takes: ".Trash", or ".Trash-" and a user id.
+    static bool isMountTrashName(const QByteArray &name);
+
+    bool isOpen() const { return m_handle.isOpen(); }
+    // Why it is not open: ENOENT when nothing is there, ELOOP or ENOTDIR for anything but a folder or a link to one.
+    int error() const { return m_handle.error(); }
+    const FolderHandle &handle() const { return m_handle; }
+    FileStatus status() const { return m_status; }
+    // Where the folder lies, with no link in it.
+    QByteArray realPath() const { return m_realPath; }
+    QByteArray realPathOf(const QByteArrayList &below) const;
+
+    QList<Item> items() const;
+    // Whether name, an entry of this folder (atTop) or of a folder below it, looked at as device and inode, is a Trash
+    // no category takes.
+    bool isTrash(bool atTop, const QByteArray &name, quint64 device, quint64 inode) const;
+    // Whether an item met below the folder is where another file system is mounted.
+    bool isForeign(quint64 device, quint64 inode, bool mountRoot = false) const;
+
+private:
+    void collect(const FolderHandle &folder, QByteArrayList &below, QList<Item> &items) const;
+
+    FolderHandle m_handle;
+    FileStatus m_status;
+    QByteArray m_realPath;
+    bool m_isMountTop = false;
+    QSet<MountBoundary::Key> m_mountsBelow;
+    bool m_hasHomeTrash = false;
+    MountBoundary::Key m_homeTrash{0, 0};
+    QByteArrayList m_toHomeTrash; // the components down to the home Trash when it lies below the folder
+};
