@@ -18,7 +18,8 @@ if(QUILLMERE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # Names a file declares at file scope: definitions and declarations that start a line (house style does
-# not indent namespace bodies), types, aliases and macros. Member definitions (Class::name) are skipped.
+# not indent namespace bodies), types, aliases, using-declarations and macros. Member definitions
+# (Class::name) are skipped.
 function(quillmere_unity_names file out_var)
   file(STRINGS ${file} lines REGEX "^[A-Za-z_#]")
   set(names "")
@@ -27,6 +28,9 @@ function(quillmere_unity_names file out_var)
     if(line MATCHES "^#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
       set(name "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^(namespace|template|using namespace|extern \"C\"|#)")
+    elseif(line MATCHES "^using[ \t]+[A-Za-z_][A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*)[ \t]*;")
+      # A using-declaration brings a shared helper in under its own name.
+      set(name "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^(class|struct|union|enum|enum class|enum struct)[ \t]+([A-Za-z_][A-Za-z0-9_]*)[^;]*$")
       set(name "${CMAKE_MATCH_2}")
     elseif(line MATCHES "^([^=({[;]*[^A-Za-z0-9_:])?([A-Za-z_][A-Za-z0-9_]*)[ \t]*[=({[;]")
