@@ -156,8 +156,8 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             continue;
         for (const DirectoryEntry &entry : *entries) {
             const QString &candidate = entry.name;
-            if (GhostRules::components(GhostRules::strippingContainerPrefix(candidate)).size() < 3
-                || GhostRules::isExcludedIdentifier(candidate.toLower())
+            // The shape first: it turns away most of the desktop's own entries without a look-up.
+            if (!GhostRules::isCandidateName(candidate) || GhostRules::isExcludedIdentifier(candidate.toLower())
                 || rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
                 continue;
             kept.append({folder.path + u'/' + candidate, groupIdentifier(candidate), folder.category, entry.status});
@@ -168,7 +168,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     if (const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(locations.configHome, false)) {
         for (const DirectoryEntry &entry : *entries) {
             const QString &identifier = entry.name;
-            if (GhostRules::components(identifier).size() < 3 || GhostRules::isExcludedIdentifier(identifier.toLower())
+            if (!GhostRules::isCandidateName(identifier) || GhostRules::isExcludedIdentifier(identifier.toLower())
                 || rules.belongsToInstalledApp(identifier, cache, known.identifiers, known.vendorPrefixes))
                 continue;
             configured.append({locations.configHome + u'/' + identifier, identifier.toLower(), "Preferences",
