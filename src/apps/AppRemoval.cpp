@@ -1,6 +1,8 @@
 #include "apps/AppRemoval.h"
 
 #include "apps/AppRemovalOutcomes.h"
+#include "apps/GhostScanner.h"
+#include "apps/InstalledIdentifiers.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/AppLog.h"
 #include "foundation/DisplayName.h"
@@ -78,18 +80,37 @@ struct MovedFiles {
     qint64 removed = 0;
     qint64 freed = 0;
     QStringList failedPaths;
+    qint64 inUse = 0;
 };
 
-// The ticked items, each re-checked against the scan right before it moves; one already gone is skipped.
-MovedFiles moveTickedFiles(const QList<AssociatedFile> &files)
+void logInUse(const QString &path)
+{
+    AppLog::appManager().info(QStringLiteral("Left %1 in place: another installed app uses it").arg(path));
+}
+
+// The ticked items, each re-checked against the scan right before it moves; one already gone is skipped, and
+// one another installed app uses stays.
+MovedFiles moveTickedFiles(const RealInstalledApp &app, const QList<AssociatedFile> &files,
+                           const AppLocations &locations)
 {
     MovedFiles moved;
+    const InstalledIdentifiers::Owner owner = InstalledIdentifiers::Owner::of(app);
+    // Read once the app itself has gone, right before its items move: the apps installed now.
+    std::optional<InstalledIdentifiers> installed;
     for (const AssociatedFile &file : files) {
         if (!file.selected)
             continue;
         const Recheck state = recheck(file.path, file.identity);
         if (state == Recheck::Gone)
             continue;
+        if (!installed)
+            installed = InstalledIdentifiers::read(locations);
+        if (installed->isOtherAppsItem(file.path, owner)) {
+            logInUse(file.path);
+            ++moved.inUse;
+            moved.failedPaths.append(file.path);
+            continue;
+        }
         if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
             ++moved.removed;
             moved.freed = saturatingAdd(moved.freed, file.size);
@@ -120,9 +141,9 @@ void logPartial(const QString &name, qint64 failed)
     AppLog::appManager().error(QStringLiteral("Uninstall %1 partial: %2 files failed").arg(name).arg(failed));
 }
 
-QString filesFailedDetail(qint64 failed)
+QString filesFailedDetail(qint64 failed, qint64 inUse)
 {
-    return QStringLiteral("%1 associated file(s) couldn't be moved.").arg(failed);
+    return AppRemovalOutcomes::withInUse(QStringLiteral("%1 associated file(s) couldn't be moved.").arg(failed), inUse);
 }
 
 void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
@@ -156,7 +177,7 @@ qint64 AppRemoval::tickedFileCount(const QList<GhostApp> &ghosts)
 }
 
 AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
-                                                  QList<HistoryEntry> *deferredHistory)
+                                                  const AppLocations &locations, QList<HistoryEntry> *deferredHistory)
 {
     UninstallReport report;
     report.appPath = app.path;
@@ -183,11 +204,12 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
     }
     // A Flatpak app still installed keeps its data: moving it away would break the app.
     if (!(app.isFlatpak() && !report.appWasMoved)) {
-        const MovedFiles moved = moveTickedFiles(files);
+        const MovedFiles moved = moveTickedFiles(app, files, locations);
         report.filesRemoved = moved.removed;
         report.freedSize = saturatingAdd(report.freedSize, moved.freed);
         report.filesFailedCount = moved.failedPaths.size();
         report.failedPaths = moved.failedPaths;
+        report.filesInUse = moved.inUse;
     }
 
     const bool success = report.appWasMoved && report.filesFailedCount == 0;
@@ -198,7 +220,7 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
         detail = DisplayName::of(report.appError->message);
     } else if (report.filesFailedCount > 0) {
         logPartial(app.name, report.filesFailedCount);
-        detail = filesFailedDetail(report.filesFailedCount);
+        detail = filesFailedDetail(report.filesFailedCount, report.filesInUse);
     } else {
         logUninstalled(app.name, report.filesRemoved + 1, report.freedSize);
     }
@@ -206,10 +228,20 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
     return report;
 }
 
-AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<GhostApp> &ghosts, RunControl *control)
+AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<GhostApp> &ghosts,
+                                                                const AppLocations &locations, RunControl *control)
 {
     AssociatedRemoval removal;
     removal.left = tickedFileCount(ghosts);
+    // An app installed since the scan may use some of these names now: asked once, before the first move.
+    QStringList ticked;
+    for (const GhostApp &ghost : ghosts) {
+        for (const AssociatedFile &file : ghost.files) {
+            if (ghost.selected && file.selected)
+                ticked.append(file.path);
+        }
+    }
+    const QSet<QString> claimed = ticked.isEmpty() ? QSet<QString>() : GhostScanner::claimedNow(ticked, locations);
     QStringList paths;
     QStringList names;
     qint64 done = 0;
@@ -234,6 +266,12 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
             const Recheck state = recheck(file.path, file.identity);
             if (state == Recheck::Gone) {
                 removal.goneFileIds.insert(file.id);
+                continue;
+            }
+            if (claimed.contains(file.path)) {
+                logInUse(file.path);
+                ++removal.filesInUse;
+                removal.failedPaths.append(file.path);
                 continue;
             }
             if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
@@ -263,7 +301,8 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
                                       .arg(removal.filesRemoved)
                                       .arg(removal.freedSize));
     } else {
-        details.append(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()));
+        details.append(AppRemovalOutcomes::withInUse(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()),
+                                                     removal.filesInUse));
         AppLog::appManager().error(QStringLiteral("Ghost file removal %1 partial: %2 files failed")
                                        .arg(name)
                                        .arg(removal.failedPaths.size()));
@@ -283,11 +322,12 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
     return removal;
 }
 
-AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory)
+AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
+                                                QList<HistoryEntry> *deferredHistory)
 {
     AdminRetry retry;
     if (app.isFlatpak())
-        return retryFlatpakAsAdmin(app, deferredHistory);
+        return retryFlatpakAsAdmin(app, locations, deferredHistory);
     const Recheck state = recheck(app.path, app.identity);
     if (state == Recheck::Changed) {
         retry.error = changedError(app.path);
@@ -305,7 +345,7 @@ AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, QLi
     return retry;
 }
 
-AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &app,
+AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
                                                        QList<HistoryEntry> *deferredHistory)
 {
     AdminRetry retry;
@@ -339,16 +379,17 @@ AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &a
     }
     retry.ok = true;
     // Only now that the app is gone may its data go: it would have broken the installed app.
-    const MovedFiles moved = moveTickedFiles(app.associatedFiles);
+    const MovedFiles moved = moveTickedFiles(app, app.associatedFiles, locations);
     retry.filesRemoved = moved.removed;
     retry.freedSize = saturatingAdd(retry.freedSize, moved.freed);
     retry.failedPaths = moved.failedPaths;
+    retry.filesInUse = moved.inUse;
     const bool success = retry.failedPaths.isEmpty();
     std::optional<QString> detail;
     if (success) {
         logUninstalled(app.name, retry.filesRemoved + 1, retry.freedSize);
     } else {
-        detail = filesFailedDetail(retry.failedPaths.size());
+        detail = filesFailedDetail(retry.failedPaths.size(), retry.filesInUse);
         logPartial(app.name, retry.failedPaths.size());
     }
     record(uninstallEntry(app, historyPaths(app, app.associatedFiles), retry.freedSize, success, detail),

@@ -3,9 +3,11 @@
 // The App Manager's blocking removal stages for one app or for leftover groups: the uninstall of an app
 // (its bundle or AppImage to the Trash, or `flatpak uninstall`) with its ticked items, the administrator
 // retry, and the removal of ghost files. Every item is re-checked against the scan right before it moves.
-// Each stage logs and records its own history entry (or hands it to the caller's list). Plain values in
-// and out; any thread (the administrator prompt and `flatpak` are other processes: call them on a worker).
+// An item that another installed app uses at that moment stays where it is. Each stage logs and records its
+// own history entry (or hands it to the caller's list). Plain values in and out; any thread (the
+// administrator prompt and `flatpak` are other processes: call them on a worker).
 
+#include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
 #include "foundation/FileError.h"
@@ -44,12 +46,14 @@ public:
         qint64 filesFailedCount = 0;
         qint64 freedSize = 0;
         QStringList failedPaths; // the associated items that stayed, in order
+        qint64 filesInUse = 0;   // of those, the ones another installed app uses
     };
 
     struct AssociatedRemoval {
         qint64 filesRemoved = 0;
         qint64 freedSize = 0;
         QStringList failedPaths;
+        qint64 filesInUse = 0; // of the failed, the ones an installed app uses
         // Files that are no longer at their path: moved now, or already gone.
         QSet<QUuid> goneFileIds;
         // Ticked files a stop kept the removal from reaching; they are where they were.
@@ -63,27 +67,33 @@ public:
         // A Flatpak app's ticked items, moved only once the app is uninstalled.
         qint64 filesRemoved = 0;
         QStringList failedPaths;
+        qint64 filesInUse = 0;
     };
 
     // Moves the bundle or AppImage to the Trash, or uninstalls a Flatpak app with `flatpak`, then moves the
-    // ticked items to the Trash; the items of a Flatpak app that stayed installed are left alone. Writes one
+    // ticked items to the Trash; the items of a Flatpak app that stayed installed are left alone, and so is an
+    // item another installed app uses (as the applications under locations are right then). Writes one
     // log line and one history entry (appended to deferredHistory instead, when given, for a batch to record
     // at once). Once begun it ends whole: a running `flatpak` is waited for.
     static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
-                                     QList<HistoryEntry> *deferredHistory = nullptr);
-    // Moves the ticked files of the ticked groups; only files actually moved count. Logs one line and records
+                                     const AppLocations &locations, QList<HistoryEntry> *deferredHistory = nullptr);
+    // Moves the ticked files of the ticked groups, except those an app installed when the removal starts
+    // claims by the ghost scan's rules; only files actually moved count. Logs one line and records
     // one "ghostClean" history entry for the whole removal, unless it tried nothing. Given a control, it counts
     // the files there and stops before the next file once asked.
-    static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts, RunControl *control = nullptr);
+    static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts, const AppLocations &locations,
+                                                   RunControl *control = nullptr);
     // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
     // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
     // A Flatpak app of the system installation is uninstalled with `flatpak` under the prompt, and then its
     // ticked items move to the Trash; a user installation has no such retry.
-    static AdminRetry retryAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory = nullptr);
+    static AdminRetry retryAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
+                                   QList<HistoryEntry> *deferredHistory = nullptr);
 
     // The ticked files of the ticked groups: what a removal would try.
     static qint64 tickedFileCount(const QList<GhostApp> &ghosts);
 
 private:
-    static AdminRetry retryFlatpakAsAdmin(const RealInstalledApp &app, QList<HistoryEntry> *deferredHistory);
+    static AdminRetry retryFlatpakAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
+                                          QList<HistoryEntry> *deferredHistory);
 };

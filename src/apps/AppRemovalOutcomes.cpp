@@ -22,7 +22,8 @@ QString failureText(const AppRemoval::AssociatedRemoval &removal)
 {
     QStringList parts;
     if (!removal.failedPaths.isEmpty())
-        parts.append(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()));
+        parts.append(AppRemovalOutcomes::withInUse(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()),
+                                                   removal.filesInUse));
     if (removal.left > 0)
         parts.append(FileRun::stoppedDetail(removal.left));
     return parts.join(u' ');
@@ -33,6 +34,13 @@ QString failureText(const AppRemoval::AssociatedRemoval &removal)
 QString AppRemovalOutcomes::filesNotMovedText(qint64 count)
 {
     return QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(count);
+}
+
+QString AppRemovalOutcomes::withInUse(const QString &text, qint64 inUse)
+{
+    if (inUse < 1)
+        return text;
+    return text + QStringLiteral(" Another installed app still uses %1 of them.").arg(inUse);
 }
 
 bool AppRemovalOutcomes::isChangedSinceScan(const FileError &error)
@@ -76,10 +84,11 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInst
             result.success = true;
             return result;
         }
-        result.error = QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
-                           .arg(app.isFlatpak() ? QStringLiteral("uninstalled with Flatpak")
-                                                : QStringLiteral("moved to Trash"))
-                           .arg(report.filesFailedCount);
+        result.error = withInUse(QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
+                                     .arg(app.isFlatpak() ? QStringLiteral("uninstalled with Flatpak")
+                                                          : QStringLiteral("moved to Trash"))
+                                     .arg(report.filesFailedCount),
+                                 report.filesInUse);
         result.failedPath = report.failedPaths.value(0);
         return result;
     }
@@ -107,9 +116,10 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
         result.freedSize = saturatingAdd(freed, retry.freedSize);
         result.flatpakCount = app.isFlatpak() ? 1 : 0;
         if (!retry.failedPaths.isEmpty()) {
-            result.error = QStringLiteral("The app was uninstalled with Flatpak, but %1 associated file(s) couldn't be "
-                                          "moved.")
-                               .arg(retry.failedPaths.size());
+            result.error = withInUse(QStringLiteral("The app was uninstalled with Flatpak, but %1 associated file(s) "
+                                                    "couldn't be moved.")
+                                         .arg(retry.failedPaths.size()),
+                                     retry.filesInUse);
             result.failedPath = retry.failedPaths.first();
             return result;
         }
@@ -150,7 +160,8 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
         result.success = true;
     } else if (tally.succeeded == tally.total) {
         result.appName = QStringLiteral("%1 apps").arg(tally.total);
-        result.error = QStringLiteral("%1 associated file(s) couldn't be moved.").arg(tally.filesFailed);
+        result.error = withInUse(QStringLiteral("%1 associated file(s) couldn't be moved.").arg(tally.filesFailed),
+                                 tally.filesInUse);
         result.failedPath = tally.failedPaths.value(0);
     } else if (tally.partial < 1) {
         result.appName = QStringLiteral("%1 of %2 apps").arg(tally.succeeded).arg(tally.total);

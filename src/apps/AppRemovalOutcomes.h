@@ -24,6 +24,8 @@ public:
     static UninstallResult stoppedBeforeRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
     // The failure text of files that stayed, for the banner and the history alike.
     static QString filesNotMovedText(qint64 count);
+    // A failure text followed by how many of those files stayed because another installed app uses them.
+    static QString withInUse(const QString &text, qint64 inUse);
 
     // What a bulk uninstall did, first attempts and administrator retries together.
     struct BulkTally {
@@ -33,6 +35,7 @@ public:
         qint64 removed = 0;
         qint64 freed = 0;
         qint64 filesFailed = 0;
+        qint64 filesInUse = 0; // of the failed, the ones another installed app uses
         qint64 flatpaks = 0;
         QStringList failedPaths;
         QStringList stayed;

@@ -444,7 +444,7 @@ bool AppService::startUninstall(const RealInstalledApp &app, const QList<Associa
     }
     const bool started = m_run.start(
         int(Removal::Uninstall), QStringLiteral("Uninstalling ") + DisplayName::of(chosen.name), 1,
-        [this, chosen](RunControl &control) -> FileRun::Finish {
+        [this, chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
             control.setDone(0);
             if (control.stopRequested())
                 return [this] { Q_EMIT removalEnded(Removal::Uninstall, false); };
@@ -454,7 +454,7 @@ bool AppService::startUninstall(const RealInstalledApp &app, const QList<Associa
                     Q_EMIT removalEnded(Removal::Uninstall, false);
                 };
             }
-            const AppRemoval::UninstallReport report = AppRemoval::uninstall(chosen, chosen.associatedFiles);
+            const AppRemoval::UninstallReport report = AppRemoval::uninstall(chosen, chosen.associatedFiles, locations);
             return [this, chosen, report] { finishUninstall(chosen, report); };
         });
     if (started)
@@ -501,7 +501,7 @@ bool AppService::startAdminRetry(const RealInstalledApp &app, qint64 removed, qi
 
 FileRun::Work AppService::adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed)
 {
-    return [this, app, removed, freed](RunControl &control) -> FileRun::Finish {
+    return [this, app, removed, freed, locations = m_locations](RunControl &control) -> FileRun::Finish {
         control.setDone(0);
         if (control.stopRequested()) {
             return [this, app, removed, freed] {
@@ -511,7 +511,7 @@ FileRun::Work AppService::adminRetryWork(const RealInstalledApp &app, qint64 rem
                 Q_EMIT removalEnded(Removal::AdminRetry, false);
             };
         }
-        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app);
+        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, locations);
         return [this, app, removed, freed, retry] { finishAdminRetry(app, removed, freed, retry); };
     };
 }
@@ -540,8 +540,9 @@ bool AppService::startBulkUninstall()
     if (checked.isEmpty())
         return false;
     const bool started = m_run.start(int(Removal::BulkUninstall), QStringLiteral("Uninstalling apps"), checked.size(),
-                                     [this, checked](RunControl &control) -> FileRun::Finish {
-                                         const BulkUninstall::Outcome outcome = BulkUninstall::run(checked, &control);
+                                     [this, checked, locations = m_locations](RunControl &control) -> FileRun::Finish {
+                                         const BulkUninstall::Outcome outcome =
+                                             BulkUninstall::run(checked, locations, &control);
                                          return [this, outcome] {
                                              removeApps(outcome.uninstalled);
                                              showResult(outcome.result);
@@ -573,8 +574,9 @@ bool AppService::startGhostGroupRemoval()
         return false;
     const bool started = m_run.start(
         int(Removal::GhostGroups), QStringLiteral("Removing ghost files"), AppRemoval::tickedFileCount(chosen),
-        [this, chosen](RunControl &control) -> FileRun::Finish {
-            const AppRemoval::AssociatedRemoval removal = AppRemoval::removeAssociatedFiles(chosen, &control);
+        [this, chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
+            const AppRemoval::AssociatedRemoval removal =
+                AppRemoval::removeAssociatedFiles(chosen, locations, &control);
             return [this, groups = chosen.size(), removal] {
                 removeGhostFiles(removal.goneFileIds);
                 if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterGhostGroups(groups, removal))
@@ -601,8 +603,9 @@ bool AppService::startGhostFileRemoval(const QUuid &ghostId)
         return false;
     const bool started = m_run.start(
         int(Removal::GhostFiles), QStringLiteral("Removing ghost files of ") + DisplayName::of(chosen->inferredName),
-        ticked, [this, ghost = *chosen](RunControl &control) -> FileRun::Finish {
-            const AppRemoval::AssociatedRemoval removal = AppRemoval::removeAssociatedFiles({ghost}, &control);
+        ticked, [this, ghost = *chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
+            const AppRemoval::AssociatedRemoval removal =
+                AppRemoval::removeAssociatedFiles({ghost}, locations, &control);
             return [this, ghost, removal] {
                 removeGhostFiles(removal.goneFileIds);
                 // The list is read again from the disk once the removal has ended.

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked, RunControl *control)
+BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked, const AppLocations &locations,
+                                          RunControl *control)
 {
     struct Retry {
         RealInstalledApp app;
@@ -32,11 +33,12 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
     for (const RealInstalledApp &app : checked) {
         if (stopsBefore(done))
             break;
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles, &history);
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles, locations, &history);
         ++done;
         tally.freed = saturatingAdd(tally.freed, report.freedSize);
         tally.removed += report.filesRemoved + (report.appWasMoved ? 1 : 0);
         tally.filesFailed += report.filesFailedCount;
+        tally.filesInUse += report.filesInUse;
         tally.failedPaths.append(report.failedPaths);
         if (report.appWasMoved) {
             // The bundle is in the Trash: the app is gone, whatever happened to its files.
@@ -67,11 +69,12 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
             break;
         }
         const Retry &entry = retries.at(i);
-        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(entry.app, &history);
+        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(entry.app, locations, &history);
         if (retry.ok) {
             tally.freed = saturatingAdd(tally.freed, retry.freedSize);
             tally.removed += 1 + retry.filesRemoved;
             tally.filesFailed += retry.failedPaths.size();
+            tally.filesInUse += retry.filesInUse;
             tally.failedPaths.append(retry.failedPaths);
             tally.flatpaks += entry.app.isFlatpak() ? 1 : 0;
             if (entry.filesRemoved > 0)

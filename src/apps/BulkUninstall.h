@@ -5,6 +5,7 @@
 // run recorded at once. Given a control, it counts the apps whose first attempt ended there and stops
 // before its next app or retry once asked; the app in progress ends whole. Plain values in and out.
 
+#include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
 #include "apps/UninstallResult.h"
 
@@ -24,5 +25,7 @@ public:
         qint64 left = 0;
     };
 
-    static Outcome run(const QList<RealInstalledApp> &checked, RunControl *control = nullptr);
+    // Who else uses an app's items is read from the applications under locations as each app's items move.
+    static Outcome run(const QList<RealInstalledApp> &checked, const AppLocations &locations,
+                       RunControl *control = nullptr);
 };

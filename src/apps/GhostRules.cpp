@@ -40,6 +40,16 @@ bool startsWithComponents(const QString &text, const QString &prefix)
     return text.size() > prefix.size() && text.at(prefix.size()) == u'.' && text.startsWith(prefix);
 }
 
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 bool anyContains(const QSet<QString> &texts, const QString &part)
 {
     for (const QString &text : texts) {
@@ -70,6 +80,48 @@ bool GhostRules::isPathComponent(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
         && !name.contains(QChar(u'\0'));
+}
+
+bool GhostRules::isReverseDomainId(QStringView name)
+{
+    qsizetype parts = 0;
+    qsizetype start = 0;
+    while (start <= name.size()) {
+        qsizetype end = name.indexOf(u'.', start);
+        if (end < 0)
+            end = name.size();
+        const QStringView part = name.sliced(start, end - start);
+        if (part.isEmpty())
+            return false;
+        if (parts == 0) {
+            if (part.size() < 2)
+                return false;
+            for (QChar c : part) {
+                if (c.unicode() < u'a' || c.unicode() > u'z')
+                    return false;
+            }
+        } else {
+            const char16_t lead = part.front().unicode();
+            if (!isAsciiLetter(lead) && lead != u'_')
+                return false;
+            for (QChar c : part) {
+                const char16_t u = c.unicode();
+                if (!isAsciiLetter(u) && !isAsciiDigit(u) && u != u'_' && u != u'-')
+                    return false;
+            }
+        }
+        ++parts;
+        start = end + 1;
+    }
+    return parts >= 3;
+}
+
+bool GhostRules::isCandidateName(const QString &name)
+{
+    if (!isReverseDomainId(name))
+        return false;
+    const QString stripped = strippingContainerPrefix(name);
+    return stripped.size() == name.size() || isReverseDomainId(stripped);
 }
 
 QString GhostRules::strippingContainerPrefix(const QString &text)

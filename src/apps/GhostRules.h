@@ -28,6 +28,13 @@ public:
     static bool textContains(const QString &text, const QString &part);
     // Whether a name can be one component of a path: not empty, "." or "..", and no "/" or NUL.
     static bool isPathComponent(const QString &name);
+    // A reverse-domain id: three or more dot-separated parts, the first a top-level domain of two or more
+    // lowercase ASCII letters, every part starting with an ASCII letter or "_" and holding only ASCII letters,
+    // digits, "_" and "-". The desktop's own "-rc" files and caches named by hashes or machine triples have
+    // dots too, but never this shape.
+    static bool isReverseDomainId(QStringView name);
+    // A name the ghost scan may look at: a reverse-domain id, also once a group prefix is taken off.
+    static bool isCandidateName(const QString &name);
 
     static QString strippingContainerPrefix(const QString &text);
     static std::optional<QString> vendorPrefix(const QString &text);

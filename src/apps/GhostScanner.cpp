@@ -66,7 +66,7 @@ struct Knowledge {
     bool flatpakUnknown = false;
 };
 
-Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const AppLocations &locations)
+Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const AppLocations &locations, bool scanning)
 {
     Knowledge known;
     for (const RealInstalledApp &app : installed) {
@@ -95,9 +95,10 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
         const FlatpakListing listing = FlatpakInstallation::list(root);
         if (!listing.isReadable()) {
             known.flatpakUnknown = true;
-            AppLog::appManager().info(QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't be "
-                                                     "read (%3)")
-                                          .arg(locations.flatpakData(), root, SystemError::text(listing.error)));
+            if (scanning)
+                AppLog::appManager().info(QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't "
+                                                         "be read (%3)")
+                                              .arg(locations.flatpakData(), root, SystemError::text(listing.error)));
         }
         for (const FlatpakDeployment &app : listing.apps)
             known.installedIds.insert(app.id);
@@ -127,7 +128,7 @@ QString groupIdentifier(const QString &candidate)
 QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
                                          quint64 job, const std::atomic<bool> &stop)
 {
-    const Knowledge known = installedKnowledge(installed, locations);
+    const Knowledge known = installedKnowledge(installed, locations, true);
     const InstalledBundleIndex index = InstalledBundleIndex::build(locations.bundleRoots);
     const GhostRules rules([&index, &known](const QString &identifier) {
         return known.installedIds.contains(identifier) || index.isInstalled(identifier);
@@ -156,8 +157,8 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             continue;
         for (const DirectoryEntry &entry : *entries) {
             const QString &candidate = entry.name;
-            if (GhostRules::components(GhostRules::strippingContainerPrefix(candidate)).size() < 3
-                || GhostRules::isExcludedIdentifier(candidate.toLower())
+            // The shape first: it turns away most of the desktop's own entries without a look-up.
+            if (!GhostRules::isCandidateName(candidate) || GhostRules::isExcludedIdentifier(candidate.toLower())
                 || rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
                 continue;
             kept.append({folder.path + u'/' + candidate, groupIdentifier(candidate), folder.category, entry.status});
@@ -168,7 +169,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     if (const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(locations.configHome, false)) {
         for (const DirectoryEntry &entry : *entries) {
             const QString &identifier = entry.name;
-            if (GhostRules::components(identifier).size() < 3 || GhostRules::isExcludedIdentifier(identifier.toLower())
+            if (!GhostRules::isCandidateName(identifier) || GhostRules::isExcludedIdentifier(identifier.toLower())
                 || rules.belongsToInstalledApp(identifier, cache, known.identifiers, known.vendorPrefixes))
                 continue;
             configured.append({locations.configHome + u'/' + identifier, identifier.toLower(), "Preferences",
@@ -241,4 +242,23 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     std::stable_sort(ghosts.begin(), ghosts.end(),
                      [](const GhostApp &a, const GhostApp &b) { return a.totalSize() > b.totalSize(); });
     return ghosts;
+}
+
+QSet<QString> GhostScanner::claimedNow(const QStringList &paths, const AppLocations &locations)
+{
+    const Knowledge known = installedKnowledge({}, locations, false);
+    const InstalledBundleIndex index = InstalledBundleIndex::build(locations.bundleRoots);
+    const GhostRules rules([&index, &known](const QString &identifier) {
+        return known.installedIds.contains(identifier) || index.isInstalled(identifier);
+    });
+    GhostRules::LookupCache cache;
+    QSet<QString> claimed;
+    for (const QString &path : paths) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QString name = path.mid(slash + 1);
+        if ((known.flatpakUnknown && path.left(slash) == locations.flatpakData())
+            || rules.belongsToInstalledApp(name, cache, known.identifiers, known.vendorPrefixes))
+            claimed.insert(path);
+    }
+    return claimed;
 }

@@ -11,6 +11,7 @@
 #include "apps/RealInstalledApp.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,11 @@ public:
     // the groups found so far come back, largest first, equal totals in the order first seen.
     static QList<GhostApp> findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
                                       quint64 job, const std::atomic<bool> &stop);
+
+    // The paths among paths (items of ghost groups) whose names an app installed now claims by the scan's
+    // own rules, everything read afresh from the disk; in ~/.var/app, all of them while a Flatpak
+    // installation cannot be read. A removal leaves these where they are.
+    static QSet<QString> claimedNow(const QStringList &paths, const AppLocations &locations);
 
     // A group of this many bytes or fewer is not listed.
     static constexpr qint64 SmallGroupBytes = 1024;

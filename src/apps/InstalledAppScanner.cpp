@@ -3,6 +3,7 @@
 #include "apps/AppBundle.h"
 #include "apps/AppIconFile.h"
 #include "apps/GhostRules.h"
+#include "apps/InstalledIdentifiers.h"
 #include "apps/ItemSizes.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/AppLog.h"
@@ -25,7 +26,7 @@ namespace {
 
 const QString EmDash = QStringLiteral("\u2014");
 constexpr qsizetype AppsPerBatch = 64;
-const QString Unknown = QStringLiteral("unknown");
+const QString Unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
 
 // Names the desktop itself keeps in the config and data folders: never offered by an app's name.
 const QSet<QString> DesktopOwnNames{
@@ -58,33 +59,6 @@ struct Found {
     QList<FileStatus> rowStatuses; // one per row, looked at once right before the rows are measured
 };
 
-// The user's desktop entries by the absolute program their Exec runs.
-struct LauncherEntry {
-    QString id;
-    QString path;
-    DesktopEntry entry;
-};
-
-QHash<QString, LauncherEntry> launchersByProgram(const AppLocations &locations)
-{
-    QHash<QString, LauncherEntry> launchers;
-    const QString folder = locations.userApplications();
-    for (const QString &id : DesktopEntry::idsIn(folder)) {
-        // Only entries directly in the folder: an id from a sub-folder has no file of that name.
-        const QString path = folder + u'/' + id + QLatin1String(".desktop");
-        const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
-        if (!entry)
-            continue;
-        const QStringList arguments = entry->execArguments();
-        if (arguments.isEmpty() || !arguments.first().startsWith(u'/'))
-            continue;
-        const QString program = QDir::cleanPath(arguments.first());
-        if (!launchers.contains(program))
-            launchers.insert(program, {id, path, *entry});
-    }
-    return launchers;
-}
-
 void addRow(QList<InstalledAppScanner::DataRow> &rows, const InstalledAppScanner::DataRow &row)
 {
     if (std::none_of(rows.cbegin(), rows.cend(), [&row](const auto &each) { return each.path == row.path; }))
@@ -97,7 +71,7 @@ void addRows(QList<InstalledAppScanner::DataRow> &rows, const QList<InstalledApp
         addRow(rows, row);
 }
 
-QList<Found> findFlatpaks(const AppLocations &locations)
+QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &installed)
 {
     QList<Found> found;
     const std::pair<QString, bool> installations[] = {{locations.userFlatpak, false},
@@ -110,6 +84,7 @@ QList<Found> findFlatpaks(const AppLocations &locations)
             AppLog::appManager().info(QStringLiteral("Can't read the Flatpak installation %1 (%2): its apps aren't "
                                                      "listed")
                                           .arg(root, SystemError::text(listing.error)));
+        installed.addFlatpaks(root, listing);
         for (const FlatpakDeployment &deployment : listing.apps) {
             Found app;
             app.kind = RealInstalledApp::Kind::Flatpak;
@@ -182,29 +157,29 @@ bool isOwnIconFile(const AppLocations &locations, const QString &icon, const QSt
     return true;
 }
 
-QList<Found> findAppImageApps(const AppLocations &locations)
+QList<Found> findAppImageApps(const AppLocations &locations, InstalledIdentifiers &installed)
 {
     QList<Found> found;
-    QHash<QString, LauncherEntry> launchers;
+    QHash<QString, InstalledAppScanner::Launcher> launchers;
     bool launchersRead = false;
     for (const QString &folder : locations.appImageFolders) {
         for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
             if (!launchersRead) {
-                launchers = launchersByProgram(locations);
+                launchers = InstalledAppScanner::launchersByProgram(locations);
                 launchersRead = true;
             }
             Found app;
             app.kind = RealInstalledApp::Kind::AppImage;
             app.path = path;
             const AppImageName::Parts parts = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1));
-            app.name = parts.name;
             app.version = parts.version.isEmpty() ? EmDash : parts.version;
             app.identifier = Unknown;
             const auto launcher = launchers.constFind(QDir::cleanPath(path));
-            if (launcher != launchers.cend()) {
+            const bool hasLauncher = launcher != launchers.cend();
+            app.name = InstalledAppScanner::appImageName(path, hasLauncher ? &*launcher : nullptr);
+            installed.addAppImage(app.name, path);
+            if (hasLauncher) {
                 const DesktopEntry &entry = launcher->entry;
-                if (!entry.name().isEmpty())
-                    app.name = entry.name();
                 app.categories = entry.categories();
                 app.identifier = launcher->id;
                 app.iconFile = userIconFile(locations, entry.icon());
@@ -221,7 +196,7 @@ QList<Found> findAppImageApps(const AppLocations &locations)
     return found;
 }
 
-QList<Found> findBundles(const AppLocations &locations)
+QList<Found> findBundles(const AppLocations &locations, InstalledIdentifiers &installed)
 {
     QList<Found> found;
     for (const QString &root : locations.bundleRoots) {
@@ -234,6 +209,7 @@ QList<Found> findBundles(const AppLocations &locations)
             app.name = bundle->displayName();
             app.version = bundle->value(QStringLiteral("CFBundleShortVersionString")).value_or(EmDash);
             app.identifier = bundle->identifier().value_or(Unknown);
+            installed.addBundle(app.identifier, path);
             app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
             app.bundle = std::move(bundle);
             found.append(std::move(app));
@@ -349,6 +325,33 @@ QStringList InstalledAppScanner::findAppImages(const QString &folder)
     return found;
 }
 
+QHash<QString, InstalledAppScanner::Launcher> InstalledAppScanner::launchersByProgram(const AppLocations &locations)
+{
+    QHash<QString, Launcher> launchers;
+    const QString folder = locations.userApplications();
+    for (const QString &id : DesktopEntry::idsIn(folder)) {
+        // Only entries directly in the folder: an id from a sub-folder has no file of that name.
+        const QString path = folder + u'/' + id + QLatin1String(".desktop");
+        const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
+        if (!entry)
+            continue;
+        const QStringList arguments = entry->execArguments();
+        if (arguments.isEmpty() || !arguments.first().startsWith(u'/'))
+            continue;
+        const QString program = QDir::cleanPath(arguments.first());
+        if (!launchers.contains(program))
+            launchers.insert(program, {id, path, *entry});
+    }
+    return launchers;
+}
+
+QString InstalledAppScanner::appImageName(const QString &path, const Launcher *launcher)
+{
+    if (launcher && !launcher->entry.name().isEmpty())
+        return launcher->entry.name();
+    return AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1)).name;
+}
+
 QList<InstalledAppScanner::DataRow> InstalledAppScanner::identifierRows(const AppLocations &locations,
                                                                          const QString &identifier)
 {
@@ -398,9 +401,22 @@ std::optional<QDateTime> InstalledAppScanner::newestChange(const QString &folder
 QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations, quint64 job,
                                                   const std::atomic<bool> &stop)
 {
-    QList<Found> found = findFlatpaks(locations);
-    found.append(findAppImageApps(locations));
-    found.append(findBundles(locations));
+    InstalledIdentifiers installed(locations);
+    QList<Found> found = findFlatpaks(locations, installed);
+    found.append(findAppImageApps(locations, installed));
+    found.append(findBundles(locations, installed));
+    for (const QString &folder : locations.applicationsFolders())
+        installed.addDesktopEntries(folder);
+    // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
+    // other.
+    for (Found &app : found) {
+        InstalledIdentifiers::Owner owner;
+        owner.kind = app.kind;
+        owner.path = app.path;
+        owner.identifier = app.identifier;
+        owner.installation = app.installation;
+        app.rows.removeIf([&](const DataRow &row) { return installed.isOtherAppsItem(row.path, owner); });
+    }
 
     // Measured a batch of apps at a time: one walk per batch, and a stop still leaves the apps of the batches
     // done before it to publish.

@@ -7,7 +7,9 @@
 
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
+#include "platform/DesktopEntry.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,11 +20,26 @@
 class InstalledAppScanner
 {
 public:
+    // The identifier of a bundle or AppImage that names none, as its rows and the lists show it.
+    static constexpr char UnknownIdentifier[] = "unknown";
+
     // Bundles directly in folder and, while depth is 0 or less, in its non-hidden sub-folders, in
     // listing order; a name ending in ".app" is taken without looking into it.
     static QList<QString> findAppBundles(const QString &folder, int depth);
     // The regular files named like AppImages directly in folder (links are not followed), in listing order.
     static QStringList findAppImages(const QString &folder);
+
+    // A desktop entry directly in the user's applications folder whose Exec runs an absolute program.
+    struct Launcher {
+        QString id;
+        QString path;
+        DesktopEntry entry;
+    };
+    // The user's launchers by the program they run (the first entry for each), as AppImage integration
+    // tools write them.
+    static QHash<QString, Launcher> launchersByProgram(const AppLocations &locations);
+    // An AppImage's name: its launcher's Name, else what its file name says.
+    static QString appImageName(const QString &path, const Launcher *launcher);
 
     // Stops before the next application once stop is set and returns what it has, sorted by size,
     // larger first (stable): Flatpak apps of the user installation, then of the system one, then

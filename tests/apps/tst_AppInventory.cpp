@@ -145,7 +145,9 @@ private Q_SLOTS:
         const QString config = fixture.measuredFolder(probe, QStringLiteral(".config/com.v.tool"), 2048);
         const QString data = fixture.measuredFolder(probe, QStringLiteral(".local/share/com.v.tool"), 8192);
         const QString state = fixture.measuredFolder(probe, QStringLiteral(".local/state/com.v.tool"), 3072);
-        const QString entry = fixture.homeFile(QStringLiteral(".local/share/applications/com.v.tool.desktop"));
+        // The bundle's own launcher: it runs the program inside the bundle.
+        const QString entry = fixture.tree.file(QStringLiteral("home/.local/share/applications/com.v.tool.desktop"),
+                                                "[Desktop Entry]\nExec=" + bundle.toUtf8() + "/Contents/MacOS/Tool\n");
         probe.setSize(entry, 4096);
         // Named after the app, not its identifier: not the bundle's.
         fixture.measuredFolder(probe, QStringLiteral(".config/Tool"), 4096);

@@ -27,7 +27,8 @@ private Q_SLOTS:
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Solo"));
         const qsizetype before = HistoryService::shared().entries().size();
 
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report =
+            AppRemoval::uninstall(app, app.associatedFiles, fixture.service.locations());
         QVERIFY(report.appWasMoved);
         QVERIFY(!report.appError);
         QCOMPARE(report.freedSize, 50000);
@@ -53,7 +54,8 @@ private Q_SLOTS:
         fixture.trash.setFailingPaths({app.associatedFiles.at(1).path, app.associatedFiles.at(3).path});
         const qsizetype before = HistoryService::shared().entries().size();
 
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report =
+            AppRemoval::uninstall(app, app.associatedFiles, fixture.service.locations());
         QVERIFY(report.appWasMoved);
         QCOMPARE(report.filesRemoved, 3);
         QCOMPARE(report.filesFailedCount, 2);
@@ -76,7 +78,8 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Locked"));
         fixture.trash.setFailingPaths({app.path});
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report =
+            AppRemoval::uninstall(app, app.associatedFiles, fixture.service.locations());
         QVERIFY(!report.appWasMoved);
         QVERIFY(report.appError);
         QCOMPARE(report.filesRemoved, 2);
@@ -98,7 +101,8 @@ private Q_SLOTS:
         app.associatedFiles[2].selected = false;
         const qsizetype before = HistoryService::shared().entries().size();
 
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report =
+            AppRemoval::uninstall(app, app.associatedFiles, fixture.service.locations());
         QCOMPARE(report.filesRemoved, 1);
         QCOMPARE(report.filesFailedCount, 1);
         QCOMPARE(report.failedPaths, QStringList{files.at(0).path});
@@ -128,7 +132,8 @@ private Q_SLOTS:
             }
         });
 
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles);
+        const AppRemoval::UninstallReport report =
+            AppRemoval::uninstall(app, app.associatedFiles, fixture.service.locations());
         QVERIFY(report.appWasMoved);
         QVERIFY(!report.appError);
         QCOMPARE(report.filesRemoved, 1);
@@ -146,10 +151,10 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Gone"));
         QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, {});
+        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, {}, fixture.service.locations());
         QVERIFY(report.appWasMoved);
         QCOMPARE(report.freedSize, 0);
-        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app);
+        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, fixture.service.locations());
         QVERIFY(retry.ok);
         QCOMPARE(retry.freedSize, 0);
         QVERIFY(fixture.admin.calls().isEmpty());
@@ -187,7 +192,7 @@ private Q_SLOTS:
         for (int i = 0; i < 250; ++i)
             files.append(AssociatedFile::make(fixture.home + QStringLiteral("/missing%1").arg(i), QStringLiteral("Other"), 1, {}));
         const qsizetype before = HistoryService::shared().entries().size();
-        AppRemoval::uninstall(app, files);
+        AppRemoval::uninstall(app, files, fixture.service.locations());
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
         const QStringList paths = HistoryService::shared().entries().first().paths;
         QCOMPARE(paths.size(), 200);

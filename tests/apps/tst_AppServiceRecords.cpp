@@ -15,12 +15,15 @@ private:
     // Two apps (one with a cache, its preferences and two "Other" items) and two ghosts.
     static void populate(AppsFixture &fixture, FakeSizeProbe &probe)
     {
-        probe.setSize(fixture.bundle(QStringLiteral("One.app"), QStringLiteral("One"), QStringLiteral("com.v.one")), 9000);
+        const QString one = fixture.bundle(QStringLiteral("One.app"), QStringLiteral("One"), QStringLiteral("com.v.one"));
+        probe.setSize(one, 9000);
         probe.setSize(fixture.bundle(QStringLiteral("Two.app"), QStringLiteral("Two"), QStringLiteral("com.v.two")), 8000);
         probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.v.one")), 4096);
         probe.setSize(fixture.homeFolder(QStringLiteral(".config/com.v.one")), 4096);
         probe.setSize(fixture.homeFolder(QStringLiteral(".local/state/com.v.one")), 4096);
-        probe.setSize(fixture.homeFile(QStringLiteral(".local/share/applications/com.v.one.desktop")), 4096);
+        probe.setSize(fixture.tree.file(QStringLiteral("home/.local/share/applications/com.v.one.desktop"),
+                                        "[Desktop Entry]\nExec=" + one.toUtf8() + "/Contents/MacOS/One\n"),
+                      4096);
         probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.gone.a")), 8192);
         probe.setSize(fixture.homeFolder(QStringLiteral(".var/app/com.gone.a")), 4096);
         probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.gone.b")), 4096);

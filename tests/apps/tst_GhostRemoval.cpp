@@ -1,3 +1,4 @@
+#include "FlatpakFixture.h"
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
 
@@ -99,13 +100,75 @@ private Q_SLOTS:
         controller.removeSelectedGhosts();
         QVERIFY(!controller.isBusy());
         // Nor does the service record a removal that tried nothing.
-        const AppRemoval::AssociatedRemoval removal = AppRemoval::removeAssociatedFiles(fixture.service.ghosts());
+        const AppRemoval::AssociatedRemoval removal =
+            AppRemoval::removeAssociatedFiles(fixture.service.ghosts(), fixture.service.locations());
         QCOMPARE(removal.filesRemoved, 0);
         QVERIFY(removal.failedPaths.isEmpty());
         QTest::qWait(50);
         QCOMPARE(HistoryService::shared().entries().size(), before);
         QVERIFY(fixture.trash.requestedPaths().isEmpty());
         QCOMPARE(fixture.service.ghosts().size(), 1);
+    }
+
+    // org.example.Gone was nobody's when the scan ran; each case installs something before the removal.
+    void leftoversAnAppNowUsesStay_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << "nothing" << "";
+        QTest::newRow("Flatpak app of that id") << "flatpak"
+                                                << "2 file(s) couldn't be moved to Trash. Another installed app still "
+                                                   "uses 2 of them.";
+        QTest::newRow("launcher of that id") << "entry"
+                                             << "2 file(s) couldn't be moved to Trash. Another installed app still "
+                                                "uses 2 of them.";
+        QTest::newRow("bundle with that identifier") << "bundle"
+                                                     << "2 file(s) couldn't be moved to Trash. Another installed app "
+                                                        "still uses 2 of them.";
+        QTest::newRow("an app of the same vendor") << "vendor"
+                                                   << "2 file(s) couldn't be moved to Trash. Another installed app "
+                                                      "still uses 2 of them.";
+    }
+    void leftoversAnAppNowUsesStay()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, error);
+        RemovalFixture fixture;
+        const QString container = fixture.homeFolder(QStringLiteral(".var/app/org.example.Gone"));
+        const QString cache = fixture.homeFolder(QStringLiteral(".cache/org.example.Gone"));
+        fixture.probe.setSize(container, 8192);
+        fixture.probe.setSize(cache, 8192);
+        QVERIFY(fixture.scanGhosts());
+        QCOMPARE(fixture.service.ghosts().size(), 1);
+        if (installed == QLatin1String("flatpak")) {
+            FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+                                   {QStringLiteral("org.example.Gone"), QStringLiteral("Gone"), QStringLiteral("1")});
+        } else if (installed == QLatin1String("entry")) {
+            fixture.homeFile(QStringLiteral(".local/share/applications/org.example.Gone.desktop"));
+        } else if (installed == QLatin1String("bundle")) {
+            fixture.bundle(QStringLiteral("Gone.app"), QStringLiteral("Gone"), QStringLiteral("org.example.Gone"));
+        } else if (installed == QLatin1String("vendor")) {
+            fixture.homeFile(QStringLiteral(".local/share/applications/org.example.Other.desktop"));
+        }
+
+        AppManagerController controller(fixture.service);
+        controller.removeSelectedGhosts();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
+        const bool kept = !error.isEmpty();
+        QCOMPARE(FixtureTree::exists(container), kept);
+        QCOMPARE(FixtureTree::exists(cache), kept);
+        QCOMPARE(fixture.trash.requestedPaths().isEmpty(), kept);
+        QCOMPARE(fixture.service.ghosts().size(), kept ? 1 : 0);
+        if (!kept) {
+            QVERIFY(!controller.uninstallResult());
+            return;
+        }
+        const UninstallResult result = *controller.uninstallResult();
+        QCOMPARE(result.error, error);
+        QCOMPARE(result.failedPath, container);
+        QVERIFY(fixture.log.contains(QStringLiteral("Left %1 in place: another installed app uses it").arg(cache)));
+        QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
+        QCOMPARE(HistoryService::shared().entries().first().detail, error);
     }
 
     void ghostPaneRemoval_data()

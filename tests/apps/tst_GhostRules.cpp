@@ -82,6 +82,44 @@ private Q_SLOTS:
         QCOMPARE(GhostRules::isPathComponent(name), usable);
     }
 
+    void reverseDomainShape_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("candidate");
+        QTest::newRow("three parts") << "com.vendor.app" << true;
+        QTest::newRow("Flatpak style") << "org.gnome.TextEditor" << true;
+        QTest::newRow("underscore and dash") << "io.github._my-app.Tool_2" << true;
+        QTest::newRow("file suffix as a fourth part") << "com.vendor.app.plist" << true;
+        QTest::newRow("group prefix") << "group.com.vendor.app" << true;
+        QTest::newRow("two parts") << "vendor.app" << false;
+        QTest::newRow("no dot") << "kdeglobals" << false;
+        QTest::newRow("Plasma's applet layout") << "plasma-org.kde.plasma.desktop-appletsrc" << false;
+        QTest::newRow("sound cache named by hash and triple")
+            << "event-sound-cache.tdb.d41d8cd98f00b204e9800998ecf8427e.x86_64-pc-linux-gnu" << false;
+        QTest::newRow("versioned theme cache") << "plasma_theme_breeze-dark_v5.27.kcache" << false;
+        QTest::newRow("capital first part") << "QtProject.conf.lock" << false;
+        QTest::newRow("one-letter domain") << "x.vendor.app" << false;
+        QTest::newRow("domain with a digit") << "c0m.vendor.app" << false;
+        QTest::newRow("team prefix") << "ABCDE12345.com.vendor.app" << false;
+        QTest::newRow("part starting with a digit") << "com.vendor.2app" << false;
+        QTest::newRow("part starting with a dash") << "com.-vendor.app" << false;
+        QTest::newRow("empty part") << "com..vendor.app" << false;
+        QTest::newRow("trailing dot") << "com.vendor.app." << false;
+        QTest::newRow("leading dot") << ".com.vendor.app" << false;
+        QTest::newRow("space") << "com.vendor.my app" << false;
+        QTest::newRow("quote") << "com.vendor.it's" << false;
+        QTest::newRow("tilde backup") << "monitors.xml.bak~" << false;
+        QTest::newRow("non-ASCII letter") << QStringLiteral("com.vendor.caf\u00e9") << false;
+        QTest::newRow("fullwidth letters") << QStringLiteral("\uff43\uff4f\uff4d.vendor.app") << false;
+        QTest::newRow("group prefix leaving two parts") << "group.vendor.app" << false;
+    }
+    void reverseDomainShape()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, candidate);
+        QCOMPARE(GhostRules::isCandidateName(name), candidate);
+    }
+
     void identifierWalkAsksEachFormOnce()
     {
         QStringList asked;

@@ -54,8 +54,10 @@ private Q_SLOTS:
         QStringList listed;
         for (const AssociatedFile &file : gone.files)
             listed.append(file.category + u':' + file.path);
-        QCOMPARE(listed, (QStringList{"Container:" + container, "Cache:" + cache, "Cache:" + team, "Support:" + data,
-                                      "Other:" + state, "Preferences:" + config}));
+        // A team prefix is no reverse-domain id: on Linux such a name is nobody's leftover.
+        QCOMPARE(listed, (QStringList{"Container:" + container, "Cache:" + cache, "Support:" + data, "Other:" + state,
+                                      "Preferences:" + config}));
+        QVERIFY(!isGhostFile(fixture, team));
         QCOMPARE(gone.files.last().size, 2000);
         QCOMPARE(fixture.service.ghosts().last().bundleID, QStringLiteral("org.vendor.kept"));
     }
@@ -105,6 +107,101 @@ private Q_SLOTS:
 
         QVERIFY(fixture.scanGhosts());
         QCOMPARE(isGhostFile(fixture, path), ghost);
+    }
+
+    // What KDE Plasma, GNOME and their usual apps write into a home, with the apps they come with installed
+    // (desktop entries in the system's applications folder, one Flatpak app): none of it is a leftover. A name
+    // ending in "/" is a folder. One real leftover shows the scan still finds what it should.
+    void desktopHomeOffersNoGhost()
+    {
+        static const char *const Config[] = {
+            // Plasma and KDE apps
+            "plasma-org.kde.plasma.desktop-appletsrc", "plasmashellrc", "plasmarc", "plasma-localerc",
+            "plasmanotifyrc", "plasma-workspace/", "plasma-welcomerc", "PlasmaUserFeedback", "kdeglobals",
+            "kdeglobals.lock", "kwinrc", "kwinrulesrc", "kwinoutputconfig.json", "kglobalshortcutsrc", "khotkeysrc",
+            "kded5rc", "kded6rc", "ksmserverrc", "kscreenlockerrc", "ksplashrc", "kcminputrc", "kcmfonts", "kxkbrc",
+            "ktimezonedrc", "krunnerrc", "kactivitymanagerdrc", "kactivitymanagerd-statsrc",
+            "kactivitymanagerd-pluginsrc", "kactivitymanagerd-switcher", "baloofilerc", "baloofileinformationrc",
+            "powerdevilrc", "powermanagementprofilesrc", "bluedevilglobalrc", "kwalletrc", "kwalletmanager5rc",
+            "kiorc", "kservicemenurc", "breezerc", "kdedefaults/", "kdeconnect/", "KDE/", "kde.org/", "akonadi/",
+            "akonadi_migrationrc", "emaildefaults", "kmail2rc", "dolphinrc", "konsolerc", "katerc",
+            "katevirc", "okularpartrc", "okularrc", "gwenviewrc", "spectaclerc", "systemsettingsrc", "discoverrc",
+            "kinfocenterrc", "kconf_updaterc", "xdg-desktop-portal-kderc", "kfontinstuirc",
+            "device_automounter_kcmrc", "kded_device_automounterrc", "klipperrc", "kmixrc", "kgammarc", "trashrc",
+            "gtkrc", "gtkrc-2.0", "Trolltech.conf", "QtProject.conf", "menus/",
+            // GNOME and its apps
+            "dconf/", "gnome-initial-setup-done", "gnome-session/", "goa-1.0/", "evolution/", "ibus/", "enchant/",
+            "monitors.xml", "monitors.xml~", "nautilus/", "gtk-3.0/", "gtk-4.0/", "eog/", "totem/", "yelp/",
+            "gnome-boxes/", "org.gnome.TextEditor/",
+            // both, and the usual apps
+            "pulse/", "pipewire/", "wireplumber/", "systemd/", "environment.d/", "autostart/", "fontconfig/",
+            "mimeapps.list", "user-dirs.dirs", "user-dirs.locale", "htop/", "procps/", "vlc/", "mpv/",
+            "libreoffice/", "google-chrome/", "chromium/", "BraveSoftware/", "Code/", "qBittorrent/", "mozilla/",
+            "session/", "xsettingsd/"};
+        static const char *const Cache[] = {
+            "event-sound-cache.tdb.0f1a9d3c5b7e4a2c8d6b1e3f5a7c9b0d.x86_64-pc-linux-gnu", "mesa_shader_cache/",
+            "mesa_shader_cache_db/", "fontconfig/", "thumbnails/", "tracker3/", "gnome-software/",
+            "gnome-desktop-thumbnailer/", "evolution/", "ibus/", "gstreamer-1.0/", "babl/", "gegl-0.4/",
+            "libgweather/", "webkitgtk/", "flatpak/", "ksycoca6_en_x8rW9Rtu0ZcE6zkKw3Cb8ZJBlA0=",
+            "ksycoca5_en-GB_Zm9vYmFyYmF6cXV4", "icon-cache.kcache", "plasma_theme_breeze-dark_v5.27.kcache",
+            "plasma-svgelements-breeze-dark_v5.27", "plasmashell/", "krunner/", "kioexec/", "kscreen/", "ksplash/",
+            "kcrash-metadata/", "kwin/", "drkonqi/", "akonadi/", "kactivitymanagerd/", "kdeconnect.daemon/",
+            "kdeconnect.app/", "org.kde.dirmodel-qml.kcache", "org.kde.konsole/",
+            "qtshadercache-x86_64-little_endian-lp64/", "mozilla/", "google-chrome/", "chromium/", "pip/", "yarn/",
+            "go-build/", "JetBrains/", "vlc/", "nvidia/", "sessions/", "gnome-calculator/", "org.gnome.Nautilus/",
+            "dconf/", "yelp/"};
+        static const char *const Data[] = {
+            "recently-used.xbel", "user-places.xbel", "user-places.xbel.bak", "user-places.xbel.tbcache",
+            "gvfs-metadata/", "keyrings/", "Trash/", "applications/", "flatpak/", "icons/", "fonts/", "mime/",
+            "sounds/", "backgrounds/", "desktop-directories/", "gnome-shell/", "gnome-settings-daemon/",
+            "evolution/", "tracker/", "nautilus/", "totem/", "webkitgtk/", "gstreamer-1.0/", "gnome-remote-desktop/",
+            "icc/", "xorg/", "sddm/", "systemd/", "kactivitymanagerd/", "baloo/", "akonadi/", "kwalletd/",
+            "konsole/", "dolphin/", "kscreen/", "kded6/", "kxmlgui5/", "plasma/", "plasmashell/", "klipper/",
+            "kcookiejar/", "RecentDocuments/", "kate/", "okular/", "gwenview/", "color-schemes/", "aurorae/",
+            "knewstuff3/", "kpeople/", "kwin/", "kservices5/", "org.kde.syndication/", "org.gnome.TextEditor/",
+            "vlc/"};
+        static const char *const State[] = {
+            "wireplumber/", "dolphinstaterc", "konsolestaterc", "katestaterc", "systemsettingsstaterc",
+            "okularstaterc", "gwenviewstaterc", "plasmashellstaterc", "kwinstaterc", "lesshst", "mpv/",
+            "org.gnome.Nautilus/"};
+        static const char *const Entries[] = {
+            "org.kde.dolphin", "org.kde.konsole", "org.kde.plasmashell", "org.kde.kate", "org.kde.okular",
+            "org.kde.gwenview", "org.kde.spectacle", "org.kde.discover", "org.kde.kinfocenter", "systemsettings",
+            "org.gnome.Nautilus", "org.gnome.TextEditor", "org.gnome.Settings", "org.gnome.Software",
+            "org.gnome.Terminal", "org.gnome.Evolution", "org.gnome.Calculator", "yelp", "firefox-esr", "vlc",
+            "libreoffice-writer", "htop", "mpv", "google-chrome", "chromium", "code"};
+
+        AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        fixture.service.setLocations(locations);
+        for (const char *id : Entries) {
+            fixture.tree.file(QStringLiteral("usr/share/applications/%1.desktop").arg(QLatin1String(id)),
+                              QByteArray("[Desktop Entry]\nType=Application\n"));
+        }
+        FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+                               {QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"), QStringLiteral("1")});
+        fixture.homeFolder(QStringLiteral(".var/app/org.mozilla.firefox"), 8192);
+        const auto populate = [&fixture](const char *folder, const auto &names) {
+            for (const char *name : names) {
+                const QString relative = QLatin1String(folder) + u'/' + QLatin1String(name);
+                if (relative.endsWith(u'/'))
+                    fixture.homeFolder(relative.chopped(1), 8192);
+                else
+                    fixture.homeFile(relative, 4096);
+            }
+        };
+        populate(".config", Config);
+        populate(".cache", Cache);
+        populate(".local/share", Data);
+        populate(".local/state", State);
+        const QString leftover = fixture.homeFolder(QStringLiteral(".cache/com.vendor.gone"), 8192);
+
+        QVERIFY(fixture.scanGhosts());
+        QStringList offered;
+        for (const GhostApp &ghost : fixture.service.ghosts())
+            offered.append(AppsFixture::paths(ghost.files));
+        QCOMPARE(offered, QStringList{leftover});
     }
 
     // The system installation holds org.system.Viewer, whose data lives in ~/.var/app; each case leaves the
@@ -253,10 +350,13 @@ private Q_SLOTS:
     {
         AppsFixture fixture;
         const QString cache = fixture.homeFolder(QStringLiteral(".cache/com.vendor.gone"), 50000);
-        const QString odd = fixture.homeFolder(QStringLiteral(".cache/-com.vendor.it's \"odd\""), 30000);
+        const QString odd = fixture.homeFolder(QStringLiteral(".cache/com.vendor.Odd_Name-2"), 30000);
+        fixture.tree.file(QStringLiteral("home/.cache/com.vendor.Odd_Name-2/-it's \"odd\""), 12000);
         const QString state = fixture.homeFile(QStringLiteral(".local/state/com.vendor.log"), 9000);
+        // A name that is not UTF-8 is no reverse-domain id; inside a leftover it is measured all the same.
+        const QString cafe = fixture.homeFolder(QStringLiteral(".var/app/com.vendor.cafe"), 20000);
+        fixture.tree.file(FixtureTree::rawName("home/.var/app/com.vendor.cafe/caf\xe9"), 7000);
         const QString undecodable = fixture.tree.file(FixtureTree::rawName("home/.var/app/com.vendor.caf\xe9/data"), 20000);
-        const QString cafe = undecodable.left(undecodable.lastIndexOf(u'/'));
         const QString empty = fixture.tree.folder(QStringLiteral("home/.cache/com.vendor.empty"));
         QVERIFY(fixture.scanGhosts());
         QHash<QString, qint64> sizes;
@@ -273,6 +373,7 @@ private Q_SLOTS:
             QCOMPARE(sizes.value(path), du.output.split('\t').first().toLongLong() * 1024);
         }
         QVERIFY(!sizes.contains(empty));
+        QVERIFY(!sizes.contains(undecodable.left(undecodable.lastIndexOf(u'/'))));
     }
 };
 

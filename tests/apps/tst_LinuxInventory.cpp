@@ -243,6 +243,99 @@ private Q_SLOTS:
         QCOMPARE(app.preferencesSize, 8192);
     }
 
+    // org.example.Same is a Flatpak app of the user installation with data in ~/.var/app (VAR) and ~/.config
+    // (CONFIG); each case installs another app that uses the same id. Every app's rows, as NAME (WHERE): ROWS;
+    // LAUNCHER is ~/.local/share/applications/org.example.Same.desktop. ~/.var/app is only Flatpak apps' data.
+    void dataAnotherInstalledAppUsesIsNotOffered_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no other app") << "none"
+                                      << QStringList{"Same (user): Container:VAR:ticked, Preferences:CONFIG:ticked"};
+        QTest::newRow("same id in the system installation")
+            << "system" << QStringList{"Same (system): ", "Same (user): "};
+        QTest::newRow("AppImage whose launcher has that id")
+            << "appimage"
+            << QStringList{"Same (user): Container:VAR:ticked", "Same Tool (AppImage): Other:LAUNCHER:ticked"};
+        QTest::newRow("desktop entry of a distribution package") << "entry"
+                                                                 << QStringList{"Same (user): Container:VAR:ticked"};
+        QTest::newRow("bundle with that identifier")
+            << "bundle" << QStringList{"Same (bundle): ", "Same (user): Container:VAR:ticked"};
+        QTest::newRow("the user's copy of its own launcher")
+            << "copy"
+            << QStringList{"Same (user): Container:VAR:ticked, Preferences:CONFIG:ticked, Other:LAUNCHER:ticked"};
+        QTest::newRow("the user's launcher of something else")
+            << "foreign" << QStringList{"Same (user): Container:VAR:ticked"};
+    }
+    void dataAnotherInstalledAppUsesIsNotOffered()
+    {
+        QFETCH(QString, other);
+        QFETCH(QStringList, expected);
+        FakeSizeProbe probe;
+        probe.setHandler([](const QString &) { return qint64(4096); });
+        AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.systemFlatpak = fixture.tree.path(QStringLiteral("system"));
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        fixture.service.setLocations(locations);
+        const FlatpakApp same{QStringLiteral("org.example.Same"), QStringLiteral("Same"), QStringLiteral("1")};
+        FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"), same);
+        const QString var = fixture.homeFolder(QStringLiteral(".var/app/org.example.Same"));
+        const QString config = fixture.homeFolder(QStringLiteral(".config/org.example.Same"));
+        const QString launcher = QStringLiteral("home/.local/share/applications/org.example.Same.desktop");
+        if (other == QLatin1String("system")) {
+            FlatpakFixture::deploy(fixture.tree, QStringLiteral("system"), same);
+        } else if (other == QLatin1String("appimage")) {
+            const QString file = fixture.homeFile(QStringLiteral("Applications/SameTool-1.0.AppImage"));
+            fixture.tree.file(launcher,
+                              QStringLiteral("[Desktop Entry]\nName=Same Tool\nExec=%1\n").arg(file).toUtf8());
+        } else if (other == QLatin1String("entry")) {
+            fixture.tree.file(QStringLiteral("usr/share/applications/org.example.Same.desktop"),
+                              QByteArray("[Desktop Entry]\nName=Same\nExec=/usr/bin/same\n"));
+        } else if (other == QLatin1String("bundle")) {
+            fixture.bundle(QStringLiteral("Same.app"), QStringLiteral("Same"), QStringLiteral("org.example.Same"));
+        } else if (other == QLatin1String("copy")) {
+            fixture.tree.file(launcher, QByteArray("[Desktop Entry]\nName=Same\nExec=/usr/bin/flatpak run "
+                                                   "--branch=stable --arch=x86_64 org.example.Same\n"));
+        } else if (other == QLatin1String("foreign")) {
+            fixture.tree.file(launcher, QByteArray("[Desktop Entry]\nName=Same\nExec=/opt/same/bin/same\n"));
+        }
+
+        QVERIFY(fixture.load());
+        QStringList described;
+        for (const RealInstalledApp &app : fixture.service.apps()) {
+            const bool appImage = app.kind == RealInstalledApp::Kind::AppImage;
+            const QString where = app.isFlatpak() ? (app.systemInstallation ? "system" : "user")
+                                                  : (appImage ? "AppImage" : "bundle");
+            described.append(QStringLiteral("%1 (%2): %3").arg(app.name, where, rows(app).join(QStringLiteral(", "))));
+        }
+        described.sort();
+        for (QString &line : expected) {
+            line.replace(QLatin1String("VAR"), var)
+                .replace(QLatin1String("CONFIG"), config)
+                .replace(QLatin1String("LAUNCHER"), fixture.tree.path(launcher));
+        }
+        QCOMPARE(described, expected);
+    }
+
+    // Two AppImages of one name both reach ~/.config/NAME: neither offers it.
+    void appImagesOfOneNameShareTheirNamedData()
+    {
+        FakeSizeProbe probe;
+        probe.setHandler([](const QString &) { return qint64(4096); });
+        AppsFixture fixture;
+        fixture.homeFile(QStringLiteral("Applications/Kestrel-1.0-x86_64.AppImage"));
+        const QString config = fixture.homeFolder(QStringLiteral(".config/Kestrel"));
+        QVERIFY(fixture.load());
+        QCOMPARE(rows(*fixture.appNamed(QStringLiteral("Kestrel"))),
+                 QStringList{"Preferences:" + config + ":unticked"});
+        fixture.homeFile(QStringLiteral("AppImages/Kestrel-2.0-x86_64.AppImage"));
+        QVERIFY(fixture.load());
+        QCOMPARE(fixture.service.apps().size(), 2);
+        for (const RealInstalledApp &app : fixture.service.apps())
+            QVERIFY(app.associatedFiles.isEmpty());
+    }
+
     void deploymentSizeIsItsOwnDu()
     {
         // As Flatpak deploys: identical files are one file hard-linked, inside one deployment and

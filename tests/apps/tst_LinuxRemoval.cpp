@@ -340,6 +340,113 @@ private Q_SLOTS:
         QCOMPARE(result->detail(), QStringLiteral("2 items moved to Trash \u00b7 8.0 KB freed"));
     }
 
+    // The app is the only one with id org.example.Same when the list is read; before its uninstall another app
+    // with that id is installed. VAR, CONFIG and LAUNCHER: ~/.var/app/ID, ~/.config/ID and the user's
+    // applications/ID.desktop, all ticked rows of the app; what the other app uses stays.
+    void itemsAnotherAppNowUsesStay_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("bulk");
+        QTest::addColumn<QStringList>("moved");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("Flatpak app, nothing new") << "flatpak" << "none" << false << QStringList{"VAR", "CONFIG"} << "";
+        QTest::newRow("Flatpak app, then the same id system-wide")
+            << "flatpak" << "system" << false << QStringList{}
+            << "The app was uninstalled with Flatpak, but 2 associated file(s) couldn't be moved. Another installed "
+               "app still uses 2 of them.";
+        QTest::newRow("Flatpak app, then an AppImage launcher of that id")
+            << "flatpak" << "appimage" << false << QStringList{"VAR"}
+            << "The app was uninstalled with Flatpak, but 1 associated file(s) couldn't be moved. Another installed "
+               "app still uses 1 of them.";
+        QTest::newRow("AppImage, then the Flatpak app")
+            << "appimage" << "flatpak" << false << QStringList{"LAUNCHER"}
+            << "The app was moved to Trash, but 2 associated file(s) couldn't be moved. Another installed app still "
+               "uses 2 of them.";
+        QTest::newRow("AppImage in a bulk run, then the Flatpak app")
+            << "appimage" << "flatpak" << true << QStringList{"LAUNCHER"}
+            << "2 associated file(s) couldn't be moved. Another installed app still uses 2 of them.";
+        QTest::newRow("bundle, then a distribution's desktop entry")
+            << "bundle" << "entry" << false << QStringList{"VAR"}
+            << "The app was moved to Trash, but 1 associated file(s) couldn't be moved. Another installed app still "
+               "uses 1 of them.";
+    }
+    void itemsAnotherAppNowUsesStay()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, other);
+        QFETCH(bool, bulk);
+        QFETCH(QStringList, moved);
+        QFETCH(QString, error);
+        Fixture fixture;
+        fixture.probe.setHandler([](const QString &) { return qint64(4096); });
+        AppLocations where = fixture.service.locations();
+        where.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        fixture.service.setLocations(where);
+        const QString id = QStringLiteral("org.example.Same");
+        const FlatpakApp same{id, QStringLiteral("Same"), QStringLiteral("1")};
+        const QString launcher = QStringLiteral("home/.local/share/applications/org.example.Same.desktop");
+        const auto appImage = [&] {
+            const QString file = fixture.homeFile(QStringLiteral("Applications/SameTool-1.0.AppImage"));
+            fixture.tree.file(launcher, QStringLiteral("[Desktop Entry]\nName=Same\nExec=%1\n").arg(file).toUtf8());
+        };
+        const QHash<QString, QString> items{{"VAR", fixture.homeFolder(QStringLiteral(".var/app/") + id)},
+                                            {"CONFIG", fixture.homeFolder(QStringLiteral(".config/") + id)},
+                                            {"LAUNCHER", fixture.tree.path(launcher)}};
+        if (kind == QLatin1String("flatpak"))
+            FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"), same);
+        else if (kind == QLatin1String("appimage"))
+            appImage();
+        else
+            fixture.bundle(QStringLiteral("Same.app"), QStringLiteral("Same"), id);
+        QVERIFY(fixture.load());
+        QCOMPARE(fixture.service.apps().size(), 1);
+        const RealInstalledApp app = fixture.service.apps().first();
+        QStringList offered = AppsFixture::paths(app.associatedFiles);
+        offered.sort();
+        QStringList expectedRows{items["VAR"], items["CONFIG"]};
+        if (kind == QLatin1String("appimage"))
+            expectedRows.append(items["LAUNCHER"]);
+        expectedRows.sort();
+        QCOMPARE(offered, expectedRows);
+
+        if (other == QLatin1String("system"))
+            FlatpakFixture::deploy(fixture.tree, QStringLiteral("system"), same);
+        else if (other == QLatin1String("flatpak"))
+            FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"), same);
+        else if (other == QLatin1String("appimage"))
+            appImage();
+        else if (other == QLatin1String("entry"))
+            fixture.tree.file(QStringLiteral("usr/share/applications/org.example.Same.desktop"),
+                              QByteArray("[Desktop Entry]\n"));
+        fixture.answer(0);
+        AppManagerController controller(fixture.service);
+        std::optional<UninstallResult> result;
+        if (bulk) {
+            fixture.service.toggleAllApps(false);
+            controller.uninstallSelectedApps();
+            QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
+            result = controller.uninstallResult();
+        } else {
+            result = fixture.uninstallThroughSheet(controller, app);
+        }
+
+        QStringList trashed = fixture.trash.requestedPaths();
+        trashed.removeAll(app.path);
+        QStringList expectedMoved;
+        for (const QString &item : std::as_const(moved))
+            expectedMoved.append(items[item]);
+        trashed.sort();
+        expectedMoved.sort();
+        QCOMPARE(trashed, expectedMoved);
+        for (const QString &path : std::as_const(expectedRows))
+            QCOMPARE(FixtureTree::exists(path), !expectedMoved.contains(path));
+        QVERIFY(result);
+        QCOMPARE(result->success, error.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(*result->error, error);
+    }
+
     void textsSayUninstallForFlatpakApps()
     {
         Fixture fixture;

@@ -106,7 +106,7 @@ private Q_SLOTS:
             if (control.done() >= stopAt)
                 control.requestStop();
         });
-        const BulkUninstall::Outcome outcome = BulkUninstall::run(apps, &control);
+        const BulkUninstall::Outcome outcome = BulkUninstall::run(apps, fixture.service.locations(), &control);
         RunControl::setStepHook({});
 
         QStringList onDisk;
@@ -154,7 +154,7 @@ private Q_SLOTS:
                 control.requestStop();
         });
         const AppRemoval::AssociatedRemoval removal =
-            AppRemoval::removeAssociatedFiles(fixture.service.ghosts(), &control);
+            AppRemoval::removeAssociatedFiles(fixture.service.ghosts(), fixture.service.locations(), &control);
         RunControl::setStepHook({});
 
         QCOMPARE(removal.filesRemoved, stopAt);

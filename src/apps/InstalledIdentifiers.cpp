@@ -1,0 +1,187 @@
+#include "apps/InstalledIdentifiers.h"
+
+#include "apps/AppBundle.h"
+#include "apps/InstalledAppScanner.h"
+#include "platform/DesktopEntry.h"
+#include "platform/FlatpakInstallation.h"
+
+#include <QDir>
+
+namespace {
+
+constexpr QLatin1String DesktopSuffix(".desktop");
+
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && (path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/'));
+}
+
+} // namespace
+
+InstalledIdentifiers::Owner InstalledIdentifiers::Owner::of(const RealInstalledApp &app)
+{
+    Owner owner;
+    owner.kind = app.kind;
+    owner.path = app.path;
+    owner.identifier = app.bundleID;
+    owner.installation = app.installation;
+    return owner;
+}
+
+InstalledIdentifiers::InstalledIdentifiers(const AppLocations &locations)
+    : m_locations(locations)
+    , m_applicationsFolders(locations.applicationsFolders())
+{
+}
+
+InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
+{
+    InstalledIdentifiers installed(locations);
+    for (const QString &root : {locations.userFlatpak, locations.systemFlatpak}) {
+        if (!root.isEmpty())
+            installed.addFlatpaks(root, FlatpakInstallation::list(root));
+    }
+    for (const QString &folder : std::as_const(installed.m_applicationsFolders))
+        installed.addDesktopEntries(folder);
+    const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
+    for (const QString &root : locations.bundleRoots) {
+        for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
+            if (const std::optional<AppBundle> bundle = AppBundle::open(path))
+                installed.addBundle(bundle->identifier().value_or(unknown), path);
+        }
+    }
+    QHash<QString, InstalledAppScanner::Launcher> launchers;
+    bool launchersRead = false;
+    for (const QString &folder : locations.appImageFolders) {
+        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
+            if (!std::exchange(launchersRead, true))
+                launchers = InstalledAppScanner::launchersByProgram(locations);
+            const auto launcher = launchers.constFind(QDir::cleanPath(path));
+            installed.addAppImage(
+                InstalledAppScanner::appImageName(path, launcher != launchers.cend() ? &*launcher : nullptr), path);
+        }
+    }
+    return installed;
+}
+
+void InstalledIdentifiers::addFlatpaks(const QString &installation, const FlatpakListing &listing)
+{
+    if (!listing.isReadable())
+        m_unreadableInstallations.append(installation);
+    for (const FlatpakDeployment &app : listing.apps)
+        m_flatpaks[app.id].append(installation);
+    for (const QString &id : listing.unreadableIds)
+        m_flatpaks[id].append(installation);
+}
+
+void InstalledIdentifiers::addDesktopEntries(const QString &applicationsFolder)
+{
+    for (const QString &id : DesktopEntry::idsIn(applicationsFolder)) {
+        QStringList &folders = m_entries[id];
+        if (!folders.contains(applicationsFolder))
+            folders.append(applicationsFolder);
+    }
+}
+
+void InstalledIdentifiers::addBundle(const QString &identifier, const QString &path)
+{
+    m_bundles[identifier].append(path);
+}
+
+void InstalledIdentifiers::addAppImage(const QString &name, const QString &path)
+{
+    m_appImages[name].append(path);
+}
+
+bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &owner) const
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return false;
+    const QString folder = path.left(slash);
+    const QString name = path.mid(slash + 1);
+    // Only Flatpak apps keep their data in ~/.var/app.
+    if (folder == m_locations.flatpakData())
+        return isFlatpakElsewhere(name, owner);
+    if (folder == m_locations.cacheHome || folder == m_locations.configHome || folder == m_locations.dataHome
+        || folder == m_locations.stateHome)
+        return isUsedByOther(name, owner);
+    if (name.endsWith(DesktopSuffix) && m_applicationsFolders.contains(folder)) {
+        const QString id = name.chopped(DesktopSuffix.size());
+        // No entry of that id there: nothing anybody uses.
+        if (!m_entries.value(id).contains(folder))
+            return false;
+        // A Flatpak launcher serves whichever installation runs the id.
+        return !isOwnLauncher(folder, id, owner)
+            || (owner.kind == RealInstalledApp::Kind::Flatpak && isFlatpakElsewhere(id, owner));
+    }
+    return false;
+}
+
+bool InstalledIdentifiers::isFlatpakElsewhere(const QString &id, const Owner &owner) const
+{
+    const bool isFlatpak = owner.kind == RealInstalledApp::Kind::Flatpak;
+    const auto holds = m_flatpaks.constFind(id);
+    if (holds != m_flatpaks.cend()) {
+        for (const QString &installation : *holds) {
+            if (!isFlatpak || installation != owner.installation)
+                return true;
+        }
+    }
+    // An installation that could not be read may hold any valid id.
+    if (!m_unreadableInstallations.isEmpty() && FlatpakInstallation::isValidId(id)) {
+        for (const QString &installation : m_unreadableInstallations) {
+            if (!isFlatpak || installation != owner.installation)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool InstalledIdentifiers::isUsedByOther(const QString &name, const Owner &owner) const
+{
+    if (isFlatpakElsewhere(name, owner))
+        return true;
+    for (const QString &bundle : m_bundles.value(name)) {
+        if (owner.kind != RealInstalledApp::Kind::Bundle || !isAtOrBelow(bundle, owner.path))
+            return true;
+    }
+    for (const QString &appImage : m_appImages.value(name)) {
+        if (owner.kind != RealInstalledApp::Kind::AppImage || appImage != owner.path)
+            return true;
+    }
+    for (const QString &folder : m_entries.value(name)) {
+        if (!isOwnLauncher(folder, name, owner))
+            return true;
+    }
+    return false;
+}
+
+bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const
+{
+    if (owner.kind == RealInstalledApp::Kind::Flatpak) {
+        // An installation exports only its own apps' entries.
+        if (!owner.installation.isEmpty() && folder == FlatpakInstallation::exportedApplications(owner.installation))
+            return true;
+        // Elsewhere (the user's copy of the exported entry) it must run the app through flatpak.
+        const QStringList &arguments = execArguments(folder + u'/' + id + DesktopSuffix);
+        return !arguments.isEmpty() && arguments.first().section(u'/', -1) == QLatin1String("flatpak")
+            && arguments.contains(owner.identifier);
+    }
+    // A launcher of a bundle or an AppImage runs the program inside it.
+    const QStringList &arguments = execArguments(folder + u'/' + id + DesktopSuffix);
+    return !arguments.isEmpty() && arguments.first().startsWith(u'/')
+        && isAtOrBelow(QDir::cleanPath(arguments.first()), owner.path);
+}
+
+const QStringList &InstalledIdentifiers::execArguments(const QString &entryPath) const
+{
+    Launch &launch = m_launches[entryPath];
+    if (!launch.read) {
+        launch.read = true;
+        // An entry that cannot be read launches nothing anyone can name: it is not the owner's.
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath))
+            launch.arguments = entry->execArguments();
+    }
+    return launch.arguments;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Which names the installed applications use for their data at one moment: the ids of the Flatpak apps of
+// both installations, the desktop entry ids of every applications folder, the identifiers of the bundles and
+// the names of the AppImages. Tells whether a data item of one app is also another installed app's, so the
+// removal of one copy never takes what another copy or another app still uses. A plain value made on a
+// worker; its look-ups read launchers lazily, so one value belongs to one thread.
+
+#include "apps/AppLocations.h"
+#include "apps/RealInstalledApp.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+struct FlatpakListing;
+
+class InstalledIdentifiers
+{
+public:
+    // The app whose items are in question: itself, its own launchers and, for a Flatpak app, its own
+    // installation never count as another app.
+    struct Owner {
+        RealInstalledApp::Kind kind = RealInstalledApp::Kind::Bundle;
+        QString path; // the bundle, the AppImage file or the deployment folder
+        QString identifier;
+        QString installation; // a Flatpak app's
+
+        static Owner of(const RealInstalledApp &app);
+    };
+
+    explicit InstalledIdentifiers(const AppLocations &locations);
+
+    // Everything, read from the disk now: both installations, every applications folder, the bundles of the
+    // bundle roots and the AppImages of the AppImage folders, as the inventory finds them.
+    static InstalledIdentifiers read(const AppLocations &locations);
+
+    // A listing that failed leaves every valid Flatpak id possibly installed there.
+    void addFlatpaks(const QString &installation, const FlatpakListing &listing);
+    void addDesktopEntries(const QString &applicationsFolder);
+    // A bundle without an identifier is known by the one its rows use, "unknown".
+    void addBundle(const QString &identifier, const QString &path);
+    void addAppImage(const QString &name, const QString &path);
+
+    // Whether the item at path, one of owner's data items, is also another installed app's (or nobody can
+    // tell): in ~/.var/app, named after a Flatpak app of another installation; in the cache, config, data or
+    // state folder, named after any other app's id, identifier, name or desktop entry; in an applications
+    // folder, a desktop entry that is not owner's own launcher, or a Flatpak launcher another installation
+    // shares. Items anywhere else (an icon file) are owner's alone.
+    bool isOtherAppsItem(const QString &path, const Owner &owner) const;
+
+private:
+    struct Launch {
+        bool read = false;
+        QStringList arguments;
+    };
+
+    bool isFlatpakElsewhere(const QString &id, const Owner &owner) const;
+    bool isUsedByOther(const QString &name, const Owner &owner) const;
+    bool isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const;
+    const QStringList &execArguments(const QString &entryPath) const;
+
+    AppLocations m_locations;
+    QStringList m_applicationsFolders;
+    QHash<QString, QStringList> m_flatpaks; // id → installations holding it
+    QStringList m_unreadableInstallations;
+    QHash<QString, QStringList> m_entries; // desktop id → applications folders holding it
+    QHash<QString, QStringList> m_bundles; // identifier → bundle paths
+    QHash<QString, QStringList> m_appImages; // name → AppImage files
+    mutable QHash<QString, Launch> m_launches; // entry path → its Exec, read once
+};
