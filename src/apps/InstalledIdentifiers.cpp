@@ -3,9 +3,12 @@
 #include "apps/AppBundle.h"
 #include "apps/InstalledAppScanner.h"
 #include "platform/DesktopEntry.h"
+#include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 
 namespace {
 
@@ -14,6 +17,38 @@ constexpr QLatin1String DesktopSuffix(".desktop");
 bool isAtOrBelow(const QString &path, const QString &folder)
 {
     return !folder.isEmpty() && (path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/'));
+}
+
+// A bundle's identifier, read again only when its Info.plist is another file or changed: a removal reads every
+// installed app right before an app's items move, and a bulk uninstall does so once per app.
+std::optional<QString> bundleIdentifier(const QString &path, const QString &unknown)
+{
+    struct Known {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        QDateTime modified;
+        QString identifier;
+    };
+    static QMutex mutex;
+    static QHash<QString, Known> known;
+    const FileStatus info = FileStatus::ofTarget(path + QLatin1String("/Contents/Info.plist"));
+    if (info.exists && info.kind == FileStatus::Kind::Regular) {
+        const QMutexLocker lock(&mutex);
+        const auto found = known.constFind(path);
+        if (found != known.cend() && found->device == info.device && found->inode == info.inode
+            && found->size == info.size && found->modified == info.modified)
+            return found->identifier;
+    }
+    const std::optional<AppBundle> bundle = AppBundle::open(path);
+    if (!bundle)
+        return std::nullopt;
+    const QString identifier = bundle->identifier().value_or(unknown);
+    if (info.exists && info.kind == FileStatus::Kind::Regular) {
+        const QMutexLocker lock(&mutex);
+        known.insert(path, Known{info.device, info.inode, info.size, info.modified, identifier});
+    }
+    return identifier;
 }
 
 } // namespace
@@ -46,8 +81,8 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
     for (const QString &root : locations.bundleRoots) {
         for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
-            if (const std::optional<AppBundle> bundle = AppBundle::open(path))
-                installed.addBundle(bundle->identifier().value_or(unknown), path);
+            if (const std::optional<QString> identifier = bundleIdentifier(path, unknown))
+                installed.addBundle(*identifier, path);
         }
     }
     QHash<QString, InstalledAppScanner::Launcher> launchers;
