@@ -76,20 +76,44 @@ std::optional<FileError> uninstallFlatpak(const RealInstalledApp &app)
                         outcome.message);
 }
 
-struct MovedFiles {
-    qint64 removed = 0;
-    qint64 freed = 0;
-    QStringList failedPaths;
-    qint64 inUse = 0;
-};
-
 void logInUse(const QString &path)
 {
     AppLog::appManager().info(QStringLiteral("Left %1 in place: another installed app uses it").arg(path));
 }
 
-// The ticked items, each re-checked against the scan right before it moves; one already gone is skipped, and
-// one another installed app uses stays.
+// What the removals moved of the ticked items they tried.
+struct MovedFiles {
+    qint64 removed = 0;
+    qint64 freed = 0;
+    QStringList failedPaths;
+    qint64 inUse = 0;
+
+    // One ticked item, re-checked against the scan right before it moves; one that another installed app
+    // uses (usedByOther, asked only of an item still there) stays. True when it is no longer at its path:
+    // moved now, or gone already.
+    template<typename UsedByOther>
+    bool move(const AssociatedFile &file, const UsedByOther &usedByOther)
+    {
+        const Recheck state = recheck(file.path, file.identity);
+        if (state == Recheck::Gone)
+            return true;
+        if (usedByOther(file.path)) {
+            logInUse(file.path);
+            ++inUse;
+            failedPaths.append(file.path);
+            return false;
+        }
+        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
+            ++removed;
+            freed = saturatingAdd(freed, file.size);
+            return true;
+        }
+        failedPaths.append(file.path);
+        return false;
+    }
+};
+
+// The ticked items of an app; one already gone is skipped.
 MovedFiles moveTickedFiles(const RealInstalledApp &app, const QList<AssociatedFile> &files,
                            const AppLocations &locations)
 {
@@ -97,26 +121,14 @@ MovedFiles moveTickedFiles(const RealInstalledApp &app, const QList<AssociatedFi
     const InstalledIdentifiers::Owner owner = InstalledIdentifiers::Owner::of(app);
     // Read once the app itself has gone, right before its items move: the apps installed now.
     std::optional<InstalledIdentifiers> installed;
-    for (const AssociatedFile &file : files) {
-        if (!file.selected)
-            continue;
-        const Recheck state = recheck(file.path, file.identity);
-        if (state == Recheck::Gone)
-            continue;
+    const auto usedByOther = [&](const QString &path) {
         if (!installed)
             installed = InstalledIdentifiers::read(locations);
-        if (installed->isOtherAppsItem(file.path, owner)) {
-            logInUse(file.path);
-            ++moved.inUse;
-            moved.failedPaths.append(file.path);
-            continue;
-        }
-        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
-            ++moved.removed;
-            moved.freed = saturatingAdd(moved.freed, file.size);
-            continue;
-        }
-        moved.failedPaths.append(file.path);
+        return installed->isOtherAppsItem(path, owner);
+    };
+    for (const AssociatedFile &file : files) {
+        if (file.selected)
+            moved.move(file, usedByOther);
     }
     return moved;
 }
@@ -242,6 +254,7 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
         }
     }
     const QSet<QString> claimed = ticked.isEmpty() ? QSet<QString>() : GhostScanner::claimedNow(ticked, locations);
+    MovedFiles moved;
     QStringList paths;
     QStringList names;
     qint64 done = 0;
@@ -263,24 +276,8 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
             --removal.left;
             tried = true;
             paths.append(file.path);
-            const Recheck state = recheck(file.path, file.identity);
-            if (state == Recheck::Gone) {
+            if (moved.move(file, [&claimed](const QString &path) { return claimed.contains(path); }))
                 removal.goneFileIds.insert(file.id);
-                continue;
-            }
-            if (claimed.contains(file.path)) {
-                logInUse(file.path);
-                ++removal.filesInUse;
-                removal.failedPaths.append(file.path);
-                continue;
-            }
-            if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
-                ++removal.filesRemoved;
-                removal.freedSize = saturatingAdd(removal.freedSize, file.size);
-                removal.goneFileIds.insert(file.id);
-                continue;
-            }
-            removal.failedPaths.append(file.path);
         }
         // A group with no file tried had nothing removed: it is not named.
         if (tried)
@@ -288,6 +285,10 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
     }
     if (control)
         control->setDone(done);
+    removal.filesRemoved = moved.removed;
+    removal.freedSize = moved.freed;
+    removal.failedPaths = moved.failedPaths;
+    removal.filesInUse = moved.inUse;
     if (names.isEmpty())
         return removal;
     // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it.

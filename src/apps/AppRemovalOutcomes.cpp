@@ -189,9 +189,8 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 group
     result.removedCount = removal.filesRemoved;
     result.freedSize = removal.freedSize;
     result.error = failureText(removal);
-    result.failedPath = removal.failedPaths.value(0);
-    if (result.failedPath->isEmpty())
-        result.failedPath.reset();
+    if (!removal.failedPaths.isEmpty())
+        result.failedPath = removal.failedPaths.first();
     return result;
 }
 
