@@ -4,6 +4,7 @@
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/PathBytes.h"
 #include "platform/RawDirectory.h"
 #include "platform/Trash.h"
 
@@ -68,9 +69,7 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
         const auto scanned = category.scannedFolders.constFind(root);
         if (scanned != category.scannedFolders.cend() && !scanned->matches(folder.status()))
             continue;
-        QByteArray shownRoot = FileName::encode(root);
-        while (shownRoot.size() > 1 && shownRoot.endsWith('/'))
-            shownRoot.chop(1);
+        const QByteArray shownRoot = PathBytes::trimmed(FileName::encode(root));
 
         // Folders still to read; a stack keeps one folder open at a time however deep the tree is.
         QList<Pending> pending;
