@@ -2,6 +2,7 @@
 
 #include "platform/FileName.h"
 #include "platform/LocalFiles.h"
+#include "platform/PathBytes.h"
 
 #include <cerrno>
 
@@ -12,12 +13,6 @@ QString withoutTrailingSlashes(QString path)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 } // namespace
@@ -77,7 +72,7 @@ CategoryFolder CategoryFolder::open(const QString &path, const QString &homeTras
     folder.m_isMountTop = folder.m_status.mountRoot
                           || mounts.pointsAtOrBelow(folder.m_realPath).contains(folder.m_realPath)
                           || (folder.m_realPath != "/"
-                              && FileStatus::of(FileName::decode(parentOf(folder.m_realPath))).device
+                              && FileStatus::of(FileName::decode(PathBytes::parentOf(folder.m_realPath))).device
                                      != folder.m_status.device);
 
     if (!homeTrash.isEmpty()) {
@@ -96,7 +91,7 @@ CategoryFolder CategoryFolder::open(const QString &path, const QString &homeTras
 
 QByteArray CategoryFolder::realPathOf(const QByteArrayList &below) const
 {
-    return (m_realPath == "/" ? m_realPath : m_realPath + '/') + below.join('/');
+    return PathBytes::joined(m_realPath, below.join('/'));
 }
 
 bool CategoryFolder::isTrash(bool atTop, const QByteArray &name, quint64 device, quint64 inode) const

@@ -15,6 +15,7 @@
 #include "platform/HeldFolder.h"
 #include "platform/ItemIdentity.h"
 #include "platform/MountBoundary.h"
+#include "platform/PathBytes.h"
 #include "platform/SizeWalk.h"
 #include "platform/SystemError.h"
 
@@ -241,7 +242,7 @@ qint64 movedFolderBytes(const HeldFolder &held, SizeWalk &walk)
     const QByteArray now = MountBoundary::pathOf(held.descriptor());
     const qsizetype slash = now.lastIndexOf('/');
     if (moved.exists && slash >= 0 && slash + 1 < now.size()) {
-        const FolderHandle parent = FolderHandle::open(FileName::decode(slash == 0 ? QByteArray("/") : now.left(slash)));
+        const FolderHandle parent = FolderHandle::open(FileName::decode(PathBytes::parentOf(now)));
         const QByteArray name = now.mid(slash + 1);
         const FileStatus there = parent.entryStatus(name);
         if (there.exists && there.device == moved.device && there.inode == moved.inode)

@@ -4,6 +4,7 @@
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/PathBytes.h"
 #include "platform/RawDirectory.h"
 #include "platform/Trash.h"
 
@@ -68,9 +69,7 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
         const auto scanned = category.scannedFolders.constFind(root);
         if (scanned != category.scannedFolders.cend() && !scanned->matches(folder.status()))
             continue;
-        QByteArray shownRoot = FileName::encode(root);
-        while (shownRoot.size() > 1 && shownRoot.endsWith('/'))
-            shownRoot.chop(1);
+        const QByteArray shownRoot = PathBytes::trimmed(FileName::encode(root));
 
         // Folders still to read; a stack keeps one folder open at a time however deep the tree is.
         QList<Pending> pending;
@@ -93,10 +92,14 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
             qsizetype length = 0;
             while (const char *name = listing.nextEntry(&type, &length)) {
                 const QByteArray entryName(name, length);
-                if (type == RawDirectory::Type::Unknown)
-                    type = listing.entryStatus(name, false).type;
+                // One look at most for a folder: the one that told its kind, when the listing did not.
+                RawDirectory::Status looked;
+                if (type == RawDirectory::Type::Unknown) {
+                    looked = listing.entryStatus(name, false);
+                    type = looked.type;
+                }
                 if (type == RawDirectory::Type::Directory) {
-                    const RawDirectory::Status folderStatus = listing.entryStatus(name, false);
+                    const RawDirectory::Status folderStatus = looked.exists ? looked : listing.entryStatus(name, false);
                     if (folderStatus.exists && !folder.isForeign(folderStatus.device, folderStatus.inode)
                         && !folder.isTrash(false, entryName, folderStatus.device, folderStatus.inode))
                         pending.append({next.real + '/' + entryName, next.shown + '/' + entryName, folderStatus.device,

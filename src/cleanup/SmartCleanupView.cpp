@@ -6,7 +6,6 @@
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/CleanupWidgets.h"
 #include "foundation/ActivitySpinner.h"
-#include "foundation/DecorativeImage.h"
 #include "foundation/DiskService.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/FDABanner.h"
@@ -17,10 +16,9 @@
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
 #include "foundation/ScanningBox.h"
-#include "foundation/StatLabel.h"
 #include "foundation/RunOutcomeRow.h"
+#include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
-#include "platform/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

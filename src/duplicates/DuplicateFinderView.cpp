@@ -7,7 +7,6 @@
 #include "duplicates/DuplicateTypeFilter.h"
 #include "foundation/Color.h"
 #include "foundation/ClipboardText.h"
-#include "foundation/DecorativeImage.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FDABanner.h"
@@ -15,11 +14,10 @@
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
-#include "foundation/StatLabel.h"
 #include "foundation/RunOutcomeRow.h"
+#include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
-#include "platform/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
