@@ -89,6 +89,7 @@ std::optional<SearchResult> SearchService::makeResult(const QString &path)
     result.size = status.size;
     result.modified = status.modified.isValid() ? status.modified : distantPast();
     result.isDirectory = FileStatus::ofTarget(path).isDirectory();
+    result.identity = ItemIdentity::from(status);
     return result;
 }
 
@@ -162,7 +163,7 @@ bool SearchService::moveToTrash(const SearchResult &result)
                                               control.setDone(0);
                                               const bool tried = !control.stopRequested();
                                               const bool moved = tried
-                                                  && !FileSystemService::shared().moveToTrash(result.path);
+                                                  && !FileSystemService::shared().moveToTrash(result.path, result.identity);
                                               // Looked at here, off the GUI thread: whether the path is free now.
                                               const bool gone = moved && !FileStatus::of(result.path).exists;
                                               control.setDone(tried ? 1 : 0);
