@@ -89,6 +89,7 @@ std::optional<SearchResult> SearchService::makeResult(const QString &path)
     result.size = status.size;
     result.modified = status.modified.isValid() ? status.modified : distantPast();
     result.isDirectory = FileStatus::ofTarget(path).isDirectory();
+    result.identity = ItemIdentity::from(status);
     return result;
 }
 
@@ -162,13 +163,15 @@ bool SearchService::moveToTrash(const SearchResult &result)
                                               control.setDone(0);
                                               const bool tried = !control.stopRequested();
                                               const bool moved = tried
-                                                  && !FileSystemService::shared().moveToTrash(result.path);
+                                                  && !FileSystemService::shared().moveToTrash(result.path, result.identity);
+                                              // Looked at here, off the GUI thread: whether the path is free now.
+                                              const bool gone = moved && !FileStatus::of(result.path).exists;
                                               control.setDone(tried ? 1 : 0);
-                                              return [this, result, moved] {
+                                              return [this, result, moved, gone] {
                                                   m_trashMoved = moved;
                                                   // A failed move keeps the row: the item is still there.
                                                   if (moved)
-                                                      dropMovedResult(result);
+                                                      dropMovedResult(result, gone);
                                               };
                                           });
     if (!started)
@@ -176,12 +179,12 @@ bool SearchService::moveToTrash(const SearchResult &result)
     return started;
 }
 
-void SearchService::dropMovedResult(const SearchResult &moved)
+void SearchService::dropMovedResult(const SearchResult &moved, bool pathGone)
 {
     QList<SearchResult> kept = m_results;
     // A search that ran meanwhile may list the item again under an id of its own, from before it moved.
-    const qsizetype removed = kept.removeIf([&moved](const SearchResult &result) {
-        return result.id == moved.id || (result.path == moved.path && !FileStatus::of(result.path).exists);
+    const qsizetype removed = kept.removeIf([&moved, pathGone](const SearchResult &result) {
+        return result.id == moved.id || (pathGone && result.path == moved.path);
     });
     if (removed > 0)
         setResults(std::move(kept));

@@ -76,7 +76,8 @@ private:
     void setSearching(bool searching);
     void terminateCurrentJob();
     void finish(quint64 generation, bool started, QList<SearchResult> results);
-    void dropMovedResult(const SearchResult &moved);
+    // pathGone: nothing was at the moved item's path right after the move, so a newer row for it goes too.
+    void dropMovedResult(const SearchResult &moved, bool pathGone);
 
     QList<SearchResult> m_results;
     bool m_isSearching = false;

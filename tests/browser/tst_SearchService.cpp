@@ -1,5 +1,7 @@
 #include "FakeProcessRunner.h"
+#include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "TempFolder.h"
 #include "TestRegistry.h"
 
 #include "browser/SearchService.h"
@@ -8,6 +10,8 @@
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -369,6 +373,34 @@ private Q_SLOTS:
         QVERIFY(service().removeResult(results.first().id));
         QCOMPARE(paths(service().results()), QStringList{b});
         QVERIFY(!service().removeResult(QUuid::createUuid()));
+    }
+
+    // The Trash takes only the item the search found: one put in its place since is left where it is.
+    void moveToTrashTakesOnlyTheItemFound_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the item found") << false;
+        QTest::newRow("another item at its path") << true;
+    }
+    void moveToTrashTakesOnlyTheItemFound()
+    {
+        QFETCH(bool, replaced);
+        FixtureTree tree;
+        const QString path = tree.file("report.txt", 10);
+        const std::optional<SearchResult> found = SearchService::makeResult(path);
+        QVERIFY(found);
+        if (replaced) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(!tree.file("report.txt", 20).isEmpty());
+        }
+        TempFolder trashFolder;
+        FakeTrash trash;
+        trash.setTrashFolder(trashFolder.path());
+        QSignalSpy finished(&service(), &SearchService::trashFinished);
+        QVERIFY(service().moveToTrash(*found));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(1).toBool(), !replaced);
+        QCOMPARE(QFileInfo::exists(path), replaced);
     }
 
     void makeResultDescribesTheItem_data()
