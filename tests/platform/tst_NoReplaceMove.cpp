@@ -1,3 +1,4 @@
+#include "CutShortCopy.h"
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -155,17 +155,8 @@ private Q_SLOTS:
         QVERIFY(RawFiles::writeFile(source, contents));
 
         // The child is killed part of the way through writing the copy, as a crash or a power cut would.
-        const pid_t child = ::fork();
+        const pid_t child = CutShortCopy::start(source, target);
         QVERIFY(child >= 0);
-        if (child == 0) {
-            const rlimit noCore{0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            const rlimit oneMiB{1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &oneMiB);
-            ::signal(SIGXFSZ, SIG_DFL);
-            NoReplaceMove::copyThenRemove(FileName::decode(source), FileName::decode(target));
-            ::_exit(0);
-        }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
