@@ -1,6 +1,7 @@
 #include "DuReference.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "HistoryMark.h"
 #include "MemoryLogSink.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
@@ -377,16 +378,9 @@ private Q_SLOTS:
     {
         Scanned scanned({5});
         const DuplicateFileGroup group = scanned.group(1000);
-        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
-        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        const HistoryMark mark;
         QList<HistoryEntry> recordedAtExit;
-        QuillmereAppDelegate::setExitFunction([&recordedAtExit, newestBefore](int) {
-            for (const HistoryEntry &entry : HistoryService::shared().entries()) {
-                if (entry.id == newestBefore)
-                    break;
-                recordedAtExit.append(entry);
-            }
-        });
+        QuillmereAppDelegate::setExitFunction([&recordedAtExit, mark](int) { recordedAtExit += mark.newer(); });
         QuillmereAppDelegate delegate;
         QSignalSpy finished(&scanned.service, &DuplicateService::deletionFinished);
         RunGate gate(1); // before the second marked copy
