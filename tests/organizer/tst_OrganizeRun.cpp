@@ -33,16 +33,6 @@ private:
         return recorded ? HistoryService::shared().entries().first() : HistoryEntry{};
     }
 
-    static QString lastOrganizerLine(const MemoryLogSink &log)
-    {
-        const QList<MemoryLogSink::Line> lines = log.lines();
-        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-            if (line->category == "Organizer")
-                return line->text;
-        }
-        return {};
-    }
-
     // Previews, organizes with dry run off and waits for the completion.
     static bool organize(FileOrganizerModel &model, bool preview = true)
     {
@@ -89,7 +79,7 @@ private Q_SLOTS:
                  std::optional<QString>("1 file(s) couldn't be moved (likely a name collision at the destination)."));
         QCOMPARE(entry.bytesAffected, qint64(100 + 200 + 400 + 500));
         QCOMPARE(entry.paths.size(), 4);
-        QCOMPARE(lastOrganizerLine(log), QStringLiteral("Organized 4 of 5 files (1200 bytes)"));
+        QCOMPARE(log.lastText("Organizer"), QStringLiteral("Organized 4 of 5 files (1200 bytes)"));
         QCOMPARE(FixtureTree::contents(home.path("Pics/p2.png")), QByteArray("kept"));
         QVERIFY(FixtureTree::exists(home.path("Dl/p2.png")));
 
