@@ -169,14 +169,11 @@ private Q_SLOTS:
     void movesAcrossFileSystems()
     {
         TempFolder here;
-        TempFolder there(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
-        struct stat hereStatus;
-        struct stat thereStatus;
-        if (!there.isValid() || ::stat(tempPath(here).constData(), &hereStatus) != 0
-            || ::stat(tempPath(there).constData(), &thereStatus) != 0 || hereStatus.st_dev == thereStatus.st_dev)
+        const auto there = TempFolder::onOtherFileSystem(tempPath(here));
+        if (!there)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray source = tempPath(here) + "/tree";
-        const QByteArray target = tempPath(there) + "/tree";
+        const QByteArray target = tempPath(*there) + "/tree";
         QVERIFY(buildTree(source));
         const auto before = RawFiles::snapshot(source);
 

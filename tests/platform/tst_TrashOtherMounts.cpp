@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, shared);
         QFETCH(QByteArray, homeTrash);
         QFETCH(QByteArray, expectedRoot);
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         // A home Trash that is there, even one missing its folders, is left as it was.
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
     void unusableTrashAtTopFails()
     {
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray top = disk->bytes();
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void otherFileSystemIsNeverCopied()
     {
         // The home Trash's files/ leads to another disk: the rename fails and nothing is copied.
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray root = home() + "/.local/share/Trash";
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
     void findsTopOfMount()
     {
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         TopTrash trash(m_home->path());
         QList<QByteArray> folders{items()};
         if (disk) {
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         // The home Trash's files/ leads to the item's disk, so a rename into it would succeed: the item's
         // device alone decides, and it goes to the Trash at the top of its own disk.
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray root = home() + "/.local/share/Trash";
