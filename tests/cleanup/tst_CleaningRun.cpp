@@ -1,6 +1,7 @@
 #include "CleanupHome.h"
 #include "DuReference.h"
 #include "FakeMountTable.h"
+#include "HistoryMark.h"
 #include "MemoryLogSink.h"
 #include "TestRegistry.h"
 
@@ -271,8 +272,7 @@ private Q_SLOTS:
                                    categoryOf("trash", {run.home.trashFiles()}, false)};
         MemoryLogSink log;
         // The shared history may drop entries whose file an earlier test removed: wait for a new first entry.
-        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
-        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        const HistoryMark mark;
 
         // The stop comes while the worker counts before an item: that item still ends whole, no later one starts.
         RunControl control;
@@ -294,12 +294,7 @@ private Q_SLOTS:
         CleaningRun::record(result);
         QVERIFY(log.contains(
             QStringLiteral("[Cleanup] Smart Cleanup: stopped, %1 items left as they were").arg(5 - removed)));
-        QVERIFY(QTest::qWaitFor(
-            [newestBefore] {
-                const QList<HistoryEntry> entries = HistoryService::shared().entries();
-                return !entries.isEmpty() && entries.first().id != newestBefore;
-            },
-            5000));
+        QVERIFY(QTest::qWaitFor([&] { return !mark.newer().isEmpty(); }, 5000));
         const HistoryEntry entry = HistoryService::shared().entries().first();
         QVERIFY(entry.success);
         QCOMPARE(entry.bytesAffected, result.bytesRemoved);

@@ -1,4 +1,5 @@
 #include "CleanupHome.h"
+#include "HistoryMark.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
 
@@ -332,19 +333,13 @@ private Q_SLOTS:
         QCOMPARE(model.selectedBytes("old-downloads"), held);
         QCOMPARE(model.totalSelectedBytes(), held);
 
-        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
-        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        const HistoryMark mark;
         QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
         model.clean();
         QVERIFY(finished.wait(10000));
         QCOMPARE(model.lastCleanResult()->removedCount, 3);
         QCOMPARE(model.lastCleanResult()->bytesRemoved, held);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QList<HistoryEntry> entries = HistoryService::shared().entries();
-                return !entries.isEmpty() && entries.first().id != newestBefore;
-            },
-            5000));
+        QVERIFY(QTest::qWaitFor([&] { return !mark.newer().isEmpty(); }, 5000));
         QCOMPARE(HistoryService::shared().entries().first().bytesAffected, held);
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
     }
@@ -372,8 +367,7 @@ private Q_SLOTS:
 
         QVERIFY(QTest::qWaitFor([&] { return !model.selectedFilePaths().value("npm-cache").isEmpty(); }, 5000));
         // The shared history may drop entries whose file a finished test removed, so wait for a new first entry.
-        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
-        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        const HistoryMark mark;
         const qint64 moved = allocated(cacheFiles(scanned.home, 3));
         QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
         model.clean();
@@ -388,12 +382,7 @@ private Q_SLOTS:
         QCOMPARE(model.lastCleanResult()->removedCount, 3);
         QCOMPARE(model.lastCleanResult()->bytesRemoved, moved);
         QCOMPARE(scanned.home.trash.trashedPaths().size(), 3);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QList<HistoryEntry> entries = HistoryService::shared().entries();
-                return !entries.isEmpty() && entries.first().id != newestBefore;
-            },
-            5000));
+        QVERIFY(QTest::qWaitFor([&] { return !mark.newer().isEmpty(); }, 5000));
         QCOMPARE(HistoryService::shared().entries().first().title, "Cleaned 1 category");
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
     }
@@ -462,16 +451,9 @@ private Q_SLOTS:
             model.toggleCategory(id);
             QVERIFY(QTest::qWaitFor([&] { return !model.selectedFilePaths().value(id).isEmpty(); }, 5000));
         }
-        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
-        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        const HistoryMark mark;
         QList<HistoryEntry> recordedAtExit;
-        QuillmereAppDelegate::setExitFunction([&recordedAtExit, newestBefore](int) {
-            for (const HistoryEntry &entry : HistoryService::shared().entries()) {
-                if (entry.id == newestBefore)
-                    break;
-                recordedAtExit.append(entry);
-            }
-        });
+        QuillmereAppDelegate::setExitFunction([&recordedAtExit, mark](int) { recordedAtExit += mark.newer(); });
         QuillmereAppDelegate delegate;
         RunGate gate(1); // before the second Trash entry
         model.clean();

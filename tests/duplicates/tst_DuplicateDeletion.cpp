@@ -1,6 +1,7 @@
 #include "DuReference.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "HistoryMark.h"
 #include "MemoryLogSink.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
@@ -89,25 +90,6 @@ private:
         return finished.constFirst().constFirst().value<DuplicateService::Deletion>();
     }
 
-    // What `du -sk` gives the trashed copies, together: the disk space their moves freed.
-    static qint64 duOf(const QStringList &paths)
-    {
-        qint64 total = 0;
-        for (const qint64 bytes : DuReference::sizes(paths))
-            total += bytes;
-        return paths.isEmpty() ? 0 : total;
-    }
-
-    static QString lastDuplicatesLine(const MemoryLogSink &log)
-    {
-        const QList<MemoryLogSink::Line> lines = log.lines();
-        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-            if (line->category == "Duplicates")
-                return line->text;
-        }
-        return {};
-    }
-
 private Q_SLOTS:
     void cleanup()
     {
@@ -127,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(deletion.freedBytes, 0);
         QVERIFY(scanned.trash.requestedPaths().isEmpty());
         QCOMPARE(scanned.service.groups().size(), before.size());
-        QCOMPARE(lastDuplicatesLine(scanned.log), "Deleted 0 duplicate files (0 bytes); 0 failures");
+        QCOMPARE(scanned.log.lastText("Duplicates"), "Deleted 0 duplicate files (0 bytes); 0 failures");
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.kind, HistoryEntry::Kind::DuplicateDelete);
         QCOMPARE(entry.title, "Removed 0 duplicate files");
@@ -174,13 +156,13 @@ private Q_SLOTS:
         QCOMPARE(scanned.service.duplicateCopyCount(), 1);
 
         // Each small copy fills a whole block: what went is what du counts, not the file sizes.
-        QCOMPARE(deletion.freedBytes, duOf(scanned.trash.trashedPaths()));
+        QCOMPARE(deletion.freedBytes, DuReference::total(scanned.trash.trashedPaths()));
         QVERIFY(deletion.freedBytes > 1000 + 2000 + 3000);
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.title, "Removed 3 duplicate files");
         QCOMPARE(entry.paths, deletion.movedPaths);
         QCOMPARE(entry.bytesAffected, deletion.freedBytes);
-        QCOMPARE(lastDuplicatesLine(scanned.log),
+        QCOMPARE(scanned.log.lastText("Duplicates"),
                  QStringLiteral("Deleted 3 duplicate files (%1 bytes); 0 failures").arg(deletion.freedBytes));
     }
 
@@ -317,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(deletion.movedPaths, QStringList({group.files.at(1).path, group.files.at(3).path}));
         const QString line = group.files.at(2).path + ": Permission denied";
         QCOMPARE(deletion.failureLines, QStringList({line}));
-        QCOMPARE(deletion.freedBytes, duOf(scanned.trash.trashedPaths()));
+        QCOMPARE(deletion.freedBytes, DuReference::total(scanned.trash.trashedPaths()));
         QCOMPARE(deletion.errorText,
                  QStringLiteral("Freed %1 bytes but 1 files failed to delete:\n").arg(deletion.freedBytes) + line);
 
@@ -333,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(!entry.success);
         QCOMPARE(entry.detail, std::optional<QString>(line));
         QCOMPARE(entry.bytesAffected, deletion.freedBytes);
-        QCOMPARE(lastDuplicatesLine(scanned.log),
+        QCOMPARE(scanned.log.lastText("Duplicates"),
                  QStringLiteral("Deleted 2 duplicate files (%1 bytes); 1 failures").arg(deletion.freedBytes));
     }
 
@@ -377,16 +359,9 @@ private Q_SLOTS:
     {
         Scanned scanned({5});
         const DuplicateFileGroup group = scanned.group(1000);
-        const QList<HistoryEntry> earlier = HistoryService::shared().entries();
-        const QUuid newestBefore = earlier.isEmpty() ? QUuid() : earlier.first().id;
+        const HistoryMark mark;
         QList<HistoryEntry> recordedAtExit;
-        QuillmereAppDelegate::setExitFunction([&recordedAtExit, newestBefore](int) {
-            for (const HistoryEntry &entry : HistoryService::shared().entries()) {
-                if (entry.id == newestBefore)
-                    break;
-                recordedAtExit.append(entry);
-            }
-        });
+        QuillmereAppDelegate::setExitFunction([&recordedAtExit, mark](int) { recordedAtExit += mark.newer(); });
         QuillmereAppDelegate delegate;
         QSignalSpy finished(&scanned.service, &DuplicateService::deletionFinished);
         RunGate gate(1); // before the second marked copy
@@ -412,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(entry.title, "Removed 2 duplicate files");
         QVERIFY(entry.success);
         QCOMPARE(entry.paths, deletion.movedPaths);
-        QCOMPARE(entry.bytesAffected, duOf(scanned.trash.trashedPaths()));
+        QCOMPARE(entry.bytesAffected, DuReference::total(scanned.trash.trashedPaths()));
         QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(2)));
         QVERIFY(scanned.log.contains("[Duplicates] Stopped: 2 marked duplicate files left as they were"));
     }
@@ -430,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(entry.paths.size(), 200);
         QCOMPARE(entry.paths.first(), group.files.at(1).path);
         QCOMPARE(entry.paths.last(), group.files.at(200).path);
-        QCOMPARE(entry.bytesAffected, duOf(scanned.trash.trashedPaths()));
+        QCOMPARE(entry.bytesAffected, DuReference::total(scanned.trash.trashedPaths()));
         QCOMPARE(entry.title, "Removed 250 duplicate files");
     }
 };

@@ -154,9 +154,7 @@ private Q_SLOTS:
         QVERIFY(page.service->groups().isEmpty());
         QCOMPARE(page.trash.trashedPaths().size(), marked);
 
-        qint64 moved = 0;
-        for (const qint64 bytes : DuReference::sizes(page.trash.trashedPaths()))
-            moved += bytes;
+        const qint64 moved = DuReference::total(page.trash.trashedPaths());
         const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1)").arg(formatBytes(moved));
         for (int visit = 0; visit < 2; ++visit) {
             page.view = std::make_unique<DuplicateFinderView>(*page.service);

@@ -23,19 +23,11 @@ class DuplicateFreedBytesTest : public QObject
 
     static constexpr qint64 SparseSize = qint64(8) << 20;
 
-    static qint64 duTotal(const QStringList &paths)
-    {
-        qint64 total = 0;
-        for (const qint64 bytes : DuReference::sizes(paths))
-            total += bytes;
-        return total;
-    }
-
     // What paths add to one `du -sk` of the names that stay: a block another name keeps counts there, once (du
     // prints nothing for a name whose blocks it has counted already).
     static qint64 duAfter(const QStringList &keepers, const QStringList &paths)
     {
-        return paths.isEmpty() ? 0 : duTotal(keepers + paths) - duTotal(keepers);
+        return paths.isEmpty() ? 0 : DuReference::total(keepers + paths) - DuReference::total(keepers);
     }
 
     // SparseSize bytes with 64 KiB of data 1 MiB in, the rest a hole: the same content in every copy.
@@ -59,16 +51,6 @@ class DuplicateFreedBytesTest : public QObject
         }
         paths.sort();
         return paths;
-    }
-
-    static QString lastDuplicatesLine(const MemoryLogSink &log)
-    {
-        const QList<MemoryLogSink::Line> lines = log.lines();
-        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-            if (line->category == "Duplicates")
-                return line->text;
-        }
-        return {};
     }
 
 private Q_SLOTS:
@@ -162,7 +144,7 @@ private Q_SLOTS:
         }
         QVERIFY(outcomeLabel);
         QCOMPARE(outcomeLabel->palette().color(QPalette::WindowText), failed > 0 ? Theme::red() : Theme::textMuted());
-        QCOMPARE(lastDuplicatesLine(page.log), QStringLiteral("Deleted %1 duplicate files (%2 bytes); %3 failures")
+        QCOMPARE(page.log.lastText("Duplicates"), QStringLiteral("Deleted %1 duplicate files (%2 bytes); %3 failures")
                                                    .arg(moved.size())
                                                    .arg(freed)
                                                    .arg(failed));

@@ -33,16 +33,6 @@ private:
         return recorded ? HistoryService::shared().entries().first() : HistoryEntry{};
     }
 
-    static QString lastOrganizerLine(const MemoryLogSink &log)
-    {
-        const QList<MemoryLogSink::Line> lines = log.lines();
-        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-            if (line->category == "Organizer")
-                return line->text;
-        }
-        return {};
-    }
-
     // Previews, organizes with dry run off and waits for the completion.
     static bool organize(FileOrganizerModel &model, bool preview = true)
     {
@@ -89,7 +79,7 @@ private Q_SLOTS:
                  std::optional<QString>("1 file(s) couldn't be moved (likely a name collision at the destination)."));
         QCOMPARE(entry.bytesAffected, qint64(100 + 200 + 400 + 500));
         QCOMPARE(entry.paths.size(), 4);
-        QCOMPARE(lastOrganizerLine(log), QStringLiteral("Organized 4 of 5 files (1200 bytes)"));
+        QCOMPARE(log.lastText("Organizer"), QStringLiteral("Organized 4 of 5 files (1200 bytes)"));
         QCOMPARE(FixtureTree::contents(home.path("Pics/p2.png")), QByteArray("kept"));
         QVERIFY(FixtureTree::exists(home.path("Dl/p2.png")));
 
@@ -302,24 +292,20 @@ private Q_SLOTS:
     void acrossFileSystems()
     {
         OrganizerHome home;
-        TempFolder other(QStringLiteral("/dev/shm/quillmere-organize-XXXXXX"));
-        struct stat homeStatus;
-        struct stat otherStatus;
-        if (!other.isValid() || ::stat(other.bytes().constData(), &otherStatus) != 0
-            || ::stat(FileName::encode(home.home()).constData(), &homeStatus) != 0
-            || homeStatus.st_dev == otherStatus.st_dev)
+        const auto other = TempFolder::onOtherFileSystem(FileName::encode(home.home()));
+        if (!other)
             QSKIP("no second file system at /dev/shm");
         home.tree.file("Dl/photo.png", QByteArray(300000, 'x'));
         home.tree.link("Dl/shortcut.gif", "photo.png");
         OrganizerService service;
         FileOrganizerModel model(service);
-        model.setDestination(0, other.path() + "/pics");
+        model.setDestination(0, other->path() + "/pics");
         QVERIFY(organize(model, false));
         QCOMPARE(model.movedCount(), qint64(2));
         QVERIFY(!FixtureTree::exists(home.path("Dl/photo.png")));
-        QCOMPARE(FixtureTree::contents(other.path() + "/pics/photo.png"), QByteArray(300000, 'x'));
+        QCOMPARE(FixtureTree::contents(other->path() + "/pics/photo.png"), QByteArray(300000, 'x'));
         struct stat status;
-        QCOMPARE(::lstat(FileName::encode(other.path() + "/pics/shortcut.gif").constData(), &status), 0);
+        QCOMPARE(::lstat(FileName::encode(other->path() + "/pics/shortcut.gif").constData(), &status), 0);
         QVERIFY(S_ISLNK(status.st_mode));
         QVERIFY(undo(model));
         QCOMPARE(FixtureTree::contents(home.path("Dl/photo.png")), QByteArray(300000, 'x'));
@@ -330,18 +316,14 @@ private Q_SLOTS:
     void aQuitDuringACopyLeavesTheFileWhereItWas()
     {
         OrganizerHome home;
-        TempFolder other(QStringLiteral("/dev/shm/quillmere-organize-XXXXXX"));
-        struct stat homeStatus;
-        struct stat otherStatus;
-        if (!other.isValid() || ::stat(other.bytes().constData(), &otherStatus) != 0
-            || ::stat(FileName::encode(home.home()).constData(), &homeStatus) != 0
-            || homeStatus.st_dev == otherStatus.st_dev)
+        const auto other = TempFolder::onOtherFileSystem(FileName::encode(home.home()));
+        if (!other)
             QSKIP("no second file system at /dev/shm");
         const QByteArray content(3 * 1024 * 1024, 'x');
         home.tree.file("Dl/photo.png", content);
         OrganizerService service;
         FileOrganizerModel model(service);
-        model.setDestination(0, other.path() + "/pics");
+        model.setDestination(0, other->path() + "/pics");
         model.runPreview();
         model.setDryRun(false);
         static std::atomic<int> copying;
@@ -364,7 +346,7 @@ private Q_SLOTS:
         RunTracker::shared().resume();
 
         QCOMPARE(FixtureTree::contents(home.path("Dl/photo.png")), content);
-        QCOMPARE(QDir(other.path() + "/pics").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(other->path() + "/pics").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
         QVERIFY(model.lastMovePairs().isEmpty());
         const HistoryEntry entry = recordedEntry(history);

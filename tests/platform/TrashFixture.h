@@ -1,10 +1,8 @@
 #pragma once
 
-// What the Trash tests share: a Trash whose mount top a test chooses, a second file system, and the checks
-// every successful move shares.
+// What the Trash tests share: a Trash whose mount top a test chooses, and the checks every successful move shares.
 
 #include "RawFiles.h"
-#include "TempFolder.h"
 
 #include "platform/FileName.h"
 #include "platform/FreedesktopTrash.h"
@@ -14,8 +12,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TrashFixture {
@@ -72,18 +68,6 @@ inline QByteArray parentOf(const QByteArray &path)
 inline QByteArray uid()
 {
     return QByteArray::number(qulonglong(::getuid()));
-}
-
-// A second file system for the Trash at the top of another mount, or none.
-inline std::unique_ptr<TempFolder> otherDisk(const QByteArray &near)
-{
-    auto folder = std::make_unique<TempFolder>(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
-    struct stat here;
-    struct stat there;
-    if (!folder->isValid() || ::stat(near.constData(), &here) != 0
-        || ::stat(folder->bytes().constData(), &there) != 0 || here.st_dev == there.st_dev)
-        return nullptr;
-    return folder;
 }
 
 // The checks every successful move shares: where the item went and what its .trashinfo says.

@@ -3,6 +3,7 @@
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
+#include "TrashFixture.h"
 
 #include "platform/FileName.h"
 #include "platform/FreedesktopTrash.h"
@@ -15,22 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Stands a chosen folder in for the top of an item's mount.
-class TopTrash : public FreedesktopTrash
-{
-public:
-    TopTrash(const QString &home, const QString &top) : FreedesktopTrash(home), m_top(top) { }
-
-protected:
-    QString mountTopDirectory(const QString &) const override { return m_top; }
-
-private:
-    QString m_top;
-};
-
-} // namespace
+using TrashFixture::TopTrash;
 
 class AdminRunnerTest : public QObject
 {
@@ -171,22 +157,19 @@ private Q_SLOTS:
 
     void itemOnAnotherDiskGoesToThatDisksTrash()
     {
-        TempFolder disk(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
-        struct stat homeStatus;
-        struct stat diskStatus;
-        if (!disk.isValid() || ::stat(m_home->bytes().constData(), &homeStatus) != 0
-            || ::stat(disk.bytes().constData(), &diskStatus) != 0 || homeStatus.st_dev == diskStatus.st_dev)
+        const auto disk = TempFolder::onOtherFileSystem(m_home->bytes());
+        if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
-        const QByteArray item = disk.bytes() + "/big.iso";
+        const QByteArray item = disk->bytes() + "/big.iso";
         QVERIFY(RawFiles::writeFile(item, "on the other disk"));
-        TopTrash trash(m_home->path(), disk.path());
+        TopTrash trash(m_home->path(), disk->path());
         FakeAdminRunner runner;
 
         QString trashedPath;
         const AdminOutcome outcome = runner.moveToTrash(FileName::decode(item), trash, &trashedPath);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         // A rename within that disk: nothing was copied into the home Trash.
-        const QByteArray root = disk.bytes() + "/.Trash-" + QByteArray::number(qulonglong(::getuid()));
+        const QByteArray root = disk->bytes() + "/.Trash-" + QByteArray::number(qulonglong(::getuid()));
         QCOMPARE(trashedPath, FileName::decode(root + "/files/big.iso"));
         QCOMPARE(RawFiles::readFile(root + "/files/big.iso"), QByteArray("on the other disk"));
         QVERIFY(RawFiles::exists(root + "/info/big.iso.trashinfo"));

@@ -1,5 +1,6 @@
 #include "FakeMountTable.h"
 #include "FixtureTree.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 
 #include "platform/FileName.h"
@@ -13,40 +14,9 @@
 #include <QFile>
 #include <QTest>
 
-#include <cerrno>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
-
-// Real mounts made for one test. Every mount below root is detached when the guard goes, also one that
-// a faulty move carried elsewhere in the tree, so no test leaves a mount behind.
-class TestMounts
-{
-public:
-    explicit TestMounts(const QString &root) : m_root(LocalFiles::canonicalPath(FileName::encode(root))) { }
-    ~TestMounts()
-    {
-        QByteArrayList points = MountBoundary::mountPointsAtOrBelow(m_root);
-        std::sort(points.begin(), points.end(), [](const QByteArray &a, const QByteArray &b) { return a > b; });
-        for (const QByteArray &point : std::as_const(points))
-            ::umount2(point.constData(), MNT_DETACH);
-    }
-
-    bool tmpfs(const QString &at)
-    {
-        return ::mount("tmpfs", FileName::encode(at).constData(), "tmpfs", 0, "size=1m") == 0;
-    }
-    bool bind(const QString &from, const QString &at)
-    {
-        return ::mount(FileName::encode(from).constData(), FileName::encode(at).constData(), nullptr, MS_BIND,
-                       nullptr)
-               == 0;
-    }
-
-private:
-    QByteArray m_root;
-};
 
 // What a deletion or a Trash move of the item takes along: never what another file system holds.
 qint64 withinFileSystem(const QString &path)
@@ -118,14 +88,15 @@ private Q_SLOTS:
         const QString disk = tree.folder("project/disk");
         const QString elsewhere = tree.folder("elsewhere");
         tree.folder("home");
-        TestMounts mounts(tree.root()); // before the table, so it goes after it and reads the real one
+        TestMounts mounts(FileName::encode(tree.root())); // before the table, so it goes after it and reads the real one
         std::optional<FakeMountTable> table;
         if (mount == "table") {
             table.emplace(QByteArrayList{canonical(disk)});
         } else {
-            const bool mounted = mount == "tmpfs" ? mounts.tmpfs(disk) : mounts.bind(elsewhere, disk);
-            if (!mounted)
-                QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(errno))));
+            const int error = mount == "tmpfs" ? mounts.tmpfs(FileName::encode(disk))
+                                               : mounts.bind(FileName::encode(elsewhere), FileName::encode(disk));
+            if (error != 0)
+                QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(error))));
             if (!tableKnows)
                 table.emplace(QByteArrayList{});
         }

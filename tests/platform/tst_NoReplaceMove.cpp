@@ -1,3 +1,4 @@
+#include "CutShortCopy.h"
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -155,17 +155,8 @@ private Q_SLOTS:
         QVERIFY(RawFiles::writeFile(source, contents));
 
         // The child is killed part of the way through writing the copy, as a crash or a power cut would.
-        const pid_t child = ::fork();
+        const pid_t child = CutShortCopy::start(source, target);
         QVERIFY(child >= 0);
-        if (child == 0) {
-            const rlimit noCore{0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            const rlimit oneMiB{1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &oneMiB);
-            ::signal(SIGXFSZ, SIG_DFL);
-            NoReplaceMove::copyThenRemove(FileName::decode(source), FileName::decode(target));
-            ::_exit(0);
-        }
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
@@ -178,14 +169,11 @@ private Q_SLOTS:
     void movesAcrossFileSystems()
     {
         TempFolder here;
-        TempFolder there(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
-        struct stat hereStatus;
-        struct stat thereStatus;
-        if (!there.isValid() || ::stat(tempPath(here).constData(), &hereStatus) != 0
-            || ::stat(tempPath(there).constData(), &thereStatus) != 0 || hereStatus.st_dev == thereStatus.st_dev)
+        const auto there = TempFolder::onOtherFileSystem(tempPath(here));
+        if (!there)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray source = tempPath(here) + "/tree";
-        const QByteArray target = tempPath(there) + "/tree";
+        const QByteArray target = tempPath(*there) + "/tree";
         QVERIFY(buildTree(source));
         const auto before = RawFiles::snapshot(source);
 

@@ -1,3 +1,4 @@
+#include "CutShortCopy.h"
 #include "RawFiles.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
@@ -10,11 +11,8 @@
 #include <QTest>
 
 #include <atomic>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -82,26 +80,6 @@ QList<QByteArray> partialNames(const QByteArray &folder)
     return partials;
 }
 
-// A copy into folder in a child process that is killed part of the way through, as a crash or a power cut
-// would end it.
-bool killedCopy(const QByteArray &from, const QByteArray &to)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        const rlimit oneMiB{1 << 20, 1 << 20};
-        ::setrlimit(RLIMIT_FSIZE, &oneMiB);
-        ::signal(SIGXFSZ, SIG_DFL);
-        NoReplaceMove::copyThenRemove(FileName::decode(from), FileName::decode(to));
-        ::_exit(0);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
-}
-
 } // namespace
 
 // A partial copy a crash left goes the next time a copy across file systems goes into its folder; nothing
@@ -157,7 +135,7 @@ private Q_SLOTS:
             QVERIFY(RawFiles::makeLink(elsewhere, out + '/' + name));
         } else if (kind == "killed copy") {
             QVERIFY(RawFiles::writeFile(dir.bytes() + "/big.bin", QByteArray(4 << 20, '\x42')));
-            QVERIFY(killedCopy(dir.bytes() + "/big.bin", out + "/big.bin"));
+            QVERIFY(CutShortCopy::run(dir.bytes() + "/big.bin", out + "/big.bin"));
             QVERIFY(!RawFiles::exists(out + "/big.bin"));
         } else {
             QVERIFY(RawFiles::writeFile(dir.bytes() + "/held.txt", "held"));

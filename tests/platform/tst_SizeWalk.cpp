@@ -1,3 +1,4 @@
+#include "BindMount.h"
 #include "DescriptorLimit.h"
 #include "DuReference.h"
 #include "FakeLooks.h"
@@ -416,14 +417,10 @@ private Q_SLOTS:
         FixtureTree tree;
         tree.file("top/f", 300000);
         tree.file("top/g/h", 20000);
-        const QByteArray sub = bytes(tree.folder("top/sub"));
         const QByteArray top = bytes(tree.path("top"));
-        if (::mount(top.constData(), sub.constData(), nullptr, MS_BIND, nullptr) != 0)
-            QSKIP(qPrintable(QStringLiteral("cannot bind mount here: %1").arg(qt_error_string(errno))));
-        struct Unmount {
-            QByteArray at;
-            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-        } unmount{sub};
+        const BindMount mount(tree.path("top"), tree.folder("top/sub"));
+        if (!mount.isMounted())
+            QSKIP(qPrintable(QStringLiteral("cannot bind mount here: %1").arg(mount.error())));
         const qint64 du = duOf(tree.path("top"));
         QVERIFY(du > 300000 && du < 600000);
         QCOMPARE(SizeWalk(nullptr, 2).measure(top).kibibyteBytes(), du);

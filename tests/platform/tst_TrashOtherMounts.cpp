@@ -1,53 +1,21 @@
 #include "RawFiles.h"
 #include "TempFolder.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 #include "TrashFixture.h"
 
 #include "platform/FileName.h"
 #include "platform/FreedesktopTrash.h"
 #include "platform/LocalFiles.h"
-#include "platform/MountBoundary.h"
 #include "platform/TrashFolders.h"
 
 #include <QTest>
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace TrashFixture;
-
-namespace {
-
-// Bind mounts made below one folder for one test; every one is detached when the guard goes.
-class BindMountsBelow
-{
-public:
-    explicit BindMountsBelow(const QByteArray &root) : m_root(root) { }
-    ~BindMountsBelow()
-    {
-        QByteArrayList points = MountBoundary::mountPointsAtOrBelow(m_root);
-        std::sort(points.begin(), points.end(), [](const QByteArray &a, const QByteArray &b) { return a > b; });
-        for (const QByteArray &point : std::as_const(points))
-            ::umount2(point.constData(), MNT_DETACH);
-    }
-    BindMountsBelow(const BindMountsBelow &) = delete;
-    BindMountsBelow &operator=(const BindMountsBelow &) = delete;
-
-    // 0 or the errno.
-    int bind(const QByteArray &from, const QByteArray &at)
-    {
-        return ::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0 ? 0 : errno;
-    }
-
-private:
-    QByteArray m_root;
-};
-
-} // namespace
 
 // Items outside the home Trash's mount go to the Trash at the top of their own: another disk, or a bind mount
 // that shows a folder of the home's file system somewhere else (its device is the home's, yet no rename crosses
@@ -96,7 +64,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, shared);
         QFETCH(QByteArray, homeTrash);
         QFETCH(QByteArray, expectedRoot);
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         // A home Trash that is there, even one missing its folders, is left as it was.
@@ -136,7 +104,7 @@ private Q_SLOTS:
 
     void unusableTrashAtTopFails()
     {
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray top = disk->bytes();
@@ -156,7 +124,7 @@ private Q_SLOTS:
     void otherFileSystemIsNeverCopied()
     {
         // The home Trash's files/ leads to another disk: the rename fails and nothing is copied.
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray root = home() + "/.local/share/Trash";
@@ -176,7 +144,7 @@ private Q_SLOTS:
 
     void findsTopOfMount()
     {
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         TopTrash trash(m_home->path());
         QList<QByteArray> folders{items()};
         if (disk) {
@@ -203,7 +171,7 @@ private Q_SLOTS:
     {
         // The home Trash's files/ leads to the item's disk, so a rename into it would succeed: the item's
         // device alone decides, and it goes to the Trash at the top of its own disk.
-        const auto disk = otherDisk(home());
+        const auto disk = TempFolder::onOtherFileSystem(home());
         if (!disk)
             QSKIP("needs /dev/shm as a second, writable file system");
         const QByteArray root = home() + "/.local/share/Trash";
@@ -260,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(RawFiles::writeFile(root + "/source/sub/report \xe9.txt", "a report"));
         QVERIFY(RawFiles::makeLink("sub/inner.txt", root + "/source/shortcut"));
 
-        BindMountsBelow mounts(root);
+        TestMounts mounts(root);
         const std::pair<QByteArray, QByteArray> binds[] = {{root + "/source", home + "/bound"}, {home, root + "/alias"}};
         for (const auto &[from, at] : binds) {
             if (const int error = mounts.bind(from, at))

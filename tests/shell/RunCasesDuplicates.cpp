@@ -119,9 +119,7 @@ public:
         if (!QTest::qWaitFor([] { return !service().isScanning(); }, 20000))
             return QStringLiteral("the scan after the run did not end");
         // What moved is what du counts of the trashed copies, not their file sizes.
-        qint64 moved = 0;
-        for (const qint64 bytes : DuReference::sizes(m_trash.trashedPaths()))
-            moved += bytes;
+        const qint64 moved = DuReference::total(m_trash.trashedPaths());
         if (moved < GroupCount * CopySize
             || view->outcomeText() != DuplicateFinderView::outcomeText(GroupCount, moved, 0))
             return QStringLiteral("the outcome reads: ") + view->outcomeText();

@@ -37,3 +37,13 @@ bool MemoryLogSink::contains(const QString &substring) const
     }
     return false;
 }
+
+QString MemoryLogSink::lastText(const QString &category) const
+{
+    QMutexLocker locker(&m_mutex);
+    for (auto line = m_lines.crbegin(); line != m_lines.crend(); ++line) {
+        if (line->category == category)
+            return line->text;
+    }
+    return {};
+}

@@ -28,6 +28,8 @@ public:
     void clear();
     // True when some line, read as "[Category] text", holds the substring.
     bool contains(const QString &substring) const;
+    // The text of the last line logged under category; empty when there is none.
+    QString lastText(const QString &category) const;
 
 private:
     mutable QMutex m_mutex;

@@ -31,6 +31,17 @@ QString TempFolder::path() const
     return FileName::decode(m_path);
 }
 
+std::unique_ptr<TempFolder> TempFolder::onOtherFileSystem(const QByteArray &near)
+{
+    auto folder = std::make_unique<TempFolder>(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
+    struct stat here;
+    struct stat there;
+    if (!folder->isValid() || ::stat(near.constData(), &here) != 0
+        || ::stat(folder->bytes().constData(), &there) != 0 || here.st_dev == there.st_dev)
+        return nullptr;
+    return folder;
+}
+
 bool TempFolder::removeTree(const QByteArray &path)
 {
     struct stat status;

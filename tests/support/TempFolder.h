@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class TempFolder
 {
 public:
@@ -18,6 +20,10 @@ public:
     bool isValid() const { return !m_path.isEmpty(); }
     QString path() const;
     QByteArray bytes() const { return m_path; }
+
+    // A folder on a file system other than near's (under /dev/shm), for a move across file systems; none when
+    // there is no such second, writable file system.
+    static std::unique_ptr<TempFolder> onOtherFileSystem(const QByteArray &near);
 
     // Removes path and everything under it without following links; true when nothing is left.
     static bool removeTree(const QByteArray &path);

@@ -1,0 +1,23 @@
+#pragma once
+
+// Real mounts made below one folder for one test. Every mount at or below that folder is detached (lazily, so a walk
+// still inside cannot hold it) when the guard goes, also one that a faulty move carried elsewhere in the tree, so no
+// test leaves a mount behind. Make it before anything that reads the mount table, so it goes after.
+
+#include <QByteArray>
+
+class TestMounts
+{
+public:
+    explicit TestMounts(const QByteArray &root);
+    ~TestMounts();
+    TestMounts(const TestMounts &) = delete;
+    TestMounts &operator=(const TestMounts &) = delete;
+
+    // Each returns 0, or the errno of the failed mount.
+    int bind(const QByteArray &from, const QByteArray &at);
+    int tmpfs(const QByteArray &at);
+
+private:
+    QByteArray m_root;
+};
