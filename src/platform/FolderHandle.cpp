@@ -2,6 +2,7 @@
 
 #include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
+#include "platform/FolderRoute.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -12,18 +13,10 @@
 
 namespace {
 
-constexpr int OpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
 // Out of descriptors, the opening waits for one to come back: for want of them a folder is not unreadable.
 int openAt(int folder, const char *name)
 {
-    return DescriptorBudget::openWaiting([folder, name] {
-        int descriptor;
-        do {
-            descriptor = ::openat(folder, name, OpenFlags);
-        } while (descriptor < 0 && errno == EINTR);
-        return descriptor;
-    });
+    return DescriptorBudget::openWaiting([folder, name] { return FolderRoute::open(folder, name); });
 }
 
 } // namespace

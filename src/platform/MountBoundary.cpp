@@ -1,6 +1,7 @@
 #include "MountBoundary.h"
 
 #include "platform/FileName.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 #include <QMutex>
@@ -45,14 +46,6 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
-bool atOrBelow(const QByteArray &candidate, const QByteArray &path)
-{
-    if (path == "/")
-        return true;
-    return candidate == path || (candidate.startsWith(path) && candidate.at(path.size()) == '/');
-}
-
-
 } // namespace
 
 QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
@@ -76,7 +69,7 @@ QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
     if (path.isEmpty())
         return found;
     for (const QByteArray &mountPoint : std::as_const(*m_points)) {
-        if (atOrBelow(mountPoint, path))
+        if (PathBytes::liesIn(mountPoint, path))
             found.append(mountPoint);
     }
     return found;
@@ -107,20 +100,17 @@ QSet<MountBoundary::Key> MountBoundary::roots(const QByteArray &path, bool withP
 
 QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelowEntry(QByteArray path) const
 {
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
+    path = PathBytes::trimmed(path);
     if (path == "/")
         return rootsAtOrBelow(path);
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    const int descriptor = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = ::open(PathBytes::parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return {};
     const QByteArray parentPath = pathOf(descriptor);
     ::close(descriptor);
     if (parentPath.isEmpty())
         return {};
-    return rootsAtOrBelow((parentPath == "/" ? parentPath : parentPath + '/') + path.mid(slash + 1));
+    return rootsAtOrBelow(PathBytes::joined(parentPath, path.mid(path.lastIndexOf('/') + 1)));
 }
 
 bool MountBoundary::holds(const QByteArray &absolute, bool isFolder, bool foreign) const

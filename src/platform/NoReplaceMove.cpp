@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/LocalFiles.h"
 #include "platform/PartialCopies.h"
+#include "platform/PathBytes.h"
 #include "platform/SystemError.h"
 
 #include <QByteArray>
@@ -45,24 +46,6 @@ MoveOutcome failure(int code, const QString &message)
     outcome.errorCode = code;
     outcome.message = message;
     return outcome;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    QByteArray trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith('/'))
-        trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    if (slash == 0)
-        return QByteArrayLiteral("/");
-    return trimmed.left(slash);
-}
-
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return folder == "/" ? '/' + name : folder + '/' + name;
 }
 
 // Without RENAME_NOREPLACE: nothing here may replace an existing target. Names are relative to the
@@ -504,20 +487,20 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
 
     if (S_ISDIR(status.st_mode)) {
         const QByteArray sourceCanonical = LocalFiles::canonicalPath(source);
-        const QByteArray targetParent = LocalFiles::canonicalPath(parentOf(target));
+        const QByteArray targetParent = LocalFiles::canonicalPath(PathBytes::parentOf(target));
         if (!sourceCanonical.isEmpty()
             && (targetParent == sourceCanonical || targetParent.startsWith(sourceCanonical + '/'))) {
             return failure(EINVAL, QStringLiteral("Couldn't move %1 into itself").arg(from));
         }
     }
-    if (::access(parentOf(source).constData(), W_OK | X_OK) != 0) {
+    if (::access(PathBytes::parentOf(source).constData(), W_OK | X_OK) != 0) {
         const int code = errno;
         return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, SystemError::text(code)));
     }
 
     // The copy grows under a temporary name, so a quit or a crash part of the way through never leaves
     // a partial item under the target's name beside the intact source.
-    const QByteArray targetFolder = parentOf(target);
+    const QByteArray targetFolder = PathBytes::parentOf(target);
     PartialCopies::removeLeftovers(targetFolder);
     // Held until the partial copy is in place or gone.
     std::optional<PartialCopies::Name> partial;
@@ -525,7 +508,7 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     QByteArray temporary;
     for (int attempt = 1;; ++attempt) {
         partial.emplace();
-        temporary = joined(targetFolder, partial->bytes());
+        temporary = PathBytes::joined(targetFolder, partial->bytes());
         copy = TreeCopy(status.st_dev, stop);
         if (copy.copyItem(source, temporary))
             break;

@@ -132,8 +132,8 @@ struct SizeWalk::Run {
         std::vector<char> listing = std::vector<char>(ListingBufferBytes);
         std::vector<char> names;           // entry names of the subfolders on the way down, NUL-ended
         std::vector<Subfolder> subfolders; // one per name
-        std::vector<NodeId> path;          // the folders from the task's own down to the one walked
-        FolderDescent descent;             // the folders from the task's own down to the one walked
+        std::vector<NodeId> path;          // the folders from the task's own down to the one walked, by id
+        FolderDescent descent;             // the same folders, by name and while kept open by descriptor
         std::vector<LinkedName> noted;     // while noting: the hard-linked names met, handed over at the end
     };
 
