@@ -23,27 +23,29 @@ BrowserTrashService::BrowserTrashService(QObject *parent)
     });
 }
 
-bool BrowserTrashService::start(const QStringList &paths, const QString &folder, Kind kind)
+bool BrowserTrashService::start(const QStringList &paths, const QString &folder, Kind kind,
+                                const QList<std::optional<ItemIdentity>> &expected)
 {
     if (paths.isEmpty())
         return false;
     // Moves run on a worker: a long selection, a slow disk or a large trashed folder's checks never stall a page,
     // and leaving the page neither stops the batch nor loses its outcome.
     return m_run.start(int(kind), QStringLiteral("Moving items to the Trash"), paths.size(),
-                       [this, paths, folder, kind](RunControl &control) -> FileRun::Finish {
+                       [this, paths, folder, kind, expected](RunControl &control) -> FileRun::Finish {
                            Outcome outcome;
                            outcome.folder = folder;
                            if (kind == Kind::SingleItem) {
                                control.setDone(0);
                                const bool tried = !control.stopRequested();
                                if (tried)
-                                   outcome.failure = FileItemActions::moveToTrash(paths.constFirst());
+                                   outcome.failure = FileItemActions::moveToTrash(paths.constFirst(),
+                                                                                   expected.value(0, std::nullopt));
                                // A single item that failed (or was never tried) left the folder as it was: the
                                // page keeps its listing and selection.
                                outcome.changed = tried && !outcome.failure;
                                control.setDone(tried ? 1 : 0);
                            } else {
-                               outcome.failure = FileItemActions::moveAllToTrash(paths, &control);
+                               outcome.failure = FileItemActions::moveAllToTrash(paths, expected, &control);
                            }
                            // Applied on the GUI thread while the run, a member of this service, exists.
                            return [this, outcome] {

@@ -6,6 +6,7 @@
 
 #include "foundation/FileRun.h"
 #include "foundation/PendingOutcome.h"
+#include "platform/ItemIdentity.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +44,9 @@ public:
     // Moves paths, listed in folder, in the order given; false (and nothing starts) while a batch or another run of
     // this service is in flight, while the program quits, or when paths is empty. Asked to stop, the batch ends
     // after the item in progress and leaves the rest where they are.
-    bool start(const QStringList &paths, const QString &folder, Kind kind);
+    // expected: the items as listed, by index; each then moves only while it is that very item.
+    bool start(const QStringList &paths, const QString &folder, Kind kind,
+               const QList<std::optional<ItemIdentity>> &expected = {});
 
     // The newest failed batch until the user has dismissed its alert.
     const PendingOutcome<Outcome> &unseenFailure() const { return m_unseenFailure; }

@@ -472,7 +472,15 @@ void FileBrowserModel::trashSelected()
 
 void FileBrowserModel::startTrash(const QStringList &paths, BrowserTrashService::Kind kind)
 {
-    BrowserTrashService::shared().start(paths, m_currentPath, kind);
+    // Each listed item moves only while it is the item listed; one no longer listed moves as it is now.
+    QList<std::optional<ItemIdentity>> expected;
+    expected.reserve(paths.size());
+    for (const QString &path : paths) {
+        const qsizetype index = indexOfPath(path);
+        const ItemIdentity listed = index >= 0 ? m_items.at(index).identity : ItemIdentity{};
+        expected.append(listed.known ? std::optional<ItemIdentity>(listed) : std::nullopt);
+    }
+    BrowserTrashService::shared().start(paths, m_currentPath, kind, expected);
 }
 
 void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)

@@ -31,14 +31,16 @@ std::optional<QString> FileItemActions::rename(const QString &path, const QStrin
     return std::nullopt;
 }
 
-std::optional<QString> FileItemActions::moveToTrash(const QString &path)
+std::optional<QString> FileItemActions::moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected)
 {
-    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
+    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path, expected))
         return QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error->message);
     return std::nullopt;
 }
 
-std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths, RunControl *control)
+std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
+                                                       const QList<std::optional<ItemIdentity>> &expected,
+                                                       RunControl *control)
 {
     QStringList failures;
     qint64 tried = 0;
@@ -48,7 +50,8 @@ std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
                 break;
             control->setDone(tried);
         }
-        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path))
+        if (const std::optional<FileError> error
+            = FileSystemService::shared().moveToTrash(path, expected.value(tried, std::nullopt)))
             failures.append(
                     DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
         ++tried;

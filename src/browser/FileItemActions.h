@@ -5,6 +5,9 @@
 // worked; the names in it are in their display form, one line each. Any thread; a batch of moves belongs on
 // a worker.
 
+#include "platform/ItemIdentity.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +27,14 @@ public:
     static QString typedName(const QString &text);
     static std::optional<QString> createFolder(const QString &folder, const QString &name);
     static std::optional<QString> rename(const QString &path, const QString &name);
-    static std::optional<QString> moveToTrash(const QString &path);
+    // expected: the item as listed; the Trash then takes only that very item.
+    static std::optional<QString> moveToTrash(const QString &path,
+                                              const std::optional<ItemIdentity> &expected = std::nullopt);
     // One by one in the order given, each whatever became of the others; the alert names the first
     // MaxListedTrashFailures failures and counts the rest. Given a control, it counts there the items tried and stops
     // before the next item once asked: the items left stay where they are and count as no failure.
-    static std::optional<QString> moveAllToTrash(const QStringList &paths, RunControl *control = nullptr);
+    // expected: the items as listed, by index (none past its end).
+    static std::optional<QString> moveAllToTrash(const QStringList &paths,
+                                                 const QList<std::optional<ItemIdentity>> &expected = {},
+                                                 RunControl *control = nullptr);
 };

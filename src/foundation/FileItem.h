@@ -3,6 +3,8 @@
 // One entry of a flat folder listing. A plain value made whole by FileSystemService; the id tells rows
 // apart, but two records of one path are the same item: equality and hashing look at the path only.
 
+#include "platform/ItemIdentity.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QMetaType>
@@ -23,6 +25,8 @@ struct FileItem {
     bool isHidden = false;
     // A symbolic link; isDirectory says whether it leads to a folder. Measured and trashed as the link.
     bool isSymlink = false;
+    // The item as listed (device and inode); unknown when it could not be looked at.
+    ItemIdentity identity;
 
     bool operator==(const FileItem &other) const { return path == other.path; }
 };

@@ -70,6 +70,7 @@ FileItem itemFrom(const QString &path, const QString &name, const FileStatus &st
     item.created = status.created.isValid() ? status.created : distantPast();
     item.ext = FileSystemService::pathExtension(name);
     item.isHidden = name.startsWith(u'.');
+    item.identity = ItemIdentity::from(status);
     return item;
 }
 

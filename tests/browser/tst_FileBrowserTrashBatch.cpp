@@ -18,6 +18,7 @@
 #include "shell/PageFactory.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -214,6 +215,29 @@ private Q_SLOTS:
         QCOMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
         QCoreApplication::processEvents();
         QVERIFY(!page->errorAlert());
+    }
+
+    // Each item moves only while it is the item the page listed: one put in its place since stays, with an alert.
+    void anItemReplacedSinceTheListingStays()
+    {
+        TrashBatchWindow fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+        fixture.gate->release(1000);
+        QPointer<FileBrowserView> page = fixture.showBrowser();
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), QStringList({"a.txt", "b.txt", "c.txt"}));
+        const QString replaced = fixture.path("b.txt");
+        QVERIFY(QFile::remove(replaced));
+        QVERIFY(!fixture.tree.file("b.txt", QByteArray("another file")).isEmpty());
+        page->model()->setSelected({fixture.path("a.txt"), replaced});
+        QTest::keyClick(page, Qt::Key_Backspace, Qt::ControlModifier);
+        QTRY_VERIFY(page->errorAlert());
+        QVERIFY2(page->errorAlert()->text().startsWith(QStringLiteral("Couldn't move 1 item(s) to Trash:\nb.txt: ")),
+                 qPrintable(page->errorAlert()->text()));
+        QCOMPARE(fixture.trash.trashedPaths().size(), 1);
+        QVERIFY(QFile::exists(replaced));
+        QCOMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
+        page->errorAlert()->accept();
+        QTRY_VERIFY(!page->errorAlert());
     }
 
     // A batch that ends while its page is on screen alerts there, and the alert once dismissed is not shown again.
