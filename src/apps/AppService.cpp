@@ -8,6 +8,7 @@
 #include "foundation/AppLog.h"
 #include "foundation/DiskService.h"
 #include "foundation/DisplayName.h"
+#include "foundation/RunTracker.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
 #include "platform/ProcessRegistry.h"
@@ -421,10 +422,11 @@ void AppService::supersedeScans()
 void AppService::removalRunEnded()
 {
     m_adminStage = false;
-    // Once, whoever asked meanwhile.
-    if (std::exchange(m_loadAfterRemoval, false))
+    // Once, whoever asked meanwhile; nothing when a quit stopped the removal and the process ends next.
+    const bool quitting = RunTracker::shared().isStopping();
+    if (std::exchange(m_loadAfterRemoval, false) && !quitting)
         loadInstalledApps();
-    if (std::exchange(m_scanGhostsAfterRemoval, false))
+    if (std::exchange(m_scanGhostsAfterRemoval, false) && !quitting)
         scanGhosts();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/RunTracker.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
@@ -485,6 +486,9 @@ void FileBrowserModel::startTrash(const QStringList &paths, BrowserTrashService:
 
 void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)
 {
+    // A quit stopped the batch: the process ends next, with no listing or alert on its way out.
+    if (RunTracker::shared().isStopping())
+        return;
     // Another folder shown by now keeps its listing and selection.
     if (outcome.changed && outcome.folder == m_currentPath)
         refresh();

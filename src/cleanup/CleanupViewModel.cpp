@@ -2,6 +2,7 @@
 
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
+#include "foundation/RunTracker.h"
 #include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
 #include "platform/MainThread.h"
@@ -497,7 +498,8 @@ void CleanupViewModel::finishClean(const CleaningRun::Result &result)
 void CleanupViewModel::endClean()
 {
     Q_EMIT cleaningChanged();
-    if (m_scanWaits)
+    // A quit stopped the clean: nothing is measured on the way out.
+    if (m_scanWaits && !RunTracker::shared().isStopping())
         startScan();
     if (m_lastCleanResult)
         Q_EMIT cleanFinished(*m_lastCleanResult);

@@ -7,6 +7,7 @@
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
 #include "foundation/RunControl.h"
+#include "foundation/RunTracker.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
@@ -548,7 +549,8 @@ void DuplicateService::endDeletion()
     Q_EMIT deletionOutcomeChanged();
     if (m_lastDeletion)
         Q_EMIT deletionFinished(*m_lastDeletion);
-    if (m_scanWaits)
+    // A quit stopped the deletion: nothing is scanned on the way out.
+    if (m_scanWaits && !RunTracker::shared().isStopping())
         runScan();
 }
 

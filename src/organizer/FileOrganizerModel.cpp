@@ -1,6 +1,7 @@
 #include "FileOrganizerModel.h"
 
 #include "foundation/ClipboardText.h"
+#include "foundation/RunTracker.h"
 #include "organizer/OrganizerPreview.h"
 #include "organizer/OrganizerService.h"
 #include "organizer/TildePath.h"
@@ -269,8 +270,10 @@ bool FileOrganizerModel::undoLastOrganize()
 
 void FileOrganizerModel::finishRun()
 {
-    // Whichever page started it: what is left in the folder is listed again.
-    runPreview();
+    // Whichever page started it: what is left in the folder is listed again; not when a quit stopped it, as the
+    // process ends next and a listing would hold the Finishing note still.
+    if (!RunTracker::shared().isStopping())
+        runPreview();
     Q_EMIT jobFinished();
 }
 

@@ -43,6 +43,7 @@ public:
         sigaddset(&defaults, SIGPIPE);
         sigaddset(&defaults, SIGTERM);
         sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGHUP);
         posix_spawnattr_setsigmask(&m_attributes, &none);
         posix_spawnattr_setsigdefault(&m_attributes, &defaults);
         posix_spawnattr_setpgroup(&m_attributes, 0);

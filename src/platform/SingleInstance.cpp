@@ -16,6 +16,10 @@
 namespace {
 
 constexpr char ActivateRequest[] = "activate\n";
+constexpr char RaisedAnswer[] = "raised\n";
+constexpr char FinishingAnswer[] = "finishing\n";
+// While the running copy finishes, how often a waiting start asks again whether it still does.
+constexpr int FinishingAskIntervalMs = 1000;
 
 } // namespace
 
@@ -77,8 +81,12 @@ bool SingleInstance::acquire()
                 if (!socket->canReadLine())
                     return;
                 const QByteArray line = socket->readLine(64);
-                if (line == ActivateRequest)
-                    Q_EMIT activationRequested();
+                if (line == ActivateRequest) {
+                    socket->write(m_finishing ? FinishingAnswer : RaisedAnswer);
+                    if (!m_finishing)
+                        Q_EMIT activationRequested();
+                }
+                socket->flush();
                 socket->disconnectFromServer();
             });
         }
@@ -94,28 +102,48 @@ void SingleInstance::stopListening()
     m_server = nullptr;
 }
 
-bool SingleInstance::activateRunning(int timeoutMs)
+SingleInstance::Answer SingleInstance::activateRunning(int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return Answer::None;
     socket.write(ActivateRequest);
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return Answer::None;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+    const QByteArray line = socket.readLine(64);
     socket.disconnectFromServer();
-    return true;
+    if (line == FinishingAnswer)
+        return Answer::Finishing;
+    // A copy that took the request but said nothing is going away.
+    return line == RaisedAnswer ? Answer::Raised : Answer::None;
 }
 
 bool SingleInstance::claim(int waitMs)
 {
-    const QDeadlineTimer deadline(waitMs);
+    QDeadlineTimer deadline(waitMs);
+    QDeadlineTimer nextAsk(0);
+    bool waitingForFinish = false;
     for (;;) {
         if (acquire())
             return true;
-        if (activateRunning())
-            return false;
-        if (deadline.hasExpired())
+        if (nextAsk.hasExpired()) {
+            const Answer answer = activateRunning();
+            if (answer == Answer::Raised)
+                return false;
+            const bool finishing = answer == Answer::Finishing;
+            if (finishing)
+                nextAsk.setRemainingTime(FinishingAskIntervalMs);
+            // Done finishing, it answers no more: its end, and the lock, come next.
+            if (waitingForFinish && !finishing)
+                deadline.setRemainingTime(waitMs);
+            waitingForFinish = finishing;
+        }
+        // A copy finishing its runs ends once they have recorded what they did, however long that takes.
+        if (!waitingForFinish && deadline.hasExpired())
             return false;
         QThread::msleep(100);
     }

@@ -2,7 +2,8 @@
 
 // One running copy of the program per user: a lock file in the user's runtime folder
 // ($XDG_RUNTIME_DIR), held for the life of the process, and a local socket beside it on which a later
-// start asks the running copy to bring its window forward. Lives on the GUI thread.
+// start asks the running copy to bring its window forward. A copy that is finishing its runs before it ends
+// answers so, and the later start waits for it to end instead. Lives on the GUI thread.
 
 #include <QObject>
 #include <QString>
@@ -23,12 +24,18 @@ public:
     // Takes the lock and starts listening; false only while another process holds it (when no lock
     // can be made at all, this copy runs unlocked).
     bool acquire();
-    // Asks the copy that holds the lock to come forward; false when none took the request.
-    bool activateRunning(int timeoutMs = 2000);
-    // Takes the lock, or hands over to the running copy. A copy that is just quitting (a relaunch)
-    // is waited for up to waitMs. True: this process is the one to run.
+    enum class Answer { None, Raised, Finishing };
+    // Asks the copy that holds the lock to come forward: Raised when it did, Finishing when it is ending
+    // once its runs are done, None when no copy answered.
+    Answer activateRunning(int timeoutMs = 2000);
+    // Takes the lock, or hands over to the running copy. A copy that answers nothing (it is just quitting,
+    // as at a relaunch) is waited for up to waitMs; a copy finishing its runs, however long it takes. True:
+    // this process is the one to run.
     bool claim(int waitMs = 5000);
 
+    // While a quit waits for runs: later starts are told to wait, and no window comes forward.
+    void setFinishing(bool finishing) { m_finishing = finishing; }
+    bool isFinishing() const { return m_finishing; }
     // While quitting: later starts get no answer, so a relaunch waits for the lock instead of handing
     // over to a copy that is going away. The lock itself goes with the process.
     void stopListening();
@@ -45,5 +52,6 @@ private:
     QString m_folder;
     int m_lockFd = -1;
     bool m_unlocked = false;
+    bool m_finishing = false;
     QLocalServer *m_server = nullptr;
 };

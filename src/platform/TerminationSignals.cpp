@@ -42,8 +42,8 @@ bool TerminationSignals::install()
     sigemptyset(&action.sa_mask);
     // A system call the signal interrupts goes on instead of failing with EINTR.
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signalNumber, &action, nullptr);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Turns SIGTERM and SIGINT into a signal on the GUI thread, where the quit can let a run end its item
-// in progress first. The handler only writes one byte into a pipe; a socket notifier reads it on the
+// Turns SIGTERM, SIGINT and SIGHUP (a closed terminal; a logout sends SIGTERM, then SIGHUP) into a signal on
+// the GUI thread, where the quit can let a run end its item in progress first. The handler only writes one byte into a pipe; a socket notifier reads it on the
 // thread that installed it. One instance for the process, living on the GUI thread.
 
 #include <QObject>
@@ -21,7 +21,7 @@ public:
     bool isInstalled() const { return m_notifier != nullptr; }
 
 Q_SIGNALS:
-    // SIGTERM or SIGINT arrived; a repeat arrives again.
+    // SIGTERM, SIGINT or SIGHUP arrived; a repeat arrives again.
     void received(int signalNumber);
 
 private:

@@ -1,5 +1,6 @@
 #include "BulkRenameModel.h"
 
+#include "foundation/RunTracker.h"
 #include "rename/RenameListing.h"
 #include "rename/RenameService.h"
 #include "rename/RenameText.h"
@@ -239,8 +240,9 @@ const QString &BulkRenameModel::undoFolder() const
 
 void BulkRenameModel::finishRun()
 {
-    // Whichever page started it, and whichever folder the run worked in: the folder chosen now.
-    if (m_sourceFolder)
+    // Whichever page started it, and whichever folder the run worked in: the folder chosen now; not when a quit
+    // stopped it, as the process ends next.
+    if (m_sourceFolder && !RunTracker::shared().isStopping())
         loadFiles(*m_sourceFolder);
     Q_EMIT jobFinished();
 }

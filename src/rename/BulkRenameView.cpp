@@ -5,6 +5,7 @@
 #include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/PillButton.h"
+#include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
 #include "platform/FolderPicker.h"
 #include "platform/PlatformText.h"
@@ -468,7 +469,8 @@ void BulkRenameView::refreshRunState()
     if (isVisible()) {
         if (m_model->showConfirm() && !m_confirmation)
             showConfirmation();
-        if (result && !m_resultAlert)
+        // A quit that stopped the run opens no window on its way out.
+        if (result && !m_resultAlert && !RunTracker::shared().isStopping())
             showResult();
         m_model->noteResultShown();
     }

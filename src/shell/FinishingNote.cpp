@@ -8,13 +8,41 @@
 #include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+
+// Screen readers speak an alert when it appears and again when its text changes.
+class FinishingNoteAccessible : public QAccessibleWidget
+{
+public:
+    explicit FinishingNoteAccessible(QWidget *note)
+        : QAccessibleWidget(note, QAccessible::AlertMessage)
+    { }
+};
+
+QAccessibleInterface *finishingNoteAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("FinishingNote") && object && object->isWidgetType())
+        return new FinishingNoteAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 FinishingNote::FinishingNote(QWidget *parent)
     : QFrame(parent)
 {
+    // Before anything asks for the note's accessible interface, which is kept once made.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&finishingNoteAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("finishingNote"));
     setFixedWidth(Width);
     setStyleSheet(QStringLiteral("#finishingNote { background: %1; border: 1px solid %2; border-radius: 10px; }")
@@ -57,14 +85,27 @@ void FinishingNote::sync()
 {
     const RunTracker &tracker = RunTracker::shared();
     const bool shown = tracker.isStopping() && tracker.isAnyRunning();
+    const bool appears = shown && isHidden();
     if (shown) {
-        m_detail->setText(detailText());
-        setAccessibleDescription(m_detail->text());
+        const QString detail = detailText();
+        const bool changed = detail != m_detail->text();
+        m_detail->setText(detail);
+        setAccessibleDescription(detail);
         adjustSize();
         place();
         raise();
+        if (changed && !appears) {
+            QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
     }
     setVisible(shown);
+    if (appears) {
+        // Painted now: whatever the GUI thread does next, the user sees at once why the window stays.
+        repaint();
+        QAccessibleEvent event(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void FinishingNote::place()

@@ -108,6 +108,9 @@ int QuillmereApp::exec(int argc, char **argv)
         return 0;
     QuillmereApp quillmere(app);
     connect(&instance, &SingleInstance::activationRequested, &quillmere, &QuillmereApp::bringForward);
+    // A start while this copy finishes its runs waits for it to end instead of being handed its window.
+    connect(quillmere.delegate(), &QuillmereAppDelegate::finishingStarted, &instance,
+            [&instance] { instance.setFinishing(true); });
     connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     quillmere.mainWindow()->show();
     return app.exec();

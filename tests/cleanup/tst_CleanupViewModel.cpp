@@ -456,6 +456,7 @@ private Q_SLOTS:
         QuillmereAppDelegate::setExitFunction([&recordedAtExit, mark](int) { recordedAtExit += mark.newer(); });
         QuillmereAppDelegate delegate;
         RunGate gate(1); // before the second Trash entry
+        const auto scanBefore = model.scanJob();
         model.clean();
         QVERIFY(gate.waitUntilReached());
         delegate.requestTermination();
@@ -480,7 +481,9 @@ private Q_SLOTS:
         QCOMPARE(gone, 2);
         for (const QString &path : cacheFiles(scanned.home, 3))
             QVERIFY(QFile::exists(path));
-        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+        // The process ends next: the rescan that follows a clean is not started on the way out.
+        QTest::qWait(50);
+        QCOMPARE(model.scanJob(), scanBefore);
     }
 };
 

@@ -95,7 +95,8 @@ private Q_SLOTS:
         QVERIFY(!page.model->resultIsFailure());
         QCOMPARE(page.names(), QStringList({"c", "d", "e", "new_a", "new_b"}));
         QCOMPARE(page.model->lastRenamePairs().size(), 2);
-        QCOMPARE(page.model->sourceFiles(), QStringList({"c", "d", "e", "new_a", "new_b"}));
+        // The quit ends the process next: the folder is not listed again on the way out.
+        QCOMPARE(page.model->sourceFiles(), QStringList({"a", "b", "c", "d", "e"}));
 
         QVERIFY(page.finishes(true));
         QCOMPARE(*page.model->renameResult(), QStringLiteral("↩ Undid 2 renames"));

@@ -1,7 +1,11 @@
+#include "FakeInhibitPortal.h"
+#include "FakeLogind.h"
+#include "PrivateBus.h"
 #include "TestRegistry.h"
 
 #include "foundation/FileRun.h"
 #include "foundation/RunTracker.h"
+#include "platform/DesktopSessionInhibitor.h"
 #include "shell/QuillmereAppDelegate.h"
 
 #include <QDialog>
@@ -11,8 +15,12 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <QThread>
+#include <QTimer>
+
 #include <atomic>
 #include <csignal>
+#include <thread>
 
 class QuillmereAppDelegateTest : public QObject
 {
@@ -90,6 +98,10 @@ private Q_SLOTS:
         QTest::newRow("quit request") << "request";
         QTest::newRow("SIGTERM") << "SIGTERM";
         QTest::newRow("SIGINT") << "SIGINT";
+        // A closed terminal.
+        QTest::newRow("SIGHUP") << "SIGHUP";
+        // A logout: the session's scope sends SIGTERM, then SIGHUP.
+        QTest::newRow("SIGTERM then SIGHUP") << "SIGTERM SIGHUP";
     }
     void quitWaitsForTheRunInFlight()
     {
@@ -126,7 +138,12 @@ private Q_SLOTS:
             else if (how == QLatin1String("request"))
                 delegate.requestTermination();
             else
-                ::raise(how == QLatin1String("SIGTERM") ? SIGTERM : SIGINT);
+                for (const QString &name : how.split(u' ')) {
+                    const int signalNumber = name == QLatin1String("SIGTERM") ? SIGTERM
+                                             : name == QLatin1String("SIGINT") ? SIGINT
+                                                                                : SIGHUP;
+                    ::raise(signalNumber);
+                }
         };
         quit();
         QTRY_VERIFY(delegate.isFinishing());
@@ -143,6 +160,89 @@ private Q_SLOTS:
         QCOMPARE(done.load(), 4);
         QVERIFY(!run.isRunning());
         qApp->removeEventFilter(&delegate);
+    }
+
+    // While a run changes files the desktop is asked, in the run's words, not to end the session, shut down or
+    // sleep; a shutdown the system announces anyway is a quit that waits for the item in progress, and the run's
+    // end lets everything go.
+    void theDesktopIsAskedToWaitWhileARunChangesFiles()
+    {
+        PrivateBus bus;
+        if (!bus.isValid())
+            QSKIP("dbus-daemon cannot be started");
+        struct Buses {
+            ~Buses()
+            {
+                SessionInhibitor::setInstance(nullptr);
+                QDBusConnection::disconnectFromBus(QStringLiteral("stand-ins"));
+                QDBusConnection::disconnectFromBus(QStringLiteral("program"));
+            }
+        } buses;
+        const QDBusConnection services = QDBusConnection::connectToBus(bus.address(), QStringLiteral("stand-ins"));
+        const QDBusConnection program = QDBusConnection::connectToBus(bus.address(), QStringLiteral("program"));
+        FakeInhibitPortal portal;
+        FakeLogind logind;
+        QVERIFY(portal.publish(services));
+        QVERIFY(logind.publish(services));
+        DesktopSessionInhibitor inhibitor(program, program);
+        SessionInhibitor::setInstance(&inhibitor);
+
+        QList<int> exits;
+        QuillmereAppDelegate::setExitFunction([&exits](int status) { exits.append(status); });
+        QuillmereAppDelegate delegate;
+        delegate.applicationWillFinishLaunching();
+        FileRun run;
+        QSemaphore permits;
+        QVERIFY(run.start(0, QStringLiteral("Moving files"), 100, [&](RunControl &control) -> FileRun::Finish {
+            for (int done = 0; done < 100 && !control.stopRequested(); control.setDone(++done))
+                permits.acquire();
+            return {};
+        }));
+        QTRY_COMPARE(portal.calls().size(), 1);
+        QCOMPARE(portal.calls().first().options.value(QStringLiteral("reason")).toString(),
+                 QStringLiteral("Moving files in progress"));
+        QTRY_COMPARE(logind.heldLocks(), 1);
+
+        logind.sendPrepareForShutdown(true);
+        QTRY_VERIFY(delegate.isFinishing());
+        QVERIFY(run.isStopping());
+        QVERIFY(exits.isEmpty());
+        permits.release(1);
+        QTRY_COMPARE_WITH_TIMEOUT(exits, QList<int>{0}, 5000);
+        QTRY_COMPARE(portal.openHandles(), QStringList());
+        QTRY_COMPARE(logind.heldLocks(), 0);
+        qApp->removeEventFilter(&delegate);
+    }
+
+    // A library that ends the process with exit() (the display went away) gets no event loop back: the runs'
+    // ends, and what they post, are applied right there.
+    void runsEndAndRecordBeforeAnExitFromALibrary()
+    {
+        FileRun run;
+        QSemaphore permits;
+        bool finishApplied = false;
+        bool recorded = false;
+        QVERIFY(run.start(0, QStringLiteral("Moving files"), 100, [&](RunControl &control) -> FileRun::Finish {
+            for (int done = 0; done < 100 && !control.stopRequested(); control.setDone(++done))
+                permits.acquire();
+            return [&] {
+                finishApplied = true;
+                // As a history entry is written: queued to the GUI thread.
+                QMetaObject::invokeMethod(qApp, [&recorded] { recorded = true; }, Qt::QueuedConnection);
+            };
+        }));
+        permits.release(3);
+        QTRY_COMPARE(run.done(), 3);
+        std::thread release([&permits] {
+            QThread::msleep(100);
+            permits.release(1);
+        });
+        QuillmereAppDelegate::finishRunsBeforeExit();
+        release.join();
+        QVERIFY(finishApplied);
+        QVERIFY(recorded);
+        QVERIFY(!run.isRunning());
+        QVERIFY(run.done() <= 4);
     }
 
     void quitWithNoRunInFlightStaysImmediate()

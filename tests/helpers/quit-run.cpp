@@ -1,0 +1,76 @@
+// The whole program as a user starts it (QuillmereApp::exec: one copy per user, the signals, the quit), for
+// tests that end it from outside: a signal, a lost display, a second start. Once the window is up it prints
+// "ready"; with "organize" it then organizes the home's Downloads folder as the Organizer page's button does,
+// and prints "running" once the run has moved a file. It ends only through the program's own quit.
+//
+//   quillmere-test-quit-run organize|idle
+//
+// QUILLMERE_TEST_STEP_MS makes every item take at least that long after it is done (a run to cut mid-way).
+
+#include "organizer/FileOrganizerModel.h"
+#include "foundation/FileRun.h"
+#include "foundation/RunControl.h"
+#include "foundation/RunTracker.h"
+#include "platform/SettingsStore.h"
+#include "shell/QuillmereApp.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool organizeAtStart = false;
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void startOnceTheWindowIsUp()
+{
+    QTimer::singleShot(0, qApp, [] {
+        say("ready");
+        if (!organizeAtStart)
+            return;
+        auto *model = new FileOrganizerModel(qApp);
+        model->runPreview();
+        model->setDryRun(false);
+        QObject::connect(&RunTracker::shared(), &RunTracker::changed, qApp, [] {
+            static bool said = false;
+            const QList<const FileRun *> runs = RunTracker::shared().runningRuns();
+            if (!said && !runs.isEmpty() && runs.first()->done() > 0) {
+                said = true;
+                say("running");
+            }
+        });
+        if (!model->organize())
+            say("not started");
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2 || (std::strcmp(argv[1], "organize") != 0 && std::strcmp(argv[1], "idle") != 0)) {
+        std::fputs("usage: quillmere-test-quit-run organize|idle\n", stderr);
+        return 2;
+    }
+    organizeAtStart = std::strcmp(argv[1], "organize") == 0;
+    if (const int stepMs = qEnvironmentVariableIntValue("QUILLMERE_TEST_STEP_MS"); stepMs > 0)
+        RunControl::setStepHook([stepMs] { QThread::msleep(stepMs); });
+    // The tour stays away: its settings live in the test's home.
+    SettingsStore store(QDir::homePath() + QStringLiteral("/quit-run-settings.ini"));
+    SettingsStore::setInstance(&store);
+    store.setBool(QStringLiteral("onboarding.completed"), true);
+    qAddPreRoutine(startOnceTheWindowIsUp);
+    char *programArguments[] = {argv[0], nullptr};
+    int programArgumentCount = 1;
+    return QuillmereApp::exec(programArgumentCount, programArguments);
+}

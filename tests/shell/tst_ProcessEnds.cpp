@@ -1,0 +1,287 @@
+// The program as a desktop ends it, in processes of its own: a closed terminal, a logout, a display that goes
+// away, and a second start while the first finishes. Each organize moves files to another file system, so the
+// item in progress is a copy that must end whole.
+
+#include "FixtureTree.h"
+#include "HelperProgram.h"
+#include "TempFolder.h"
+#include "TestRegistry.h"
+
+#include "foundation/HistoryJson.h"
+#include "platform/FileName.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int FileCount = 120;
+constexpr qint64 FileSize = 256 * 1024;
+
+// A home whose Downloads hold pictures and whose Pictures folder lies on another file system.
+class SplitHome
+{
+public:
+    SplitHome()
+        : m_pictures(TempFolder::onOtherFileSystem(m_home.root().toUtf8()))
+    {
+        if (!m_pictures)
+            return;
+        m_home.file(QStringLiteral(".config/user-dirs.dirs"),
+                    QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"") + m_pictures->bytes() + "\"\n");
+        for (int i = 0; i < FileCount; ++i)
+            m_home.file(QStringLiteral("Dl/p%1.png").arg(i, 3, 10, QLatin1Char('0')), FileSize);
+        m_runtime = m_home.folder(QStringLiteral("runtime"));
+        QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    bool isValid() const { return m_pictures != nullptr; }
+    QString pictures() const { return m_pictures->path(); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.root());
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        // No desktop bus: the inhibitor holds nothing and the run goes on as on a bare X server.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        return environment;
+    }
+
+    // Where each picture is now: every one whole in exactly one place, nothing half copied beside them.
+    QString checkEveryFileWhole(qint64 *moved) const
+    {
+        *moved = 0;
+        for (int i = 0; i < FileCount; ++i) {
+            const QString name = QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0'));
+            const QFileInfo source(m_home.path(QStringLiteral("Dl/") + name));
+            const QFileInfo target(pictures() + u'/' + name);
+            if (source.exists() == target.exists())
+                return name + QStringLiteral(" is in both places or in neither");
+            const QFileInfo &there = source.exists() ? source : target;
+            if (there.size() != FileSize)
+                return name + QStringLiteral(" is not whole");
+            if (target.exists())
+                ++*moved;
+        }
+        const QStringList left = QDir(pictures()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : left) {
+            if (name.startsWith(u'.'))
+                return QStringLiteral("a hidden copy is left: ") + name;
+        }
+        return {};
+    }
+
+    QList<HistoryEntry> history() const
+    {
+        QList<HistoryEntry> entries;
+        QString error;
+        HistoryJson::decode(FixtureTree::contents(m_home.path(QStringLiteral(".local/share/Quillmere/history.json"))),
+                            &entries, &error);
+        return entries;
+    }
+
+private:
+    FixtureTree m_home;
+    std::unique_ptr<TempFolder> m_pictures;
+    QString m_runtime;
+};
+
+// One run of the whole program, read line by line.
+class Program
+{
+public:
+    Program(const QProcessEnvironment &environment, const QString &what, int stepMs)
+    {
+        QProcessEnvironment withStep = environment;
+        withStep.insert(QStringLiteral("QUILLMERE_TEST_STEP_MS"), QString::number(stepMs));
+        m_process.setProcessEnvironment(withStep);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(HelperProgram::path(QStringLiteral("quit-run")), {what});
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool waitForLine(const QByteArray &line, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_lines.contains(line) && timer.elapsed() < timeoutMs && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(50);
+            readLines();
+        }
+        readLines();
+        return m_lines.contains(line);
+    }
+    bool hasSaid(const QByteArray &line)
+    {
+        m_process.waitForReadyRead(0);
+        readLines();
+        return m_lines.contains(line);
+    }
+    void signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
+    bool waitForEnd(int timeoutMs) { return m_process.waitForFinished(timeoutMs); }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+private:
+    void readLines()
+    {
+        while (m_process.canReadLine())
+            m_lines.append(m_process.readLine().trimmed());
+    }
+
+    QProcess m_process;
+    QByteArrayList m_lines;
+};
+
+// An X server of the test's own, on a display number nobody uses.
+class XServer
+{
+public:
+    XServer()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty())
+            return;
+        for (int number = 97; number < 200 && m_display.isEmpty(); ++number) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_server.start(program, {QStringLiteral(":%1").arg(number), QStringLiteral("-ac"),
+                                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                     QStringLiteral("0"), QStringLiteral("1280x800x24")});
+            if (QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_server.state() == QProcess::NotRunning; },
+                                10000)
+                && m_server.state() == QProcess::Running)
+                m_display = QStringLiteral(":%1").arg(number);
+        }
+    }
+    ~XServer() { kill(); }
+
+    QString display() const { return m_display; }
+    void kill()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+qint64 movedInTitle(const QString &title)
+{
+    static const QRegularExpression organized(QStringLiteral("^Organized (\\d+)"));
+    const QRegularExpressionMatch match = organized.match(title);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+} // namespace
+
+class ProcessEndsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A closed terminal sends SIGHUP; a logout SIGTERM and then SIGHUP. Either way the copy in progress ends
+    // whole, the history says what moved, and the process ends.
+    void aSignalEndsAnOrganizeAcrossDisksWhole_data()
+    {
+        QTest::addColumn<QList<int>>("signalNumbers");
+        QTest::newRow("closed terminal") << QList<int>{SIGHUP};
+        QTest::newRow("logout") << QList<int>{SIGTERM, SIGHUP};
+    }
+    void aSignalEndsAnOrganizeAcrossDisksWhole()
+    {
+        QFETCH(QList<int>, signalNumbers);
+        SplitHome home;
+        if (!home.isValid())
+            QSKIP("no second writable file system");
+        Program program(home.environment(), QStringLiteral("organize"), 20);
+        QVERIFY(program.waitForLine("running", 20000));
+        for (const int signalNumber : signalNumbers)
+            program.signal(signalNumber);
+        QVERIFY(program.waitForEnd(15000));
+
+        qint64 moved = 0;
+        const QString fault = home.checkEveryFileWhole(&moved);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(moved > 0 && moved < FileCount);
+        const QList<HistoryEntry> entries = home.history();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(movedInTitle(entries.first().title), moved);
+    }
+
+    // The X server goes away mid-run, as at most logouts: the platform ends the process, but only after the
+    // copy in progress ended whole and the history was written.
+    void aLostDisplayEndsAnOrganizeWhole()
+    {
+        SplitHome home;
+        if (!home.isValid())
+            QSKIP("no second writable file system");
+        XServer server;
+        if (server.display().isEmpty())
+            QSKIP("no Xvfb to start");
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), server.display());
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        Program program(environment, QStringLiteral("organize"), 20);
+        QVERIFY(program.waitForLine("running", 20000));
+        server.kill();
+        QVERIFY(program.waitForEnd(15000));
+
+        qint64 moved = 0;
+        const QString fault = home.checkEveryFileWhole(&moved);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY(moved > 0 && moved < FileCount);
+        const QList<HistoryEntry> entries = home.history();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(movedInTitle(entries.first().title), moved);
+    }
+
+    // Started again while "Finishing…" shows: the new start waits for the finishing copy to end, then runs.
+    void aStartWhileFinishingRunsOnceTheFirstEnds()
+    {
+        SplitHome home;
+        if (!home.isValid())
+            QSKIP("no second writable file system");
+        Program first(home.environment(), QStringLiteral("organize"), 1500);
+        QVERIFY(first.waitForLine("running", 20000));
+        first.signal(SIGTERM);
+        QTest::qWait(200);
+        QVERIFY(first.isRunning());
+
+        Program second(home.environment(), QStringLiteral("idle"), 0);
+        while (first.isRunning()) {
+            QVERIFY(!second.hasSaid("ready"));
+            first.waitForEnd(50);
+        }
+        QVERIFY(second.waitForLine("ready", 15000));
+        second.signal(SIGTERM);
+        QVERIFY(second.waitForEnd(5000));
+        QCOMPARE(home.history().size(), 1);
+    }
+};
+
+QUILLMERE_TEST(ProcessEndsTest)
+#include "tst_ProcessEnds.moc"
