@@ -13,6 +13,7 @@
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
 #include "organizer/OrganizerMainButton.h"
+#include "organizer/OrganizerService.h"
 #include "platform/FileName.h"
 #include "shell/QuillmereAppDelegate.h"
 
