@@ -24,7 +24,7 @@
 
 // What a quit does to the App Manager's removals: each stops before its next app, administrator retry or
 // ghost file, ends the item in progress whole, and records what it did. Last, the whole path with a real child
-// process standing in for `flatpak`, and SIGTERM.
+// process standing in for `flatpak`, and the signals a desktop ends a process with.
 class RemovalQuitTest : public QObject
 {
     Q_OBJECT
@@ -216,8 +216,17 @@ private Q_SLOTS:
         QVERIFY(fixture.log.contains(QStringLiteral("Uninstall Locked stopped before the administrator retry")));
     }
 
-    void sigtermDuringABulkUninstallEndsTheFlatpakInProgressAndRecordsIt()
+    // SIGTERM; SIGHUP from a closed terminal; a logout's SIGTERM and then SIGHUP.
+    void aSignalDuringABulkUninstallEndsTheFlatpakInProgressAndRecordsIt_data()
     {
+        QTest::addColumn<QList<int>>("signalNumbers");
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+        QTest::newRow("SIGHUP") << QList<int>{SIGHUP};
+        QTest::newRow("SIGTERM then SIGHUP") << QList<int>{SIGTERM, SIGHUP};
+    }
+    void aSignalDuringABulkUninstallEndsTheFlatpakInProgressAndRecordsIt()
+    {
+        QFETCH(QList<int>, signalNumbers);
         AppsFixture fixture;
         FakeRunningApplications running;
         MemoryLogSink log;
@@ -286,7 +295,8 @@ private Q_SLOTS:
         QVERIFY(service.isRemoving());
         QVERIFY(QTest::qWaitFor([&] { return FixtureTree::exists(marks + QStringLiteral("/started")); }, 10000));
 
-        ::raise(SIGTERM);
+        for (const int signalNumber : signalNumbers)
+            ::raise(signalNumber);
         QTRY_VERIFY(delegate.isFinishing());
         // The quit waits for the child, which is still running.
         QTest::qWait(300);
