@@ -5,6 +5,7 @@
 #include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/AppLog.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/HistoryService.h"
@@ -252,7 +253,8 @@ qint64 movedFolderBytes(const HeldFolder &held, SizeWalk &walk)
     return CleanupCategoryScan::heldBytes(walk.measureAt(held.descriptor(), "."));
 }
 
-CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashRemover, SizeWalk &walk)
+CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashRemover, SizeWalk &walk,
+                                 const TreeRemover::Progress &progress)
 {
     CleaningRun::ItemOutcome outcome;
     outcome.path = action.path;
@@ -291,12 +293,13 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
     // A move to the Trash counts what it moves; deleting for good counts what it freed.
     qint64 bytes = 0;
     if (action.permanent) {
-        const TreeRemover::Outcome removed =
-                trashRemover.remove(parent.descriptor(), name, action.path, action.listed.device, action.listed.inode);
+        const TreeRemover::Outcome removed = trashRemover.remove(parent.descriptor(), name, action.path,
+                                                                 action.listed.device, action.listed.inode, progress);
         bytes = removed.freedBytes;
         if (!removed.ok) {
             outcome.message = removed.message;
             outcome.bytes = bytes; // what went before it stopped
+            outcome.stopped = removed.stopped;
             return outcome;
         }
     } else {
@@ -380,6 +383,22 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
     SizeWalk walk(nullptr, SizeWalk::defaultThreads(), SizeWalk::Mounts::Stop);
     qint64 done = 0;
     bool stopped = false;
+    // A trashed folder of many files is deleted one entry at a time: the progress moves within it, and a stop
+    // comes between two of its entries instead of after the whole tree.
+    qint64 foundWithin = 0;
+    qint64 removedWithin = 0;
+    TreeRemover::Progress progress;
+    if (control) {
+        progress.stop = &control->stopFlag();
+        progress.counted = [&](qint64 found, qint64 removed) {
+            foundWithin += found;
+            removedWithin += removed;
+            if (found > 0)
+                control->setTotal(total + foundWithin);
+            if (removed > 0)
+                control->setDone(done + removedWithin);
+        };
+    }
     for (qsizetype c = 0; c < order.size() && !stopped; ++c) {
         if (control && control->stopRequested()) {
             result.leftCount = countedFrom(c);
@@ -389,7 +408,7 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
         planCategory(*order.at(c), snapshot, plan);
         if (control) {
             total += plan.size() - counted.at(c);
-            control->setTotal(total);
+            control->setTotal(total + foundWithin);
         }
         for (qsizetype i = 0; i < plan.size(); ++i) {
             if (control) {
@@ -399,9 +418,17 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
                     stopped = true;
                     break;
                 }
-                control->setDone(done);
+                control->setDone(done + removedWithin);
             }
-            const ItemOutcome outcome = perform(plan.at(i), trashRemover, walk);
+            const ItemOutcome outcome = perform(plan.at(i), trashRemover, walk, progress);
+            if (outcome.stopped) {
+                // Neither removed nor failed: what remains of it stays in the Trash with its record.
+                result.bytesRemoved += outcome.bytes;
+                result.partlyRemoved = outcome.path;
+                result.leftCount = plan.size() - i - 1 + countedFrom(c + 1);
+                stopped = true;
+                break;
+            }
             if (outcome.ok)
                 ++result.removedCount;
             else
@@ -418,7 +445,7 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
     }
     trashRemover.finish();
     if (control)
-        control->setDone(done);
+        control->setDone(done + removedWithin);
     return result;
 }
 
@@ -435,6 +462,9 @@ void CleaningRun::record(const Result &result)
     if (result.leftCount > 0)
         AppLog::cleanup().info(
             QStringLiteral("Smart Cleanup: stopped, %1 items left as they were").arg(result.leftCount));
+    if (!result.partlyRemoved.isEmpty())
+        AppLog::cleanup().info(QStringLiteral("Smart Cleanup: stopped within %1; the rest of it stays in the Trash")
+                                   .arg(result.partlyRemoved));
     if (!result.success())
         AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1 items could not be removed").arg(result.failedCount));
     // Each reason, so a diagnostics copy tells what stayed and why; a long run names its first few.
@@ -447,8 +477,12 @@ void CleaningRun::record(const Result &result)
         AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1: %2").arg(outcome.path, outcome.message));
     }
     QString detail = result.categoryNames.join(QLatin1String(", "));
+    if (!result.partlyRemoved.isEmpty())
+        detail += QStringLiteral(". Part of %1 was removed before Quillmere quit; the rest of it stays in the Trash")
+                      .arg(DisplayName::of(result.partlyRemoved));
     if (result.leftCount > 0)
         detail += QLatin1String(". ") + FileRun::stoppedDetail(result.leftCount);
+    // A run a quit cut short is no success: some of what the user chose to remove is still there.
     HistoryService::shared().record(HistoryEntry::make(HistoryEntry::Kind::Cleanup, historyTitle(result.categoryCount),
-                                                       {}, result.bytesRemoved, result.success(), detail));
+                                                       {}, result.bytesRemoved, result.complete(), detail));
 }

@@ -9,7 +9,9 @@
 // the same device, inode, size and modification time as listed, an empty folder still the folder the
 // search found and still empty by its rule. Bytes count what was really removed, in allocated blocks as the
 // category rows measure them (a file with several names once per run). Given a RunControl, it counts its
-// items there and stops before the next item once asked. Blocking; call on a worker.
+// items there and stops before the next item once asked; a trashed folder being deleted for good counts its
+// entries there too (the total grows as its folders are listed) and stops between them. Blocking; call on a
+// worker.
 
 #include "cleanup/CleanupCategory.h"
 
@@ -37,6 +39,7 @@ public:
         bool ok = false;
         QString message; // why it stayed
         qint64 bytes = 0; // removed, also by an item of which a part stayed
+        bool stopped = false; // a stop came while a trashed folder was being emptied: the rest of it stays
     };
 
     struct Result {
@@ -46,15 +49,18 @@ public:
         int removedCount = 0;
         int failedCount = 0;
         qint64 leftCount = 0; // items a stop left as they were, as far as they were listed or counted
+        QString partlyRemoved; // the trashed folder a stop cut short, which stays in the Trash less what went
         QList<ItemOutcome> outcomes;
         // A stop is no failure: only an item that stayed when its turn came is one.
         bool success() const { return failedCount == 0; }
+        // Every item the run meant to remove went: what the history calls a success.
+        bool complete() const { return success() && leftCount == 0 && partlyRemoved.isEmpty(); }
     };
 
     static Result run(const Snapshot &snapshot, RunControl *control = nullptr);
 
     // The "Cleanup" log line (and an error line when items stayed) and one history entry, which names
-    // what a stop left.
+    // what a stop left and is a success only when the run was complete.
     static void record(const Result &result);
     static QString historyTitle(int categoryCount);
 

@@ -36,9 +36,10 @@ TrashEntryRemover::~TrashEntryRemover()
 }
 
 TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByteArray &name, const QString &path,
-                                               quint64 device, quint64 inode)
+                                               quint64 device, quint64 inode, const TreeRemover::Progress &progress)
 {
-    const TreeRemover::Outcome outcome = TreeRemover::removeAt(folderDescriptor, name, device, inode, m_mounts);
+    const TreeRemover::Outcome outcome =
+            TreeRemover::removeAt(folderDescriptor, name, device, inode, m_mounts, progress);
     const QString item = withoutTrailingSlashes(path);
     const QString prefix = m_filesFolder + u'/';
     if (m_filesFolder.isEmpty() || !item.startsWith(prefix) || item.size() == prefix.size())
@@ -47,7 +48,8 @@ TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByte
     const qsizetype slash = inside.indexOf(u'/');
     const QByteArray entry = FileName::encode(slash < 0 ? inside : inside.left(slash));
     // Rewriting directorysizes for each entry made emptying a large Trash quadratic: its lines go at the end.
-    if (outcome.ok || outcome.freedBytes > 0)
+    // Its record keeps its time when part of a folder went, so a size kept beside that time would be believed.
+    if (outcome.ok || outcome.removedEntries > 0)
         m_staleEntries.insert(entry);
     if (!outcome.ok || slash >= 0 || entry != name)
         return outcome;

@@ -26,9 +26,9 @@ public:
     TrashEntryRemover &operator=(const TrashEntryRemover &) = delete;
 
     // name is the entry of the folder open at folderDescriptor that path names; it is removed only while
-    // it is still the item device and inode name.
+    // it is still the item device and inode name. A trashed folder a stop cuts short stays with its record.
     TreeRemover::Outcome remove(int folderDescriptor, const QByteArray &name, const QString &path, quint64 device,
-                                quint64 inode);
+                                quint64 inode, const TreeRemover::Progress &progress = {});
 
     // For a Trash emptied whole: removes the records of info/ whose item is not in files/ (other Trash tools
     // still list them), while files/ is still filesFolder. Only regular "*.trashinfo" files of the info/

@@ -612,9 +612,11 @@ void DuplicateService::record(Deletion &deletion)
         details.append(reported);
     if (deletion.leftCount > 0)
         details.append(FileRun::stoppedDetail(deletion.leftCount));
+    // A success only when every marked copy moved: a deletion a quit stopped left some where they were.
     HistoryService::shared().record(HistoryEntry::make(
         HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit), deletion.freedBytes,
-        deletion.success(), details.isEmpty() ? std::nullopt : std::optional<QString>(details.join(u'\n'))));
+        deletion.success() && deletion.leftCount == 0,
+        details.isEmpty() ? std::nullopt : std::optional<QString>(details.join(u'\n'))));
 }
 
 #include "moc_DuplicateService.cpp"

@@ -2,7 +2,7 @@
 
 #include "foundation/AppLog.h"
 #include "foundation/HistoryJson.h"
-#include "platform/FileStatus.h"
+#include "platform/FileLock.h"
 #include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
 
@@ -23,6 +23,12 @@ const QString HistoryFileName = QStringLiteral("history.json");
 void logSaveFailure(const QString &reason)
 {
     AppLog::general().error(QStringLiteral("Failed to save history: ") + reason);
+}
+
+void logLoadFailure(const QString &reason)
+{
+    if (!reason.isEmpty())
+        AppLog::general().error(QStringLiteral("Failed to load history.json: ") + reason);
 }
 
 } // namespace
@@ -54,22 +60,14 @@ HistoryService::HistoryService(const QString &folder, QObject *parent)
     load();
 }
 
-HistoryService::Stamp HistoryService::stamp() const
+QString HistoryService::lockFilePath() const
 {
-    const FileStatus status = FileStatus::of(m_filePath);
-    Stamp stamp;
-    if (!status.exists)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = status.device;
-    stamp.inode = status.inode;
-    stamp.size = status.size;
-    stamp.modified = status.modified;
-    return stamp;
+    return m_filePath + QStringLiteral(".lock");
 }
 
-HistoryService::Read HistoryService::readFile(QList<HistoryEntry> *entries) const
+HistoryService::Read HistoryService::readBytes(QByteArray *bytes, QString *error) const
 {
+    bytes->clear();
     const QFileInfo info(m_filePath);
     if (!info.exists() && !info.isSymLink())
         return Read::Missing;
@@ -78,25 +76,29 @@ HistoryService::Read HistoryService::readFile(QList<HistoryEntry> *entries) cons
     QFile file;
     if (!LocalFiles::openRegularFile(m_filePath, file))
         return Read::Unreadable;
-    QString error;
     if (file.size() > MaxFileBytes) {
-        error = QStringLiteral("the file is larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024));
-    } else {
-        const QByteArray text = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return Read::Unreadable;
-        HistoryJson::decode(text, entries, &error);
+        *error = QStringLiteral("the file is larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024));
+        return Read::Unreadable;
     }
-    if (!error.isEmpty()) {
-        AppLog::general().error(QStringLiteral("Failed to load history.json: ") + error);
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Read::Unreadable;
+    return Read::Loaded;
+}
+
+HistoryService::Read HistoryService::decode(const QByteArray &bytes, QList<HistoryEntry> *entries, QString *error)
+{
+    if (!HistoryJson::decode(bytes, entries, error)) {
+        entries->clear();
         return Read::Unreadable;
     }
     return Read::Loaded;
 }
 
-void HistoryService::noteSynced()
+void HistoryService::noteSynced(Read read, const QByteArray &bytes)
 {
-    m_syncedStamp = stamp();
+    m_syncedRead = read;
+    m_syncedBytes = bytes;
     m_syncedIds.clear();
     for (const HistoryEntry &entry : std::as_const(m_entries))
         m_syncedIds.insert(entry.id);
@@ -104,9 +106,15 @@ void HistoryService::noteSynced()
 
 void HistoryService::load()
 {
+    QByteArray bytes;
+    QString error;
+    Read read = readBytes(&bytes, &error);
     QList<HistoryEntry> loaded;
-    const Read read = readFile(&loaded);
-    m_syncedStamp = stamp();
+    if (read == Read::Loaded)
+        read = decode(bytes, &loaded, &error);
+    logLoadFailure(error);
+    m_syncedRead = read;
+    m_syncedBytes = bytes;
     // Unreadable is an empty history, but the file may still hold someone's records: keep it.
     if (read == Read::Unreadable)
         m_fileNeedsSettingAside = true;
@@ -132,10 +140,17 @@ void HistoryService::load()
 
 void HistoryService::mergeChangesOnDisk()
 {
-    if (stamp() == m_syncedStamp)
+    // The bytes, not a stamp: another write within the same millisecond, of the same size, may even reuse the
+    // inode, and an entry of ours taken for removed elsewhere would be lost.
+    QByteArray bytes;
+    QString error;
+    Read read = readBytes(&bytes, &error);
+    if (read == m_syncedRead && bytes == m_syncedBytes)
         return;
     QList<HistoryEntry> onDisk;
-    const Read read = readFile(&onDisk);
+    if (read == Read::Loaded)
+        read = decode(bytes, &onDisk, &error);
+    logLoadFailure(error);
     if (read == Read::Unreadable) {
         m_fileNeedsSettingAside = true;
         return;
@@ -227,6 +242,16 @@ bool HistoryService::prepend(const HistoryEntry &entry)
 
 void HistoryService::save()
 {
+    // The folder may have been removed since start-up.
+    QDir().mkpath(m_folder);
+    // Read, merge and write as one step against the other processes on this home. A holder that keeps it past
+    // the wait must not hang the window: then as without a lock. A lock file that cannot be made (a read-only
+    // folder) goes unsaid: the write fails there too and says so.
+    FileLock lock(lockFilePath());
+    if (lock.lock(LockWaitMs) == FileLock::State::Busy)
+        AppLog::general().error(QStringLiteral("History: %1 stayed locked for %2 ms; writing without the lock")
+                                    .arg(lockFilePath())
+                                    .arg(LockWaitMs));
     mergeChangesOnDisk();
     QByteArray text;
     QString error;
@@ -238,8 +263,6 @@ void HistoryService::save()
         logSaveFailure(error);
         return;
     }
-    // The folder may have been removed since start-up.
-    QDir().mkpath(m_folder);
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         logSaveFailure(file.errorString());
@@ -255,7 +278,7 @@ void HistoryService::save()
         logSaveFailure(file.errorString());
         return;
     }
-    noteSynced();
+    noteSynced(Read::Loaded, text);
 }
 
 bool HistoryService::setUnreadableFileAside(QString *error)

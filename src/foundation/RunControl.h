@@ -18,7 +18,8 @@ public:
 
     qint64 done() const { return m_done.load(std::memory_order_relaxed); }
     qint64 total() const { return m_total.load(std::memory_order_relaxed); }
-    // Called by the worker between items.
+    // Called by the worker between items; a long item (a trashed folder deleted for good) may count its own
+    // entries too, growing the total as it finds them.
     void setDone(qint64 done)
     {
         m_done.store(done, std::memory_order_relaxed);

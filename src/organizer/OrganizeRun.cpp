@@ -119,8 +119,8 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
     std::optional<QString> detail;
     if (!details.isEmpty())
         detail = details.join(u' ');
-    // A run a quit stopped did what it was asked as far as it went: only a file that stayed is a failure.
-    return HistoryEntry::make(HistoryEntry::Kind::Organize, title, paths, outcome.bytes, failed == 0, detail);
+    // A success only when every file moved: a run a quit stopped left some where they were.
+    return HistoryEntry::make(HistoryEntry::Kind::Organize, title, paths, outcome.bytes, complete, detail);
 }
 
 QString OrganizeRun::undoMessage(const UndoOutcome &outcome)

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int Foreign = EXDEV;
 constexpr int Changed = ESTALE;
+constexpr int Stopped = ECANCELED;
 // Folders held open on the way down, each with a descriptor of the process's budget. Deeper ones, and any the
 // budget has no descriptor for, are let go and found again from below on the way up, so a deep tree never runs
 // the process out of descriptors.
@@ -78,12 +79,29 @@ FolderHandle enterFolder(int parent, const QByteArray &name, const FileStatus &s
     return folder;
 }
 
+// What a removal has done so far, and whom it tells.
+struct Tally {
+    const TreeRemover::Progress &progress;
+    qint64 freed = 0;
+    qint64 removed = 0;
+
+    bool stopRequested() const { return progress.stop && progress.stop->load(std::memory_order_acquire); }
+    void found(qint64 entries) const
+    {
+        if (progress.counted && entries > 0)
+            progress.counted(entries, 0);
+    }
+};
+
 // Removes an entry of parent that status describes, a folder only once emptied; 0 when it went or was
-// gone already. freed grows by what really went.
-int unlinkEntry(int parent, const QByteArray &name, const FileStatus &status, qint64 *freed)
+// gone already. The tally grows by what really went; an entry inside the item is told as it goes.
+int unlinkEntry(int parent, const QByteArray &name, const FileStatus &status, Tally *tally, bool inside = true)
 {
     if (::unlinkat(parent, name.constData(), status.isDirectory() ? AT_REMOVEDIR : 0) == 0) {
-        *freed += freedBy(status);
+        tally->freed += freedBy(status);
+        ++tally->removed;
+        if (inside && tally->progress.counted)
+            tally->progress.counted(0, 1);
         return 0;
     }
     return errno == ENOENT ? 0 : errno;
@@ -122,11 +140,11 @@ struct Level {
 };
 
 // Empties the folder name of parent, which seen describes, depth first, then removes it; 0 or the errno
-// of the first failure. Another file system met on the way stops the whole walk at once.
-int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qint64 *freed)
+// of the first failure. Another file system met on the way, or a stop, ends the whole walk at once.
+int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, Tally *tally)
 {
     std::vector<Level> levels;
-    const auto enter = [&levels](int above, const QByteArray &folderName, const FileStatus &status) {
+    const auto enter = [&levels, tally](int above, const QByteArray &folderName, const FileStatus &status) {
         int error = 0;
         FolderHandle folder = enterFolder(above, folderName, status, &error);
         if (!folder.isOpen())
@@ -143,6 +161,7 @@ int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qin
             if (!above.share.taken)
                 above.handle = FolderHandle();
         }
+        tally->found(names->size());
         levels.push_back({folderName, status, std::move(folder), std::move(*names), 0, 0, {}});
         return 0;
     };
@@ -152,6 +171,9 @@ int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qin
     while (!levels.empty()) {
         Level &level = levels.back();
         if (level.next < level.names.size()) {
+            // Between entries: what is left stays whole where it is, folders and all.
+            if (tally->stopRequested())
+                return Stopped;
             const QByteArray child = level.names.at(level.next++);
             const FileStatus status = level.handle.entryStatus(child);
             if (!status.exists) {
@@ -162,7 +184,7 @@ int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qin
             if (MountBoundary::isForeign(status, seen.device))
                 return Foreign;
             if (!status.isDirectory()) {
-                note(&level.firstError, unlinkEntry(level.handle.descriptor(), child, status, freed));
+                note(&level.firstError, unlinkEntry(level.handle.descriptor(), child, status, tally));
                 continue;
             }
             const int error = enter(level.handle.descriptor(), child, status);
@@ -177,7 +199,7 @@ int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qin
         Level done = std::move(levels.back());
         levels.pop_back();
         if (levels.empty())
-            return done.firstError != 0 ? done.firstError : unlinkEntry(parent, done.name, done.seen, freed);
+            return done.firstError != 0 ? done.firstError : unlinkEntry(parent, done.name, done.seen, tally, false);
         Level &above = levels.back();
         if (!above.handle.isOpen()) {
             // Found again from below, so it must be the folder that was entered: the tree may have moved.
@@ -190,7 +212,7 @@ int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, qin
         done.handle = FolderHandle();
         note(&above.firstError, done.firstError != 0
                                         ? done.firstError
-                                        : unlinkEntry(above.handle.descriptor(), done.name, done.seen, freed));
+                                        : unlinkEntry(above.handle.descriptor(), done.name, done.seen, tally));
     }
     return 0;
 }
@@ -201,7 +223,9 @@ TreeRemover::Outcome failure(int code)
     outcome.errorCode = code;
     outcome.message = code == Foreign   ? TreeRemover::foreignFileSystemText()
                       : code == Changed ? TreeRemover::changedText()
+                      : code == Stopped ? TreeRemover::stoppedText()
                                         : SystemError::text(code);
+    outcome.stopped = code == Stopped;
     return outcome;
 }
 
@@ -222,8 +246,19 @@ QString TreeRemover::changedText()
     return QStringLiteral("changed since it was listed");
 }
 
+QString TreeRemover::stoppedText()
+{
+    return QStringLiteral("stopped before all of it was removed");
+}
+
 TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device,
                                            quint64 inode, const MountBoundary &mounts)
+{
+    return removeAt(folderDescriptor, name, device, inode, mounts, Progress());
+}
+
+TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device,
+                                           quint64 inode, const MountBoundary &mounts, const Progress &progress)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return failure(EINVAL);
@@ -242,18 +277,20 @@ TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArra
     if (mounts.holdsAnotherFileSystem(absolute, top, folder.device))
         return failure(Foreign);
 
-    qint64 freed = 0;
+    Tally tally{progress};
     int error = 0;
     if (top.isDirectory()) {
         DescriptorBudget::shared().refresh();
-        error = removeFolder(folderDescriptor, name, top, &freed);
+        error = removeFolder(folderDescriptor, name, top, &tally);
     } else if (::unlinkat(folderDescriptor, name.constData(), 0) == 0) {
-        freed = freedBy(top);
+        tally.freed = freedBy(top);
+        tally.removed = 1;
     } else {
         error = errno == ENOENT ? Changed : errno;
     }
     Outcome outcome = error != 0 ? failure(error) : Outcome();
     outcome.ok = error == 0;
-    outcome.freedBytes = freed;
+    outcome.freedBytes = tally.freed;
+    outcome.removedEntries = tally.removed;
     return outcome;
 }

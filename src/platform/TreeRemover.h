@@ -12,6 +12,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 class TreeRemover
 {
 public:
@@ -22,6 +25,18 @@ public:
         // Allocated bytes of what was unlinked, also when part of it stayed; a file that keeps another
         // name frees nothing.
         qint64 freedBytes = 0;
+        // Entries unlinked, the item itself included.
+        qint64 removedEntries = 0;
+        // A stop asked for came before the item was gone: what remains of it stays as it is.
+        bool stopped = false;
+    };
+
+    // For a folder that may take long: stop is looked at before each entry inside it, and counted is told
+    // how many entries a folder holds as it is entered (found) and each entry inside the item that is
+    // unlinked (removed). Called on the removing thread.
+    struct Progress {
+        const std::atomic<bool> *stop = nullptr;
+        std::function<void(qint64 found, qint64 removed)> counted;
     };
 
     // name is one entry of the folder open at folderDescriptor, and must still be the item device and inode
@@ -29,9 +44,12 @@ public:
     // one mounts for all its items, so the mount table is read once.
     static Outcome removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode,
                             const MountBoundary &mounts = MountBoundary());
+    static Outcome removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode,
+                            const MountBoundary &mounts, const Progress &progress);
 
     static QString foreignFileSystemText();
     static QString changedText();
+    static QString stoppedText();
 
     // For tests: called with a folder entry right after it was looked at and before it is opened, so a
     // test can swap something in at that moment (nullptr: none).

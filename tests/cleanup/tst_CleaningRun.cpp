@@ -296,7 +296,10 @@ private Q_SLOTS:
             QStringLiteral("[Cleanup] Smart Cleanup: stopped, %1 items left as they were").arg(5 - removed)));
         QVERIFY(QTest::qWaitFor([&] { return !mark.newer().isEmpty(); }, 5000));
         const HistoryEntry entry = HistoryService::shared().entries().first();
-        QVERIFY(entry.success);
+        // Items the user chose are still there: no success, though nothing failed.
+        QVERIFY(result.success());
+        QVERIFY(!result.complete());
+        QVERIFY(!entry.success);
         QCOMPARE(entry.bytesAffected, result.bytesRemoved);
         QCOMPARE(entry.detail, std::optional<QString>("npm-cache, trash. " + FileRun::stoppedDetail(5 - removed)));
     }

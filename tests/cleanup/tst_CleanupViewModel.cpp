@@ -467,7 +467,7 @@ private Q_SLOTS:
 
         const HistoryEntry entry = recordedAtExit.constFirst();
         QCOMPARE(entry.title, "Cleaned 2 categories");
-        QVERIFY(entry.success);
+        QVERIFY(!entry.success);
         QVERIFY2(entry.detail && entry.detail->endsWith(FileRun::stoppedDetail(5)), qPrintable(*entry.detail));
         QCOMPARE(model.lastCleanResult()->removedCount, 2);
         int gone = 0;

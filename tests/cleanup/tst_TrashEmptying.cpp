@@ -1,13 +1,18 @@
 #include "CleanupHome.h"
 #include "DuReference.h"
+#include "HistoryMark.h"
+#include "MemoryLogSink.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleaningRun.h"
 #include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupFileLister.h"
+#include "foundation/FileRun.h"
+#include "foundation/HistoryService.h"
 #include "foundation/RunControl.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTest>
 
 namespace {
@@ -32,6 +37,15 @@ QStringList namesIn(const QString &folder)
 QDateTime longAgo()
 {
     return QDateTime::currentDateTimeUtc().addDays(-2);
+}
+
+int filesBelow(const QString &folder)
+{
+    int count = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();
+         it.next())
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -148,6 +162,70 @@ private Q_SLOTS:
         QCOMPARE(namesIn(emptying.home.trashFiles()), how == "chosen" ? QStringList{"kept.txt"} : QStringList());
         // The records that went are no figure: what was freed is the items' blocks.
         QCOMPARE(result.bytesRemoved, freed);
+    }
+
+    // A quit while a big trashed folder is deleted for good stops between two of its entries: the rest stays in the
+    // Trash with its record, no size line tells the old size, the progress has counted within the folder, and the
+    // history says what went and that the run was cut short.
+    void aStopWithinATrashedFolderLeavesTheRestInTheTrash_data()
+    {
+        QTest::addColumn<int>("stopAfter");  // entries of the folder removed when the stop comes
+        QTest::addColumn<int>("filesLeft");  // of 40
+        QTest::addColumn<int>("foldersLeft"); // of 2
+        QTest::newRow("after its first file") << 1 << 39 << 2;
+        // 20 files and their folder, then 4 files of the next.
+        QTest::newRow("in its second folder") << 25 << 16 << 1;
+    }
+    void aStopWithinATrashedFolderLeavesTheRestInTheTrash()
+    {
+        QFETCH(int, stopAfter);
+        QFETCH(int, filesLeft);
+        QFETCH(int, foldersLeft);
+        Emptying emptying;
+        for (const QString &part : {QStringLiteral("one"), QStringLiteral("two")}) {
+            for (int i = 0; i < 20; ++i)
+                emptying.home.tree.file(QStringLiteral(".local/share/Trash/files/Big/%1/f%2").arg(part).arg(i), 3000);
+        }
+        const QString big = emptying.home.trashFiles() + "/Big";
+        const QString record = emptying.record("Big");
+        emptying.home.tree.file(".local/share/Trash/directorysizes", QByteArray("172032 1 Big\n4096 2 elsewhere\n"));
+        const qint64 sizeBefore = DuReference::size(big);
+        emptying.check({});
+        MemoryLogSink log;
+        const HistoryMark mark;
+
+        // The first count comes before the folder, each further one after one of its entries went.
+        RunControl control;
+        int steps = 0;
+        RunControl::setStepHook([&] {
+            if (++steps == stopAfter + 1)
+                control.requestStop();
+        });
+        const CleaningRun::Result result = CleaningRun::run(emptying.snapshot, &control);
+        RunControl::setStepHook({});
+
+        QCOMPARE(filesBelow(big), filesLeft);
+        QCOMPARE(namesIn(big).size(), foldersLeft);
+        QVERIFY(FixtureTree::exists(record));
+        QCOMPARE(FixtureTree::contents(emptying.trash("directorysizes")), QByteArray("4096 2 elsewhere\n"));
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.failedCount, 0);
+        QCOMPARE(result.partlyRemoved, big);
+        QCOMPARE(result.bytesRemoved, sizeBefore - DuReference::size(big));
+        QVERIFY(result.bytesRemoved > 0);
+        QVERIFY(!result.complete());
+        // Counted within the folder: its entries as each of its folders was listed, and those that went.
+        QCOMPARE(control.done(), stopAfter);
+        QCOMPARE(control.total(), 1 + 2 + 20 * (3 - foldersLeft));
+
+        CleaningRun::record(result);
+        QVERIFY(QTest::qWaitFor([&] { return !mark.newer().isEmpty(); }, 5000));
+        const HistoryEntry entry = mark.newer().constFirst();
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.bytesAffected, result.bytesRemoved);
+        QCOMPARE(entry.detail, std::optional<QString>("Trash. Part of " + big
+                                                      + " was removed before Quillmere quit; the rest of it stays in "
+                                                        "the Trash"));
     }
 
     void removalInsideATrashedFolderDropsItsSizeLine_data()

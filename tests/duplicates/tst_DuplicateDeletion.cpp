@@ -385,7 +385,7 @@ private Q_SLOTS:
 
         const HistoryEntry entry = recordedAtExit.constFirst();
         QCOMPARE(entry.title, "Removed 2 duplicate files");
-        QVERIFY(entry.success);
+        QVERIFY(!entry.success);
         QCOMPARE(entry.paths, deletion.movedPaths);
         QCOMPARE(entry.bytesAffected, DuReference::total(scanned.trash.trashedPaths()));
         QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(2)));

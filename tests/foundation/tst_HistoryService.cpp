@@ -1,14 +1,17 @@
 #include "TestRegistry.h"
 
+#include "HelperProgram.h"
 #include "MemoryLogSink.h"
 #include "foundation/HistoryJson.h"
 #include "foundation/HistoryService.h"
+#include "platform/FileLock.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <array>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -79,10 +83,13 @@ QByteArray encoded(const QList<HistoryEntry> &entries)
 const QByteArray ValidObject = "{\"bytesAffected\":10,\"id\":\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\",\"kind\":\"cleanup\","
                                "\"paths\":[\"/a\"],\"success\":true,\"timestamp\":\"2024-05-01T10:00:00Z\",\"title\":\"t\"}";
 
+// What the folder holds besides the lock file the writers share.
 QStringList fileNames(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
-                                  QDir::Name);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                                               QDir::Name);
+    names.removeOne(QStringLiteral("history.json.lock"));
+    return names;
 }
 
 } // namespace
@@ -520,6 +527,66 @@ private Q_SLOTS:
         QVERIFY(cleared.wait(5000));
         QCOMPARE(second.entries(), QList<HistoryEntry>{numbered(3)});
         QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(3)});
+    }
+
+    void twoProcessesWritingAtOnceKeepEveryEntryOfBoth()
+    {
+        // Two copies of the program on one home, each recording as fast as a run's items end.
+        constexpr int Count = 200;
+        // Names of one length: one writer's file often has the size of the other's, and only its bytes differ.
+        const QStringList names{QStringLiteral("one"), QStringLiteral("two")};
+        QVERIFY(QDir().mkpath(m_folder));
+        std::array<QProcess, 2> writers;
+        for (int w = 0; w < 2; ++w) {
+            writers[w].start(HelperProgram::path(QStringLiteral("history-writer")),
+                             {m_folder, QString::number(Count), names.at(w)});
+            QVERIFY2(writers[w].waitForStarted(10000), qPrintable(writers[w].errorString()));
+        }
+        for (QProcess &writer : writers) {
+            while (!writer.canReadLine())
+                QVERIFY(writer.waitForReadyRead(10000));
+            QCOMPARE(writer.readLine(), QByteArray("ready\n"));
+        }
+        // Sent at once, not when each one's turn to be waited for comes.
+        for (QProcess &writer : writers) {
+            writer.write("go\n");
+            QVERIFY(writer.waitForBytesWritten(10000));
+        }
+        for (QProcess &writer : writers) {
+            QVERIFY(writer.waitForFinished(60000));
+            QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(writer.exitCode(), 0);
+            // Neither lost any of its own entries from its list.
+            QCOMPARE(writer.readAllStandardOutput().trimmed(), QByteArray("kept ") + QByteArray::number(Count));
+        }
+
+        QSet<QString> expected;
+        for (const QString &name : names) {
+            for (int i = 0; i < Count; ++i)
+                expected.insert(name + u' ' + QString::number(i));
+        }
+        QSet<QString> onDisk;
+        for (const HistoryEntry &entry : HistoryService(m_folder).entries())
+            onDisk.insert(entry.title);
+        QCOMPARE(onDisk.size(), 2 * Count);
+        QCOMPARE(onDisk, expected);
+    }
+
+    void aLockKeptElsewhereDelaysAWriteButNeverStopsIt()
+    {
+        // A copy of the program that hangs while holding the lock must not hang this one's window.
+        MemoryLogSink log;
+        QVERIFY(QDir().mkpath(m_folder));
+        FileLock held(m_folder + "/history.json.lock");
+        QCOMPARE(held.lock(0), FileLock::State::Locked);
+        HistoryService service(m_folder);
+        recordAndWait(service, numbered(1));
+
+        QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(1)});
+        QVERIFY(log.contains(QStringLiteral("[General] History: %1/history.json.lock stayed locked for %2 ms; writing "
+                                            "without the lock")
+                                 .arg(m_folder)
+                                 .arg(HistoryService::LockWaitMs)));
     }
 
     void hugeFileIsRefusedUnreadAndKept()

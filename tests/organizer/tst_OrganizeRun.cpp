@@ -312,7 +312,7 @@ private Q_SLOTS:
     }
 
     // A quit during a copy to another disk takes the copy back: the file stays whole where it was, no partial is
-    // left, and the history tells a stop from a failure.
+    // left, and the history tells a stop from a failure, and that not every file moved.
     void aQuitDuringACopyLeavesTheFileWhereItWas()
     {
         OrganizerHome home;
@@ -351,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(model.lastMovePairs().isEmpty());
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.title, QStringLiteral("Organized 0 of 1 files"));
-        QVERIFY(entry.success);
+        QVERIFY(!entry.success);
         QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(1)));
     }
 
