@@ -80,11 +80,16 @@ bool InFlightRecord::Note::parse(const QByteArray &line, Note *note)
 QList<InFlightRecord::Note> InFlightRecord::parseContents(const QByteArray &contents)
 {
     QList<Note> notes;
+    // The first line says how many bytes of notes follow; what lies beyond them is an older, longer state.
+    const qsizetype headerEnd = contents.indexOf('\n');
+    qint64 length = 0;
+    if (headerEnd < 0 || !parseNumber(contents.left(headerEnd), &length) || length > contents.size() - headerEnd - 1)
+        return notes;
+    const QByteArray body = contents.mid(headerEnd + 1, length);
     qsizetype start = 0;
-    // A line without its end was cut short.
-    for (qsizetype end = contents.indexOf('\n'); end >= 0; start = end + 1, end = contents.indexOf('\n', start)) {
+    for (qsizetype end = body.indexOf('\n'); end >= 0; start = end + 1, end = body.indexOf('\n', start)) {
         Note note;
-        if (Note::parse(contents.mid(start, end - start), &note))
+        if (Note::parse(body.mid(start, end - start), &note))
             notes.append(note);
     }
     return notes;
@@ -92,10 +97,10 @@ QList<InFlightRecord::Note> InFlightRecord::parseContents(const QByteArray &cont
 
 QByteArray InFlightRecord::contentsOf(const QList<Note> &notes)
 {
-    QByteArray contents;
+    QByteArray body;
     for (const Note &note : notes)
-        contents += note.line();
-    return contents;
+        body += note.line();
+    return QByteArray::number(body.size()) + '\n' + body;
 }
 
 InFlightRecord::InFlightRecord(const QByteArray &folder) : m_folder(folder) { }
@@ -162,19 +167,14 @@ bool InFlightRecord::open()
 
 bool InFlightRecord::write()
 {
-    const QByteArray contents = contentsOf(m_notes);
-    if (contents.isEmpty() && m_written == 0)
+    if (m_notes.isEmpty() && m_descriptor < 0)
         return true;
     if (!open())
         return false;
-    // One page or less at offset 0: a process killed in the call wrote all of it or none.
-    if (!contents.isEmpty()
-        && ::pwrite(m_descriptor, contents.constData(), size_t(contents.size()), 0) != contents.size())
-        return false;
-    if (contents.size() < m_written && ::ftruncate(m_descriptor, off_t(contents.size())) != 0)
-        return false;
-    m_written = contents.size();
-    return true;
+    // Never truncated (that costs a file system more than the write): the length in front tells. One page
+    // or less at offset 0: a process killed in the call wrote all of it or none.
+    const QByteArray contents = contentsOf(m_notes);
+    return ::pwrite(m_descriptor, contents.constData(), size_t(contents.size()), 0) == contents.size();
 }
 
 InFlightRecord::Scope::Scope(InFlightRecord *record) : m_previous(t_current)

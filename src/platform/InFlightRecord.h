@@ -92,7 +92,6 @@ private:
     QByteArray m_path;
     int m_descriptor = -1;
     bool m_failed = false;
-    qsizetype m_written = 0;
     int m_depth = 0;
     QList<Note> m_notes;
 };
