@@ -104,7 +104,9 @@ private:
             return;
         const TreeRemover::Outcome removed =
                 TreeRemover::removeAt(folder.descriptor(), note.name, entry.device, entry.inode, m_mounts);
-        report(pathOf(note), removed.ok, removed.message);
+        // Gone meanwhile: the first copy into that folder swept it.
+        if (removed.ok || !folder.entryStatus(note.name).isMissing())
+            report(pathOf(note), removed.ok, removed.message);
     }
 
     // The .trashinfo the run made, when its item never came: made after the note and before this start (a
