@@ -39,8 +39,6 @@ public:
 
     // $XDG_STATE_HOME/Quillmere/runs (default ~/.local/state/Quillmere/runs), from the environment now.
     static QByteArray runsFolder();
-    // The record's file once something was noted; empty before.
-    QByteArray path() const { return m_path; }
 
     // Makes a record the current one of the calling thread while it lives.
     class Scope
@@ -80,7 +78,7 @@ public:
         qsizetype m_index = -1;
     };
 
-    // Records made by tests are written the same way.
+    // A record file's contents, as a start reads them (tests write records the same way).
     static QList<Note> parseContents(const QByteArray &contents);
     static QByteArray contentsOf(const QList<Note> &notes);
 

@@ -222,7 +222,6 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(const QByteArray &runsFolder
         const bool isRecord = record.name.endsWith(".run") && !record.name.startsWith('.');
         QList<Note> unreached;
         if (isRecord) {
-            ++outcome.records;
             for (const Note &note : std::as_const(record.notes)) {
                 if (recovery.settle(note) == Settled::NotReached)
                     unreached.append(note);

@@ -17,7 +17,6 @@ public:
     struct Outcome {
         QByteArrayList removed; // the paths removed
         QByteArrayList failed;  // "path: reason" for what should have gone and stayed
-        int records = 0;        // records of ended runs looked at
     };
 
     // The records in runsFolder whose process has ended; each goes once all it names is settled. What lies
