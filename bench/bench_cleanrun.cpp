@@ -17,6 +17,7 @@
 #include "foundation/FileSystemService.h"
 #include "foundation/RunControl.h"
 #include "platform/FileName.h"
+#include "platform/InFlightRecord.h"
 #include "platform/Trash.h"
 
 #include <QCoreApplication>
@@ -146,7 +147,11 @@ int main(int argc, char **argv)
     ::setenv("HOME", QFile::encodeName(home.path()).constData(), 1);
     ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")).constData(), 1);
     ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("XDG_STATE_HOME");
     QCoreApplication app(argc, argv);
+    // As a run of the program does it: each Trash record is named in the run's record before it is made.
+    InFlightRecord record;
+    const InFlightRecord::Scope inRun(&record);
 
     const QString cache = home.filePath(".cache/yarn");
     if (makeFiles(cache, count, QStringLiteral("run")).size() != count)

@@ -1,6 +1,7 @@
 #include "FileRun.h"
 
 #include "foundation/RunTracker.h"
+#include "platform/InFlightRecord.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
 
@@ -72,7 +73,14 @@ void FileRun::launch(Work work)
 {
     const QPointer<FileRun> self = MainThread::guard(this);
     JobPools::blocking().start(QRunnable::create([self, control = m_control, work = std::move(work)] {
-        Finish finish = work(*control);
+        Finish finish;
+        {
+            // What an item in progress may leave half done is named here, for a start after a crash; the
+            // record is gone before the run ends.
+            InFlightRecord record;
+            const InFlightRecord::Scope scope(&record);
+            finish = work(*control);
+        }
         MainThread::post(self, [finish = std::move(finish)](FileRun *run) { run->complete(finish); });
     }));
 }

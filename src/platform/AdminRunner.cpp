@@ -1,6 +1,7 @@
 #include "AdminRunner.h"
 
 #include "platform/FileStatus.h"
+#include "platform/InFlightRecord.h"
 #include "platform/Trash.h"
 
 AdminOutcome AdminRunner::moveToTrash(const QString &path, Trash &trash, QString *trashedPath)
@@ -12,6 +13,9 @@ AdminOutcome AdminRunner::moveToTrash(const QString &path, Trash &trash, QString
         outcome.exitCode = 0;
         return outcome;
     }
+    // The reserved record stays named in the run's record until the command has ended: a crash meanwhile
+    // leaves a record that a start removes unless its item came.
+    const InFlightRecord::Step step;
     const TrashReservation reservation = trash.reserveTrashSlot(path);
     if (!reservation.ok) {
         outcome.message = reservation.message;

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/InFlightRecord.h"
 #include "platform/LocalFiles.h"
 #include "platform/PartialCopies.h"
 #include "platform/PathBytes.h"
@@ -504,10 +505,13 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     PartialCopies::removeLeftovers(targetFolder);
     // Held until the partial copy is in place or gone.
     std::optional<PartialCopies::Name> partial;
+    // The run's record names the partial copy before it exists, for a start after a crash.
+    InFlightRecord::Step step;
     TreeCopy copy(status.st_dev, stop);
     QByteArray temporary;
     for (int attempt = 1;; ++attempt) {
         partial.emplace();
+        step.notePartialCopy(targetFolder, partial->bytes());
         temporary = PathBytes::joined(targetFolder, partial->bytes());
         copy = TreeCopy(status.st_dev, stop);
         if (copy.copyItem(source, temporary))

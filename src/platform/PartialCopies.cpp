@@ -2,6 +2,8 @@
 
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
+#include "platform/InFlightRecord.h"
+#include "platform/LeftoverRecovery.h"
 #include "platform/MountBoundary.h"
 #include "platform/TreeRemover.h"
 
@@ -119,12 +121,16 @@ void PartialCopies::removeLeftovers(const QByteArray &folder)
         return;
     const MountBoundary mounts;
     const uid_t user = ::geteuid();
+    // Read only when a partial copy is found: those another process of ours is making now.
+    std::optional<QSet<QByteArray>> live;
     for (const QByteArray &name : *names) {
         // Held while it is removed, so no copy of ours starts under that name meanwhile.
         if (!isPartialName(name) || !Registry::shared().hold(name))
             continue;
+        if (!live)
+            live = LeftoverRecovery::livePartialCopyNames(InFlightRecord::runsFolder());
         const FileStatus entry = handle.entryStatus(name);
-        if (entry.exists && entry.owner == user)
+        if (entry.exists && entry.owner == user && !live->contains(name))
             TreeRemover::removeAt(handle.descriptor(), name, entry.device, entry.inode, mounts);
         Registry::shared().release(name);
     }

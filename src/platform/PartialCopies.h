@@ -30,8 +30,9 @@ public:
 
     // Removes every partial copy in folder that no copy of this process holds, through descriptors: a link
     // goes, never its target, and a tree goes without entering another mount or leaving the folder. Any
-    // other name stays, and so does a partial another user owns (their copy may still be running). A
-    // folder is looked through once per process: a leftover is left by a process that has ended.
+    // other name stays, and so does a partial another user owns (their copy may still be running) or one
+    // that a run of another live process of ours names in its record (a second login's copy). A folder is
+    // looked through once per process; a start removes what a crashed run named (LeftoverRecovery).
     static void removeLeftovers(const QByteArray &folder);
 
     // For tests: every folder is looked through again.

@@ -1,6 +1,7 @@
 #include "TrashSlot.h"
 
 #include "platform/FileDescriptorIo.h"
+#include "platform/InFlightRecord.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -149,10 +150,14 @@ TrashSlot TrashSlot::claim(int rootFolder, const QByteArray &root, const QByteAr
             "[Trash Info]\nPath=" + pathValue.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
     const QByteArray prefix = rootFolder == AT_FDCWD ? root + '/' : QByteArray();
     const qint64 hint = SuffixHints::shared().hint(root, name);
+    // The run's record names each record before it is made: a crash before the item is in leaves one
+    // that a start removes.
+    InFlightRecord::Step step;
     int collisions = 0;
     for (qint64 attempt = 1;; attempt = nextSuffix(attempt, hint, ++collisions)) {
         const QByteArray candidate = slotName(name, attempt);
         const QByteArray infoName = prefix + "info/" + candidate + InfoSuffix;
+        step.noteTrashSlot(root, candidate);
         const int fd = ::openat(rootFolder, infoName.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         TrashSlot slot;

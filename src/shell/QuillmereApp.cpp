@@ -1,5 +1,6 @@
 #include "QuillmereApp.h"
 
+#include "foundation/CrashLeftovers.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/FDAService.h"
 #include "platform/OpenFileLimit.h"
@@ -106,6 +107,7 @@ int QuillmereApp::exec(int argc, char **argv)
     SingleInstance instance;
     if (!instance.claim())
         return 0;
+    CrashLeftovers::removeInBackground();
     QuillmereApp quillmere(app);
     connect(&instance, &SingleInstance::activationRequested, &quillmere, &QuillmereApp::bringForward);
     // A start while this copy finishes its runs waits for it to end instead of being handed its window.

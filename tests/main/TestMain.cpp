@@ -18,12 +18,13 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
-    for (const char *folder : {"config", "data", "cache"})
+    for (const char *folder : {"config", "data", "cache", "state"})
         QDir(home.path()).mkpath(QString::fromLatin1(folder));
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
 
 #ifdef QUILLMERE_TEST_FONTCONFIG_FILE
     // Text measures the same on every machine: the tests draw with their own font set, not with whatever fonts

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "platform/FileName.h"
+#include "platform/InFlightRecord.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PartialCopies.h"
 
@@ -106,6 +107,8 @@ private Q_SLOTS:
                 << QByteArray("file") << Prefix + QByteArray("0123456789abcdef0") << false;
         QTest::newRow("similar name without digits") << QByteArray("tree") << QByteArray(Prefix) << false;
         QTest::newRow("partial of a copy in progress") << QByteArray("in progress") << QByteArray() << false;
+        QTest::newRow("partial another live process is making")
+                << QByteArray("live run") << Prefix + QByteArray("5e1f") << false;
     }
     void leftoverGoesWithTheNextCopy()
     {
@@ -121,6 +124,10 @@ private Q_SLOTS:
                 && RawFiles::writeFile(elsewhere + "/inner/deep", "deep"));
 
         std::unique_ptr<HeldCopy> held;
+        // The record of a run of another process on the same home, alive.
+        std::unique_ptr<InFlightRecord> liveRecord;
+        std::unique_ptr<InFlightRecord::Scope> liveScope;
+        std::unique_ptr<InFlightRecord::Step> liveStep;
         if (kind == "file") {
             QVERIFY(RawFiles::writeFile(out + '/' + name, "half a copy"));
         } else if (kind == "tree") {
@@ -131,6 +138,12 @@ private Q_SLOTS:
                     && RawFiles::makeLink(elsewhere + "/keep.txt", tree + "/keep link"));
             // Copied read-only folders are read-only in the partial too.
             QCOMPARE(::chmod((tree + "/sub").constData(), 0555), 0);
+        } else if (kind == "live run") {
+            liveRecord = std::make_unique<InFlightRecord>();
+            liveScope = std::make_unique<InFlightRecord::Scope>(liveRecord.get());
+            liveStep = std::make_unique<InFlightRecord::Step>();
+            liveStep->notePartialCopy(out, name);
+            QVERIFY(RawFiles::writeFile(out + '/' + name, "a copy going on"));
         } else if (kind == "link") {
             QVERIFY(RawFiles::makeLink(elsewhere, out + '/' + name));
         } else if (kind == "killed copy") {

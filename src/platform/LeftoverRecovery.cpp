@@ -1,0 +1,264 @@
+#include "LeftoverRecovery.h"
+
+#include "platform/FileDescriptorIo.h"
+#include "platform/FileName.h"
+#include "platform/FolderHandle.h"
+#include "platform/InFlightRecord.h"
+#include "platform/MountBoundary.h"
+#include "platform/PartialCopies.h"
+#include "platform/PathBytes.h"
+#include "platform/SystemError.h"
+#include "platform/TrashSlot.h"
+#include "platform/TreeRemover.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 MaxRecordBytes = 1 << 20;
+// How long what lies on a disk that is not there is looked for by later starts.
+constexpr time_t KeepUnreachedSeconds = 30 * 24 * 3600;
+
+using Note = InFlightRecord::Note;
+
+enum class Settled { Yes, NotReached };
+
+// One record file, opened and, for a crashed run's, locked.
+struct Record {
+    QByteArray name;
+    int descriptor = -1;
+    struct stat status {};
+    QList<Note> notes;
+};
+
+QByteArray readAll(int descriptor, qint64 size)
+{
+    if (size <= 0 || size > MaxRecordBytes)
+        return {};
+    QByteArray contents(size, Qt::Uninitialized);
+    const ssize_t count = FileDescriptorIo::readFully(descriptor, contents.data(), contents.size(), 0);
+    if (count < 0)
+        return {};
+    contents.truncate(count);
+    return contents;
+}
+
+QByteArray pathOf(const Note &note)
+{
+    return PathBytes::joined(note.folder, note.name);
+}
+
+// The folder a note was made in, reached by its path as the run reached it. Its identity is not asked:
+// device and inode numbers of a removable disk change from one mount to the next, and the names looked
+// for are the run's own (a random partial name; a Trash record made after the note and before this start).
+std::optional<FolderHandle> noteFolder(const Note &note)
+{
+    const int held = ::open(note.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0)
+        return std::nullopt;
+    FolderHandle folder = FolderHandle::reopen(held);
+    ::close(held);
+    if (!folder.isOpen())
+        return std::nullopt;
+    return folder;
+}
+
+class Recovery
+{
+public:
+    Recovery(const QSet<QByteArray> &live, LeftoverRecovery::Outcome *outcome) : m_live(live), m_outcome(outcome)
+    {
+        // Finer than file times, so whatever was made before now is not newer.
+        ::clock_gettime(CLOCK_REALTIME, &m_began);
+    }
+
+    Settled settle(const Note &note)
+    {
+        // A run still going elsewhere may be using the very name.
+        if (m_live.contains(pathOf(note)))
+            return Settled::Yes;
+        const std::optional<FolderHandle> folder = noteFolder(note);
+        if (!folder)
+            return Settled::NotReached;
+        if (note.kind == Note::Kind::PartialCopy)
+            removePartialCopy(*folder, note);
+        else
+            removeRecordWithoutItem(*folder, note);
+        return Settled::Yes;
+    }
+
+private:
+    void removePartialCopy(const FolderHandle &folder, const Note &note)
+    {
+        if (!PartialCopies::isPartialName(note.name))
+            return;
+        const FileStatus entry = folder.entryStatus(note.name);
+        if (!entry.exists || entry.owner != ::geteuid())
+            return;
+        const TreeRemover::Outcome removed =
+                TreeRemover::removeAt(folder.descriptor(), note.name, entry.device, entry.inode, m_mounts);
+        // Gone meanwhile: the first copy into that folder swept it.
+        if (removed.ok || !folder.entryStatus(note.name).isMissing())
+            report(pathOf(note), removed.ok, removed.message);
+    }
+
+    // The .trashinfo the run made, when its item never came: made after the note and before this start (a
+    // name the run found taken is another's record; a name freed since and claimed again is a live one's).
+    void removeRecordWithoutItem(const FolderHandle &root, const Note &note)
+    {
+        const FolderHandle files = root.child("files");
+        const FolderHandle info = root.child("info");
+        if (!files.isOpen() || !info.isOpen() || note.name.contains('/'))
+            return;
+        if (!files.entryStatus(note.name).isMissing())
+            return;
+        const QByteArray infoName = note.name + TrashSlot::InfoSuffix;
+        struct statx status {};
+        if (::statx(info.descriptor(), infoName.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                    STATX_TYPE | STATX_UID | STATX_CTIME, &status)
+                    != 0
+            || !S_ISREG(status.stx_mode) || status.stx_uid != ::geteuid())
+            return;
+        const auto before = [](qint64 s1, qint64 n1, qint64 s2, qint64 n2) { return s1 < s2 || (s1 == s2 && n1 < n2); };
+        const qint64 changed = status.stx_ctime.tv_sec;
+        const qint64 changedNs = status.stx_ctime.tv_nsec;
+        if (before(changed, changedNs, note.notedSeconds, note.notedNanoseconds)
+            || before(m_began.tv_sec, m_began.tv_nsec, changed, changedNs))
+            return;
+        const bool ok = ::unlinkat(info.descriptor(), infoName.constData(), 0) == 0 || errno == ENOENT;
+        report(note.folder + "/info/" + infoName, ok, ok ? QString() : SystemError::text(errno));
+    }
+
+    void report(const QByteArray &path, bool ok, const QString &message)
+    {
+        if (ok)
+            m_outcome->removed.append(path);
+        else
+            m_outcome->failed.append(path + ": " + message.toUtf8());
+    }
+
+    const QSet<QByteArray> &m_live;
+    LeftoverRecovery::Outcome *m_outcome;
+    struct timespec m_began {};
+    const MountBoundary m_mounts;
+};
+
+// Every record in the folder: a crashed run's locked and kept open (dead), a live run's only read.
+void openRecords(const FolderHandle &folder, std::vector<Record> *dead, QSet<QByteArray> *live)
+{
+    const std::optional<QByteArrayList> names = folder.names();
+    if (!names)
+        return;
+    const uid_t user = ::geteuid();
+    for (const QByteArray &name : *names) {
+        Record record;
+        record.name = name;
+        record.descriptor =
+                ::openat(folder.descriptor(), name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (record.descriptor < 0)
+            continue;
+        if (::fstat(record.descriptor, &record.status) != 0 || !S_ISREG(record.status.st_mode)
+            || record.status.st_uid != user) {
+            ::close(record.descriptor);
+            continue;
+        }
+        const bool locked = ::flock(record.descriptor, LOCK_EX | LOCK_NB) == 0;
+        const QByteArray contents = readAll(record.descriptor, record.status.st_size);
+        record.notes = InFlightRecord::parseContents(contents);
+        if (!locked) {
+            for (const Note &note : std::as_const(record.notes))
+                live->insert(pathOf(note));
+            ::close(record.descriptor);
+            continue;
+        }
+        dead->push_back(std::move(record));
+    }
+}
+
+// Removes the record's name, only while it is still this file.
+void removeRecord(int folder, const Record &record)
+{
+    struct stat now;
+    if (::fstatat(folder, record.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == record.status.st_dev && now.st_ino == record.status.st_ino)
+        ::unlinkat(folder, record.name.constData(), 0);
+}
+
+std::optional<FolderHandle> openRunsFolder(const QByteArray &runsFolder)
+{
+    if (runsFolder.isEmpty())
+        return std::nullopt;
+    FolderHandle folder = FolderHandle::open(FileName::decode(runsFolder));
+    if (!folder.isOpen())
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+LeftoverRecovery::Outcome LeftoverRecovery::recover(const QByteArray &runsFolder)
+{
+    Outcome outcome;
+    const std::optional<FolderHandle> folder = openRunsFolder(runsFolder);
+    if (!folder)
+        return outcome;
+    std::vector<Record> dead;
+    QSet<QByteArray> live;
+    openRecords(*folder, &dead, &live);
+    if (dead.empty())
+        return outcome;
+
+    Recovery recovery(live, &outcome);
+    const time_t now = ::time(nullptr);
+    for (Record &record : dead) {
+        // A file being made by a run that has not locked it yet is never given a record's name.
+        const bool isRecord = record.name.endsWith(".run") && !record.name.startsWith('.');
+        QList<Note> unreached;
+        if (isRecord) {
+            for (const Note &note : std::as_const(record.notes)) {
+                if (recovery.settle(note) == Settled::NotReached)
+                    unreached.append(note);
+            }
+        }
+        const bool keep = !unreached.isEmpty() && now - record.status.st_mtim.tv_sec < KeepUnreachedSeconds;
+        if (keep && unreached.size() != record.notes.size()) {
+            const QByteArray contents = InFlightRecord::contentsOf(unreached);
+            if (::pwrite(record.descriptor, contents.constData(), size_t(contents.size()), 0) == contents.size()
+                && ::ftruncate(record.descriptor, off_t(contents.size())) == 0) {
+                // Its age stays that of the crash.
+                const struct timespec times[2] = {{0, UTIME_OMIT}, record.status.st_mtim};
+                ::futimens(record.descriptor, times);
+            }
+        } else if (!keep) {
+            removeRecord(folder->descriptor(), record);
+        }
+        ::close(record.descriptor);
+    }
+    return outcome;
+}
+
+QSet<QByteArray> LeftoverRecovery::livePartialCopyNames(const QByteArray &runsFolder)
+{
+    QSet<QByteArray> names;
+    const std::optional<FolderHandle> folder = openRunsFolder(runsFolder);
+    if (!folder)
+        return names;
+    std::vector<Record> dead;
+    QSet<QByteArray> live;
+    openRecords(*folder, &dead, &live);
+    for (const Record &record : dead)
+        ::close(record.descriptor);
+    for (const QByteArray &path : std::as_const(live)) {
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        if (PartialCopies::isPartialName(name))
+            names.insert(name);
+    }
+    return names;
+}

@@ -1,0 +1,292 @@
+#include "RawFiles.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "TestRegistry.h"
+
+#include "platform/AdminRunner.h"
+#include "platform/FileName.h"
+#include "platform/FreedesktopTrash.h"
+#include "platform/InFlightRecord.h"
+#include "platform/LeftoverRecovery.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/PartialCopies.h"
+#include "platform/TrashSlot.h"
+
+#include <QTest>
+
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Note = InFlightRecord::Note;
+
+QList<QByteArray> recordFiles(const QByteArray &runs)
+{
+    QList<QByteArray> records;
+    for (const QByteArray &name : RawFiles::names(runs))
+        records.append(runs + '/' + name);
+    return records;
+}
+
+// What a start would read in the runs folder now.
+QList<Note> notesOnDisk(const QByteArray &runs)
+{
+    QList<Note> notes;
+    for (const QByteArray &record : recordFiles(runs))
+        notes += InFlightRecord::parseContents(RawFiles::readFile(record));
+    return notes;
+}
+
+bool isLockedByItsRun(const QByteArray &record)
+{
+    const int fd = ::open(record.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+// What a step had on disk at the moment its item was half done.
+struct Moment {
+    QList<Note> notes;
+    bool madeExists = false;
+};
+
+QByteArray s_runs;
+QByteArray s_made; // the half-done item to look for (a partial copy's path is known only then)
+QByteArray s_folder;
+Moment s_moment;
+
+void lookAtPartialCopy()
+{
+    if (!s_moment.notes.isEmpty())
+        return;
+    s_moment.notes = notesOnDisk(s_runs);
+    for (const QByteArray &name : RawFiles::names(s_folder)) {
+        if (PartialCopies::isPartialName(name))
+            s_moment.madeExists = s_moment.notes.value(0).name == name;
+    }
+}
+
+// An administrator's move that looks at the record while the reserved slot waits for its item.
+class LookingAdminRunner : public AdminRunner
+{
+public:
+    AdminOutcome execute(const QStringList &argv) override
+    {
+        s_moment.notes = notesOnDisk(s_runs);
+        s_moment.madeExists = RawFiles::exists(s_made);
+        return AdminOutcome{NoReplaceMove::rename(argv.at(3), argv.at(4)).ok, false, 0, {}, {}};
+    }
+};
+
+Note deadNote(Note::Kind kind, const QByteArray &folder, const QByteArray &name)
+{
+    Note note;
+    note.kind = kind;
+    note.folder = folder;
+    note.name = name;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    note.notedSeconds = now.tv_sec;
+    note.notedNanoseconds = now.tv_nsec;
+    return note;
+}
+
+} // namespace
+
+// The record of a run in flight names what its item in progress may leave half done, and a start after a
+// crash removes exactly that: the partial copy, or the Trash record whose item never came.
+class InFlightRecordTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { NoReplaceMove::setStepHookForTesting(nullptr); }
+
+    void aHalfDoneItemIsNamedOnDiskFirst_data()
+    {
+        QTest::addColumn<QByteArray>("step");
+        QTest::newRow("partial copy") << QByteArray("copy");
+        QTest::newRow("Trash record") << QByteArray("trash");
+        QTest::newRow("administrator's reserved Trash record") << QByteArray("admin");
+    }
+    void aHalfDoneItemIsNamedOnDiskFirst()
+    {
+        QFETCH(QByteArray, step);
+        TempFolder dir;
+        s_runs = dir.bytes() + "/state/Quillmere/runs";
+        s_moment = {};
+        // Bytes a line-based record must keep whole.
+        const QByteArray folder = dir.bytes() + "/out dir\nwith a newline %41";
+        const QByteArray item = dir.bytes() + "/notes \xff.txt";
+        const QByteArray root = dir.bytes() + "/home/.local/share/Trash";
+        QVERIFY(RawFiles::makeFolder(folder) && RawFiles::writeFile(item, "mine"));
+        QVERIFY(RawFiles::makeFolder(dir.bytes() + "/home"));
+
+        Note expected;
+        {
+            InFlightRecord record(s_runs);
+            const InFlightRecord::Scope scope(&record);
+            if (step == "copy") {
+                s_folder = folder;
+                NoReplaceMove::setStepHookForTesting(&lookAtPartialCopy);
+                const MoveOutcome moved =
+                        NoReplaceMove::copyThenRemove(FileName::decode(item), FileName::decode(folder + "/moved.txt"));
+                QVERIFY2(moved.ok, qPrintable(moved.message));
+                expected = deadNote(Note::Kind::PartialCopy, folder, s_moment.notes.value(0).name);
+                QVERIFY(PartialCopies::isPartialName(expected.name));
+            } else if (step == "trash") {
+                QVERIFY(RawFiles::makeFolder(dir.bytes() + "/home/.local")
+                        && RawFiles::makeFolder(dir.bytes() + "/home/.local/share") && RawFiles::makeFolder(root)
+                        && RawFiles::makeFolder(root + "/files") && RawFiles::makeFolder(root + "/info"));
+                const TrashSlot slot = TrashSlot::claim(AT_FDCWD, root, "notes \xff.txt", item,
+                                                        [&](int, const QByteArray &files) {
+                                                            s_moment.notes = notesOnDisk(s_runs);
+                                                            s_moment.madeExists = RawFiles::exists(
+                                                                    root + "/info/notes \xff.txt.trashinfo");
+                                                            return NoReplaceMove::renameAt(AT_FDCWD, item, AT_FDCWD,
+                                                                                           files);
+                                                        });
+                QCOMPARE(slot.error, 0);
+                expected = deadNote(Note::Kind::TrashSlot, root, "notes \xff.txt");
+            } else {
+                LookingAdminRunner admin;
+                AdminRunner::setInstance(&admin);
+                FreedesktopTrash trash(FileName::decode(dir.bytes() + "/home"));
+                s_made = root + "/info/notes \xff.txt.trashinfo";
+                const AdminOutcome moved = AdminRunner::instance().moveToTrash(FileName::decode(item), trash);
+                AdminRunner::setInstance(nullptr);
+                QVERIFY2(moved.ok, qPrintable(moved.message));
+                expected = deadNote(Note::Kind::TrashSlot, root, "notes \xff.txt");
+            }
+            QCOMPARE(s_moment.notes.size(), 1);
+            const Note seen = s_moment.notes.constFirst();
+            QCOMPARE(seen.kind, expected.kind);
+            QCOMPARE(seen.folder, expected.folder);
+            QCOMPARE(seen.name, expected.name);
+            QVERIFY(s_moment.madeExists);
+            // Whole again: the record says nothing, and its run, alive, holds it.
+            QVERIFY(notesOnDisk(s_runs).isEmpty());
+            QCOMPARE(recordFiles(s_runs).size(), 1);
+            QVERIFY(isLockedByItsRun(recordFiles(s_runs).constFirst()));
+        }
+        QVERIFY(recordFiles(s_runs).isEmpty());
+    }
+
+    void noRecordWithoutARun()
+    {
+        TempFolder dir;
+        ScopedEnvironment environment;
+        environment.set("XDG_STATE_HOME", dir.bytes() + "/state");
+        const QByteArray item = dir.bytes() + "/item.txt";
+        QVERIFY(RawFiles::writeFile(item, "mine") && RawFiles::makeFolder(dir.bytes() + "/out"));
+        QCOMPARE(InFlightRecord::current(), nullptr);
+        const MoveOutcome moved =
+                NoReplaceMove::copyThenRemove(FileName::decode(item), FileName::decode(dir.bytes() + "/out/item.txt"));
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QVERIFY(!RawFiles::exists(dir.bytes() + "/state"));
+    }
+
+    void aStartRemovesOnlyWhatACrashedRunLeft_data()
+    {
+        QTest::addColumn<QByteArray>("left");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("recordKept");
+        QTest::newRow("partial file") << QByteArray("partial file") << true << false;
+        QTest::newRow("partial folder tree") << QByteArray("partial tree") << true << false;
+        QTest::newRow("partial copy of a link") << QByteArray("partial link") << true << false;
+        QTest::newRow("name that is no partial") << QByteArray("other name") << false << false;
+        QTest::newRow("folder on a disk not there") << QByteArray("folder gone") << false << true;
+        QTest::newRow("run still alive") << QByteArray("live run") << false << true;
+        QTest::newRow("Trash record without its item") << QByteArray("info alone") << true << false;
+        QTest::newRow("Trash record beside its item") << QByteArray("info and item") << false << false;
+        QTest::newRow("Trash record older than the note") << QByteArray("info of another") << false << false;
+    }
+    void aStartRemovesOnlyWhatACrashedRunLeft()
+    {
+        QFETCH(QByteArray, left);
+        QFETCH(bool, removed);
+        QFETCH(bool, recordKept);
+        TempFolder dir;
+        const QByteArray runs = dir.bytes() + "/runs";
+        const QByteArray out = dir.bytes() + "/out";
+        const QByteArray elsewhere = dir.bytes() + "/elsewhere";
+        const QByteArray root = dir.bytes() + "/Trash";
+        QVERIFY(RawFiles::makeFolder(runs) && RawFiles::makeFolder(out) && RawFiles::makeFolder(elsewhere));
+        QVERIFY(RawFiles::writeFile(elsewhere + "/keep.txt", "keep") && RawFiles::makeFolder(elsewhere + "/inner")
+                && RawFiles::writeFile(elsewhere + "/inner/deep", "deep"));
+        QVERIFY(RawFiles::makeFolder(root) && RawFiles::makeFolder(root + "/files")
+                && RawFiles::makeFolder(root + "/info"));
+        const QByteArray partial = PartialCopies::Name().bytes();
+
+        Note note = deadNote(Note::Kind::PartialCopy, out, partial);
+        QByteArray made = out + '/' + partial;
+        std::unique_ptr<InFlightRecord> liveRecord;
+        std::unique_ptr<InFlightRecord::Scope> liveScope;
+        std::unique_ptr<InFlightRecord::Step> liveStep;
+        if (left == "partial file" || left == "folder gone" || left == "live run") {
+            QVERIFY(RawFiles::writeFile(made, "half a copy"));
+        } else if (left == "partial tree") {
+            QVERIFY(RawFiles::makeFolder(made) && RawFiles::writeFile(made + "/a.txt", "a")
+                    && RawFiles::makeFolder(made + "/sub") && RawFiles::makeLink(elsewhere, made + "/sub/to elsewhere")
+                    && RawFiles::makeLink(elsewhere + "/keep.txt", made + "/keep link"));
+            QCOMPARE(::chmod((made + "/sub").constData(), 0555), 0);
+        } else if (left == "partial link") {
+            QVERIFY(RawFiles::makeLink(elsewhere, made));
+        } else if (left == "other name") {
+            note.name = "holiday.jpg";
+            made = out + "/holiday.jpg";
+            QVERIFY(RawFiles::writeFile(made, "a photo"));
+        } else if (left.startsWith("info")) {
+            note = deadNote(Note::Kind::TrashSlot, root, "notes.txt");
+            if (left == "info of another")
+                note.notedSeconds += 100;
+            made = root + "/info/notes.txt.trashinfo";
+            QVERIFY(RawFiles::writeFile(made, "[Trash Info]\nPath=/somewhere/notes.txt\n", 0600));
+            if (left == "info and item")
+                QVERIFY(RawFiles::writeFile(root + "/files/notes.txt", "in the Trash"));
+        }
+        if (left == "folder gone")
+            QVERIFY(TempFolder::removeTree(out));
+        if (left == "live run") {
+            liveRecord = std::make_unique<InFlightRecord>(runs);
+            liveScope = std::make_unique<InFlightRecord::Scope>(liveRecord.get());
+            liveStep = std::make_unique<InFlightRecord::Step>();
+            liveStep->notePartialCopy(out, partial);
+        } else {
+            QVERIFY(RawFiles::writeFile(runs + "/5eed.run", InFlightRecord::contentsOf({note}), 0600));
+        }
+        const auto elsewhereBefore = RawFiles::snapshot(elsewhere);
+        const auto madeBefore = RawFiles::snapshot(made);
+
+        const LeftoverRecovery::Outcome outcome = LeftoverRecovery::recover(runs);
+        QVERIFY(outcome.failed.isEmpty());
+        if (removed) {
+            QVERIFY(!RawFiles::exists(made));
+            QCOMPARE(outcome.removed, QByteArrayList{made});
+        } else {
+            QCOMPARE(RawFiles::snapshot(made), madeBefore);
+            QVERIFY(outcome.removed.isEmpty());
+        }
+        QCOMPARE(RawFiles::snapshot(elsewhere), elsewhereBefore);
+        QCOMPARE(recordFiles(runs).size(), recordKept ? 1 : 0);
+
+        // Once its disk is there again, a later start finds it.
+        if (left == "folder gone") {
+            QVERIFY(RawFiles::makeFolder(out) && RawFiles::writeFile(made, "half a copy"));
+            QCOMPARE(LeftoverRecovery::recover(runs).removed, QByteArrayList{made});
+            QVERIFY(!RawFiles::exists(made));
+            QVERIFY(recordFiles(runs).isEmpty());
+        }
+    }
+};
+
+QUILLMERE_TEST(InFlightRecordTest)
+#include "tst_InFlightRecord.moc"
