@@ -99,6 +99,14 @@ private Q_SLOTS:
         QCOMPARE(page.view->focusWidget(), page.view->moveToTrashButton());
     }
 
+    // The delete bar's progress groups its digits as every page's progress does.
+    void deletionProgressIsGrouped()
+    {
+        QCOMPARE(DuplicateFinderView::deletingText(0, 1), QStringLiteral("Moving to Trash\u2026 0 of 1"));
+        QCOMPARE(DuplicateFinderView::deletingText(26132, 60012),
+                 QStringLiteral("Moving to Trash\u2026 26,132 of 60,012"));
+    }
+
     // The deletion belongs to the service: a page built while it runs shows it and starts no second one, a scan
     // asked for meanwhile waits and runs once after it, and its outcome stays until a page has shown it.
     void aDeletionOutlivesItsPage()
