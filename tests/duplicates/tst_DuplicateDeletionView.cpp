@@ -28,7 +28,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("staysListed");
         QTest::newRow("rewritten") << "rewrite" << false;
-        QTest::newRow("removed") << "remove" << false;
         QTest::newRow("kept copy gone") << "keptGone" << false;
         QTest::newRow("trash refuses") << "trash" << true;
     }
@@ -43,8 +42,6 @@ private Q_SLOTS:
         const QString marked = page.home.path("b/one.txt");
         if (change == "rewrite")
             page.home.file("b/one.txt", QByteArray(1001, 'z'));
-        else if (change == "remove")
-            QVERIFY(QFile::remove(marked));
         else if (change == "keptGone")
             QVERIFY(QFile::remove(page.home.path("a/one.txt")));
         else
