@@ -103,7 +103,11 @@ struct MovedFiles {
             failedPaths.append(file.path);
             return false;
         }
-        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity)) {
+        bool gone = false;
+        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity, &gone)) {
+            // Gone meanwhile: done, as when it was gone before, and nothing freed here.
+            if (gone)
+                return true;
             ++removed;
             freed = saturatingAdd(freed, file.size);
             return true;
@@ -201,18 +205,21 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
     case Recheck::Changed:
         report.appError = changedError(app.path);
         break;
-    case Recheck::Same:
-        report.appError =
-            app.isFlatpak() ? uninstallFlatpak(app) : FileSystemService::shared().moveToTrash(app.path, app.identity);
+    case Recheck::Same: {
+        bool gone = false;
+        report.appError = app.isFlatpak() ? uninstallFlatpak(app)
+                                          : FileSystemService::shared().moveToTrash(app.path, app.identity, &gone);
         report.appWasMoved = !report.appError;
+        // One its own uninstaller removed meanwhile is moved too, and frees nothing now.
         if (report.appWasMoved) {
-            report.freedSize = app.size;
+            report.freedSize = gone ? 0 : app.size;
         } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
             // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
             report.appError.reset();
             report.appWasMoved = true;
         }
         break;
+    }
     }
     // A Flatpak app still installed keeps its data: moving it away would break the app.
     if (!(app.isFlatpak() && !report.appWasMoved)) {

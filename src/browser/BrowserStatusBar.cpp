@@ -3,6 +3,7 @@
 #include "browser/BrowserWidgets.h"
 #include "browser/FileBrowserModel.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
@@ -103,10 +104,11 @@ void BrowserStatusBar::sync()
 
 QString BrowserStatusBar::trashingText(int done, int total)
 {
-    QString text = QStringLiteral("Moving to Trash\u2026");
-    if (total > 1)
-        text += QStringLiteral(" %1 of %2").arg(done).arg(total);
-    return text;
+    const QString text = QStringLiteral("Moving to Trash\u2026");
+    if (total <= 1)
+        return text;
+    const QLocale locale = DisplayLocale::current();
+    return text + QStringLiteral(" %1 of %2").arg(locale.toString(done), locale.toString(total));
 }
 
 void BrowserStatusBar::paintEvent(QPaintEvent *)

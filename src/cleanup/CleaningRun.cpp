@@ -48,6 +48,7 @@ struct Action {
     bool permanent = false;
     ItemIdentity listed; // as the item was listed; not known: nothing matches
     QString refusal; // non-empty: the item is not touched and counts as failed
+    bool gone = false; // its category folder is gone, and the item with it: done, freeing nothing
     FolderRef folder;     // the category folder the item lies in
     QByteArrayList below; // the item's path components below that folder
 };
@@ -132,7 +133,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
             action.listed =
                 ItemIdentity{true, false, entry->device, entry->inode, entry->apparentSize, entry->modified};
             if (!action.folder)
-                action.refusal = QStringLiteral("no longer there");
+                action.gone = true;
             else if (!action.folder->refusal.isEmpty())
                 action.refusal = action.folder->refusal;
         }
@@ -206,15 +207,16 @@ qint64 countPlanned(const CleanupCategory &category, const CleaningRun::Snapshot
 }
 
 // Right before the move, the folder the search found, still empty by its rule; the Trash checks once more
-// that the path leads to it.
+// that the path leads to it. One already gone needs no move.
 CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
 {
     CleaningRun::ItemOutcome outcome;
     outcome.path = action.path;
     const FolderHandle folder = FolderHandle::open(action.path);
     if (!folder.isOpen()) {
-        outcome.message = folder.error() == ENOENT ? QStringLiteral("no longer there")
-                                                   : QStringLiteral("no longer an empty folder");
+        outcome.ok = folder.error() == ENOENT;
+        if (!outcome.ok)
+            outcome.message = QStringLiteral("no longer an empty folder");
         return outcome;
     }
     if (!action.listed.matches(folder.status())) {
@@ -262,20 +264,26 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
         outcome.message = action.refusal;
         return outcome;
     }
+    // An item another program removed before its turn is done: no failure, and nothing freed here.
+    if (action.gone) {
+        outcome.ok = true;
+        return outcome;
+    }
     if (action.kind == Action::Kind::EmptyFolder)
         return performEmptyFolder(action);
 
     // Down from the category folder by descriptors, so no component of the path can be swapped under the run.
-    const QString gone = QStringLiteral("no longer there");
     if (!action.folder || action.below.isEmpty()) {
-        outcome.message = gone;
+        outcome.message = QStringLiteral("not in the category's folders");
         return outcome;
     }
     std::optional<FolderHandle> descended;
     for (qsizetype i = 0; i + 1 < action.below.size(); ++i) {
         FolderHandle next = (descended ? *descended : action.folder->handle()).child(action.below.at(i));
         if (!next.isOpen()) {
-            outcome.message = next.error() == ENOENT ? gone : QStringLiteral("changed since it was listed");
+            outcome.ok = next.error() == ENOENT;
+            if (!outcome.ok)
+                outcome.message = QStringLiteral("changed since it was listed");
             return outcome;
         }
         descended = std::move(next);
@@ -283,10 +291,14 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
     const FolderHandle &parent = descended ? *descended : action.folder->handle();
     const QByteArray &name = action.below.constLast();
 
-    // Right before acting: the item must still be the one that was listed.
+    // Right before acting: the item must still be the one that was listed; one gone meanwhile is done.
     const FileStatus now = parent.entryStatus(name);
+    if (now.isMissing()) {
+        outcome.ok = true;
+        return outcome;
+    }
     if (!action.listed.matches(now)) {
-        outcome.message = now.exists ? QStringLiteral("changed since it was listed") : gone;
+        outcome.message = QStringLiteral("changed since it was listed");
         return outcome;
     }
 
@@ -296,7 +308,8 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
         const TreeRemover::Outcome removed = trashRemover.remove(parent.descriptor(), name, action.path,
                                                                  action.listed.device, action.listed.inode, progress);
         bytes = removed.freedBytes;
-        if (!removed.ok) {
+        // Another copy of the program emptying the same Trash may have taken it first.
+        if (!removed.ok && !parent.entryStatus(name).isMissing()) {
             outcome.message = removed.message;
             outcome.bytes = bytes; // what went before it stopped
             outcome.stopped = removed.stopped;
@@ -316,11 +329,15 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
                 bytes = CleanupCategoryScan::heldBytes(walk.measureAt(parent.descriptor(), name));
             }
         }
-        if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
+        bool gone = false;
+        if (const std::optional<FileError> error
+            = FileSystemService::shared().moveToTrash(action.path, action.listed, &gone)) {
             outcome.message = error->message;
             return outcome;
         }
-        if (!folder)
+        if (gone)
+            bytes = 0;
+        else if (!folder)
             bytes = walk.count(now);
         else if (held)
             bytes = movedFolderBytes(*held, walk);

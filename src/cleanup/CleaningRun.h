@@ -7,11 +7,11 @@
 // is touched; items are reached from it by descriptors, never through a link. Each item must lie inside
 // its category's folders (or be one of its empty folders) and is re-checked right before it is touched:
 // the same device, inode, size and modification time as listed, an empty folder still the folder the
-// search found and still empty by its rule. Bytes count what was really removed, in allocated blocks as the
-// category rows measure them (a file with several names once per run). Given a RunControl, it counts its
-// items there and stops before the next item once asked; a trashed folder being deleted for good counts its
-// entries there too (the total grows as its folders are listed) and stops between them. Blocking; call on a
-// worker.
+// search found and still empty by its rule; an item already gone from its path when its turn comes counts as
+// removed, freeing nothing. Bytes count what was really removed, in allocated blocks as the category rows
+// measure them (a file with several names once per run). Given a RunControl, it counts its items there and
+// stops before the next item once asked; a trashed folder being deleted for good counts its entries there too
+// (the total grows as its folders are listed) and stops between them. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
 

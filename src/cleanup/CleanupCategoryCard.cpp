@@ -313,12 +313,11 @@ void CleanupCategoryCard::refresh()
         const QSignalBlocker blocker(m_review);
         m_review->setChecked(m_model.isReviewed(m_id));
     }
-    // Every listed file chosen in a ticked row is the whole category, as its figure says.
-    const int narrowed = category->checked && m_model.choosesWholeCategory(m_id) ? 0 : int(chosen.size());
-    m_selectionCaption->setText(CleanupTexts::selectionCaption(narrowed, category->checked, category->isOldDownloads()));
+    m_selectionCaption->setText(
+        CleanupTexts::selectionCaption(int(chosen.size()), category->checked, category->isOldDownloads()));
     QPalette captionPalette = m_selectionCaption->palette();
     captionPalette.setColor(QPalette::WindowText,
-                            narrowed == 0 ? CleanupWidgets::withAlpha(Theme::orange(), 0.8) : Theme::textFaint());
+                            chosen.isEmpty() ? CleanupWidgets::withAlpha(Theme::orange(), 0.8) : Theme::textFaint());
     m_selectionCaption->setPalette(captionPalette);
 }
 

@@ -59,6 +59,7 @@ CleanupCategoryScan::Figures CleanupCategoryScan::figures(const CleanupCategory 
 
     qint64 held = 0;
     qint64 whole = 0;
+    qint64 entries = 0; // what a clean takes that is no bare folder
     Figures figures;
     QList<bool> holds(measured.size(), false);
     for (size_t i = 0; i < totals.size(); ++i) {
@@ -66,12 +67,16 @@ CleanupCategoryScan::Figures CleanupCategoryScan::figures(const CleanupCategory 
         const qint64 counted = oldOnly ? each.files : each.files + each.others + each.unreadable;
         held += heldBytes(each);
         whole += each.bytes;
-        figures.files += counted;
+        entries += counted;
+        figures.files += each.files;
         if (counted > 0)
             holds[folderOf[i]] = true;
     }
     // Deleting an item for good frees its bare folders too; moving it, they count nothing.
-    figures.size = wholeKibibytes(deletedForGood && figures.files > 0 ? whole : held);
+    figures.size = wholeKibibytes(deletedForGood && entries > 0 ? whole : held);
+    // The Trash keeps a row for links or trees its owner cannot read: those are what its row counts then.
+    if (deletedForGood)
+        figures.files = entries;
     // A stand-in for the size walk (tests) gives each folder's bytes.
     if (DiskService::hasSizeProbe() && !oldOnly) {
         figures.size = 0;
@@ -126,8 +131,9 @@ QList<CleanupCategory> CleanupCategoryScan::keepAndSort(const QList<CleanupCateg
 {
     QList<CleanupCategory> kept;
     for (const CleanupCategory &row : rows) {
-        // A Trash holding only a link frees next to nothing, yet it can be emptied here.
-        if (row.size > 0 || row.fileCount > 0 || row.isEmptyFolders())
+        // A Trash holding only a link frees next to nothing, yet it can be emptied here; any other row holding
+        // nothing but links would read "0 B".
+        if (row.size > 0 || row.isEmptyFolders() || (row.isTrash() && row.fileCount > 0))
             kept.append(row);
     }
     std::stable_sort(kept.begin(), kept.end(),

@@ -6,8 +6,9 @@
 // for the row. An item holding nothing but readable folders counts nothing; the Trash's items are deleted for good,
 // so there every item counts all its blocks as long as the Trash holds anything else than such folders. The rows are
 // walked side by side under one job token, so a stop ends exactly this scan's walks. Then the rows that hold nothing a
-// clean takes are dropped (but "empty-folders", which frees no bytes and is there only when folders were found) and
-// the rest sorted largest first, stably. Blocking; call on a worker.
+// clean takes are dropped: a row of no bytes goes (but "empty-folders", which frees no bytes and is there only when
+// folders were found, and a Trash that holds links or unreadable trees, which it can still empty), and the rest are
+// sorted largest first, stably. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
 #include "platform/SizeWalk.h"
@@ -23,8 +24,8 @@ class CleanupCategoryScan
 public:
     struct Figures {
         qint64 size = 0;  // allocated bytes a clean of the whole category removes, in whole KiB as `du -sk` gives them
-        qint64 files = 0; // what it removes that is no folder (for "old-downloads" its old files), and each folder
-                          // that could not be read
+        qint64 files = 0; // the regular files it removes (for "old-downloads" its old files); for the Trash every
+                          // entry that is no folder, and each folder that could not be read
     };
 
     // Sizes and counts of every row but "empty-folders", whose figures come with it; "old-downloads" counts only the

@@ -1,6 +1,7 @@
 #include "CleanupTexts.h"
 
 #include "cleanup/CleanupFileLister.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
 
@@ -87,5 +88,5 @@ QString CleanupTexts::revealLabel()
 
 QString CleanupTexts::grouped(qint64 number)
 {
-    return QLocale().toString(number);
+    return DisplayLocale::current().toString(number);
 }

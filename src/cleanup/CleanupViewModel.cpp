@@ -261,26 +261,12 @@ void CleanupViewModel::syncCategoryCheck(const QString &categoryId)
         Q_EMIT selectionChanged();
 }
 
-bool CleanupViewModel::choosesWholeCategory(const QString &categoryId) const
-{
-    const qsizetype index = indexOf(categoryId);
-    const auto chosen = m_selectedFilePaths.constFind(categoryId);
-    const auto listed = m_previewFiles.constFind(categoryId);
-    if (index < 0 || m_categories.at(index).isOldDownloads() || chosen == m_selectedFilePaths.cend()
-        || listed == m_previewFiles.cend() || listed->isEmpty() || chosen->size() < listed->size())
-        return false;
-    return std::all_of(listed->cbegin(), listed->cend(),
-                       [&chosen](const CleanupPreviewEntry &entry) { return chosen->contains(entry.path); });
-}
-
 qint64 CleanupViewModel::selectedBytes(const QString &categoryId) const
 {
     const auto chosen = m_selectedFilePaths.constFind(categoryId);
     const auto listed = m_previewFiles.constFind(categoryId);
     if (chosen == m_selectedFilePaths.cend() || listed == m_previewFiles.cend() || chosen->isEmpty())
         return 0;
-    if (choosesWholeCategory(categoryId))
-        return m_categories.at(indexOf(categoryId)).size;
     // Two names of one file hold its blocks once, as the row's walk counts them.
     QSet<std::pair<quint64, quint64>> counted;
     qint64 total = 0;
@@ -436,12 +422,8 @@ void CleanupViewModel::clean()
         snapshot.categories.append(category);
         snapshot.previews.insert(category.id, m_previewFiles.value(category.id));
     }
+    // Chosen files, every listed one included, narrow the clean to themselves: nothing the preview never showed goes.
     snapshot.chosenPaths = m_selectedFilePaths;
-    // A choice of every listed file is the whole category: the clean takes what its row measured.
-    for (const CleanupCategory &category : std::as_const(snapshot.categories)) {
-        if (choosesWholeCategory(category.id))
-            snapshot.chosenPaths.remove(category.id);
-    }
     snapshot.trashFiles = Trash::instance().homeTrashFilesPath();
     snapshot.trashInfo = Trash::instance().homeTrashInfoPath();
 

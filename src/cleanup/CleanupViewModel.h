@@ -88,12 +88,9 @@ public:
     void selectAllFiles(const QString &categoryId);
     void deselectAllFiles(const QString &categoryId);
     void syncCategoryCheck(const QString &categoryId);
-    // The allocated bytes of the category's chosen files, a file with two chosen names once; the row's figure when
-    // the choice is the whole category.
+    // The allocated bytes of the category's chosen files, a file with two chosen names once: what their clean frees,
+    // every listed file chosen or not. The row keeps the category's own measure.
     qint64 selectedBytes(const QString &categoryId) const;
-    // Every listed file of the category is chosen: that is the category itself, which a clean takes whole, as its row
-    // measures it (its folders and links too). Never for "old-downloads", whose clean takes only chosen files.
-    bool choosesWholeCategory(const QString &categoryId) const;
     void loadPreview(const QString &categoryId);
     qint64 totalSelectedBytes() const;
     int selectedCategoryCount() const;

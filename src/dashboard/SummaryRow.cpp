@@ -62,6 +62,7 @@ SummaryRow::SummaryRow(DuplicateService &duplicates, AppService &apps, CleanupVi
     connect(&m_apps, &AppService::hasScannedGhostsChanged, this, &SummaryRow::refresh);
     connect(&m_apps, &AppService::hasLoadedAppsChanged, this, &SummaryRow::refresh);
     connect(&m_apps, &AppService::isLoadingChanged, this, &SummaryRow::refresh);
+    connect(&m_apps, &AppService::removalChanged, this, &SummaryRow::refresh);
     refresh();
 }
 
@@ -133,6 +134,17 @@ SummaryRow::CardText SummaryRow::appsCardText(qsizetype apps, bool busy)
     return {QString::number(apps), QStringLiteral("Flatpak apps and AppImages"), Theme::textMuted()};
 }
 
+bool SummaryRow::ghostCardBusy(const GhostScanState &state)
+{
+    // Once ghosts were scanned the card keeps its numbers through a rescan; a scan that waits for a removal is
+    // shown as waiting, never as "None found".
+    if (state.hasScannedGhosts)
+        return state.isRemoving && state.isScanningGhosts && state.noGhosts;
+    // Until then, while anything the first scan needs is being produced. An inventory that found nothing ends it,
+    // so the card never spins for good.
+    return state.isLoading || state.isScanningGhosts || !state.hasLoadedApps;
+}
+
 void SummaryRow::refresh()
 {
     auto show = [this](Summary which, const CardText &text) {
@@ -142,14 +154,10 @@ void SummaryRow::refresh()
     show(Summary::Cleanup, cleanupCardText(cleanup, m_cleanup.isScanning() && cleanup.isEmpty()));
     const QList<DuplicateFileGroup> groups = m_duplicates.groups();
     show(Summary::Duplicates, duplicatesCardText(groups, m_duplicates.isScanning() && groups.isEmpty()));
-    // Busy only while something is being produced: the inventory or the ghost scan runs (or waits for a
-    // removal), or the first inventory has not finished. An inventory that found nothing ends it, so the card
-    // never spins for good; a scan under way never reads as "None found".
     const QList<GhostApp> ghosts = m_apps.ghosts();
-    const bool ghostsBusy = (m_apps.isScanningGhosts() && ghosts.isEmpty())
-                            || (!m_apps.hasScannedGhosts()
-                                && (m_apps.isLoading() || m_apps.isScanningGhosts() || !m_apps.hasLoadedApps()));
-    show(Summary::GhostFiles, ghostCardText(ghosts, ghostsBusy));
+    const GhostScanState ghostState{m_apps.hasScannedGhosts(), m_apps.isLoading(), m_apps.isScanningGhosts(),
+                                    m_apps.hasLoadedApps(), m_apps.isRemoving(), ghosts.isEmpty()};
+    show(Summary::GhostFiles, ghostCardText(ghosts, ghostCardBusy(ghostState)));
     const QList<RealInstalledApp> apps = m_apps.apps();
     show(Summary::Apps, appsCardText(apps.size(), m_apps.isLoading() && apps.isEmpty()));
 }

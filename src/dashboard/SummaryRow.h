@@ -39,6 +39,19 @@ public:
     static CardText ghostCardText(const QList<GhostApp> &ghosts, bool busy);
     static CardText appsCardText(qsizetype apps, bool busy);
 
+    // What the Ghost Files card depends on, as the App Manager's service publishes it.
+    struct GhostScanState {
+        bool hasScannedGhosts = false;
+        bool isLoading = false;
+        bool isScanningGhosts = false;
+        bool hasLoadedApps = false;
+        bool isRemoving = false;
+        bool noGhosts = true;
+    };
+    // Busy until the first ghost scan has ended; after it, only while a scan waits for a removal with no ghost listed,
+    // so a waiting scan never reads as "None found".
+    static bool ghostCardBusy(const GhostScanState &state);
+
     SummaryCard *summaryCard(Summary which) const;
     void refresh();
 

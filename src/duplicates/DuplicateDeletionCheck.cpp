@@ -38,10 +38,13 @@ DuplicateDeletionCheck::Verdict DuplicateDeletionCheck::check(const DuplicateFil
 {
     Verdict verdict;
     const FileStatus status = FileStatus::of(copy.path);
+    if (status.isMissing()) {
+        verdict.gone = true;
+        verdict.outdated = true;
+        return verdict;
+    }
     if (!isScannedFile(copy, group.size, status)) {
-        const QString reason = status.isMissing() ? QString(GoneText)
-                               : status.exists    ? QString(ChangedText)
-                                                  : FileError::posix(status.error).message;
+        const QString reason = status.exists ? QString(ChangedText) : FileError::posix(status.error).message;
         verdict.failureLine = copy.path + QStringLiteral(": ") + reason;
         verdict.outdated = isOutdatedBy(copy, group.size, status);
         return verdict;

@@ -2,8 +2,9 @@
 
 // The last stage before a marked duplicate copy moves to the Trash: the copy must still be the file the
 // scan found (device, inode, size, modification time), and its group must still keep at least one
-// unchanged copy, so a group never loses every copy. Plain values in and out; safe on any thread, so a
-// worker can run it right before each move as the service does.
+// unchanged copy, so a group never loses every copy. A copy already gone from its path needs no move.
+// Plain values in and out; safe on any thread, so a worker can run it right before each move as the
+// service does.
 
 #include "duplicates/DuplicateFileGroup.h"
 #include "platform/FileStatus.h"
@@ -16,11 +17,12 @@ class DuplicateDeletionCheck
 {
 public:
     static constexpr QLatin1String ChangedText{"changed since the scan"};
-    static constexpr QLatin1String GoneText{"gone since the scan"};
     static constexpr QLatin1String NoKeptCopyText{"no unchanged copy is kept"};
 
     struct Verdict {
         bool mayMove = false;
+        // Nothing at its path any more: it counts as moved and frees nothing.
+        bool gone = false;
         QString failureLine; // "path: reason" when it may not
         FileStatus status;   // the copy as it was looked at, when it may move: what its move frees
         bool outdated = false; // the copy is gone, or something else is at its path

@@ -7,6 +7,7 @@
 #include "duplicates/DuplicateTypeFilter.h"
 #include "foundation/Color.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FDABanner.h"
@@ -406,7 +407,7 @@ void DuplicateFinderView::refreshDeleteBar()
     int marked = 0;
     if (deleting) {
         const FileRun &run = m_service.run();
-        m_deleteText->setText(QStringLiteral("Moving to Trash\u2026 %1 of %2").arg(run.done()).arg(run.total()));
+        m_deleteText->setText(deletingText(run.done(), run.total()));
     } else {
         const QList<QUuid> all = m_service.groupIds();
         marked = m_service.markedCount(all);
@@ -438,6 +439,12 @@ void DuplicateFinderView::refreshDeleteBar()
         else
             m_list->setFocus(Qt::OtherFocusReason);
     }
+}
+
+QString DuplicateFinderView::deletingText(qint64 done, qint64 total)
+{
+    const QLocale locale = DisplayLocale::current();
+    return QStringLiteral("Moving to Trash\u2026 %1 of %2").arg(locale.toString(done), locale.toString(total));
 }
 
 QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount)

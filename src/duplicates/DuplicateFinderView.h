@@ -82,6 +82,8 @@ public:
     QString outcomeText() const;
     PillButton *dismissOutcomeButton() const;
     // What the bar says after a deletion.
+    // The delete bar while copies move, its counts grouped as every page's progress is.
+    static QString deletingText(qint64 done, qint64 total);
     static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount);
     StatLabel *groupsStat() const { return m_groupsStat; }
     StatLabel *filesStat() const { return m_filesStat; }

@@ -492,20 +492,31 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             const DuplicateDeletionCheck::Verdict verdict = DuplicateDeletionCheck::check(group, file);
             if (verdict.outdated)
                 deletion.outdatedFileIds.append(file.id);
+            // Removed by someone else since the scan: what the user asked for is done, and nothing was freed here.
+            if (verdict.gone) {
+                deletion.movedPaths.append(file.path);
+                continue;
+            }
             if (!verdict.mayMove) {
                 deletion.failureLines.append(verdict.failureLine);
                 continue;
             }
             const ItemIdentity scanned = DuplicateDeletionCheck::scannedIdentity(file, group.size);
-            if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(file.path, scanned)) {
+            bool gone = false;
+            if (const std::optional<FileError> error
+                = FileSystemService::shared().moveToTrash(file.path, scanned, &gone)) {
                 deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
-                // Gone or replaced between the check and the move: its row would stand for nothing.
+                // Replaced between the check and the move: its row would stand for nothing.
                 if (DuplicateDeletionCheck::isOutdated(file, group.size))
                     deletion.outdatedFileIds.append(file.id);
                 continue;
             }
-            // What it held right before it went, as the check saw it.
-            deletion.freedBytes += DuplicateDeletionCheck::freeableBytes(verdict.status);
+            if (gone) {
+                deletion.outdatedFileIds.append(file.id);
+            } else {
+                // What it held right before it went, as the check saw it.
+                deletion.freedBytes += DuplicateDeletionCheck::freeableBytes(verdict.status);
+            }
             deletion.movedPaths.append(file.path);
         }
         // The group is shown again from what is left: a kept copy gone or changed meanwhile is no copy any more.

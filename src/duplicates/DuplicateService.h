@@ -105,6 +105,7 @@ public:
         // The disk space of the copies moved, as each was right before its move: its blocks (a sparse copy
         // counts what it held), none for a copy whose other name keeps them.
         qint64 freedBytes = 0;
+        // Also a marked copy already gone from its path when its turn came: it counts as moved, freeing nothing.
         QStringList movedPaths;
         QStringList failureLines; // "path: reason", one per copy that stayed
         // Copies found gone or no longer the files the scan read: they leave their groups.
@@ -121,11 +122,11 @@ public:
 
     // Moves the marked copies of the given groups (by id) to the Trash on the blocking-jobs pool through the
     // service's FileRun, each only after DuplicateDeletionCheck passed it right before its move (a copy it
-    // refuses is a failure line, and a group never loses every copy); a stop ends it between two copies. It
-    // writes one log line and one history entry for what it did. Then, on the GUI thread in one step, the
-    // moved copies and those found gone or changed leave every group, every group left with fewer than two
-    // files goes, their paths' hand marks are forgotten; a copy that failed to move while still the file the
-    // scan read stays in its group, still marked. Until then
+    // refuses is a failure line, and a group never loses every copy; one already gone counts as moved); a stop
+    // ends it between two copies. It writes one log line and one history entry for what it did. Then, on the
+    // GUI thread in one step, the moved copies and those found gone or changed leave every group, every group
+    // left with fewer than two files goes, their paths' hand marks are forgotten; a copy that failed to move
+    // while still the file the scan read stays in its group, still marked. Until then
     // isDeleting() is true and marking and a second deletion are refused. False when refused: while a
     // deletion or a scan runs, or while the program quits.
     bool startDeletion(const QList<QUuid> &groupIds);

@@ -65,8 +65,11 @@ bool AnalyzerTrashRun::start(const FileEntry &entry, const FileEntryTree::Remova
 
 std::optional<FileError> AnalyzerTrashRun::move(const FileEntry &scanned)
 {
-    // Re-checked right before the move: the row may describe an item that was replaced since the scan.
+    // Re-checked right before the move: the row may describe an item that was replaced since the scan. One
+    // already gone is what the user asked for: it leaves the map as a moved one does.
     const FileStatus now = FileStatus::of(scanned.path);
+    if (now.isMissing())
+        return std::nullopt;
     if (!now.exists)
         return FileError::posix(now.error);
     if (!scannedIdentity(scanned).matches(now))

@@ -35,7 +35,8 @@ public:
     const PendingOutcome<QString> &failure() const { return m_failure; }
     void acknowledgeFailure(quint64 serial) { m_failure.acknowledge(serial); }
 
-    // The worker's part: nothing when the item went to the Trash, else why it stayed where it was.
+    // The worker's part: nothing when the item went to the Trash or was already gone, else why it stayed where
+    // it was.
     static std::optional<FileError> move(const FileEntry &scanned);
     static QString failureText(const FileError &error);
 

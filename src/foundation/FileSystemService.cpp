@@ -118,11 +118,15 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
 }
 
 std::optional<FileError> FileSystemService::moveToTrash(const QString &path,
-                                                        const std::optional<ItemIdentity> &expected) const
+                                                        const std::optional<ItemIdentity> &expected,
+                                                        bool *gone) const
 {
     const TrashOutcome outcome = Trash::instance().moveToTrash(path, expected);
     // A move that succeeded needs no look.
-    if (outcome.ok || (!expected && isGone(path)))
+    const bool wasGone = !outcome.ok && isGone(path);
+    if (gone)
+        *gone = wasGone;
+    if (outcome.ok || wasGone)
         return std::nullopt;
     if (outcome.errorCode != 0 || !outcome.message.isEmpty())
         return FileError::posix(outcome.errorCode, outcome.message);

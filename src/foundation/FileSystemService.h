@@ -38,12 +38,14 @@ public:
                        const FolderTreeScanner::Within &within = {});
 
     // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.
-    // Succeeds when the Trash moved it, or when the item is gone from its path (judged without following
-    // links): an app's own uninstaller may have removed it. Else the Trash's error, or Quillmere.Trash -2
-    // when it gave none. Given expected (an item a scan found), the Trash moves only that very item, and
-    // an item gone is a failure: nothing tells that it went where the user meant it to.
+    // Succeeds when the Trash moved it, or when nothing is at its path any more (judged without following
+    // links): another program or an app's own uninstaller removed it, and the user's wish is met. Else the
+    // Trash's error, or Quillmere.Trash -2 when it gave none. Given expected (the item as listed), the Trash
+    // moves only that very item: another item put at the path since stays, and that is a failure. gone, when
+    // given, tells whether the item was already gone, so a caller counts no bytes for it.
     std::optional<FileError> moveToTrash(const QString &path,
-                                         const std::optional<ItemIdentity> &expected = std::nullopt) const;
+                                         const std::optional<ItemIdentity> &expected = std::nullopt,
+                                         bool *gone = nullptr) const;
     // The same through the administrator prompt, into a fresh name of the Trash on the item's disk: never replaces
     // anything there. Nothing at the path succeeds without a prompt. Blocks while the prompt is shown.
     std::optional<FileError> moveToTrashAsAdmin(const QString &path) const;

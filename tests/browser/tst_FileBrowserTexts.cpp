@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "browser/BrowserStatusBar.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileItemIcon.h"
 #include "browser/FileItemTexts.h"
@@ -121,6 +122,24 @@ private Q_SLOTS:
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
         QCOMPARE(FileItemTexts::exactByteCount(bytes), text);
+    }
+
+    // A batch's progress groups its digits as every page's progress does.
+    void trashBatchProgress_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one item") << 0 << 1 << QStringLiteral("Moving to Trash\u2026");
+        QTest::newRow("a few") << 1 << 3 << QStringLiteral("Moving to Trash\u2026 1 of 3");
+        QTest::newRow("thousands") << 26132 << 60012 << QStringLiteral("Moving to Trash\u2026 26,132 of 60,012");
+    }
+    void trashBatchProgress()
+    {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QCOMPARE(BrowserStatusBar::trashingText(done, total), text);
     }
 
     void exactByteCountFollowsTheLocale()

@@ -241,6 +241,61 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->errorAlert());
     }
 
+    // An item gone from its path before its turn counts as moved: no alert, and its row goes. Only an item another
+    // one has replaced since the listing stays and is reported.
+    void anItemGoneBeforeItsTurnCountsAsMoved_data()
+    {
+        QTest::addColumn<bool>("singleItem"); // the item menu's move of b.txt, else a selection of all three
+        QTest::addColumn<bool>("replaceC");
+        QTest::addColumn<QString>("alert"); // empty: none
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("single item gone") << true << false << QString() << QStringList({"a.txt", "c.txt"});
+        QTest::newRow("selection, one gone") << false << false << QString() << QStringList();
+        QTest::newRow("selection, one gone beside one replaced")
+            << false << true << "Couldn't move 1 item(s) to Trash:\nc.txt: " << QStringList{"c.txt"};
+    }
+    void anItemGoneBeforeItsTurnCountsAsMoved()
+    {
+        QFETCH(bool, singleItem);
+        QFETCH(bool, replaceC);
+        QFETCH(QString, alert);
+        QFETCH(QStringList, listed);
+        TrashBatchWindow fixture;
+        QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+        fixture.gate->release(1000);
+        QPointer<FileBrowserView> page = fixture.showBrowser();
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), QStringList({"a.txt", "b.txt", "c.txt"}));
+        // Another program removes b.txt, and puts another file where c.txt was.
+        QVERIFY(QFile::remove(fixture.path("b.txt")));
+        if (replaceC) {
+            QVERIFY(QFile::remove(fixture.path("c.txt")));
+            QVERIFY(!fixture.tree.file("c.txt", QByteArray("another file")).isEmpty());
+        }
+        if (singleItem) {
+            std::unique_ptr<QMenu> menu(page->itemContextMenu(page->model()->itemAt(1), nullptr));
+            QCOMPARE(page->model()->itemAt(1).name, "b.txt");
+            trashBatchMenuAction(menu.get())->trigger();
+        } else {
+            page->model()->setSelected({fixture.path("a.txt"), fixture.path("b.txt"), fixture.path("c.txt")});
+            QTest::keyClick(page, Qt::Key_Backspace, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(!page->model()->isTrashing());
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), listed);
+        QCOMPARE(fixture.trash.trashedPaths().size(), singleItem ? 0 : replaceC ? 1 : 2);
+        QCOMPARE(QFile::exists(fixture.path("c.txt")), singleItem || replaceC);
+        if (alert.isEmpty()) {
+            QCoreApplication::processEvents();
+            QVERIFY(!page->errorAlert());
+            QVERIFY(!page->model()->alertMessage());
+            return;
+        }
+        QTRY_VERIFY(page->errorAlert());
+        QCOMPARE(page->errorAlert()->text().count(u'\n'), 1); // only the replaced item is named
+        QVERIFY2(page->errorAlert()->text().startsWith(alert), qPrintable(page->errorAlert()->text()));
+        page->errorAlert()->accept();
+        QTRY_VERIFY(!page->errorAlert());
+    }
+
     // A batch that ends while its page is on screen alerts there, and the alert once dismissed is not shown again.
     void failureSeenOnThePageIsNotShownAgain()
     {

@@ -24,6 +24,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -567,6 +568,36 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(view.resultContextMenu(zip));
         QCOMPARE(menu->actions().last()->text(), QStringLiteral("Move to Trash"));
         QVERIFY(menu->actions().last()->isEnabled());
+    }
+
+    // An item another program removed since the search counts as moved and its row goes; one replaced by another item
+    // since stays where it is, and so does its row.
+    void anItemGoneSinceTheSearchLeavesTheListAndAReplacedOneStays()
+    {
+        Fixture fixture;
+        FakeTrash trash;
+        SearchView view;
+        search(view, QStringLiteral("a"));
+        const SearchResult zip = resultNamed(QStringLiteral("backup.zip"));
+        const SearchResult beach = resultNamed(QStringLiteral("Beach.jpg"));
+        QVERIFY(QFile::remove(zip.path));
+        QVERIFY(QFile::remove(beach.path));
+        QVERIFY(!fixture.tree.file("Beach.jpg", 2048).isEmpty());
+        QSignalSpy finished(&view, &SearchView::trashFinished);
+
+        view.moveResultToTrash(zip);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.last().at(1).toBool(), true);
+        QVERIFY(resultNamed(QStringLiteral("backup.zip")).id.isNull());
+
+        view.moveResultToTrash(beach);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.last().at(1).toBool(), false);
+        QCOMPARE(resultNamed(QStringLiteral("Beach.jpg")).id, beach.id);
+        QVERIFY(QFile::exists(beach.path));
+        QVERIFY(trash.trashedPaths().isEmpty());
+        QCOMPARE(names(service().results()),
+                 (QStringList{"Beach.jpg", "notes.md", "clip.ts", "Photos.png", "Makefile"}));
     }
 
     void trashingTheLastFilteredRowShowsNoResults()

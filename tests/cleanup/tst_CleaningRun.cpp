@@ -359,8 +359,12 @@ private Q_SLOTS:
         run.home.tree.link("Documents/became link", run.home.path("Documents/was empty"));
 
         const CleaningRun::Result result = run.run();
-        QCOMPARE(result.removedCount, 0);
-        QCOMPARE(result.failedCount, 5);
+        // The file another program removed is done, freeing nothing; the changed ones stay and are reported.
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.failedCount, 4);
+        QCOMPARE(result.bytesRemoved, 0);
+        for (const CleaningRun::ItemOutcome &outcome : result.outcomes)
+            QCOMPARE(outcome.ok, outcome.path == gone);
         QVERIFY(run.home.trash.requestedPaths().isEmpty());
     }
 
@@ -402,6 +406,49 @@ private Q_SLOTS:
         QCOMPARE(result.bytesRemoved, 0);
         QVERIFY(run.home.trash.trashedPaths().isEmpty());
         QVERIFY(FixtureTree::exists(path) && FixtureTree::exists(path + ".aside"));
+    }
+
+    // An item another program removed before its turn is done: no failure, nothing freed here.
+    void itemGoneBeforeItsTurnIsDone_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("when"); // "before" the run, "moving" in the Trash's hands, "folder" with its folder
+        QTest::newRow("chosen file, before the run") << "npm-cache" << true << "before";
+        QTest::newRow("chosen file, while it moves") << "npm-cache" << true << "moving";
+        QTest::newRow("chosen file, with its category folder") << "npm-cache" << true << "folder";
+        QTest::newRow("entry of a whole category, while it moves") << "npm-cache" << false << "moving";
+        QTest::newRow("empty folder, before the run") << "empty-folders" << false << "before";
+        QTest::newRow("empty folder, while it moves") << "empty-folders" << false << "moving";
+    }
+    void itemGoneBeforeItsTurnIsDone()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, chosen);
+        QFETCH(QString, when);
+        Run run;
+        const bool folder = id == "empty-folders";
+        const QString path =
+            folder ? run.home.tree.folder("Documents/empty") : run.home.tree.file(".cache/yarn/x", 9000);
+        const CleanupCategory category = categoryOf(id, {folder ? path : run.home.path(".cache/yarn")}, !folder);
+        if (chosen)
+            run.choose(category, {"x"});
+        run.snapshot.categories = {category};
+        if (when == "before")
+            QVERIFY(folder ? QDir().rmdir(path) : QFile::remove(path));
+        else if (when == "folder")
+            QVERIFY(QDir(run.home.path(".cache/yarn")).removeRecursively());
+        else
+            run.home.trash.setBeforeMove([](const QString &moving) {
+                QDir().rmdir(moving);
+                QFile::remove(moving);
+            });
+
+        const CleaningRun::Result result = run.run();
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.bytesRemoved, 0);
+        QVERIFY(run.home.trash.trashedPaths().isEmpty());
     }
 
     void emptyFolderReplacedSinceTheSearchStays()

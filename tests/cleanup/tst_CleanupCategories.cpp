@@ -225,7 +225,7 @@ private Q_SLOTS:
         tree.file(folder + "/1/2/3/4/5/deep", 20000);
         tree.link(folder + "/link", tree.path(folder + "/f0"));
         const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(tree.path(folder), 0);
-        QCOMPARE(figures.files, qint64(files + 2)); // the link too: a clean takes it
+        QCOMPARE(figures.files, qint64(files + 1)); // regular files; the link counts in the size, which a clean takes
         // What a clean takes: its entries, not the folder itself.
         QStringList entries{tree.path(folder + "/1"), tree.path(folder + "/link")};
         for (int i = 0; i < files; ++i)
@@ -352,7 +352,7 @@ private Q_SLOTS:
         }
         const CleanupCategoryScan::Figures figures = CleanupCategoryScan::folderFigures(chrome, 0);
         QCOMPARE(figures.size, measured ? DuReference::size(chrome) : 0);
-        QCOMPARE(figures.files, measured ? files.size() + (linkAndFifo ? 2 : 0) : 0);
+        QCOMPARE(figures.files, files.size()); // regular files alone
         // Measuring 0, the category drops out of the list.
         const QList<CleanupCategory> rows
             = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());

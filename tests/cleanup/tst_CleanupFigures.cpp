@@ -109,7 +109,8 @@ private Q_SLOTS:
                                                   << QStringList{} << false << true;
         QTest::newRow("files beside bare folders")
             << QStringList{"v6/a.tgz", "index/b"} << QStringList{} << QStringList{"tmp", "v6/tmp/x/y"} << false << true;
-        QTest::newRow("only a FIFO") << QStringList{} << QStringList{} << QStringList{} << true << true;
+        // Nothing of any size: no row reads "0 B".
+        QTest::newRow("only a FIFO") << QStringList{} << QStringList{} << QStringList{} << true << false;
         QTest::newRow("only bare folders") << QStringList{} << QStringList{} << QStringList{"tmp/a", "v6/b"} << false
                                            << false;
     }
@@ -152,9 +153,40 @@ private Q_SLOTS:
         QCOMPARE(RealCleanupHome::entriesOf(yarn), QStringList());
     }
 
-    // The npm / yarn row holds folders of its own beside its files: every figure the page shows for it, ticked, is
-    // what its clean moves.
-    void everyFigureOfATickedRowIsWhatItsCleanMoves_data()
+    // A row counts regular files and shows while it holds bytes: a cache of one short link (its target kept in its
+    // inode) has none and no row. Only the Trash keeps a row for links alone, to be emptied.
+    void aCategoryOfOneLinkHasNoRowButTheTrash_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("browser cache") << "browser-cache" << ".cache/google-chrome/SingletonLock";
+        QTest::newRow("yarn cache") << "npm-cache" << ".cache/yarn/.bin";
+        QTest::newRow("Trash") << "trash" << ".local/share/Trash/files/shortcut";
+    }
+    void aCategoryOfOneLinkHasNoRowButTheTrash()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, link);
+        RealCleanupHome home;
+        QVERIFY(!home.tree.link(link, QStringLiteral("host-1234")).isEmpty());
+        const std::optional<CleanupCategory> row = home.row(id);
+        QCOMPARE(row.has_value(), id == "trash");
+        if (row) {
+            QCOMPARE(row->size, 0);
+            QCOMPARE(row->fileCount, 1);
+        }
+        // A file beside it brings the row, counting the file alone.
+        home.tree.file(link.section(u'/', 0, -2) + QStringLiteral("/data_1"), 5000);
+        const std::optional<CleanupCategory> withFile = home.row(id);
+        QVERIFY(withFile);
+        QVERIFY(withFile->size > 0);
+        QCOMPARE(withFile->fileCount, id == "trash" ? 2 : 1);
+    }
+
+    // Ticking a row chooses every file its preview lists, and the clean takes those files only: a link the preview
+    // never listed stays. "Selected", the Clean button, the confirmation and the result give what the chosen files
+    // free; the row keeps the category's own measure (its folders and links too).
+    void aTickedRowCleansItsListedFilesAndEachFigureSaysWhatTheyFree_data()
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("files");
@@ -169,17 +201,21 @@ private Q_SLOTS:
                                                       ".cache/mozilla/firefox/x.default/cache2/entries/AB12"};
     }
 
-    void everyFigureOfATickedRowIsWhatItsCleanMoves()
+    void aTickedRowCleansItsListedFilesAndEachFigureSaysWhatTheyFree()
     {
         QFETCH(QString, id);
         QFETCH(QStringList, files);
         RealCleanupHome home;
+        QStringList listed;
         for (int i = 0; i < files.size(); ++i) {
             if (files.at(i).endsWith(u'/'))
                 home.tree.folder(files.at(i));
             else
-                home.tree.file(files.at(i), 20000 + 7000 * i);
+                listed.append(home.tree.file(files.at(i), 20000 + 7000 * i));
         }
+        // Beside the first file: a link, which no preview lists.
+        const QString link =
+            home.tree.link(files.constFirst().section(u'/', 0, -2) + QStringLiteral("/link"), longTarget(0));
         CleanupViewModel model;
         model.setClock([&home] { return home.now; });
         SmartCleanupView view(model);
@@ -195,22 +231,20 @@ private Q_SLOTS:
                     moved.append(entry);
             }
         }
-        const qsizetype listed = std::count_if(files.cbegin(), files.cend(), [](const QString &file) {
-            return !file.endsWith(u'/');
-        });
-        const qint64 held = DuReference::total(moved);
-        const QString figure = formatBytes(held);
+        const qint64 rowBytes = DuReference::total(moved);
+        const qint64 chosenBytes = DuReference::total(listed);
+        QVERIFY(rowBytes > chosenBytes);
+        const QString figure = formatBytes(chosenBytes);
 
         CleanupCategoryCard *card = view.card(id);
-        QCOMPARE(card->sizeText(), figure);
+        QCOMPARE(card->sizeText(), formatBytes(rowBytes));
         QTest::mouseClick(card->checkBox(), Qt::LeftButton);
         QTest::mouseClick(card->previewButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value(id).size() == listed; }, 5000));
-        QVERIFY(model.choosesWholeCategory(id));
-        QCOMPARE(model.totalSelectedBytes(), held);
-        QVERIFY2(card->selectedFilesText().endsWith(QStringLiteral(" selected \u00b7 ") + figure),
-                 qPrintable(card->selectedFilesText()));
-        QCOMPARE(card->selectionCaption(), "Full category will be deleted");
+        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value(id).size() == listed.size(); }, 5000));
+        QCOMPARE(model.totalSelectedBytes(), chosenBytes);
+        QCOMPARE(card->selectedFilesText(), QStringLiteral("%1 selected \u00b7 ").arg(listed.size()) + figure);
+        QCOMPARE(card->selectionCaption(), QStringLiteral("Only %1 selected files will be deleted").arg(listed.size()));
+        QCOMPARE(card->sizeText(), formatBytes(rowBytes));
         QCOMPARE(view.selectedStat()->value(), figure);
         QCOMPARE(view.cleanButtonText(), "Clean " + figure);
         QVERIFY(view.confirmationMessage().contains(QLatin1String("\n\nTotal: ") + figure));
@@ -219,10 +253,58 @@ private Q_SLOTS:
         model.clean();
         QVERIFY(finished.wait(10000));
         QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
-        QCOMPARE(model.lastCleanResult()->bytesRemoved, held);
+        QCOMPARE(model.lastCleanResult()->bytesRemoved, chosenBytes);
+        QCOMPARE(model.lastCleanResult()->removedCount, listed.size());
         QVERIFY2(view.cleanResultText().startsWith("Cleaned " + figure + QStringLiteral(" \u00b7 ")),
                  qPrintable(view.cleanResultText()));
-        QVERIFY(!model.category(id)); // nothing left but bare folders
+        for (const QString &file : std::as_const(listed))
+            QVERIFY(!FixtureTree::exists(file));
+        QVERIFY(FixtureTree::exists(link));
+        QVERIFY(model.category(id)); // the link still holds a block
+    }
+
+    // A ticked Trash deletes for good only the files its preview listed: a link, the trashed folder that held a file
+    // and its record stay. Every figure is what those files free.
+    void aTickedTrashDeletesOnlyItsListedFiles()
+    {
+        RealCleanupHome home;
+        const QString log = home.tree.file(".local/share/Trash/files/old.log", 30000);
+        const QString notes = home.tree.file(".local/share/Trash/files/project/notes.txt", 50000);
+        const QString shortcut = home.tree.link(".local/share/Trash/files/shortcut", longTarget(1));
+        for (const char *entry : {"old.log", "project", "shortcut"})
+            home.tree.file(QStringLiteral(".local/share/Trash/info/%1.trashinfo").arg(QLatin1String(entry)),
+                           QByteArray("[Trash Info]\n"));
+        const QString figure = formatBytes(DuReference::total({log, notes}));
+        CleanupViewModel model;
+        model.setClock([&home] { return home.now; });
+        SmartCleanupView view(model);
+        view.resize(1100, 700);
+        view.show();
+        QVERIFY(QTest::qWaitFor([&] { return !model.isScanning(); }, 10000));
+        QVERIFY(model.category("trash"));
+
+        model.setReviewed("trash", true);
+        CleanupCategoryCard *card = view.card("trash");
+        QTest::mouseClick(card->checkBox(), Qt::LeftButton);
+        QTest::mouseClick(card->previewButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("trash").size() == 2; }, 5000));
+        QCOMPARE(card->selectionCaption(), "Only 2 selected files will be deleted");
+        QCOMPARE(view.selectedStat()->value(), figure);
+        QCOMPARE(view.cleanButtonText(), "Clean " + figure);
+        QVERIFY(view.confirmationMessage().contains(QLatin1String("\n\nTotal: ") + figure));
+
+        QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+        model.clean();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(model.lastCleanResult()->removedCount, 2);
+        QVERIFY(model.lastCleanResult()->success());
+        QCOMPARE(formatBytes(model.lastCleanResult()->bytesRemoved), figure);
+        QVERIFY(!FixtureTree::exists(log) && !FixtureTree::exists(notes));
+        QVERIFY(FixtureTree::exists(shortcut));
+        QCOMPARE(RealCleanupHome::entriesOf(home.trashFiles()),
+                 QStringList({home.trashFiles() + "/project", home.trashFiles() + "/shortcut"}));
+        QCOMPARE(RealCleanupHome::entriesOf(home.trashInfo()),
+                 QStringList({home.trashInfo() + "/project.trashinfo", home.trashInfo() + "/shortcut.trashinfo"}));
     }
 
     // A folder moved whole counts its files when it has moved: one it could not move counts nothing, so another name

@@ -213,12 +213,10 @@ private Q_SLOTS:
         QVERIFY(model.selectedFilePaths().value("npm-cache").isEmpty());
         model.toggleCategory("npm-cache");
         QCOMPARE(model.selectedFilePaths().value("npm-cache").size(), 120);
-        // Every listed file chosen is the whole category, as its row measures it; fewer are what they hold.
-        QVERIFY(model.choosesWholeCategory("npm-cache"));
-        QCOMPARE(model.selectedBytes("npm-cache"), model.category("npm-cache")->size);
+        // The chosen files give what they hold, all of them chosen or not.
         const QStringList files = cacheFiles(scanned.home, 120);
+        QCOMPARE(model.selectedBytes("npm-cache"), allocated(files));
         model.toggleFile("npm-cache", files.first());
-        QVERIFY(!model.choosesWholeCategory("npm-cache"));
         QCOMPARE(model.selectedBytes("npm-cache"), allocated(files.mid(1)));
 
         // An unchecked category's listing chooses nothing.

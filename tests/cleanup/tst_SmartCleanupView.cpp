@@ -148,6 +148,7 @@ private Q_SLOTS:
         const QString held = formatBytes(page.cacheBytes(120));
         QCOMPARE(card->sizeText(), held);
         QCOMPARE(card->selectedFilesText(), QStringLiteral("120 selected \u00b7 ") + held);
+        QCOMPARE(card->selectionCaption(), "Only 120 selected files will be deleted");
         QCOMPARE(page.view->selectedStat()->value(), held);
         QVERIFY(page.view->isFooterShown());
         QCOMPARE(page.view->footerText(), QStringLiteral("1 categories selected \u00b7 %1 to clean").arg(held));

@@ -13,7 +13,10 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -269,6 +272,40 @@ private Q_SLOTS:
         QCOMPARE(records.contains(entry + ".trashinfo"), entry != chosen);
         QCOMPARE(records.size(), entry != chosen ? 3 : 2);
         QCOMPARE(namesIn(emptying.home.trashFiles()).size(), entry != chosen ? 3 : 2);
+    }
+
+    // Two copies of the program emptying one Trash: what the other took before its turn is done, no failure, and
+    // counts no bytes here.
+    void entriesAnotherCopyRemovedFirstAreNoFailure()
+    {
+        Emptying emptying;
+        const QString mine = emptying.home.tree.file(".local/share/Trash/files/a.txt", 5000);
+        emptying.home.tree.file(".local/share/Trash/files/dir/inner/x.bin", 9000);
+        emptying.home.tree.file(".local/share/Trash/files/b.txt", 7000);
+        for (const QString &entry : QStringList{"a.txt", "dir", "b.txt"})
+            emptying.record(entry);
+        const qint64 freed = DuReference::ownBlocks(mine);
+        emptying.check({});
+
+        RunControl control;
+        bool taken = false;
+        RunControl::setStepHook([&] {
+            if (std::exchange(taken, true))
+                return;
+            QVERIFY(QDir(emptying.trash("files/dir")).removeRecursively());
+            QVERIFY(QFile::remove(emptying.trash("files/b.txt")));
+            QVERIFY(QFile::remove(emptying.trash("info/dir.trashinfo")));
+            QVERIFY(QFile::remove(emptying.trash("info/b.txt.trashinfo")));
+        });
+        const CleaningRun::Result result = CleaningRun::run(emptying.snapshot, &control);
+        RunControl::setStepHook({});
+        QVERIFY(taken);
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 3);
+        QCOMPARE(result.failedCount, 0);
+        QCOMPARE(result.bytesRemoved, freed);
+        QCOMPARE(namesIn(emptying.home.trashFiles()), QStringList());
+        QCOMPARE(namesIn(emptying.trash("info")), QStringList());
     }
 };
 

@@ -116,7 +116,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::newRow("rewritten shorter") << "big.iso" << "rewritten";
         QTest::newRow("replaced by a folder") << "big.iso" << "folder";
-        QTest::newRow("gone") << "big.iso" << "gone";
         QTest::newRow("saved anew at the same length") << "big.iso" << "saved anew";
         QTest::newRow("rewritten in place at the same length") << "big.iso" << "in place";
         QTest::newRow("folder renamed away and made anew") << "media" << "made anew";
@@ -155,12 +154,29 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(1).toBool(), false);
         QVERIFY(view.alert());
         QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
-        if (change != "gone")
-            QCOMPARE(view.alert()->text(), QStringLiteral("Couldn't move to trash: it changed since the scan."));
+        QCOMPARE(view.alert()->text(), QStringLiteral("Couldn't move to trash: it changed since the scan."));
         QVERIFY(f.trash.requestedPaths().isEmpty());
         QCOMPARE(f.disk.analyzerRoot()->size, scannedSize);
-        QCOMPARE(FixtureTree::exists(path), change != "gone");
+        QVERIFY(FixtureTree::exists(path));
         view.alert()->close();
+    }
+
+    // An item another program removed since the scan is what the user asked for: no alert, and it leaves the map.
+    void anItemGoneSinceTheScanLeavesWithoutAnAlert()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.show();
+        const FileEntry scanned = childNamed(view, "big.iso");
+        QVERIFY(QFile::remove(f.path("big.iso")));
+        QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
+        view.moveToTrash(scanned);
+        QVERIFY(finished.wait(Timeout));
+        QCOMPARE(finished.first().at(1).toBool(), true);
+        QVERIFY(!view.alert());
+        QVERIFY(f.trash.requestedPaths().isEmpty());
+        QCOMPARE(names(view.sortedChildren()), QStringList({"media", "docs"}));
     }
 
     void anItemReplacedWhileItMovesStays()

@@ -178,8 +178,6 @@ private Q_SLOTS:
                                                            << QList<int>{};
         QTest::newRow("marked copy replaced by another file") << "replace marked" << QList<int>{1}
                                                                << "changed since the scan" << QList<int>{};
-        QTest::newRow("marked copy moved away by another program") << "move marked" << QList<int>{1}
-                                                                    << "gone since the scan" << QList<int>{};
         QTest::newRow("kept copy deleted outside the program") << "delete kept" << QList<int>{1}
                                                                 << "no unchanged copy is kept" << QList<int>{};
         QTest::newRow("kept copy edited") << "edit kept" << QList<int>{1} << "no unchanged copy is kept"
@@ -210,8 +208,6 @@ private Q_SLOTS:
         } else if (change == u"replace marked") {
             QVERIFY(QFile::rename(marked, marked + ".old"));
             QVERIFY(QFile::copy(marked + ".old", marked));
-        } else if (change == u"move marked") {
-            QVERIFY(QFile::rename(marked, scanned.tree.path("elsewhere")));
         } else if (change == u"delete kept") {
             QVERIFY(QFile::remove(kept));
         } else if (change == u"edit kept") {
@@ -230,7 +226,7 @@ private Q_SLOTS:
             lines.append(group.files.at(index).path + QStringLiteral(": ") + reason);
         QCOMPARE(deletion.failureLines, lines);
         QVERIFY(scanned.trash.requestedPaths().isEmpty());
-        QVERIFY(FixtureTree::exists(change == u"move marked" ? scanned.tree.path("elsewhere") : marked));
+        QVERIFY(FixtureTree::exists(marked));
         QStringList left;
         for (const DuplicateFileGroup &now : scanned.service.groups()) {
             for (const DuplicateFileEntry &file : now.files)
@@ -240,6 +236,35 @@ private Q_SLOTS:
         for (int index : listed)
             expected.append(group.files.at(index).path);
         QCOMPARE(left, expected);
+    }
+
+    // A marked copy another program removed, before the deletion's check or during the move, counts as moved: no
+    // failure, its row goes, and it frees nothing here.
+    void copiesGoneBeforeTheirTurnCountAsMovedAndFreeNothing()
+    {
+        Scanned scanned({3});
+        const DuplicateFileGroup group = scanned.group(1000);
+        QCOMPARE(markedPaths(scanned.service), QStringList({group.files.at(1).path, group.files.at(2).path}));
+        const QString goneBefore = group.files.at(1).path;
+        const QString goneDuring = group.files.at(2).path;
+        QVERIFY(QFile::remove(goneBefore));
+        scanned.trash.setBeforeMove([](const QString &path) { QFile::remove(path); });
+        const HistoryMark history;
+
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
+        QVERIFY(deletion.success());
+        QVERIFY(deletion.failureLines.isEmpty());
+        QCOMPARE(deletion.movedPaths, QStringList({goneBefore, goneDuring}));
+        QCOMPARE(deletion.freedBytes, 0);
+        QVERIFY(scanned.trash.trashedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(group.files.at(0).path));
+        QVERIFY(scanned.service.groups().isEmpty()); // one copy left is no group
+        QVERIFY(scanned.service.markedForDeletion().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !history.newer().isEmpty(); }, 5000));
+        const HistoryEntry entry = history.newer().constFirst();
+        QCOMPARE(entry.title, "Removed 2 duplicate files");
+        QCOMPARE(entry.bytesAffected, 0);
+        QVERIFY(entry.success);
     }
 
     void copyReplacedWhileItMovesStays()

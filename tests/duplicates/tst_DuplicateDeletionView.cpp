@@ -28,7 +28,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("staysListed");
         QTest::newRow("rewritten") << "rewrite" << false;
-        QTest::newRow("removed") << "remove" << false;
         QTest::newRow("kept copy gone") << "keptGone" << false;
         QTest::newRow("trash refuses") << "trash" << true;
     }
@@ -43,8 +42,6 @@ private Q_SLOTS:
         const QString marked = page.home.path("b/one.txt");
         if (change == "rewrite")
             page.home.file("b/one.txt", QByteArray(1001, 'z'));
-        else if (change == "remove")
-            QVERIFY(QFile::remove(marked));
         else if (change == "keptGone")
             QVERIFY(QFile::remove(page.home.path("a/one.txt")));
         else
@@ -97,6 +94,14 @@ private Q_SLOTS:
         QVERIFY(!page.service->deletionOutcome().isPending());
         QVERIFY(page.view->isDeleteBarShown());
         QCOMPARE(page.view->focusWidget(), page.view->moveToTrashButton());
+    }
+
+    // The delete bar's progress groups its digits as every page's progress does.
+    void deletionProgressIsGrouped()
+    {
+        QCOMPARE(DuplicateFinderView::deletingText(0, 1), QStringLiteral("Moving to Trash\u2026 0 of 1"));
+        QCOMPARE(DuplicateFinderView::deletingText(26132, 60012),
+                 QStringLiteral("Moving to Trash\u2026 26,132 of 60,012"));
     }
 
     // The deletion belongs to the service: a page built while it runs shows it and starts no second one, a scan

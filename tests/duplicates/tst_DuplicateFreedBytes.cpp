@@ -69,7 +69,8 @@ private Q_SLOTS:
         QTest::newRow("plain copies") << "none" << cd << ab << QStringList();
         QTest::newRow("sparse copies") << "sparse" << cd << ab << QStringList();
         QTest::newRow("a copy with another name outside the scan") << "hard link" << cd << ab << QStringList();
-        QTest::newRow("a copy another program moved away") << "vanish" << c << ab << QStringList();
+        // Gone from its path is done, and frees nothing here.
+        QTest::newRow("a copy another program moved away") << "vanish" << cd << ab << QStringList();
         QTest::newRow("a copy changed since the scan") << "change" << c << ab << QStringList();
         QTest::newRow("a copy the Trash refuses") << "refuse" << c << ab + QStringList{"d/copy.bin"}
                                                   << QStringList{"d/copy.bin"};

@@ -152,22 +152,36 @@ private Q_SLOTS:
         QVERIFY(!service().moveToTrash(tree.path("never existed")));
     }
 
-    void expectedItemThatVanishedIsNotMoved()
+    // An item a scan listed counts as moved once nothing is at its path, whoever removed it; the caller learns it was
+    // gone, so it counts no bytes for it. Another item put at its path stays, and that is a failure.
+    void expectedItemThatVanishedCountsAsMovedAndAReplacedOneFails_data()
     {
-        // An item a scan found and that vanished during the move went nowhere the user can get it back from.
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("gone") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void expectedItemThatVanishedCountsAsMovedAndAReplacedOneFails()
+    {
+        QFETCH(bool, replaced);
         FixtureTree tree;
         const QString item = tree.file("vanishing", 10);
         const ItemIdentity scanned = ItemIdentity::of(item);
-        ScriptedTrash trash([](const QString &path) {
+        ScriptedTrash trash([replaced, &tree](const QString &path) {
             ::unlink(FileName::encode(path).constData());
+            if (replaced)
+                tree.file("vanishing", 20);
             TrashOutcome outcome;
-            outcome.errorCode = ENOENT;
-            outcome.message = "gone";
+            outcome.errorCode = replaced ? ESTALE : ENOENT;
+            outcome.message = replaced ? "changed" : "gone";
             return outcome;
         });
-        const std::optional<FileError> error = service().moveToTrash(item, scanned);
-        QVERIFY(error);
-        QCOMPARE(error->message, "gone");
+        bool gone = !replaced;
+        const std::optional<FileError> error = service().moveToTrash(item, scanned, &gone);
+        QCOMPARE(gone, !replaced);
+        QCOMPARE(error.has_value(), replaced);
+        if (replaced)
+            QCOMPARE(error->message, "changed");
+        QCOMPARE(FixtureTree::exists(item), replaced);
     }
 
     void refusedTrashGivesTheTrashError_data()
