@@ -127,36 +127,64 @@ private Q_SLOTS:
         QCOMPARE(model.lastMovePairs().size(), files);
     }
 
-    // With nothing chosen, Organize starts nothing: no "0 moved", no history entry, and the last run's
-    // undo record stays.
-    void organizingNothingKeepsTheLastUndo()
+    // A run replaces the undo record also when it moves nothing: with every file excluded, over an empty
+    // preview, or when every move fails. It still logs, records its entry and shows "0 moved".
+    void aRunThatMovesNothingReplacesTheLastUndo_data()
     {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("every file excluded") << "excluded" << "Organized 0 files" << true
+                                             << "Organized 0 of 0 files (0 bytes)";
+        QTest::newRow("empty preview") << "empty" << "Organized 0 files" << true << "Organized 0 of 0 files (0 bytes)";
+        QTest::newRow("every move fails") << "collision" << "Organized 0 of 1 files" << false
+                                          << "Organized 0 of 1 files (0 bytes)";
+    }
+    void aRunThatMovesNothingReplacesTheLastUndo()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, title);
+        QFETCH(bool, success);
+        QFETCH(QString, logLine);
         OrganizerHome home;
-        for (int i = 0; i < 3; ++i)
-            home.download(QStringLiteral("f%1.txt").arg(i));
+        MemoryLogSink log;
         home.download("old.mp3");
         OrganizerService service;
         FileOrganizerModel model(service);
-        model.runPreview();
-        for (const PreviewGroup &group : model.groupedPreview()) {
-            if (group.rule.shortName() == QLatin1String("Documents"))
-                model.excludeGroup(group.files);
-        }
-        QVERIFY(organize(model, false));
+        QVERIFY(organize(model));
         QCOMPARE(model.lastMovePairs().size(), 1);
-        QCOMPARE(model.selectedCount(), 3);
-        model.excludeGroup(model.groupedPreview().value(0).files);
-        QCOMPARE(model.selectedCount(), 0);
+        QVERIFY(FixtureTree::exists(home.path("Tunes/old.mp3")));
 
+        if (second == QLatin1String("excluded")) {
+            home.download("a.txt");
+            model.runPreview();
+            model.excludeGroup(model.groupedPreview().value(0).files);
+            QCOMPARE(model.selectedCount(), 0);
+        } else if (second == QLatin1String("collision")) {
+            home.download("b.txt");
+            home.tree.file("Docs/b.txt", QByteArray("kept"));
+            model.runPreview();
+        } else {
+            model.runPreview();
+            QVERIFY(model.previewResults().isEmpty());
+        }
         const qsizetype history = HistoryService::shared().entries().size();
-        QVERIFY(!model.organize());
-        QVERIFY(!model.isRunning());
-        QCoreApplication::processEvents();
-        QCOMPARE(HistoryService::shared().entries().size(), history);
-        QCOMPARE(model.lastMovePairs().size(), 1);
-        QCOMPARE(model.movedCount(), qint64(1));
-        QVERIFY(undo(model));
-        QVERIFY(FixtureTree::exists(home.path("Dl/old.mp3")));
+        QVERIFY(organize(model, false));
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.kind, HistoryEntry::Kind::Organize);
+        QCOMPARE(entry.title, title);
+        QCOMPARE(entry.success, success);
+        QVERIFY(entry.paths.isEmpty());
+        QCOMPARE(log.lastText("Organizer"), logLine);
+        QVERIFY(model.hasRun());
+        QCOMPARE(model.movedCount(), qint64(0));
+        // The earlier run can no longer be undone.
+        QVERIFY(model.lastMovePairs().isEmpty());
+        QVERIFY(!model.undoLastOrganize());
+        QVERIFY(FixtureTree::exists(home.path("Tunes/old.mp3")));
+        if (second == QLatin1String("collision"))
+            QCOMPARE(FixtureTree::contents(home.path("Docs/b.txt")), QByteArray("kept"));
     }
 
     void undoMovesBackOnlyTheFileItMoved_data()
