@@ -503,32 +503,6 @@ private Q_SLOTS:
         QCOMPARE(groupNames(view), QStringList({"Archives", "Images"}));
     }
 
-    // Organize over a preview with nothing left: the header reads "Results" and "0 moved", and the undo of
-    // the run before is gone with that run's record.
-    void anEmptyRunShowsResultsAndNoUndo()
-    {
-        Page page;
-        page.home.download("a.png");
-        page.model()->runPreview();
-        page.model()->setDryRun(false);
-        QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
-        QVERIFY(page.waitForJob());
-        QVERIFY(page.view->isShowingEmptyState());
-        QCOMPARE(page.view->undoButton()->text(), QStringLiteral("Undo Last Organize (1)"));
-
-        QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
-        QVERIFY(page.waitForJob());
-        OrganizerResultsHeader *header = page.view->resultsHeader();
-        QCOMPARE(header->title()->text(), QStringLiteral("Results"));
-        QVERIFY(!header->runResult()->isHidden());
-        QCOMPARE(header->movedLabel()->text(), QStringLiteral("0 moved"));
-        QVERIFY(page.view->isShowingEmptyState());
-        QVERIFY(page.view->undoButton()->isHidden());
-        pressCtrlZ(page.view.get());
-        QVERIFY(!page.model()->isRunning());
-        QVERIFY(FixtureTree::exists(page.home.path("Pics/a.png")));
-    }
-
     void undoResultGreenWhenComplete()
     {
         Page page;

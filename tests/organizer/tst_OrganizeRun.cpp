@@ -6,8 +6,11 @@
 
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
+#include "foundation/PillButton.h"
 #include "foundation/RunTracker.h"
 #include "organizer/FileOrganizerModel.h"
+#include "organizer/FileOrganizerView.h"
+#include "organizer/OrganizerResultsHeader.h"
 #include "organizer/OrganizerService.h"
 #include "platform/NoReplaceMove.h"
 
@@ -15,6 +18,7 @@
 #include <QTest>
 
 #include <QDir>
+#include <QLabel>
 #include <QThread>
 
 #include <algorithm>
@@ -128,7 +132,8 @@ private Q_SLOTS:
     }
 
     // A run replaces the undo record also when it moves nothing: with every file excluded, over an empty
-    // preview, or when every move fails. It still logs, records its entry and shows "0 moved".
+    // preview, or when every move fails. It still logs and records its entry, and the page shows "Results",
+    // "0 moved" and no Undo.
     void aRunThatMovesNothingReplacesTheLastUndo_data()
     {
         QTest::addColumn<QString>("second");
@@ -151,9 +156,11 @@ private Q_SLOTS:
         MemoryLogSink log;
         home.download("old.mp3");
         OrganizerService service;
-        FileOrganizerModel model(service);
+        FileOrganizerView page(service);
+        FileOrganizerModel &model = *page.model();
         QVERIFY(organize(model));
         QCOMPARE(model.lastMovePairs().size(), 1);
+        QVERIFY(!page.undoButton()->isHidden());
         QVERIFY(FixtureTree::exists(home.path("Tunes/old.mp3")));
 
         if (second == QLatin1String("excluded")) {
@@ -177,10 +184,12 @@ private Q_SLOTS:
         QCOMPARE(entry.success, success);
         QVERIFY(entry.paths.isEmpty());
         QCOMPARE(log.lastText("Organizer"), logLine);
-        QVERIFY(model.hasRun());
-        QCOMPARE(model.movedCount(), qint64(0));
+        QCOMPARE(page.resultsHeader()->title()->text(), QStringLiteral("Results"));
+        QVERIFY(!page.resultsHeader()->runResult()->isHidden());
+        QCOMPARE(page.resultsHeader()->movedLabel()->text(), QStringLiteral("0 moved"));
         // The earlier run can no longer be undone.
         QVERIFY(model.lastMovePairs().isEmpty());
+        QVERIFY(page.undoButton()->isHidden());
         QVERIFY(!model.undoLastOrganize());
         QVERIFY(FixtureTree::exists(home.path("Tunes/old.mp3")));
         if (second == QLatin1String("collision"))
