@@ -29,6 +29,8 @@ AnalyzerParentRow::AnalyzerParentRow(QWidget *parent)
 void AnalyzerParentRow::setParentName(const QString &name)
 {
     setText(QStringLiteral("..  ") + name);
+    // An "&" in a folder's name makes no Alt shortcut: Alt and a letter open the menus.
+    setShortcut(QKeySequence());
     setAccessibleName(DisplayName::of(text()));
     setAccessibleDescription(QStringLiteral("Go back to ") + DisplayName::of(name));
     update();

@@ -28,6 +28,8 @@ void CrumbButton::setSymbol(const QString &symbol, int size)
 void CrumbButton::setLabel(const QString &text)
 {
     setText(text);
+    // An "&" in a folder's name makes no Alt shortcut: Alt and a letter open the menus.
+    setShortcut(QKeySequence());
     setAccessibleName(DisplayName::of(text));
     setToolTip(DisplayName::of(text));
     updateGeometry();

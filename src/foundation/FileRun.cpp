@@ -6,8 +6,28 @@
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRunnable>
+
+#include <algorithm>
+
+namespace {
+
+// Links resolved where the folder exists: two names of one folder are one folder.
+QString comparable(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
+bool holds(const QString &outer, const QString &inner)
+{
+    return inner == outer || outer == u'/' || inner.startsWith(outer + u'/');
+}
+
+} // namespace
 
 FileRun::FileRun(QObject *parent)
     : QObject(parent)
@@ -30,12 +50,31 @@ FileRun::~FileRun()
     RunTracker::shared().remove(this);
 }
 
-bool FileRun::start(int kind, const QString &description, qint64 total, Work work)
+bool FileRun::start(int kind, const QString &description, qint64 total, Work work, const QStringList &folders)
 {
+    m_refusedBy.clear();
     if (m_running || !work || RunTracker::shared().isStopping())
         return false;
+    QStringList changed;
+    for (const QString &folder : folders) {
+        if (!folder.isEmpty())
+            changed.append(comparable(folder));
+    }
+    if (const FileRun *other = RunTracker::shared().runChanging(changed)) {
+        m_refusedBy = other;
+        m_refusedByStart = other->m_starts;
+        for (const QString &folder : std::as_const(changed)) {
+            if (other->changes(folder)) {
+                m_refusedIn = folder;
+                break;
+            }
+        }
+        return false;
+    }
     m_running = true;
+    ++m_starts;
     m_kind = kind;
+    m_folders = changed;
     m_description = description;
     m_done = 0;
     m_total = total;
@@ -56,6 +95,36 @@ bool FileRun::continueWith(const QString &description, Work work)
     m_description = description;
     m_next = std::move(work);
     return true;
+}
+
+bool FileRun::changes(const QString &folder) const
+{
+    if (!m_running)
+        return false;
+    const QString asked = comparable(folder);
+    return std::any_of(m_folders.cbegin(), m_folders.cend(),
+                       [&asked](const QString &mine) { return overlaps(mine, asked); });
+}
+
+QString FileRun::refusal() const
+{
+    if (!m_refusedBy || !m_refusedBy->isRunning() || m_refusedBy->m_starts != m_refusedByStart)
+        return {};
+    // The folder of the other run that holds, or lies in, the one asked for.
+    QString where = m_refusedIn;
+    for (const QString &theirs : m_refusedBy->m_folders) {
+        if (overlaps(theirs, m_refusedIn)) {
+            where = theirs;
+            break;
+        }
+    }
+    const QString name = where == u'/' ? where : where.section(u'/', -1);
+    return QStringLiteral("%1 in %2").arg(m_refusedBy->description(), name);
+}
+
+bool FileRun::overlaps(const QString &folder, const QString &other)
+{
+    return holds(folder, other) || holds(other, folder);
 }
 
 void FileRun::requestStop()
@@ -104,6 +173,7 @@ void FileRun::complete(const Finish &finish)
     m_done = m_control ? m_control->done() : m_done;
     m_control.reset();
     m_running = false;
+    m_folders.clear();
     Q_EMIT progressChanged(m_done, m_total);
     Q_EMIT runningChanged(false);
     RunTracker::shared().runChanged();

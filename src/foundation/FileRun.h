@@ -3,14 +3,16 @@
 // One kind of work that changes files (a clean, a move to the Trash, a rename, an organize, an uninstall,
 // an undo), as an area's service runs it: at most one run at a time on JobPools::blocking(), whoever asked.
 // It publishes whether a run is in flight, its kind and its progress (at most ten times a second), so a
-// page built afresh shows the run and cannot start a second one. A quit asks every run, through
-// RunTracker, to stop before its next item, and waits for its end. Owned by its service for the life of
-// the process; GUI thread.
+// page built afresh shows the run and cannot start a second one. A run names the folders it changes, and
+// no run starts over a folder another run is changing. A quit asks every run, through RunTracker, to stop
+// before its next item, and waits for its end. Owned by its service for the life of the process; GUI thread.
 
 #include "foundation/RunControl.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -42,8 +44,16 @@ public:
     // Whether the run in flight was asked to stop.
     bool isStopping() const { return m_control && m_control->stopRequested(); }
 
-    // Starts work unless a run is in flight or the program is quitting: false then, and nothing runs.
-    bool start(int kind, const QString &description, qint64 total, Work work);
+    // Starts work unless a run is in flight, the program is quitting or another run is changing one of
+    // folders (each with everything inside it): false then, and nothing runs.
+    bool start(int kind, const QString &description, qint64 total, Work work, const QStringList &folders = {});
+    // The folders the run in flight changes.
+    const QStringList &folders() const { return m_folders; }
+    // The run is in flight and changes folder, something inside it or something holding it.
+    bool changes(const QString &folder) const;
+    // While the run that made the last start() refuse is still in flight: what it does and where
+    // ("Organizing files in Downloads"). Empty otherwise.
+    QString refusal() const;
     // Called from a finish: the same run goes on with a further stage (an administrator retry after a
     // refusal) instead of ending, unless it was asked to stop, when it ends and this returns false.
     bool continueWith(const QString &description, Work work);
@@ -52,6 +62,8 @@ public:
 
     // The history's detail of a run a quit stopped: what it left as it was.
     static QString stoppedDetail(qint64 left);
+    // Whether two folders are one, or one lies inside the other.
+    static bool overlaps(const QString &folder, const QString &other);
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -65,7 +77,13 @@ private:
     void publishProgress();
 
     bool m_running = false;
+    // Counts starts: a refusal holds only while the very run that caused it is in flight.
+    quint64 m_starts = 0;
     int m_kind = 0;
+    QStringList m_folders;
+    QPointer<const FileRun> m_refusedBy;
+    quint64 m_refusedByStart = 0;
+    QString m_refusedIn;
     QString m_description;
     qint64 m_done = 0;
     qint64 m_total = 0;

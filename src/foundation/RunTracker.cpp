@@ -31,6 +31,17 @@ QList<const FileRun *> RunTracker::runningRuns() const
     return running;
 }
 
+const FileRun *RunTracker::runChanging(const QStringList &folders) const
+{
+    for (const FileRun *run : m_runs) {
+        for (const QString &folder : folders) {
+            if (run->changes(folder))
+                return run;
+        }
+    }
+    return nullptr;
+}
+
 void RunTracker::stopAll()
 {
     m_stopping = true;

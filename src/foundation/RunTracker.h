@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class FileRun;
 
@@ -18,6 +19,8 @@ public:
 
     bool isAnyRunning() const;
     QList<const FileRun *> runningRuns() const;
+    // The run in flight that changes one of folders (the folder, something inside it or holding it).
+    const FileRun *runChanging(const QStringList &folders) const;
 
     // Asks every run in flight to stop before its next item and refuses new runs from now on; allEnded
     // follows once none is in flight (queued, also when none was).

@@ -1,11 +1,14 @@
 #include "FileOrganizerModel.h"
 
 #include "foundation/ClipboardText.h"
+#include "foundation/FileRun.h"
 #include "foundation/RunTracker.h"
 #include "organizer/OrganizerPreview.h"
 #include "organizer/OrganizerService.h"
 #include "organizer/TildePath.h"
 #include "platform/KnownFolders.h"
+
+#include <utility>
 
 FileOrganizerModel::FileOrganizerModel(QObject *parent)
     : FileOrganizerModel(OrganizerService::shared(), parent)
@@ -20,12 +23,18 @@ FileOrganizerModel::FileOrganizerModel(OrganizerService &service, QObject *paren
     m_home = folders.home();
     m_sourceDirectory = folders.userFolder(KnownFolders::UserFolder::Download);
     m_rules = OrganizerRule::defaultRules(folders);
+    // A page built again during a run, or before its outcome was seen, shows the folder that run worked in:
+    // its results and its undo are about that folder.
+    if ((m_service.isRunning() || m_service.runOutcome().isPending() || m_service.undoMessage().isPending())
+        && !m_service.runFolder().isEmpty())
+        m_sourceDirectory = m_service.runFolder();
     // A page built again after an organize shows its results, as the page that started it was left.
     if (m_service.runOutcome().isPending()
         || (m_service.isRunning() && m_service.run().kind() == int(OrganizerService::RunKind::Organize)))
         m_isDryRun = false;
     connect(&m_service, &OrganizerService::stateChanged, this, &FileOrganizerModel::runStateChanged);
     connect(&m_service, &OrganizerService::runFinished, this, &FileOrganizerModel::finishRun);
+    connect(&RunTracker::shared(), &RunTracker::changed, this, &FileOrganizerModel::otherRunsChanged);
 }
 
 FileOrganizerModel::~FileOrganizerModel()
@@ -61,6 +70,27 @@ std::optional<QString> FileOrganizerModel::undoMessage() const
     return m_service.undoMessage().value();
 }
 
+std::optional<QString> FileOrganizerModel::refusal() const
+{
+    const QString busy = m_service.run().refusal();
+    if (busy.isEmpty() || m_refusedAction.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("%1 \u2014 %2 again when it ends").arg(busy, m_refusedAction);
+}
+
+const FileRun *FileOrganizerModel::previewWaitsFor() const
+{
+    if (m_service.isRunning())
+        return &m_service.run();
+    return m_previewWaits ? otherRunChangingSource() : nullptr;
+}
+
+const FileRun *FileOrganizerModel::otherRunChangingSource() const
+{
+    const FileRun *run = RunTracker::shared().runChanging({m_sourceDirectory});
+    return run != &m_service.run() ? run : nullptr;
+}
+
 void FileOrganizerModel::noteOutcomesShown()
 {
     // The serials shown: an outcome that comes after, while this page is hidden or on its way out, stays.
@@ -73,8 +103,9 @@ void FileOrganizerModel::noteOutcomesShown()
 void FileOrganizerModel::runPreview()
 {
     // The folder is changing under the run: it is listed once the run has ended.
-    if (m_service.isRunning()) {
+    if (m_service.isRunning() || otherRunChangingSource()) {
         m_previewWaits = true;
+        Q_EMIT runStateChanged();
         return;
     }
     m_previewWaits = false;
@@ -260,12 +291,41 @@ bool FileOrganizerModel::organize()
         if (isIncluded(item.file.id))
             items.append(item);
     }
-    return m_service.organize(items, m_home);
+    const bool started = m_service.organize(m_sourceDirectory, items, m_home);
+    if (!started) {
+        m_refusedAction = QStringLiteral("organize");
+        Q_EMIT runStateChanged();
+    }
+    return started;
 }
 
 bool FileOrganizerModel::undoLastOrganize()
 {
-    return m_service.undoLastOrganize();
+    const bool started = m_service.undoLastOrganize();
+    if (!started) {
+        m_refusedAction = QStringLiteral("undo");
+        Q_EMIT runStateChanged();
+    }
+    return started;
+}
+
+void FileOrganizerModel::otherRunsChanged()
+{
+    // A refusal's line goes with the run that caused it.
+    if (!m_refusedAction.isEmpty() && !refusal()) {
+        m_refusedAction.clear();
+        Q_EMIT runStateChanged();
+    }
+    // Another area's run changes the source folder: what the preview lists is listed again once it has
+    // ended, unless the program is quitting.
+    if (otherRunChangingSource()) {
+        m_sourceChangedByOtherRun = true;
+        return;
+    }
+    if (!std::exchange(m_sourceChangedByOtherRun, false) || m_service.isRunning() || RunTracker::shared().isStopping())
+        return;
+    if (m_previewWaits || !m_previewResults.isEmpty())
+        runPreview();
 }
 
 void FileOrganizerModel::finishRun()

@@ -3,8 +3,9 @@
 // The Organizer page's working state: the rules, the source folder, the preview with its exclusions and
 // collapsed groups. Owned by the page and dropped with it; lives on the GUI thread. The organize and undo
 // runs, their outcomes and the undo record belong to OrganizerService, which outlives the page: this
-// model passes them on, and lists its folder again when a run ends. A preview asked for while a run
-// moves files waits for the run's end.
+// model passes them on, and lists its folder again when a run ends. Built during a run, or before its
+// outcome was seen, it shows that run's folder. A preview asked for while a run moves files, or while
+// another area's run changes the source folder, waits for that run's end.
 
 #include "organizer/MovePair.h"
 #include "organizer/OrganizeItem.h"
@@ -20,6 +21,7 @@
 
 #include <optional>
 
+class FileRun;
 class OrganizerService;
 
 class FileOrganizerModel : public QObject
@@ -47,6 +49,10 @@ public:
     QSet<QUuid> excludedFileIDs() const { return m_excludedFileIDs; }
     QList<MovePair> lastMovePairs() const;
     std::optional<QString> undoMessage() const;
+    // While the run that refused the last organize or undo is in flight: which run it is and where.
+    std::optional<QString> refusal() const;
+    // The run the preview waits for: this service's, or another that changes the source folder.
+    const FileRun *previewWaitsFor() const;
     QSet<QUuid> collapsedGroups() const { return m_collapsedGroups; }
     QString home() const { return m_home; }
 
@@ -90,9 +96,11 @@ public:
 
     // Dry run: previews only. Otherwise organizes.
     void performMainAction();
-    // False, and nothing starts, while a run is in flight or when no file is chosen.
+    // Organizes the chosen files, also none. False, and nothing starts, while a run is in flight or
+    // another run changes the folders involved (refusal() then says which).
     bool organize();
-    // False, and nothing starts, while a run is in flight or without an undo record.
+    // False, and nothing starts, while a run is in flight, another changes the folders involved, or
+    // without an undo record.
     bool undoLastOrganize();
 
 Q_SIGNALS:
@@ -108,6 +116,8 @@ Q_SIGNALS:
 
 private:
     void finishRun();
+    void otherRunsChanged();
+    const FileRun *otherRunChangingSource() const;
     void setExcluded(const QList<QUuid> &ids, bool excluded);
 
     OrganizerService &m_service;
@@ -118,6 +128,9 @@ private:
     QList<OrganizeItem> m_previewResults;
     QList<PreviewGroup> m_groups;
     bool m_previewWaits = false;
+    bool m_sourceChangedByOtherRun = false;
+    // What the user asked for when a run over the same folders refused it: "organize" or "undo".
+    QString m_refusedAction;
     // The serials of the outcomes this page showed, 0 for none.
     quint64 m_shownRunSerial = 0;
     quint64 m_shownUndoSerial = 0;

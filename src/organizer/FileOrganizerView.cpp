@@ -4,6 +4,7 @@
 #include "foundation/ElidedLabel.h"
 #include "foundation/FileRun.h"
 #include "foundation/PillButton.h"
+#include "foundation/RunTracker.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 #include "foundation/ToggleSwitch.h"
@@ -122,7 +123,8 @@ FileOrganizerView::FileOrganizerView(OrganizerService &service, QWidget *parent)
     connect(m_model, &FileOrganizerModel::sourceDirectoryChanged, this,
             [this] { m_sourcePath->setText(m_model->sourceDirectory()); });
     connect(m_model, &FileOrganizerModel::runStateChanged, this, &FileOrganizerView::refreshRunState);
-    connect(&m_model->service().run(), &FileRun::progressChanged, this, &FileOrganizerView::refreshEmptyText);
+    // Progress of this area's run, or of another that changes the source folder.
+    connect(&RunTracker::shared(), &RunTracker::changed, this, &FileOrganizerView::refreshEmptyText);
     connect(m_model, &FileOrganizerModel::previewChanged, this, &FileOrganizerView::rebuildGroups);
     connect(m_model, &FileOrganizerModel::exclusionsChanged, this, [this] {
         for (OrganizerGroupCard *card : std::as_const(m_groupCards))
@@ -329,10 +331,13 @@ void FileOrganizerView::refreshRunState()
     m_undoButton->setAccessibleName(m_undoButton->text());
     m_undoButton->setVisible(pairs > 0);
     m_undoButton->setEnabled(!running);
-    const std::optional<QString> message = m_model->undoMessage();
+    // A refusal, while the run that caused it goes on, stands where the undo's outcome is shown.
+    const std::optional<QString> refusal = m_model->refusal();
+    const std::optional<QString> message = refusal ? refusal : m_model->undoMessage();
     m_undoResult->setText(message.value_or(QString()));
-    OrganizerWidgets::setTextColor(
-        m_undoResult, message && message->contains(QStringLiteral("could not")) ? Theme::red() : Theme::green());
+    OrganizerWidgets::setTextColor(m_undoResult, refusal || (message && message->contains(QStringLiteral("could not")))
+                                                     ? Theme::red()
+                                                     : Theme::green());
     m_undoResult->setVisible(message.has_value());
     m_resultsHeader->refresh();
     refreshEmptyText();
@@ -348,11 +353,12 @@ void FileOrganizerView::showEvent(QShowEvent *event)
 
 void FileOrganizerView::refreshEmptyText()
 {
-    const FileRun &run = m_model->service().run();
-    if (!run.isRunning()) {
+    const FileRun *waitsFor = m_model->previewWaitsFor();
+    if (!waitsFor) {
         m_emptyText->setText(QStringLiteral("Click \"Preview Changes\" to see what will be organized"));
         return;
     }
+    const FileRun &run = *waitsFor;
     // A page built while a run moves files lists the folder only once the run has ended.
     const QLocale locale = DisplayLocale::current();
     m_emptyText->setText(QStringLiteral("%1… %2 of %3 done. The folder is listed again when the run ends.")

@@ -3,7 +3,19 @@
 #include "foundation/AppLog.h"
 #include "foundation/HistoryService.h"
 #include "organizer/OrganizeRun.h"
+#include "organizer/TildePath.h"
 
+#include <utility>
+
+namespace {
+
+QString parentOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
 
 OrganizerService &OrganizerService::shared()
 {
@@ -18,42 +30,64 @@ OrganizerService::OrganizerService(QObject *parent)
     connect(&m_run, &FileRun::ended, this, [this](int kind) { Q_EMIT runFinished(RunKind(kind)); });
 }
 
-bool OrganizerService::organize(const QList<OrganizeItem> &items, const QString &home)
+bool OrganizerService::organize(const QString &folder, const QList<OrganizeItem> &items, const QString &home)
 {
-    if (items.isEmpty())
+    if (isRunning())
         return false;
+    // The files leave folder and arrive in the destinations: both change while the run goes.
+    QStringList folders{folder};
+    for (const OrganizeItem &item : items) {
+        const QString destination = TildePath::expand(item.rule.destination, home);
+        if (!folders.contains(destination))
+            folders.append(destination);
+    }
+    // Set before the start, which tells pages: a page built during the run shows the run's folder.
+    const QString lastFolder = std::exchange(m_runFolder, folder);
     // The finish runs only while the run, a member of this service, still exists.
-    return m_run.start(int(RunKind::Organize), QStringLiteral("Organizing files"), items.size(),
-                       [this, items, home](RunControl &control) -> FileRun::Finish {
-                           const OrganizeOutcome outcome = OrganizeRun::organize(items, home, &control);
-                           AppLog::organizer().info(OrganizeRun::logLine(outcome));
-                           HistoryService::shared().record(OrganizeRun::historyEntry(outcome));
-                           return [this, outcome] {
-                               // A run that moved nothing leaves the last record to undo as it was.
-                               if (outcome.moved > 0)
-                                   m_lastMovePairs = outcome.pairs;
-                               m_runOutcome.set({outcome.moved, outcome.total});
-                               m_undoMessage.clear();
-                               Q_EMIT stateChanged();
-                           };
-                       });
+    const bool started = m_run.start(
+        int(RunKind::Organize), QStringLiteral("Organizing files"), items.size(),
+        [this, items, home](RunControl &control) -> FileRun::Finish {
+            const OrganizeOutcome outcome = OrganizeRun::organize(items, home, &control);
+            AppLog::organizer().info(OrganizeRun::logLine(outcome));
+            HistoryService::shared().record(OrganizeRun::historyEntry(outcome));
+            return [this, outcome] {
+                // Only the last run can be undone: one that moved nothing leaves nothing to undo.
+                m_lastMovePairs = outcome.pairs;
+                m_runOutcome.set({outcome.moved, outcome.total});
+                m_undoMessage.clear();
+                Q_EMIT stateChanged();
+            };
+        },
+        folders);
+    if (!started)
+        m_runFolder = lastFolder;
+    return started;
 }
 
 bool OrganizerService::undoLastOrganize()
 {
     if (m_lastMovePairs.isEmpty())
         return false;
-    return m_run.start(int(RunKind::Undo), QStringLiteral("Moving organized files back"), m_lastMovePairs.size(),
-                       [this, pairs = m_lastMovePairs](RunControl &control) -> FileRun::Finish {
-                           const UndoOutcome outcome = OrganizeRun::undo(pairs, &control);
-                           return [this, outcome, pairs] {
-                               // Moves a stop kept the undo from reaching stay in the record.
-                               m_lastMovePairs = pairs.mid(outcome.restored + outcome.notRestored);
-                               m_runOutcome.clear();
-                               m_undoMessage.set(OrganizeRun::undoMessage(outcome));
-                               Q_EMIT stateChanged();
-                           };
-                       });
+    QStringList folders;
+    for (const MovePair &pair : std::as_const(m_lastMovePairs)) {
+        for (const QString &folder : {parentOf(pair.oldPath), parentOf(pair.newPath)}) {
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    }
+    return m_run.start(
+        int(RunKind::Undo), QStringLiteral("Moving organized files back"), m_lastMovePairs.size(),
+        [this, pairs = m_lastMovePairs](RunControl &control) -> FileRun::Finish {
+            const UndoOutcome outcome = OrganizeRun::undo(pairs, &control);
+            return [this, outcome, pairs] {
+                // Moves a stop kept the undo from reaching stay in the record.
+                m_lastMovePairs = pairs.mid(outcome.restored + outcome.notRestored);
+                m_runOutcome.clear();
+                m_undoMessage.set(OrganizeRun::undoMessage(outcome));
+                Q_EMIT stateChanged();
+            };
+        },
+        folders);
 }
 
 void OrganizerService::acknowledge(quint64 runSerial, quint64 undoSerial)

@@ -1,9 +1,9 @@
 #pragma once
 
 // The Organizer's runs that move files: organizing the chosen files of a preview and undoing the last
-// organize, one at a time whatever page asked, through a FileRun. Holds what outlives the page: the
-// one-level undo record, and the last run's and undo's outcomes until a page has shown them. One instance
-// for the process (shared()); GUI thread.
+// organize, one at a time whatever page asked, through a FileRun. Holds what outlives the page: the folder
+// of the last run, the one-level undo record, and the last run's and undo's outcomes until a page has shown
+// them. One instance for the process (shared()); GUI thread.
 
 #include "foundation/FileRun.h"
 #include "foundation/PendingOutcome.h"
@@ -33,13 +33,17 @@ public:
     const FileRun &run() const { return m_run; }
     bool isRunning() const { return m_run.isRunning(); }
 
-    // Moves the items into their rules' destinations ("~" against home) and records the run; false, and
-    // nothing starts, while a run is in flight or without items.
-    bool organize(const QList<OrganizeItem> &items, const QString &home);
-    // Moves the last organize's files back; false while a run is in flight or without a record.
+    // Moves the items, listed in folder, into their rules' destinations ("~" against home), records the
+    // run and makes its moves the undo record, also none. False, and nothing starts, while a run is in
+    // flight or another run changes folder or a destination (run().refusal() says which).
+    bool organize(const QString &folder, const QList<OrganizeItem> &items, const QString &home);
+    // Moves the last organize's files back; false while a run is in flight, another run changes their
+    // folders, or without a record.
     bool undoLastOrganize();
 
-    // The moves of the last organize that moved anything, in move order; empty after its undo.
+    // The folder the run in flight lists from, else that of the last organize.
+    const QString &runFolder() const { return m_runFolder; }
+    // The moves of the last organize, in move order; empty after its undo.
     QList<MovePair> lastMovePairs() const { return m_lastMovePairs; }
     const PendingOutcome<RunOutcome> &runOutcome() const { return m_runOutcome; }
     const PendingOutcome<QString> &undoMessage() const { return m_undoMessage; }
@@ -54,6 +58,7 @@ Q_SIGNALS:
 
 private:
     FileRun m_run;
+    QString m_runFolder;
     QList<MovePair> m_lastMovePairs;
     PendingOutcome<RunOutcome> m_runOutcome;
     PendingOutcome<QString> m_undoMessage;

@@ -1,9 +1,12 @@
 #include "BulkRenameModel.h"
 
+#include "foundation/FileRun.h"
 #include "foundation/RunTracker.h"
 #include "rename/RenameListing.h"
 #include "rename/RenameService.h"
 #include "rename/RenameText.h"
+
+#include <utility>
 
 BulkRenameModel::BulkRenameModel(QObject *parent)
     : BulkRenameModel(RenameService::shared(), parent)
@@ -22,6 +25,7 @@ BulkRenameModel::BulkRenameModel(RenameService &service, QObject *parent)
         setSourceFolder(m_service.runFolder());
     connect(&m_service, &RenameService::stateChanged, this, &BulkRenameModel::runStateChanged);
     connect(&m_service, &RenameService::runFinished, this, &BulkRenameModel::finishRun);
+    connect(&RunTracker::shared(), &RunTracker::changed, this, &BulkRenameModel::otherRunsChanged);
 }
 
 BulkRenameModel::~BulkRenameModel()
@@ -96,7 +100,7 @@ void BulkRenameModel::setSourceFolder(const QString &path)
 void BulkRenameModel::loadFiles(const QString &path)
 {
     // The names are changing under the run: the folder is listed once the run has ended.
-    if (m_service.isRunning()) {
+    if (m_service.isRunning() || otherRunChanging(path)) {
         m_listingWaits = true;
         clearListing();
         return;
@@ -110,6 +114,41 @@ void BulkRenameModel::loadFiles(const QString &path)
     invalidatePreview();
     Q_EMIT filesChanged();
     Q_EMIT previewChanged();
+}
+
+const FileRun *BulkRenameModel::listingWaitsFor() const
+{
+    if (!m_listingWaits)
+        return nullptr;
+    if (m_service.isRunning())
+        return &m_service.run();
+    return m_sourceFolder ? otherRunChanging(*m_sourceFolder) : nullptr;
+}
+
+const FileRun *BulkRenameModel::otherRunChanging(const QString &folder) const
+{
+    const FileRun *run = RunTracker::shared().runChanging({folder});
+    return run != &m_service.run() ? run : nullptr;
+}
+
+void BulkRenameModel::otherRunsChanged()
+{
+    // A refusal's line goes with the run that caused it.
+    if (!m_refusedAction.isEmpty() && !refusal()) {
+        m_refusedAction.clear();
+        Q_EMIT runStateChanged();
+    }
+    if (!m_sourceFolder)
+        return;
+    // Another area's run changes the folder: its names are listed again once it has ended, unless the
+    // program is quitting.
+    if (otherRunChanging(*m_sourceFolder)) {
+        m_folderChangedByOtherRun = true;
+        return;
+    }
+    if (std::exchange(m_folderChangedByOtherRun, false) && !m_service.isRunning()
+        && !RunTracker::shared().isStopping())
+        loadFiles(*m_sourceFolder);
 }
 
 void BulkRenameModel::clearListing()
@@ -194,6 +233,7 @@ bool BulkRenameModel::performRename()
     }
     m_showConfirm = false;
     if (!m_service.rename(*m_sourceFolder, pairs, m_calls)) {
+        m_refusedAction = QStringLiteral("rename");
         Q_EMIT runStateChanged();
         return false;
     }
@@ -202,7 +242,19 @@ bool BulkRenameModel::performRename()
 
 bool BulkRenameModel::undoLastRename()
 {
-    return m_service.undoLastRename(m_calls);
+    if (m_service.undoLastRename(m_calls))
+        return true;
+    m_refusedAction = QStringLiteral("undo");
+    Q_EMIT runStateChanged();
+    return false;
+}
+
+std::optional<QString> BulkRenameModel::refusal() const
+{
+    const QString busy = m_service.run().refusal();
+    if (busy.isEmpty() || m_refusedAction.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("%1 \u2014 %2 again when it ends").arg(busy, m_refusedAction);
 }
 
 std::optional<QString> BulkRenameModel::renameResult() const

@@ -5,7 +5,9 @@
 // page and dropped with it; GUI thread. The run and the undo, their result and
 // the undo record belong to RenameService, which outlives the page: this model
 // passes them on and lists its folder again when a run ends. A listing asked
-// for while a run changes names waits for the run's end.
+// for while a run changes names, or while another area's run changes the
+// folder, waits for that run's end; the folder is listed again once another
+// area's run over it has ended.
 
 #include "platform/CaseOnlyRename.h"
 #include "rename/RenamePreview.h"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class FileRun;
 class RenameService;
 
 class BulkRenameModel : public QObject
@@ -58,6 +61,8 @@ public:
     void loadFiles(const QString &path);
     const QStringList &sourceFiles() const { return m_sourceFiles; }
     bool isListingHeldBack() const { return m_listingWaits; }
+    // The run the listing waits for: this service's, or another that changes the folder.
+    const FileRun *listingWaitsFor() const;
 
     // Exclusions are by name (compared in NFC) and outlive relisting and the
     // choice of another folder.
@@ -82,11 +87,15 @@ public:
     // A run or an undo of the service is in flight, whichever page started it.
     bool isRenaming() const;
     // Starts a run over the changed, included pairs; false (nothing happens)
-    // without a folder or such a pair, or while a run or an undo is under way.
+    // without a folder or such a pair, while a run or an undo is under way, or
+    // while another run changes the folder (refusal() then says which).
     bool performRename();
     // Starts the undo of the last run in that run's folder; false when there is
-    // nothing to undo or a job is under way.
+    // nothing to undo, a job is under way or another run changes that folder.
     bool undoLastRename();
+    // While the run that refused the last rename or undo is in flight: which
+    // run it is and where.
+    std::optional<QString> refusal() const;
 
     // The result of the last run or undo until a page has shown it.
     std::optional<QString> renameResult() const;
@@ -120,6 +129,8 @@ private:
     void invalidatePreview();
     void finishRun();
     void clearListing();
+    void otherRunsChanged();
+    const FileRun *otherRunChanging(const QString &folder) const;
 
     RenameService &m_service;
 
@@ -129,6 +140,10 @@ private:
     QStringList m_composedFiles;
     QSet<QString> m_excluded; // NFC forms
     bool m_listingWaits = false;
+    bool m_folderChangedByOtherRun = false;
+    // What the user asked for when a run over the same folder refused it:
+    // "rename" or "undo".
+    QString m_refusedAction;
     bool m_showConfirm = false;
     // The serial of the result this page showed, 0 for none.
     quint64 m_shownResult = 0;

@@ -98,7 +98,8 @@ BulkRenameView::BulkRenameView(RenameService &service, QWidget *parent)
     connect(m_model, &BulkRenameModel::filesChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::previewChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::runStateChanged, this, &BulkRenameView::refreshRunState);
-    connect(&service.run(), &FileRun::progressChanged, this, &BulkRenameView::refreshEmptyText);
+    // Progress of this area's run, or of another that changes the folder.
+    connect(&RunTracker::shared(), &RunTracker::changed, this, &BulkRenameView::refreshEmptyText);
     syncCards();
     refresh();
     refreshRunState();
@@ -430,14 +431,14 @@ void BulkRenameView::refresh()
 
 void BulkRenameView::refreshEmptyText()
 {
-    const FileRun &run = m_model->service().run();
-    const bool waits = m_model->isListingHeldBack() && run.isRunning();
-    m_emptySymbol->setVisible(!waits);
-    m_waitSymbol->setVisible(waits);
-    if (!waits) {
+    const FileRun *waitsFor = m_model->listingWaitsFor();
+    m_emptySymbol->setVisible(waitsFor == nullptr);
+    m_waitSymbol->setVisible(waitsFor != nullptr);
+    if (!waitsFor) {
         m_emptyText->setText(QStringLiteral("Choose a folder to preview renames"));
         return;
     }
+    const FileRun &run = *waitsFor;
     // The folder's names are changing: they are listed once the run has ended.
     const QLocale locale = DisplayLocale::current();
     m_emptyText->setText(QStringLiteral("%1… %2 of %3 done. The folder is listed when the run ends.")
@@ -458,11 +459,15 @@ void BulkRenameView::refreshRunState()
     m_undoButton->setEnabled(!running);
 
     const std::optional<QString> result = m_model->renameResult();
-    m_resultLine->setVisible(result.has_value());
-    m_resultSpacer->setVisible(!result.has_value());
-    if (result) {
-        m_resultLine->setText(*result);
-        RenameWidgets::setTextColor(m_resultLine, m_model->resultIsFailure() ? Theme::red() : Theme::green());
+    // A refusal, while the run that caused it goes on, stands on the result line, without an alert.
+    const std::optional<QString> refusal = m_model->refusal();
+    const std::optional<QString> line = refusal ? refusal : result;
+    m_resultLine->setVisible(line.has_value());
+    m_resultSpacer->setVisible(!line.has_value());
+    if (line) {
+        m_resultLine->setText(*line);
+        RenameWidgets::setTextColor(m_resultLine,
+                refusal || m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
 
     // Alerts open over a page that is shown; one built while another page is shown opens them when it appears.

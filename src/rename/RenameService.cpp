@@ -28,14 +28,13 @@ bool RenameService::rename(const QString &folder, const QList<RenamePair> &pairs
             [this, folder, pairs, calls](RunControl &control) -> FileRun::Finish {
                 const RenameRunResult result = RenameRun::rename(folder, pairs, calls, &control);
                 return [this, result] {
-                    // A run that renamed nothing leaves the last record to undo as it was.
-                    if (!result.record.isEmpty()) {
-                        m_lastRenamePairs = result.record;
-                        m_undoFolder = result.folder;
-                    }
+                    // Only the last run can be undone: one that renamed nothing leaves nothing to undo.
+                    m_lastRenamePairs = result.record;
+                    m_undoFolder = result.record.isEmpty() ? QString() : result.folder;
                     m_outcome.set({RenameRun::runText(result), result.failed > 0});
                 };
-            });
+            },
+            {folder});
     if (!started) {
         m_runFolder = lastFolder;
         m_outcome = lastOutcome;
@@ -59,7 +58,8 @@ bool RenameService::undoLastRename(const CaseOnlyRename::Calls &calls)
                         m_undoFolder.clear();
                     m_outcome.set({RenameRun::undoText(result), result.failed > 0});
                 };
-            });
+            },
+            {m_undoFolder});
     if (!started)
         m_runFolder = lastFolder;
     return started;

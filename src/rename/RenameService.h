@@ -36,14 +36,15 @@ public:
     // The folder the run in flight works in, else that of the last one.
     const QString &runFolder() const { return m_runFolder; }
 
-    // Renames the pairs inside folder, in order; false, and nothing starts, while a run is in flight or
-    // without pairs. The last outcome goes at once.
+    // Renames the pairs inside folder, in order, and makes its renames the undo record, also none; false,
+    // and nothing starts, while a run is in flight, another run changes folder (run().refusal() says
+    // which) or without pairs. The last outcome goes at once.
     bool rename(const QString &folder, const QList<RenamePair> &pairs, const CaseOnlyRename::Calls &calls);
-    // Renames the last record's entries back in the record's folder; false while a run is in flight or
-    // without a record.
+    // Renames the last record's entries back in the record's folder; false while a run is in flight,
+    // another run changes that folder, or without a record.
     bool undoLastRename(const CaseOnlyRename::Calls &calls);
 
-    // The renames of the last run that renamed anything, in order; what an undo left of them.
+    // The renames of the last run, in order; what an undo left of them.
     const QList<RenameRecordEntry> &lastRenamePairs() const { return m_lastRenamePairs; }
     const QString &undoFolder() const { return m_undoFolder; }
     const PendingOutcome<Outcome> &outcome() const { return m_outcome; }

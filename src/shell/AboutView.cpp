@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 AboutView::AboutView(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("about"));
     setWindowTitle(QStringLiteral("About Quillmere"));
@@ -190,7 +190,7 @@ void AboutView::paintEvent(QPaintEvent *)
 
 void AboutView::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     readBundleInfo();
 }
 

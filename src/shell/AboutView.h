@@ -1,17 +1,17 @@
 #pragma once
 
 // The About window's content: logo, name and tagline, version and build, copyright, the Website /
-// Feedback / Report Bug tiles and the Privacy and Terms links. A fixed 380 × 480 top-level window;
-// QuillmereApp keeps at most one. GUI thread.
+// Feedback / Report Bug tiles and the Privacy and Terms links. A fixed 380 × 480 dialog, centred on the
+// main window and closed by Escape; QuillmereApp keeps at most one. GUI thread.
 
+#include <QDialog>
 #include <QVariantMap>
-#include <QWidget>
 
 class AboutButton;
 class PillButton;
 class QLabel;
 
-class AboutView : public QWidget
+class AboutView : public QDialog
 {
     Q_OBJECT
 

@@ -16,7 +16,8 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     auto notify = [](QLatin1StringView name) { return [name] { postAppNotification(QString(name)); }; };
     auto navigate = [](const char *key) { return [key] { postNavigate(QString::fromLatin1(key)); }; };
 
-    QMenu *file = bar->addMenu(tr("File"));
+    // Alt and a title's underlined letter open its menu; F10 opens the first, as on Linux desktops.
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
     addItem(file, QStringLiteral("New Folder…"), QKeySequence(QStringLiteral("Ctrl+N")),
             notify(NotificationNames::NewFolder));
     file->addSeparator();
@@ -31,7 +32,7 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     });
     quit->setShortcutContext(Qt::WidgetShortcut);
 
-    QMenu *view = bar->addMenu(QStringLiteral("View"));
+    QMenu *view = bar->addMenu(QStringLiteral("&View"));
     addItem(view, QStringLiteral("Dashboard"), QKeySequence(QStringLiteral("Ctrl+1")), navigate("dashboard"));
     addItem(view, QStringLiteral("File Browser"), QKeySequence(QStringLiteral("Ctrl+2")), navigate("fileBrowser"));
     addItem(view, QStringLiteral("Search"), QKeySequence(QStringLiteral("Ctrl+3")), navigate("search"));
@@ -43,7 +44,7 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     addItem(view, QStringLiteral("Organizer"), {}, navigate("organizer"));
     addItem(view, QStringLiteral("App Manager"), {}, navigate("appManager"));
 
-    QMenu *tools = bar->addMenu(QStringLiteral("Tools"));
+    QMenu *tools = bar->addMenu(QStringLiteral("&Tools"));
     // One action for Ctrl+R: a page that rescans on Ctrl+R gets the key, the menu never shadows it.
     addItem(tools, QStringLiteral("Refresh Current View"), QKeySequence(QStringLiteral("Ctrl+R")), [this] {
         if (m_handlers.rescanCurrentPage && m_handlers.rescanCurrentPage())
@@ -55,7 +56,7 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     addItem(tools, QStringLiteral("Quick Cleanup"), {}, navigate("cleanup"));
     addItem(tools, QStringLiteral("Find Ghost Files"), {}, navigate("appManager"));
 
-    QMenu *help = bar->addMenu(tr("Help"));
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     QAction *helpItem = addItem(help, QStringLiteral("Quillmere Help"), QKeySequence(QStringLiteral("Ctrl+?")),
                                 notify(NotificationNames::OpenShortcuts));
     // Ctrl+? is typed with Shift. Under X11 and Wayland the keys Ctrl+Shift+/ of a US layout (Ctrl+Shift+ß of a
@@ -76,6 +77,13 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
         if (m_handlers.openAbout)
             m_handlers.openAbout();
     });
+
+    // No page binds F10 alone (Shift+F10 opens a row's menu), so this is its one action.
+    m_openMenuBar = new QAction(QStringLiteral("Open the menu bar"), window);
+    m_openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    m_openMenuBar->setShortcutContext(Qt::WindowShortcut);
+    connect(m_openMenuBar, &QAction::triggered, bar, [bar, file] { bar->setActiveAction(file->menuAction()); });
+    window->addAction(m_openMenuBar);
 }
 
 QAction *AppCommands::action(const QString &title) const

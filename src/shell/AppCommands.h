@@ -2,6 +2,7 @@
 
 // The menu bar: every item but "About Quillmere" and "Quit" only posts a notification.
 // Linux has no application menu, so About goes to Help and Settings… and Quit to File.
+// Alt with a title's underlined letter opens that menu, F10 the first one.
 
 #include <QObject>
 
@@ -26,6 +27,8 @@ public:
 
     // The action of a menu item by its title ("Refresh Current View"), for tests.
     QAction *action(const QString &title) const;
+    // F10: opens the first menu.
+    QAction *openMenuBarAction() const { return m_openMenuBar; }
 
     static void postAppNotification(const QString &name);
     static void postNavigate(const QString &pageKey);
@@ -36,4 +39,5 @@ private:
 
     Handlers m_handlers;
     QList<QAction *> m_actions;
+    QAction *m_openMenuBar = nullptr;
 };

@@ -80,7 +80,8 @@ QuillmereApp::~QuillmereApp()
 void QuillmereApp::showAbout()
 {
     if (!m_about) {
-        m_about = new AboutView;
+        // A dialog of the main window: it opens centred over it, and screen readers announce it as one.
+        m_about = new AboutView(m_mainWindow.get());
         m_about->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_about->show();

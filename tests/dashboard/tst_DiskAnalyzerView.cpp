@@ -4,6 +4,7 @@
 
 #include "dashboard/AnalyzerEntriesList.h"
 #include "dashboard/AnalyzerEntriesModel.h"
+#include "dashboard/AnalyzerParentRow.h"
 #include "dashboard/CrumbButton.h"
 #include "dashboard/TreemapView.h"
 #include "foundation/DiskService.h"
@@ -341,6 +342,18 @@ private Q_SLOTS:
             QVERIFY(crumb->shownText().endsWith(QChar(0x2026)));
             QVERIFY(!crumb->shownText().contains(u'\n'));
         }
+    }
+
+    // A folder named with "&" takes no Alt shortcut from the menus.
+    void folderNamesTakeNoAltKeys()
+    {
+        CrumbButton crumb(QStringLiteral("R&D"));
+        QVERIFY(crumb.shortcut().isEmpty());
+        crumb.setLabel(QStringLiteral("&Help"));
+        QVERIFY(crumb.shortcut().isEmpty());
+        AnalyzerParentRow parentRow;
+        parentRow.setParentName(QStringLiteral("&Tools"));
+        QVERIFY(parentRow.shortcut().isEmpty());
     }
 };
 

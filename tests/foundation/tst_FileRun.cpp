@@ -4,8 +4,11 @@
 #include "foundation/PendingOutcome.h"
 #include "foundation/RunTracker.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -179,6 +182,53 @@ private Q_SLOTS:
         items.permits.release(1);
         QTRY_VERIFY(!run->isRunning());
         QCOMPARE(items.finishedWith->load(), qint64(2));
+    }
+
+    // A run names the folders it changes; another run over one of them, something inside it or holding it
+    // (also through a link) is refused, and says which run refused it while that run goes on.
+    void aRunOverAFolderAnotherRunChangesIsRefused_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("same folder") << "inbox" << "inbox" << "Counting items in inbox";
+        QTest::newRow("folder inside") << "inbox" << "inbox/sub" << "Counting items in inbox";
+        QTest::newRow("folder holding") << "inbox/sub" << "inbox" << "Counting items in sub";
+        QTest::newRow("through a link") << "inbox" << "link" << "Counting items in inbox";
+        QTest::newRow("name sharing a beginning") << "inbox" << "inbox2" << "";
+        QTest::newRow("other folder") << "inbox" << "outbox" << "";
+    }
+    void aRunOverAFolderAnotherRunChangesIsRefused()
+    {
+        QFETCH(QString, running);
+        QFETCH(QString, asked);
+        QFETCH(QString, refusal);
+        QTemporaryDir root;
+        for (const char *folder : {"inbox/sub", "inbox2", "outbox"})
+            QVERIFY(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
+        QVERIFY(QFile::link(root.filePath("inbox"), root.filePath("link")));
+        FileRun first;
+        FileRun second;
+        Items items;
+        items.count = 1;
+        QVERIFY(first.start(1, QStringLiteral("Counting items"), 1, items.work(), {root.filePath(running)}));
+        const FileRun *refusing = refusal.isEmpty() ? nullptr : &first;
+        QCOMPARE(RunTracker::shared().runChanging({root.filePath(asked)}), refusing);
+        Items others;
+        others.count = 1;
+        others.permits.release(1);
+        QCOMPARE(second.start(2, QStringLiteral("Other"), 1, others.work(), {root.filePath(asked)}),
+                 refusal.isEmpty());
+        QCOMPARE(second.refusal(), refusal);
+
+        // The refusal holds until that run ends; then the same start goes.
+        items.permits.release(1);
+        QTRY_VERIFY(!first.isRunning());
+        QCOMPARE(second.refusal(), QString());
+        QTRY_VERIFY(!second.isRunning());
+        others.permits.release(1);
+        QVERIFY(second.start(2, QStringLiteral("Other"), 1, others.work(), {root.filePath(asked)}));
+        QTRY_VERIFY(!second.isRunning());
     }
 
     void pendingOutcomeGoesOnlyOnceTheShownOneIsSeen()

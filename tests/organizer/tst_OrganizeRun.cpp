@@ -6,8 +6,11 @@
 
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
+#include "foundation/PillButton.h"
 #include "foundation/RunTracker.h"
 #include "organizer/FileOrganizerModel.h"
+#include "organizer/FileOrganizerView.h"
+#include "organizer/OrganizerResultsHeader.h"
 #include "organizer/OrganizerService.h"
 #include "platform/NoReplaceMove.h"
 
@@ -15,6 +18,7 @@
 #include <QTest>
 
 #include <QDir>
+#include <QLabel>
 #include <QThread>
 
 #include <algorithm>
@@ -127,36 +131,69 @@ private Q_SLOTS:
         QCOMPARE(model.lastMovePairs().size(), files);
     }
 
-    // With nothing chosen, Organize starts nothing: no "0 moved", no history entry, and the last run's
-    // undo record stays.
-    void organizingNothingKeepsTheLastUndo()
+    // A run replaces the undo record also when it moves nothing: with every file excluded, over an empty
+    // preview, or when every move fails. It still logs and records its entry, and the page shows "Results",
+    // "0 moved" and no Undo.
+    void aRunThatMovesNothingReplacesTheLastUndo_data()
     {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("every file excluded") << "excluded" << "Organized 0 files" << true
+                                             << "Organized 0 of 0 files (0 bytes)";
+        QTest::newRow("empty preview") << "empty" << "Organized 0 files" << true << "Organized 0 of 0 files (0 bytes)";
+        QTest::newRow("every move fails") << "collision" << "Organized 0 of 1 files" << false
+                                          << "Organized 0 of 1 files (0 bytes)";
+    }
+    void aRunThatMovesNothingReplacesTheLastUndo()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, title);
+        QFETCH(bool, success);
+        QFETCH(QString, logLine);
         OrganizerHome home;
-        for (int i = 0; i < 3; ++i)
-            home.download(QStringLiteral("f%1.txt").arg(i));
+        MemoryLogSink log;
         home.download("old.mp3");
         OrganizerService service;
-        FileOrganizerModel model(service);
-        model.runPreview();
-        for (const PreviewGroup &group : model.groupedPreview()) {
-            if (group.rule.shortName() == QLatin1String("Documents"))
-                model.excludeGroup(group.files);
-        }
-        QVERIFY(organize(model, false));
+        FileOrganizerView page(service);
+        FileOrganizerModel &model = *page.model();
+        QVERIFY(organize(model));
         QCOMPARE(model.lastMovePairs().size(), 1);
-        QCOMPARE(model.selectedCount(), 3);
-        model.excludeGroup(model.groupedPreview().value(0).files);
-        QCOMPARE(model.selectedCount(), 0);
+        QVERIFY(!page.undoButton()->isHidden());
+        QVERIFY(FixtureTree::exists(home.path("Tunes/old.mp3")));
 
+        if (second == QLatin1String("excluded")) {
+            home.download("a.txt");
+            model.runPreview();
+            model.excludeGroup(model.groupedPreview().value(0).files);
+            QCOMPARE(model.selectedCount(), 0);
+        } else if (second == QLatin1String("collision")) {
+            home.download("b.txt");
+            home.tree.file("Docs/b.txt", QByteArray("kept"));
+            model.runPreview();
+        } else {
+            model.runPreview();
+            QVERIFY(model.previewResults().isEmpty());
+        }
         const qsizetype history = HistoryService::shared().entries().size();
-        QVERIFY(!model.organize());
-        QVERIFY(!model.isRunning());
-        QCoreApplication::processEvents();
-        QCOMPARE(HistoryService::shared().entries().size(), history);
-        QCOMPARE(model.lastMovePairs().size(), 1);
-        QCOMPARE(model.movedCount(), qint64(1));
-        QVERIFY(undo(model));
-        QVERIFY(FixtureTree::exists(home.path("Dl/old.mp3")));
+        QVERIFY(organize(model, false));
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.kind, HistoryEntry::Kind::Organize);
+        QCOMPARE(entry.title, title);
+        QCOMPARE(entry.success, success);
+        QVERIFY(entry.paths.isEmpty());
+        QCOMPARE(log.lastText("Organizer"), logLine);
+        QCOMPARE(page.resultsHeader()->title()->text(), QStringLiteral("Results"));
+        QVERIFY(!page.resultsHeader()->runResult()->isHidden());
+        QCOMPARE(page.resultsHeader()->movedLabel()->text(), QStringLiteral("0 moved"));
+        // The earlier run can no longer be undone.
+        QVERIFY(model.lastMovePairs().isEmpty());
+        QVERIFY(page.undoButton()->isHidden());
+        QVERIFY(!model.undoLastOrganize());
+        QVERIFY(FixtureTree::exists(home.path("Tunes/old.mp3")));
+        if (second == QLatin1String("collision"))
+            QCOMPARE(FixtureTree::contents(home.path("Docs/b.txt")), QByteArray("kept"));
     }
 
     void undoMovesBackOnlyTheFileItMoved_data()

@@ -255,7 +255,9 @@ private Q_SLOTS:
         QCOMPARE(contentsOf(tree.path("run")), expected);
     }
 
-    void aRunThatRenamesNothingKeepsTheEarlierRecord()
+    // A run replaces the undo record also with an empty one: a run in which every rename fails leaves
+    // nothing to undo, and the run before can no longer be undone.
+    void aRunThatRenamesNothingDropsTheEarlierRecord()
     {
         FixtureTree tree;
         tree.file("a", QByteArray("A"));
@@ -270,7 +272,9 @@ private Q_SLOTS:
         useRules(model, {findReplace("c", "b")});
         QVERIFY(finishes(model));
         QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
-        QCOMPARE(model.lastRenamePairs().size(), 1);
+        QVERIFY(model.lastRenamePairs().isEmpty());
+        QVERIFY(!model.undoLastRename());
+        QVERIFY(!model.isRenaming());
 
         // With every change excluded nothing starts, and the last result stays.
         model.selectNone();
@@ -278,9 +282,7 @@ private Q_SLOTS:
         QVERIFY(!model.performRename());
         QVERIFY(!model.isRenaming());
         QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
-
-        QVERIFY(finishes(model, true));
-        QCOMPARE(contentsOf(tree.root()), (Contents{{"a", "A"}, {"b", "B"}}));
+        QCOMPARE(contentsOf(tree.root()), (Contents{{"c", "A"}, {"b", "B"}}));
     }
 
     void oneJobAtATime()

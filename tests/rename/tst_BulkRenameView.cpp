@@ -260,6 +260,28 @@ private Q_SLOTS:
         QCOMPARE(view.resultLine()->palette().color(QPalette::WindowText), Theme::red());
     }
 
+    // A run in which every rename fails leaves no Undo button, even when the run before had left one.
+    void aRunThatRenamesNothingLeavesNoUndo()
+    {
+        BulkRenameView &view = pageWithFolder({"a", "b"});
+        typeFind("a", "c");
+        QVERIFY(view.model()->performRename());
+        QVERIFY(finished(view));
+        closeAlerts();
+        QVERIFY(view.undoButton()->isVisible());
+
+        typeFind("c", "b");
+        QVERIFY(view.model()->performRename());
+        QVERIFY(finished(view));
+        QCOMPARE(view.resultLine()->text(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+        closeAlerts();
+        QVERIFY(!view.undoButton()->isVisible());
+        view.previewList()->setFocus();
+        QTest::keyClick(view.previewList(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!view.model()->isRenaming());
+        QVERIFY(FixtureTree::exists(m_tree->path("photos/c")));
+    }
+
     void ctrlZUndoesOnlyWhenTheUndoButtonCould()
     {
         BulkRenameView &view = pageWithFolder({"a"});

@@ -1,4 +1,5 @@
-// The Organizer's runs for the table of every run kind: organizing a folder's files, and undoing that.
+// The Organizer's runs for the table of every run kind: organizing a folder's files, and undoing that. The
+// folder is not the download folder a fresh page shows: a page built later shows the run's folder.
 
 #include "FixtureTree.h"
 #include "RunCase.h"
@@ -9,6 +10,7 @@
 #include "organizer/OrganizerMainButton.h"
 #include "organizer/OrganizerResultsHeader.h"
 #include "organizer/OrganizerService.h"
+#include "foundation/ElidedLabel.h"
 #include "foundation/PillButton.h"
 #include "platform/FileName.h"
 #include "shell/MainWindow.h"
@@ -30,7 +32,8 @@ public:
         m_tree.file(QStringLiteral(".config/user-dirs.dirs"),
                     QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n"));
         for (int i = 0; i < FileCount; ++i)
-            m_tree.file(QStringLiteral("Dl/p%1.png").arg(i), 10);
+            m_tree.file(QStringLiteral("Inbox/p%1.png").arg(i), 10);
+        m_tree.folder(QStringLiteral("Dl"));
         m_environment.set("HOME", FileName::encode(m_tree.root()));
         m_environment.set("XDG_CONFIG_HOME", FileName::encode(m_tree.path(QStringLiteral(".config"))));
     }
@@ -41,7 +44,7 @@ public:
     QString prepare(MainWindow &window) override
     {
         FileOrganizerView *view = shown(window);
-        view->model()->runPreview();
+        view->model()->setSourceDirectory(inbox());
         view->model()->setDryRun(false);
         if (view->model()->selectedCount() != FileCount)
             return QStringLiteral("the preview holds %1 files").arg(view->model()->selectedCount());
@@ -67,6 +70,8 @@ public:
     QString checkShowsRun(MainWindow &window) override
     {
         FileOrganizerView *view = shown(window);
+        if (view->sourcePath()->text() != inbox())
+            return QStringLiteral("the page shows the folder ") + view->sourcePath()->text();
         if (!view->mainButton()->isShowingSpinner())
             return QStringLiteral("the main button does not show the run");
         if (!view->model()->previewResults().isEmpty())
@@ -92,8 +97,10 @@ public:
     QString checkShowsOutcome(MainWindow &window) override
     {
         FileOrganizerView *view = shown(window);
+        if (view->sourcePath()->text() != inbox())
+            return QStringLiteral("the page shows the folder ") + view->sourcePath()->text();
         if (m_undo) {
-            if (!m_tree.exists(m_tree.path(QStringLiteral("Dl/p0.png"))))
+            if (!m_tree.exists(m_tree.path(QStringLiteral("Inbox/p0.png"))))
                 return QStringLiteral("the undo did not move the files back");
             if (view->undoResult()->isHidden() || view->undoResult()->text() != QStringLiteral("Undid 5 moves"))
                 return QStringLiteral("the undo's outcome is not shown: ") + view->undoResult()->text();
@@ -114,6 +121,8 @@ private:
     {
         return qobject_cast<FileOrganizerView *>(shownPage(window));
     }
+
+    QString inbox() const { return m_tree.path(QStringLiteral("Inbox")); }
 
     bool m_undo;
     FixtureTree m_tree;

@@ -34,6 +34,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -416,6 +419,59 @@ private Q_SLOTS:
         undo->setFocus(Qt::TabFocusReason);
         QTest::keyClick(view.chip(std::nullopt), Qt::Key_Space);
         QCOMPARE(checkedChips(), QStringList{"All"});
+    }
+
+    // The menu bar from the keyboard: F10 opens the first menu, Alt and a title's underlined letter its menu,
+    // Alt alone puts the keys on the menu bar; the arrows and Enter then reach every item, "About Quillmere"
+    // among them.
+    void menuBarKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("F10") << QKeySequence(Qt::Key_F10) << "File";
+        QTest::newRow("Alt, then Down") << QKeySequence(Qt::Key_Alt) << "File";
+        QTest::newRow("Alt+F") << QKeySequence(Qt::ALT | Qt::Key_F) << "File";
+        QTest::newRow("Alt+V") << QKeySequence(Qt::ALT | Qt::Key_V) << "View";
+        QTest::newRow("Alt+T") << QKeySequence(Qt::ALT | Qt::Key_T) << "Tools";
+        QTest::newRow("Alt+H") << QKeySequence(Qt::ALT | Qt::Key_H) << "Help";
+    }
+    void menuBarKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, menu);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // From wherever the focus is on the page.
+        window.contentView()->sidebar()->findChild<SidebarButton *>()->setFocus(Qt::TabFocusReason);
+        const QKeyCombination key = keys[0];
+        if (key.key() == Qt::Key_Alt) {
+            // Alt pressed and let go alone, as the desktop reports it.
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+            QVERIFY(window.menuBar()->activeAction());
+            QCOMPARE(window.menuBar()->activeAction()->text().remove(u'&'), menu);
+            QVERIFY(!QApplication::activePopupWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        }
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        // The titles read as written; the underlined letter is no part of the text shown.
+        QCOMPARE(open->title().remove(u'&'), menu);
+        QCOMPARE(window.menuBar()->activeAction(), open->menuAction());
+        if (menu != u"Help") {
+            QTest::keyClick(open, Qt::Key_Escape);
+            QTRY_VERIFY(!open->isVisible());
+            return;
+        }
+        // "About Quillmere" is the last item: Up from the top wraps round to it.
+        QSignalSpy about(&window, &MainWindow::aboutRequested);
+        QTest::keyClick(open, Qt::Key_Up);
+        QCOMPARE(open->activeAction()->text(), QStringLiteral("About Quillmere"));
+        QTest::keyClick(open, Qt::Key_Return);
+        QTRY_COMPARE(about.size(), 1);
     }
 
     void closeKeys_data()

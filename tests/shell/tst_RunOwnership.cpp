@@ -1,18 +1,29 @@
+#include "FixtureTree.h"
 #include "RunCase.h"
 #include "RunGate.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
 #include "foundation/RunTracker.h"
+#include "organizer/FileOrganizerModel.h"
+#include "organizer/FileOrganizerView.h"
+#include "organizer/OrganizerService.h"
+#include "platform/FileName.h"
 #include "platform/JobPools.h"
+#include "rename/BulkRenameModel.h"
+#include "rename/BulkRenameView.h"
+#include "rename/RenameService.h"
 #include "shell/MainWindow.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
 // Every kind of run that changes files, started through the main window: the run belongs to its service, so a
 // page built afresh (switched away from and back) shows it and cannot start a second one, and once the run has
-// ended while another page was shown, the page built next shows its outcome and offers its undo.
+// ended while another page was shown, the page built next shows its outcome and offers its undo. A run over a
+// folder another area's run is changing is refused, with a line naming that run, until it ends.
 class RunOwnershipTest : public QObject
 {
     Q_OBJECT
@@ -75,6 +86,79 @@ private Q_SLOTS:
         }
         JobPools::blocking().waitForDone(10000);
         QCoreApplication::processEvents();
+    }
+
+    void aRunOverAFolderAnotherRunChangesIsRefused_data()
+    {
+        QTest::addColumn<bool>("organizeFirst");
+        QTest::addColumn<QString>("renameIn");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("rename where an organize takes files from")
+            << true << "Dl" << QStringLiteral("Organizing files in Dl \u2014 rename again when it ends");
+        QTest::newRow("rename where an organize puts files")
+            << true << "Pics" << QStringLiteral("Organizing files in Pics \u2014 rename again when it ends");
+        QTest::newRow("organize from where a rename runs")
+            << false << "Dl" << QStringLiteral("Renaming files in Dl \u2014 organize again when it ends");
+        QTest::newRow("organize into where a rename runs")
+            << false << "Pics" << QStringLiteral("Renaming files in Pics \u2014 organize again when it ends");
+    }
+    void aRunOverAFolderAnotherRunChangesIsRefused()
+    {
+        QFETCH(bool, organizeFirst);
+        QFETCH(QString, renameIn);
+        QFETCH(QString, line);
+        FixtureTree tree;
+        tree.file(QStringLiteral(".config/user-dirs.dirs"),
+                  QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n"));
+        tree.file(QStringLiteral("Dl/a.png"), 10);
+        tree.file(QStringLiteral("Dl/b.png"), 10);
+        tree.file(QStringLiteral("Pics/c.png"), 10);
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(tree.root()));
+        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(QStringLiteral(".config"))));
+        OrganizerService organizer;
+        RenameService renamer;
+        FileOrganizerView organizerPage(organizer);
+        BulkRenameView renamePage(renamer);
+        FileOrganizerModel &organizing = *organizerPage.model();
+        BulkRenameModel &renaming = *renamePage.model();
+
+        // Both pages list their folders before the first run starts.
+        organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
+        organizing.setDryRun(false);
+        QCOMPARE(organizing.selectedCount(), 2);
+        renaming.setSourceFolder(tree.path(renameIn));
+        RenameRule prefix = *renaming.rule(renaming.addRule(RenameRule::RuleType::AddPrefix));
+        prefix.prefix = QStringLiteral("new_");
+        renaming.setRule(prefix);
+        QVERIFY(renaming.changedCount() > 0);
+
+        RunGate gate;
+        QVERIFY(organizeFirst ? organizing.organize() : renaming.performRename());
+        QVERIFY(gate.waitUntilReached());
+        QVERIFY(organizeFirst ? !renaming.performRename() : !organizing.organize());
+        QCOMPARE(RunTracker::shared().runningRuns().size(), 1);
+        QLabel *shown = organizeFirst ? renamePage.resultLine() : organizerPage.undoResult();
+        QVERIFY(!shown->isHidden());
+        QCOMPARE(shown->text(), line);
+        QCOMPARE(shown->palette().color(QPalette::WindowText), QColor("#da3633"));
+        if (organizeFirst) {
+            // Listed again meanwhile, the folder waits for the run's end.
+            renaming.loadFiles(tree.path(renameIn));
+            QVERIFY(renaming.isListingHeldBack());
+            QCOMPARE(renaming.listingWaitsFor(), &organizer.run());
+            QVERIFY(renamePage.emptyStateText()->text().startsWith(QStringLiteral("Organizing files\u2026")));
+        }
+
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!RunTracker::shared().isAnyRunning(), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(shown->isHidden());
+        if (organizeFirst) {
+            QVERIFY(!renaming.isListingHeldBack());
+            QCOMPARE(renaming.sourceFiles().contains(QStringLiteral("a.png")), renameIn == u"Pics");
+        }
+        JobPools::blocking().waitForDone(10000);
     }
 };
 

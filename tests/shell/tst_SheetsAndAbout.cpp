@@ -16,11 +16,14 @@
 #include "shell/ShortcutsView.h"
 #include "foundation/PillButton.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -197,6 +200,38 @@ private Q_SLOTS:
         QTRY_VERIFY(closed.isNull());
         about->trigger();
         QVERIFY(quillmere.aboutWindow());
+        qApp->removeEventFilter(quillmere.delegate());
+    }
+
+    // About is a dialog of the main window: announced as one, opened over the main window's middle rather than
+    // at a corner of the screen, and closed by Escape.
+    void aboutIsADialogOverTheMainWindow()
+    {
+        QuillmereApp quillmere(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        MainWindow *main = quillmere.mainWindow();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        // The main window's middle left of the screen's, where About fits whole on the screen.
+        const QRect screen = main->screen()->availableGeometry();
+        const QPoint middle = screen.topLeft() + QPoint(screen.width() * 3 / 8, screen.height() / 2);
+        main->move(middle - main->frameGeometry().center() + main->pos());
+        QTRY_COMPARE(main->frameGeometry().center(), middle);
+        main->commands()->action("About Quillmere")->trigger();
+        QPointer<AboutView> about = quillmere.aboutWindow();
+        QVERIFY(about);
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QVERIFY(qobject_cast<QDialog *>(about.data()));
+        QCOMPARE(about->parentWidget(), main);
+        QCOMPARE(QAccessible::queryAccessibleInterface(about)->role(), QAccessible::Dialog);
+        QCOMPARE(about->size(), AboutView::WindowSize);
+        const QPoint offset = about->frameGeometry().center() - middle;
+        QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+                 qPrintable(QStringLiteral("About is %1, %2 off the main window's middle").arg(offset.x()).arg(offset.y())));
+
+        about->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), about.data());
+        QTest::keyClick(about, Qt::Key_Escape);
+        QTRY_VERIFY(about.isNull());
         qApp->removeEventFilter(quillmere.delegate());
     }
 
