@@ -1,5 +1,6 @@
 // Times the App Manager's ghost scan warm over ~/.var/app and the XDG cache, data, state and config
-// folders, beside one `du -sk` of those folders.
+// folders, beside one `du -sk` of those folders, and the inventory it starts from (both read what is
+// installed: the packaged apps' desktop entries and AppStream files and every AppImage).
 // Usage: quillmere-bench-ghostscan DIR   (a fixture from bench/make_app_fixture.py)
 
 #include "AppBenchSupport.h"
@@ -38,13 +39,20 @@ int main(int argc, char **argv)
     AppService &service = *created;
     const AppLocations locations = service.locations();
     // The page scans for ghosts with the installed list at hand.
-    service.loadInstalledApps();
+    service.loadInstalledApps(); // warms the cache
     waitWhile([&] { return service.isLoading(); });
+    QElapsedTimer timer;
+    double inventory = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        service.loadInstalledApps();
+        waitWhile([&] { return service.isLoading(); });
+        inventory = std::min(inventory, timer.nsecsElapsed() / 1e9);
+    }
     service.scanGhosts(); // warms the cache
     waitWhile([&] { return service.isScanningGhosts(); });
 
-    QElapsedTimer timer;
-    timer.start();
+    timer.restart();
     QProcess du;
     du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), locations.flatpakData(),
                                              locations.cacheHome, locations.configHome, locations.dataHome,
@@ -73,6 +81,7 @@ int main(int argc, char **argv)
     std::printf("ghost scan processor time: %.3f s\n", bestCpu);
     std::printf("ghost scan (warm, best of 3): %.3f s, goal %.1f s: %s\n", best, GoalSeconds,
                 best <= GoalSeconds ? "met" : "missed");
+    std::printf("inventory (warm, best of 3): %.3f s for %d apps\n", inventory, int(service.apps().size()));
     std::printf("ghosts=%d files=%lld bytes=%lld seconds=%.3f\n", int(service.ghosts().size()),
                 static_cast<long long>(files), static_cast<long long>(bytes), best);
     return 0;
