@@ -1,5 +1,7 @@
 #include "apps/GhostRules.h"
 
+#include <QRegularExpression>
+
 
 namespace {
 
@@ -237,6 +239,16 @@ bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, cons
 {
     if (installedNames.contains(groupName) || installedIdentifiers.contains(groupIdentifier))
         return true;
+    // An app's data is often named after its maker's domain and its own short name ("com.pot-app.desktop"
+    // of the app "pot"): a word of the identifier past its domain that is an installed app's whole name.
+    const QStringList parts = components(groupIdentifier);
+    for (qsizetype i = 1; parts.size() >= 3 && i < parts.size(); ++i) {
+        static const QRegularExpression separators(QStringLiteral("[-_]"));
+        for (const QString &word : parts.at(i).split(separators, Qt::SkipEmptyParts)) {
+            if (characterCount(word) >= 3 && installedNames.contains(word))
+                return true;
+        }
+    }
     for (const QString &name : installedNames) {
         if (textContains(name, groupName) || textContains(groupName, name))
             return characterCount(groupName) > 3;

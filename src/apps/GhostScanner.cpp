@@ -1,11 +1,11 @@
 #include "apps/GhostScanner.h"
 
 #include "apps/AppBundle.h"
+#include "apps/AppCatalog.h"
 #include "apps/GhostRules.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/ItemSizes.h"
 #include "foundation/AppLog.h"
-#include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
@@ -60,7 +60,8 @@ struct Knowledge {
     QSet<QString> names;
     QSet<QString> identifiers;
     QSet<QString> vendorPrefixes;
-    // Exact identifiers that count as installed besides the bundles: Flatpak apps and desktop entries.
+    // Exact identifiers that count as installed besides the bundles: Flatpak apps, desktop entries,
+    // AppStream components and their launchables, and what AppImages say of themselves.
     QSet<QString> installedIds;
     // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
     bool flatpakUnknown = false;
@@ -105,10 +106,10 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
         for (const QString &id : listing.unreadableIds)
             known.installedIds.insert(id);
     }
-    for (const QString &folder : locations.applicationsFolders()) {
-        for (const QString &id : DesktopEntry::idsIn(folder))
-            known.installedIds.insert(id);
-    }
+    // Every installed app by the names and ids the desktop knows it by, however it was installed.
+    const AppCatalog catalog = AppCatalog::read(locations);
+    known.installedIds.unite(catalog.identifiers());
+    known.names.unite(catalog.lowerNames());
     for (const QString &id : std::as_const(known.installedIds))
         known.identifiers.insert(id.toLower());
     for (const QString &identifier : std::as_const(known.identifiers)) {
@@ -238,6 +239,12 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     QtConcurrent::blockingMap(&JobPools::blocking(), ghosts, [&known](GhostApp &ghost) {
         ghost.looksInstalled = GhostRules::fuzzyMatchesInstalled(known.names, ghost.inferredName.toLower(),
                                                                  known.identifiers, ghost.bundleID.toLower());
+        // What resembles an installed app may be its data: the user ticks it, never the scan.
+        if (ghost.looksInstalled) {
+            ghost.selected = false;
+            for (AssociatedFile &file : ghost.files)
+                file.selected = false;
+        }
     });
     std::stable_sort(ghosts.begin(), ghosts.end(),
                      [](const GhostApp &a, const GhostApp &b) { return a.totalSize() > b.totalSize(); });
