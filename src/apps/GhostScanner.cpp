@@ -135,6 +135,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         return known.installedIds.contains(identifier) || index.isInstalled(identifier);
     });
     GhostRules::LookupCache cache;
+    const GhostRules::IdentifierIndex installedIds(known.identifiers);
     Groups groups;
     ItemSizes sizes(job, stop);
 
@@ -160,7 +161,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             const QString &candidate = entry.name;
             // The shape first: it turns away most of the desktop's own entries without a look-up.
             if (!GhostRules::isCandidateName(candidate) || GhostRules::isExcludedIdentifier(candidate.toLower())
-                || rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
+                || rules.belongsToInstalledApp(candidate, cache, installedIds, known.vendorPrefixes))
                 continue;
             kept.append({folder.path + u'/' + candidate, groupIdentifier(candidate), folder.category, entry.status});
         }
@@ -171,7 +172,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         for (const DirectoryEntry &entry : *entries) {
             const QString &identifier = entry.name;
             if (!GhostRules::isCandidateName(identifier) || GhostRules::isExcludedIdentifier(identifier.toLower())
-                || rules.belongsToInstalledApp(identifier, cache, known.identifiers, known.vendorPrefixes))
+                || rules.belongsToInstalledApp(identifier, cache, installedIds, known.vendorPrefixes))
                 continue;
             configured.append({locations.configHome + u'/' + identifier, identifier.toLower(), "Preferences",
                                entry.status});
@@ -259,12 +260,13 @@ QSet<QString> GhostScanner::claimedNow(const QStringList &paths, const AppLocati
         return known.installedIds.contains(identifier) || index.isInstalled(identifier);
     });
     GhostRules::LookupCache cache;
+    const GhostRules::IdentifierIndex installedIds(known.identifiers);
     QSet<QString> claimed;
     for (const QString &path : paths) {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString name = path.mid(slash + 1);
         if ((known.flatpakUnknown && path.left(slash) == locations.flatpakData())
-            || rules.belongsToInstalledApp(name, cache, known.identifiers, known.vendorPrefixes))
+            || rules.belongsToInstalledApp(name, cache, installedIds, known.vendorPrefixes))
             claimed.insert(path);
     }
     return claimed;
