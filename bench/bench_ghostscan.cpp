@@ -5,6 +5,10 @@
 
 #include "AppBenchSupport.h"
 
+#include "apps/AppCatalog.h"
+#include "apps/InstalledAppScanner.h"
+#include "platform/AppImageContents.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -82,6 +86,30 @@ int main(int argc, char **argv)
     std::printf("ghost scan (warm, best of 3): %.3f s, goal %.1f s: %s\n", best, GoalSeconds,
                 best <= GoalSeconds ? "met" : "missed");
     std::printf("inventory (warm, best of 3): %.3f s for %d apps\n", inventory, int(service.apps().size()));
+    // What one AppImage's image costs to read when nothing of it is cached yet (the file's pages may be).
+    int appImages = 0;
+    int readable = 0;
+    timer.restart();
+    for (const QString &folder : locations.appImageFolders) {
+        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
+            ++appImages;
+            readable += AppImageContents::read(path) ? 1 : 0;
+        }
+    }
+    if (appImages > 0)
+        std::printf("AppImage images read: %d of %d, %.0f us each\n", readable, appImages,
+                    timer.nsecsElapsed() / 1e3 / appImages);
+    // Every installed app's names and ids, as each scan reads them (the files unchanged since the last read).
+    double catalogSeconds = 1e9;
+    AppCatalog catalog;
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        catalog = AppCatalog::read(locations);
+        catalogSeconds = std::min(catalogSeconds, timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("installed apps read (warm, best of 3): %.1f ms: %d desktop entries, %d AppStream files, %d AppImages\n",
+                catalogSeconds * 1e3, int(catalog.entries.size()), int(catalog.components.size()),
+                int(catalog.appImages.size()));
     std::printf("ghosts=%d files=%lld bytes=%lld seconds=%.3f\n", int(service.ghosts().size()),
                 static_cast<long long>(files), static_cast<long long>(bytes), best);
     return 0;
