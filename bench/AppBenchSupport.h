@@ -19,11 +19,14 @@ void waitWhile(Busy busy)
 }
 
 // A fixture of bench/make_app_fixture.py: DIR/home with its user installation, DIR/system-flatpak for the
-// system one, DIR/Applications for bundles.
+// system one, DIR/Applications for bundles, DIR/usr/share for the packaged apps' desktop entries and
+// AppStream files.
 inline AppLocations fixtureLocations(const QString &dir)
 {
     AppLocations locations = AppLocations::underHome(dir + QStringLiteral("/home"), dir + QStringLiteral("/Applications"));
     locations.systemFlatpak = dir + QStringLiteral("/system-flatpak");
+    locations.dataDirs = {dir + QStringLiteral("/usr/share")};
+    locations.systemMetainfoFolders = {dir + QStringLiteral("/usr/share/metainfo"), dir + QStringLiteral("/usr/share/appdata")};
     return locations;
 }
 

@@ -1,8 +1,13 @@
 // Times the App Manager's ghost scan warm over ~/.var/app and the XDG cache, data, state and config
-// folders, beside one `du -sk` of those folders.
+// folders, beside one `du -sk` of those folders, and the inventory it starts from (both read what is
+// installed: the packaged apps' desktop entries and AppStream files and every AppImage).
 // Usage: quillmere-bench-ghostscan DIR   (a fixture from bench/make_app_fixture.py)
 
 #include "AppBenchSupport.h"
+
+#include "apps/AppCatalog.h"
+#include "apps/InstalledAppScanner.h"
+#include "platform/AppImageContents.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,13 +43,20 @@ int main(int argc, char **argv)
     AppService &service = *created;
     const AppLocations locations = service.locations();
     // The page scans for ghosts with the installed list at hand.
-    service.loadInstalledApps();
+    service.loadInstalledApps(); // warms the cache
     waitWhile([&] { return service.isLoading(); });
+    QElapsedTimer timer;
+    double inventory = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        service.loadInstalledApps();
+        waitWhile([&] { return service.isLoading(); });
+        inventory = std::min(inventory, timer.nsecsElapsed() / 1e9);
+    }
     service.scanGhosts(); // warms the cache
     waitWhile([&] { return service.isScanningGhosts(); });
 
-    QElapsedTimer timer;
-    timer.start();
+    timer.restart();
     QProcess du;
     du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("--"), locations.flatpakData(),
                                              locations.cacheHome, locations.configHome, locations.dataHome,
@@ -73,6 +85,31 @@ int main(int argc, char **argv)
     std::printf("ghost scan processor time: %.3f s\n", bestCpu);
     std::printf("ghost scan (warm, best of 3): %.3f s, goal %.1f s: %s\n", best, GoalSeconds,
                 best <= GoalSeconds ? "met" : "missed");
+    std::printf("inventory (warm, best of 3): %.3f s for %d apps\n", inventory, int(service.apps().size()));
+    // What one AppImage's image costs to read when nothing of it is cached yet (the file's pages may be).
+    int appImages = 0;
+    int readable = 0;
+    timer.restart();
+    for (const QString &folder : locations.appImageFolders) {
+        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
+            ++appImages;
+            readable += AppImageContents::read(path) ? 1 : 0;
+        }
+    }
+    if (appImages > 0)
+        std::printf("AppImage images read: %d of %d, %.0f us each\n", readable, appImages,
+                    timer.nsecsElapsed() / 1e3 / appImages);
+    // Every installed app's names and ids, as each scan reads them (the files unchanged since the last read).
+    double catalogSeconds = 1e9;
+    AppCatalog catalog;
+    for (int round = 0; round < 3; ++round) {
+        timer.restart();
+        catalog = AppCatalog::read(locations);
+        catalogSeconds = std::min(catalogSeconds, timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("installed apps read (warm, best of 3): %.1f ms: %d desktop entries, %d AppStream files, %d AppImages\n",
+                catalogSeconds * 1e3, int(catalog.entries.size()), int(catalog.components.size()),
+                int(catalog.appImages.size()));
     std::printf("ghosts=%d files=%lld bytes=%lld seconds=%.3f\n", int(service.ghosts().size()),
                 static_cast<long long>(files), static_cast<long long>(bytes), best);
     return 0;

@@ -5,7 +5,10 @@ DIR/home is the home: a Flatpak user installation in .local/share/flatpak, AppIm
 AppImages and .local/bin (some with a launcher in .local/share/applications), data of the installed apps
 and leftovers of removed ones in ~/.var/app and the XDG cache, config, data and state folders, beside the
 desktop's own short-named entries. DIR/system-flatpak is a second installation standing in for
-/var/lib/flatpak, DIR/Applications holds ".app" bundles (none unless --apps).
+/var/lib/flatpak, DIR/Applications holds ".app" bundles (none unless --apps). DIR/usr/share holds the
+system's desktop entries (applications/) and AppStream files (metainfo/, appdata/) of packaged apps, with
+their translations, at the sizes a distribution installs them. An AppImage is shaped as a real one (an ELF
+runtime, then a SquashFS image holding its desktop entry and AppStream file) where `mksquashfs` is installed.
 
 With --flatpak real (the default where `flatpak` is installed) the apps are built and installed by flatpak
 itself, offline, from a local repository in DIR/flatpak-build, so `flatpak list` reads the same fixture
@@ -14,6 +17,7 @@ the second installation). --flatpak hand lays the deployments out by hand (secon
 
 Usage: make_app_fixture.py DIR [--flatpaks 200] [--appimages 50] [--entries 2000] [--apps 0]
                                [--megabytes 200] [--items-per-app 0] [--flatpak real|hand]
+                               [--desktop-entries 200] [--metainfo 300]
 The uninstall benchmark uses --flatpaks 0 --appimages 0 --apps 100 --items-per-app 5 --megabytes 100.
 """
 
@@ -64,6 +68,85 @@ def metainfo(app_id, version):
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<component type="desktop-application">\n  <id>%s</id>\n'
             '  <releases>\n    <release version="%s" date="2026-01-01"/>\n'
             '    <release version="0.1" date="2020-01-01"/>\n  </releases>\n</component>\n' % (app_id, version))
+
+
+LANGUAGES = ["ar", "be", "bg", "ca", "cs", "da", "de", "el", "en_GB", "eo", "es", "et", "eu", "fi", "fr", "gl",
+             "he", "hr", "hu", "id", "it", "ja", "ka", "ko", "lt", "nb", "nl", "pl", "pt", "pt_BR", "ro", "ru",
+             "sk", "sl", "sr", "sv", "tr", "uk", "vi", "zh_CN", "zh_TW"]
+WRAPPERS = ["", "", "", "env GTK_USE_PORTAL=1 ", "/usr/bin/", "sh -c "]
+
+
+def system_desktop_entry(index):
+    """A distribution's desktop entry, translated as packages ship them."""
+    name = "Packaged Tool %03d" % index
+    lines = ["[Desktop Entry]", "Type=Application", "Name=%s" % name]
+    lines += ["Name[%s]=%s (%s)" % (lang, name, lang) for lang in LANGUAGES]
+    lines += ["Comment=Does the work of tool number %d" % index]
+    lines += ["Comment[%s]=Does the work of tool number %d in %s" % (lang, index, lang) for lang in LANGUAGES]
+    lines += ["Exec=%spackaged-tool%03d %%U" % (WRAPPERS[index % len(WRAPPERS)], index),
+              "Icon=packaged-tool%03d" % index, "Categories=Utility;", "Keywords=tool;work;", ""]
+    return "\n".join(lines)
+
+
+def system_metainfo(component_id, launchable):
+    """An AppStream file as a package installs it: a translated description, screenshots, releases."""
+    parts = ['<?xml version="1.0" encoding="UTF-8"?>', '<component type="desktop-application">',
+             "  <id>%s</id>" % component_id, "  <metadata_license>CC0-1.0</metadata_license>",
+             "  <name>%s</name>" % component_id.split(".")[-1]]
+    parts += ['  <name xml:lang="%s">%s</name>' % (lang, component_id.split(".")[-1]) for lang in LANGUAGES]
+    parts.append("  <description>")
+    for paragraph in range(3):
+        parts.append("    <p>Paragraph %d tells what the application does and why one would use it.</p>" % paragraph)
+        parts += ['    <p xml:lang="%s">Paragraph %d, translated into %s.</p>' % (lang, paragraph, lang)
+                  for lang in LANGUAGES]
+    parts.append("  </description>")
+    parts.append('  <launchable type="desktop-id">%s.desktop</launchable>' % launchable)
+    parts.append("  <screenshots>")
+    parts += ['    <screenshot><image>https://example.org/shot%d.png</image></screenshot>' % n for n in range(3)]
+    parts.append("  </screenshots>")
+    parts.append("  <releases>")
+    parts += ['    <release version="1.%d" date="2025-%02d-01"/>' % (n, n % 12 + 1) for n in range(10, 0, -1)]
+    parts.append("  </releases>")
+    parts.append("</component>\n")
+    return "\n".join(parts)
+
+
+def system_apps(base, entries, metainfos):
+    share = os.path.join(base, "usr", "share")
+    for index in range(entries):
+        text(os.path.join(share, "applications", "org.packaged%02d.Tool%03d.desktop" % (index % 30, index)),
+             system_desktop_entry(index))
+    for index in range(metainfos):
+        # Most describe an app with a desktop entry; the rest are add-ons, fonts and older appdata files.
+        component = "org.packaged%02d.Tool%03d" % (index % 30, index)
+        folder = "appdata" if index % 6 == 5 else "metainfo"
+        suffix = ".appdata.xml" if folder == "appdata" else ".metainfo.xml"
+        text(os.path.join(share, folder, component + suffix), system_metainfo(component, component))
+
+
+def appimage(path, name, app_id, payload):
+    """An ELF runtime followed by a SquashFS image of the AppDir, as appimagetool lays one out."""
+    squash = shutil.which("mksquashfs")
+    if not squash:
+        write(path, payload)
+        return
+    appdir = path + ".AppDir"
+    shutil.rmtree(appdir, ignore_errors=True)
+    write(os.path.join(appdir, "usr", "bin", name.lower()), payload)
+    text(os.path.join(appdir, app_id + ".desktop"),
+         desktop_entry(name, name.lower(), app_id, "Utility;") + "X-AppImage-Version=1.0\n")
+    text(os.path.join(appdir, "usr", "share", "metainfo", app_id + ".appdata.xml"), system_metainfo(app_id, app_id))
+    text(os.path.join(appdir, "AppRun"), "#!/bin/sh\nexec \"$APPDIR/usr/bin/%s\" \"$@\"\n" % name.lower())
+    image = path + ".squashfs"
+    subprocess.run([squash, appdir, image, "-noappend", "-quiet", "-no-progress", "-root-owned", "-noD"],
+                   stdout=subprocess.DEVNULL, check=True)
+    with open(path, "wb") as out:
+        with open("/bin/true", "rb") as runtime:
+            out.write(runtime.read())
+        with open(image, "rb") as squashed:
+            shutil.copyfileobj(squashed, out)
+    os.remove(image)
+    shutil.rmtree(appdir)
 
 
 def flatpak_ids(count):
@@ -184,6 +267,8 @@ def main():
     parser.add_argument("--apps", type=int, default=0)
     parser.add_argument("--megabytes", type=int, default=200)
     parser.add_argument("--items-per-app", type=int, default=0)
+    parser.add_argument("--desktop-entries", type=int, default=200)
+    parser.add_argument("--metainfo", type=int, default=300)
     parser.add_argument("--flatpak", choices=["real", "hand"], default="real" if shutil.which("flatpak") else "hand")
     args = parser.parse_args()
 
@@ -221,7 +306,7 @@ def main():
     for index in range(args.appimages):
         name = "Tool%02d" % index
         path = os.path.join(folders[index % 3], "%s-%d.%d.0-x86_64.AppImage" % (name, index % 5, index))
-        write(path, payload)
+        appimage(path, name, "io.benchtools.%s" % name, payload)
         os.chmod(path, 0o755)
         if index % 2 == 0:
             launcher = "appimagekit_%04x-%s" % (index, name)
@@ -234,6 +319,8 @@ def main():
             entries += 1
         write(os.path.join(home, ".config", name + " Studio", "config.json"), 1500)
         entries += 1
+
+    system_apps(base, args.desktop_entries, args.metainfo)
 
     if args.apps:
         bundles(root, args.apps, payload, args.items_per_app, home)
@@ -251,8 +338,9 @@ def main():
         write(os.path.join(home, folder, ident, "data.bin"), 2048 + (leftover % 7) * 1024)
         leftover += 1
         entries += 1
-    print("flatpaks=%d (user %d, system %d, %s) appimages=%d bundles=%d entries=%d"
-          % (len(ids), len(user_ids), len(system_ids), args.flatpak, args.appimages, args.apps, entries))
+    print("flatpaks=%d (user %d, system %d, %s) appimages=%d bundles=%d entries=%d desktop-entries=%d metainfo=%d"
+          % (len(ids), len(user_ids), len(system_ids), args.flatpak, args.appimages, args.apps, entries,
+             args.desktop_entries, args.metainfo))
 
 
 if __name__ == "__main__":

@@ -42,6 +42,7 @@ AppLocations AppLocations::fromEnvironment()
     locations.userFlatpak = user.isEmpty() ? locations.dataHome + QLatin1String("/flatpak") : user;
     const QString system = absoluteVariable("FLATPAK_SYSTEM_DIR");
     locations.systemFlatpak = system.isEmpty() ? QStringLiteral("/var/lib/flatpak") : system;
+    locations.systemMetainfoFolders = {QStringLiteral("/usr/share/metainfo"), QStringLiteral("/usr/share/appdata")};
     return locations;
 }
 
@@ -71,5 +72,14 @@ QStringList AppLocations::applicationsFolders() const
         if (!installation.isEmpty())
             appendOnce(folders, FlatpakInstallation::exportedApplications(installation));
     }
+    return folders;
+}
+
+QStringList AppLocations::metainfoFolders() const
+{
+    QStringList folders;
+    for (const QString &folder : systemMetainfoFolders)
+        appendOnce(folders, folder);
+    appendOnce(folders, dataHome + QLatin1String("/metainfo"));
     return folders;
 }

@@ -20,13 +20,15 @@ struct AppLocations {
     QString systemFlatpak; // $FLATPAK_SYSTEM_DIR, else /var/lib/flatpak; empty for none
     QStringList appImageFolders; // ~/Applications, ~/AppImages, ~/.local/bin
     QStringList bundleRoots;     // /Applications (or $QUILLMERE_APPLICATIONS_ROOT) and ~/Applications
+    // The system's AppStream folders (/usr/share/metainfo, /usr/share/appdata); the user's is under dataHome.
+    QStringList systemMetainfoFolders;
 
     static constexpr char ApplicationsRootVariable[] = "QUILLMERE_APPLICATIONS_ROOT";
 
     // From the process environment.
     static AppLocations fromEnvironment();
-    // Everything under one home with the XDG defaults: no system installation, no data dirs, and
-    // bundleRoot (when given) before home/Applications. For tests, benchmarks and manual runs.
+    // Everything under one home with the XDG defaults: no system installation, no data dirs, no system
+    // AppStream folders, and bundleRoot (when given) before home/Applications. For tests, benchmarks and manual runs.
     static AppLocations underHome(const QString &home, const QString &bundleRoot = QString());
 
     // ~/.var/app: where Flatpak apps keep their data.
@@ -35,4 +37,6 @@ struct AppLocations {
     // Every folder whose desktop entries count as installed: the user's, each data dir's and both
     // installations' exports, each once, in that order.
     QStringList applicationsFolders() const;
+    // Every folder whose AppStream files count as installed: the system's, then $XDG_DATA_HOME/metainfo.
+    QStringList metainfoFolders() const;
 };

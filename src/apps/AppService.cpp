@@ -251,14 +251,20 @@ void AppService::toggleAllApps(bool allSelected)
 
 void AppService::toggleGhostSelection(const QUuid &ghostId)
 {
-    if (flipSelected(findGhost(ghostId)))
+    GhostApp *ghost = findGhost(ghostId);
+    if (flipSelected(ghost)) {
+        ghost->tickFilesWhenTicked();
         Q_EMIT ghostsChanged();
+    }
 }
 
 void AppService::toggleAllGhosts(bool allSelected)
 {
-    if (setAllSelected(m_ghosts, !allSelected))
-        Q_EMIT ghostsChanged();
+    if (!setAllSelected(m_ghosts, !allSelected))
+        return;
+    for (GhostApp &ghost : m_ghosts)
+        ghost.tickFilesWhenTicked();
+    Q_EMIT ghostsChanged();
 }
 
 namespace {

@@ -93,6 +93,7 @@ public:
     void toggleAppSelection(const QUuid &appId);
     // Sets every app's mark to the opposite of allSelected.
     void toggleAllApps(bool allSelected);
+    // Ticking a group none of whose files is ticked (one that resembles an installed app) ticks them all.
     void toggleGhostSelection(const QUuid &ghostId);
     void toggleAllGhosts(bool allSelected);
     void toggleAssociatedFile(const QUuid &appId, const QUuid &fileId);

@@ -32,3 +32,11 @@ QList<AssociatedFile> GhostApp::filesInCategory(const QString &category) const
     }
     return found;
 }
+
+void GhostApp::tickFilesWhenTicked()
+{
+    if (!selected || std::any_of(files.cbegin(), files.cend(), [](const AssociatedFile &file) { return file.selected; }))
+        return;
+    for (AssociatedFile &file : files)
+        file.selected = true;
+}

@@ -24,4 +24,7 @@ struct GhostApp {
     QStringList sortedCategories() const;
     // The files of exactly this category, in their order.
     QList<AssociatedFile> filesInCategory(const QString &category) const;
+    // A group that resembles an installed app comes with nothing ticked: once the user ticks the group, every
+    // file of it is ticked when none was.
+    void tickFilesWhenTicked();
 };

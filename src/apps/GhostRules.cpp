@@ -1,5 +1,7 @@
 #include "apps/GhostRules.h"
 
+#include <QRegularExpression>
+
 
 namespace {
 
@@ -32,12 +34,6 @@ std::optional<QString> longSecondComponent(const QString &text)
     if (parts.size() < 3 || characterCount(parts.at(1)) < 4)
         return std::nullopt;
     return parts.at(1);
-}
-
-// Whether text begins with prefix followed by ".".
-bool startsWithComponents(const QString &text, const QString &prefix)
-{
-    return text.size() > prefix.size() && text.at(prefix.size()) == u'.' && text.startsWith(prefix);
 }
 
 bool isAsciiLetter(char16_t c)
@@ -207,8 +203,44 @@ bool GhostRules::matchesInstalledIdentifier(const QString &identifier, LookupCac
     return false;
 }
 
+GhostRules::IdentifierIndex::IdentifierIndex(const QSet<QString> &identifiers)
+    : m_identifiers(identifiers)
+{
+    for (const QString &identifier : identifiers) {
+        for (qsizetype dot = identifier.indexOf(u'.'); dot >= 0; dot = identifier.indexOf(u'.', dot + 1))
+            m_prefixes.insert(identifier.left(dot));
+    }
+}
+
+bool GhostRules::IdentifierIndex::isAboveOrBelow(const QString &text) const
+{
+    if (m_prefixes.contains(text))
+        return true;
+    for (qsizetype dot = text.indexOf(u'.'); dot >= 0; dot = text.indexOf(u'.', dot + 1)) {
+        if (m_identifiers.contains(text.left(dot)))
+            return true;
+    }
+    return false;
+}
+
+bool GhostRules::IdentifierIndex::someContains(const QString &part) const
+{
+    const auto known = m_contained.constFind(part);
+    if (known != m_contained.cend())
+        return *known;
+    const bool contained = anyContains(m_identifiers, part);
+    m_contained.insert(part, contained);
+    return contained;
+}
+
 bool GhostRules::belongsToInstalledApp(const QString &candidate, LookupCache &cache,
                                        const QSet<QString> &installedIdentifiers,
+                                       const QSet<QString> &vendorPrefixes) const
+{
+    return belongsToInstalledApp(candidate, cache, IdentifierIndex(installedIdentifiers), vendorPrefixes);
+}
+
+bool GhostRules::belongsToInstalledApp(const QString &candidate, LookupCache &cache, const IdentifierIndex &installed,
                                        const QSet<QString> &vendorPrefixes) const
 {
     QString stripped = strippingContainerPrefix(candidate);
@@ -219,16 +251,15 @@ bool GhostRules::belongsToInstalledApp(const QString &candidate, LookupCache &ca
         return true;
     if (lowered != stripped && matchesInstalledIdentifier(lowered, cache))
         return true;
-    if (installedIdentifiers.contains(lowered))
+    if (installed.identifiers().contains(lowered))
         return true;
-    for (const QString &installed : installedIdentifiers) {
-        if (startsWithComponents(lowered, installed) || startsWithComponents(installed, lowered))
-            return true;
-    }
+    // An extension or plug-in below an installed id, or the reverse.
+    if (installed.isAboveOrBelow(lowered))
+        return true;
     if (const std::optional<QString> vendor = vendorPrefix(lowered); vendor && vendorPrefixes.contains(*vendor))
         return true;
     if (const std::optional<QString> second = longSecondComponent(lowered))
-        return anyContains(installedIdentifiers, *second);
+        return installed.someContains(*second);
     return false;
 }
 
@@ -237,6 +268,16 @@ bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, cons
 {
     if (installedNames.contains(groupName) || installedIdentifiers.contains(groupIdentifier))
         return true;
+    // An app's data is often named after its maker's domain and its own short name ("com.pot-app.desktop"
+    // of the app "pot"): a word of the identifier past its domain that is an installed app's whole name.
+    const QStringList parts = components(groupIdentifier);
+    for (qsizetype i = 1; parts.size() >= 3 && i < parts.size(); ++i) {
+        static const QRegularExpression separators(QStringLiteral("[-_]"));
+        for (const QString &word : parts.at(i).split(separators, Qt::SkipEmptyParts)) {
+            if (characterCount(word) >= 3 && installedNames.contains(word))
+                return true;
+        }
+    }
     for (const QString &name : installedNames) {
         if (textContains(name, groupName) || textContains(groupName, name))
             return characterCount(groupName) > 3;

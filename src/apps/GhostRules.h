@@ -40,11 +40,35 @@ public:
     static std::optional<QString> vendorPrefix(const QString &text);
     static bool isExcludedIdentifier(const QString &text);
 
+    // The installed identifiers prepared for the many questions of one scan: what lies below an id is a
+    // look-up of its component prefixes, and which texts some id contains is remembered. Belongs to one scan
+    // (one thread), like the lookup cache.
+    class IdentifierIndex
+    {
+    public:
+        explicit IdentifierIndex(const QSet<QString> &identifiers);
+        const QSet<QString> &identifiers() const { return m_identifiers; }
+        // Whether text begins with an id followed by ".", or an id begins with text followed by ".".
+        bool isAboveOrBelow(const QString &text) const;
+        // Whether some id contains part.
+        bool someContains(const QString &part) const;
+
+    private:
+        QSet<QString> m_identifiers;
+        QSet<QString> m_prefixes; // every id cut before each of its "."
+        mutable QHash<QString, bool> m_contained;
+    };
+
     bool isBundleInstalled(const QString &identifier) const;
     bool matchesInstalledIdentifier(const QString &identifier, LookupCache &cache) const;
     bool belongsToInstalledApp(const QString &candidate, LookupCache &cache, const QSet<QString> &installedIdentifiers,
                                const QSet<QString> &vendorPrefixes) const;
+    // The same over an index a scan builds once.
+    bool belongsToInstalledApp(const QString &candidate, LookupCache &cache, const IdentifierIndex &installed,
+                               const QSet<QString> &vendorPrefixes) const;
 
+    // Besides the names and ids that contain each other, a word of the identifier past its first component
+    // (split at ".", "-" and "_", 3 characters or more) that is an installed name makes a group resemble.
     static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier);
     static QString inferredAppName(const QString &identifier);

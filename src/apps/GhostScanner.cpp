@@ -1,11 +1,11 @@
 #include "apps/GhostScanner.h"
 
 #include "apps/AppBundle.h"
+#include "apps/AppCatalog.h"
 #include "apps/GhostRules.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/ItemSizes.h"
 #include "foundation/AppLog.h"
-#include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
@@ -60,7 +60,8 @@ struct Knowledge {
     QSet<QString> names;
     QSet<QString> identifiers;
     QSet<QString> vendorPrefixes;
-    // Exact identifiers that count as installed besides the bundles: Flatpak apps and desktop entries.
+    // Exact identifiers that count as installed besides the bundles: Flatpak apps, desktop entries,
+    // AppStream components and their launchables, and what AppImages say of themselves.
     QSet<QString> installedIds;
     // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
     bool flatpakUnknown = false;
@@ -105,10 +106,10 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
         for (const QString &id : listing.unreadableIds)
             known.installedIds.insert(id);
     }
-    for (const QString &folder : locations.applicationsFolders()) {
-        for (const QString &id : DesktopEntry::idsIn(folder))
-            known.installedIds.insert(id);
-    }
+    // Every installed app by the names and ids the desktop knows it by, however it was installed.
+    const AppCatalog catalog = AppCatalog::read(locations);
+    known.installedIds.unite(catalog.identifiers());
+    known.names.unite(catalog.lowerNames());
     for (const QString &id : std::as_const(known.installedIds))
         known.identifiers.insert(id.toLower());
     for (const QString &identifier : std::as_const(known.identifiers)) {
@@ -134,6 +135,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         return known.installedIds.contains(identifier) || index.isInstalled(identifier);
     });
     GhostRules::LookupCache cache;
+    const GhostRules::IdentifierIndex installedIds(known.identifiers);
     Groups groups;
     ItemSizes sizes(job, stop);
 
@@ -159,7 +161,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             const QString &candidate = entry.name;
             // The shape first: it turns away most of the desktop's own entries without a look-up.
             if (!GhostRules::isCandidateName(candidate) || GhostRules::isExcludedIdentifier(candidate.toLower())
-                || rules.belongsToInstalledApp(candidate, cache, known.identifiers, known.vendorPrefixes))
+                || rules.belongsToInstalledApp(candidate, cache, installedIds, known.vendorPrefixes))
                 continue;
             kept.append({folder.path + u'/' + candidate, groupIdentifier(candidate), folder.category, entry.status});
         }
@@ -170,7 +172,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         for (const DirectoryEntry &entry : *entries) {
             const QString &identifier = entry.name;
             if (!GhostRules::isCandidateName(identifier) || GhostRules::isExcludedIdentifier(identifier.toLower())
-                || rules.belongsToInstalledApp(identifier, cache, known.identifiers, known.vendorPrefixes))
+                || rules.belongsToInstalledApp(identifier, cache, installedIds, known.vendorPrefixes))
                 continue;
             configured.append({locations.configHome + u'/' + identifier, identifier.toLower(), "Preferences",
                                entry.status});
@@ -238,6 +240,12 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     QtConcurrent::blockingMap(&JobPools::blocking(), ghosts, [&known](GhostApp &ghost) {
         ghost.looksInstalled = GhostRules::fuzzyMatchesInstalled(known.names, ghost.inferredName.toLower(),
                                                                  known.identifiers, ghost.bundleID.toLower());
+        // What resembles an installed app may be its data: the user ticks it, never the scan.
+        if (ghost.looksInstalled) {
+            ghost.selected = false;
+            for (AssociatedFile &file : ghost.files)
+                file.selected = false;
+        }
     });
     std::stable_sort(ghosts.begin(), ghosts.end(),
                      [](const GhostApp &a, const GhostApp &b) { return a.totalSize() > b.totalSize(); });
@@ -252,12 +260,13 @@ QSet<QString> GhostScanner::claimedNow(const QStringList &paths, const AppLocati
         return known.installedIds.contains(identifier) || index.isInstalled(identifier);
     });
     GhostRules::LookupCache cache;
+    const GhostRules::IdentifierIndex installedIds(known.identifiers);
     QSet<QString> claimed;
     for (const QString &path : paths) {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString name = path.mid(slash + 1);
         if ((known.flatpakUnknown && path.left(slash) == locations.flatpakData())
-            || rules.belongsToInstalledApp(name, cache, known.identifiers, known.vendorPrefixes))
+            || rules.belongsToInstalledApp(name, cache, installedIds, known.vendorPrefixes))
             claimed.insert(path);
     }
     return claimed;

@@ -1,6 +1,7 @@
 #include "apps/InstalledAppScanner.h"
 
 #include "apps/AppBundle.h"
+#include "apps/AppCatalog.h"
 #include "apps/AppIconFile.h"
 #include "apps/GhostRules.h"
 #include "apps/InstalledIdentifiers.h"
@@ -157,7 +158,8 @@ bool isOwnIconFile(const AppLocations &locations, const QString &icon, const QSt
     return true;
 }
 
-QList<Found> findAppImageApps(const AppLocations &locations, InstalledIdentifiers &installed)
+QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &catalog,
+                              InstalledIdentifiers &installed)
 {
     QList<Found> found;
     QHash<QString, InstalledAppScanner::Launcher> launchers;
@@ -176,12 +178,20 @@ QList<Found> findAppImageApps(const AppLocations &locations, InstalledIdentifier
             app.identifier = Unknown;
             const auto launcher = launchers.constFind(QDir::cleanPath(path));
             const bool hasLauncher = launcher != launchers.cend();
-            app.name = InstalledAppScanner::appImageName(path, hasLauncher ? &*launcher : nullptr);
+            // What the image says of itself: the id its data goes by, and its name when no launcher names it.
+            const AppCatalog::AppImage *inside = catalog.appImage(path);
+            const AppCatalog::AppImage read = inside ? *inside : AppCatalog::readAppImage(path);
+            app.name = hasLauncher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : read.name;
             installed.addAppImage(app.name, path);
+            if (!read.identifier.isEmpty()) {
+                app.identifier = read.identifier;
+                addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
+            }
             if (hasLauncher) {
                 const DesktopEntry &entry = launcher->entry;
                 app.categories = entry.categories();
-                app.identifier = launcher->id;
+                if (read.identifier.isEmpty())
+                    app.identifier = launcher->id;
                 app.iconFile = userIconFile(locations, entry.icon());
                 addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
                 addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
@@ -402,11 +412,11 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
                                                   const std::atomic<bool> &stop)
 {
     InstalledIdentifiers installed(locations);
+    const AppCatalog catalog = AppCatalog::read(locations);
     QList<Found> found = findFlatpaks(locations, installed);
-    found.append(findAppImageApps(locations, installed));
+    found.append(findAppImageApps(locations, catalog, installed));
     found.append(findBundles(locations, installed));
-    for (const QString &folder : locations.applicationsFolders())
-        installed.addDesktopEntries(folder);
+    installed.addCatalog(catalog);
     // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
     // other.
     for (Found &app : found) {

@@ -38,7 +38,8 @@ public:
     // The user's launchers by the program they run (the first entry for each), as AppImage integration
     // tools write them.
     static QHash<QString, Launcher> launchersByProgram(const AppLocations &locations);
-    // An AppImage's name: its launcher's Name, else what its file name says.
+    // An AppImage's name by its file and launcher alone: its launcher's Name, else what its file name says
+    // (the inventory prefers the Name= inside the image to the file name).
     static QString appImageName(const QString &path, const Launcher *launcher);
 
     // Stops before the next application once stop is set and returns what it has, sorted by size,

@@ -76,8 +76,7 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
         if (!root.isEmpty())
             installed.addFlatpaks(root, FlatpakInstallation::list(root));
     }
-    for (const QString &folder : std::as_const(installed.m_applicationsFolders))
-        installed.addDesktopEntries(folder);
+    installed.addCatalog(AppCatalog::read(locations));
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
     for (const QString &root : locations.bundleRoots) {
         for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
@@ -109,12 +108,29 @@ void InstalledIdentifiers::addFlatpaks(const QString &installation, const Flatpa
         m_flatpaks[id].append(installation);
 }
 
-void InstalledIdentifiers::addDesktopEntries(const QString &applicationsFolder)
+void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
 {
-    for (const QString &id : DesktopEntry::idsIn(applicationsFolder)) {
-        QStringList &folders = m_entries[id];
-        if (!folders.contains(applicationsFolder))
-            folders.append(applicationsFolder);
+    const auto addName = [this](const QString &name, const NameSource &source) {
+        if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty())
+            m_names[comparable].append(source);
+    };
+    for (const AppCatalog::Entry &entry : catalog.entries) {
+        QStringList &folders = m_entries[entry.id];
+        if (!folders.contains(entry.folder))
+            folders.append(entry.folder);
+        addName(entry.name, {entry.folder, entry.id, QString()});
+        addName(entry.program, {entry.folder, entry.id, QString()});
+    }
+    for (const AppCatalog::Component &component : catalog.components) {
+        m_components.insert(component.id);
+        for (const QString &launchable : component.launchables)
+            m_components.insert(launchable);
+    }
+    for (const AppCatalog::AppImage &app : catalog.appImages) {
+        for (const QString &id : app.identifiers)
+            m_appImageIds[id].append(app.path);
+        for (const QString &name : app.names)
+            addName(name, {QString(), QString(), app.path});
     }
 }
 
@@ -187,6 +203,22 @@ bool InstalledIdentifiers::isUsedByOther(const QString &name, const Owner &owner
     }
     for (const QString &folder : m_entries.value(name)) {
         if (!isOwnLauncher(folder, name, owner))
+            return true;
+    }
+    // A package's AppStream file is no app's own data: nothing the App Manager removes installed it.
+    if (m_components.contains(name))
+        return true;
+    const auto isOwnAppImage = [&owner](const QString &path) {
+        return owner.kind == RealInstalledApp::Kind::AppImage && path == owner.path;
+    };
+    for (const QString &appImage : m_appImageIds.value(name)) {
+        if (!isOwnAppImage(appImage))
+            return true;
+    }
+    // Named after another app whatever the case ("Nextcloud" of the package "nextcloud" beside its AppImage).
+    const QString comparable = AppCatalog::comparableName(name);
+    for (const NameSource &source : m_names.value(comparable)) {
+        if (source.appImage.isEmpty() ? !isOwnLauncher(source.folder, source.id, owner) : !isOwnAppImage(source.appImage))
             return true;
     }
     return false;

@@ -1,15 +1,18 @@
 #pragma once
 
 // Which names the installed applications use for their data at one moment: the ids of the Flatpak apps of
-// both installations, the desktop entry ids of every applications folder, the identifiers of the bundles and
-// the names of the AppImages. Tells whether a data item of one app is also another installed app's, so the
-// removal of one copy never takes what another copy or another app still uses. A plain value made on a
-// worker; its look-ups read launchers lazily, so one value belongs to one thread.
+// both installations, the desktop entry ids of every applications folder, the installed AppStream ids, the
+// identifiers of the bundles and the ids inside the AppImages, and every installed app's names (Name=, the
+// program it runs, an AppImage's name), compared without case. Tells whether a data item of one app is also
+// another installed app's, so the removal of one copy never takes what another copy or another app still
+// uses. A plain value made on a worker; its look-ups read launchers lazily, so one value belongs to one thread.
 
+#include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,20 +34,23 @@ public:
 
     explicit InstalledIdentifiers(const AppLocations &locations);
 
-    // Everything, read from the disk now: both installations, every applications folder, the bundles of the
-    // bundle roots and the AppImages of the AppImage folders, as the inventory finds them.
+    // Everything, read from the disk now: both installations, every applications folder and AppStream
+    // folder, the bundles of the bundle roots and the AppImages of the AppImage folders, as the inventory
+    // finds them.
     static InstalledIdentifiers read(const AppLocations &locations);
 
     // A listing that failed leaves every valid Flatpak id possibly installed there.
     void addFlatpaks(const QString &installation, const FlatpakListing &listing);
-    void addDesktopEntries(const QString &applicationsFolder);
+    // Every desktop entry, AppStream file and AppImage of the catalog, with their names.
+    void addCatalog(const AppCatalog &catalog);
     // A bundle without an identifier is known by the one its rows use, "unknown".
     void addBundle(const QString &identifier, const QString &path);
     void addAppImage(const QString &name, const QString &path);
 
     // Whether the item at path, one of owner's data items, is also another installed app's (or nobody can
     // tell): in ~/.var/app, named after a Flatpak app of another installation; in the cache, config, data or
-    // state folder, named after any other app's id, identifier, name or desktop entry; in an applications
+    // state folder, named after any other app's id, identifier, desktop entry or AppStream id, or after its
+    // name or program whatever the case; in an applications
     // folder, a desktop entry that is not owner's own launcher, or a Flatpak launcher another installation
     // shares. Items anywhere else (an icon file) are owner's alone.
     bool isOtherAppsItem(const QString &path, const Owner &owner) const;
@@ -67,5 +73,14 @@ private:
     QHash<QString, QStringList> m_entries; // desktop id → applications folders holding it
     QHash<QString, QStringList> m_bundles; // identifier → bundle paths
     QHash<QString, QStringList> m_appImages; // name → AppImage files
+    // Where a lower-cased name comes from: a desktop entry (its folder and id) or an AppImage file.
+    struct NameSource {
+        QString folder;
+        QString id;
+        QString appImage;
+    };
+    QHash<QString, QList<NameSource>> m_names;
+    QSet<QString> m_components; // AppStream ids and launchables
+    QHash<QString, QStringList> m_appImageIds; // id inside an image → AppImage files
     mutable QHash<QString, Launch> m_launches; // entry path → its Exec, read once
 };

@@ -74,3 +74,55 @@ std::optional<QString> AppMetainfo::newestVersion(const QByteArray &xml)
         return std::nullopt;
     return best;
 }
+
+std::optional<AppMetainfo::Component> AppMetainfo::readComponent(const QString &path)
+{
+    const std::optional<QByteArray> data = LocalFiles::readRegularFilePrefix(path, MaxFileBytes + 1);
+    if (!data || data->size() > MaxFileBytes)
+        return std::nullopt;
+    return component(*data);
+}
+
+std::optional<AppMetainfo::Component> AppMetainfo::component(const QByteArray &xml)
+{
+    const auto withoutDesktop = [](QString id) {
+        id = id.trimmed();
+        if (id.endsWith(QLatin1String(".desktop")))
+            id.chop(8);
+        return id;
+    };
+    QXmlStreamReader reader(xml);
+    Component found;
+    int depth = 0;
+    bool isComponent = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        if (depth == 1) {
+            isComponent = reader.name() == QLatin1String("component") || reader.name() == QLatin1String("application");
+            continue;
+        }
+        // Only the component's own children: ids under <provides>, <extends> or <requires> are other components'.
+        if (depth != 2 || !isComponent)
+            continue;
+        if (reader.name() == QLatin1String("id") && found.id.isEmpty()) {
+            found.id = withoutDesktop(reader.readElementText());
+            --depth;
+        } else if (reader.name() == QLatin1String("launchable")
+                   && reader.attributes().value(QLatin1String("type")) == QLatin1String("desktop-id")) {
+            const QString id = withoutDesktop(reader.readElementText());
+            if (!id.isEmpty() && !found.launchables.contains(id))
+                found.launchables.append(id);
+            --depth;
+        }
+    }
+    if (reader.hasError() || found.id.isEmpty())
+        return std::nullopt;
+    return found;
+}

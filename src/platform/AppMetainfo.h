@@ -1,11 +1,13 @@
 #pragma once
 
-// The AppStream metainfo of an application (files/share/metainfo/ID.metainfo.xml in a Flatpak app): the
-// version of its newest release. Read with QXmlStreamReader from a regular file of bounded size; a
+// The AppStream metainfo of an application (files/share/metainfo/ID.metainfo.xml in a Flatpak app,
+// /usr/share/metainfo/ID.metainfo.xml of a package): the version of its newest release, its id and the
+// desktop entries it launches. Read with QXmlStreamReader from a regular file of bounded size; a
 // broken document gives no version. Keeps no state; safe from any thread.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,4 +22,14 @@ public:
     // file is not a regular file, too large, or not well-formed XML.
     static std::optional<QString> readNewestVersion(const QString &path);
     static std::optional<QString> newestVersion(const QByteArray &xml);
+
+    // Whose file it is: the component's id and the desktop ids it launches, both without a ".desktop"
+    // ending (old appdata files name the desktop entry as their id).
+    struct Component {
+        QString id;
+        QStringList launchables;
+    };
+    // Nothing when the file is not a regular file, too large, not well-formed XML, or names no id.
+    static std::optional<Component> readComponent(const QString &path);
+    static std::optional<Component> component(const QByteArray &xml);
 };

@@ -35,7 +35,7 @@ QString unescaped(const QString &raw)
     return text;
 }
 
-void collectIds(const QString &folder, const QString &prefix, int depth, QStringList &ids)
+void collectIds(const QString &folder, const QString &prefix, int depth, QList<DesktopEntry::Listed> &ids)
 {
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
     if (!entries)
@@ -47,8 +47,19 @@ void collectIds(const QString &folder, const QString &prefix, int depth, QString
             continue;
         }
         if (entry.name.endsWith(QLatin1String(".desktop")) && entry.name.size() > 8)
-            ids.append(prefix + entry.name.chopped(8));
+            ids.append({prefix + entry.name.chopped(8), folder + u'/' + entry.name});
     }
+}
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+bool isSetting(const QString &argument)
+{
+    const qsizetype equals = argument.indexOf(u'=');
+    return equals > 0 && !argument.left(equals).contains(u'/');
 }
 
 } // namespace
@@ -155,9 +166,49 @@ QStringList DesktopEntry::execArguments() const
     return arguments;
 }
 
+QString DesktopEntry::program() const
+{
+    QStringList arguments = execArguments();
+    qsizetype at = 0;
+    // "env A=1 B=2 prog", "env -u VAR prog"
+    if (at < arguments.size() && fileNameOf(arguments.at(at)) == QLatin1String("env")) {
+        ++at;
+        while (at < arguments.size() && (isSetting(arguments.at(at)) || arguments.at(at).startsWith(u'-'))) {
+            if (arguments.at(at) == QLatin1String("-u") || arguments.at(at) == QLatin1String("--unset"))
+                ++at;
+            ++at;
+        }
+    }
+    if (at >= arguments.size())
+        return QString();
+    const QString first = fileNameOf(arguments.at(at));
+    if (first == QLatin1String("flatpak")) {
+        for (qsizetype i = at + 1; i < arguments.size(); ++i) {
+            if (arguments.at(i).startsWith(QLatin1String("--command=")))
+                return fileNameOf(arguments.at(i).mid(10));
+        }
+        return QString();
+    }
+    // "sh -c 'prog args'": the shell runs the command's first word.
+    if ((first == QLatin1String("sh") || first == QLatin1String("bash")) && at + 2 < arguments.size()
+        && arguments.at(at + 1) == QLatin1String("-c")) {
+        const QStringList words = arguments.at(at + 2).split(u' ', Qt::SkipEmptyParts);
+        return words.isEmpty() ? QString() : fileNameOf(words.first());
+    }
+    return first;
+}
+
 QStringList DesktopEntry::idsIn(const QString &applicationsFolder)
 {
     QStringList ids;
-    collectIds(applicationsFolder, QString(), 0, ids);
+    for (const Listed &listed : listIn(applicationsFolder))
+        ids.append(listed.id);
     return ids;
+}
+
+QList<DesktopEntry::Listed> DesktopEntry::listIn(const QString &applicationsFolder)
+{
+    QList<Listed> listed;
+    collectIds(applicationsFolder, QString(), 0, listed);
+    return listed;
 }

@@ -34,10 +34,19 @@ public:
 
     // The arguments of Exec with its quoting undone; empty when Exec is missing or badly quoted.
     QStringList execArguments() const;
+    // The file name of the program Exec runs, past an "env" with its settings and through "sh -c" or
+    // "flatpak run --command="; empty when there is none to name (a plain "flatpak run ID").
+    QString program() const;
 
     // The desktop ids of the entries in an applications folder and its sub-folders ("kde/foo.desktop"
     // is "kde-foo"), without ".desktop"; links to entries count, linked folders are not entered.
     static QStringList idsIn(const QString &applicationsFolder);
+    struct Listed {
+        QString id;
+        QString path;
+    };
+    // The same with each entry's path.
+    static QList<Listed> listIn(const QString &applicationsFolder);
 
 private:
     QHash<QString, QString> m_values;

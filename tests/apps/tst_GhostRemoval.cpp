@@ -1,3 +1,4 @@
+#include "AppImageFixture.h"
 #include "FlatpakFixture.h"
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
@@ -30,6 +31,9 @@ private Q_SLOTS:
         fixture.probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.other.notes")), 8192);
         QVERIFY(fixture.scanGhosts());
         QVERIFY(fixture.service.ghosts().first().looksInstalled);
+        // It comes unticked; ticked by the user, the confirmation warns.
+        QVERIFY(fixture.service.removableGhosts().isEmpty());
+        fixture.service.toggleGhostSelection(fixture.service.ghosts().first().id);
         QVERIFY(controller.ghostRemovalMessage().endsWith(
             QStringLiteral("restored.\n\n\u26a0\ufe0f 1 of these are tagged \"LOOKS INSTALLED\" and may belong to apps "
                            "you still use. Cancel and review them first if you're unsure.")));
@@ -125,6 +129,12 @@ private Q_SLOTS:
         QTest::newRow("bundle with that identifier") << "bundle"
                                                      << "2 file(s) couldn't be moved to Trash. Another installed app "
                                                         "still uses 2 of them.";
+        QTest::newRow("AppStream file of that id") << "metainfo"
+                                                   << "2 file(s) couldn't be moved to Trash. Another installed app "
+                                                      "still uses 2 of them.";
+        QTest::newRow("AppImage whose image holds that id") << "appimage"
+                                                            << "2 file(s) couldn't be moved to Trash. Another installed "
+                                                               "app still uses 2 of them.";
         QTest::newRow("an app of the same vendor") << "vendor"
                                                    << "2 file(s) couldn't be moved to Trash. Another installed app "
                                                       "still uses 2 of them.";
@@ -149,6 +159,16 @@ private Q_SLOTS:
             fixture.bundle(QStringLiteral("Gone.app"), QStringLiteral("Gone"), QStringLiteral("org.example.Gone"));
         } else if (installed == QLatin1String("vendor")) {
             fixture.homeFile(QStringLiteral(".local/share/applications/org.example.Other.desktop"));
+        } else if (installed == QLatin1String("metainfo")) {
+            fixture.tree.file(QStringLiteral("home/.local/share/metainfo/org.example.Gone.metainfo.xml"),
+                              AppImageFixture::metainfo(QStringLiteral("org.example.Gone"), QString()));
+        } else if (installed == QLatin1String("appimage")) {
+            if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+                QSKIP(qPrintable(missing));
+            fixture.tree.folder(QStringLiteral("home/Applications"));
+            QVERIFY(AppImageFixture::make(fixture.home + QStringLiteral("/Applications/Gone-2.0-x86_64.AppImage"),
+                                          AppImageFixture::app(QStringLiteral("org.example.Gone"), QStringLiteral("Gone"),
+                                                               QStringLiteral("gone"))));
         }
 
         AppManagerController controller(fixture.service);

@@ -199,6 +199,11 @@ private Q_SLOTS:
         QTest::newRow("exact name") << QStringList{"gone"} << "gone" << "com.vendor.gone" << true;
         QTest::newRow("second component") << QStringList{} << "x" << "com.acmetools.x" << true;
         QTest::newRow("nothing related") << QStringList{"editor"} << "gone" << "com.vendor.gone" << false;
+        QTest::newRow("a word of the id is an installed name")
+            << QStringList{"pot"} << "desktop" << "com.pot-app.desktop" << true;
+        QTest::newRow("a word of the id past its domain only")
+            << QStringList{"com"} << "desktop" << "com.pot-app.desktop" << false;
+        QTest::newRow("a word shorter than 3") << QStringList{"qt"} << "viewer" << "org.qt_tools.viewer" << false;
     }
     void resemblance()
     {

@@ -1,3 +1,4 @@
+#include "AppImageFixture.h"
 #include "AppsFixture.h"
 #include "FakeSizeProbe.h"
 #include "FlatpakFixture.h"
@@ -7,6 +8,7 @@
 #include "platform/FileName.h"
 #include "platform/ProcessRunner.h"
 
+#include <QFile>
 #include <QScopeGuard>
 
 #include <sys/stat.h>
@@ -109,99 +111,128 @@ private Q_SLOTS:
         QCOMPARE(isGhostFile(fixture, path), ghost);
     }
 
-    // What KDE Plasma, GNOME and their usual apps write into a home, with the apps they come with installed
-    // (desktop entries in the system's applications folder, one Flatpak app): none of it is a leftover. A name
-    // ending in "/" is a folder. One real leftover shows the scan still finds what it should.
-    void desktopHomeOffersNoGhost()
+    // Apps the desktop knows by a name, an AppStream file or what their AppImage holds, each beside data it
+    // keeps under an id of another shape. "hidden": not offered; "unticked": offered unticked, looking
+    // installed; "ticked": a leftover like any other.
+    void installedAppsByNameAndImage_data()
     {
-        static const char *const Config[] = {
-            // Plasma and KDE apps
-            "plasma-org.kde.plasma.desktop-appletsrc", "plasmashellrc", "plasmarc", "plasma-localerc",
-            "plasmanotifyrc", "plasma-workspace/", "plasma-welcomerc", "PlasmaUserFeedback", "kdeglobals",
-            "kdeglobals.lock", "kwinrc", "kwinrulesrc", "kwinoutputconfig.json", "kglobalshortcutsrc", "khotkeysrc",
-            "kded5rc", "kded6rc", "ksmserverrc", "kscreenlockerrc", "ksplashrc", "kcminputrc", "kcmfonts", "kxkbrc",
-            "ktimezonedrc", "krunnerrc", "kactivitymanagerdrc", "kactivitymanagerd-statsrc",
-            "kactivitymanagerd-pluginsrc", "kactivitymanagerd-switcher", "baloofilerc", "baloofileinformationrc",
-            "powerdevilrc", "powermanagementprofilesrc", "bluedevilglobalrc", "kwalletrc", "kwalletmanager5rc",
-            "kiorc", "kservicemenurc", "breezerc", "kdedefaults/", "kdeconnect/", "KDE/", "kde.org/", "akonadi/",
-            "akonadi_migrationrc", "emaildefaults", "kmail2rc", "dolphinrc", "konsolerc", "katerc",
-            "katevirc", "okularpartrc", "okularrc", "gwenviewrc", "spectaclerc", "systemsettingsrc", "discoverrc",
-            "kinfocenterrc", "kconf_updaterc", "xdg-desktop-portal-kderc", "kfontinstuirc",
-            "device_automounter_kcmrc", "kded_device_automounterrc", "klipperrc", "kmixrc", "kgammarc", "trashrc",
-            "gtkrc", "gtkrc-2.0", "Trolltech.conf", "QtProject.conf", "menus/",
-            // GNOME and its apps
-            "dconf/", "gnome-initial-setup-done", "gnome-session/", "goa-1.0/", "evolution/", "ibus/", "enchant/",
-            "monitors.xml", "monitors.xml~", "nautilus/", "gtk-3.0/", "gtk-4.0/", "eog/", "totem/", "yelp/",
-            "gnome-boxes/", "org.gnome.TextEditor/",
-            // both, and the usual apps
-            "pulse/", "pipewire/", "wireplumber/", "systemd/", "environment.d/", "autostart/", "fontconfig/",
-            "mimeapps.list", "user-dirs.dirs", "user-dirs.locale", "htop/", "procps/", "vlc/", "mpv/",
-            "libreoffice/", "google-chrome/", "chromium/", "BraveSoftware/", "Code/", "qBittorrent/", "mozilla/",
-            "session/", "xsettingsd/"};
-        static const char *const Cache[] = {
-            "event-sound-cache.tdb.0f1a9d3c5b7e4a2c8d6b1e3f5a7c9b0d.x86_64-pc-linux-gnu", "mesa_shader_cache/",
-            "mesa_shader_cache_db/", "fontconfig/", "thumbnails/", "tracker3/", "gnome-software/",
-            "gnome-desktop-thumbnailer/", "evolution/", "ibus/", "gstreamer-1.0/", "babl/", "gegl-0.4/",
-            "libgweather/", "webkitgtk/", "flatpak/", "ksycoca6_en_x8rW9Rtu0ZcE6zkKw3Cb8ZJBlA0=",
-            "ksycoca5_en-GB_Zm9vYmFyYmF6cXV4", "icon-cache.kcache", "plasma_theme_breeze-dark_v5.27.kcache",
-            "plasma-svgelements-breeze-dark_v5.27", "plasmashell/", "krunner/", "kioexec/", "kscreen/", "ksplash/",
-            "kcrash-metadata/", "kwin/", "drkonqi/", "akonadi/", "kactivitymanagerd/", "kdeconnect.daemon/",
-            "kdeconnect.app/", "org.kde.dirmodel-qml.kcache", "org.kde.konsole/",
-            "qtshadercache-x86_64-little_endian-lp64/", "mozilla/", "google-chrome/", "chromium/", "pip/", "yarn/",
-            "go-build/", "JetBrains/", "vlc/", "nvidia/", "sessions/", "gnome-calculator/", "org.gnome.Nautilus/",
-            "dconf/", "yelp/"};
-        static const char *const Data[] = {
-            "recently-used.xbel", "user-places.xbel", "user-places.xbel.bak", "user-places.xbel.tbcache",
-            "gvfs-metadata/", "keyrings/", "Trash/", "applications/", "flatpak/", "icons/", "fonts/", "mime/",
-            "sounds/", "backgrounds/", "desktop-directories/", "gnome-shell/", "gnome-settings-daemon/",
-            "evolution/", "tracker/", "nautilus/", "totem/", "webkitgtk/", "gstreamer-1.0/", "gnome-remote-desktop/",
-            "icc/", "xorg/", "sddm/", "systemd/", "kactivitymanagerd/", "baloo/", "akonadi/", "kwalletd/",
-            "konsole/", "dolphin/", "kscreen/", "kded6/", "kxmlgui5/", "plasma/", "plasmashell/", "klipper/",
-            "kcookiejar/", "RecentDocuments/", "kate/", "okular/", "gwenview/", "color-schemes/", "aurorae/",
-            "knewstuff3/", "kpeople/", "kwin/", "kservices5/", "org.kde.syndication/", "org.gnome.TextEditor/",
-            "vlc/"};
-        static const char *const State[] = {
-            "wireplumber/", "dolphinstaterc", "konsolestaterc", "katestaterc", "systemsettingsstaterc",
-            "okularstaterc", "gwenviewstaterc", "plasmashellstaterc", "kwinstaterc", "lesshst", "mpv/",
-            "org.gnome.Nautilus/"};
-        static const char *const Entries[] = {
-            "org.kde.dolphin", "org.kde.konsole", "org.kde.plasmashell", "org.kde.kate", "org.kde.okular",
-            "org.kde.gwenview", "org.kde.spectacle", "org.kde.discover", "org.kde.kinfocenter", "systemsettings",
-            "org.gnome.Nautilus", "org.gnome.TextEditor", "org.gnome.Settings", "org.gnome.Software",
-            "org.gnome.Terminal", "org.gnome.Evolution", "org.gnome.Calculator", "yelp", "firefox-esr", "vlc",
-            "libreoffice-writer", "htop", "mpv", "google-chrome", "chromium", "code"};
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QStringList>("data");
+        QTest::addColumn<QString>("offered");
+        const QStringList clash{".local/share/io.github.clash-verge-rev.clash-verge-rev",
+                                ".config/io.github.clash-verge-rev.clash-verge-rev"};
+        const QStringList pot{".config/com.pot-app.desktop", ".cache/com.pot-app.desktop",
+                              ".local/share/com.pot-app.desktop"};
+        QTest::newRow("packaged app named by its product") << "Clash Verge.desktop" << clash << "unticked";
+        QTest::newRow("the same app uninstalled") << "nothing" << clash << "ticked";
+        QTest::newRow("AppImage without a launcher") << "pot image" << pot << "unticked";
+        QTest::newRow("AppImage whose image is cut short") << "pot truncated" << pot << "unticked";
+        QTest::newRow("AppImage of another format (type 1)") << "pot iso" << pot << "unticked";
+        QTest::newRow("AppImage's vendor from inside its image")
+            << "kate image" << QStringList{".local/share/org.kde.syntax-highlighting"} << "hidden";
+        QTest::newRow("AppStream component of a package")
+            << "metainfo" << QStringList{".config/io.lumen.Reader.plugins", ".cache/io.lumen.Reader"} << "hidden";
+        QTest::newRow("launchable of a package's AppStream file")
+            << "metainfo" << QStringList{".cache/net.lumenviewer.app"} << "hidden";
+        QTest::newRow("user's own AppStream file") << "user metainfo" << QStringList{".cache/io.lumen.Reader"}
+                                                   << "hidden";
+    }
+    void installedAppsByNameAndImage()
+    {
+        QFETCH(QString, app);
+        QFETCH(QStringList, data);
+        QFETCH(QString, offered);
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
+        fixture.service.setLocations(locations);
+        const QString potFile = fixture.home + QStringLiteral("/Applications/pot_3.0.6_amd64.AppImage");
+        const QList<AppImageFixture::Item> potImage = AppImageFixture::app(QStringLiteral("pot"), QStringLiteral("pot"),
+                                                                           QStringLiteral("pot"));
+        const QByteArray reader = AppImageFixture::metainfo(QStringLiteral("io.lumen.Reader"),
+                                                            QStringLiteral("net.lumenviewer.app.desktop"));
+        if (app.contains(QLatin1String("image")) || app == QLatin1String("pot truncated")) {
+            if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+                QSKIP(qPrintable(missing));
+        }
+        if (app == QLatin1String("Clash Verge.desktop")) {
+            fixture.tree.file(QStringLiteral("usr/share/applications/Clash Verge.desktop"),
+                              QByteArray("[Desktop Entry]\nType=Application\nName=Clash Verge\nExec=clash-verge\n"));
+        } else if (app == QLatin1String("pot image")) {
+            QVERIFY(AppImageFixture::make(potFile, potImage));
+        } else if (app == QLatin1String("pot truncated")) {
+            QVERIFY(AppImageFixture::make(potFile, potImage));
+            QVERIFY(AppImageFixture::cutShort(potFile));
+        } else if (app == QLatin1String("pot iso")) {
+            QByteArray iso(64 * 1024, '\0');
+            iso.replace(0x8001, 5, "CD001");
+            fixture.tree.file(QStringLiteral("home/Applications/pot_3.0.6_amd64.AppImage"), QByteArray("\x7f" "ELF") + iso);
+        } else if (app == QLatin1String("kate image")) {
+            QVERIFY(AppImageFixture::make(fixture.home + QStringLiteral("/Applications/Kate-23.08-x86_64.AppImage"),
+                                          AppImageFixture::app(QStringLiteral("org.kde.kate"), QStringLiteral("Kate"),
+                                                               QStringLiteral("kate"))));
+        } else if (app == QLatin1String("metainfo")) {
+            fixture.tree.file(QStringLiteral("usr/share/metainfo/io.lumen.Reader.metainfo.xml"), reader);
+        } else if (app == QLatin1String("user metainfo")) {
+            fixture.tree.file(QStringLiteral("home/.local/share/metainfo/io.lumen.Reader.appdata.xml"), reader);
+        }
+        QStringList paths;
+        for (const QString &item : std::as_const(data))
+            paths.append(fixture.measuredFolder(probe, item, 8192));
+        const QString leftover = fixture.measuredFolder(probe, QStringLiteral(".cache/com.vendor.gone"), 8192);
 
+        QVERIFY(fixture.scanGhosts());
+        QVERIFY(isGhostFile(fixture, leftover));
+        QVERIFY(fixture.ghostFor(QStringLiteral("com.vendor.gone"))->selected);
+        const QList<GhostApp> ghosts = fixture.service.ghosts();
+        for (const QString &path : std::as_const(paths)) {
+            const auto holding = std::find_if(ghosts.cbegin(), ghosts.cend(), [&path](const GhostApp &ghost) {
+                return AppsFixture::paths(ghost.files).contains(path);
+            });
+            if (offered == QLatin1String("hidden")) {
+                QVERIFY2(holding == ghosts.cend(), qPrintable(path));
+                continue;
+            }
+            QVERIFY2(holding != ghosts.cend(), qPrintable(path));
+            const bool ticked = offered == QLatin1String("ticked");
+            QCOMPARE(holding->looksInstalled, !ticked);
+            QCOMPARE(holding->selected, ticked);
+            for (const AssociatedFile &file : holding->files)
+                QCOMPARE(file.selected, ticked);
+        }
+    }
+
+    // Nothing of a group that looks installed is ticked until the user ticks the group.
+    void resemblingGroupIsTickedOnlyByTheUser()
+    {
+        FakeSizeProbe probe;
         AppsFixture fixture;
         AppLocations locations = fixture.service.locations();
         locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
         fixture.service.setLocations(locations);
-        for (const char *id : Entries) {
-            fixture.tree.file(QStringLiteral("usr/share/applications/%1.desktop").arg(QLatin1String(id)),
-                              QByteArray("[Desktop Entry]\nType=Application\n"));
-        }
-        FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
-                               {QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"), QStringLiteral("1")});
-        fixture.homeFolder(QStringLiteral(".var/app/org.mozilla.firefox"), 8192);
-        const auto populate = [&fixture](const char *folder, const auto &names) {
-            for (const char *name : names) {
-                const QString relative = QLatin1String(folder) + u'/' + QLatin1String(name);
-                if (relative.endsWith(u'/'))
-                    fixture.homeFolder(relative.chopped(1), 8192);
-                else
-                    fixture.homeFile(relative, 4096);
-            }
-        };
-        populate(".config", Config);
-        populate(".cache", Cache);
-        populate(".local/share", Data);
-        populate(".local/state", State);
-        const QString leftover = fixture.homeFolder(QStringLiteral(".cache/com.vendor.gone"), 8192);
-
+        fixture.tree.file(QStringLiteral("usr/share/applications/clash.desktop"),
+                          QByteArray("[Desktop Entry]\nName=Clash Verge\nExec=clash-verge\n"));
+        fixture.measuredFolder(probe, QStringLiteral(".config/io.github.clash-verge-rev.clash-verge-rev"), 8192);
+        fixture.measuredFolder(probe, QStringLiteral(".cache/io.github.clash-verge-rev.clash-verge-rev"), 8192);
+        fixture.measuredFolder(probe, QStringLiteral(".cache/com.vendor.gone"), 8192);
         QVERIFY(fixture.scanGhosts());
-        QStringList offered;
-        for (const GhostApp &ghost : fixture.service.ghosts())
-            offered.append(AppsFixture::paths(ghost.files));
-        QCOMPARE(offered, QStringList{leftover});
+        const QString id = QStringLiteral("io.github.clash-verge-rev.clash-verge-rev");
+        QCOMPARE(fixture.service.removableGhosts().size(), 1);
+        QCOMPARE(fixture.ghostFor(id)->inferredName, QStringLiteral("Clash Verge Rev"));
+        fixture.service.toggleGhostSelection(fixture.ghostFor(id)->id);
+        const GhostApp ticked = *fixture.ghostFor(id);
+        QVERIFY(ticked.selected);
+        for (const AssociatedFile &file : ticked.files)
+            QVERIFY(file.selected);
+        QCOMPARE(fixture.service.removableGhosts().size(), 2);
+        // A file the user then unticks stays unticked when the group is ticked again.
+        fixture.service.toggleGhostFile(fixture.ghostFor(id)->id, fixture.ghostFor(id)->files.first().id);
+        fixture.service.toggleGhostSelection(fixture.ghostFor(id)->id);
+        fixture.service.toggleAllGhosts(false);
+        QVERIFY(!fixture.ghostFor(id)->files.first().selected);
+        QVERIFY(fixture.ghostFor(id)->files.last().selected);
     }
 
     // The system installation holds org.system.Viewer, whose data lives in ~/.var/app; each case leaves the

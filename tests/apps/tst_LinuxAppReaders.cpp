@@ -94,6 +94,32 @@ private Q_SLOTS:
         QCOMPARE(DesktopEntry::parse(text)->execArguments(), arguments);
     }
 
+    // The program an entry runs, as its name: the file name of Exec's first word past the usual wrappers.
+    void execProgram_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("plain") << "clash-verge %U" << "clash-verge";
+        QTest::newRow("absolute path") << "/usr/share/codium/codium --unity-launch %F" << "codium";
+        QTest::newRow("quoted path with spaces") << "\"/opt/My Apps/nextcloud\" --background" << "nextcloud";
+        QTest::newRow("env with settings") << "env GDK_BACKEND=x11 QT_SCALE=2 krita %U" << "krita";
+        QTest::newRow("env unsetting a variable") << "/usr/bin/env -u WAYLAND_DISPLAY vlc" << "vlc";
+        QTest::newRow("flatpak run with a command")
+            << "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=krita org.kde.krita @@u %U @@" << "krita";
+        QTest::newRow("flatpak run of an id alone") << "flatpak run org.kde.krita" << "";
+        QTest::newRow("through sh -c") << "sh -c \"steam -silent %U\"" << "steam";
+        QTest::newRow("env and nothing else") << "env A=1" << "";
+        QTest::newRow("missing") << "" << "";
+    }
+    void execProgram()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QString, program);
+        const QByteArray text = exec.isEmpty() ? QByteArray("[Desktop Entry]\n")
+                                               : "[Desktop Entry]\nExec=" + exec.toUtf8() + '\n';
+        QCOMPARE(DesktopEntry::parse(text)->program(), program);
+    }
+
     void desktopEntryFilesAreReadSafely()
     {
         FixtureTree tree;
@@ -163,6 +189,39 @@ private Q_SLOTS:
         QCOMPARE(AppMetainfo::newestVersion(xml).value_or(QString()), version);
     }
 
+    // Whose AppStream file it is: the component's own id and launchables, never those it provides or extends.
+    void metainfoComponent_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("launchables");
+        QTest::newRow("id and launchable")
+            << QByteArray("<?xml version=\"1.0\"?><component type=\"desktop-application\"><id>org.kde.krita</id>"
+                          "<launchable type=\"desktop-id\">org.kde.krita.desktop</launchable>"
+                          "<launchable type=\"url\">https://krita.org</launchable></component>")
+            << "org.kde.krita" << QStringList{"org.kde.krita"};
+        QTest::newRow("ids of other components left out")
+            << QByteArray("<component><extends><id>org.gnome.Shell</id></extends><id>org.x.Addon</id>"
+                          "<provides><id>org.x.Other</id></provides></component>")
+            << "org.x.Addon" << QStringList{};
+        QTest::newRow("old appdata naming its desktop entry")
+            << QByteArray("<application><id type=\"desktop\">gimp.desktop</id></application>") << "gimp"
+            << QStringList{};
+        QTest::newRow("no id") << QByteArray("<component><name>X</name></component>") << "" << QStringList{};
+        QTest::newRow("another root") << QByteArray("<components><component><id>a.b.c</id></component></components>")
+                                      << "" << QStringList{};
+        QTest::newRow("broken") << QByteArray("<component><id>a.b.c</id>") << "" << QStringList{};
+    }
+    void metainfoComponent()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, id);
+        QFETCH(QStringList, launchables);
+        const std::optional<AppMetainfo::Component> component = AppMetainfo::component(xml);
+        QCOMPARE(component ? component->id : QString(), id);
+        QCOMPARE(component ? component->launchables : QStringList(), launchables);
+    }
+
     void metainfoFilesAreReadSafely()
     {
         FixtureTree tree;
@@ -171,6 +230,8 @@ private Q_SLOTS:
         QVERIFY(::truncate(FileName::encode(huge).constData(), AppMetainfo::MaxFileBytes + 1) == 0);
         QVERIFY(!AppMetainfo::readNewestVersion(fifo));
         QVERIFY(!AppMetainfo::readNewestVersion(huge));
+        QVERIFY(!AppMetainfo::readComponent(fifo));
+        QVERIFY(!AppMetainfo::readComponent(huge));
     }
 
     void appImageNames_data()

@@ -1,3 +1,4 @@
+#include "AppImageFixture.h"
 #include "AppsFixture.h"
 #include "FakeSizeProbe.h"
 #include "FlatpakFixture.h"
@@ -5,6 +6,8 @@
 
 #include "platform/FileName.h"
 #include "platform/ProcessRunner.h"
+
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -225,6 +228,125 @@ private Q_SLOTS:
         QCOMPARE(kestrel.bundleID, QStringLiteral("unknown"));
         QCOMPARE(rows(kestrel), QStringList{"Support:" + data + ":unticked"});
         QVERIFY(fixture.appNamed(QStringLiteral("Trash"))->associatedFiles.isEmpty());
+    }
+
+    // Without a launcher, what an AppImage's own image holds names it and the data it keeps by its id; an
+    // image that cannot be read leaves its file name to speak for it, and nothing breaks.
+    void appImageKnownByItsImage_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("expectedRows"); // relative to home
+        QTest::newRow("image with its desktop entry") << "real" << "org.kde.kate" << "Kate Nightly"
+                                                      << QStringList{"Preferences:.config/org.kde.kate:ticked",
+                                                                     "Support:.local/share/Kate Nightly:unticked"};
+        QTest::newRow("image cut short") << "truncated" << "unknown" << "Kate-Nightly"
+                                         << QStringList{"Support:.local/share/Kate-Nightly:unticked"};
+        QTest::newRow("ISO 9660 image (type 1)") << "iso" << "unknown" << "Kate-Nightly"
+                                                 << QStringList{"Support:.local/share/Kate-Nightly:unticked"};
+        QTest::newRow("no ELF at all") << "text" << "unknown" << "Kate-Nightly"
+                                       << QStringList{"Support:.local/share/Kate-Nightly:unticked"};
+    }
+    void appImageKnownByItsImage()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, identifier);
+        QFETCH(QString, name);
+        QFETCH(QStringList, expectedRows);
+        FakeSizeProbe probe;
+        probe.setHandler([](const QString &) { return qint64(4096); });
+        AppsFixture fixture;
+        const QString file = fixture.home + QStringLiteral("/Applications/Kate-Nightly-23.08-x86_64.AppImage");
+        fixture.tree.folder(QStringLiteral("home/Applications"));
+        if (image == QLatin1String("real") || image == QLatin1String("truncated")) {
+            if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+                QSKIP(qPrintable(missing));
+            QVERIFY(AppImageFixture::make(file, AppImageFixture::app(QStringLiteral("org.kde.kate"),
+                                                                     QStringLiteral("Kate Nightly"), QStringLiteral("kate"))));
+            if (image == QLatin1String("truncated"))
+                QVERIFY(AppImageFixture::cutShort(file));
+        } else if (image == QLatin1String("iso")) {
+            QFile elf(QStringLiteral("/usr/bin/true"));
+            QVERIFY(elf.open(QIODevice::ReadOnly));
+            QByteArray iso(64 * 1024, '\0');
+            iso.replace(0x8001, 5, "CD001");
+            fixture.tree.file(QStringLiteral("home/Applications/Kate-Nightly-23.08-x86_64.AppImage"), elf.readAll() + iso);
+        } else {
+            fixture.tree.file(QStringLiteral("home/Applications/Kate-Nightly-23.08-x86_64.AppImage"), 70000);
+        }
+        for (const char *relative : {".config/org.kde.kate", ".local/share/Kate Nightly", ".local/share/Kate-Nightly"})
+            fixture.homeFolder(QLatin1String(relative));
+
+        QVERIFY(fixture.load());
+        QCOMPARE(fixture.service.apps().size(), 1);
+        const RealInstalledApp app = fixture.service.apps().first();
+        QCOMPARE(app.bundleID, identifier);
+        QCOMPARE(app.name, name);
+        QCOMPARE(app.version, QStringLiteral("23.08"));
+        QStringList expected;
+        for (const QString &row : std::as_const(expectedRows)) {
+            const QStringList parts = row.split(u':');
+            expected.append(parts.at(0) + u':' + fixture.home + u'/' + parts.at(1) + u':' + parts.at(2));
+        }
+        QCOMPARE(rows(app), expected);
+    }
+
+    // An AppImage beside the same app installed as a package: what is named after the package's app (its
+    // Name= or program, whatever the case) is the package's too, and never among the AppImage's items.
+    void packagedAppBesideItsAppImageKeepsItsData_data()
+    {
+        QTest::addColumn<QString>("package"); // ID|Name|Exec of its desktop entry, or empty for none
+        QTest::addColumn<QString>("appImage"); // FILE, and |ID|Name|program for a real image
+        QTest::addColumn<QString>("data");
+        const QString nextcloud = QStringLiteral("com.nextcloud.desktopclient.nextcloud|Nextcloud Desktop|nextcloud %u");
+        const QString nextcloudImage = QStringLiteral("Nextcloud-3.13.0-x86_64.AppImage|"
+                                                      "com.nextcloud.desktopclient.nextcloud|Nextcloud|nextcloud");
+        QTest::newRow("Nextcloud, by its program") << nextcloud << nextcloudImage << ".config/Nextcloud";
+        QTest::newRow("Nextcloud AppImage alone") << "" << nextcloudImage << ".config/Nextcloud";
+        const QString codium = QStringLiteral("codium|VSCodium|/usr/share/codium/codium --unity-launch %F");
+        QTest::newRow("VSCodium, by its name") << codium << "VSCodium-1.90.0-x86_64.AppImage" << ".config/VSCodium";
+        QTest::newRow("VSCodium AppImage alone") << "" << "VSCodium-1.90.0-x86_64.AppImage" << ".config/VSCodium";
+        const QString krita = QStringLiteral("org.kde.krita|Krita|krita %U");
+        QTest::newRow("Krita, whatever the case") << krita << "krita-5.2.2-x86_64.AppImage" << ".local/share/krita";
+        QTest::newRow("Krita AppImage alone") << "" << "krita-5.2.2-x86_64.AppImage" << ".local/share/krita";
+    }
+    void packagedAppBesideItsAppImageKeepsItsData()
+    {
+        QFETCH(QString, package);
+        QFETCH(QString, appImage);
+        QFETCH(QString, data);
+        FakeSizeProbe probe;
+        probe.setHandler([](const QString &) { return qint64(4096); });
+        AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        fixture.service.setLocations(locations);
+        if (!package.isEmpty()) {
+            const QStringList parts = package.split(u'|');
+            fixture.tree.file(QStringLiteral("usr/share/applications/") + parts.at(0) + QStringLiteral(".desktop"),
+                              QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
+                                  .arg(parts.at(1), parts.at(2))
+                                  .toUtf8());
+        }
+        const QStringList image = appImage.split(u'|');
+        const QString file = fixture.home + QStringLiteral("/Applications/") + image.first();
+        if (image.size() > 1) {
+            if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+                QSKIP(qPrintable(missing));
+            fixture.tree.folder(QStringLiteral("home/Applications"));
+            QVERIFY(AppImageFixture::make(file, AppImageFixture::app(image.at(1), image.at(2), image.at(3))));
+        } else {
+            fixture.tree.file(QStringLiteral("home/Applications/") + image.first(), 5000);
+        }
+        const QString item = fixture.homeFolder(data);
+
+        QVERIFY(fixture.load());
+        const auto found = std::find_if(fixture.service.apps().cbegin(), fixture.service.apps().cend(),
+                                        [&file](const RealInstalledApp &app) { return app.path == file; });
+        QVERIFY(found != fixture.service.apps().cend());
+        const QString category = data.startsWith(QLatin1String(".config")) ? "Preferences" : "Support";
+        QCOMPARE(rows(*found), package.isEmpty() ? QStringList{category + u':' + item + ":unticked"} : QStringList{});
     }
 
     void nameAndIdentifierReachingOneFolderListItOnceTicked()

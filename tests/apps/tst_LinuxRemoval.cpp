@@ -340,6 +340,39 @@ private Q_SLOTS:
         QCOMPARE(result->detail(), QStringLiteral("2 items moved to Trash \u00b7 8.0 KB freed"));
     }
 
+    // ~/.config/Nextcloud is listed (unticked) for a Nextcloud AppImage alone; the user ticks it, and before the
+    // uninstall the Nextcloud package is installed, whose program is named so: it stays with the package.
+    void itemNamedAfterAnAppInstalledSinceStays()
+    {
+        Fixture fixture;
+        fixture.probe.setHandler([](const QString &) { return qint64(4096); });
+        AppLocations where = fixture.service.locations();
+        where.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        fixture.service.setLocations(where);
+        const QString file = fixture.homeFile(QStringLiteral("Applications/Nextcloud-3.13.0-x86_64.AppImage"), 3000);
+        const QString config = fixture.homeFolder(QStringLiteral(".config/Nextcloud"));
+        fixture.load();
+        const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Nextcloud"));
+        QCOMPARE(app.associatedFiles.size(), 1);
+        QCOMPARE(app.associatedFiles.first().path, config);
+
+        fixture.tree.file(QStringLiteral("usr/share/applications/com.nextcloud.desktopclient.nextcloud.desktop"),
+                          QByteArray("[Desktop Entry]\nType=Application\nName=Nextcloud Desktop\nExec=nextcloud %u\n"));
+        AppManagerController controller(fixture.service);
+        controller.selectApp(app.id);
+        controller.openUninstallSheet();
+        controller.toggleSheetFile(controller.associatedFiles().first().id);
+        QVERIFY(controller.associatedFiles().first().selected);
+        controller.uninstall();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
+        QCOMPARE(fixture.trash.requestedPaths(), QStringList{file});
+        QVERIFY(FixtureTree::exists(config));
+        const std::optional<UninstallResult> result = controller.uninstallResult();
+        QVERIFY(result && !result->success);
+        QCOMPARE(*result->error, QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be "
+                                                "moved. Another installed app still uses 1 of them."));
+    }
+
     // The app is the only one with id org.example.Same when the list is read; before its uninstall another app
     // with that id is installed. VAR, CONFIG and LAUNCHER: ~/.var/app/ID, ~/.config/ID and the user's
     // applications/ID.desktop, all ticked rows of the app; what the other app uses stays.

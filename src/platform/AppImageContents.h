@@ -1,0 +1,42 @@
+#pragma once
+
+// What an AppImage's own image holds about the app: the desktop entries at the root of the SquashFS image
+// behind its ELF runtime and the AppStream files under usr/share/metainfo and usr/share/appdata. Read with
+// libsquashfs straight from the file at the image's offset: nothing is run or mounted, only small files
+// are read, and a file that is no ELF followed by a SquashFS image (a type-1 ISO image, a truncated
+// download) gives nothing. A plain value; safe from any thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class AppImageContents
+{
+public:
+    struct File {
+        QString name; // the file name inside the image, such as "org.vendor.App.desktop"
+        QByteArray data;
+    };
+
+    // Files larger than these are not read: a real desktop entry is a few kilobytes, an AppStream file
+    // rarely more than a hundred.
+    static constexpr qint64 MaxDesktopEntryBytes = qint64(256) << 10;
+    static constexpr qint64 MaxMetainfoBytes = qint64(1) << 20;
+    // At most this many of each kind, and this many entries looked at in a folder.
+    static constexpr int MaxFilesOfAKind = 16;
+    static constexpr int MaxFolderEntries = 4096;
+
+    QList<File> desktopEntries;
+    QList<File> metainfoFiles;
+
+    // Nothing when the file cannot be opened, is no regular file, has no SquashFS image where its ELF
+    // header ends, or the image cannot be read.
+    static std::optional<AppImageContents> read(const QString &path);
+
+    // Where the image starts: the end of the ELF section header table (e_shoff + e_shentsize * e_shnum),
+    // where the AppImage runtime looks for it. Nothing when header is no ELF header of either class and
+    // byte order, or the sum overflows.
+    static std::optional<quint64> imageOffset(const QByteArray &header);
+};

@@ -1,0 +1,292 @@
+#include "AppImageFixture.h"
+#include "AppsFixture.h"
+#include "FlatpakFixture.h"
+#include "TestRegistry.h"
+
+// Homes as the desktops and their usual apps leave them, with those apps installed the way a distribution,
+// Flatpak or an AppImage installs them: the ghost scan offers none of their data ticked, and every true
+// leftover it does. Each item is KIND:WHAT, a name ending in "/" a folder:
+//   C, K, D, S, V  an item in ~/.config, ~/.cache, ~/.local/share, ~/.local/state or ~/.var/app
+//   E, U           a desktop entry ID|Name|Exec in the system's or the user's applications folder
+//   M              an AppStream file ID|LAUNCHABLE in the system's metainfo folder
+//   F              a Flatpak app ID|Name of the user installation
+//   A, T           an AppImage FILE|DESKTOP ID|Name|program in ~/Applications, made as a real one; T: FILE
+//                  alone, its image cut short
+//   L              a true leftover: offered, ticked
+//   R              data of an installed app known only by its name: offered unticked, looking installed
+class DesktopHomeGhostsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void installedAppsDataIsNeverOfferedTicked_data()
+    {
+        QTest::addColumn<QStringList>("home");
+        QTest::newRow("KDE Plasma and GNOME") << QStringList{
+            "C:plasma-org.kde.plasma.desktop-appletsrc", "C:plasmashellrc", "C:plasmarc", "C:plasma-localerc",
+            "C:plasmanotifyrc", "C:plasma-workspace/", "C:plasma-welcomerc", "C:PlasmaUserFeedback", "C:kdeglobals",
+            "C:kdeglobals.lock", "C:kwinrc", "C:kwinrulesrc", "C:kwinoutputconfig.json", "C:kglobalshortcutsrc",
+            "C:khotkeysrc", "C:kded5rc", "C:kded6rc", "C:ksmserverrc", "C:kscreenlockerrc", "C:ksplashrc",
+            "C:kcminputrc", "C:kcmfonts", "C:kxkbrc", "C:ktimezonedrc", "C:krunnerrc", "C:kactivitymanagerdrc",
+            "C:kactivitymanagerd-statsrc", "C:kactivitymanagerd-pluginsrc", "C:kactivitymanagerd-switcher",
+            "C:baloofilerc", "C:baloofileinformationrc", "C:powerdevilrc", "C:powermanagementprofilesrc",
+            "C:bluedevilglobalrc", "C:kwalletrc", "C:kwalletmanager5rc", "C:kiorc", "C:kservicemenurc", "C:breezerc",
+            "C:kdedefaults/", "C:kdeconnect/", "C:KDE/", "C:kde.org/", "C:akonadi/", "C:akonadi_migrationrc",
+            "C:emaildefaults", "C:kmail2rc", "C:dolphinrc", "C:konsolerc", "C:katerc", "C:katevirc",
+            "C:okularpartrc", "C:okularrc", "C:gwenviewrc", "C:spectaclerc", "C:systemsettingsrc", "C:discoverrc",
+            "C:kinfocenterrc", "C:kconf_updaterc", "C:xdg-desktop-portal-kderc", "C:kfontinstuirc",
+            "C:device_automounter_kcmrc", "C:kded_device_automounterrc", "C:klipperrc", "C:kmixrc", "C:kgammarc",
+            "C:trashrc", "C:gtkrc", "C:gtkrc-2.0", "C:Trolltech.conf", "C:QtProject.conf", "C:menus/", "C:dconf/",
+            "C:gnome-initial-setup-done", "C:gnome-session/", "C:goa-1.0/", "C:evolution/", "C:ibus/", "C:enchant/",
+            "C:monitors.xml", "C:monitors.xml~", "C:nautilus/", "C:gtk-3.0/", "C:gtk-4.0/", "C:eog/", "C:totem/",
+            "C:yelp/", "C:gnome-boxes/", "C:org.gnome.TextEditor/", "C:pulse/", "C:pipewire/", "C:wireplumber/",
+            "C:systemd/", "C:environment.d/", "C:autostart/", "C:fontconfig/", "C:mimeapps.list", "C:user-dirs.dirs",
+            "C:user-dirs.locale", "C:htop/", "C:procps/", "C:vlc/", "C:mpv/", "C:libreoffice/", "C:google-chrome/",
+            "C:chromium/", "C:BraveSoftware/", "C:Code/", "C:qBittorrent/", "C:mozilla/", "C:session/",
+            "C:xsettingsd/", "K:event-sound-cache.tdb.0f1a9d3c5b7e4a2c8d6b1e3f5a7c9b0d.x86_64-pc-linux-gnu",
+            "K:mesa_shader_cache/", "K:mesa_shader_cache_db/", "K:fontconfig/", "K:thumbnails/", "K:tracker3/",
+            "K:gnome-software/", "K:gnome-desktop-thumbnailer/", "K:evolution/", "K:ibus/", "K:gstreamer-1.0/",
+            "K:babl/", "K:gegl-0.4/", "K:libgweather/", "K:webkitgtk/", "K:flatpak/",
+            "K:ksycoca6_en_x8rW9Rtu0ZcE6zkKw3Cb8ZJBlA0=", "K:ksycoca5_en-GB_Zm9vYmFyYmF6cXV4", "K:icon-cache.kcache",
+            "K:plasma_theme_breeze-dark_v5.27.kcache", "K:plasma-svgelements-breeze-dark_v5.27", "K:plasmashell/",
+            "K:krunner/", "K:kioexec/", "K:kscreen/", "K:ksplash/", "K:kcrash-metadata/", "K:kwin/", "K:drkonqi/",
+            "K:akonadi/", "K:kactivitymanagerd/", "K:kdeconnect.daemon/", "K:kdeconnect.app/",
+            "K:org.kde.dirmodel-qml.kcache", "K:org.kde.konsole/", "K:qtshadercache-x86_64-little_endian-lp64/",
+            "K:mozilla/", "K:google-chrome/", "K:chromium/", "K:pip/", "K:yarn/", "K:go-build/", "K:JetBrains/",
+            "K:vlc/", "K:nvidia/", "K:sessions/", "K:gnome-calculator/", "K:org.gnome.Nautilus/", "K:dconf/",
+            "K:yelp/", "D:recently-used.xbel", "D:user-places.xbel", "D:user-places.xbel.bak",
+            "D:user-places.xbel.tbcache", "D:gvfs-metadata/", "D:keyrings/", "D:Trash/", "D:applications/",
+            "D:flatpak/", "D:icons/", "D:fonts/", "D:mime/", "D:sounds/", "D:backgrounds/", "D:desktop-directories/",
+            "D:gnome-shell/", "D:gnome-settings-daemon/", "D:evolution/", "D:tracker/", "D:nautilus/", "D:totem/",
+            "D:webkitgtk/", "D:gstreamer-1.0/", "D:gnome-remote-desktop/", "D:icc/", "D:xorg/", "D:sddm/",
+            "D:systemd/", "D:kactivitymanagerd/", "D:baloo/", "D:akonadi/", "D:kwalletd/", "D:konsole/",
+            "D:dolphin/", "D:kscreen/", "D:kded6/", "D:kxmlgui5/", "D:plasma/", "D:plasmashell/", "D:klipper/",
+            "D:kcookiejar/", "D:RecentDocuments/", "D:kate/", "D:okular/", "D:gwenview/", "D:color-schemes/",
+            "D:aurorae/", "D:knewstuff3/", "D:kpeople/", "D:kwin/", "D:kservices5/", "D:org.kde.syndication/",
+            "D:org.gnome.TextEditor/", "D:vlc/", "S:wireplumber/", "S:dolphinstaterc", "S:konsolestaterc",
+            "S:katestaterc", "S:systemsettingsstaterc", "S:okularstaterc", "S:gwenviewstaterc",
+            "S:plasmashellstaterc", "S:kwinstaterc", "S:lesshst", "S:mpv/", "S:org.gnome.Nautilus/",
+            "E:org.kde.dolphin||", "E:org.kde.konsole||", "E:org.kde.plasmashell||", "E:org.kde.kate||",
+            "E:org.kde.okular||", "E:org.kde.gwenview||", "E:org.kde.spectacle||", "E:org.kde.discover||",
+            "E:org.kde.kinfocenter||", "E:systemsettings||", "E:org.gnome.Nautilus||", "E:org.gnome.TextEditor||",
+            "E:org.gnome.Settings||", "E:org.gnome.Software||", "E:org.gnome.Terminal||", "E:org.gnome.Evolution||",
+            "E:org.gnome.Calculator||", "E:yelp||", "E:firefox-esr||", "E:vlc||", "E:libreoffice-writer||",
+            "E:htop||", "E:mpv||", "E:google-chrome||", "E:chromium||", "E:code||", "F:org.mozilla.firefox|Firefox",
+            "V:org.mozilla.firefox/", "L:.cache/com.vendor.gone/"};
+        QTest::newRow("XFCE") << QStringList{
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
+            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
+            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
+            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
+            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
+            "S:wireplumber/", "S:lesshst", "C:xfce4/", "C:Thunar/", "C:xfce4-dict/", "C:ristretto/", "C:parole/",
+            "C:catfish/", "C:Mousepad/", "C:xarchiver/", "C:galculator/", "C:xfce4-screenshooter", "C:libfm/",
+            "K:sessions/", "K:xfce4/", "K:ristretto/", "D:xfce4/", "D:Thunar/", "D:ristretto/", "D:parole/",
+            "D:xorg/", "E:thunar|Thunar File Manager|thunar %F", "E:xfce4-terminal|Xfce Terminal|xfce4-terminal",
+            "E:org.xfce.mousepad|Mousepad|mousepad %U", "E:org.xfce.ristretto|Ristretto Image Viewer|ristretto %F",
+            "E:org.xfce.Parole|Parole Media Player|parole %U", "E:org.xfce.Catfish|Catfish File Search|catfish",
+            "E:xfce-settings-manager|Settings Manager|xfce4-settings-manager",
+            "E:org.xfce.taskmanager|Task Manager|xfce4-taskmanager",
+            "E:org.xfce.screenshooter|Screenshot|xfce4-screenshooter", "E:xarchiver|Xarchiver|xarchiver %f",
+            "E:galculator|Galculator|galculator", "E:firefox-esr|Firefox ESR|/usr/lib/firefox-esr/firefox-esr %u",
+            "M:org.xfce.mousepad|org.xfce.mousepad.desktop", "M:org.xfce.ristretto|org.xfce.ristretto.desktop",
+            "M:org.xfce.Parole|org.xfce.Parole.desktop", "M:org.xfce.Catfish|org.xfce.Catfish.desktop",
+            "M:org.xfce.taskmanager|org.xfce.taskmanager.desktop", "K:org.xfce.Catfish/", "K:mozilla/",
+            "E:Clash Verge|Clash Verge|clash-verge", "R:.local/share/io.github.clash-verge-rev.clash-verge-rev/",
+            "R:.config/io.github.clash-verge-rev.clash-verge-rev/", "L:.var/app/com.spotify.Client/",
+            "L:.cache/com.vendor.gone/"};
+        QTest::newRow("Cinnamon") << QStringList{
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
+            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
+            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
+            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
+            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
+            "S:wireplumber/", "S:lesshst", "C:cinnamon/", "C:nemo/", "C:cinnamon-session/", "C:xed/", "C:hypnotix/",
+            "K:cinnamon/", "K:xreader/", "D:cinnamon/", "D:nemo/", "D:xed/", "E:nemo|Files|nemo %U",
+            "E:org.x.editor|Text Editor|xed %U", "E:org.x.viewer|Image Viewer|xviewer %U",
+            "E:xreader|Document Viewer|xreader %U", "E:cinnamon-settings|System Settings|cinnamon-settings",
+            "E:org.gnome.Terminal|Terminal|gnome-terminal", "E:org.x.Warpinator|Warpinator|warpinator",
+            "E:mintinstall|Software Manager|mintinstall", "E:hypnotix|Hypnotix|hypnotix",
+            "M:org.x.editor|org.x.editor.desktop", "M:org.x.viewer|org.x.viewer.desktop",
+            "M:org.x.Warpinator|org.x.Warpinator.desktop", "K:org.x.Warpinator/", "D:org.x.editor/",
+            "F:com.github.tchx84.Flatseal|Flatseal", "V:com.github.tchx84.Flatseal/",
+            "A:Nextcloud-3.13.0-x86_64.AppImage|com.nextcloud.desktopclient.nextcloud|Nextcloud|nextcloud",
+            "C:Nextcloud/", "K:Nextcloud/", "L:.var/app/org.gimp.GIMP/", "L:.local/state/io.removed.app/"};
+        QTest::newRow("MATE") << QStringList{
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
+            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
+            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
+            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
+            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
+            "S:wireplumber/", "S:lesshst", "C:caja/", "C:mate/", "C:mate-session/", "C:pluma/", "C:engrampa/",
+            "C:atril/", "C:eom/", "K:mate/", "K:atril/", "D:caja/", "D:mate/",
+            "E:caja-browser|Caja|caja --no-desktop --browser %U", "E:pluma|Pluma|pluma %U",
+            "E:atril|Atril Document Viewer|atril %U", "E:eom|Eye of MATE|eom %U", "E:engrampa|Engrampa|engrampa %U",
+            "E:mate-terminal|MATE Terminal|mate-terminal",
+            "E:mate-system-monitor|System Monitor|mate-system-monitor",
+            "E:mate-control-center|Control Center|mate-control-center",
+            "E:org.gnome.Rhythmbox3|Rhythmbox|rhythmbox %U", "M:org.gnome.Rhythmbox3|org.gnome.Rhythmbox3.desktop",
+            "K:org.gnome.Rhythmbox3/", "D:rhythmbox/", "A:Kate-23.08.5-x86_64.AppImage|org.kde.kate|Kate|kate",
+            "C:katerc", "D:kate/", "D:org.kde.syntax-highlighting/", "L:.var/app/org.videolan.VLC/",
+            "L:.cache/org.removed.Tool/"};
+        QTest::newRow("LXQt") << QStringList{
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
+            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
+            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
+            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
+            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
+            "S:wireplumber/", "S:lesshst", "C:lxqt/", "C:pcmanfm-qt/", "C:qterminal.org/", "C:featherpad/",
+            "C:lximage-qt/", "C:screengrab/", "C:openbox/", "K:openbox/",
+            "K:qtshadercache-x86_64-little_endian-lp64/", "D:lxqt/",
+            "E:pcmanfm-qt|PCManFM-Qt File Manager|pcmanfm-qt %U", "E:qterminal|QTerminal|qterminal",
+            "E:featherpad|FeatherPad|featherpad %U", "E:lximage-qt|LXImage-Qt|lximage-qt",
+            "E:lxqt-config|LXQt Configuration Center|lxqt-config", "E:screengrab|ScreenGrab|screengrab",
+            "A:pot_3.0.6_amd64.AppImage|pot|pot|pot", "R:.config/com.pot-app.desktop/",
+            "R:.cache/com.pot-app.desktop/", "R:.local/share/com.pot-app.desktop/",
+            "L:.var/app/com.discordapp.Discord/", "L:.config/net.maker.tool/"};
+        QTest::newRow("Budgie") << QStringList{
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
+            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
+            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
+            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
+            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
+            "S:wireplumber/", "S:lesshst", "C:budgie-desktop/", "C:gnome-session/", "C:nautilus/", "C:plank/",
+            "K:gnome-software/", "K:tracker3/", "D:nautilus/",
+            "E:budgie-desktop-settings|Budgie Desktop Settings|budgie-desktop-settings",
+            "E:org.gnome.Nautilus|Files|nautilus --new-window", "E:com.gexperts.Tilix|Tilix|tilix",
+            "E:org.gnome.Software|Software|gnome-software", "E:org.gnome.Calculator|Calculator|gnome-calculator",
+            "M:com.gexperts.Tilix|com.gexperts.Tilix.desktop", "M:org.gnome.Nautilus|org.gnome.Nautilus.desktop",
+            "M:org.gnome.Software|org.gnome.Software.desktop", "M:org.gnome.Calculator|org.gnome.Calculator.desktop",
+            "K:com.gexperts.Tilix/", "E:com.github.johnfactotum.Foliate|Foliate|foliate %U",
+            "M:com.github.johnfactotum.Foliate|com.github.johnfactotum.Foliate.desktop",
+            "D:com.github.johnfactotum.Foliate/", "K:com.github.johnfactotum.Foliate/", "K:org.gnome.Calculator/",
+            "L:.var/app/com.discordapp.Discord/", "L:.local/share/dev.zed.Zed/"};
+        QTest::newRow("Sway") << QStringList{
+            "C:sway/", "C:waybar/", "C:mako/", "C:foot/", "C:wofi/", "C:kanshi/", "C:swaylock/", "C:i3status/",
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:pulse/", "C:fontconfig/", "K:wofi-drun", "K:fontconfig/",
+            "K:mesa_shader_cache/", "D:recently-used.xbel", "D:Trash/", "D:applications/", "S:wireplumber/",
+            "S:mpv/", "E:foot|Foot|foot", "E:footclient|Foot Client|footclient",
+            "E:foot-server|Foot Server|foot --server", "E:org.pulseaudio.pavucontrol|Volume Control|pavucontrol",
+            "E:imv|imv|imv %F", "E:mpv|mpv Media Player|mpv --player-operation-mode=pseudo-gui -- %U",
+            "M:org.codeberg.dnkl.foot|foot.desktop",
+            "M:org.pulseaudio.pavucontrol|org.pulseaudio.pavucontrol.desktop", "M:io.mpv.Mpv|mpv.desktop",
+            "F:org.mozilla.firefox|Firefox", "V:org.mozilla.firefox/", "T:Zettlr-3.0.0-x86_64.AppImage", "C:Zettlr/",
+            "R:.config/com.zettlr.Zettlr/", "L:.cache/com.vendor.gone/", "L:.var/app/com.obsproject.Studio/"};
+        QTest::newRow("developer's home") << QStringList{
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
+            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
+            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
+            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
+            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
+            "S:wireplumber/", "S:lesshst", "C:Code/", "C:VSCodium/", "C:JetBrains/", "C:git/", "C:gh/", "C:nvim/",
+            "C:pypoetry/", "C:containers/", "C:lazygit/", "C:htop/", "C:Nextcloud/", "C:lutris/", "C:rclone/",
+            "C:kitty/", "C:starship.toml", "K:pip/", "K:go-build/", "K:JetBrains/", "K:yarn/", "K:node-gyp/",
+            "K:typescript/", "K:ms-playwright/", "K:pypoetry/", "K:pnpm/", "K:vscode-cpptools/", "K:nvidia/",
+            "K:lutris/", "K:winetricks/", "K:electron/", "K:electron-builder/", "K:clangd/", "K:ccache/",
+            "D:JetBrains/", "D:nvim/", "D:containers/", "D:virtualenv/", "D:Steam/", "D:lutris/", "D:vulkan/",
+            "D:DBeaverData/", "D:pnpm/", "D:krita/", "S:nvim/",
+            "E:code|Visual Studio Code|/usr/share/code/code --unity-launch %F",
+            "E:codium|VSCodium|/usr/share/codium/codium %F", "E:org.wireshark.Wireshark|Wireshark|wireshark %f",
+            "E:steam|Steam|/usr/games/steam %U", "E:dbeaver-ce|DBeaver Community|/usr/share/dbeaver-ce/dbeaver",
+            "E:virtualbox|VirtualBox|VirtualBox %U", "E:nvim|Neovim|nvim %F", "E:kitty|kitty|kitty",
+            "E:wine|Wine Windows Program Loader|wine start /unix %f", "E:net.lutris.Lutris|Lutris|lutris %U",
+            "E:com.nextcloud.desktopclient.nextcloud|Nextcloud Desktop|nextcloud %u",
+            "E:org.kde.krita|Krita|krita %U",
+            "U:jetbrains-toolbox|JetBrains Toolbox|/opt/jetbrains-toolbox/bin/jetbrains-toolbox",
+            "M:org.wireshark.Wireshark|org.wireshark.Wireshark.desktop",
+            "M:net.lutris.Lutris|net.lutris.Lutris.desktop",
+            "M:com.nextcloud.desktopclient.nextcloud|com.nextcloud.desktopclient.nextcloud.desktop",
+            "M:org.kde.krita|org.kde.krita.desktop", "K:net.lutris.Lutris/", "K:org.kde.krita/",
+            "F:com.getpostman.Postman|Postman", "F:md.obsidian.Obsidian|Obsidian", "F:com.slack.Slack|Slack",
+            "F:io.podman_desktop.PodmanDesktop|Podman Desktop", "V:com.getpostman.Postman/",
+            "V:md.obsidian.Obsidian/", "V:com.slack.Slack/", "V:io.podman_desktop.PodmanDesktop/",
+            "A:Nextcloud-3.13.0-x86_64.AppImage|com.nextcloud.desktopclient.nextcloud|Nextcloud|nextcloud",
+            "A:VSCodium-1.90.0.24158-x86_64.AppImage|codium|VSCodium|codium",
+            "A:krita-5.2.2-x86_64.AppImage|org.kde.krita|Krita|krita", "L:.var/app/com.spotify.Client/",
+            "L:.var/app/org.gimp.GIMP/", "L:.local/share/dev.zed.Zed/", "L:.cache/com.vendor.gone/"};
+    }
+    void installedAppsDataIsNeverOfferedTicked()
+    {
+        QFETCH(QStringList, home);
+        AppsFixture fixture;
+        AppLocations locations = fixture.service.locations();
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
+        fixture.service.setLocations(locations);
+        const QHash<QChar, QString> folders{{u'C', QStringLiteral(".config")},
+                                            {u'K', QStringLiteral(".cache")},
+                                            {u'D', QStringLiteral(".local/share")},
+                                            {u'S', QStringLiteral(".local/state")},
+                                            {u'V', QStringLiteral(".var/app")}};
+        QStringList leftovers;
+        QStringList lookAlikes;
+        for (const QString &item : std::as_const(home)) {
+            const QChar kind = item.at(0);
+            const QString what = item.mid(2);
+            const QStringList parts = what.split(u'|');
+            QString relative;
+            if (folders.contains(kind))
+                relative = folders.value(kind) + u'/' + what;
+            else if (kind == u'L' || kind == u'R')
+                relative = what;
+            if (!relative.isEmpty()) {
+                const QString made = relative.endsWith(u'/') ? fixture.homeFolder(relative.chopped(1), 8192)
+                                                             : fixture.homeFile(relative, 4096);
+                if (kind == u'L')
+                    leftovers.append(made);
+                else if (kind == u'R')
+                    lookAlikes.append(made);
+                continue;
+            }
+            if (kind == u'E' || kind == u'U') {
+                QByteArray entry("[Desktop Entry]\nType=Application\n");
+                if (!parts.value(1).isEmpty())
+                    entry += "Name=" + parts.at(1).toUtf8() + "\nExec=" + parts.at(2).toUtf8() + '\n';
+                fixture.tree.file((kind == u'E' ? QStringLiteral("usr/share") : QStringLiteral("home/.local/share"))
+                                      + QStringLiteral("/applications/") + parts.at(0) + QStringLiteral(".desktop"),
+                                  entry);
+            } else if (kind == u'M') {
+                fixture.tree.file(QStringLiteral("usr/share/metainfo/") + parts.at(0) + QStringLiteral(".metainfo.xml"),
+                                  AppImageFixture::metainfo(parts.at(0), parts.at(1)));
+            } else if (kind == u'F') {
+                FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+                                       {parts.at(0), parts.at(1), QStringLiteral("1")});
+            } else if (kind == u'A' || kind == u'T') {
+                if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+                    QSKIP(qPrintable(missing));
+                const QString file = fixture.home + QStringLiteral("/Applications/") + parts.at(0);
+                fixture.tree.folder(QStringLiteral("home/Applications"));
+                if (kind == u'A') {
+                    QVERIFY(AppImageFixture::make(file, AppImageFixture::app(parts.at(1), parts.at(2), parts.at(3))));
+                } else {
+                    QVERIFY(AppImageFixture::make(file, AppImageFixture::app(QStringLiteral("x"), QStringLiteral("X"),
+                                                                             QStringLiteral("x"))));
+                    QVERIFY(AppImageFixture::cutShort(file));
+                }
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown kind in ") + item));
+            }
+        }
+
+        QVERIFY(fixture.scanGhosts());
+        QStringList ticked;
+        QStringList unticked;
+        for (const GhostApp &ghost : fixture.service.ghosts()) {
+            // A group is ticked whole or not at all, and unticked only when it looks installed.
+            QCOMPARE(ghost.selected, !ghost.looksInstalled);
+            for (const AssociatedFile &file : ghost.files) {
+                QCOMPARE(file.selected, ghost.selected);
+                (ghost.selected ? ticked : unticked).append(file.path);
+            }
+        }
+        ticked.sort();
+        unticked.sort();
+        leftovers.sort();
+        lookAlikes.sort();
+        QCOMPARE(ticked, leftovers);
+        QCOMPARE(unticked, lookAlikes);
+    }
+};
+
+QUILLMERE_TEST(DesktopHomeGhostsTest)
+#include "tst_DesktopHomeGhosts.moc"
