@@ -1,4 +1,5 @@
 #include "CleanupHome.h"
+#include "FixtureTree.h"
 #include "HistoryMark.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
@@ -12,9 +13,11 @@
 #include "platform/ProcessRegistry.h"
 #include "shell/QuillmereAppDelegate.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
 
 class CleanupViewModelTest : public QObject
@@ -482,6 +485,57 @@ private Q_SLOTS:
         // The process ends next: the rescan that follows a clean is not started on the way out.
         QTest::qWait(50);
         QCOMPARE(model.scanJob(), scanBefore);
+    }
+
+    // A closed terminal, or a logout's SIGTERM and SIGHUP, while the Trash's big trashed folder is emptied: the
+    // process ends between two of its files, the rest stays in the Trash with its record, no size line claims the
+    // old size, and the history says the clean was cut short.
+    void aSignalWhileATrashedFolderIsEmptiedLeavesTheRestInTheTrash_data()
+    {
+        QTest::addColumn<QList<int>>("signalNumbers");
+        QTest::newRow("closed terminal") << QList<int>{SIGHUP};
+        QTest::newRow("logout") << QList<int>{SIGTERM, SIGHUP};
+    }
+    void aSignalWhileATrashedFolderIsEmptiedLeavesTheRestInTheTrash()
+    {
+        QFETCH(QList<int>, signalNumbers);
+        Scanned scanned(0, 0);
+        for (int i = 0; i < 40; ++i)
+            scanned.home.tree.file(QStringLiteral(".local/share/Trash/files/Big/f%1").arg(i, 2, 10, QChar(u'0')), 100);
+        const QString record =
+            scanned.home.tree.file(".local/share/Trash/info/Big.trashinfo", QByteArray("[Trash Info]\n"));
+        const QString sizes =
+            scanned.home.tree.file(".local/share/Trash/directorysizes", QByteArray("163840 1 Big\n"));
+        QVERIFY(scanned.scan());
+        CleanupViewModel &model = scanned.model;
+        model.setReviewed("trash", true);
+        model.toggleCategory("trash");
+        QVERIFY(QTest::qWaitFor([&] { return model.selectedFilePaths().value("trash").size() == 40; }, 5000));
+
+        const HistoryMark mark;
+        QList<HistoryEntry> recordedAtExit;
+        QuillmereAppDelegate::setExitFunction([&recordedAtExit, mark](int) { recordedAtExit += mark.newer(); });
+        QuillmereAppDelegate delegate;
+        delegate.applicationWillFinishLaunching();
+        RunGate gate(5);
+        model.clean();
+        QVERIFY(gate.waitUntilReached());
+        for (const int signalNumber : signalNumbers)
+            ::raise(signalNumber);
+        QTRY_VERIFY(delegate.isFinishing());
+        gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(recordedAtExit.size(), 1, 10000);
+        qApp->removeEventFilter(&delegate);
+
+        const QString big = scanned.home.path(".local/share/Trash/files/Big");
+        // The files the gate let go, and the one in progress when the quit came.
+        const qsizetype left = QDir(big).entryList(QDir::Files).size();
+        QCOMPARE(left, 34);
+        QVERIFY(QFile::exists(record));
+        QVERIFY(!FixtureTree::contents(sizes).contains(" Big\n"));
+        const HistoryEntry entry = recordedAtExit.constFirst();
+        QVERIFY(!entry.success);
+        QVERIFY2(entry.detail && entry.detail->endsWith(FileRun::stoppedDetail(left)), qPrintable(*entry.detail));
     }
 };
 
