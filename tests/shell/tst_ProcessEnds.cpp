@@ -26,6 +26,13 @@ namespace {
 constexpr int FileCount = 120;
 constexpr qint64 FileSize = 256 * 1024;
 
+qint64 movedInTitle(const QString &title)
+{
+    static const QRegularExpression organized(QStringLiteral("^Organized (\\d+)"));
+    const QRegularExpressionMatch match = organized.match(title);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
 // A home whose Downloads hold pictures and whose Pictures folder lies on another file system.
 class SplitHome
 {
@@ -80,6 +87,23 @@ public:
             if (name.startsWith(u'.'))
                 return QStringLiteral("a hidden copy is left: ") + name;
         }
+        return {};
+    }
+
+    // A run cut short: every file whole in one place, and one history entry that says how many moved and that
+    // the organize did not finish.
+    QString checkTheRunEndedWhole() const
+    {
+        qint64 moved = 0;
+        if (const QString fault = checkEveryFileWhole(&moved); !fault.isEmpty())
+            return fault;
+        if (moved == 0 || moved == FileCount)
+            return QStringLiteral("the run was not cut short: %1 moved").arg(moved);
+        const QList<HistoryEntry> entries = history();
+        if (entries.size() != 1)
+            return QStringLiteral("%1 history entries").arg(entries.size());
+        if (movedInTitle(entries.first().title) != moved || entries.first().success)
+            return QStringLiteral("%1 moved, but the history says \"%2\"").arg(moved).arg(entries.first().title);
         return {};
     }
 
@@ -188,13 +212,6 @@ private:
     QString m_display;
 };
 
-qint64 movedInTitle(const QString &title)
-{
-    static const QRegularExpression organized(QStringLiteral("^Organized (\\d+)"));
-    const QRegularExpressionMatch match = organized.match(title);
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
-
 } // namespace
 
 class ProcessEndsTest : public QObject
@@ -222,13 +239,8 @@ private Q_SLOTS:
             program.signal(signalNumber);
         QVERIFY(program.waitForEnd(15000));
 
-        qint64 moved = 0;
-        const QString fault = home.checkEveryFileWhole(&moved);
+        const QString fault = home.checkTheRunEndedWhole();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY(moved > 0 && moved < FileCount);
-        const QList<HistoryEntry> entries = home.history();
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(movedInTitle(entries.first().title), moved);
     }
 
     // The X server goes away mid-run, as at most logouts: the platform ends the process, but only after the
@@ -250,13 +262,8 @@ private Q_SLOTS:
         server.kill();
         QVERIFY(program.waitForEnd(15000));
 
-        qint64 moved = 0;
-        const QString fault = home.checkEveryFileWhole(&moved);
+        const QString fault = home.checkTheRunEndedWhole();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY(moved > 0 && moved < FileCount);
-        const QList<HistoryEntry> entries = home.history();
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(movedInTitle(entries.first().title), moved);
     }
 
     // Started again while "Finishing…" shows: the new start waits for the finishing copy to end, then runs.
