@@ -22,6 +22,14 @@ private Q_SLOTS:
     void installedAppsDataIsNeverOfferedTicked_data()
     {
         QTest::addColumn<QStringList>("home");
+        // What every freedesktop session writes, whatever the desktop.
+        const QStringList everyDesktop{
+            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
+            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
+            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
+            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
+            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
+            "S:wireplumber/", "S:lesshst"};
         QTest::newRow("KDE Plasma and GNOME") << QStringList{
             "C:plasma-org.kde.plasma.desktop-appletsrc", "C:plasmashellrc", "C:plasmarc", "C:plasma-localerc",
             "C:plasmanotifyrc", "C:plasma-workspace/", "C:plasma-welcomerc", "C:PlasmaUserFeedback", "C:kdeglobals",
@@ -73,13 +81,8 @@ private Q_SLOTS:
             "E:org.gnome.Calculator||", "E:yelp||", "E:firefox-esr||", "E:vlc||", "E:libreoffice-writer||",
             "E:htop||", "E:mpv||", "E:google-chrome||", "E:chromium||", "E:code||", "F:org.mozilla.firefox|Firefox",
             "V:org.mozilla.firefox/", "L:.cache/com.vendor.gone/"};
-        QTest::newRow("XFCE") << QStringList{
-            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
-            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
-            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
-            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
-            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
-            "S:wireplumber/", "S:lesshst", "C:xfce4/", "C:Thunar/", "C:xfce4-dict/", "C:ristretto/", "C:parole/",
+        QTest::newRow("XFCE") << everyDesktop + QStringList{
+            "C:xfce4/", "C:Thunar/", "C:xfce4-dict/", "C:ristretto/", "C:parole/",
             "C:catfish/", "C:Mousepad/", "C:xarchiver/", "C:galculator/", "C:xfce4-screenshooter", "C:libfm/",
             "K:sessions/", "K:xfce4/", "K:ristretto/", "D:xfce4/", "D:Thunar/", "D:ristretto/", "D:parole/",
             "D:xorg/", "E:thunar|Thunar File Manager|thunar %F", "E:xfce4-terminal|Xfce Terminal|xfce4-terminal",
@@ -95,13 +98,8 @@ private Q_SLOTS:
             "E:Clash Verge|Clash Verge|clash-verge", "R:.local/share/io.github.clash-verge-rev.clash-verge-rev/",
             "R:.config/io.github.clash-verge-rev.clash-verge-rev/", "L:.var/app/com.spotify.Client/",
             "L:.cache/com.vendor.gone/"};
-        QTest::newRow("Cinnamon") << QStringList{
-            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
-            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
-            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
-            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
-            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
-            "S:wireplumber/", "S:lesshst", "C:cinnamon/", "C:nemo/", "C:cinnamon-session/", "C:xed/", "C:hypnotix/",
+        QTest::newRow("Cinnamon") << everyDesktop + QStringList{
+            "C:cinnamon/", "C:nemo/", "C:cinnamon-session/", "C:xed/", "C:hypnotix/",
             "K:cinnamon/", "K:xreader/", "D:cinnamon/", "D:nemo/", "D:xed/", "E:nemo|Files|nemo %U",
             "E:org.x.editor|Text Editor|xed %U", "E:org.x.viewer|Image Viewer|xviewer %U",
             "E:xreader|Document Viewer|xreader %U", "E:cinnamon-settings|System Settings|cinnamon-settings",
@@ -112,13 +110,8 @@ private Q_SLOTS:
             "F:com.github.tchx84.Flatseal|Flatseal", "V:com.github.tchx84.Flatseal/",
             "A:Nextcloud-3.13.0-x86_64.AppImage|com.nextcloud.desktopclient.nextcloud|Nextcloud|nextcloud",
             "C:Nextcloud/", "K:Nextcloud/", "L:.var/app/org.gimp.GIMP/", "L:.local/state/io.removed.app/"};
-        QTest::newRow("MATE") << QStringList{
-            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
-            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
-            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
-            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
-            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
-            "S:wireplumber/", "S:lesshst", "C:caja/", "C:mate/", "C:mate-session/", "C:pluma/", "C:engrampa/",
+        QTest::newRow("MATE") << everyDesktop + QStringList{
+            "C:caja/", "C:mate/", "C:mate-session/", "C:pluma/", "C:engrampa/",
             "C:atril/", "C:eom/", "K:mate/", "K:atril/", "D:caja/", "D:mate/",
             "E:caja-browser|Caja|caja --no-desktop --browser %U", "E:pluma|Pluma|pluma %U",
             "E:atril|Atril Document Viewer|atril %U", "E:eom|Eye of MATE|eom %U", "E:engrampa|Engrampa|engrampa %U",
@@ -129,13 +122,8 @@ private Q_SLOTS:
             "K:org.gnome.Rhythmbox3/", "D:rhythmbox/", "A:Kate-23.08.5-x86_64.AppImage|org.kde.kate|Kate|kate",
             "C:katerc", "D:kate/", "D:org.kde.syntax-highlighting/", "L:.var/app/org.videolan.VLC/",
             "L:.cache/org.removed.Tool/"};
-        QTest::newRow("LXQt") << QStringList{
-            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
-            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
-            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
-            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
-            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
-            "S:wireplumber/", "S:lesshst", "C:lxqt/", "C:pcmanfm-qt/", "C:qterminal.org/", "C:featherpad/",
+        QTest::newRow("LXQt") << everyDesktop + QStringList{
+            "C:lxqt/", "C:pcmanfm-qt/", "C:qterminal.org/", "C:featherpad/",
             "C:lximage-qt/", "C:screengrab/", "C:openbox/", "K:openbox/",
             "K:qtshadercache-x86_64-little_endian-lp64/", "D:lxqt/",
             "E:pcmanfm-qt|PCManFM-Qt File Manager|pcmanfm-qt %U", "E:qterminal|QTerminal|qterminal",
@@ -144,13 +132,8 @@ private Q_SLOTS:
             "A:pot_3.0.6_amd64.AppImage|pot|pot|pot", "R:.config/com.pot-app.desktop/",
             "R:.cache/com.pot-app.desktop/", "R:.local/share/com.pot-app.desktop/",
             "L:.var/app/com.discordapp.Discord/", "L:.config/net.maker.tool/"};
-        QTest::newRow("Budgie") << QStringList{
-            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
-            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
-            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
-            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
-            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
-            "S:wireplumber/", "S:lesshst", "C:budgie-desktop/", "C:gnome-session/", "C:nautilus/", "C:plank/",
+        QTest::newRow("Budgie") << everyDesktop + QStringList{
+            "C:budgie-desktop/", "C:gnome-session/", "C:nautilus/", "C:plank/",
             "K:gnome-software/", "K:tracker3/", "D:nautilus/",
             "E:budgie-desktop-settings|Budgie Desktop Settings|budgie-desktop-settings",
             "E:org.gnome.Nautilus|Files|nautilus --new-window", "E:com.gexperts.Tilix|Tilix|tilix",
@@ -172,13 +155,8 @@ private Q_SLOTS:
             "M:org.pulseaudio.pavucontrol|org.pulseaudio.pavucontrol.desktop", "M:io.mpv.Mpv|mpv.desktop",
             "F:org.mozilla.firefox|Firefox", "V:org.mozilla.firefox/", "T:Zettlr-3.0.0-x86_64.AppImage", "C:Zettlr/",
             "R:.config/com.zettlr.Zettlr/", "L:.cache/com.vendor.gone/", "L:.var/app/com.obsproject.Studio/"};
-        QTest::newRow("developer's home") << QStringList{
-            "C:mimeapps.list", "C:user-dirs.dirs", "C:user-dirs.locale", "C:pulse/", "C:autostart/", "C:fontconfig/",
-            "C:gtk-3.0/", "C:dconf/", "C:menus/", "C:Trolltech.conf", "K:fontconfig/", "K:thumbnails/",
-            "K:mesa_shader_cache/", "K:gstreamer-1.0/",
-            "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
-            "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
-            "S:wireplumber/", "S:lesshst", "C:Code/", "C:VSCodium/", "C:JetBrains/", "C:git/", "C:gh/", "C:nvim/",
+        QTest::newRow("developer's home") << everyDesktop + QStringList{
+            "C:Code/", "C:VSCodium/", "C:JetBrains/", "C:git/", "C:gh/", "C:nvim/",
             "C:pypoetry/", "C:containers/", "C:lazygit/", "C:htop/", "C:Nextcloud/", "C:lutris/", "C:rclone/",
             "C:kitty/", "C:starship.toml", "K:pip/", "K:go-build/", "K:JetBrains/", "K:yarn/", "K:node-gyp/",
             "K:typescript/", "K:ms-playwright/", "K:pypoetry/", "K:pnpm/", "K:vscode-cpptools/", "K:nvidia/",
