@@ -119,25 +119,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("error");
+        // What a removal says when another installed app still uses both of the group's files.
+        const QString stays =
+            QStringLiteral("2 file(s) couldn't be moved to Trash. Another installed app still uses 2 of them.");
         QTest::newRow("nothing") << "nothing" << "";
-        QTest::newRow("Flatpak app of that id") << "flatpak"
-                                                << "2 file(s) couldn't be moved to Trash. Another installed app still "
-                                                   "uses 2 of them.";
-        QTest::newRow("launcher of that id") << "entry"
-                                             << "2 file(s) couldn't be moved to Trash. Another installed app still "
-                                                "uses 2 of them.";
-        QTest::newRow("bundle with that identifier") << "bundle"
-                                                     << "2 file(s) couldn't be moved to Trash. Another installed app "
-                                                        "still uses 2 of them.";
-        QTest::newRow("AppStream file of that id") << "metainfo"
-                                                   << "2 file(s) couldn't be moved to Trash. Another installed app "
-                                                      "still uses 2 of them.";
-        QTest::newRow("AppImage whose image holds that id") << "appimage"
-                                                            << "2 file(s) couldn't be moved to Trash. Another installed "
-                                                               "app still uses 2 of them.";
-        QTest::newRow("an app of the same vendor") << "vendor"
-                                                   << "2 file(s) couldn't be moved to Trash. Another installed app "
-                                                      "still uses 2 of them.";
+        QTest::newRow("Flatpak app of that id") << "flatpak" << stays;
+        QTest::newRow("launcher of that id") << "entry" << stays;
+        QTest::newRow("bundle with that identifier") << "bundle" << stays;
+        QTest::newRow("AppStream file of that id") << "metainfo" << stays;
+        QTest::newRow("AppImage whose image holds that id") << "appimage" << stays;
+        QTest::newRow("an app of the same vendor") << "vendor" << stays;
     }
     void leftoversAnAppNowUsesStay()
     {
