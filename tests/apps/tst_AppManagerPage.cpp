@@ -181,6 +181,23 @@ private Q_SLOTS:
         QCOMPARE(uninstall->height(), uninstall->heightForWidth(uninstall->width()));
     }
 
+    // Alt and a letter open the menus: an "&" in an app's name or a file's path takes no key.
+    void namesTakeNoAltKeys()
+    {
+        Page page;
+        const QString name = QStringLiteral("R&D Sketch");
+        page.fixture.addApp(name, 3000);
+        QVERIFY(page.open());
+        page.controller().selectApp(page.fixture.appNamed(name)->id);
+        auto *uninstall = page.view->detailWidget()->findChild<PillButton *>(QStringLiteral("uninstallApp"));
+        QVERIFY(uninstall);
+        QCOMPARE(uninstall->text(), QStringLiteral("Uninstall R&D Sketch"));
+        QVERIFY(uninstall->shortcut().isEmpty());
+        AppPathLink link(QStringLiteral("/home/u/.config/&Tools"), true);
+        QCOMPARE(link.text(), QStringLiteral("/home/u/.config/&Tools"));
+        QVERIFY(link.shortcut().isEmpty());
+    }
+
     void ghostTabScansAndItsPaneRemoves()
     {
         Page page;
