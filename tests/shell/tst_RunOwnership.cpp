@@ -1,3 +1,4 @@
+#include "FakeProcessRunner.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "RunCase.h"
@@ -7,6 +8,8 @@
 #include "TestSettings.h"
 
 #include "browser/FileBrowserModel.h"
+#include "browser/SearchService.h"
+#include "browser/SearchView.h"
 #include "foundation/RunTracker.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
@@ -19,6 +22,7 @@
 #include "shell/MainWindow.h"
 
 #include <QLabel>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -247,6 +251,45 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         if (shown)
             QVERIFY(shown->isHidden());
+        JobPools::blocking().waitForDone(10000);
+    }
+
+    // Search's move of a hit in a folder a batch is changing stays where it is; its note names the batch until it ends.
+    void aSearchMoveInAFolderABatchChangesIsRefused()
+    {
+        FixtureTree tree;
+        const QString hit = tree.file(QStringLiteral("Dl/a.png"), 10);
+        const QString batched = tree.file(QStringLiteral("Dl/b.png"), 10);
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(tree.root()));
+        FakeProcessRunner runner;
+        runner.setHandler([found = FileName::encode(hit) + '\0'](const FakeProcessRunner::Call &) {
+            return FakeProcessRunner::output(found);
+        });
+        FakeTrash trash;
+        QSemaphore gate;
+        trash.setBeforeMove([&gate](const QString &) { gate.tryAcquire(1, 10000); });
+        SearchView view;
+        view.setQuery(QStringLiteral("a"));
+        view.performSearch();
+        QTRY_VERIFY(!SearchService::shared().isSearching());
+        QCOMPARE(SearchService::shared().results().size(), 1);
+        FileBrowserModel browsing;
+        browsing.navigate(tree.path(QStringLiteral("Dl")), true);
+        browsing.setSelected({batched});
+        browsing.trashSelected();
+        QVERIFY(browsing.isTrashing());
+
+        view.moveResultToTrash(SearchService::shared().results().first());
+        QVERIFY(!SearchService::shared().isTrashing());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
+        QCOMPARE(view.trashNoteText(),
+                 QStringLiteral("Moving items to the Trash in Dl \u2014 move to the Trash again when it ends"));
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!browsing.isTrashing(), 10000);
+        QTRY_VERIFY(view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
+        QCOMPARE(trash.requestedPaths(), QStringList{batched});
+        view.clearSearch();
         JobPools::blocking().waitForDone(10000);
     }
 };
