@@ -168,6 +168,8 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     uninstall->setPadding(QMargins(10, 10, 10, 10));
     uninstall->setCornerRadius(8);
     uninstall->setObjectName(QStringLiteral("uninstallApp"));
+    // An "&" in the app's name makes no Alt shortcut: Alt and a letter open the menus.
+    uninstall->setShortcut(QKeySequence());
     uninstall->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The whole name, on as many lines as the pane's width needs.
     uninstall->setWordWrap(true);

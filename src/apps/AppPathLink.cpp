@@ -28,6 +28,8 @@ AppPathLink::AppPathLink(const QString &path, bool ticked, QWidget *parent)
     , m_ticked(ticked)
 {
     setText(DisplayName::of(path));
+    // An "&" in a path makes no Alt shortcut: Alt and a letter open the menus.
+    setShortcut(QKeySequence());
     setFont(linkFont());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

@@ -300,10 +300,11 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
         return removal;
     // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it.
     const QString name = names.size() == 1 ? names.first() : QStringLiteral("%1 apps").arg(names.size());
-    // A removal a quit stopped did what it was asked as far as it went: only a file that stayed is a failure.
-    const bool success = removal.failedPaths.isEmpty();
+    const bool noneFailed = removal.failedPaths.isEmpty();
+    // A success only when every ticked file moved: a removal a quit stopped left some where they were.
+    const bool success = noneFailed && removal.left == 0;
     QStringList details;
-    if (success) {
+    if (noneFailed) {
         AppLog::appManager().info(QStringLiteral("Removed ghost files of %1: %2 items, %3 bytes")
                                       .arg(name)
                                       .arg(removal.filesRemoved)
@@ -325,7 +326,7 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
         detail = details.join(u' ');
     HistoryService::shared().record(HistoryEntry::make(
         HistoryEntry::Kind::GhostClean,
-        (success ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: ")) + name,
+        (noneFailed ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: ")) + name,
         paths.mid(0, HistoryPathLimit), removal.freedSize, success, detail));
     return removal;
 }

@@ -5,6 +5,7 @@
 #include "apps/AppManagerWidgets.h"
 #include "apps/SaturatingSum.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
@@ -25,16 +26,24 @@ bool allSelected(const QList<RealInstalledApp> &apps)
     return std::all_of(apps.cbegin(), apps.cend(), [](const auto &app) { return app.selected; });
 }
 
-// "Removing 2 of 5..." names the app a bulk run works on; any other removal is "Removing...".
 QString removingText(const AppService &service)
 {
+    if (service.removal() != AppService::Removal::BulkUninstall)
+        return InstalledListPane::bulkRemovingText(0, 0);
     const AppService::RemovalProgress progress = service.removalProgress();
-    if (service.removal() != AppService::Removal::BulkUninstall || progress.total < 1)
-        return QStringLiteral("Removing...");
-    return QStringLiteral("Removing %1 of %2...").arg(std::min(progress.done + 1, progress.total)).arg(progress.total);
+    return InstalledListPane::bulkRemovingText(progress.done, progress.total);
 }
 
 } // namespace
+
+QString InstalledListPane::bulkRemovingText(qint64 done, qint64 total)
+{
+    if (total < 1)
+        return QStringLiteral("Removing...");
+    const QLocale locale = DisplayLocale::current();
+    return QStringLiteral("Removing %1 of %2...")
+        .arg(locale.toString(std::min(done + 1, total)), locale.toString(total));
+}
 
 InstalledListPane::InstalledListPane(AppManagerController &controller, QWidget *parent)
     : AppListPane(AppManagerListModel::Kind::Installed, QStringLiteral("Scanning applications..."),

@@ -17,6 +17,9 @@ public:
 
     // Shows rows (the filtered and ordered apps) and the selection bar for the service's apps.
     void refresh(const QList<RealInstalledApp> &rows);
+    // "Removing 2 of 5..." names the app a bulk run works on (done apps before it, of total); with no total,
+    // as for any other removal, "Removing...".
+    static QString bulkRemovingText(qint64 done, qint64 total);
 
 private:
     void showRowMenu(const QUuid &appId, const QPoint &globalPos);

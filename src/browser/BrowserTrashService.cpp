@@ -53,7 +53,8 @@ bool BrowserTrashService::start(const QStringList &paths, const QString &folder,
                                    m_unseenFailure.set(outcome);
                                m_lastOutcome = outcome;
                            };
-                       });
+                       },
+                       {folder});
 }
 
 void BrowserTrashService::acknowledgeFailure(quint64 serial)

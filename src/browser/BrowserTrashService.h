@@ -42,7 +42,8 @@ public:
     int totalCount() const { return int(m_run.total()); }
 
     // Moves paths, listed in folder, in the order given; false (and nothing starts) while a batch or another run of
-    // this service is in flight, while the program quits, or when paths is empty. Asked to stop, the batch ends
+    // this service is in flight, while another run changes folder (run().refusal() says which), while the program
+    // quits, or when paths is empty. Asked to stop, the batch ends
     // after the item in progress and leaves the rest where they are.
     // expected: the items as listed, by index; each then moves only while it is that very item.
     bool start(const QStringList &paths, const QString &folder, Kind kind,

@@ -481,7 +481,10 @@ void FileBrowserModel::startTrash(const QStringList &paths, BrowserTrashService:
         const ItemIdentity listed = index >= 0 ? m_items.at(index).identity : ItemIdentity{};
         expected.append(listed.known ? std::optional<ItemIdentity>(listed) : std::nullopt);
     }
-    BrowserTrashService::shared().start(paths, m_currentPath, kind, expected);
+    BrowserTrashService &trash = BrowserTrashService::shared();
+    // Another run changing this folder refuses the batch: the items stay, and the alert names that run.
+    if (!trash.start(paths, m_currentPath, kind, expected) && !trash.run().refusal().isEmpty())
+        showAlert(trash.run().refusal() + QStringLiteral(" \u2014 move to the Trash again when it ends"));
 }
 
 void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)

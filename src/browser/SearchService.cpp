@@ -12,6 +12,7 @@
 #include "platform/ProcessRunner.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRunnable>
 
 #include <utility>
@@ -173,7 +174,8 @@ bool SearchService::moveToTrash(const SearchResult &result)
                                                   if (moved)
                                                       dropMovedResult(result, gone);
                                               };
-                                          });
+                                          },
+                                          {QFileInfo(result.path).path()});
     if (!started)
         m_trashing.reset();
     return started;

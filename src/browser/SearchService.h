@@ -48,7 +48,8 @@ public:
     const std::optional<SearchResult> &trashingResult() const { return m_trashing; }
     // Moves the hit's item to the Trash on a worker; its row leaves the results only when the move succeeded,
     // with any row of a newer search for the same item, now gone. False, and nothing starts, while a search
-    // runs, while another move is in flight or while the program quits.
+    // runs, while another move is in flight, while another run changes the folder holding the item
+    // (trashRun().refusal() says which) or while the program quits.
     bool moveToTrash(const SearchResult &result);
 
     // The find arguments, each one argument of its own; the query always sits inside a "*...*"

@@ -16,6 +16,7 @@
 #include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
 #include "platform/PlatformText.h"
@@ -118,6 +119,11 @@ SearchView::SearchView(QWidget *parent)
     connect(&m_service, &SearchService::isSearchingChanged, this, &SearchView::refresh);
     connect(&m_service, &SearchService::trashingChanged, this, &SearchView::refresh);
     connect(&m_service, &SearchService::trashFinished, this, &SearchView::trashFinished);
+    // The line of a refused move goes once the run it names has ended.
+    connect(&RunTracker::shared(), &RunTracker::changed, this, [this] {
+        if (m_trashRefused)
+            refresh();
+    });
     refresh();
 }
 
@@ -460,7 +466,8 @@ void SearchView::openResultInTerminal(const SearchResult &result)
 
 void SearchView::moveResultToTrash(const SearchResult &result)
 {
-    m_service.moveToTrash(result);
+    m_trashRefused = !m_service.moveToTrash(result) && !m_service.trashRun().refusal().isEmpty();
+    refresh();
 }
 
 SearchView::TrashState SearchView::trashState(const SearchResult &result) const
@@ -490,8 +497,11 @@ QString SearchView::trashMenuLabel(TrashState state)
 QString SearchView::trashNoteText() const
 {
     const std::optional<SearchResult> &moving = m_service.trashingResult();
-    if (!moving)
-        return {};
+    if (!moving) {
+        // A refused move says which run holds its folder, while that run goes on.
+        const QString busy = m_trashRefused ? m_service.trashRun().refusal() : QString();
+        return busy.isEmpty() ? QString() : busy + QStringLiteral(" \u2014 move to the Trash again when it ends");
+    }
     return QStringLiteral("Moving \u201c%1\u201d to the Trash\u2026").arg(moving->name);
 }
 

@@ -107,6 +107,8 @@ private:
     QString m_lastSearchedQuery;
     QString m_selectedType = QStringLiteral("all");
     std::optional<SearchResult> m_selectedResult;
+    // The last move asked for was refused because another run changes its folder.
+    bool m_trashRefused = false;
 
     ElidedLabel *m_trashNote = nullptr;
     QLabel *m_countLabel = nullptr;

@@ -444,7 +444,11 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     if (m_isScanningDeeper)
         return;
     const std::optional<FileEntry> folder = currentEntry();
-    m_disk.moveAnalyzerItemToTrash(entry, folder ? &*folder : nullptr);
+    if (m_disk.moveAnalyzerItemToTrash(entry, folder ? &*folder : nullptr))
+        return;
+    // Another run is changing the folder holding the item: it stays, and the alert names that run.
+    if (const QString busy = m_disk.analyzerTrash().run().refusal(); !busy.isEmpty())
+        showAlert(busy + QStringLiteral(" \u2014 move to the Trash again when it ends"));
 }
 
 void DiskAnalyzerView::finishTrash(const FileEntryTree::Removal &removal, bool moved)

@@ -38,6 +38,8 @@ public:
         : QAbstractButton(parent)
     {
         setText(path);
+        // An "&" in a path makes no Alt shortcut: Alt and a letter open the menus.
+        setShortcut(QKeySequence());
         setFont(Theme::monoFont11());
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);

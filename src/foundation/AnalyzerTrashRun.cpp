@@ -6,6 +6,8 @@
 #include "platform/FileStatus.h"
 #include "platform/ItemIdentity.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <utility>
 
@@ -55,7 +57,8 @@ bool AnalyzerTrashRun::start(const FileEntry &entry, const FileEntryTree::Remova
                                              else
                                                  Q_EMIT moved(m_removal);
                                          };
-                                     });
+                                     },
+                                     {QFileInfo(scanned.path).path()});
     if (!started) {
         m_item.reset();
         m_removal = {};

@@ -28,7 +28,8 @@ public:
     const std::optional<FileEntry> &item() const { return m_item; }
 
     // Moves the scanned item on a worker; removal says what the tree loses once it moved. False, and nothing
-    // starts, while a move is in flight or the program quits.
+    // starts, while a move is in flight, another run changes the folder holding the item (run().refusal() says
+    // which) or the program quits.
     bool start(const FileEntry &entry, const FileEntryTree::Removal &removal);
 
     // "Couldn't move to trash: …" of the last move that failed, until a page has shown it.

@@ -9,6 +9,7 @@
 #include "apps/AppPathLink.h"
 #include "apps/BulkSelectionPanel.h"
 #include "apps/GhostDetailPane.h"
+#include "apps/InstalledListPane.h"
 #include "apps/ResultBanner.h"
 #include "apps/UninstallSheet.h"
 #include "foundation/ActivitySpinner.h"
@@ -179,6 +180,42 @@ private Q_SLOTS:
         QVERIFY(uninstall->mapTo(pane, QPoint(uninstall->width(), 0)).x() <= pane->width());
         QVERIFY(uninstall->heightForWidth(uninstall->width()) > uninstall->sizeHint().height());
         QCOMPARE(uninstall->height(), uninstall->heightForWidth(uninstall->width()));
+    }
+
+    // A bulk run's progress groups its digits as every page's progress does.
+    void bulkRemovalProgress_data()
+    {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no count") << qint64(0) << qint64(0) << QStringLiteral("Removing...");
+        QTest::newRow("the first") << qint64(0) << qint64(2) << QStringLiteral("Removing 1 of 2...");
+        QTest::newRow("all done") << qint64(5) << qint64(5) << QStringLiteral("Removing 5 of 5...");
+        QTest::newRow("thousands") << qint64(1233) << qint64(12000) << QStringLiteral("Removing 1,234 of 12,000...");
+    }
+    void bulkRemovalProgress()
+    {
+        QFETCH(qint64, done);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(InstalledListPane::bulkRemovingText(done, total), text);
+    }
+
+    // Alt and a letter open the menus: an "&" in an app's name or a file's path takes no key.
+    void namesTakeNoAltKeys()
+    {
+        Page page;
+        const QString name = QStringLiteral("R&D Sketch");
+        page.fixture.addApp(name, 3000);
+        QVERIFY(page.open());
+        page.controller().selectApp(page.fixture.appNamed(name)->id);
+        auto *uninstall = page.view->detailWidget()->findChild<PillButton *>(QStringLiteral("uninstallApp"));
+        QVERIFY(uninstall);
+        QCOMPARE(uninstall->text(), QStringLiteral("Uninstall R&D Sketch"));
+        QVERIFY(uninstall->shortcut().isEmpty());
+        AppPathLink link(QStringLiteral("/home/u/.config/&Tools"), true);
+        QCOMPARE(link.text(), QStringLiteral("/home/u/.config/&Tools"));
+        QVERIFY(link.shortcut().isEmpty());
     }
 
     void ghostTabScansAndItsPaneRemoves()

@@ -177,7 +177,10 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
         const HistoryEntry entry = HistoryService::shared().entries().first();
-        QVERIFY(entry.success);
+        // What it removed is named; it is no success, since two ticked files stayed.
+        QVERIFY(!entry.success);
+        const QString firstGhost = fixture.service.ghosts().first().inferredName;
+        QCOMPARE(entry.title, QStringLiteral("Removed ghost files of ") + firstGhost);
         QCOMPARE(entry.paths.size(), 1);
         QCOMPARE(entry.detail, FileRun::stoppedDetail(2));
     }

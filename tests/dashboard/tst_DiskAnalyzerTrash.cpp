@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
+#include "browser/FileBrowserModel.h"
 #include "dashboard/DiskAnalyzerView.h"
 #include "foundation/AnalyzerTrashRun.h"
 #include "foundation/DiskService.h"
@@ -123,6 +124,27 @@ private Q_SLOTS:
         DiskAnalyzerView later(f.disk, f.fda);
         later.show();
         QVERIFY(!later.alert());
+    }
+
+    // A move in a folder another run is changing stays where it is, and the alert names that run.
+    void aMoveInAFolderABatchChangesIsRefused()
+    {
+        TrashFixture f;
+        FileBrowserModel browsing;
+        browsing.navigate(f.tree.path("root"), true);
+        browsing.setSelected({f.child("small.txt").path});
+        browsing.trashSelected();
+        QVERIFY(browsing.isTrashing());
+        DiskAnalyzerView page(f.disk, f.fda);
+        page.show();
+        page.moveToTrash(f.child("big.iso"));
+        QVERIFY(!page.isTrashing());
+        QVERIFY(page.alert());
+        QCOMPARE(page.alert()->text(),
+                 QStringLiteral("Moving items to the Trash in root \u2014 move to the Trash again when it ends"));
+        f.gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!browsing.isTrashing(), TrashTimeout);
+        QCOMPARE(f.trash.requestedPaths(), QStringList{f.child("small.txt").path});
     }
 
     // An analyzer scan asked for during a move would measure the item on its way: it runs once, after the move,

@@ -406,6 +406,23 @@ private Q_SLOTS:
         QCOMPARE(page.list()->currentIndex().row(), page.model()->rowCount() - 1);
     }
 
+    // Alt and a letter open the menus: an "&" in a scan folder's path takes no key.
+    void scanFolderNamesTakeNoAltKeys()
+    {
+        Page page(QList<QStringList>{});
+        const QString folder = page.outside.folder("R&D");
+        FakeFolderPicker picker;
+        picker.setAnswer(folder);
+        page.view->settingsPanel()->addScanDirectory();
+        QAbstractButton *row = nullptr;
+        for (QAbstractButton *button : page.view->settingsPanel()->findChildren<QAbstractButton *>()) {
+            if (button->text() == folder)
+                row = button;
+        }
+        QVERIFY(row);
+        QVERIFY(row->shortcut().isEmpty());
+    }
+
     void scanFolders()
     {
         Page page(QList<QStringList>{});

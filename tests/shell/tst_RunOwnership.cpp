@@ -1,3 +1,5 @@
+#include "FakeProcessRunner.h"
+#include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "RunCase.h"
 #include "RunGate.h"
@@ -5,6 +7,9 @@
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
+#include "browser/FileBrowserModel.h"
+#include "browser/SearchService.h"
+#include "browser/SearchView.h"
 #include "foundation/RunTracker.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
@@ -17,6 +22,7 @@
 #include "shell/MainWindow.h"
 
 #include <QLabel>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -158,6 +164,132 @@ private Q_SLOTS:
             QVERIFY(!renaming.isListingHeldBack());
             QCOMPARE(renaming.sourceFiles().contains(QStringLiteral("a.png")), renameIn == u"Pics");
         }
+        JobPools::blocking().waitForDone(10000);
+    }
+
+    // The File Browser's Trash batch changes the folder it lists: an organize or a rename there waits for it, and a
+    // batch in a folder an organize changes waits for the organize.
+    void aTrashBatchAndARunOverOneFolderRefuseEachOther_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("trashIn");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("organize where a batch runs")
+            << "trash" << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 organize again when it ends");
+        QTest::newRow("rename where a batch runs")
+            << "trash" << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 rename again when it ends");
+        QTest::newRow("batch where an organize takes files from")
+            << "organize" << "Dl"
+            << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
+        QTest::newRow("batch where an organize puts files")
+            << "organize" << "Pics"
+            << QStringLiteral("Organizing files in Pics \u2014 move to the Trash again when it ends");
+    }
+    void aTrashBatchAndARunOverOneFolderRefuseEachOther()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, trashIn);
+        QFETCH(QString, line);
+        TestSettings settings;
+        FixtureTree tree;
+        tree.file(QStringLiteral(".config/user-dirs.dirs"),
+                  QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n"));
+        tree.file(QStringLiteral("Dl/a.png"), 10);
+        tree.file(QStringLiteral("Dl/b.png"), 10);
+        tree.file(QStringLiteral("Pics/c.png"), 10);
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(tree.root()));
+        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(QStringLiteral(".config"))));
+        FakeTrash trash;
+        trash.setTrashFolder(tree.path(QStringLiteral("Trash")));
+        OrganizerService organizer;
+        RenameService renamer;
+        FileOrganizerView organizerPage(organizer);
+        BulkRenameView renamePage(renamer);
+        FileOrganizerModel &organizing = *organizerPage.model();
+        BulkRenameModel &renaming = *renamePage.model();
+        FileBrowserModel browsing;
+
+        organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
+        organizing.setDryRun(false);
+        QCOMPARE(organizing.selectedCount(), 2);
+        renaming.setSourceFolder(tree.path(QStringLiteral("Dl")));
+        RenameRule prefix = *renaming.rule(renaming.addRule(RenameRule::RuleType::AddPrefix));
+        prefix.prefix = QStringLiteral("new_");
+        renaming.setRule(prefix);
+        QCOMPARE(renaming.changedCount(), 2);
+        browsing.navigate(tree.path(trashIn), true);
+        QSet<QString> listed;
+        for (const FileItem &item : browsing.items())
+            listed.insert(item.path);
+        QVERIFY(!listed.isEmpty());
+        browsing.setSelected(listed);
+
+        RunGate gate;
+        QLabel *shown = nullptr;
+        if (first == u"trash") {
+            browsing.trashSelected();
+            QVERIFY(browsing.isTrashing());
+            QVERIFY(gate.waitUntilReached());
+            const bool organize = line.contains(QStringLiteral("organize"));
+            QVERIFY(organize ? !organizing.organize() : !renaming.performRename());
+            shown = organize ? organizerPage.undoResult() : renamePage.resultLine();
+            QVERIFY(!shown->isHidden());
+            QCOMPARE(shown->text(), line);
+        } else {
+            QVERIFY(organizing.organize());
+            QVERIFY(gate.waitUntilReached());
+            browsing.trashSelected();
+            QVERIFY(!browsing.isTrashing());
+            QCOMPARE(browsing.alertMessage(), std::optional<QString>(line));
+            QVERIFY(trash.requestedPaths().isEmpty());
+        }
+        QCOMPARE(RunTracker::shared().runningRuns().size(), 1);
+
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!RunTracker::shared().isAnyRunning(), 10000);
+        QCoreApplication::processEvents();
+        if (shown)
+            QVERIFY(shown->isHidden());
+        JobPools::blocking().waitForDone(10000);
+    }
+
+    // Search's move of a hit in a folder a batch is changing stays where it is; its note names the batch until it ends.
+    void aSearchMoveInAFolderABatchChangesIsRefused()
+    {
+        FixtureTree tree;
+        const QString hit = tree.file(QStringLiteral("Dl/a.png"), 10);
+        const QString batched = tree.file(QStringLiteral("Dl/b.png"), 10);
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(tree.root()));
+        FakeProcessRunner runner;
+        runner.setHandler([found = FileName::encode(hit) + '\0'](const FakeProcessRunner::Call &) {
+            return FakeProcessRunner::output(found);
+        });
+        FakeTrash trash;
+        QSemaphore gate;
+        trash.setBeforeMove([&gate](const QString &) { gate.tryAcquire(1, 10000); });
+        SearchView view;
+        view.setQuery(QStringLiteral("a"));
+        view.performSearch();
+        QTRY_VERIFY(!SearchService::shared().isSearching());
+        QCOMPARE(SearchService::shared().results().size(), 1);
+        FileBrowserModel browsing;
+        browsing.navigate(tree.path(QStringLiteral("Dl")), true);
+        browsing.setSelected({batched});
+        browsing.trashSelected();
+        QVERIFY(browsing.isTrashing());
+
+        view.moveResultToTrash(SearchService::shared().results().first());
+        QVERIFY(!SearchService::shared().isTrashing());
+        QVERIFY(!view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
+        QCOMPARE(view.trashNoteText(),
+                 QStringLiteral("Moving items to the Trash in Dl \u2014 move to the Trash again when it ends"));
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!browsing.isTrashing(), 10000);
+        QTRY_VERIFY(view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
+        QCOMPARE(trash.requestedPaths(), QStringList{batched});
+        view.clearSearch();
         JobPools::blocking().waitForDone(10000);
     }
 };
