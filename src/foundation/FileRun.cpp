@@ -1,9 +1,11 @@
 #include "FileRun.h"
 
 #include "foundation/RunTracker.h"
+#include "platform/FileName.h"
 #include "platform/InFlightRecord.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
+#include "platform/PathBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,11 +22,6 @@ QString comparable(const QString &folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
-}
-
-bool holds(const QString &outer, const QString &inner)
-{
-    return inner == outer || outer == u'/' || inner.startsWith(outer + u'/');
 }
 
 } // namespace
@@ -124,7 +121,9 @@ QString FileRun::refusal() const
 
 bool FileRun::overlaps(const QString &folder, const QString &other)
 {
-    return holds(folder, other) || holds(other, folder);
+    const QByteArray one = FileName::encode(folder);
+    const QByteArray two = FileName::encode(other);
+    return PathBytes::liesIn(two, one) || PathBytes::liesIn(one, two);
 }
 
 void FileRun::requestStop()

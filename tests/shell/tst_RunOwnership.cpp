@@ -30,6 +30,27 @@
 // page built afresh (switched away from and back) shows it and cannot start a second one, and once the run has
 // ended while another page was shown, the page built next shows its outcome and offers its undo. A run over a
 // folder another area's run is changing is refused, with a line naming that run, until it ends.
+namespace {
+
+// A home whose Downloads hold two pictures and whose Pictures folder one: the folders an organize changes.
+struct PicturesHome {
+    FixtureTree tree;
+    ScopedEnvironment environment;
+
+    PicturesHome()
+    {
+        tree.file(QStringLiteral(".config/user-dirs.dirs"),
+                  QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n"));
+        tree.file(QStringLiteral("Dl/a.png"), 10);
+        tree.file(QStringLiteral("Dl/b.png"), 10);
+        tree.file(QStringLiteral("Pics/c.png"), 10);
+        environment.set("HOME", FileName::encode(tree.root()));
+        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(QStringLiteral(".config"))));
+    }
+};
+
+} // namespace
+
 class RunOwnershipTest : public QObject
 {
     Q_OBJECT
@@ -113,15 +134,8 @@ private Q_SLOTS:
         QFETCH(bool, organizeFirst);
         QFETCH(QString, renameIn);
         QFETCH(QString, line);
-        FixtureTree tree;
-        tree.file(QStringLiteral(".config/user-dirs.dirs"),
-                  QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n"));
-        tree.file(QStringLiteral("Dl/a.png"), 10);
-        tree.file(QStringLiteral("Dl/b.png"), 10);
-        tree.file(QStringLiteral("Pics/c.png"), 10);
-        ScopedEnvironment environment;
-        environment.set("HOME", FileName::encode(tree.root()));
-        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(QStringLiteral(".config"))));
+        const PicturesHome home;
+        const FixtureTree &tree = home.tree;
         OrganizerService organizer;
         RenameService renamer;
         FileOrganizerView organizerPage(organizer);
@@ -191,15 +205,8 @@ private Q_SLOTS:
         QFETCH(QString, trashIn);
         QFETCH(QString, line);
         TestSettings settings;
-        FixtureTree tree;
-        tree.file(QStringLiteral(".config/user-dirs.dirs"),
-                  QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n"));
-        tree.file(QStringLiteral("Dl/a.png"), 10);
-        tree.file(QStringLiteral("Dl/b.png"), 10);
-        tree.file(QStringLiteral("Pics/c.png"), 10);
-        ScopedEnvironment environment;
-        environment.set("HOME", FileName::encode(tree.root()));
-        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(QStringLiteral(".config"))));
+        const PicturesHome home;
+        const FixtureTree &tree = home.tree;
         FakeTrash trash;
         trash.setTrashFolder(tree.path(QStringLiteral("Trash")));
         OrganizerService organizer;
