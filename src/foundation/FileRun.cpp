@@ -14,8 +14,30 @@
 #include <QRunnable>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 namespace {
+
+// The workers in flight, by their controls, for an end of the process that cannot wait through the event loop.
+// Made once and never destroyed: an exit handler may reach it after the statics.
+struct Workers
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<std::shared_ptr<RunControl>> controls;
+    bool exiting = false;
+};
+
+Workers &workers()
+{
+    static Workers *const made = new Workers;
+    return *made;
+}
+
+// The run whose work the current thread is doing.
+thread_local const RunControl *currentControl = nullptr;
 
 // Links resolved where the folder exists: two names of one folder are one folder.
 QString comparable(const QString &folder)
@@ -52,6 +74,11 @@ bool FileRun::start(int kind, const QString &description, qint64 total, Work wor
     m_refusedBy.clear();
     if (m_running || !work || RunTracker::shared().isStopping())
         return false;
+    {
+        const std::lock_guard<std::mutex> lock(workers().mutex);
+        if (workers().exiting)
+            return false;
+    }
     QStringList changed;
     for (const QString &folder : folders) {
         if (!folder.isEmpty())
@@ -137,8 +164,37 @@ QString FileRun::stoppedDetail(qint64 left)
     return QStringLiteral("Stopped when Quillmere quit: %1 item(s) left as they were.").arg(left);
 }
 
+bool FileRun::stopWorkersAndWait()
+{
+    Workers &all = workers();
+    std::unique_lock<std::mutex> lock(all.mutex);
+    all.exiting = true;
+    const auto othersEnded = [&all] {
+        return std::all_of(all.controls.cbegin(), all.controls.cend(),
+                           [](const std::shared_ptr<RunControl> &control) { return control.get() == currentControl; });
+    };
+    const bool any = !othersEnded();
+    for (const std::shared_ptr<RunControl> &control : all.controls)
+        control->requestStop();
+    all.ended.wait(lock, othersEnded);
+    return any;
+}
+
+void FileRun::resumeWorkers()
+{
+    const std::lock_guard<std::mutex> lock(workers().mutex);
+    workers().exiting = false;
+}
+
 void FileRun::launch(Work work)
 {
+    // Counted from here, not from when the pool starts it: an end of the process waits for it either way.
+    {
+        const std::lock_guard<std::mutex> lock(workers().mutex);
+        if (workers().exiting)
+            m_control->requestStop();
+        workers().controls.push_back(m_control);
+    }
     const QPointer<FileRun> self = MainThread::guard(this);
     JobPools::blocking().start(QRunnable::create([self, control = m_control, work = std::move(work)] {
         Finish finish;
@@ -147,7 +203,15 @@ void FileRun::launch(Work work)
             // record is gone before the run ends.
             InFlightRecord record;
             const InFlightRecord::Scope scope(&record);
+            currentControl = control.get();
             finish = work(*control);
+            currentControl = nullptr;
+        }
+        {
+            Workers &all = workers();
+            const std::lock_guard<std::mutex> lock(all.mutex);
+            all.controls.erase(std::find(all.controls.begin(), all.controls.end(), control));
+            all.ended.notify_all();
         }
         MainThread::post(self, [finish = std::move(finish)](FileRun *run) { run->complete(finish); });
     }));

@@ -60,6 +60,13 @@ public:
     // The run in flight stops before its next item; its finish is still applied and recorded.
     void requestStop();
 
+    // For a process that ends without its event loop (an exit() from a library, on any thread): asks every run's
+    // worker to stop before its next item, refuses new runs from now on, and waits until each worker has ended its
+    // item and recorded what it did, all but the calling thread's own. True when any worker was in flight.
+    static bool stopWorkersAndWait();
+    // Takes runs again after that (RunTracker::resume()).
+    static void resumeWorkers();
+
     // The history's detail of a run a quit stopped: what it left as it was.
     static QString stoppedDetail(qint64 left);
     // Whether two folders are one, or one lies inside the other.

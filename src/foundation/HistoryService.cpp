@@ -4,6 +4,8 @@
 #include "foundation/HistoryJson.h"
 #include "platform/FileLock.h"
 #include "platform/KnownFolders.h"
+#include "platform/FileReplacer.h"
+#include "platform/JobPools.h"
 #include "platform/LocalFiles.h"
 
 #include <QCoreApplication>
@@ -11,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -31,12 +33,29 @@ void logLoadFailure(const QString &reason)
         AppLog::general().error(QStringLiteral("Failed to load history.json: ") + reason);
 }
 
+std::atomic<HistoryService *> sharedService{nullptr};
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 HistoryService &HistoryService::shared()
 {
-    static HistoryService *const service = new HistoryService(defaultFolder());
+    static HistoryService *const service = [] {
+        auto *made = new HistoryService(defaultFolder());
+        sharedService.store(made);
+        return made;
+    }();
     return *service;
+}
+
+HistoryService *HistoryService::sharedIfMade()
+{
+    return sharedService.load();
 }
 
 QString HistoryService::defaultFolder()
@@ -58,6 +77,12 @@ HistoryService::HistoryService(const QString &folder, QObject *parent)
     // Failure is left to the first write, which reports it.
     QDir().mkpath(m_folder);
     load();
+}
+
+HistoryService::~HistoryService()
+{
+    while (m_writes.load() > 0)
+        QThread::msleep(1);
 }
 
 QString HistoryService::lockFilePath() const
@@ -95,15 +120,6 @@ HistoryService::Read HistoryService::decode(const QByteArray &bytes, QList<Histo
     return Read::Loaded;
 }
 
-void HistoryService::noteSynced(Read read, const QByteArray &bytes)
-{
-    m_syncedRead = read;
-    m_syncedBytes = bytes;
-    m_syncedIds.clear();
-    for (const HistoryEntry &entry : std::as_const(m_entries))
-        m_syncedIds.insert(entry.id);
-}
-
 void HistoryService::load()
 {
     QByteArray bytes;
@@ -113,47 +129,37 @@ void HistoryService::load()
     if (read == Read::Loaded)
         read = decode(bytes, &loaded, &error);
     logLoadFailure(error);
-    m_syncedRead = read;
-    m_syncedBytes = bytes;
-    // Unreadable is an empty history, but the file may still hold someone's records: keep it.
-    if (read == Read::Unreadable)
-        m_fileNeedsSettingAside = true;
-    for (const HistoryEntry &entry : std::as_const(loaded))
-        m_syncedIds.insert(entry.id);
-    if (loaded.isEmpty())
-        return;
-
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_syncedRead = read;
+        m_syncedBytes = bytes;
+        // Unreadable is an empty history, but the file may still hold someone's records: keep it.
+        if (read == Read::Unreadable)
+            m_fileNeedsSettingAside = true;
+        for (const HistoryEntry &entry : std::as_const(loaded))
+            m_syncedIds.insert(entry.id);
+        // Records made on this thread from now on go above the loaded ones.
         m_entries = std::move(loaded);
-        return;
     }
-    // Queued before any record() this thread makes next, so newer entries end up above the loaded ones.
-    QMetaObject::invokeMethod(
-        this,
-        [this, loaded = std::move(loaded)] {
-            m_entries = loaded;
-            Q_EMIT entriesChanged();
-        },
-        Qt::QueuedConnection);
+    if (onGuiThread())
+        m_shown = m_entries;
+    else if (!m_entries.isEmpty())
+        publish();
 }
 
-void HistoryService::mergeChangesOnDisk()
+bool HistoryService::mergeChangesOnDisk(Read read, const QByteArray &bytes, QString error)
 {
     // The bytes, not a stamp: another write within the same millisecond, of the same size, may even reuse the
     // inode, and an entry of ours taken for removed elsewhere would be lost.
-    QByteArray bytes;
-    QString error;
-    Read read = readBytes(&bytes, &error);
     if (read == m_syncedRead && bytes == m_syncedBytes)
-        return;
+        return false;
     QList<HistoryEntry> onDisk;
     if (read == Read::Loaded)
         read = decode(bytes, &onDisk, &error);
     logLoadFailure(error);
     if (read == Read::Unreadable) {
         m_fileNeedsSettingAside = true;
-        return;
+        return false;
     }
     m_fileNeedsSettingAside = false;
     // Three ways by id: what was last synced is the base. An entry gone from either side was removed
@@ -180,49 +186,42 @@ void HistoryService::mergeChangesOnDisk()
     if (merged.size() > MaxEntries)
         merged.resize(MaxEntries);
     m_entries = std::move(merged);
+    return true;
 }
 
 void HistoryService::record(const HistoryEntry &entry)
 {
-    QMetaObject::invokeMethod(this, [this, entry] { insert(entry); }, Qt::QueuedConnection);
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (!prepend(entry))
+            return;
+        ++m_changes;
+    }
+    changed();
 }
 
 void HistoryService::clear()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_entries.clear();
-            save();
-            Q_EMIT entriesChanged();
-        },
-        Qt::QueuedConnection);
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_entries.clear();
+        ++m_changes;
+    }
+    changed();
 }
 
 void HistoryService::recordAll(const QList<HistoryEntry> &entries)
 {
-    if (entries.isEmpty())
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, entries] {
-            bool added = false;
-            for (const HistoryEntry &entry : entries)
-                added = prepend(entry) || added;
-            if (!added)
-                return;
-            save();
-            Q_EMIT entriesChanged();
-        },
-        Qt::QueuedConnection);
-}
-
-void HistoryService::insert(const HistoryEntry &entry)
-{
-    if (!prepend(entry))
-        return;
-    save();
-    Q_EMIT entriesChanged();
+    {
+        const QMutexLocker locker(&m_mutex);
+        bool added = false;
+        for (const HistoryEntry &entry : entries)
+            added = prepend(entry) || added;
+        if (!added)
+            return;
+        ++m_changes;
+    }
+    changed();
 }
 
 bool HistoryService::prepend(const HistoryEntry &entry)
@@ -240,54 +239,169 @@ bool HistoryService::prepend(const HistoryEntry &entry)
     return true;
 }
 
-void HistoryService::save()
+void HistoryService::changed()
 {
+    // Shown, and then written, on the GUI thread's next turn; an ending process writes it at once.
+    publish();
+}
+
+void HistoryService::publish()
+{
+    if (m_publishQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_publishQueued = false;
+            bool unwritten = false;
+            {
+                const QMutexLocker locker(&m_mutex);
+                m_shown = m_entries;
+                unwritten = m_changes != m_writtenChanges;
+            }
+            Q_EMIT entriesChanged();
+            if (unwritten)
+                scheduleWrite();
+        },
+        Qt::QueuedConnection);
+}
+
+bool HistoryService::isSettled() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_changes == m_writtenChanges && m_writes.load() == 0 && !m_publishQueued.load();
+}
+
+void HistoryService::scheduleWrite()
+{
+    // One write queued at a time: a change during a write queues the next one, which takes all changes along.
+    if (m_writeQueued.exchange(true))
+        return;
+    ++m_writes;
+    JobPools::blocking().start([this] {
+        m_writeQueued = false;
+        writeOnWorker();
+        --m_writes;
+    });
+}
+
+void HistoryService::writeOnWorker()
+{
+    bool listChanged = false;
+    QString failure;
+    const Write result = write(LockWaitMs, &listChanged, &failure);
+    if (listChanged)
+        publish();
+    if (result == Write::Written)
+        Q_EMIT written();
+    if (result == Write::Failed) {
+        bool first = false;
+        {
+            const QMutexLocker locker(&m_mutex);
+            first = !std::exchange(m_failing, true);
+        }
+        if (first)
+            Q_EMIT saveFailed(failure);
+    }
+    if (result == Write::Busy && !m_retryQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QTimer::singleShot(RetryMs, this, [this] {
+                    m_retryQueued = false;
+                    scheduleWrite();
+                });
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+HistoryService::Write HistoryService::writeNow(int lockWaitMs)
+{
+    bool listChanged = false;
+    QString failure;
+    const Write result = write(lockWaitMs, &listChanged, &failure);
+    // Seen by whatever reads the list before the process ends; nothing is told.
+    if (listChanged && onGuiThread()) {
+        const QMutexLocker locker(&m_mutex);
+        m_shown = m_entries;
+    }
+    return result;
+}
+
+HistoryService::Write HistoryService::write(int lockWaitMs, bool *listChanged, QString *failure)
+{
+    const QMutexLocker writing(&m_writing);
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (m_changes == m_writtenChanges)
+            return Write::Nothing;
+    }
     // The folder may have been removed since start-up.
     QDir().mkpath(m_folder);
-    // Read, merge and write as one step against the other processes on this home. A holder that keeps it past
-    // the wait must not hang the window: then as without a lock. A lock file that cannot be made (a read-only
-    // folder) goes unsaid: the write fails there too and says so.
+    // Read, merge and write as one step against the other processes on this home, and never without the lock:
+    // a writer that read the file before this one wrote would drop what it wrote. A lock file that cannot be
+    // made (a read-only folder) goes unsaid: the write fails there too and says so.
     FileLock lock(lockFilePath());
-    if (lock.lock(LockWaitMs) == FileLock::State::Busy)
-        AppLog::general().error(QStringLiteral("History: %1 stayed locked for %2 ms; writing without the lock")
+    if (lock.lock(lockWaitMs) == FileLock::State::Busy) {
+        AppLog::general().error(QStringLiteral("History: %1 stayed locked for %2 ms; the entries wait for the next write")
                                     .arg(lockFilePath())
-                                    .arg(LockWaitMs));
-    mergeChangesOnDisk();
-    QByteArray text;
+                                    .arg(lockWaitMs));
+        return Write::Busy;
+    }
+    QByteArray bytes;
     QString error;
-    if (!HistoryJson::encode(m_entries, &text, &error)) {
+    const Read read = readBytes(&bytes, &error);
+    QByteArray text;
+    quint64 changes = 0;
+    QSet<QUuid> ids;
+    bool setAside = false;
+    {
+        const QMutexLocker locker(&m_mutex);
+        *listChanged = mergeChangesOnDisk(read, bytes, error);
+        error.clear();
+        if (!HistoryJson::encode(m_entries, &text, &error)) {
+            logSaveFailure(error);
+            *failure = error;
+            return Write::Failed;
+        }
+        changes = m_changes;
+        for (const HistoryEntry &entry : std::as_const(m_entries))
+            ids.insert(entry.id);
+        setAside = m_fileNeedsSettingAside;
+    }
+    if (setAside) {
+        if (!setUnreadableFileAside(&error)) {
+            logSaveFailure(error);
+            *failure = error;
+            return Write::Failed;
+        }
+        const QMutexLocker locker(&m_mutex);
+        m_fileNeedsSettingAside = false;
+        m_syncedRead = Read::Missing;
+        m_syncedBytes.clear();
+    }
+    // Written beside the file and renamed over it only when every byte is on the disk: a full disk keeps the
+    // old file as it was.
+    if (!FileReplacer::replace(m_filePath, text, &error, FileReplacer::Sync::Durable)) {
         logSaveFailure(error);
-        return;
+        *failure = error;
+        return Write::Failed;
     }
-    if (m_fileNeedsSettingAside && !setUnreadableFileAside(&error)) {
-        logSaveFailure(error);
-        return;
-    }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        logSaveFailure(file.errorString());
-        return;
-    }
-    if (file.write(text) != text.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        logSaveFailure(reason);
-        return;
-    }
-    if (!file.commit()) {
-        logSaveFailure(file.errorString());
-        return;
-    }
-    noteSynced(Read::Loaded, text);
+    const QMutexLocker locker(&m_mutex);
+    m_syncedRead = Read::Loaded;
+    m_syncedBytes = text;
+    m_syncedIds = std::move(ids);
+    m_writtenChanges = changes;
+    m_failing = false;
+    return Write::Written;
 }
 
 bool HistoryService::setUnreadableFileAside(QString *error)
 {
     const QFileInfo info(m_filePath);
-    if (!info.exists() && !info.isSymLink()) {
-        m_fileNeedsSettingAside = false;
+    if (!info.exists() && !info.isSymLink())
         return true;
-    }
     const QString base = HistoryFileName + QStringLiteral(".unreadable-")
                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QDir folder(m_folder);
@@ -299,7 +413,6 @@ bool HistoryService::setUnreadableFileAside(QString *error)
         *error = QStringLiteral("couldn't keep the unreadable %1 as %2").arg(HistoryFileName, name);
         return false;
     }
-    m_fileNeedsSettingAside = false;
     AppLog::general().error(QStringLiteral("Kept the unreadable %1 as %2").arg(HistoryFileName, name));
     return true;
 }

@@ -56,6 +56,7 @@ void RunTracker::resume()
 {
     m_stopping = false;
     m_announced = false;
+    FileRun::resumeWorkers();
     Q_EMIT changed();
 }
 

@@ -26,7 +26,7 @@ public:
     // follows once none is in flight (queued, also when none was).
     void stopAll();
     bool isStopping() const { return m_stopping; }
-    // Takes runs again (tests, or a quit that was called off).
+    // Takes runs again (tests, or a quit that was called off), also after FileRun::stopWorkersAndWait().
     void resume();
 
 Q_SIGNALS:

@@ -103,6 +103,8 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HistoryView::addRowsWhenNearEnd);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &HistoryView::addRowsWhenNearEnd);
     connect(&m_history, &HistoryService::entriesChanged, this, &HistoryView::rebuild);
+    // Written after it shows: the file to reveal may only exist from then on.
+    connect(&m_history, &HistoryService::written, this, &HistoryView::refreshHeader);
     rebuild();
 }
 

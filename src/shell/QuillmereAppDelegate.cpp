@@ -2,7 +2,9 @@
 
 #include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
+#include "foundation/HistoryService.h"
 #include "foundation/RunTracker.h"
+#include "platform/JobPools.h"
 #include "platform/SessionInhibitor.h"
 #include "platform/TerminationSignals.h"
 
@@ -14,6 +16,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -29,11 +33,23 @@ QuillmereAppDelegate::ExitFunction &exitFunction()
 
 QtMessageHandler previousMessageHandler = nullptr;
 
-// Any other library that ends the process with exit() (Xlib's default for a broken display): the handlers run
-// before the statics made since, as each run's start registers it again.
-extern "C" void finishRunsAtExit()
+bool onGuiThread()
 {
-    QuillmereAppDelegate::finishRunsBeforeExit();
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// Any other library that ends the process with exit(), on any thread: the handlers run before the statics made
+// since, as each run's start registers it again. Once the runs ended and the history is written, the process ends
+// right here with the status asked for: what exit() would take down next may still be in use, by the GUI thread
+// when another thread called it, or by widgets the runs' pages hold.
+void finishRunsAtExit(int status, void *)
+{
+    const bool acted = QuillmereAppDelegate::finishRunsBeforeExit();
+    if (acted || !onGuiThread()) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
 }
 
 // The platform plugin says a lost display is the end before it ends the process: X11's exit(1) follows the
@@ -87,33 +103,22 @@ void QuillmereAppDelegate::syncSessionInhibitor()
         return;
     // exit() calls its handlers last registered first, before the statics made since: registered again at each
     // run's start, the runs' ends come before any part of the program is taken down.
-    std::atexit(finishRunsAtExit);
+    ::on_exit(finishRunsAtExit, nullptr);
     inhibitor.hold(DisplayName::of(running.first()->description()) + QStringLiteral(" in progress"));
 }
 
-void QuillmereAppDelegate::finishRunsBeforeExit()
+bool QuillmereAppDelegate::finishRunsBeforeExit()
 {
     static std::atomic<bool> busy{false};
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread() || busy.exchange(true))
-        return;
-    RunTracker &tracker = RunTracker::shared();
-    if (tracker.isAnyRunning()) {
-        tracker.stopAll();
-        // Only queued calls are delivered: the runs' ends and what they post, never input or painting for a
-        // display that is gone.
-        while (tracker.isAnyRunning()) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-            if (tracker.isAnyRunning())
-                QThread::msleep(2);
-        }
-        // Queued after everything the ends posted (their history entries), which this delivers first.
-        bool delivered = false;
-        QMetaObject::invokeMethod(app, [&delivered] { delivered = true; }, Qt::QueuedConnection);
-        while (!delivered)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }
+    if (busy.exchange(true))
+        return false;
+    // No widget, no signal and no event loop: the display may be gone, or exit() may have taken statics down.
+    // Each run records what it did on its own worker, before it ends.
+    bool acted = FileRun::stopWorkersAndWait();
+    if (HistoryService *history = HistoryService::sharedIfMade())
+        acted = history->writeNow() != HistoryService::Write::Nothing || acted;
     busy = false;
+    return acted;
 }
 
 void QuillmereAppDelegate::requestTermination()
@@ -126,7 +131,7 @@ void QuillmereAppDelegate::requestTermination()
         if (qobject_cast<QDialog *>(window) || window->windowModality() != Qt::NonModal)
             window->hide();
     }
-    QTimer::singleShot(ForcedExitDelayMs, qApp, [] { exitFunction()(0); });
+    QTimer::singleShot(ForcedExitDelayMs, qApp, [] { exitAfterHistory(0); });
     QCoreApplication::quit();
 }
 
@@ -146,8 +151,22 @@ bool QuillmereAppDelegate::finishRunsFirst()
 
 void QuillmereAppDelegate::exitNow()
 {
-    // Queued behind whatever the runs' ends posted (their history entries), which is written first.
-    QMetaObject::invokeMethod(this, [] { exitFunction()(0); }, Qt::QueuedConnection);
+    // Queued behind whatever the runs' ends posted, which is applied first.
+    QMetaObject::invokeMethod(this, [] { exitAfterHistory(0); }, Qt::QueuedConnection);
+}
+
+void QuillmereAppDelegate::exitAfterHistory(int status)
+{
+    HistoryService *history = HistoryService::sharedIfMade();
+    if (!history || history->isSettled()) {
+        exitFunction()(status);
+        return;
+    }
+    // The last write runs on a worker: a disk or a lock that holds it up leaves the window painted meanwhile.
+    JobPools::blocking().start([history, status] {
+        history->writeNow();
+        QMetaObject::invokeMethod(qApp, [status] { exitFunction()(status); }, Qt::QueuedConnection);
+    });
 }
 
 bool QuillmereAppDelegate::isQuitKey(const QKeyEvent &event)
@@ -166,11 +185,27 @@ bool QuillmereAppDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         if (isQuitKey(*static_cast<QKeyEvent *>(event))) {
             if (!finishRunsFirst())
-                exitFunction()(0);
+                exitAfterHistory(0);
             return true;
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// exit() as any library calls it, on any thread (the program's own exit() is the same): the runs end their item and
+// record it before the first exit handler runs, while every static a worker may use is still there. A handler
+// registered at a run's start would come after the statics a worker first used during the run were taken down.
+extern "C" [[noreturn]] void exit(int status) noexcept
+{
+    using Exit = void (*)(int);
+    static const Exit libraryExit = reinterpret_cast<Exit>(::dlsym(RTLD_NEXT, "exit"));
+    const bool acted = QuillmereAppDelegate::finishRunsBeforeExit();
+    if (acted || !onGuiThread() || !libraryExit) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    libraryExit(status);
+    __builtin_unreachable();
 }
 
 #include "moc_QuillmereAppDelegate.cpp"

@@ -6,7 +6,7 @@
 // second. With a run in flight, each of them first asks every run to stop before its next item and waits until
 // the runs have ended and recorded what they did; the window says so meanwhile (RunTracker::isStopping()).
 // While a run is in flight the desktop's inhibitor is held, and a library that ends the process with exit()
-// (the display connection broke) still lets the runs end their item and record it first. Lives on the GUI
+// (the display connection broke), on any thread, still lets the runs end their item and record it first. Lives on the GUI
 // thread for the life of the process.
 
 #include <QObject>
@@ -34,10 +34,11 @@ public:
 
     static bool isQuitKey(const QKeyEvent &event);
 
-    // Stops every run in flight and applies their ends (history included) right here, without the event
-    // loop: for a process that is ending anyway, such as exit() called by the display's platform plugin.
-    // Nothing off the GUI thread or without a run in flight.
-    static void finishRunsBeforeExit();
+    // For a process that ends without its event loop (the display's platform plugin or another library called
+    // exit(), on any thread): stops every run in flight, waits until each has ended its item and recorded what it
+    // did, and writes the history, right here. It touches no widget and emits nothing. True when it had anything
+    // to do.
+    static bool finishRunsBeforeExit();
 
     // Tests replace the process exit.
     static void setExitFunction(ExitFunction exit);
@@ -54,6 +55,8 @@ private:
     // False when no run is in flight: the caller quits at once.
     bool finishRunsFirst();
     void exitNow();
+    // Ends the process once the history holds every entry.
+    static void exitAfterHistory(int status);
 
     bool m_finishing = false;
 };

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "FileSizeLimit.h"
 #include "HelperProgram.h"
 #include "MemoryLogSink.h"
 #include "foundation/HistoryJson.h"
@@ -115,6 +116,8 @@ private:
         QSignalSpy changed(&service, &HistoryService::entriesChanged);
         service.record(entry);
         QVERIFY(changed.wait(5000));
+        // Written on a worker once shown.
+        QTRY_VERIFY(service.isSettled());
     }
 
 private Q_SLOTS:
@@ -235,6 +238,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(historyPath()));
 
         QTRY_COMPARE(service.entries().size(), 1);
+        QTRY_VERIFY(service.isSettled());
         QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(1)});
     }
 
@@ -244,6 +248,7 @@ private Q_SLOTS:
         QSignalSpy changed(&service, &HistoryService::entriesChanged);
         service.recordAll({numbered(1), numbered(2), numbered(3)});
         QVERIFY(changed.wait(5000));
+        QTRY_VERIFY(service.isSettled());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(service.entries(), (QList<HistoryEntry>{numbered(3), numbered(2), numbered(1)}));
         QCOMPARE(HistoryService(m_folder).entries(), service.entries());
@@ -257,6 +262,7 @@ private Q_SLOTS:
         service.clear();
         QVERIFY(service.entries().size() == 1);
         QVERIFY(changed.wait(5000));
+        QTRY_VERIFY(service.isSettled());
         QVERIFY(service.entries().isEmpty());
         QCOMPARE(readAll(historyPath()), QByteArray("[]"));
         QVERIFY(HistoryService(m_folder).entries().isEmpty());
@@ -525,6 +531,7 @@ private Q_SLOTS:
         QSignalSpy cleared(&second, &HistoryService::entriesChanged);
         second.clear();
         QVERIFY(cleared.wait(5000));
+        QTRY_VERIFY(second.isSettled());
         QCOMPARE(second.entries(), QList<HistoryEntry>{numbered(3)});
         QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(3)});
     }
@@ -572,21 +579,70 @@ private Q_SLOTS:
         QCOMPARE(onDisk, expected);
     }
 
-    void aLockKeptElsewhereDelaysAWriteButNeverStopsIt()
+    void aLockKeptPastTheWaitPutsTheWriteOffAndLosesNoEntry()
     {
-        // A copy of the program that hangs while holding the lock must not hang this one's window.
+        // Another copy of the program stalls while it holds the lock (a hung network home): this one neither
+        // hangs its window nor writes without the lock, and the other's late write drops nothing of this one's.
         MemoryLogSink log;
+        const HistoryEntry theirs = numbered(1);
+        const HistoryEntry ours = numbered(2);
         QVERIFY(QDir().mkpath(m_folder));
-        FileLock held(m_folder + "/history.json.lock");
-        QCOMPARE(held.lock(0), FileLock::State::Locked);
+        auto held = std::make_unique<FileLock>(m_folder + "/history.json.lock");
+        QCOMPARE(held->lock(0), FileLock::State::Locked);
         HistoryService service(m_folder);
-        recordAndWait(service, numbered(1));
+        QSignalSpy changed(&service, &HistoryService::entriesChanged);
+        QElapsedTimer shown;
+        shown.start();
+        service.record(ours);
+        QVERIFY(changed.wait(5000));
+        QVERIFY2(shown.elapsed() < HistoryService::LockWaitMs, qPrintable(QString::number(shown.elapsed())));
+        QCOMPARE(service.entries(), QList<HistoryEntry>{ours});
 
-        QCOMPARE(HistoryService(m_folder).entries(), QList<HistoryEntry>{numbered(1)});
-        QVERIFY(log.contains(QStringLiteral("[General] History: %1/history.json.lock stayed locked for %2 ms; writing "
-                                            "without the lock")
-                                 .arg(m_folder)
-                                 .arg(HistoryService::LockWaitMs)));
+        const QString waited = QStringLiteral("[General] History: %1/history.json.lock stayed locked for %2 ms; the "
+                                              "entries wait for the next write")
+                                   .arg(m_folder)
+                                   .arg(HistoryService::LockWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(waited), 3 * HistoryService::LockWaitMs);
+        QVERIFY(!QFile::exists(historyPath()));
+        QVERIFY(!service.isSettled());
+        // The stalled writer read the file before anyone wrote and writes only its own entry.
+        QVERIFY(writeAll(historyPath(), encoded({theirs})));
+        held.reset();
+
+        QTRY_VERIFY_WITH_TIMEOUT(service.isSettled(), 3 * (HistoryService::LockWaitMs + HistoryService::RetryMs));
+        QCOMPARE(HistoryService(m_folder).entries(), (QList<HistoryEntry>{ours, theirs}));
+        QCOMPARE(service.entries(), (QList<HistoryEntry>{ours, theirs}));
+    }
+
+    void aFullDiskKeepsTheFileAndTheEntry()
+    {
+        MemoryLogSink log;
+        const QByteArray before = encoded(numberedList(1));
+        QVERIFY(before.size() > 200);
+        seed(before);
+        HistoryService service(m_folder);
+        QSignalSpy failed(&service, &HistoryService::saveFailed);
+        {
+            // The disk fills up: no file may grow past a few bytes.
+            const FileSizeLimit full(16);
+            QVERIFY(full.isSet());
+            service.record(numbered(1));
+            QVERIFY(failed.wait(5000));
+            service.record(numbered(2));
+            QTRY_VERIFY(log.lines().size() >= 2);
+        }
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().first().toString().contains("history.json"), qPrintable(failed.first().first().toString()));
+        QCOMPARE(readAll(historyPath()), before);
+        QCOMPARE(fileNames(m_folder), QStringList{"history.json"});
+        QCOMPARE(service.entries(), (QList<HistoryEntry>{numbered(2), numbered(1), numbered(0)}));
+        QVERIFY(!service.isSettled());
+
+        // With room again, the next write takes the kept entries along.
+        recordAndWait(service, numbered(3));
+        QCOMPARE(HistoryService(m_folder).entries(), numberedList(4));
+        for (const MemoryLogSink::Line &line : log.lines())
+            QVERIFY2(line.text.startsWith("Failed to save history: "), qPrintable(line.text));
     }
 
     void hugeFileIsRefusedUnreadAndKept()
@@ -626,8 +682,11 @@ private Q_SLOTS:
                 QSKIP("root writes into read-only folders");
         }
         HistoryService service(m_folder);
-        recordAndWait(service, numbered(1));
-        recordAndWait(service, numbered(2));
+        // Each write fails and says so; the entries stay.
+        service.record(numbered(1));
+        QTRY_COMPARE(log.lines().size(), 1);
+        service.record(numbered(2));
+        QTRY_COMPARE(log.lines().size(), 2);
 
         QCOMPARE(service.entries(), QList<HistoryEntry>({numbered(2), numbered(1)}));
         const QList<MemoryLogSink::Line> lines = log.lines();

@@ -1,5 +1,5 @@
 // A second copy of the program writing the same history: records entries into a history folder through
-// HistoryService, each written at once.
+// HistoryService, as a run records them.
 //   quillmere-test-history-writer FOLDER COUNT NAME
 // Prints "ready" once it has read the file and waits for a line on its input, so that two writers start
 // together; then records COUNT entries titled "NAME 0".."NAME COUNT-1" half a millisecond apart and prints
@@ -40,11 +40,14 @@ int main(int argc, char **argv)
                                                       name + QLatin1Char(' ') + QString::number(i), {}, i, true);
         own.insert(entry.id);
         service.record(entry);
-        // The record takes effect, and is written, on the next turn of the event loop.
+        // The record shows on the next turn of the event loop and is written on a worker.
         QCoreApplication::processEvents();
         QThread::usleep(500);
     }
-    QCoreApplication::processEvents();
+    while (!service.isSettled()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
     int kept = 0;
     for (const HistoryEntry &entry : service.entries())
         kept += own.contains(entry.id) ? 1 : 0;

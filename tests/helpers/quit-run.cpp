@@ -6,6 +6,8 @@
 //   quillmere-test-quit-run organize|idle
 //
 // QUILLMERE_TEST_STEP_MS makes every item take at least that long after it is done (a run to cut mid-way).
+// QUILLMERE_TEST_EXIT=gui|thread calls exit(1) once the run has moved a file, as another library would: from a
+// timer on the GUI thread, or from a thread of its own.
 
 #include "organizer/FileOrganizerModel.h"
 #include "foundation/FileRun.h"
@@ -19,8 +21,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -30,6 +35,18 @@ void say(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+void exitFromElsewhere()
+{
+    const QByteArray where = qgetenv("QUILLMERE_TEST_EXIT");
+    if (where == "gui")
+        QTimer::singleShot(50, qApp, [] { std::exit(1); });
+    else if (where == "thread")
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::exit(1);
+        }).detach();
 }
 
 void startOnceTheWindowIsUp()
@@ -47,6 +64,7 @@ void startOnceTheWindowIsUp()
             if (!said && !runs.isEmpty() && runs.first()->done() > 0) {
                 said = true;
                 say("running");
+                exitFromElsewhere();
             }
         });
         if (!model->organize())

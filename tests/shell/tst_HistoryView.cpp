@@ -276,6 +276,7 @@ private:
         const int before = int(m_history->entries().size());
         m_history->record(HistoryEntry::make(kind, title, paths, bytes, success, detail));
         QTRY_COMPARE(int(m_history->entries().size()), before + 1);
+        QTRY_VERIFY(m_history->isSettled());
     }
 
     std::unique_ptr<TestSettings> m_settings;

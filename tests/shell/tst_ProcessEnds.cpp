@@ -162,6 +162,8 @@ public:
     void signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
     bool waitForEnd(int timeoutMs) { return m_process.waitForFinished(timeoutMs); }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    int exitCode() const { return m_process.exitCode(); }
 
 private:
     void readLines()
@@ -261,6 +263,33 @@ private Q_SLOTS:
         QVERIFY(program.waitForLine("running", 20000));
         server.kill();
         QVERIFY(program.waitForEnd(15000));
+
+        const QString fault = home.checkTheRunEndedWhole();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // Another library ends the process with exit() mid-run, on the GUI thread or on a thread of its own: the
+    // process ends without a crash, with the status asked for, once the copy in progress ended whole and the
+    // history says what moved.
+    void anExitFromALibraryEndsAnOrganizeWhole_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("GUI thread") << QStringLiteral("gui");
+        QTest::newRow("another thread") << QStringLiteral("thread");
+    }
+    void anExitFromALibraryEndsAnOrganizeWhole()
+    {
+        QFETCH(QString, where);
+        SplitHome home;
+        if (!home.isValid())
+            QSKIP("no second writable file system");
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("QUILLMERE_TEST_EXIT"), where);
+        Program program(environment, QStringLiteral("organize"), 20);
+        QVERIFY(program.waitForLine("running", 20000));
+        QVERIFY(program.waitForEnd(15000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
 
         const QString fault = home.checkTheRunEndedWhole();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

@@ -1,9 +1,12 @@
 #include "FakeInhibitPortal.h"
 #include "FakeLogind.h"
+#include "FixtureTree.h"
 #include "PrivateBus.h"
 #include "TestRegistry.h"
 
 #include "foundation/FileRun.h"
+#include "foundation/HistoryJson.h"
+#include "foundation/HistoryService.h"
 #include "foundation/RunTracker.h"
 #include "platform/DesktopSessionInhibitor.h"
 #include "shell/QuillmereAppDelegate.h"
@@ -214,35 +217,66 @@ private Q_SLOTS:
         qApp->removeEventFilter(&delegate);
     }
 
-    // A library that ends the process with exit() (the display went away) gets no event loop back: the runs'
-    // ends, and what they post, are applied right there.
+    // A library that ends the process with exit() (the display went away, or any other, on any thread) gets no
+    // event loop back: the runs end their item and record it on their workers, and the history is written right
+    // there, without a widget, a signal or a queued call.
+    void runsEndAndRecordBeforeAnExitFromALibrary_data()
+    {
+        QTest::addColumn<bool>("fromAnotherThread");
+        QTest::newRow("GUI thread") << false;
+        QTest::newRow("another thread") << true;
+    }
     void runsEndAndRecordBeforeAnExitFromALibrary()
     {
+        QFETCH(bool, fromAnotherThread);
         FileRun run;
         QSemaphore permits;
-        bool finishApplied = false;
-        bool recorded = false;
+        std::atomic<bool> finishApplied{false};
+        std::atomic<int> recordedDone{-1};
         QVERIFY(run.start(0, QStringLiteral("Moving files"), 100, [&](RunControl &control) -> FileRun::Finish {
-            for (int done = 0; done < 100 && !control.stopRequested(); control.setDone(++done))
+            int done = 0;
+            while (done < 100 && !control.stopRequested()) {
                 permits.acquire();
-            return [&] {
-                finishApplied = true;
-                // As a history entry is written: queued to the GUI thread.
-                QMetaObject::invokeMethod(qApp, [&recorded] { recorded = true; }, Qt::QueuedConnection);
-            };
+                control.setDone(++done);
+            }
+            HistoryService::shared().record(
+                    HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Moved %1").arg(done), {}, done, false));
+            recordedDone = done;
+            return [&] { finishApplied = true; };
         }));
         permits.release(3);
         QTRY_COMPARE(run.done(), 3);
+        QObject context;
+        int told = 0;
+        connect(&RunTracker::shared(), &RunTracker::changed, &context, [&told] { ++told; });
+        connect(&run, &FileRun::runningChanged, &context, [&told] { ++told; });
+        connect(&HistoryService::shared(), &HistoryService::entriesChanged, &context, [&told] { ++told; });
+
         std::thread release([&permits] {
             QThread::msleep(100);
             permits.release(1);
         });
-        QuillmereAppDelegate::finishRunsBeforeExit();
+        bool acted = false;
+        if (fromAnotherThread)
+            std::thread([&acted] { acted = QuillmereAppDelegate::finishRunsBeforeExit(); }).join();
+        else
+            acted = QuillmereAppDelegate::finishRunsBeforeExit();
         release.join();
-        QVERIFY(finishApplied);
-        QVERIFY(recorded);
-        QVERIFY(!run.isRunning());
-        QVERIFY(run.done() <= 4);
+        QVERIFY(acted);
+        QCOMPARE(recordedDone.load(), 4);
+        QVERIFY(!finishApplied);
+        QCOMPARE(told, 0);
+        // A run asked for from now on is refused: the process is ending.
+        FileRun late;
+        QVERIFY(!late.start(0, QStringLiteral("Moving files"), 1, [](RunControl &) -> FileRun::Finish { return {}; }));
+
+        QList<HistoryEntry> written;
+        QString error;
+        QVERIFY(HistoryJson::decode(FixtureTree::contents(HistoryService::shared().filePath()), &written, &error));
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written.first().title, QStringLiteral("Moved 4"));
+        // The worker's end still reaches the run on the next turn.
+        QTRY_VERIFY(!run.isRunning());
     }
 
     void quitWithNoRunInFlightStaysImmediate()
