@@ -39,19 +39,6 @@ bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
-// Any other library that ends the process with exit(), on any thread: the handlers run before the statics made
-// since, as each run's start registers it again. Once the runs ended and the history is written, the process ends
-// right here with the status asked for: what exit() would take down next may still be in use, by the GUI thread
-// when another thread called it, or by widgets the runs' pages hold.
-void finishRunsAtExit(int status, void *)
-{
-    const bool acted = QuillmereAppDelegate::finishRunsBeforeExit();
-    if (acted || !onGuiThread()) {
-        std::fflush(nullptr);
-        ::_exit(status);
-    }
-}
-
 // The platform plugin says a lost display is the end before it ends the process: X11's exit(1) follows the
 // warning at once, Wayland's fatal message aborts. Here every part of the program is still alive.
 bool announcesLostDisplay(QtMsgType type, const QString &message)
@@ -101,9 +88,6 @@ void QuillmereAppDelegate::syncSessionInhibitor()
     }
     if (inhibitor.isHeld())
         return;
-    // exit() calls its handlers last registered first, before the statics made since: registered again at each
-    // run's start, the runs' ends come before any part of the program is taken down.
-    ::on_exit(finishRunsAtExit, nullptr);
     inhibitor.hold(DisplayName::of(running.first()->description()) + QStringLiteral(" in progress"));
 }
 
@@ -112,7 +96,7 @@ bool QuillmereAppDelegate::finishRunsBeforeExit()
     static std::atomic<bool> busy{false};
     if (busy.exchange(true))
         return false;
-    // No widget, no signal and no event loop: the display may be gone, or exit() may have taken statics down.
+    // No widget, no signal and no event loop: the display may be gone, or the GUI thread may be busy elsewhere.
     // Each run records what it did on its own worker, before it ends.
     bool acted = FileRun::stopWorkersAndWait();
     if (HistoryService *history = HistoryService::sharedIfMade())
@@ -192,9 +176,11 @@ bool QuillmereAppDelegate::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-// exit() as any library calls it, on any thread (the program's own exit() is the same): the runs end their item and
-// record it before the first exit handler runs, while every static a worker may use is still there. A handler
-// registered at a run's start would come after the statics a worker first used during the run were taken down.
+// exit() as any library calls it (Qt's X11 plugin when the display is gone, or any other), on any thread: the runs
+// end their item and record it before the first exit handler runs, while every static a worker may use is still
+// there; an exit handler of our own would run only after those made since it was registered were taken down. Once
+// they ended, the process ends right here with the status asked for: what exit() would take down next may still be
+// in use, by the GUI thread when another thread called it, or by the pages' widgets.
 extern "C" [[noreturn]] void exit(int status) noexcept
 {
     using Exit = void (*)(int);
