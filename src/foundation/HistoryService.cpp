@@ -21,6 +21,8 @@
 namespace {
 
 const QString HistoryFileName = QStringLiteral("history.json");
+// Entries a copy of the program kept beside the file when it ended while another copy held the lock.
+const QString PendingPrefix = QStringLiteral("history.json.pending-");
 
 void logSaveFailure(const QString &reason)
 {
@@ -140,11 +142,60 @@ void HistoryService::load()
             m_syncedIds.insert(entry.id);
         // Records made on this thread from now on go above the loaded ones.
         m_entries = std::move(loaded);
+        // What another copy could not write is shown at once and written with the first write.
+        if (takeIn(readPending()))
+            ++m_changes;
     }
     if (onGuiThread())
         m_shown = m_entries;
-    else if (!m_entries.isEmpty())
+    if (m_changes != 0 || (!onGuiThread() && !m_entries.isEmpty()))
         publish();
+}
+
+QList<std::pair<QString, QList<HistoryEntry>>> HistoryService::readPending() const
+{
+    QList<std::pair<QString, QList<HistoryEntry>>> pending;
+    const QStringList names = QDir(m_folder).entryList({PendingPrefix + u'*'},
+                                                       QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QString &name : names) {
+        QFile file;
+        const QString path = QDir(m_folder).filePath(name);
+        if (!LocalFiles::openRegularFile(path, file) || file.size() > MaxFileBytes)
+            continue;
+        QList<HistoryEntry> entries;
+        QString error;
+        // One that cannot be read stays where it is, for someone to look at.
+        if (decode(file.readAll(), &entries, &error) != Read::Loaded) {
+            logLoadFailure(name + QStringLiteral(": ") + error);
+            continue;
+        }
+        pending.append({name, entries});
+    }
+    return pending;
+}
+
+bool HistoryService::takeIn(const QList<std::pair<QString, QList<HistoryEntry>>> &pending)
+{
+    QSet<QUuid> known = m_syncedIds;
+    for (const HistoryEntry &entry : std::as_const(m_entries))
+        known.insert(entry.id);
+    bool added = false;
+    for (const auto &[name, entries] : pending) {
+        for (const HistoryEntry &entry : entries) {
+            if (known.contains(entry.id))
+                continue;
+            known.insert(entry.id);
+            m_entries.append(entry);
+            added = true;
+        }
+    }
+    if (!added)
+        return false;
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.timestamp > b.timestamp; });
+    if (m_entries.size() > MaxEntries)
+        m_entries.resize(MaxEntries);
+    return true;
 }
 
 bool HistoryService::mergeChangesOnDisk(Read read, const QByteArray &bytes, QString error)
@@ -289,7 +340,7 @@ void HistoryService::writeOnWorker()
 {
     bool listChanged = false;
     QString failure;
-    const Write result = write(LockWaitMs, &listChanged, &failure);
+    const Write result = write(&listChanged, &failure);
     if (listChanged)
         publish();
     if (result == Write::Written)
@@ -316,11 +367,14 @@ void HistoryService::writeOnWorker()
     }
 }
 
-HistoryService::Write HistoryService::writeNow(int lockWaitMs)
+HistoryService::Write HistoryService::writeNow()
 {
     bool listChanged = false;
     QString failure;
-    const Write result = write(lockWaitMs, &listChanged, &failure);
+    Write result = write(&listChanged, &failure);
+    // Nothing comes after this write to take the entries along: they wait beside the file instead.
+    if (result == Write::Busy)
+        result = keepPending();
     // Seen by whatever reads the list before the process ends; nothing is told.
     if (listChanged && onGuiThread()) {
         const QMutexLocker locker(&m_mutex);
@@ -329,7 +383,32 @@ HistoryService::Write HistoryService::writeNow(int lockWaitMs)
     return result;
 }
 
-HistoryService::Write HistoryService::write(int lockWaitMs, bool *listChanged, QString *failure)
+HistoryService::Write HistoryService::keepPending()
+{
+    const QMutexLocker writing(&m_writing);
+    QList<HistoryEntry> unwritten;
+    {
+        const QMutexLocker locker(&m_mutex);
+        for (const HistoryEntry &entry : std::as_const(m_entries)) {
+            if (!m_syncedIds.contains(entry.id))
+                unwritten.append(entry);
+        }
+    }
+    if (unwritten.isEmpty())
+        return Write::Nothing;
+    QByteArray text;
+    QString error;
+    const QString path = QDir(m_folder).filePath(PendingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!HistoryJson::encode(unwritten, &text, &error)
+        || !FileReplacer::replace(path, text, &error, FileReplacer::Sync::Durable)) {
+        logSaveFailure(error);
+        return Write::Failed;
+    }
+    AppLog::general().info(QStringLiteral("History: kept %1 entries in %2 for the next write").arg(unwritten.size()).arg(path));
+    return Write::Kept;
+}
+
+HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
 {
     const QMutexLocker writing(&m_writing);
     {
@@ -343,15 +422,16 @@ HistoryService::Write HistoryService::write(int lockWaitMs, bool *listChanged, Q
     // a writer that read the file before this one wrote would drop what it wrote. A lock file that cannot be
     // made (a read-only folder) goes unsaid: the write fails there too and says so.
     FileLock lock(lockFilePath());
-    if (lock.lock(lockWaitMs) == FileLock::State::Busy) {
+    if (lock.lock(LockWaitMs) == FileLock::State::Busy) {
         AppLog::general().error(QStringLiteral("History: %1 stayed locked for %2 ms; the entries wait for the next write")
                                     .arg(lockFilePath())
-                                    .arg(lockWaitMs));
+                                    .arg(LockWaitMs));
         return Write::Busy;
     }
     QByteArray bytes;
     QString error;
     const Read read = readBytes(&bytes, &error);
+    const QList<std::pair<QString, QList<HistoryEntry>>> pending = readPending();
     QByteArray text;
     quint64 changes = 0;
     QSet<QUuid> ids;
@@ -359,6 +439,7 @@ HistoryService::Write HistoryService::write(int lockWaitMs, bool *listChanged, Q
     {
         const QMutexLocker locker(&m_mutex);
         *listChanged = mergeChangesOnDisk(read, bytes, error);
+        *listChanged = takeIn(pending) || *listChanged;
         error.clear();
         if (!HistoryJson::encode(m_entries, &text, &error)) {
             logSaveFailure(error);
@@ -388,6 +469,9 @@ HistoryService::Write HistoryService::write(int lockWaitMs, bool *listChanged, Q
         *failure = error;
         return Write::Failed;
     }
+    // The file holds them now; the lock keeps another copy from taking them in meanwhile.
+    for (const auto &[name, entries] : pending)
+        QFile::remove(QDir(m_folder).filePath(name));
     const QMutexLocker locker(&m_mutex);
     m_syncedRead = Read::Loaded;
     m_syncedBytes = text;

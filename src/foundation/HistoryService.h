@@ -5,7 +5,7 @@
 // it: when the file's bytes are not the ones this service last read or wrote (another process on this home
 // wrote it), they are merged by id first, so no one's records are lost. The file is never written without that
 // lock: while another process keeps it, or while the disk refuses the write, the entries stay in memory and the
-// next write takes them along. Writes run on the blocking pool, one at a time, never on the GUI thread; the
+// next write takes them along (a process that ends meanwhile leaves them in a file beside it). Writes run on the blocking pool, one at a time, never on the GUI thread; the
 // published list lives on the GUI thread. record() and clear() may be called from any thread and show on the
 // GUI thread on its next turn, in the order they were called.
 
@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <utility>
 
 class HistoryService : public QObject
 {
@@ -34,8 +35,6 @@ public:
     static constexpr int LockWaitMs = 2000;
     // When a write was put off: the next try.
     static constexpr int RetryMs = 1000;
-    // The last write of a process that ends waits longer: nothing comes after it.
-    static constexpr int FinalLockWaitMs = 10000;
 
     // Created on first use, from any thread, over defaultFolder(); never destroyed.
     static HistoryService &shared();
@@ -64,10 +63,12 @@ public:
     // Every change is in the file and shown: nothing waits for a write or to be published. Any thread.
     bool isSettled() const;
 
-    enum class Write { Nothing, Written, Busy, Failed };
+    enum class Write { Nothing, Written, Busy, Kept, Failed };
     // Writes what is not in the file yet here and now, on the calling thread, for a process that ends: it
-    // touches no widget and emits nothing. Any thread.
-    Write writeNow(int lockWaitMs = FinalLockWaitMs);
+    // touches no widget and emits nothing. When another process keeps the lock past LockWaitMs, the entries the
+    // file does not hold yet are kept in a file of their own beside it ("history.json.pending-…"), which the next
+    // start, or the next write of any copy, takes in (Kept). Any thread.
+    Write writeNow();
 
 Q_SIGNALS:
     void entriesChanged();
@@ -90,7 +91,12 @@ private:
     void publish();
     void scheduleWrite();
     void writeOnWorker();
-    Write write(int lockWaitMs, bool *listChanged, QString *failure);
+    Write write(bool *listChanged, QString *failure);
+    // The entries other copies kept beside the file while they could not write it, by file name.
+    QList<std::pair<QString, QList<HistoryEntry>>> readPending() const;
+    // Adds those not known here; true when any was new. Under m_mutex.
+    bool takeIn(const QList<std::pair<QString, QList<HistoryEntry>>> &pending);
+    Write keepPending();
     bool setUnreadableFileAside(QString *error);
 
     QString m_folder;

@@ -614,6 +614,32 @@ private Q_SLOTS:
         QCOMPARE(service.entries(), (QList<HistoryEntry>{ours, theirs}));
     }
 
+    void anEndWhileTheLockIsKeptLeavesTheEntriesForTheNextStart()
+    {
+        // The process ends while another copy still stalls on the lock: its entries wait beside the file.
+        MemoryLogSink log;
+        seed(encoded({numbered(1)}));
+        auto held = std::make_unique<FileLock>(m_folder + "/history.json.lock");
+        QCOMPARE(held->lock(0), FileLock::State::Locked);
+        {
+            HistoryService ending(m_folder);
+            ending.record(numbered(2));
+            QCOMPARE(ending.writeNow(), HistoryService::Write::Kept);
+        }
+        QCOMPARE(readAll(historyPath()), encoded({numbered(1)}));
+        const QStringList names = fileNames(m_folder);
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.at(1).startsWith("history.json.pending-"));
+
+        // The next start shows them at once and writes them in once the lock is free.
+        held.reset();
+        HistoryService next(m_folder);
+        QCOMPARE(next.entries(), (QList<HistoryEntry>{numbered(2), numbered(1)}));
+        QTRY_VERIFY(next.isSettled());
+        QCOMPARE(HistoryService(m_folder).entries(), (QList<HistoryEntry>{numbered(2), numbered(1)}));
+        QCOMPARE(fileNames(m_folder), QStringList{"history.json"});
+    }
+
     void aFullDiskKeepsTheFileAndTheEntry()
     {
         MemoryLogSink log;
