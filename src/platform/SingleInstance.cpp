@@ -210,8 +210,8 @@ void SingleInstance::heard(const QByteArray &answer)
         }
         setHolder(Holder::Finishing, progress);
     } else {
-        // No socket, or a copy that took the question and said nothing: it is going away, or stalled.
-        setHolder(Holder::NotAnswering, {});
+        // No socket, or a copy that took the question and said nothing: it is going away.
+        setHolder(Holder::Closing, {});
     }
     m_nextAsk->start();
 }

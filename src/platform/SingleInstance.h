@@ -38,8 +38,9 @@ public:
     // Ends a wait: neither signal comes.
     void stopWaiting();
 
-    // What the copy that holds the lock said last while this start waits.
-    enum class Holder { Asked, Finishing, NotAnswering };
+    // What the copy that holds the lock said last while this start waits: nothing yet, that it is finishing,
+    // nothing for a while (stalled or busy), or that it takes no questions (it is closing).
+    enum class Holder { Asked, Finishing, NotAnswering, Closing };
     Holder holder() const { return m_holder; }
     // A finishing copy's runs, one line each ("Organizing files · 120 of 300"); empty when it said none.
     QStringList holderProgress() const { return m_holderProgress; }

@@ -62,6 +62,7 @@ bool waitForTheRunningCopy(SingleInstance &instance, WaitingForFinishView &view)
     QEventLoop loop;
     bool claimed = false;
     const auto showWhatIsKnown = [&instance, &view] {
+        // A copy that is closing needs no word beyond the heading's.
         if (instance.holder() == SingleInstance::Holder::NotAnswering)
             view.showNotAnswering();
         else

@@ -109,12 +109,14 @@ private Q_SLOTS:
     void aCopyThatDoesNotAnswerIsWaitedFor_data()
     {
         QTest::addColumn<bool>("listening");
-        QTest::newRow("stalled") << true;
-        QTest::newRow("quitting") << false;
+        QTest::addColumn<SingleInstance::Holder>("holder");
+        QTest::newRow("stalled") << true << SingleInstance::Holder::NotAnswering;
+        QTest::newRow("quitting") << false << SingleInstance::Holder::Closing;
     }
     void aCopyThatDoesNotAnswerIsWaitedFor()
     {
         QFETCH(bool, listening);
+        QFETCH(SingleInstance::Holder, holder);
         TempFolder runtime;
         SingleInstance second(runtime.path());
         StalledCopy first(second, listening);
@@ -122,7 +124,7 @@ private Q_SLOTS:
         QSignalSpy claimed(&second, &SingleInstance::claimed);
         QSignalSpy handedOver(&second, &SingleInstance::handedOver);
         QVERIFY(!second.claim());
-        QTRY_COMPARE_WITH_TIMEOUT(second.holder(), SingleInstance::Holder::NotAnswering, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.holder(), holder, 5000);
         QVERIFY(second.holderProgress().isEmpty());
         QTest::qWait(2500);
         QCOMPARE(claimed.count(), 0);
