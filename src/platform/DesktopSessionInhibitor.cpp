@@ -4,9 +4,12 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
+#include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -21,8 +24,15 @@ const QString LogindInterface = QStringLiteral("org.freedesktop.login1.Manager")
 
 // The portal's flags: logout (1) and suspend (4).
 constexpr uint PortalFlags = 1 | 4;
-// A desktop that has not answered by then is not coming.
-constexpr int CallTimeoutMs = 5000;
+// An Inhibit call is heard out however late its answer comes (libdbus's "no timeout"), so that what it grants
+// can be let go; the call itself gives up after the inhibitor's own timeout.
+constexpr int HearOutMs = std::numeric_limits<int>::max();
+
+bool noPortal(QDBusError::ErrorType error)
+{
+    return error == QDBusError::ServiceUnknown || error == QDBusError::UnknownObject
+           || error == QDBusError::UnknownInterface || error == QDBusError::UnknownMethod;
+}
 
 } // namespace
 
@@ -83,6 +93,10 @@ void DesktopSessionInhibitor::release()
     ++m_lockSerial;
     if (!m_portalRequest.isEmpty())
         closePortalRequest(std::exchange(m_portalRequest, QString()));
+    // Not answered yet, or answered after the call gave up: close it where the portal makes it. The portal reads
+    // this after the Inhibit it ends; an answer that still comes is closed when it arrives.
+    if (!m_portalUnanswered.isEmpty())
+        closePortalRequest(std::exchange(m_portalUnanswered, QString()));
     // Closing our copy of the descriptor ends logind's lock.
     m_delayLock = QDBusUnixFileDescriptor();
     Q_EMIT grantsChanged();
@@ -97,17 +111,25 @@ void DesktopSessionInhibitor::askPortal()
     QVariantMap options;
     options.insert(QStringLiteral("reason"), m_reason);
     const quint64 serial = ++m_portalSerial;
-    options.insert(QStringLiteral("handle_token"), QStringLiteral("quillmere%1").arg(serial));
+    const QString token = QStringLiteral("quillmere%1").arg(serial);
+    options.insert(QStringLiteral("handle_token"), token);
     call << QString() << PortalFlags << options;
-    watch(m_session.asyncCall(call, CallTimeoutMs), [this, serial](const QDBusPendingCall &answer) {
+    m_portalUnanswered = portalRequestPath(token);
+    watch(m_session.asyncCall(call, HearOutMs), [this, serial](const QDBusPendingCall &answer) {
         const QDBusPendingReply<QDBusObjectPath> reply(answer);
-        if (reply.isError())
+        if (reply.isError()) {
+            // Only a missing portal surely made nothing; a lost or expired answer may still have made the request.
+            if (serial == m_portalSerial && noPortal(reply.error().type()))
+                m_portalUnanswered.clear();
             return;
+        }
         const QString path = reply.value().path();
         if (serial != m_portalSerial) {
             closePortalRequest(path);
             return;
         }
+        // However late it came, the run still goes on: the release closes it.
+        m_portalUnanswered.clear();
         m_portalRequest = path;
         Q_EMIT grantsChanged();
     });
@@ -121,10 +143,13 @@ void DesktopSessionInhibitor::askLogind()
                                                        QStringLiteral("Inhibit"));
     call << QStringLiteral("shutdown:sleep") << QStringLiteral("Quillmere") << m_reason << QStringLiteral("delay");
     const quint64 serial = ++m_lockSerial;
-    watch(m_system.asyncCall(call, CallTimeoutMs), [this, serial](const QDBusPendingCall &answer) {
+    auto gaveUp = std::make_shared<bool>(false);
+    QTimer::singleShot(m_callTimeoutMs, this, [gaveUp] { *gaveUp = true; });
+    watch(m_system.asyncCall(call, HearOutMs), [this, serial, gaveUp](const QDBusPendingCall &answer) {
         const QDBusPendingReply<QDBusUnixFileDescriptor> reply(answer);
-        // A lock that came too late is dropped with the reply.
-        if (reply.isError() || serial != m_lockSerial || m_sleeping)
+        // A lock that comes after the call gave up, after the release or into a sleep is closed at once: the
+        // reply's descriptor goes with the reply.
+        if (reply.isError() || *gaveUp || serial != m_lockSerial || m_sleeping)
             return;
         m_delayLock = reply.value();
         Q_EMIT grantsChanged();
@@ -135,7 +160,15 @@ void DesktopSessionInhibitor::closePortalRequest(const QString &path)
 {
     const QDBusMessage call = QDBusMessage::createMethodCall(PortalService, path, RequestInterface,
                                                              QStringLiteral("Close"));
-    m_session.asyncCall(call, CallTimeoutMs);
+    m_session.asyncCall(call, m_callTimeoutMs);
+}
+
+QString DesktopSessionInhibitor::portalRequestPath(const QString &token) const
+{
+    // The portal's documented form: the caller's unique name without its colon, dots as underscores.
+    QString sender = m_session.baseService();
+    sender.remove(u':').replace(u'.', u'_');
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
 void DesktopSessionInhibitor::watch(const QDBusPendingCall &call,

@@ -3,7 +3,8 @@
 // The desktop's inhibitor: the desktop portal's Inhibit on the session bus (logout and suspend, with the reason
 // a logout dialog shows) and a logind delay lock on the system bus (shutdown and sleep wait a few seconds for
 // it). For sleep the lock is let go at once and taken again on waking: files keep changing after a resume. A bus
-// or service that is missing (CI, a bare X server) just holds nothing. GUI thread.
+// or service that is missing (CI, a bare X server) just holds nothing. An answer that comes late is still heard
+// and let go, so nothing stays inhibited after the run. GUI thread.
 
 #include "platform/SessionInhibitor.h"
 
@@ -22,6 +23,9 @@ public:
     // Tests: other connections in their place.
     DesktopSessionInhibitor(const QDBusConnection &session, const QDBusConnection &system, QObject *parent = nullptr);
     ~DesktopSessionInhibitor() override;
+
+    // Tests: how long a call waits before it gives up (5 s by default).
+    void setCallTimeout(int milliseconds) { m_callTimeoutMs = milliseconds; }
 
     void hold(const QString &reason) override;
     void release() override;
@@ -45,6 +49,7 @@ private:
     void askPortal();
     void askLogind();
     void closePortalRequest(const QString &path);
+    QString portalRequestPath(const QString &token) const;
     void watch(const QDBusPendingCall &call, const std::function<void(const QDBusPendingCall &)> &answered);
 
     bool m_defaultBuses = false;
@@ -58,5 +63,9 @@ private:
     quint64 m_lockSerial = 0;
     QString m_reason;
     QString m_portalRequest;
+    // The path of the asked request not answered yet: the portal makes the request there before it answers.
+    QString m_portalUnanswered;
+    // A desktop that has not answered by then is not coming.
+    int m_callTimeoutMs = 5000;
     QDBusUnixFileDescriptor m_delayLock;
 };

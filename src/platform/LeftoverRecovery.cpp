@@ -23,12 +23,15 @@
 namespace {
 
 constexpr qint64 MaxRecordBytes = 1 << 20;
-// How long what lies on a disk that is not there is looked for by later starts.
-constexpr time_t KeepUnreachedSeconds = 30 * 24 * 3600;
+// How long what could not be settled (on a disk that is not there, or whose removal failed) is looked for by
+// later starts.
+constexpr time_t KeepUnsettledSeconds = 30 * 24 * 3600;
 
 using Note = InFlightRecord::Note;
 
-enum class Settled { Yes, NotReached };
+// Yes: nothing the note names is left to remove (removed, gone, or never ours). No: something may stay that a
+// later start can still remove (its disk is not there, a look or the removal failed): the note is kept.
+enum class Settled { Yes, No };
 
 // One record file, opened and, for a crashed run's, locked.
 struct Record {
@@ -38,16 +41,23 @@ struct Record {
     QList<Note> notes;
 };
 
-QByteArray readAll(int descriptor, qint64 size)
+// Nothing when the record cannot be read now: it is left for a later start, notes and all.
+std::optional<QByteArray> readAll(int descriptor, qint64 size)
 {
     if (size <= 0 || size > MaxRecordBytes)
-        return {};
+        return QByteArray();
     QByteArray contents(size, Qt::Uninitialized);
     const ssize_t count = FileDescriptorIo::readFully(descriptor, contents.data(), contents.size(), 0);
     if (count < 0)
-        return {};
+        return std::nullopt;
     contents.truncate(count);
     return contents;
+}
+
+// What a failed look says of the name: there is nothing by that name (Yes), or it could not be told (No).
+Settled settledBy(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? Settled::Yes : Settled::No;
 }
 
 QByteArray pathOf(const Note &note)
@@ -86,54 +96,63 @@ public:
             return Settled::Yes;
         const std::optional<FolderHandle> folder = noteFolder(note);
         if (!folder)
-            return Settled::NotReached;
+            return Settled::No;
         if (note.kind == Note::Kind::PartialCopy)
-            removePartialCopy(*folder, note);
-        else
-            removeRecordWithoutItem(*folder, note);
-        return Settled::Yes;
+            return removePartialCopy(*folder, note);
+        return removeRecordWithoutItem(*folder, note);
     }
 
 private:
-    void removePartialCopy(const FolderHandle &folder, const Note &note)
+    Settled removePartialCopy(const FolderHandle &folder, const Note &note)
     {
         if (!PartialCopies::isPartialName(note.name))
-            return;
+            return Settled::Yes;
         const FileStatus entry = folder.entryStatus(note.name);
-        if (!entry.exists || entry.owner != ::geteuid())
-            return;
+        if (!entry.exists)
+            return settledBy(entry.error);
+        if (entry.owner != ::geteuid())
+            return Settled::Yes;
         const TreeRemover::Outcome removed =
                 TreeRemover::removeAt(folder.descriptor(), note.name, entry.device, entry.inode, m_mounts);
         // Gone meanwhile: the first copy into that folder swept it.
-        if (removed.ok || !folder.entryStatus(note.name).isMissing())
-            report(pathOf(note), removed.ok, removed.message);
+        if (!removed.ok && folder.entryStatus(note.name).isMissing())
+            return Settled::Yes;
+        report(pathOf(note), removed.ok, removed.message);
+        return removed.ok ? Settled::Yes : Settled::No;
     }
 
     // The .trashinfo the run made, when its item never came: made after the note and before this start (a
     // name the run found taken is another's record; a name freed since and claimed again is a live one's).
-    void removeRecordWithoutItem(const FolderHandle &root, const Note &note)
+    Settled removeRecordWithoutItem(const FolderHandle &root, const Note &note)
     {
+        if (note.name.contains('/'))
+            return Settled::Yes;
         const FolderHandle files = root.child("files");
+        if (!files.isOpen())
+            return settledBy(files.error());
         const FolderHandle info = root.child("info");
-        if (!files.isOpen() || !info.isOpen() || note.name.contains('/'))
-            return;
-        if (!files.entryStatus(note.name).isMissing())
-            return;
+        if (!info.isOpen())
+            return settledBy(info.error());
+        const FileStatus item = files.entryStatus(note.name);
+        if (!item.isMissing())
+            return item.exists ? Settled::Yes : Settled::No;
         const QByteArray infoName = note.name + TrashSlot::InfoSuffix;
         struct statx status {};
         if (::statx(info.descriptor(), infoName.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                     STATX_TYPE | STATX_UID | STATX_CTIME, &status)
-                    != 0
-            || !S_ISREG(status.stx_mode) || status.stx_uid != ::geteuid())
-            return;
+            != 0)
+            return settledBy(errno);
+        if (!S_ISREG(status.stx_mode) || status.stx_uid != ::geteuid())
+            return Settled::Yes;
         const auto before = [](qint64 s1, qint64 n1, qint64 s2, qint64 n2) { return s1 < s2 || (s1 == s2 && n1 < n2); };
         const qint64 changed = status.stx_ctime.tv_sec;
         const qint64 changedNs = status.stx_ctime.tv_nsec;
         if (before(changed, changedNs, note.notedSeconds, note.notedNanoseconds)
             || before(m_began.tv_sec, m_began.tv_nsec, changed, changedNs))
-            return;
+            return Settled::Yes;
         const bool ok = ::unlinkat(info.descriptor(), infoName.constData(), 0) == 0 || errno == ENOENT;
         report(note.folder + "/info/" + infoName, ok, ok ? QString() : SystemError::text(errno));
+        return ok ? Settled::Yes : Settled::No;
     }
 
     void report(const QByteArray &path, bool ok, const QString &message)
@@ -170,8 +189,12 @@ void openRecords(const FolderHandle &folder, std::vector<Record> *dead, QSet<QBy
             continue;
         }
         const bool locked = ::flock(record.descriptor, LOCK_EX | LOCK_NB) == 0;
-        const QByteArray contents = readAll(record.descriptor, record.status.st_size);
-        record.notes = InFlightRecord::parseContents(contents);
+        const std::optional<QByteArray> contents = readAll(record.descriptor, record.status.st_size);
+        if (!contents) {
+            ::close(record.descriptor);
+            continue;
+        }
+        record.notes = InFlightRecord::parseContents(*contents);
         if (!locked) {
             for (const Note &note : std::as_const(record.notes))
                 live->insert(pathOf(note));
@@ -220,16 +243,16 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(const QByteArray &runsFolder
     for (Record &record : dead) {
         // A file being made by a run that has not locked it yet is never given a record's name.
         const bool isRecord = record.name.endsWith(".run") && !record.name.startsWith('.');
-        QList<Note> unreached;
+        QList<Note> unsettled;
         if (isRecord) {
             for (const Note &note : std::as_const(record.notes)) {
-                if (recovery.settle(note) == Settled::NotReached)
-                    unreached.append(note);
+                if (recovery.settle(note) == Settled::No)
+                    unsettled.append(note);
             }
         }
-        const bool keep = !unreached.isEmpty() && now - record.status.st_mtim.tv_sec < KeepUnreachedSeconds;
-        if (keep && unreached.size() != record.notes.size()) {
-            const QByteArray contents = InFlightRecord::contentsOf(unreached);
+        const bool keep = !unsettled.isEmpty() && now - record.status.st_mtim.tv_sec < KeepUnsettledSeconds;
+        if (keep && unsettled.size() != record.notes.size()) {
+            const QByteArray contents = InFlightRecord::contentsOf(unsettled);
             if (::pwrite(record.descriptor, contents.constData(), size_t(contents.size()), 0) == contents.size()
                 && ::ftruncate(record.descriptor, off_t(contents.size())) == 0) {
                 // Its age stays that of the crash.

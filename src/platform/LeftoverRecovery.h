@@ -20,7 +20,8 @@ public:
     };
 
     // The records in runsFolder whose process has ended; each goes once all it names is settled. What lies
-    // on a disk that is not there now is looked for again by later starts, for a month.
+    // on a disk that is not there now, what could not be looked at and what failed to go (a disk mounted
+    // read-only) keep their notes and are looked for again by later starts, for a month.
     static Outcome recover(const QByteArray &runsFolder);
 
     // The names of the partial copies that runs still alive have noted (another login's copies): a sweep

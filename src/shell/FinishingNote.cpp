@@ -67,7 +67,7 @@ FinishingNote::FinishingNote(QWidget *parent)
     sync();
 }
 
-QString FinishingNote::detailText() const
+QStringList FinishingNote::runLines()
 {
     const QLocale locale = DisplayLocale::current();
     QStringList lines;
@@ -77,6 +77,12 @@ QString FinishingNote::detailText() const
             line += QStringLiteral(" · %1 of %2").arg(locale.toString(run->done()), locale.toString(run->total()));
         lines.append(line);
     }
+    return lines;
+}
+
+QString FinishingNote::detailText() const
+{
+    QStringList lines = runLines();
     lines.append(QStringLiteral("Quillmere quits once the item in progress is done."));
     return lines.join(u'\n');
 }

@@ -17,6 +17,8 @@ public:
 
     static constexpr int Width = 460;
     // "Organizing files · 1,234 of 60,000", one line per run in flight.
+    static QStringList runLines();
+    // The run lines and what happens once they end.
     QString detailText() const;
     // Centres the note near the top of its parent.
     void place();

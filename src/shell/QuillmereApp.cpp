@@ -9,13 +9,17 @@
 #include "platform/SingleInstance.h"
 #include "shell/AboutView.h"
 #include "shell/BuildVersion.h"
+#include "shell/FinishingNote.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereAppDelegate.h"
 #include "shell/TesselIcon.h"
+#include "shell/WaitingForFinishView.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace {
 
@@ -47,9 +51,49 @@ void applyDarkPalette(QApplication &app)
     app.setPalette(palette);
 }
 
+// A copy that ends within this long (a relaunch) needs no window of its own.
+constexpr int WaitingWindowDelayMs = 1000;
+
+// While another copy holds the lock, runs the event loop until that copy's window came forward (false), the
+// user stopped waiting (false) or the copy ended and this process holds the lock (true). After a moment the
+// window says what it waits for, and stays until the main window replaces it.
+bool waitForTheRunningCopy(SingleInstance &instance, WaitingForFinishView &view)
+{
+    QEventLoop loop;
+    bool claimed = false;
+    const auto showWhatIsKnown = [&instance, &view] {
+        // A copy that is closing needs no word beyond the heading's.
+        if (instance.holder() == SingleInstance::Holder::NotAnswering)
+            view.showNotAnswering();
+        else
+            view.showProgress(instance.holderProgress());
+    };
+    QObject::connect(&instance, &SingleInstance::waitChanged, &view, showWhatIsKnown);
+    QObject::connect(&instance, &SingleInstance::claimed, &loop, [&claimed, &loop] {
+        claimed = true;
+        loop.quit();
+    });
+    QObject::connect(&instance, &SingleInstance::handedOver, &loop, &QEventLoop::quit);
+    QObject::connect(&view, &WaitingForFinishView::stopRequested, &loop, [&instance, &loop] {
+        instance.stopWaiting();
+        loop.quit();
+    });
+    QTimer showing;
+    showing.setSingleShot(true);
+    QObject::connect(&showing, &QTimer::timeout, &view, [&view, showWhatIsKnown] {
+        showWhatIsKnown();
+        view.show();
+        view.raise();
+        view.activateWindow();
+    });
+    showing.start(WaitingWindowDelayMs);
+    loop.exec();
+    return claimed;
+}
+
 } // namespace
 
-QuillmereApp::QuillmereApp(QApplication &app)
+void QuillmereApp::prepare(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Quillmere"));
     app.setOrganizationName(QStringLiteral("Quillmere"));
@@ -57,6 +101,11 @@ QuillmereApp::QuillmereApp(QApplication &app)
     app.setDesktopFileName(QString::fromLatin1(DesktopFileName));
     app.setWindowIcon(TesselIcon::icon());
     applyDarkPalette(app);
+}
+
+QuillmereApp::QuillmereApp(QApplication &app)
+{
+    prepare(app);
     m_delegate = new QuillmereAppDelegate(this);
     m_delegate->applicationWillFinishLaunching();
     DefaultSettings::registerDefaults(SettingsStore::instance());
@@ -104,18 +153,27 @@ int QuillmereApp::exec(int argc, char **argv)
     // Walks of deep trees side by side keep many folders open: take every descriptor the system allows.
     OpenFileLimit::raise();
     QApplication app(argc, argv);
-    // A second copy would write its own history over the first one's: it brings that one forward instead.
+    prepare(app);
+    // A second copy would write its own history over the first one's: it brings that one forward instead, or
+    // waits for a copy that is ending.
     SingleInstance instance;
-    if (!instance.claim())
-        return 0;
+    std::unique_ptr<WaitingForFinishView> waiting;
+    if (!instance.claim()) {
+        waiting = std::make_unique<WaitingForFinishView>();
+        if (!waitForTheRunningCopy(instance, *waiting))
+            return 0;
+    }
     CrashLeftovers::removeInBackground();
     QuillmereApp quillmere(app);
     connect(&instance, &SingleInstance::activationRequested, &quillmere, &QuillmereApp::bringForward);
     // A start while this copy finishes its runs waits for it to end instead of being handed its window.
     connect(quillmere.delegate(), &QuillmereAppDelegate::finishingStarted, &instance,
             [&instance] { instance.setFinishing(true); });
+    instance.setFinishingProgress(&FinishingNote::runLines);
     connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     quillmere.mainWindow()->show();
+    if (waiting)
+        waiting->dismiss();
     return app.exec();
 }
 

@@ -36,11 +36,14 @@ public:
     // Shows the main window in front, un-minimized: what a second start of the program asks for.
     void bringForward();
 
-    // The process entry: one copy per user (a second start brings the first one forward and ends);
-    // runs the program until it quits.
+    // The process entry: one copy per user (a second start brings the first one forward and ends; a start
+    // while the first one ends says so in a window and runs once it has ended); runs the program until it quits.
     static int exec(int argc, char **argv);
 
 private:
+    // The process-wide names, icon and dark look, before any window.
+    static void prepare(QApplication &app);
+
     QuillmereAppDelegate *m_delegate = nullptr;
     std::unique_ptr<MainWindow> m_mainWindow;
     QPointer<AboutView> m_about;

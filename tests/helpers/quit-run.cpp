@@ -1,7 +1,8 @@
 // The whole program as a user starts it (QuillmereApp::exec: one copy per user, the signals, the quit), for
-// tests that end it from outside: a signal, a lost display, a second start. Once the window is up it prints
-// "ready"; with "organize" it then organizes the home's Downloads folder as the Organizer page's button does,
-// and prints "running" once the run has moved a file. It ends only through the program's own quit.
+// tests that end it from outside: a signal, a lost display, a second start. While a window says what this
+// start waits for, it prints "waiting: " and that window's texts each time they change. Once the main window is
+// up it prints "ready"; with "organize" it then organizes the home's Downloads folder as the Organizer page's
+// button does, and prints "running" once the run has moved a file. It ends only through the program's own quit.
 //
 //   quillmere-test-quit-run organize|idle
 //
@@ -14,9 +15,11 @@
 #include "foundation/RunControl.h"
 #include "foundation/RunTracker.h"
 #include "platform/SettingsStore.h"
+#include "shell/MainWindow.h"
 #include "shell/QuillmereApp.h"
+#include "shell/WaitingForFinishView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QThread>
 #include <QTimer>
@@ -49,27 +52,52 @@ void exitFromElsewhere()
         }).detach();
 }
 
-void startOnceTheWindowIsUp()
+void organize()
 {
-    QTimer::singleShot(0, qApp, [] {
-        say("ready");
-        if (!organizeAtStart)
-            return;
-        auto *model = new FileOrganizerModel(qApp);
-        model->runPreview();
-        model->setDryRun(false);
-        QObject::connect(&RunTracker::shared(), &RunTracker::changed, qApp, [] {
-            static bool said = false;
-            const QList<const FileRun *> runs = RunTracker::shared().runningRuns();
-            if (!said && !runs.isEmpty() && runs.first()->done() > 0) {
-                said = true;
-                say("running");
-                exitFromElsewhere();
-            }
-        });
-        if (!model->organize())
-            say("not started");
+    auto *model = new FileOrganizerModel(qApp);
+    model->runPreview();
+    model->setDryRun(false);
+    QObject::connect(&RunTracker::shared(), &RunTracker::changed, qApp, [] {
+        static bool said = false;
+        const QList<const FileRun *> runs = RunTracker::shared().runningRuns();
+        if (!said && !runs.isEmpty() && runs.first()->done() > 0) {
+            said = true;
+            say("running");
+            exitFromElsewhere();
+        }
     });
+    if (!model->organize())
+        say("not started");
+}
+
+void watchTheWindows()
+{
+    auto *watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, qApp, [watch] {
+        static QString said;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (qobject_cast<MainWindow *>(window)) {
+                watch->stop();
+                watch->deleteLater();
+                say("ready");
+                if (organizeAtStart)
+                    organize();
+                return;
+            }
+            if (auto *waiting = qobject_cast<WaitingForFinishView *>(window)) {
+                const QString text = QStringList{waiting->headingText(), waiting->detailText(), waiting->noteText()}
+                                         .join(QStringLiteral(" | "))
+                                         .replace(u'\n', QStringLiteral(" / "));
+                if (text != said) {
+                    said = text;
+                    say(("waiting: " + text).toUtf8().constData());
+                }
+            }
+        }
+    });
+    watch->start(20);
 }
 
 } // namespace
@@ -87,7 +115,7 @@ int main(int argc, char **argv)
     SettingsStore store(QDir::homePath() + QStringLiteral("/quit-run-settings.ini"));
     SettingsStore::setInstance(&store);
     store.setBool(QStringLiteral("onboarding.completed"), true);
-    qAddPreRoutine(startOnceTheWindowIsUp);
+    qAddPreRoutine(watchTheWindows);
     char *programArguments[] = {argv[0], nullptr};
     int programArgumentCount = 1;
     return QuillmereApp::exec(programArgumentCount, programArguments);

@@ -78,6 +78,59 @@ private Q_SLOTS:
         QVERIFY(!inhibitor.holdsDelayLock());
     }
 
+    // The portal answers after the call gave up: its request is closed once the run ends, whether the answer came
+    // during the run, after it or never (the request's path is known from the token).
+    void aLatePortalRequestIsClosedWhenTheRunEnds_data()
+    {
+        QTest::addColumn<int>("answerDelay");
+        QTest::addColumn<bool>("endsBeforeTheAnswer");
+        QTest::newRow("answered during the run") << 300 << false;
+        QTest::newRow("answered after the run") << 300 << true;
+        QTest::newRow("never answered") << -1 << true;
+    }
+    void aLatePortalRequestIsClosedWhenTheRunEnds()
+    {
+        QFETCH(int, answerDelay);
+        QFETCH(bool, endsBeforeTheAnswer);
+        DesktopSessionInhibitor inhibitor(m_client, m_client);
+        inhibitor.setCallTimeout(100);
+        m_portal->setAnswerDelay(answerDelay);
+        inhibitor.hold(QStringLiteral("Organizing files in progress"));
+        QTRY_COMPARE(m_portal->calls().size(), 1);
+        const QString handle = m_portal->calls().first().handle;
+        if (endsBeforeTheAnswer) {
+            QTest::qWait(200);
+            QCOMPARE(m_portal->answered(), 0);
+        } else {
+            QTRY_COMPARE(m_portal->answered(), 1);
+            QTRY_COMPARE(inhibitor.portalRequest(), handle);
+            QCOMPARE(m_portal->openHandles(), QStringList{handle});
+        }
+
+        inhibitor.release();
+        QTRY_COMPARE(m_portal->closedHandles(), QStringList{handle});
+        if (answerDelay > 0) {
+            QTRY_COMPARE(m_portal->answered(), 1);
+            QTest::qWait(100);
+        }
+        QCOMPARE(m_portal->openHandles(), QStringList());
+        QCOMPARE(m_portal->closedHandles(), QStringList{handle});
+    }
+
+    // logind answers after the call gave up: the lock it grants is closed at once, though the run goes on.
+    void aLateDelayLockIsClosedAtOnce()
+    {
+        DesktopSessionInhibitor inhibitor(m_client, m_client);
+        inhibitor.setCallTimeout(100);
+        m_logind->setAnswerDelay(300);
+        inhibitor.hold(QStringLiteral("Organizing files in progress"));
+        QTRY_COMPARE(m_logind->handedOut(), 1);
+        QTRY_COMPARE(m_logind->heldLocks(), 0);
+        QVERIFY(inhibitor.isHeld());
+        QVERIFY(!inhibitor.holdsDelayLock());
+        inhibitor.release();
+    }
+
     // Sleep does not wait for a run, which goes on after waking; a shutdown is told, and the lock kept for it.
     void sleepLetsTheLockGoAndShutdownIsTold()
     {

@@ -1,4 +1,5 @@
 #include "RawFiles.h"
+#include "ReadOnlyFolder.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
@@ -285,6 +286,70 @@ private Q_SLOTS:
             QVERIFY(!RawFiles::exists(made));
             QVERIFY(recordFiles(runs).isEmpty());
         }
+    }
+
+    // A removal that fails (the disk is read-only at this start) keeps its note, and only its note, for a later
+    // start; the start at which it succeeds lets the record go.
+    void aFailedRemovalKeepsItsNoteForALaterStart_data()
+    {
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("partial copy") << QByteArray("partial");
+        QTest::newRow("Trash record without its item") << QByteArray("info alone");
+    }
+    void aFailedRemovalKeepsItsNoteForALaterStart()
+    {
+        QFETCH(QByteArray, left);
+        TempFolder dir;
+        const QByteArray runs = dir.bytes() + "/runs";
+        const QByteArray out = dir.bytes() + "/out";
+        const QByteArray writable = dir.bytes() + "/writable";
+        const QByteArray root = dir.bytes() + "/Trash";
+        QVERIFY(RawFiles::makeFolder(runs) && RawFiles::makeFolder(out) && RawFiles::makeFolder(writable));
+        QVERIFY(RawFiles::makeFolder(root) && RawFiles::makeFolder(root + "/files")
+                && RawFiles::makeFolder(root + "/info"));
+        // Beside it, a note whose removal succeeds at once.
+        const QByteArray settledName = PartialCopies::Name().bytes();
+        QVERIFY(RawFiles::writeFile(writable + '/' + settledName, "half a copy"));
+        const Note settled = deadNote(Note::Kind::PartialCopy, writable, settledName);
+
+        Note failing;
+        QByteArray made;
+        QByteArray readOnly;
+        if (left == "partial") {
+            failing = deadNote(Note::Kind::PartialCopy, out, PartialCopies::Name().bytes());
+            made = out + '/' + failing.name;
+            readOnly = out;
+            QVERIFY(RawFiles::writeFile(made, "half a copy"));
+        } else {
+            failing = deadNote(Note::Kind::TrashSlot, root, "notes.txt");
+            made = root + "/info/notes.txt.trashinfo";
+            readOnly = root + "/info";
+            QVERIFY(RawFiles::writeFile(made, "[Trash Info]\nPath=/somewhere/notes.txt\n", 0600));
+        }
+        QVERIFY(RawFiles::writeFile(runs + "/5eed.run", InFlightRecord::contentsOf({failing, settled}), 0600));
+
+        auto guard = std::make_unique<ReadOnlyFolder>(readOnly);
+        if (!guard->isReadOnly())
+            QSKIP(qPrintable(QStringLiteral("cannot make a read-only folder: ") + guard->error()));
+        LeftoverRecovery::Outcome outcome = LeftoverRecovery::recover(runs);
+        QCOMPARE(outcome.removed, QByteArrayList{writable + '/' + settledName});
+        QCOMPARE(outcome.failed.size(), 1);
+        QVERIFY2(outcome.failed.constFirst().startsWith(made + ": "), outcome.failed.constFirst().constData());
+        QVERIFY(RawFiles::exists(made));
+        const QList<Note> kept = notesOnDisk(runs);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.constFirst().line(), failing.line());
+
+        // Still read-only at the next start: the note stays again.
+        QVERIFY(LeftoverRecovery::recover(runs).removed.isEmpty());
+        QCOMPARE(notesOnDisk(runs).size(), 1);
+
+        guard.reset();
+        outcome = LeftoverRecovery::recover(runs);
+        QCOMPARE(outcome.removed, QByteArrayList{made});
+        QVERIFY(outcome.failed.isEmpty());
+        QVERIFY(!RawFiles::exists(made));
+        QVERIFY(recordFiles(runs).isEmpty());
     }
 };
 

@@ -153,6 +153,24 @@ public:
         readLines();
         return m_lines.contains(line);
     }
+    // The first line said that starts with prefix, waiting for it; empty when none came.
+    QByteArray waitForLineStarting(const QByteArray &prefix, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            readLines();
+            for (const QByteArray &line : std::as_const(m_lines)) {
+                if (line.startsWith(prefix) && !m_taken.contains(line)) {
+                    m_taken.append(line);
+                    return line;
+                }
+            }
+            if (timer.elapsed() >= timeoutMs || m_process.state() == QProcess::NotRunning)
+                return {};
+            m_process.waitForReadyRead(50);
+        }
+    }
     bool hasSaid(const QByteArray &line)
     {
         m_process.waitForReadyRead(0);
@@ -174,6 +192,7 @@ private:
 
     QProcess m_process;
     QByteArrayList m_lines;
+    QByteArrayList m_taken;
 };
 
 // An X server of the test's own, on a display number nobody uses.
@@ -316,6 +335,46 @@ private Q_SLOTS:
         second.signal(SIGTERM);
         QVERIFY(second.waitForEnd(5000));
         QCOMPARE(home.history().size(), 1);
+    }
+
+    // The finishing copy stalls (a hung disk or network home, stood in by SIGSTOP): a new start says in a window
+    // what it waits for (the runs' progress while that copy answers, that it does not answer once it stalls),
+    // and opens its main window once that copy goes on and ends.
+    void aStartWaitingForAStalledCopySaysSoAndRunsOnceItEnds()
+    {
+        SplitHome home;
+        if (!home.isValid())
+            QSKIP("no second writable file system");
+        Program first(home.environment(), QStringLiteral("organize"), 6000);
+        QVERIFY(first.waitForLine("running", 20000));
+        first.signal(SIGTERM);
+
+        Program second(home.environment(), QStringLiteral("idle"), 0);
+        const QByteArray heading = "waiting: Quillmere is finishing the earlier run | ";
+        const QByteArray note = " | Quillmere opens as soon as that run has ended.";
+        const QByteArray progress = second.waitForLineStarting(heading + "Organizing", 5000);
+        QVERIFY2(QRegularExpression(QStringLiteral("Organizing files · \\d+ of 120 \\|"))
+                     .match(QString::fromUtf8(progress))
+                     .hasMatch(),
+                 progress.constData());
+        QVERIFY(progress.endsWith(note));
+
+        first.signal(SIGSTOP);
+        QVERIFY(second.waitForLine(heading
+                                       + "It does not answer now: it may be waiting for a slow disk or network folder."
+                                       + note,
+                                   10000));
+        QTest::qWait(3000);
+        QVERIFY(second.isRunning());
+        QVERIFY(!second.hasSaid("ready"));
+
+        first.signal(SIGCONT);
+        QVERIFY(first.waitForEnd(15000));
+        QVERIFY(second.waitForLine("ready", 15000));
+        second.signal(SIGTERM);
+        QVERIFY(second.waitForEnd(5000));
+        const QString fault = home.checkTheRunEndedWhole();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "FakeInhibitPortal.h"
 
 #include <QDBusMessage>
+#include <QTimer>
 
 bool FakeInhibitPortal::publish(QDBusConnection connection)
 {
@@ -30,7 +31,19 @@ QDBusObjectPath FakeInhibitPortal::Inhibit(const QString &, uint flags, const QV
     m_calls.append({flags, options, handle});
     m_connection.registerObject(handle, QStringLiteral("org.freedesktop.portal.Request"), this,
                                 QDBusConnection::ExportAllSlots);
-    return QDBusObjectPath(handle);
+    if (m_answerDelayMs == 0) {
+        ++m_answered;
+        return QDBusObjectPath(handle);
+    }
+    setDelayedReply(true);
+    if (m_answerDelayMs > 0) {
+        const QDBusMessage answer = message().createReply(QVariant::fromValue(QDBusObjectPath(handle)));
+        QTimer::singleShot(m_answerDelayMs, this, [this, answer] {
+            ++m_answered;
+            m_connection.send(answer);
+        });
+    }
+    return {};
 }
 
 void FakeInhibitPortal::Close()

@@ -1,7 +1,8 @@
 #pragma once
 
 // Stands in for the desktop portal's org.freedesktop.portal.Inhibit on a bus: records each Inhibit call and
-// answers its Request object's Close on the request's path, which it records too.
+// answers its Request object's Close on the request's path, which it records too. Like the real portal it makes
+// the request before it answers, and it can answer late or never.
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -25,7 +26,11 @@ public:
     // Registers the service name and object on connection; false when it cannot.
     bool publish(QDBusConnection connection);
 
+    // Answers each Inhibit this long after it came; below zero, never. At once by default.
+    void setAnswerDelay(int milliseconds) { m_answerDelayMs = milliseconds; }
+
     QList<Call> calls() const { return m_calls; }
+    int answered() const { return m_answered; }
     QStringList closedHandles() const { return m_closed; }
     // Handles of calls not closed yet.
     QStringList openHandles() const;
@@ -39,4 +44,6 @@ private:
     QDBusConnection m_connection{QString()};
     QList<Call> m_calls;
     QStringList m_closed;
+    int m_answerDelayMs = 0;
+    int m_answered = 0;
 };

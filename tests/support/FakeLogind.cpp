@@ -1,6 +1,7 @@
 #include "FakeLogind.h"
 
 #include <QDBusMessage>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,17 @@ QDBusUnixFileDescriptor FakeLogind::Inhibit(const QString &what, const QString &
                                             const QString &mode)
 {
     m_calls.append({what, who, why, mode});
+    if (m_answerDelayMs <= 0)
+        return newLock();
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QTimer::singleShot(m_answerDelayMs, this,
+                       [this, call] { m_connection.send(call.createReply(QVariant::fromValue(newLock()))); });
+    return {};
+}
+
+QDBusUnixFileDescriptor FakeLogind::newLock()
+{
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return {};

@@ -2,6 +2,7 @@
 
 // Stands in for logind's org.freedesktop.login1.Manager on a bus: hands out delay locks (the write end of a pipe
 // whose read end it keeps, so it sees when a holder lets go) and sends PrepareForShutdown and PrepareForSleep.
+// It can answer late.
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -20,8 +21,12 @@ public:
 
     bool publish(QDBusConnection connection);
 
+    // Answers each Inhibit this long after it came; at once by default.
+    void setAnswerDelay(int milliseconds) { m_answerDelayMs = milliseconds; }
+
     // Each call's what, who, why and mode.
     QList<QStringList> calls() const { return m_calls; }
+    int handedOut() const { return int(m_readEnds.size()); }
     // Locks handed out whose holder has not closed them yet.
     int heldLocks();
 
@@ -33,8 +38,10 @@ public Q_SLOTS:
 
 private:
     void send(const QString &name, bool starting);
+    QDBusUnixFileDescriptor newLock();
 
     QDBusConnection m_connection{QString()};
     QList<QStringList> m_calls;
     QList<int> m_readEnds;
+    int m_answerDelayMs = 0;
 };

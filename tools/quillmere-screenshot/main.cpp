@@ -3,7 +3,8 @@
 //                                      [--click NAME]...
 // Builds the program's main window and shows KEY: a page key ("dashboard", "cleanup", ...) saves the
 // main window; a sheet key ("settings", "shortcuts", "history", "onboarding") or "about" opens that
-// sheet or window and saves it alone. The run uses a temporary settings file, so the user's own
+// sheet or window and saves it alone ("waiting": the window a start shows while an earlier copy finishes,
+// with a sample run's progress). The run uses a temporary settings file, so the user's own
 // settings are neither read nor written; --set stores a value in it first, and --step moves the tour
 // on by N pages. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
 // the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
@@ -24,6 +25,7 @@
 #include "shell/ContentView.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereApp.h"
+#include "shell/WaitingForFinishView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,7 +50,7 @@ int usage(const QString &message)
     err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
            "                            [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]\n"
            "                            [--tab ghosts] [--click NAME]...\n"
-           "  KEY: a page key, or settings, shortcuts, history, onboarding, about\n";
+           "  KEY: a page key, or settings, shortcuts, history, onboarding, about, waiting\n";
     return 2;
 }
 
@@ -228,12 +230,13 @@ int main(int argc, char **argv)
         MainWindow *window = quillmere.mainWindow();
         const std::optional<ContentView::Sheet> sheet = sheetForKey(key);
         const bool about = key == QLatin1String("about");
+        const bool waiting = key == QLatin1String("waiting");
         const bool appManager = key == QLatin1String("appManager");
         if (appManager && !tab.isEmpty()) {
             AppService::shared().setOpenOnGhostsTab(true);
             AppService::shared().scanGhosts();
         }
-        if (!sheet && !about && !window->selectPageByKey(key))
+        if (!sheet && !about && !waiting && !window->selectPageByKey(key))
             return usage(QStringLiteral("unknown page \"%1\"").arg(key));
         if (windowSize.isValid())
             window->resize(windowSize);
@@ -241,7 +244,8 @@ int main(int argc, char **argv)
 
         QWidget *target = window;
         PageCommands *page = nullptr;
-        if (!sheet && !about) {
+        WaitingForFinishView waitingView;
+        if (!sheet && !about && !waiting) {
             QWidget *pageView = window->contentView()->mainContent()->pageView();
             page = dynamic_cast<PageCommands *>(pageView);
             if (page && !folder.isEmpty())
@@ -269,6 +273,10 @@ int main(int argc, char **argv)
         } else if (about) {
             quillmere.showAbout();
             target = quillmere.aboutWindow();
+        } else if (waiting) {
+            waitingView.showProgress({QStringLiteral("Organizing files \u00b7 120 of 300")});
+            waitingView.show();
+            target = &waitingView;
         }
 
         // The App Manager's rows come from scans: wait for them, then let the page settle.
