@@ -107,11 +107,13 @@ std::optional<QStringList> decodeStringList(const QVariant &value)
 }
 
 template<typename T, typename Decode>
-T typedValue(const QVariantMap &values, const QVariantMap &defaults, const QString &key, Decode decode)
+T typedValue(const QVariant *stored, const QVariant &fallback, Decode decode)
 {
-    if (const std::optional<T> stored = decode(values.value(key)))
-        return *stored;
-    return decode(defaults.value(key)).value_or(T());
+    if (stored) {
+        if (const std::optional<T> value = decode(*stored))
+            return *value;
+    }
+    return decode(fallback).value_or(T());
 }
 
 // As QSettings names a key: no empty part between slashes, none at either end.
@@ -256,10 +258,17 @@ void logSettings(LogLevel level, const QString &text)
 SettingsStore::SettingsStore(QObject *parent)
     : QObject(parent)
 {
-    const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
-                         QStringLiteral("Quillmere"));
+    const QString name = QStringLiteral("Quillmere");
+    const QSettings user(QSettings::IniFormat, QSettings::UserScope, name, name);
     m_path = user.fileName();
-    m_values = settingsValues(user);
+    m_values = settingsValues(QSettings(m_path, QSettings::IniFormat));
+    // What QSettings' fallback files set applies unless the program's own file says otherwise, and is never
+    // copied into it. In QSettings' order: the organization's file, then the system's (/etc/xdg) files of
+    // the program and of the organization.
+    QSettings organization(QSettings::IniFormat, QSettings::UserScope, name);
+    organization.setFallbacksEnabled(false);
+    m_fallbackValues = settingsValues(QSettings(QSettings::IniFormat, QSettings::SystemScope, name, name));
+    m_fallbackValues.insert(settingsValues(organization));
 }
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
@@ -295,39 +304,49 @@ void SettingsStore::registerDefaults(const QVariantMap &defaults)
     m_defaults.insert(defaults);
 }
 
+const QVariant *SettingsStore::stored(const QString &key) const
+{
+    const QString name = settingsKey(key);
+    if (const auto value = m_values.constFind(name); value != m_values.cend())
+        return &*value;
+    if (const auto value = m_fallbackValues.constFind(name); value != m_fallbackValues.cend())
+        return &*value;
+    return nullptr;
+}
+
 bool SettingsStore::contains(const QString &key) const
 {
-    return m_values.contains(settingsKey(key));
+    return stored(key) != nullptr;
 }
 
 QVariant SettingsStore::value(const QString &key) const
 {
-    const auto stored = m_values.constFind(settingsKey(key));
-    if (stored == m_values.cend())
+    const QVariant *value = stored(key);
+    if (!value)
         return m_defaults.value(key);
-    if (const std::optional<QStringList> list = decodeStringList(*stored))
+    if (const std::optional<QStringList> list = decodeStringList(*value))
         return *list;
-    return *stored;
+    return *value;
 }
 
 bool SettingsStore::boolValue(const QString &key) const
 {
-    return typedValue<bool>(m_values, m_defaults, settingsKey(key), decodeBool);
+    return typedValue<bool>(stored(key), m_defaults.value(key), decodeBool);
 }
 
 qint64 SettingsStore::int64Value(const QString &key) const
 {
-    return typedValue<qint64>(m_values, m_defaults, settingsKey(key), decodeInt64);
+    return typedValue<qint64>(stored(key), m_defaults.value(key), decodeInt64);
 }
 
 QString SettingsStore::stringValue(const QString &key) const
 {
-    return typedValue<QString>(m_values, m_defaults, settingsKey(key), decodeString);
+    return typedValue<QString>(stored(key), m_defaults.value(key), decodeString);
 }
 
 QStringList SettingsStore::stringListValue(const QString &key) const
 {
-    return typedValue<QStringList>(m_values, m_defaults, settingsKey(key), decodeStringList);
+    return typedValue<QStringList>(stored(key), m_defaults.value(key), decodeStringList);
 }
 
 void SettingsStore::setBool(const QString &key, bool value)

@@ -58,12 +58,14 @@ Q_SIGNALS:
     void writeFailed(const QString &reason);
 
 private:
+    const QVariant *stored(const QString &key) const;
     void store(const QString &key, const QVariant &encoded);
     void writeNow();
 
     QString m_path;
     // As QSettings reads them from the file: text, byte arrays (lists), QSettings' own lists.
     QVariantMap m_values;
+    QVariantMap m_fallbackValues;
     QVariantMap m_defaults;
     bool m_unsaved = false;
     bool m_failureReported = false;

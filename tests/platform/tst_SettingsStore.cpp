@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -264,6 +266,40 @@ private Q_SLOTS:
         }
         QCOMPARE(FixtureTree::contents(ours), FixtureTree::contents(theirs));
         QCOMPARE(entries(), (QStringList{QStringLiteral("ours.conf"), QStringLiteral("theirs.conf")}));
+    }
+
+    // What QSettings' fallback files set (here the organization's file) applies while the program's own file
+    // says nothing, and is never copied into it.
+    void fallbackFilesApplyButStayTheirs()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Quillmere")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+        const auto restore = qScopeGuard([] {
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        });
+        const QByteArray fallback("[General]\nsettings.fallback=theirs\nsettings.both=theirs\n");
+        const QString fallbackPath = folder + QStringLiteral("/Quillmere.ini");
+        QFile file(fallbackPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fallback) == fallback.size());
+        file.close();
+        const QString own = folder + QStringLiteral("/Quillmere/Quillmere.ini");
+        QFile ownFile(own);
+        QVERIFY(ownFile.open(QIODevice::WriteOnly) && ownFile.write("[General]\nsettings.both=mine\n") > 0);
+        ownFile.close();
+
+        SettingsStore store;
+        QCOMPARE(store.fileName(), own);
+        QVERIFY(store.contains(QStringLiteral("settings.fallback")));
+        QCOMPARE(store.stringValue(QStringLiteral("settings.fallback")), QStringLiteral("theirs"));
+        QCOMPARE(store.stringValue(QStringLiteral("settings.both")), QStringLiteral("mine"));
+        store.setString(Key, QStringLiteral("new"));
+        QCOMPARE(FixtureTree::contents(own), QByteArray("[General]\nsettings.both=mine\nsettings.someKey=new\n"));
+        QCOMPARE(FixtureTree::contents(fallbackPath), fallback);
+        // Removed from the program's file, the fallback's value shows again.
+        store.remove(QStringLiteral("settings.both"));
+        QCOMPARE(store.stringValue(QStringLiteral("settings.both")), QStringLiteral("theirs"));
     }
 
     // A write that fails (a full disk, stood in for by a size limit past which nothing is written) keeps
