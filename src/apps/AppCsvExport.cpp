@@ -1,9 +1,9 @@
 #include "AppCsvExport.h"
 
 #include "apps/AppService.h"
-#include <algorithm>
+#include "platform/FileReplacer.h"
 
-#include <QSaveFile>
+#include <algorithm>
 
 namespace AppCsvExport {
 
@@ -53,17 +53,9 @@ QByteArray ghostCsv(const QList<GhostApp> &ghosts)
 
 std::optional<QString> write(const QString &path, const QByteArray &contents)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(contents) != contents.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!FileReplacer::replace(path, contents, &reason, FileReplacer::Sync::Durable))
         return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
     return std::nullopt;
 }
 

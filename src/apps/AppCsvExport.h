@@ -1,7 +1,8 @@
 #pragma once
 
 // The App Manager's two CSV files: the installed applications and the ghost files, one file per row.
-// Written whole through a temporary file beside the target, so a failed write leaves an old file as it was.
+// Written whole through a temporary file beside the target, checked and synced before it takes the target's
+// name, so a failed write (a full disk) leaves an earlier export as it was.
 
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
@@ -19,7 +20,8 @@ namespace AppCsvExport {
 QString field(const QString &value);
 QByteArray installedCsv(const QList<RealInstalledApp> &apps, const QDateTime &now);
 QByteArray ghostCsv(const QList<GhostApp> &ghosts);
-// The reason when the file could not be written; nothing on success.
+// The reason when the file could not be written ("Couldn't write PATH: the system's reason"); nothing on
+// success.
 std::optional<QString> write(const QString &path, const QByteArray &contents);
 
 } // namespace AppCsvExport

@@ -166,7 +166,7 @@ void AppManagerView::exportCsv()
                                     ? AppCsvExport::installedCsv(filteredApps(), m_controller->service().now())
                                     : AppCsvExport::ghostCsv(filteredGhosts());
     if (const std::optional<QString> reason = AppCsvExport::write(path, contents)) {
-        m_controller->reportFailure(QFileInfo(path).fileName(), QStringLiteral("Couldn't export: ") + *reason);
+        m_controller->reportFailure(QFileInfo(path).fileName(), *reason);
         return;
     }
     FileViewer::instance().revealAndSelect({path});

@@ -1,6 +1,8 @@
 #include "TrashEntryRemover.h"
 
+#include "foundation/AppLog.h"
 #include "platform/FileName.h"
+#include "platform/FileReplacer.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
 
@@ -8,7 +10,6 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 #include <utility>
@@ -113,11 +114,10 @@ void TrashEntryRemover::finish()
     const QByteArray kept = withoutDirectorySizesLines(text, removed);
     if (kept.size() == text.size())
         return;
-    QSaveFile rewritten(sizesPath);
-    if (rewritten.open(QIODevice::WriteOnly)) {
-        rewritten.write(kept);
-        rewritten.commit();
-    }
+    // A cache: checked but not synced. One the disk did not take stays as it was, its stale lines with it.
+    QString error;
+    if (!FileReplacer::replace(sizesPath, kept, &error, FileReplacer::Sync::Checked))
+        AppLog::cleanup().error(QStringLiteral("The Trash's folder sizes were left as they were: %1").arg(error));
 }
 
 QByteArray TrashEntryRemover::withoutDirectorySizesLines(const QByteArray &text, const QSet<QByteArray> &names)

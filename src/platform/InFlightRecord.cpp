@@ -2,8 +2,10 @@
 
 #include "platform/FileName.h"
 #include "platform/KnownFolders.h"
+#include "platform/LogSink.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathBytes.h"
+#include "platform/SystemError.h"
 
 #include <QRandomGenerator>
 
@@ -13,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -170,11 +173,42 @@ bool InFlightRecord::write()
     if (m_notes.isEmpty() && m_descriptor < 0)
         return true;
     if (!open())
-        return false;
+        return m_folder.isEmpty() ? false : failed(QStringLiteral("make"), errno);
     // Never truncated (that costs a file system more than the write): the length in front tells. One page
     // or less at offset 0: a process killed in the call wrote all of it or none.
     const QByteArray contents = contentsOf(m_notes);
-    return ::pwrite(m_descriptor, contents.constData(), size_t(contents.size()), 0) == contents.size();
+    qsizetype done = 0;
+    int code = 0;
+    while (done < contents.size() && code == 0) {
+        const ssize_t count =
+            ::pwrite(m_descriptor, contents.constData() + done, size_t(contents.size() - done), off_t(done));
+        if (count > 0)
+            done += count;
+        else if (count == 0 || errno != EINTR)
+            code = count == 0 ? EIO : errno;
+    }
+    if (code == 0) {
+        m_written = contents;
+        return true;
+    }
+    // Cut short (a full disk), the front is new and the rest old: the last whole state goes back over it,
+    // within the bytes the file already holds, and the file ends where it ends.
+    if (done > 0) {
+        if (m_written.isEmpty()
+            || ::pwrite(m_descriptor, m_written.constData(), size_t(m_written.size()), 0) != m_written.size())
+            m_written.clear();
+        ::ftruncate(m_descriptor, off_t(m_written.size()));
+    }
+    return failed(QStringLiteral("write"), code);
+}
+
+bool InFlightRecord::failed(const QString &what, int code)
+{
+    if (!std::exchange(m_failureLogged, true))
+        LogSink::instance().write(LogLevel::Error, QStringLiteral("General"),
+                                  QStringLiteral("Couldn't %1 the run's record in %2: %3")
+                                      .arg(what, FileName::decode(m_folder), SystemError::text(code)));
+    return false;
 }
 
 InFlightRecord::Scope::Scope(InFlightRecord *record) : m_previous(t_current)

@@ -6,6 +6,8 @@
 // the run ends, so a start can tell the record of a crashed run from one of a run still going (a second
 // login on the same home). Written before each such step and emptied when it ends whole; never synced: a
 // crash of the process keeps the page cache, and what a power cut leaves the per-folder sweep finds.
+// Rewritten in place, never replaced by a new file: the lock a start looks for is on this very file. A
+// write the disk does not take whole puts the last whole state back and is logged once.
 // A record belongs to one worker thread (the run's); Scope makes it that thread's current record.
 
 #include <QByteArray>
@@ -86,10 +88,15 @@ private:
     bool write();
     bool open();
 
+    bool failed(const QString &what, int code);
+
     QByteArray m_folder;
     QByteArray m_path;
     int m_descriptor = -1;
     bool m_failed = false;
+    bool m_failureLogged = false;
+    // What the file holds: the last contents written whole.
+    QByteArray m_written;
     int m_depth = 0;
     QList<Note> m_notes;
 };

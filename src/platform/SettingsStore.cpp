@@ -1,11 +1,27 @@
 #include "SettingsStore.h"
 
+#include "platform/FileName.h"
+#include "platform/FileReplacer.h"
+#include "platform/LogSink.h"
+#include "platform/NoReplaceMove.h"
+#include "platform/SystemError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSettings>
 
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -91,35 +107,184 @@ std::optional<QStringList> decodeStringList(const QVariant &value)
 }
 
 template<typename T, typename Decode>
-T typedValue(const QSettings &settings, const QVariantMap &defaults, const QString &key,
-             Decode decode)
+T typedValue(const QVariant *stored, const QVariant &fallback, Decode decode)
 {
-    if (const std::optional<T> stored = decode(settings.value(key)))
-        return *stored;
-    return decode(defaults.value(key)).value_or(T());
+    if (stored) {
+        if (const std::optional<T> value = decode(*stored))
+            return *value;
+    }
+    return decode(fallback).value_or(T());
+}
+
+// As QSettings names a key: no empty part between slashes, none at either end.
+QString settingsKey(const QString &key)
+{
+    return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+QVariantMap settingsValues(const QSettings &settings)
+{
+    QVariantMap values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// A file of this store's own beside the settings file, removed again when this goes.
+class SettingsScratchFile
+{
+public:
+    explicit SettingsScratchFile(const QString &settingsPath)
+        : m_base(QFileInfo(settingsPath).absolutePath() + QStringLiteral("/.") + QFileInfo(settingsPath).fileName())
+    {
+    }
+    ~SettingsScratchFile()
+    {
+        if (!m_path.isEmpty())
+            ::unlink(FileName::encode(m_path).constData());
+    }
+    SettingsScratchFile(const SettingsScratchFile &) = delete;
+    SettingsScratchFile &operator=(const SettingsScratchFile &) = delete;
+
+    QString path() const { return m_path; }
+
+    // Makes it, empty and the user's alone; 0 or the errno.
+    int create()
+    {
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            const QString path = freshName();
+            const int fd =
+                ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                m_path = path;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    // Gives it a name never used before; 0 or the errno.
+    int rename()
+    {
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            const QString path = freshName();
+            const int code =
+                NoReplaceMove::renameAt(AT_FDCWD, FileName::encode(m_path), AT_FDCWD, FileName::encode(path));
+            if (code == 0)
+                m_path = path;
+            if (code != EEXIST)
+                return code;
+        }
+        return EEXIST;
+    }
+
+private:
+    static constexpr int Attempts = 16;
+
+    QString freshName() const
+    {
+        return m_base + u'.' + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+    }
+
+    QString m_base;
+    QString m_path;
+};
+
+// QSettings gives no reason, and on a failed flush not even a failure (QSaveFile::commit renames the
+// cut-short file anyway); a disk with no room left is the usual one.
+QString unwrittenText(const QString &path)
+{
+    struct statvfs space {};
+    const bool full = ::statvfs(FileName::encode(QFileInfo(path).absolutePath()).constData(), &space) == 0
+                      && space.f_bavail == 0;
+    return QStringLiteral("Couldn't write %1: %2")
+        .arg(path, full ? SystemError::text(ENOSPC) : QStringLiteral("the new copy did not read back whole"));
+}
+
+// The INI text QSettings writes for values, checked to read back as exactly those values, so a
+// cut-short text never reaches the settings file. QSettings keeps a file it has written in memory
+// and would answer a second look from there: the text is read back under a name it has not seen.
+std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values, QString *error)
+{
+    if (values.isEmpty())
+        return QByteArray();
+    SettingsScratchFile scratch(path);
+    if (const int code = scratch.create()) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
+        return std::nullopt;
+    }
+    {
+        QSettings written(scratch.path(), QSettings::IniFormat);
+        for (auto value = values.cbegin(); value != values.cend(); ++value)
+            written.setValue(value.key(), value.value());
+        written.sync();
+        if (written.status() != QSettings::NoError) {
+            *error = unwrittenText(path);
+            return std::nullopt;
+        }
+    }
+    if (const int code = scratch.rename()) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
+        return std::nullopt;
+    }
+    if (settingsValues(QSettings(scratch.path(), QSettings::IniFormat)) != values) {
+        *error = unwrittenText(path);
+        return std::nullopt;
+    }
+    QFile file(scratch.path());
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError || text.size() != file.size()) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return text;
+}
+
+void logSettings(LogLevel level, const QString &text)
+{
+    LogSink::instance().write(level, QStringLiteral("General"), text);
 }
 
 } // namespace
 
 SettingsStore::SettingsStore(QObject *parent)
     : QObject(parent)
-    , m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmere"),
-                 QStringLiteral("Quillmere"))
 {
+    const QString name = QStringLiteral("Quillmere");
+    const QSettings user(QSettings::IniFormat, QSettings::UserScope, name, name);
+    m_path = user.fileName();
+    m_values = settingsValues(QSettings(m_path, QSettings::IniFormat));
+    // What QSettings' fallback files set applies unless the program's own file says otherwise, and is never
+    // copied into it. In QSettings' order: the organization's file, then the system's (/etc/xdg) files of
+    // the program and of the organization.
+    QSettings organization(QSettings::IniFormat, QSettings::UserScope, name);
+    organization.setFallbacksEnabled(false);
+    m_fallbackValues = settingsValues(QSettings(QSettings::IniFormat, QSettings::SystemScope, name, name));
+    m_fallbackValues.insert(settingsValues(organization));
 }
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat)
 {
+    const QSettings file(filePath, QSettings::IniFormat);
+    m_path = file.fileName();
+    m_values = settingsValues(file);
 }
 
 SettingsStore &SettingsStore::instance()
 {
     if (SettingsStore *replacement = s_settingsStoreReplacement.load())
         return *replacement;
-    // Never destroyed: settings are read until the very end of the run, and every write is
-    // already on disk.
+    // Never destroyed: settings are read until the very end of the run, and every write that could
+    // be made is already on disk.
     static SettingsStore *const userStore = new SettingsStore;
     return *userStore;
 }
@@ -131,7 +296,7 @@ void SettingsStore::setInstance(SettingsStore *replacement)
 
 QString SettingsStore::fileName() const
 {
-    return m_settings.fileName();
+    return m_path;
 }
 
 void SettingsStore::registerDefaults(const QVariantMap &defaults)
@@ -139,39 +304,49 @@ void SettingsStore::registerDefaults(const QVariantMap &defaults)
     m_defaults.insert(defaults);
 }
 
+const QVariant *SettingsStore::stored(const QString &key) const
+{
+    const QString name = settingsKey(key);
+    if (const auto value = m_values.constFind(name); value != m_values.cend())
+        return &*value;
+    if (const auto value = m_fallbackValues.constFind(name); value != m_fallbackValues.cend())
+        return &*value;
+    return nullptr;
+}
+
 bool SettingsStore::contains(const QString &key) const
 {
-    return m_settings.contains(key);
+    return stored(key) != nullptr;
 }
 
 QVariant SettingsStore::value(const QString &key) const
 {
-    if (!m_settings.contains(key))
+    const QVariant *value = stored(key);
+    if (!value)
         return m_defaults.value(key);
-    const QVariant stored = m_settings.value(key);
-    if (const std::optional<QStringList> list = decodeStringList(stored))
+    if (const std::optional<QStringList> list = decodeStringList(*value))
         return *list;
-    return stored;
+    return *value;
 }
 
 bool SettingsStore::boolValue(const QString &key) const
 {
-    return typedValue<bool>(m_settings, m_defaults, key, decodeBool);
+    return typedValue<bool>(stored(key), m_defaults.value(key), decodeBool);
 }
 
 qint64 SettingsStore::int64Value(const QString &key) const
 {
-    return typedValue<qint64>(m_settings, m_defaults, key, decodeInt64);
+    return typedValue<qint64>(stored(key), m_defaults.value(key), decodeInt64);
 }
 
 QString SettingsStore::stringValue(const QString &key) const
 {
-    return typedValue<QString>(m_settings, m_defaults, key, decodeString);
+    return typedValue<QString>(stored(key), m_defaults.value(key), decodeString);
 }
 
 QStringList SettingsStore::stringListValue(const QString &key) const
 {
-    return typedValue<QStringList>(m_settings, m_defaults, key, decodeStringList);
+    return typedValue<QStringList>(stored(key), m_defaults.value(key), decodeStringList);
 }
 
 void SettingsStore::setBool(const QString &key, bool value)
@@ -196,28 +371,41 @@ void SettingsStore::setStringList(const QString &key, const QStringList &value)
 
 void SettingsStore::remove(const QString &key)
 {
-    // QSettings reads an empty key as "every key".
-    if (key.isEmpty())
+    // An empty key would be "every key" to QSettings.
+    const QString name = settingsKey(key);
+    if (name.isEmpty())
         return;
-    m_settings.remove(key);
+    // As QSettings removes a key: with every key below it.
+    const QString below = name + u'/';
+    m_values.removeIf([&](const auto &entry) { return entry.key() == name || entry.key().startsWith(below); });
     writeNow();
     Q_EMIT changed(key);
 }
 
 void SettingsStore::store(const QString &key, const QVariant &encoded)
 {
-    if (key.isEmpty())
+    const QString name = settingsKey(key);
+    if (name.isEmpty())
         return;
-    m_settings.setValue(key, encoded);
+    m_values.insert(name, encoded);
     writeNow();
     Q_EMIT changed(key);
 }
 
 void SettingsStore::writeNow()
 {
-    m_settings.sync();
-    if (m_settings.status() != QSettings::NoError)
-        qWarning("Could not write the settings file %s", qPrintable(m_settings.fileName()));
+    QString error;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const std::optional<QByteArray> text = iniText(m_path, m_values, &error);
+    if (text && FileReplacer::replace(m_path, *text, &error, FileReplacer::Sync::Durable)) {
+        if (std::exchange(m_unsaved, false))
+            logSettings(LogLevel::Info, QStringLiteral("Settings kept in memory are now written to %1").arg(m_path));
+        return;
+    }
+    m_unsaved = true;
+    logSettings(LogLevel::Error, QStringLiteral("Settings kept in memory for this session: %1").arg(error));
+    if (!std::exchange(m_failureReported, true))
+        Q_EMIT writeFailed(error);
 }
 
 #include "moc_SettingsStore.cpp"

@@ -2,10 +2,11 @@
 
 // The program's typed settings over an INI file. INI keeps only text, so each type is written in a
 // form that reads back exactly, and a value of the wrong type reads as the key's registered
-// default. Lives on the GUI thread; owns its QSettings.
+// default. The values live in memory, read once from the file; each change replaces the file by a
+// whole new one in QSettings' INI form, so a write that fails (a full disk) keeps the old file and
+// the change stays in effect for the session. Lives on the GUI thread.
 
 #include <QObject>
-#include <QSettings>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -39,20 +40,33 @@ public:
     QStringList stringListValue(const QString &key) const;
 
     // Each setter and remove writes the file at once, then emits changed(key), also when the value
-    // stays the same.
+    // stays the same. A value that could not be written stays in effect and is written, with every
+    // other value, by the next write that succeeds.
     void setBool(const QString &key, bool value);
     void setInt64(const QString &key, qint64 value);
     void setString(const QString &key, const QString &value);
     void setStringList(const QString &key, const QStringList &value);
     void remove(const QString &key);
 
+    // True while a change is kept only in memory: the last write failed.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+
 Q_SIGNALS:
     void changed(const QString &key);
+    // The first write of this store that failed, with the reason (naming the file); later failures
+    // are only logged.
+    void writeFailed(const QString &reason);
 
 private:
+    const QVariant *stored(const QString &key) const;
     void store(const QString &key, const QVariant &encoded);
     void writeNow();
 
-    QSettings m_settings;
+    QString m_path;
+    // As QSettings reads them from the file: text, byte arrays (lists), QSettings' own lists.
+    QVariantMap m_values;
+    QVariantMap m_fallbackValues;
     QVariantMap m_defaults;
+    bool m_unsaved = false;
+    bool m_failureReported = false;
 };

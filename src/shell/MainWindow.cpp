@@ -5,8 +5,10 @@
 #include "shell/MainContentView.h"
 #include "foundation/PageCommands.h"
 #include "foundation/RunTracker.h"
+#include "platform/SettingsStore.h"
 
 #include <QCloseEvent>
+#include <QMessageBox>
 
 namespace {
 constexpr QSize DefaultSize(1280, 800);
@@ -31,6 +33,7 @@ MainWindow::MainWindow(QWidget *parent)
     handlers.rescanCurrentPage = [this] { return rescanCurrentPage(); };
     m_commands = new AppCommands(this, std::move(handlers));
     m_finishingNote = new FinishingNote(this);
+    connect(&SettingsStore::instance(), &SettingsStore::writeFailed, this, &MainWindow::showUnsavedSettings);
 }
 
 bool MainWindow::selectPageByKey(const QString &key)
@@ -57,6 +60,19 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     m_finishingNote->place();
+}
+
+void MainWindow::showUnsavedSettings(const QString &reason)
+{
+    auto *message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Settings Not Saved"),
+                                    QStringLiteral("Your settings couldn't be saved."), QMessageBox::Ok, this);
+    message->setObjectName(QStringLiteral("unsavedSettingsMessage"));
+    message->setInformativeText(reason
+                                + QStringLiteral("\n\nYour changes apply until Quillmere quits, and are saved "
+                                                 "with the next change that can be written."));
+    message->setWindowModality(Qt::NonModal);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->show();
 }
 
 bool MainWindow::rescanCurrentPage()

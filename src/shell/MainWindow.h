@@ -38,6 +38,9 @@ protected:
 
 private:
     bool rescanCurrentPage();
+    // A settings change that could not be written stays in effect for the session: said once, in a
+    // message that stops nothing.
+    void showUnsavedSettings(const QString &reason);
 
     ContentView *m_content;
     AppCommands *m_commands;

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
@@ -10,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -192,6 +194,27 @@ private Q_SLOTS:
         // No folder to write in.
         reason = AppCsvExport::write(target + QStringLiteral("/below.csv"), "x");
         QVERIFY(reason && !reason->isEmpty());
+    }
+
+    // A write the disk does not take whole (a size limit stands in for a full disk) keeps an earlier export
+    // byte for byte, leaves nothing beside it and says why, naming the file.
+    void aFailedWriteKeepsTheEarlierExport()
+    {
+        FixtureTree tree;
+        const QByteArray earlier(300, 'e');
+        const QString target = tree.file(QStringLiteral("list.csv"), earlier);
+        std::optional<QString> reason;
+        {
+            const FileSizeLimit limit(64);
+            QVERIFY(limit.isSet());
+            reason = AppCsvExport::write(target, QByteArray(4096, 'n'));
+        }
+        QVERIFY(reason);
+        QVERIFY2(reason->startsWith(QStringLiteral("Couldn't write ") + target + QStringLiteral(": ")),
+                 qPrintable(*reason));
+        QCOMPARE(FixtureTree::contents(target), earlier);
+        QCOMPARE(QDir(tree.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("list.csv")});
     }
 
     void sizeBarsKeepTwoPoints()

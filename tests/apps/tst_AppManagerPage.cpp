@@ -1,5 +1,7 @@
 #include "AppManagerPageFixture.h"
 #include "FakeFileSavePicker.h"
+#include "FileSizeLimit.h"
+#include "FixtureTree.h"
 #include "TestRegistry.h"
 
 #include "apps/AppManagerListModel.h"
@@ -15,6 +17,7 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 #include <QLabel>
@@ -23,6 +26,9 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -466,18 +472,44 @@ private Q_SLOTS:
         QCOMPARE(page.viewer.revealedPaths().size(), 1);
     }
 
+    // A failed export says why, reveals nothing and leaves an earlier export at the path as it was.
+    void failedExportShowsTheBannerAndRevealsNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("error");
+        // A file stands where the chosen folder should be.
+        QTest::newRow("folder is a file") << QStringLiteral("notafolder/installed_apps.csv") << ENOTDIR;
+        // Past this size nothing is written, as on a full disk.
+        QTest::newRow("full disk") << QStringLiteral("installed_apps.csv") << EFBIG;
+    }
     void failedExportShowsTheBannerAndRevealsNothing()
     {
+        QFETCH(QString, target);
+        QFETCH(int, error);
         Page page;
+        page.fixture.addApp(QStringLiteral("Alpha"), 3000);
         QVERIFY(page.open());
-        // The chosen folder cannot take a file (a file stands where it should be).
-        const QString blocker = page.fixture.tree.file(QStringLiteral("notafolder"), QByteArray("x"));
-        FakeFileSavePicker picker(blocker + QStringLiteral("/installed_apps.csv"));
+        const QString path = page.fixture.tree.path(target);
+        const QByteArray earlier("Name\nAn earlier export\n");
+        if (error == ENOTDIR)
+            page.fixture.tree.file(QStringLiteral("notafolder"), QByteArray("x"));
+        else
+            page.fixture.tree.file(target, earlier);
+        FakeFileSavePicker picker(path);
+        std::optional<FileSizeLimit> limit;
+        if (error == EFBIG) {
+            limit.emplace(64);
+            QVERIFY(limit->isSet());
+        }
         page.view->exportCsv();
+        limit.reset();
         QVERIFY(page.viewer.revealedPaths().isEmpty());
         QVERIFY(page.view->banner()->isVisible());
         QCOMPARE(page.view->banner()->titleText(), QStringLiteral("Failed: installed_apps.csv"));
-        QVERIFY(page.view->banner()->detailText().startsWith(QStringLiteral("Couldn't export: ")));
+        QCOMPARE(page.view->banner()->detailText(),
+                 QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(error)));
+        if (error == EFBIG)
+            QCOMPARE(FixtureTree::contents(path), earlier);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "CleanupHome.h"
 #include "DuReference.h"
+#include "FileSizeLimit.h"
 #include "HistoryMark.h"
 #include "MemoryLogSink.h"
 #include "TestRegistry.h"
@@ -272,6 +273,35 @@ private Q_SLOTS:
         QCOMPARE(records.contains(entry + ".trashinfo"), entry != chosen);
         QCOMPARE(records.size(), entry != chosen ? 3 : 2);
         QCOMPARE(namesIn(emptying.home.trashFiles()).size(), entry != chosen ? 3 : 2);
+    }
+
+    // directorysizes is replaced only by a whole new copy: one the disk does not take (a size limit stands in for a
+    // full disk) leaves the old file byte for byte and nothing beside it, and is logged; the removal itself stands.
+    void directorySizesTheDiskDoesNotTakeStaysAsItWas()
+    {
+        Emptying emptying;
+        emptying.home.tree.file(".local/share/Trash/files/Project/notes.txt", 3000);
+        emptying.home.tree.file(".local/share/Trash/files/Project/README", 3000);
+        emptying.record("Project");
+        QByteArray sizes("12288 1 Project\n");
+        for (int i = 0; i < 64; ++i)
+            sizes += "4096 " + QByteArray::number(i) + " elsewhere" + QByteArray::number(i) + '\n';
+        QVERIFY(sizes.size() > 1024);
+        const QString sizesPath = emptying.home.tree.file(".local/share/Trash/directorysizes", sizes);
+        emptying.check({"notes.txt"});
+        MemoryLogSink log;
+        CleaningRun::Result result;
+        {
+            const FileSizeLimit limit(512);
+            QVERIFY(limit.isSet());
+            result = CleaningRun::run(emptying.snapshot);
+        }
+        QVERIFY(result.success());
+        QCOMPARE(result.removedCount, 1);
+        QVERIFY(!FixtureTree::exists(emptying.trash("files/Project/notes.txt")));
+        QCOMPARE(FixtureTree::contents(sizesPath), sizes);
+        QCOMPARE(namesIn(emptying.trash("")), (QStringList{"directorysizes", "files", "info"}));
+        QVERIFY(log.contains("[Cleanup] The Trash's folder sizes were left as they were: Couldn't write " + sizesPath));
     }
 
     // Two copies of the program emptying one Trash: what the other took before its turn is done, no failure, and

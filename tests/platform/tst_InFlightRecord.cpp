@@ -1,3 +1,5 @@
+#include "FileSizeLimit.h"
+#include "MemoryLogSink.h"
 #include "RawFiles.h"
 #include "ReadOnlyFolder.h"
 #include "ScopedEnvironment.h"
@@ -193,6 +195,43 @@ private Q_SLOTS:
                 NoReplaceMove::copyThenRemove(FileName::decode(item), FileName::decode(dir.bytes() + "/out/item.txt"));
         QVERIFY2(moved.ok, qPrintable(moved.message));
         QVERIFY(!RawFiles::exists(dir.bytes() + "/state"));
+    }
+
+    // A note the disk does not take whole (a size limit stands in for a full disk) leaves the record as it was
+    // before, still locked by its run, and is logged once; a note that fits again is written.
+    void aNoteTheDiskDoesNotTakeKeepsTheLastWholeState()
+    {
+        TempFolder dir;
+        const QByteArray runs = dir.bytes() + "/state/Quillmere/runs";
+        const QByteArray out = dir.bytes() + "/out";
+        MemoryLogSink log;
+        InFlightRecord record(runs);
+        const InFlightRecord::Scope scope(&record);
+        InFlightRecord::Step outer;
+        outer.noteTrashSlot(dir.bytes() + "/Trash", "notes.txt");
+        const QList<Note> before = notesOnDisk(runs);
+        QCOMPARE(before.size(), 1);
+        const QByteArray path = recordFiles(runs).value(0);
+        const QByteArray contents = RawFiles::readFile(path);
+        {
+            InFlightRecord::Step inner;
+            {
+                const FileSizeLimit limit(contents.size() + 40);
+                QVERIFY(limit.isSet());
+                inner.notePartialCopy(out + '/' + QByteArray(200, 'd'), ".partial-1");
+                inner.notePartialCopy(out + '/' + QByteArray(300, 'd'), ".partial-2");
+            }
+            QCOMPARE(RawFiles::readFile(path), contents);
+            QVERIFY(isLockedByItsRun(path));
+            QCOMPARE(notesOnDisk(runs).size(), 1);
+            QCOMPARE(notesOnDisk(runs).value(0).name, QByteArray("notes.txt"));
+            QVERIFY(log.contains("Couldn't write the run's record in " + FileName::decode(runs)));
+            QCOMPARE(log.lines().size(), 1);
+
+            inner.notePartialCopy(out, ".partial-3");
+            QCOMPARE(notesOnDisk(runs).size(), 2);
+            QCOMPARE(notesOnDisk(runs).value(1).name, QByteArray(".partial-3"));
+        }
     }
 
     void aStartRemovesOnlyWhatACrashedRunLeft_data()

@@ -1,10 +1,17 @@
+#include "FileSizeLimit.h"
+#include "FixtureTree.h"
+#include "MemoryLogSink.h"
 #include "TestRegistry.h"
 
 #include "platform/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -228,7 +235,153 @@ private Q_SLOTS:
         QVERIFY(!SettingsStore(reopenedPath()).contains(flag));
     }
 
+    // The file stays what QSettings itself writes, so files of earlier versions read the same and
+    // QSettings reads what the store writes.
+    void writesWhatQSettingsWrites()
+    {
+        const QStringList handEdited{QStringLiteral("x"), QStringLiteral("y")};
+        const QVariantMap earlier{{QStringLiteral("settings.confirmBeforeDelete"), QStringLiteral("false")},
+                                  {QStringLiteral("browser.bookmarks"), QByteArray(R"(["/home/me","a,b"])")},
+                                  {QStringLiteral("window/size"), QStringLiteral("1280")},
+                                  {QStringLiteral("hand.edited"), handEdited}};
+        const QString ours = m_dir->filePath(QStringLiteral("ours.conf"));
+        const QString theirs = m_dir->filePath(QStringLiteral("theirs.conf"));
+        {
+            QSettings settings(ours, QSettings::IniFormat);
+            for (auto value = earlier.cbegin(); value != earlier.cend(); ++value)
+                settings.setValue(value.key(), value.value());
+        }
+        SettingsStore store(ours);
+        QCOMPARE(store.stringListValue(QStringLiteral("browser.bookmarks")),
+                 (QStringList{QStringLiteral("/home/me"), QStringLiteral("a,b")}));
+        QCOMPARE(store.value(QStringLiteral("hand.edited")), QVariant(handEdited));
+        store.setString(Key, QStringLiteral("say \"hi\", Größe"));
+        store.setStringList(QStringLiteral("settings.list"), {QString()});
+        {
+            QSettings settings(theirs, QSettings::IniFormat);
+            for (auto value = earlier.cbegin(); value != earlier.cend(); ++value)
+                settings.setValue(value.key(), value.value());
+            settings.setValue(Key, QStringLiteral("say \"hi\", Größe"));
+            settings.setValue(QStringLiteral("settings.list"), QByteArray(R"([""])"));
+        }
+        QCOMPARE(FixtureTree::contents(ours), FixtureTree::contents(theirs));
+        QCOMPARE(entries(), (QStringList{QStringLiteral("ours.conf"), QStringLiteral("theirs.conf")}));
+    }
+
+    // What QSettings' fallback files set (here the organization's file) applies while the program's own file
+    // says nothing, and is never copied into it.
+    void fallbackFilesApplyButStayTheirs()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Quillmere")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+        const auto restore = qScopeGuard([] {
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        });
+        const QByteArray fallback("[General]\nsettings.fallback=theirs\nsettings.both=theirs\n");
+        const QString fallbackPath = folder + QStringLiteral("/Quillmere.ini");
+        QFile file(fallbackPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fallback) == fallback.size());
+        file.close();
+        const QString own = folder + QStringLiteral("/Quillmere/Quillmere.ini");
+        QFile ownFile(own);
+        QVERIFY(ownFile.open(QIODevice::WriteOnly) && ownFile.write("[General]\nsettings.both=mine\n") > 0);
+        ownFile.close();
+
+        SettingsStore store;
+        QCOMPARE(store.fileName(), own);
+        QVERIFY(store.contains(QStringLiteral("settings.fallback")));
+        QCOMPARE(store.stringValue(QStringLiteral("settings.fallback")), QStringLiteral("theirs"));
+        QCOMPARE(store.stringValue(QStringLiteral("settings.both")), QStringLiteral("mine"));
+        store.setString(Key, QStringLiteral("new"));
+        QCOMPARE(FixtureTree::contents(own), QByteArray("[General]\nsettings.both=mine\nsettings.someKey=new\n"));
+        QCOMPARE(FixtureTree::contents(fallbackPath), fallback);
+        // Removed from the program's file, the fallback's value shows again.
+        store.remove(QStringLiteral("settings.both"));
+        QCOMPARE(store.stringValue(QStringLiteral("settings.both")), QStringLiteral("theirs"));
+    }
+
+    // A write that fails (a full disk, stood in for by a size limit past which nothing is written) keeps
+    // the old file byte for byte; the change stays in effect, is said once, and goes to the file with
+    // the next write that succeeds.
+    void aFailedWriteKeepsTheFileAndTheChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("changed value") << QStringLiteral("change");
+        QTest::newRow("new key") << QStringLiteral("add");
+        QTest::newRow("removed key") << QStringLiteral("remove");
+    }
+    void aFailedWriteKeepsTheFileAndTheChange()
+    {
+        QFETCH(QString, change);
+        const QString flag = QStringLiteral("settings.flag");
+        const QString later = QStringLiteral("settings.later");
+        // Each longer than the limit below; the lock file QSettings makes while it writes stays shorter.
+        const QString longText(1500, u'q');
+        const QString kept = QStringLiteral("settings.kept");
+        const QVariantMap defaults{{flag, false}, {Key, QStringLiteral("default")}};
+        SettingsStore store(m_path);
+        store.registerDefaults(defaults);
+        store.setString(Key, longText);
+        store.setString(kept, longText);
+        store.setBool(flag, true);
+        const QByteArray old = FixtureTree::contents(m_path);
+        QVERIFY(old.contains(longText.toLatin1()));
+        MemoryLogSink log;
+        QSignalSpy failed(&store, &SettingsStore::writeFailed);
+        QSignalSpy changed(&store, &SettingsStore::changed);
+        {
+            const FileSizeLimit limit(512);
+            QVERIFY(limit.isSet());
+            if (change == u"change")
+                store.setString(Key, QStringLiteral("short"));
+            else if (change == u"add")
+                store.setString(QStringLiteral("settings.added"), QStringLiteral("added"));
+            else
+                store.remove(Key);
+            // A second change while the disk is still full is not said again.
+            store.setBool(flag, false);
+        }
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(failed.count(), 1);
+        const QString reason = failed.at(0).at(0).toString();
+        QVERIFY2(reason.startsWith(QStringLiteral("Couldn't write ") + m_path + QStringLiteral(": ")),
+                 qPrintable(reason));
+        QVERIFY(log.contains(reason));
+        QVERIFY(store.hasUnsavedChanges());
+        QCOMPARE(FixtureTree::contents(m_path), old);
+        QCOMPARE(entries(), QStringList{QStringLiteral("Quillmere.conf")});
+
+        // In effect for the session.
+        const QString expected = change == u"change" ? QStringLiteral("short")
+                                 : change == u"add"  ? longText
+                                                     : QStringLiteral("default");
+        QCOMPARE(store.stringValue(Key), expected);
+        QCOMPARE(store.contains(QStringLiteral("settings.added")), change == u"add");
+        QCOMPARE(store.boolValue(flag), false);
+
+        // The next write that succeeds writes everything kept.
+        store.setInt64(later, 7);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!store.hasUnsavedChanges());
+        SettingsStore reopened(reopenedPath());
+        reopened.registerDefaults(defaults);
+        QCOMPARE(reopened.stringValue(Key), expected);
+        QCOMPARE(reopened.contains(Key), change != u"remove");
+        QCOMPARE(reopened.stringValue(QStringLiteral("settings.added")),
+                 change == u"add" ? QStringLiteral("added") : QString());
+        QCOMPARE(reopened.boolValue(flag), false);
+        QCOMPARE(reopened.int64Value(later), 7);
+        QCOMPARE(reopened.stringValue(kept), longText);
+    }
+
 private:
+    QStringList entries() const
+    {
+        return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
     // QSettings serves a file it already has open in this process from memory, with the types
     // they were set with; a copy under a new name is read from what the file really holds.
     QString reopenedPath()

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "DesktopFonts.h"
+#include "FileSizeLimit.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -14,9 +15,11 @@
 #include "TestSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -276,6 +279,34 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(window.currentPage(), SidebarItem::Duplicates);
         QVERIFY(!window.contentView()->isSheetShown(ContentView::Sheet::Settings));
+    }
+
+    // A settings change the disk did not take is said once, in a message that stops nothing.
+    void anUnsavedSettingIsSaidOnce()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SettingsStore &store = m_settings->store();
+        const QString key = QStringLiteral("settings.note");
+        {
+            // Past this size nothing is written, as on a full disk.
+            const FileSizeLimit limit(512);
+            QVERIFY(limit.isSet());
+            store.setString(key, QString(1500, u'n'));
+            store.setString(key, QString(1600, u'n'));
+        }
+        const QList<QMessageBox *> messages =
+            window.findChildren<QMessageBox *>(QStringLiteral("unsavedSettingsMessage"));
+        QCOMPARE(messages.size(), 1);
+        QMessageBox *message = messages.first();
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->windowModality(), Qt::NonModal);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't write ") + store.fileName()),
+                 qPrintable(message->informativeText()));
+        QCOMPARE(store.stringValue(key), QString(1600, u'n'));
+        message->close();
     }
 
 private:

@@ -1,22 +1,14 @@
 // Build tool: quillmere-icon DIR NAME writes the program's icon as DIR/NAME.svg and a 256 px DIR/NAME.png,
 // both drawn from the logo mark, for the install rules.
 
+#include "platform/FileReplacer.h"
 #include "shell/TesselIcon.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
 #include <QTextStream>
-
-namespace {
-
-bool write(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -35,13 +27,25 @@ int main(int argc, char **argv)
     }
     const QString svgPath = dir.filePath(name + QStringLiteral(".svg"));
     const QString pngPath = dir.filePath(name + QStringLiteral(".png"));
-    if (!write(svgPath, TesselIcon::svg())) {
-        err << "cannot write " << svgPath << '\n';
+    QString error;
+    if (!FileReplacer::replace(svgPath, TesselIcon::svg(), &error, FileReplacer::Sync::Checked)) {
+        err << error << '\n';
         return 1;
     }
-    QSaveFile png(pngPath);
-    if (!png.open(QIODevice::WriteOnly) || !TesselIcon::image(256).save(&png, "PNG") || !png.commit()) {
-        err << "cannot write " << pngPath << '\n';
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !TesselIcon::image(256).save(&buffer, "PNG")) {
+        err << "cannot draw " << pngPath << '\n';
+        return 1;
+    }
+    if (!FileReplacer::replace(pngPath, png, &error, FileReplacer::Sync::Checked)) {
+        err << error << '\n';
+        return 1;
+    }
+    // Installed for every user to read.
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (!QFile::setPermissions(svgPath, readable) || !QFile::setPermissions(pngPath, readable)) {
+        err << "cannot make " << dir.path() << "'s icons readable\n";
         return 1;
     }
     return 0;

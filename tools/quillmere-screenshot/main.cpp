@@ -16,6 +16,7 @@
 
 #include "apps/AppService.h"
 #include "foundation/PageCommands.h"
+#include "platform/FileReplacer.h"
 #include "platform/FolderPicker.h"
 #include "platform/SettingsStore.h"
 #include "rename/BulkRenameModel.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -299,9 +301,16 @@ int main(int argc, char **argv)
             press(control);
         }
         QTimer::singleShot(waitMs, &app, [&] {
+            // An earlier shot at the path stays whole unless the new one is written whole.
             const QPixmap shot = target->grab();
-            if (shot.isNull() || !shot.save(file, "PNG")) {
-                QTextStream(stderr) << "quillmere-screenshot: could not write " << file << '\n';
+            QByteArray png;
+            QBuffer buffer(&png);
+            QString error;
+            if (shot.isNull() || !buffer.open(QIODevice::WriteOnly) || !shot.save(&buffer, "PNG")) {
+                QTextStream(stderr) << "quillmere-screenshot: could not draw " << file << '\n';
+                status = 1;
+            } else if (!FileReplacer::replace(file, png, &error, FileReplacer::Sync::Checked)) {
+                QTextStream(stderr) << "quillmere-screenshot: " << error << '\n';
                 status = 1;
             }
             app.quit();
