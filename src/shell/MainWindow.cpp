@@ -3,6 +3,7 @@
 #include "shell/AppCommands.h"
 #include "shell/FinishingNote.h"
 #include "shell/MainContentView.h"
+#include "foundation/HistoryService.h"
 #include "foundation/PageCommands.h"
 #include "foundation/RunTracker.h"
 #include "platform/SettingsStore.h"
@@ -34,6 +35,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_commands = new AppCommands(this, std::move(handlers));
     m_finishingNote = new FinishingNote(this);
     connect(&SettingsStore::instance(), &SettingsStore::writeFailed, this, &MainWindow::showUnsavedSettings);
+    connect(&HistoryService::shared(), &HistoryService::saveFailed, this, &MainWindow::showUnsavedHistory);
 }
 
 bool MainWindow::selectPageByKey(const QString &key)
@@ -64,12 +66,27 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::showUnsavedSettings(const QString &reason)
 {
-    auto *message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Settings Not Saved"),
-                                    QStringLiteral("Your settings couldn't be saved."), QMessageBox::Ok, this);
-    message->setObjectName(QStringLiteral("unsavedSettingsMessage"));
-    message->setInformativeText(reason
-                                + QStringLiteral("\n\nYour changes apply until Quillmere quits, and are saved "
-                                                 "with the next change that can be written."));
+    showUnsaved(QStringLiteral("unsavedSettingsMessage"), QStringLiteral("Settings Not Saved"),
+                QStringLiteral("Your settings couldn't be saved."),
+                reason
+                    + QStringLiteral("\n\nYour changes apply until Quillmere quits, and are saved with the next change "
+                                     "that can be written."));
+}
+
+void MainWindow::showUnsavedHistory(const QString &reason)
+{
+    showUnsaved(QStringLiteral("unsavedHistoryMessage"), QStringLiteral("Activity History Not Saved"),
+                QStringLiteral("Your activity history couldn't be saved."),
+                reason
+                    + QStringLiteral("\n\nWhat Quillmere did is kept and saved as soon as the history can be "
+                                     "written."));
+}
+
+void MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail)
+{
+    auto *message = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    message->setObjectName(name);
+    message->setInformativeText(detail);
     message->setWindowModality(Qt::NonModal);
     message->setAttribute(Qt::WA_DeleteOnClose);
     message->show();

@@ -41,6 +41,9 @@ private:
     // A settings change that could not be written stays in effect for the session: said once, in a
     // message that stops nothing.
     void showUnsavedSettings(const QString &reason);
+    void showUnsavedHistory(const QString &reason);
+    // Says so in a message that stops nothing.
+    void showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
 
     ContentView *m_content;
     AppCommands *m_commands;

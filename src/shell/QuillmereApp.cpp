@@ -3,6 +3,7 @@
 #include "foundation/CrashLeftovers.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/FDAService.h"
+#include "platform/KnownFolders.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsStore.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPalette>
+#include <QSettings>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -154,6 +156,10 @@ int QuillmereApp::exec(int argc, char **argv)
     OpenFileLimit::raise();
     QApplication app(argc, argv);
     prepare(app);
+    // Qt's file dialogs keep their state in a file every Qt program shares, and replace it unchecked: a full disk
+    // would empty it for all of them. Ours is kept beside our settings.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       KnownFolders::fromEnvironment().configHome() + QStringLiteral("/Quillmere"));
     // A second copy would write its own history over the first one's: it brings that one forward instead, or
     // waits for a copy that is ending.
     SingleInstance instance;

@@ -2,6 +2,8 @@
 
 #include "DesktopFonts.h"
 #include "FileSizeLimit.h"
+#include "FixtureTree.h"
+#include "foundation/HistoryService.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -17,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -307,6 +310,39 @@ private Q_SLOTS:
                  qPrintable(message->informativeText()));
         QCOMPARE(store.stringValue(key), QString(1600, u'n'));
         message->close();
+    }
+
+    void anUnsavedHistoryIsSaidOnce()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        HistoryService &history = HistoryService::shared();
+        QTRY_VERIFY(history.isSettled());
+        const QByteArray file = FixtureTree::contents(history.filePath());
+        {
+            // Nothing is written, as on a full disk.
+            const FileSizeLimit limit(16);
+            QVERIFY(limit.isSet());
+            history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 1 file"), {}, 1, true));
+            QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage")));
+            history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 2 files"), {}, 2, true));
+            QTest::qWait(200);
+        }
+        const QList<QMessageBox *> messages = window.findChildren<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first()->windowModality(), Qt::NonModal);
+        QVERIFY2(messages.first()->informativeText().startsWith(QStringLiteral("Couldn't write ") + history.filePath()),
+                 qPrintable(messages.first()->informativeText()));
+        QCOMPARE(FixtureTree::contents(history.filePath()), file);
+        messages.first()->close();
+        // With room again, the next write takes both along.
+        history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 3 files"), {}, 3, true));
+        QTRY_VERIFY(history.isSettled());
+        QStringList titles;
+        for (const HistoryEntry &entry : HistoryService(QFileInfo(history.filePath()).path()).entries().mid(0, 3))
+            titles.append(entry.title);
+        QCOMPARE(titles, (QStringList{"Organized 3 files", "Organized 2 files", "Organized 1 file"}));
     }
 
 private:
