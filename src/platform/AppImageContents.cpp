@@ -3,7 +3,9 @@
 #include "platform/FileName.h"
 
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
+#include <sqfs/block.h>
 #include <sqfs/compressor.h>
 #include <sqfs/data_reader.h>
 #include <sqfs/dir.h>
@@ -13,6 +15,7 @@
 #include <sqfs/io.h>
 #include <sqfs/super.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -26,6 +29,11 @@ constexpr qsizetype ElfHeaderBytes = 64;
 constexpr quint32 SquashfsMagic = 0x73717368; // "hsqs" read little-endian
 // A symbolic link inside the image is followed this many times at most.
 constexpr int MaxLinkSteps = 4;
+constexpr sqfs_u64 NoTable = ~sqfs_u64(0);
+// A metadata block is at least its 2-byte header and one byte; the smallest inode (a FIFO's) takes 20 bytes.
+constexpr sqfs_u64 MinMetaBlockBytes = 3;
+constexpr sqfs_u64 MinInodeBytes = 20;
+constexpr sqfs_u64 XattrHeaderBytes = 16;
 
 struct Destroy {
     void operator()(void *object) const { sqfs_destroy(object); }
@@ -107,6 +115,61 @@ quint64 unsignedAt(const QByteArray &bytes, qsizetype at, int width, bool bigEnd
         value = (value << 8) | byte;
     }
     return value;
+}
+
+// The tables of an image after its inode table: those named by the super block and read whole when used
+// (fragments, the export table, ids), and the xattr table, never read here.
+struct Table {
+    sqfs_u64 start;
+    sqfs_u64 bytes; // entries times entry size; 0 for the xattr table
+};
+
+sqfs_u64 metaBlocks(sqfs_u64 bytes)
+{
+    return (bytes + SQFS_META_BLOCK_SIZE - 1) / SQFS_META_BLOCK_SIZE;
+}
+
+// Where the directory table ends, when every table the super block names fits the image: each lies inside it and
+// after the ones before it, none claims more entries than its own bytes can hold (its index between its start
+// and the next table's, its metadata blocks between the directory table and its index, the inodes in the inode
+// table), and none more than MaxTableBytes. Nothing when one does not: the library would allocate what the
+// image claims before finding the claim untrue.
+std::optional<sqfs_u64> directoryTableEnd(const sqfs_super_t &super)
+{
+    const sqfs_u64 end = super.bytes_used;
+    const sqfs_u64 inodes = super.inode_table_start;
+    const sqfs_u64 folders = super.directory_table_start;
+    if (super.block_size < SQFS_MIN_BLOCK_SIZE || super.block_size > SQFS_MAX_BLOCK_SIZE
+        || (super.block_size & (super.block_size - 1)) != 0 || inodes < sizeof(sqfs_super_t) || folders <= inodes
+        || folders >= end || super.inode_count == 0 || super.id_count == 0)
+        return std::nullopt;
+    if (metaBlocks(sqfs_u64(super.inode_count) * MinInodeBytes) * MinMetaBlockBytes > folders - inodes
+        || (super.root_inode_ref >> 16) >= folders - inodes || (super.root_inode_ref & 0xFFFF) >= SQFS_META_BLOCK_SIZE)
+        return std::nullopt;
+
+    QVarLengthArray<Table, 4> tables;
+    if (!(super.flags & SQFS_FLAG_NO_FRAGMENTS) && super.fragment_table_start != NoTable
+        && super.fragment_entry_count != 0)
+        tables.append({super.fragment_table_start, sqfs_u64(super.fragment_entry_count) * sizeof(sqfs_fragment_t)});
+    if (super.export_table_start != NoTable)
+        tables.append({super.export_table_start, sqfs_u64(super.inode_count) * sizeof(sqfs_u64)});
+    tables.append({super.id_table_start, sqfs_u64(super.id_count) * sizeof(sqfs_u32)});
+    if (super.xattr_id_table_start != NoTable)
+        tables.append({super.xattr_id_table_start, 0});
+    std::sort(tables.begin(), tables.end(), [](const Table &a, const Table &b) { return a.start < b.start; });
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const Table &table = tables.at(i);
+        const sqfs_u64 next = i + 1 < tables.size() ? tables.at(i + 1).start : end;
+        if (table.start <= folders || table.start >= next)
+            return std::nullopt;
+        // The xattr table starts with where its key-value pairs are and how many there are.
+        const sqfs_u64 blocks = table.bytes == 0 ? 0 : metaBlocks(table.bytes);
+        const sqfs_u64 index = table.bytes == 0 ? XattrHeaderBytes : blocks * sizeof(sqfs_u64);
+        if (table.bytes > sqfs_u64(AppImageContents::MaxTableBytes) || index > next - table.start
+            || blocks * MinMetaBlockBytes > table.start - folders)
+            return std::nullopt;
+    }
+    return tables.first().start;
 }
 
 bool isRegularFile(const sqfs_inode_generic_t &inode)
@@ -291,7 +354,7 @@ std::optional<AppImageContents> AppImageContents::read(const QString &path)
 
     sqfs_super_t super{};
     // A truncated download ends before the image says it does.
-    if (sqfs_super_read(&super, &image.base) != 0 || super.bytes_used > image.size)
+    if (sqfs_super_read(&super, &image.base) != 0 || super.bytes_used > image.size || !directoryTableEnd(super))
         return std::nullopt;
     sqfs_compressor_config_t config{};
     if (sqfs_compressor_config_init(&config, SQFS_COMPRESSOR(super.compression_id), super.block_size,

@@ -1,11 +1,14 @@
 #include "AppImageFixture.h"
 #include "FixtureTree.h"
+#include "HelperProgram.h"
+#include "SquashfsPatcher.h"
 #include "TestRegistry.h"
 
 #include "platform/AppImageContents.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 // What an AppImage's own image says, read from the SquashFS image behind its runtime, over real images made
@@ -15,12 +18,58 @@ class AppImageContentsTest : public QObject
     Q_OBJECT
 
 private:
+    using Field = SquashfsPatcher::Field;
+
+    // How far a read may raise the reading process's peak resident memory, and how far its address space may grow:
+    // an allocation the image asks for beyond that fails instead of filling the machine's memory.
+    static constexpr qint64 FewMegabytesKb = 8 * 1024;
+    static constexpr int HeadroomMb = 64;
+
     static QStringList names(const QList<AppImageContents::File> &files)
     {
         QStringList listed;
         for (const AppImageContents::File &file : files)
             listed.append(file.name);
         return listed;
+    }
+
+    // Makes file, an AppImage whose image is shaped as craft says, from a real image.
+    static bool craft(const QString &craft, const QString &file)
+    {
+        const bool made = AppImageFixture::make(file, AppImageFixture::app(QStringLiteral("org.kde.kate"),
+                                                                           QStringLiteral("Kate"), QStringLiteral("kate")));
+        SquashfsPatcher image;
+        if (!made || !image.load(file))
+            return false;
+        const quint64 end = image.field(Field::BytesUsed);
+        const auto fragments = [&image](quint64 count) { return image.growFragmentTable(quint32(count)); };
+        if (craft == QLatin1String("fragments 2^27")) {
+            if (!fragments(quint64(1) << 27))
+                return false;
+        } else if (craft == QLatin1String("fragments 0xFFFFFFFF")) {
+            if (!fragments(quint64(1) << 27))
+                return false;
+            image.setField(Field::FragmentCount, 0xFFFFFFFF);
+        } else if (craft == QLatin1String("fragments past the cap")) {
+            if (!fragments(quint64(AppImageContents::MaxTableBytes) / 16 * 2))
+                return false;
+        } else if (craft == QLatin1String("fragments at the cap")) {
+            if (!fragments(quint64(AppImageContents::MaxTableBytes) / 16))
+                return false;
+        } else if (craft == QLatin1String("ids 0xFFFF")) {
+            image.setField(Field::IdCount, 0xFFFF);
+        } else if (craft == QLatin1String("inodes 0xFFFFFFFF exportable")) {
+            image.setField(Field::InodeCount, 0xFFFFFFFF);
+        } else if (craft == QLatin1String("inodes 0xFFFFFFFF")) {
+            image.setField(Field::ExportTable, SquashfsPatcher::NoTable);
+            image.setField(Field::Flags, image.field(Field::Flags) & ~SquashfsPatcher::ExportableFlag);
+            image.setField(Field::InodeCount, 0xFFFFFFFF);
+        } else if (craft == QLatin1String("directory table past the end")) {
+            image.setField(Field::DirectoryTable, end + 8192);
+        } else if (craft == QLatin1String("directory table at the inode table")) {
+            image.setField(Field::DirectoryTable, image.field(Field::InodeTable));
+        }
+        return image.save(file);
     }
 
 private Q_SLOTS:
@@ -129,6 +178,49 @@ private Q_SLOTS:
             tree.fifo(QStringLiteral("pot_3.0.6_amd64.AppImage"));
         }
         QVERIFY(!AppImageContents::read(file));
+    }
+
+    // An image's tables claim what they like; a read, in a process whose address space may grow by
+    // HeadroomMb, refuses what cannot be true or lies past the caps, and costs a few MB at most either way.
+    void craftedImageCostsAFewMegabytesAtMost_data()
+    {
+        QTest::addColumn<QString>("craft");
+        QTest::addColumn<QString>("found");
+        const QString kate = QStringLiteral("entries: org.kde.kate.desktop metainfo: 1");
+        QTest::newRow("real image") << "none" << kate;
+        QTest::newRow("fragment table of 2^27 entries, its index in the file") << "fragments 2^27" << "unreadable";
+        QTest::newRow("fragment table of 0xFFFFFFFF entries") << "fragments 0xFFFFFFFF" << "unreadable";
+        QTest::newRow("fragment table past the cap, its index in the file") << "fragments past the cap"
+                                                                             << "unreadable";
+        // Its entries are zeros: the files kept in fragments read as zeros.
+        QTest::newRow("fragment table at the cap") << "fragments at the cap" << kate;
+        QTest::newRow("id table of 65535 ids") << "ids 0xFFFF" << "unreadable";
+        QTest::newRow("0xFFFFFFFF inodes in an export table") << "inodes 0xFFFFFFFF exportable" << "unreadable";
+        QTest::newRow("0xFFFFFFFF inodes, no export table") << "inodes 0xFFFFFFFF" << "unreadable";
+        QTest::newRow("directory table past the end") << "directory table past the end" << "unreadable";
+        QTest::newRow("directory table where the inode table starts") << "directory table at the inode table"
+                                                                        << "unreadable";
+    }
+    void craftedImageCostsAFewMegabytesAtMost()
+    {
+        QFETCH(QString, craft);
+        QFETCH(QString, found);
+        if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        FixtureTree tree;
+        const QString file = tree.path(QStringLiteral("Kate-23.08-x86_64.AppImage"));
+        QVERIFY(AppImageContentsTest::craft(craft, file));
+
+        QProcess reader;
+        reader.start(HelperProgram::path(QStringLiteral("appimage-read")), {QString::number(HeadroomMb), file});
+        QVERIFY(reader.waitForFinished(60000));
+        QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+                 reader.readAllStandardError().constData());
+        const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), found);
+        QVERIFY(lines.value(1).startsWith(QLatin1String("peak-kb: ")));
+        const qint64 peakKb = lines.value(1).mid(9).toLongLong();
+        QVERIFY2(peakKb < FewMegabytesKb, qPrintable(lines.value(1)));
     }
 };
 
