@@ -4,8 +4,8 @@
 // behind its ELF runtime and the AppStream files under usr/share/metainfo and usr/share/appdata. Read with
 // libsquashfs straight from the file at the image's offset: nothing is run or mounted, only small files
 // are read, and a file that is no ELF followed by a SquashFS image (a type-1 ISO image, a truncated
-// download, an image whose tables claim more than it holds) gives nothing. A plain value; safe from any
-// thread.
+// download, an image whose tables claim more than it holds) gives nothing. Whatever the image says, a read
+// takes a few MB and a fraction of a second. A plain value; safe from any thread.
 
 #include <QByteArray>
 #include <QList>

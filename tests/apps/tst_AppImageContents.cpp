@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 // What an AppImage's own image says, read from the SquashFS image behind its runtime, over real images made
@@ -33,11 +34,53 @@ private:
         return listed;
     }
 
+    // An app's image with an uncompressed inode table, so that its inodes can be changed in place: a second
+    // desktop entry reached through a link, a third with a second name (an extended inode, whose size is 64-bit),
+    // and a metainfo folder long enough to need an index (an extended folder inode).
+    static QList<AppImageFixture::Item> patchableApp()
+    {
+        QList<AppImageFixture::Item> items = AppImageFixture::app(QStringLiteral("org.kde.kate"), QStringLiteral("Kate"),
+                                                                  QStringLiteral("kate"));
+        items.append({QStringLiteral("usr/share/applications/org.kde.kwrite.desktop"),
+                      AppImageFixture::desktopEntry(QStringLiteral("KWrite"), QStringLiteral("kwrite"))});
+        items.append({QStringLiteral("org.kde.kwrite.desktop"), {},
+                      QStringLiteral("usr/share/applications/org.kde.kwrite.desktop")});
+        items.append({QStringLiteral("usr/share/applications/org.kde.sweeper.desktop"), SweeperEntry});
+        items.append({QStringLiteral("org.kde.sweeper.desktop"), {},
+                      QStringLiteral("usr/share/applications/org.kde.sweeper.desktop"), true});
+        for (int i = 0; i < 1000; ++i)
+            items.append({QStringLiteral("usr/share/metainfo/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x"});
+        return items;
+    }
+    static inline const QByteArray SweeperEntry = AppImageFixture::desktopEntry(QStringLiteral("Sweeper"),
+                                                                                QStringLiteral("sweeper %U"));
+
+    // Overwrites the first match of pattern in the inode table with replacement, at the match's start.
+    static bool patchInodeTable(SquashfsPatcher &image, const QRegularExpression &pattern,
+                                const QByteArray &replacement)
+    {
+        const quint64 start = image.field(Field::InodeTable);
+        const QByteArray table = image.bytes(start, image.field(Field::DirectoryTable) - start);
+        const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(table));
+        if (!match.hasMatch())
+            return false;
+        image.overwrite(start + quint64(match.capturedStart()), replacement);
+        return true;
+    }
+    static bool patchInodeTable(SquashfsPatcher &image, const QByteArray &bytes, const QByteArray &replacement)
+    {
+        return patchInodeTable(image, QRegularExpression(QRegularExpression::escape(QString::fromLatin1(bytes))),
+                               replacement);
+    }
+
     // Makes file, an AppImage whose image is shaped as craft says, from a real image.
     static bool craft(const QString &craft, const QString &file)
     {
-        const bool made = AppImageFixture::make(file, AppImageFixture::app(QStringLiteral("org.kde.kate"),
-                                                                           QStringLiteral("Kate"), QStringLiteral("kate")));
+        const QList<AppImageFixture::Item> kate = AppImageFixture::app(QStringLiteral("org.kde.kate"),
+                                                                       QStringLiteral("Kate"), QStringLiteral("kate"));
+        const bool made = craft.startsWith(QLatin1String("inode:"))
+            ? AppImageFixture::make(file, patchableApp(), {QStringLiteral("-noI")})
+            : AppImageFixture::make(file, kate);
         SquashfsPatcher image;
         if (!made || !image.load(file))
             return false;
@@ -68,6 +111,22 @@ private:
             image.setField(Field::DirectoryTable, end + 8192);
         } else if (craft == QLatin1String("directory table at the inode table")) {
             image.setField(Field::DirectoryTable, image.field(Field::InodeTable));
+        } else if (craft == QLatin1String("inode: link target of 4 GiB")) {
+            const QByteArray target = "usr/share/applications/org.kde.kwrite.desktop";
+            if (!patchInodeTable(image, SquashfsPatcher::littleEndian32(quint32(target.size())) + target,
+                                 SquashfsPatcher::littleEndian32(0xFFFFFFF0)))
+                return false;
+        } else if (craft == QLatin1String("inode: folder index of 4 GiB")) {
+            // An index entry's name length less one, then the name: a metainfo folder's entry of the form f0000.txt.
+            if (!patchInodeTable(image, QRegularExpression(QStringLiteral("\\x08\\x00\\x00\\x00f[0-9]{4}\\.txt")),
+                                 SquashfsPatcher::littleEndian32(0xFFFFFFF0)))
+                return false;
+        } else if (craft == QLatin1String("inode: file of 1 TiB")) {
+            // The extended inode's 64-bit size, then its sparse byte count and its two names.
+            const QByteArray sizeThenLinks = SquashfsPatcher::littleEndian64(quint64(SweeperEntry.size()))
+                + SquashfsPatcher::littleEndian64(0) + SquashfsPatcher::littleEndian32(2);
+            if (!patchInodeTable(image, sizeThenLinks, SquashfsPatcher::littleEndian64(quint64(1) << 40)))
+                return false;
         }
         return image.save(file);
     }
@@ -180,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(!AppImageContents::read(file));
     }
 
-    // An image's tables claim what they like; a read, in a process whose address space may grow by
+    // An image's tables and inodes claim what they like; a read, in a process whose address space may grow by
     // HeadroomMb, refuses what cannot be true or lies past the caps, and costs a few MB at most either way.
     void craftedImageCostsAFewMegabytesAtMost_data()
     {
@@ -200,6 +259,14 @@ private Q_SLOTS:
         QTest::newRow("directory table past the end") << "directory table past the end" << "unreadable";
         QTest::newRow("directory table where the inode table starts") << "directory table at the inode table"
                                                                         << "unreadable";
+        const QString all = QStringLiteral("org.kde.kate.desktop,org.kde.sweeper.desktop,org.kde.kwrite.desktop");
+        QTest::newRow("real image with extended inodes") << "inode: none" << "entries: " + all + " metainfo: 1";
+        QTest::newRow("link whose target claims 4 GiB")
+            << "inode: link target of 4 GiB" << "entries: org.kde.kate.desktop,org.kde.sweeper.desktop metainfo: 1";
+        QTest::newRow("folder whose index claims 4 GiB of names")
+            << "inode: folder index of 4 GiB" << "entries: " + all + " metainfo: 0";
+        QTest::newRow("desktop entry whose extended inode claims 1 TiB")
+            << "inode: file of 1 TiB" << "entries: org.kde.kate.desktop,org.kde.kwrite.desktop metainfo: 1";
     }
     void craftedImageCostsAFewMegabytesAtMost()
     {
