@@ -417,8 +417,9 @@ private:
                 qint64 maxBytes)
     {
         sqfs_u64 size = 0;
-        if (sqfs_inode_get_file_size(&inode, &size) != 0 || size > sqfs_u64(maxBytes))
+        if (sqfs_inode_get_file_size(&inode, &size) != 0 || size > sqfs_u64(std::min(maxBytes, m_bytesLeft)))
             return;
+        m_bytesLeft -= qint64(size);
         QByteArray data(qsizetype(size), Qt::Uninitialized);
         if (size > 0 && sqfs_data_reader_read(m_data.get(), &inode, 0, data.data(), sqfs_u32(size)) != sqfs_s32(size))
             return;
@@ -431,6 +432,7 @@ private:
     std::unique_ptr<sqfs_data_reader_t, Destroy> m_data;
     int m_entriesLeft = MaxEntriesRead;
     sqfs_u64 m_inodeBytesLeft = MaxInodeBytesRead;
+    qint64 m_bytesLeft = AppImageContents::MaxReadBytes;
 };
 
 } // namespace

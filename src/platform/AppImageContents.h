@@ -25,6 +25,8 @@ public:
     // rarely more than a hundred.
     static constexpr qint64 MaxDesktopEntryBytes = qint64(256) << 10;
     static constexpr qint64 MaxMetainfoBytes = qint64(1) << 20;
+    // The files read from one image hold at most this many bytes in all: an app's own take tens of kilobytes.
+    static constexpr qint64 MaxReadBytes = qint64(2) << 20;
     // At most this many of each kind, and this many entries looked at in a folder.
     static constexpr int MaxFilesOfAKind = 16;
     static constexpr int MaxFolderEntries = 4096;

@@ -197,6 +197,25 @@ private Q_SLOTS:
         QVERIFY(contents->metainfoFiles.first().data.contains("<id>org.kde.kate</id>"));
     }
 
+    // However many large files of the kinds read an image holds, those read take MaxReadBytes in all.
+    void filesReadFromOneImageTakeTheirBudgetAtMost()
+    {
+        if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        FixtureTree tree;
+        QList<AppImageFixture::Item> items;
+        const QByteArray quarter = "<component/>" + QByteArray(AppImageContents::MaxReadBytes / 4 - 12, ' ');
+        for (int i = 0; i < 8; ++i)
+            items.append({QStringLiteral("usr/share/metainfo/org.kde.part%1.xml").arg(i), quarter});
+        const QString file = tree.path(QStringLiteral("Kate-23.08-x86_64.AppImage"));
+        QVERIFY(AppImageFixture::make(file, items));
+
+        const std::optional<AppImageContents> contents = AppImageContents::read(file);
+        QVERIFY(contents);
+        QCOMPARE(names(contents->metainfoFiles),
+                 (QStringList{"org.kde.part0.xml", "org.kde.part1.xml", "org.kde.part2.xml", "org.kde.part3.xml"}));
+    }
+
     // Files that are no readable AppImage give nothing, whatever they hold.
     void otherFilesGiveNothing_data()
     {
