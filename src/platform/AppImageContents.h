@@ -4,7 +4,8 @@
 // behind its ELF runtime and the AppStream files under usr/share/metainfo and usr/share/appdata. Read with
 // libsquashfs straight from the file at the image's offset: nothing is run or mounted, only small files
 // are read, and a file that is no ELF followed by a SquashFS image (a type-1 ISO image, a truncated
-// download) gives nothing. A plain value; safe from any thread.
+// download, an image whose tables claim more than it holds) gives nothing. Whatever the image says, a read
+// takes a few MB and a fraction of a second. A plain value; safe from any thread.
 
 #include <QByteArray>
 #include <QList>
@@ -24,9 +25,16 @@ public:
     // rarely more than a hundred.
     static constexpr qint64 MaxDesktopEntryBytes = qint64(256) << 10;
     static constexpr qint64 MaxMetainfoBytes = qint64(1) << 20;
+    // The files read from one image hold at most this many bytes in all: an app's own take tens of kilobytes.
+    static constexpr qint64 MaxReadBytes = qint64(2) << 20;
     // At most this many of each kind, and this many entries looked at in a folder.
     static constexpr int MaxFilesOfAKind = 16;
     static constexpr int MaxFolderEntries = 4096;
+    // The library reads the fragment table whole and would read the export and id tables so, allocating what the
+    // super block claims: an image whose table claims more than this is unreadable. A real fragment table is a few
+    // kilobytes (16 bytes for each block of small files' ends: 262144 such blocks of 128 KiB are 32 GiB); an
+    // export table takes 8 bytes for each of the image's files and folders.
+    static constexpr qint64 MaxTableBytes = qint64(4) << 20;
 
     QList<File> desktopEntries;
     QList<File> metainfoFiles;

@@ -1,11 +1,15 @@
 #include "AppImageFixture.h"
 #include "FixtureTree.h"
+#include "HelperProgram.h"
+#include "SquashfsPatcher.h"
 #include "TestRegistry.h"
 
 #include "platform/AppImageContents.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 // What an AppImage's own image says, read from the SquashFS image behind its runtime, over real images made
@@ -15,12 +19,116 @@ class AppImageContentsTest : public QObject
     Q_OBJECT
 
 private:
+    using Field = SquashfsPatcher::Field;
+
+    // How far a read may raise the reading process's peak resident memory, and how far its address space may grow:
+    // an allocation the image asks for beyond that fails instead of filling the machine's memory.
+    static constexpr qint64 FewMegabytesKb = 8 * 1024;
+    static constexpr int HeadroomMb = 64;
+
     static QStringList names(const QList<AppImageContents::File> &files)
     {
         QStringList listed;
         for (const AppImageContents::File &file : files)
             listed.append(file.name);
         return listed;
+    }
+
+    // An app's image with an uncompressed inode table, so that its inodes can be changed in place: a second
+    // desktop entry reached through a link, a third with a second name (an extended inode, whose size is 64-bit),
+    // and a metainfo folder long enough to need an index (an extended folder inode).
+    static QList<AppImageFixture::Item> patchableApp()
+    {
+        QList<AppImageFixture::Item> items = AppImageFixture::app(QStringLiteral("org.kde.kate"), QStringLiteral("Kate"),
+                                                                  QStringLiteral("kate"));
+        items.append({QStringLiteral("usr/share/applications/org.kde.kwrite.desktop"),
+                      AppImageFixture::desktopEntry(QStringLiteral("KWrite"), QStringLiteral("kwrite"))});
+        items.append({QStringLiteral("org.kde.kwrite.desktop"), {},
+                      QStringLiteral("usr/share/applications/org.kde.kwrite.desktop")});
+        items.append({QStringLiteral("usr/share/applications/org.kde.sweeper.desktop"), SweeperEntry});
+        items.append({QStringLiteral("org.kde.sweeper.desktop"), {},
+                      QStringLiteral("usr/share/applications/org.kde.sweeper.desktop"), true});
+        for (int i = 0; i < 1000; ++i)
+            items.append({QStringLiteral("usr/share/metainfo/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), "x"});
+        return items;
+    }
+    static inline const QByteArray SweeperEntry = AppImageFixture::desktopEntry(QStringLiteral("Sweeper"),
+                                                                                QStringLiteral("sweeper %U"));
+
+    // Overwrites the first match of pattern in the inode table with replacement, at the match's start.
+    static bool patchInodeTable(SquashfsPatcher &image, const QRegularExpression &pattern,
+                                const QByteArray &replacement)
+    {
+        const quint64 start = image.field(Field::InodeTable);
+        const QByteArray table = image.bytes(start, image.field(Field::DirectoryTable) - start);
+        const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(table));
+        if (!match.hasMatch())
+            return false;
+        image.overwrite(start + quint64(match.capturedStart()), replacement);
+        return true;
+    }
+    static bool patchInodeTable(SquashfsPatcher &image, const QByteArray &bytes, const QByteArray &replacement)
+    {
+        return patchInodeTable(image, QRegularExpression(QRegularExpression::escape(QString::fromLatin1(bytes))),
+                               replacement);
+    }
+
+    // Makes file, an AppImage whose image is shaped as craft says, from a real image.
+    static bool craft(const QString &craft, const QString &file)
+    {
+        const QList<AppImageFixture::Item> kate = AppImageFixture::app(QStringLiteral("org.kde.kate"),
+                                                                       QStringLiteral("Kate"), QStringLiteral("kate"));
+        const bool made = craft.startsWith(QLatin1String("inode:"))
+            ? AppImageFixture::make(file, patchableApp(), {QStringLiteral("-noI")})
+            : AppImageFixture::make(file, kate);
+        SquashfsPatcher image;
+        if (!made || !image.load(file))
+            return false;
+        const quint64 end = image.field(Field::BytesUsed);
+        const auto fragments = [&image](quint64 count) { return image.growFragmentTable(quint32(count)); };
+        if (craft == QLatin1String("fragments 2^27")) {
+            if (!fragments(quint64(1) << 27))
+                return false;
+        } else if (craft == QLatin1String("fragments 0xFFFFFFFF")) {
+            if (!fragments(quint64(1) << 27))
+                return false;
+            image.setField(Field::FragmentCount, 0xFFFFFFFF);
+        } else if (craft == QLatin1String("fragments past the cap")) {
+            if (!fragments(quint64(AppImageContents::MaxTableBytes) / 16 * 2))
+                return false;
+        } else if (craft == QLatin1String("fragments at the cap")) {
+            if (!fragments(quint64(AppImageContents::MaxTableBytes) / 16))
+                return false;
+        } else if (craft == QLatin1String("ids 0xFFFF")) {
+            image.setField(Field::IdCount, 0xFFFF);
+        } else if (craft == QLatin1String("inodes 0xFFFFFFFF exportable")) {
+            image.setField(Field::InodeCount, 0xFFFFFFFF);
+        } else if (craft == QLatin1String("inodes 0xFFFFFFFF")) {
+            image.setField(Field::ExportTable, SquashfsPatcher::NoTable);
+            image.setField(Field::Flags, image.field(Field::Flags) & ~SquashfsPatcher::ExportableFlag);
+            image.setField(Field::InodeCount, 0xFFFFFFFF);
+        } else if (craft == QLatin1String("directory table past the end")) {
+            image.setField(Field::DirectoryTable, end + 8192);
+        } else if (craft == QLatin1String("directory table at the inode table")) {
+            image.setField(Field::DirectoryTable, image.field(Field::InodeTable));
+        } else if (craft == QLatin1String("inode: link target of 4 GiB")) {
+            const QByteArray target = "usr/share/applications/org.kde.kwrite.desktop";
+            if (!patchInodeTable(image, SquashfsPatcher::littleEndian32(quint32(target.size())) + target,
+                                 SquashfsPatcher::littleEndian32(0xFFFFFFF0)))
+                return false;
+        } else if (craft == QLatin1String("inode: folder index of 4 GiB")) {
+            // An index entry's name length less one, then the name: a metainfo folder's entry of the form f0000.txt.
+            if (!patchInodeTable(image, QRegularExpression(QStringLiteral("\\x08\\x00\\x00\\x00f[0-9]{4}\\.txt")),
+                                 SquashfsPatcher::littleEndian32(0xFFFFFFF0)))
+                return false;
+        } else if (craft == QLatin1String("inode: file of 1 TiB")) {
+            // The extended inode's 64-bit size, then its sparse byte count and its two names.
+            const QByteArray sizeThenLinks = SquashfsPatcher::littleEndian64(quint64(SweeperEntry.size()))
+                + SquashfsPatcher::littleEndian64(0) + SquashfsPatcher::littleEndian32(2);
+            if (!patchInodeTable(image, sizeThenLinks, SquashfsPatcher::littleEndian64(quint64(1) << 40)))
+                return false;
+        }
+        return image.save(file);
     }
 
 private Q_SLOTS:
@@ -89,6 +197,25 @@ private Q_SLOTS:
         QVERIFY(contents->metainfoFiles.first().data.contains("<id>org.kde.kate</id>"));
     }
 
+    // However many large files of the kinds read an image holds, those read take MaxReadBytes in all.
+    void filesReadFromOneImageTakeTheirBudgetAtMost()
+    {
+        if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        FixtureTree tree;
+        QList<AppImageFixture::Item> items;
+        const QByteArray quarter = "<component/>" + QByteArray(AppImageContents::MaxReadBytes / 4 - 12, ' ');
+        for (int i = 0; i < 8; ++i)
+            items.append({QStringLiteral("usr/share/metainfo/org.kde.part%1.xml").arg(i), quarter});
+        const QString file = tree.path(QStringLiteral("Kate-23.08-x86_64.AppImage"));
+        QVERIFY(AppImageFixture::make(file, items));
+
+        const std::optional<AppImageContents> contents = AppImageContents::read(file);
+        QVERIFY(contents);
+        QCOMPARE(names(contents->metainfoFiles),
+                 (QStringList{"org.kde.part0.xml", "org.kde.part1.xml", "org.kde.part2.xml", "org.kde.part3.xml"}));
+    }
+
     // Files that are no readable AppImage give nothing, whatever they hold.
     void otherFilesGiveNothing_data()
     {
@@ -129,6 +256,57 @@ private Q_SLOTS:
             tree.fifo(QStringLiteral("pot_3.0.6_amd64.AppImage"));
         }
         QVERIFY(!AppImageContents::read(file));
+    }
+
+    // An image's tables and inodes claim what they like; a read, in a process whose address space may grow by
+    // HeadroomMb, refuses what cannot be true or lies past the caps, and costs a few MB at most either way.
+    void craftedImageCostsAFewMegabytesAtMost_data()
+    {
+        QTest::addColumn<QString>("craft");
+        QTest::addColumn<QString>("found");
+        const QString kate = QStringLiteral("entries: org.kde.kate.desktop metainfo: 1");
+        QTest::newRow("real image") << "none" << kate;
+        QTest::newRow("fragment table of 2^27 entries, its index in the file") << "fragments 2^27" << "unreadable";
+        QTest::newRow("fragment table of 0xFFFFFFFF entries") << "fragments 0xFFFFFFFF" << "unreadable";
+        QTest::newRow("fragment table past the cap, its index in the file") << "fragments past the cap"
+                                                                             << "unreadable";
+        // Its entries are zeros: the files kept in fragments read as zeros.
+        QTest::newRow("fragment table at the cap") << "fragments at the cap" << kate;
+        QTest::newRow("id table of 65535 ids") << "ids 0xFFFF" << "unreadable";
+        QTest::newRow("0xFFFFFFFF inodes in an export table") << "inodes 0xFFFFFFFF exportable" << "unreadable";
+        QTest::newRow("0xFFFFFFFF inodes, no export table") << "inodes 0xFFFFFFFF" << "unreadable";
+        QTest::newRow("directory table past the end") << "directory table past the end" << "unreadable";
+        QTest::newRow("directory table where the inode table starts") << "directory table at the inode table"
+                                                                        << "unreadable";
+        const QString all = QStringLiteral("org.kde.kate.desktop,org.kde.sweeper.desktop,org.kde.kwrite.desktop");
+        QTest::newRow("real image with extended inodes") << "inode: none" << "entries: " + all + " metainfo: 1";
+        QTest::newRow("link whose target claims 4 GiB")
+            << "inode: link target of 4 GiB" << "entries: org.kde.kate.desktop,org.kde.sweeper.desktop metainfo: 1";
+        QTest::newRow("folder whose index claims 4 GiB of names")
+            << "inode: folder index of 4 GiB" << "entries: " + all + " metainfo: 0";
+        QTest::newRow("desktop entry whose extended inode claims 1 TiB")
+            << "inode: file of 1 TiB" << "entries: org.kde.kate.desktop,org.kde.kwrite.desktop metainfo: 1";
+    }
+    void craftedImageCostsAFewMegabytesAtMost()
+    {
+        QFETCH(QString, craft);
+        QFETCH(QString, found);
+        if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        FixtureTree tree;
+        const QString file = tree.path(QStringLiteral("Kate-23.08-x86_64.AppImage"));
+        QVERIFY(AppImageContentsTest::craft(craft, file));
+
+        QProcess reader;
+        reader.start(HelperProgram::path(QStringLiteral("appimage-read")), {QString::number(HeadroomMb), file});
+        QVERIFY(reader.waitForFinished(60000));
+        QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+                 reader.readAllStandardError().constData());
+        const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), found);
+        QVERIFY(lines.value(1).startsWith(QLatin1String("peak-kb: ")));
+        const qint64 peakKb = lines.value(1).mid(9).toLongLong();
+        QVERIFY2(peakKb < FewMegabytesKb, qPrintable(lines.value(1)));
     }
 };
 

@@ -32,16 +32,17 @@ QString AppImageFixture::missing()
     return QString();
 }
 
-bool AppImageFixture::make(const QString &file, const QList<Item> &items)
+bool AppImageFixture::make(const QString &file, const QList<Item> &items, const QStringList &options)
 {
     if (!missing().isEmpty())
         return false;
     QTemporaryDir work;
     FixtureTree tree;
     for (const Item &item : items) {
-        const QString made = item.linkTarget.isEmpty()
-            ? tree.file(QStringLiteral("AppDir/") + item.path, item.content)
-            : tree.link(QStringLiteral("AppDir/") + item.path, item.linkTarget);
+        const QString path = QStringLiteral("AppDir/") + item.path;
+        const QString made = item.linkTarget.isEmpty() ? tree.file(path, item.content)
+            : item.hardLink ? tree.hardLink(path, tree.path(QStringLiteral("AppDir/") + item.linkTarget))
+                            : tree.link(path, item.linkTarget);
         if (made.isEmpty())
             return false;
     }
@@ -49,8 +50,9 @@ bool AppImageFixture::make(const QString &file, const QList<Item> &items)
     const QString image = work.filePath(QStringLiteral("image.squashfs"));
     QProcess squash;
     squash.start(QStandardPaths::findExecutable(QStringLiteral("mksquashfs"), {"/usr/sbin", "/usr/bin", "/sbin"}),
-                 {tree.path(QStringLiteral("AppDir")), image, QStringLiteral("-noappend"), QStringLiteral("-quiet"),
-                  QStringLiteral("-no-progress"), QStringLiteral("-root-owned")});
+                 QStringList{tree.path(QStringLiteral("AppDir")), image, QStringLiteral("-noappend"),
+                             QStringLiteral("-quiet"), QStringLiteral("-no-progress"), QStringLiteral("-root-owned")}
+                     + options);
     if (!squash.waitForFinished(30000) || squash.exitStatus() != QProcess::NormalExit || squash.exitCode() != 0)
         return false;
     QFile runtime(runtimeFile());

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class AppImageFixture
 {
@@ -14,12 +15,13 @@ public:
         QString path;       // inside the image, such as "org.v.App.desktop" or "usr/share/metainfo/x.xml"
         QByteArray content; // a file's bytes
         QString linkTarget = {}; // set: a symbolic link to this instead of a file
+        bool hardLink = false;   // with linkTarget: a second name of that file of the image instead
     };
 
     // Why no image can be made here (mksquashfs or the runtime missing); empty when one can.
     static QString missing();
-    // Writes file: the runtime, then the image of items. False on failure.
-    static bool make(const QString &file, const QList<Item> &items);
+    // Writes file: the runtime, then the image of items, made with mksquashfs's options added. False on failure.
+    static bool make(const QString &file, const QList<Item> &items, const QStringList &options = {});
     // Cuts the image of an AppImage made by make() short, as an interrupted download leaves it: its super
     // block stays, the tables it names are gone.
     static bool cutShort(const QString &file);
