@@ -287,7 +287,8 @@ private Q_SLOTS:
         FileRun one;
         Items others;
         others.count = 1;
-        QVERIFY(!one.start(2, QStringLiteral("Organizing files"), 1, others.work(), {root.filePath("many/f2999/deep")}));
+        const QString deep = root.filePath("many/f2999/deep");
+        QVERIFY(!one.start(2, QStringLiteral("Organizing files"), 1, others.work(), {deep}));
         QCOMPARE(one.refusal(), QStringLiteral("Moving copies in f2999"));
         QCOMPARE(one.refusalLine(QStringLiteral("organize")),
                  QStringLiteral("Moving copies in f2999 \u2014 organize again when it ends"));

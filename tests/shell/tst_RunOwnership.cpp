@@ -309,7 +309,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("organizeFirst");
         QTest::addColumn<QString>("line");
         QTest::newRow("deletion where an organize takes files from")
-            << "deletion" << true << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
+            << "deletion" << true
+            << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
         QTest::newRow("organize where a deletion runs")
             << "deletion" << false
             << QStringLiteral("Moving duplicate copies to the Trash in Dl \u2014 organize again when it ends");
@@ -369,7 +370,8 @@ private Q_SLOTS:
             duplicatesPage->show();
             startOther = [&] {
                 duplicatesPage->requestDeletion();
-                return confirm(duplicatesPage->confirmation(), QStringLiteral("Move to Trash")) && duplicates.isDeleting();
+                return confirm(duplicatesPage->confirmation(), QStringLiteral("Move to Trash"))
+                    && duplicates.isDeleting();
             };
             shownLine = [&] {
                 RunRefusalLine *refusal = duplicatesPage->refusalLine();
