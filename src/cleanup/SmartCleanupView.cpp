@@ -336,7 +336,6 @@ void SmartCleanupView::refreshFooter()
     const int count = m_model.selectedCategoryCount();
     const qint64 total = m_model.totalSelectedBytes();
     const bool cleaning = m_model.isCleaning();
-    m_refusal->refresh();
     // After a run its outcome takes the place of the Clean button while nothing is chosen, until a page has shown
     // it, it is dismissed or another run starts.
     const std::optional<CleaningRun::Result> &result = m_model.cleanOutcome().value();

@@ -421,7 +421,6 @@ void DuplicateFinderView::refreshDeleteBar()
                                   .arg(formatBytes(m_service.markedBytes(all))));
     }
     m_moveButton->setEnabled(!deleting && !m_service.isScanning());
-    m_refusal->refresh();
 
     const std::optional<DuplicateService::Deletion> &outcome = m_service.deletionOutcome().value();
     const bool showsOutcome = outcome && !deleting;
