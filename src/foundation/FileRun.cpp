@@ -25,17 +25,20 @@ QByteArray comparableFolder(const QString &folder)
     return canonical.isEmpty() ? FileName::encode(QDir::cleanPath(folder)) : canonical;
 }
 
-// Whether path or a folder above it is one of folders: the folder of folders that holds path.
-QByteArray holderIn(const QSet<QByteArray> &folders, QByteArray path)
+// Whether path (absolute, as outermost() gives it) or a folder above it is one of folders: the folder of folders that
+// holds path. Looked up by views into path, so thousands of folders cost no copies.
+QByteArray holderIn(const QSet<QByteArray> &folders, const QByteArray &path)
 {
-    for (;;) {
-        if (folders.contains(path))
-            return path;
-        QByteArray parent = PathBytes::parentOf(path);
-        if (parent == path)
-            return {};
-        path = std::move(parent);
+    if (folders.contains(path))
+        return path;
+    for (qsizetype slash = path.lastIndexOf('/'); slash >= 0; slash = path.lastIndexOf('/', slash - 1)) {
+        const QByteArray above = QByteArray::fromRawData(path.constData(), slash == 0 ? 1 : slash);
+        if (folders.contains(above))
+            return QByteArray(above.constData(), above.size());
+        if (slash == 0)
+            break;
     }
+    return {};
 }
 
 } // namespace
@@ -114,18 +117,26 @@ QString FileRun::folderOverlapping(const QStringList &folders) const
 {
     if (!m_running || folders.isEmpty())
         return {};
-    QSet<QByteArray> asked;
+    QList<QByteArray> asked;
     asked.reserve(folders.size());
     for (const QString &folder : folders) {
         const QByteArray key = FileName::encode(folder);
         // One of this run's folders holds it (or is it).
         if (const QByteArray mine = holderIn(m_folderKeys, key); !mine.isEmpty())
             return FileName::decode(mine);
-        asked.insert(key);
+        asked.append(key);
     }
-    // One of this run's folders lies inside one asked for.
+    // One of this run's folders lies inside one asked for: a page asks for one folder, ten times a second, and
+    // compares it with each; a run's long list looks up each of this run's folders' parents instead.
+    constexpr qsizetype FewAsked = 4;
+    const QSet<QByteArray> askedSet =
+        asked.size() > FewAsked ? QSet<QByteArray>(asked.cbegin(), asked.cend()) : QSet<QByteArray>();
     for (const QByteArray &mine : m_folderKeys) {
-        if (!holderIn(asked, mine).isEmpty())
+        const bool inside = asked.size() > FewAsked
+            ? !holderIn(askedSet, mine).isEmpty()
+            : std::any_of(asked.cbegin(), asked.cend(),
+                          [&mine](const QByteArray &key) { return PathBytes::liesIn(mine, key); });
+        if (inside)
             return FileName::decode(mine);
     }
     return {};
