@@ -17,14 +17,6 @@
 
 namespace {
 
-// Links resolved where the folder exists: two names of one folder are one folder.
-QByteArray comparableFolder(const QString &folder)
-{
-    const QByteArray bytes = FileName::encode(folder);
-    const QByteArray canonical = LocalFiles::canonicalPath(bytes);
-    return canonical.isEmpty() ? FileName::encode(QDir::cleanPath(folder)) : canonical;
-}
-
 // Whether path (absolute, as outermost() gives it) or a folder above it is one of folders: the folder of folders that
 // holds path. Looked up by views into path, so thousands of folders cost no copies.
 QByteArray holderIn(const QSet<QByteArray> &folders, const QByteArray &path)
@@ -165,14 +157,24 @@ bool FileRun::overlaps(const QString &folder, const QString &other)
 
 QStringList FileRun::outermost(const QStringList &folders)
 {
-    // Ended with a slash, the folders inside one sort right after it and before anything else.
-    QList<QByteArray> slashed;
+    QStringList unique;
+    QList<QByteArray> asGiven;
     QSet<QString> seen;
     for (const QString &folder : folders) {
         if (folder.isEmpty() || seen.contains(folder))
             continue;
         seen.insert(folder);
-        const QByteArray key = comparableFolder(folder);
+        unique.append(folder);
+        asGiven.append(FileName::encode(folder));
+    }
+    // Links resolved where the folder exists: two names of one folder are one folder.
+    const QList<QByteArray> canonical = LocalFiles::canonicalPaths(asGiven);
+    // Ended with a slash, the folders inside one sort right after it and before anything else.
+    QList<QByteArray> slashed;
+    slashed.reserve(unique.size());
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        const QByteArray key =
+            canonical.at(i).isEmpty() ? FileName::encode(QDir::cleanPath(unique.at(i))) : canonical.at(i);
         slashed.append(key.endsWith('/') ? key : key + '/');
     }
     std::sort(slashed.begin(), slashed.end());
