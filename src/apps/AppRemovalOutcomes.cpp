@@ -57,6 +57,14 @@ UninstallResult AppRemovalOutcomes::running(const RealInstalledApp &app)
     return result;
 }
 
+UninstallResult AppRemovalOutcomes::refused(const QString &name, const QString &line)
+{
+    UninstallResult result;
+    result.appName = name;
+    result.error = line;
+    return result;
+}
+
 UninstallResult AppRemovalOutcomes::stoppedBeforeRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
 {
     UninstallResult result;

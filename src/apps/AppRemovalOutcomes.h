@@ -20,6 +20,9 @@ public:
     static std::optional<UninstallResult> afterAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
                                                           const AppRemoval::AdminRetry &retry);
     static UninstallResult running(const RealInstalledApp &app);
+    // A removal another run kept from starting, the line naming that run ("Organizing files in Downloads — uninstall
+    // again when it ends").
+    static UninstallResult refused(const QString &name, const QString &line);
     // A stop kept the administrator retry from coming up, after the first attempt moved what it could.
     static UninstallResult stoppedBeforeRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
     // The failure text of files that stayed, for the banner and the history alike.

@@ -15,6 +15,7 @@
 #include "platform/RunningApplications.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +28,37 @@ struct AppService::ScanRun {
 };
 
 namespace {
+
+QString folderHolding(const QString &path)
+{
+    return QFileInfo(path).path();
+}
+
+// The folders an app's removal changes: the one holding the app (a Flatpak app's whole installation, which
+// `flatpak uninstall` changes) and those holding its ticked items.
+void addRemovalFolders(const RealInstalledApp &app, const QList<AssociatedFile> &files, QStringList &folders)
+{
+    folders.append(app.isFlatpak() && !app.installation.isEmpty() ? app.installation : folderHolding(app.path));
+    for (const AssociatedFile &file : files) {
+        if (file.selected)
+            folders.append(folderHolding(file.path));
+    }
+}
+
+// The folders holding the ticked files of the ticked groups: what a ghost removal changes.
+QStringList ghostRemovalFolders(const QList<GhostApp> &ghosts)
+{
+    QStringList folders;
+    for (const GhostApp &ghost : ghosts) {
+        if (!ghost.selected)
+            continue;
+        for (const AssociatedFile &file : ghost.files) {
+            if (file.selected)
+                folders.append(folderHolding(file.path));
+        }
+    }
+    return folders;
+}
 
 template<typename Record>
 Record *findById(QList<Record> &records, const QUuid &id)
@@ -410,6 +442,17 @@ void AppService::clearResult()
     Q_EMIT removalResultChanged();
 }
 
+bool AppService::showRefusal(const QString &name, const QString &again, const std::optional<RealInstalledApp> &retry)
+{
+    const QString line = m_run.refusalLine(again);
+    if (line.isEmpty())
+        return false;
+    UninstallResult result = AppRemovalOutcomes::refused(name, line);
+    result.retryableApp = retry;
+    showResult(result);
+    return true;
+}
+
 void AppService::supersedeScans()
 {
     // The flags stay up: the scans run again once the removal has ended.
@@ -450,6 +493,8 @@ bool AppService::startUninstall(const RealInstalledApp &app, const QList<Associa
         Q_EMIT removalEnded(Removal::Uninstall, false);
         return true;
     }
+    QStringList folders;
+    addRemovalFolders(chosen, chosen.associatedFiles, folders);
     const bool started = m_run.start(
         int(Removal::Uninstall), QStringLiteral("Uninstalling ") + DisplayName::of(chosen.name), 1,
         [this, chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
@@ -464,9 +509,14 @@ bool AppService::startUninstall(const RealInstalledApp &app, const QList<Associa
             }
             const AppRemoval::UninstallReport report = AppRemoval::uninstall(chosen, chosen.associatedFiles, locations);
             return [this, chosen, report] { finishUninstall(chosen, report); };
-        });
-    if (started)
+        },
+        folders);
+    if (started) {
         supersedeScans();
+    } else if (showRefusal(chosen.name, QStringLiteral("uninstall"))) {
+        // The sheet closes, as for a running app, and the banner names the run that holds a folder.
+        Q_EMIT removalEnded(Removal::Uninstall, false);
+    }
     return started;
 }
 
@@ -497,11 +547,17 @@ void AppService::finishUninstall(const RealInstalledApp &app, const AppRemoval::
 
 bool AppService::startAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
 {
-    if (isRemoving()
-        || !m_run.start(int(Removal::AdminRetry),
-                        QStringLiteral("Uninstalling %1 as administrator").arg(DisplayName::of(app.name)), 1,
-                        adminRetryWork(app, removed, freed)))
+    if (isRemoving())
         return false;
+    QStringList folders;
+    addRemovalFolders(app, app.associatedFiles, folders);
+    if (!m_run.start(int(Removal::AdminRetry),
+                     QStringLiteral("Uninstalling %1 as administrator").arg(DisplayName::of(app.name)), 1,
+                     adminRetryWork(app, removed, freed), folders)) {
+        // The banner keeps its retry for when the run it names has ended.
+        showRefusal(app.name, QStringLiteral("uninstall"), app);
+        return false;
+    }
     clearResult();
     supersedeScans();
     return true;
@@ -547,6 +603,9 @@ bool AppService::startBulkUninstall()
     }
     if (checked.isEmpty())
         return false;
+    QStringList folders;
+    for (const RealInstalledApp &app : std::as_const(checked))
+        addRemovalFolders(app, app.associatedFiles, folders);
     const bool started = m_run.start(int(Removal::BulkUninstall), QStringLiteral("Uninstalling apps"), checked.size(),
                                      [this, checked, locations = m_locations](RunControl &control) -> FileRun::Finish {
                                          const BulkUninstall::Outcome outcome =
@@ -556,9 +615,12 @@ bool AppService::startBulkUninstall()
                                              showResult(outcome.result);
                                              Q_EMIT removalEnded(Removal::BulkUninstall, true);
                                          };
-                                     });
+                                     },
+                                     folders);
     if (started)
         supersedeScans();
+    else
+        showRefusal(QStringLiteral("%1 apps").arg(checked.size()), QStringLiteral("uninstall"));
     return started;
 }
 
@@ -591,9 +653,12 @@ bool AppService::startGhostGroupRemoval()
                     showResult(*result);
                 Q_EMIT removalEnded(Removal::GhostGroups, true);
             };
-        });
+        },
+        ghostRemovalFolders(chosen));
     if (started)
         supersedeScans();
+    else
+        showRefusal(QStringLiteral("%1 ghost groups").arg(chosen.size()), QStringLiteral("remove"));
     return started;
 }
 
@@ -621,9 +686,12 @@ bool AppService::startGhostFileRemoval(const QUuid &ghostId)
                 showResult(AppRemovalOutcomes::afterGhostFiles(ghost, removal));
                 Q_EMIT removalEnded(Removal::GhostFiles, true);
             };
-        });
+        },
+        ghostRemovalFolders({*chosen}));
     if (started)
         supersedeScans();
+    else
+        showRefusal(chosen->inferredName, QStringLiteral("remove"));
     return started;
 }
 

@@ -107,9 +107,11 @@ public:
     // Takes the gone files out of their groups and the groups left without files out of the list.
     void removeGhostFiles(const QSet<QUuid> &fileIds);
 
-    // The removals. Each returns false and starts nothing while another removal runs, while the program
-    // quits, or when it has nothing to act on; otherwise it publishes removal() until its end, then its
-    // outcome. A scan running at the start is superseded and runs again after the removal.
+    // The removals. Each names the folders it changes (those holding the app and its ticked items) and returns
+    // false and starts nothing while another removal runs, while the program quits, or when it has nothing to
+    // act on; while another run changes one of those folders it starts nothing either, and its outcome names that
+    // run. Otherwise it publishes removal() until its end, then its outcome. A scan running at the start is
+    // superseded and runs again after the removal.
     // The sheet's uninstall of one app with the given files; a running app is refused with an outcome at
     // once. A refused bundle, or a system Flatpak app that refused the user, goes on to the administrator
     // retry in the same run.
@@ -178,6 +180,9 @@ private:
     // Right after a removal started: a scan running now would publish what is about to go.
     void supersedeScans();
     void removalRunEnded();
+    // After a start that another run's folders refused: the banner names that run; false when it was no such refusal.
+    bool showRefusal(const QString &name, const QString &again,
+                     const std::optional<RealInstalledApp> &retry = std::nullopt);
     FileRun::Work adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed);
     void finishUninstall(const RealInstalledApp &app, const AppRemoval::UninstallReport &report);
     void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,

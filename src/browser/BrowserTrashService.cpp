@@ -37,9 +37,12 @@ bool BrowserTrashService::start(const QStringList &paths, const QString &folder,
                            if (kind == Kind::SingleItem) {
                                control.setDone(0);
                                const bool tried = !control.stopRequested();
+                               bool replaced = false;
                                if (tried)
-                                   outcome.failure = FileItemActions::moveToTrash(paths.constFirst(),
-                                                                                   expected.value(0, std::nullopt));
+                                   outcome.failure = FileItemActions::moveToTrash(
+                                       paths.constFirst(), expected.value(0, std::nullopt), &replaced);
+                               if (replaced)
+                                   outcome.replaced.append(paths.constFirst());
                                // A single item that failed (or was never tried) left the folder as it was: the
                                // page keeps its listing and selection.
                                outcome.changed = tried && !outcome.failure;

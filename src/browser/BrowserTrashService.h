@@ -30,6 +30,8 @@ public:
         std::optional<QString> failure;
         // Whether the folder's listing may have changed.
         bool changed = true;
+        // Items the Trash refused because they are no longer the ones listed: their rows are read again.
+        QStringList replaced;
     };
 
     static BrowserTrashService &shared();

@@ -493,8 +493,13 @@ void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)
     if (RunTracker::shared().isStopping())
         return;
     // Another folder shown by now keeps its listing and selection.
-    if (outcome.changed && outcome.folder == m_currentPath)
+    if (outcome.changed && outcome.folder == m_currentPath) {
         refresh();
+    } else if (outcome.folder == m_currentPath) {
+        // Refused because another item took its place: the row shows that item.
+        for (const QString &path : outcome.replaced)
+            relistItem(path);
+    }
     if (outcome.failure)
         showTrashFailure(outcome);
 }
@@ -504,6 +509,23 @@ void FileBrowserModel::showTrashFailure(const BrowserTrashService::Outcome &outc
     showAlert(outcome.failure.value_or(QString()));
     // The newest failure is the one shown: an older one was replaced by it.
     m_alertBatch = BrowserTrashService::shared().unseenFailure().serial();
+}
+
+void FileBrowserModel::relistItem(const QString &path)
+{
+    const qsizetype index = indexOfPath(path);
+    if (index < 0)
+        return;
+    const std::optional<FileItem> now = FileSystemService::shared().makeFileItem(path);
+    // Gone as well by now: the folder is listed again.
+    if (!now) {
+        refresh();
+        return;
+    }
+    m_items[index] = *now;
+    m_folderSizes.remove(path);
+    Q_EMIT itemChanged(path);
+    invalidateOrder();
 }
 
 void FileBrowserModel::trashItem(const FileItem &item)

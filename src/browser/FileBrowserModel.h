@@ -225,6 +225,8 @@ Q_SIGNALS:
     void selectionChanged();
     // One folder's size entry or its measuring state.
     void folderSizeChanged(const QString &path);
+    // One listed item was read again (its size, date or kind), in the same place of the listing.
+    void itemChanged(const QString &path);
     void viewFlagsChanged(); // viewMode, showPreview, showSidebar
     void showHiddenChanged();
     void bookmarksChanged();
@@ -239,6 +241,8 @@ private:
     void startTrash(const QStringList &paths, BrowserTrashService::Kind kind);
     void finishTrash(const BrowserTrashService::Outcome &outcome);
     void showTrashFailure(const BrowserTrashService::Outcome &outcome);
+    // Reads a listed item again: what is at its path now, keeping the listing and the selection.
+    void relistItem(const QString &path);
     void invalidateOrder(bool rowsChange = false);
     void onSettingChanged(const QString &key);
 

@@ -5,6 +5,8 @@
 #include "foundation/FileSystemService.h"
 #include "foundation/RunControl.h"
 
+#include <cerrno>
+
 QString FileItemActions::typedName(const QString &text)
 {
     const auto isBlank = [](QChar ch) { return ch == u'\t' || ch.category() == QChar::Separator_Space; };
@@ -31,9 +33,13 @@ std::optional<QString> FileItemActions::rename(const QString &path, const QStrin
     return std::nullopt;
 }
 
-std::optional<QString> FileItemActions::moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected)
+std::optional<QString> FileItemActions::moveToTrash(const QString &path, const std::optional<ItemIdentity> &expected,
+                                                    bool *replaced)
 {
-    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path, expected))
+    const std::optional<FileError> error = FileSystemService::shared().moveToTrash(path, expected);
+    if (replaced)
+        *replaced = error && expected && error->code == ESTALE;
+    if (error)
         return QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error->message);
     return std::nullopt;
 }

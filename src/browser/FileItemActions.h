@@ -27,9 +27,11 @@ public:
     static QString typedName(const QString &text);
     static std::optional<QString> createFolder(const QString &folder, const QString &name);
     static std::optional<QString> rename(const QString &path, const QString &name);
-    // expected: the item as listed; the Trash then takes only that very item.
+    // expected: the item as listed; the Trash then takes only that very item. replaced, when given, tells whether
+    // the Trash refused it because another item is at the path now.
     static std::optional<QString> moveToTrash(const QString &path,
-                                              const std::optional<ItemIdentity> &expected = std::nullopt);
+                                              const std::optional<ItemIdentity> &expected = std::nullopt,
+                                              bool *replaced = nullptr);
     // One by one in the order given, each whatever became of the others; the alert names the first
     // MaxListedTrashFailures failures and counts the rest. Given a control, it counts there the items tried and stops
     // before the next item once asked: the items left stay where they are and count as no failure.

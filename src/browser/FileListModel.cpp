@@ -17,6 +17,7 @@ FileListModel::FileListModel(FileBrowserModel *browser, QObject *parent)
     connect(browser, &FileBrowserModel::rowsChanged, this, &FileListModel::resetRows);
     connect(browser, &FileBrowserModel::orderChanged, this, &FileListModel::reorderRows);
     connect(browser, &FileBrowserModel::folderSizeChanged, this, &FileListModel::updateSize);
+    connect(browser, &FileBrowserModel::itemChanged, this, &FileListModel::updateItem);
     connect(browser, &FileBrowserModel::selectionChanged, this, &FileListModel::updateSelection);
 }
 
@@ -166,6 +167,15 @@ void FileListModel::updateSize(const QString &path)
         return;
     const QModelIndex cell = index(int(row));
     Q_EMIT dataChanged(cell, cell, {SizeTextRole, SizeColorRole, IsCalculatingRole, Qt::AccessibleDescriptionRole});
+}
+
+void FileListModel::updateItem(const QString &path)
+{
+    const qsizetype row = m_browser ? m_browser->rowOfPath(path) : -1;
+    if (row < 0 || size_t(row) >= m_rows.size())
+        return;
+    const QModelIndex cell = index(int(row));
+    Q_EMIT dataChanged(cell, cell);
 }
 
 void FileListModel::updateSelection()

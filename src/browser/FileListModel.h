@@ -54,6 +54,7 @@ private:
     void resetRows();
     void reorderRows();
     void updateSize(const QString &path);
+    void updateItem(const QString &path);
     void updateSelection();
     std::vector<qsizetype> shownRows() const;
     // What a screen reader says after the name: "Text File, 4 KB, modified Today".

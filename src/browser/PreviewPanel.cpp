@@ -95,6 +95,10 @@ PreviewPanel::PreviewPanel(FileBrowserModel *browser, QWidget *parent)
     connect(m_browser, &FileBrowserModel::selectionChanged, this, &PreviewPanel::rebuild);
     connect(m_browser, &FileBrowserModel::listingChanged, this, &PreviewPanel::rebuild);
     connect(m_browser, &FileBrowserModel::folderSizeChanged, this, &PreviewPanel::onFolderSizeChanged);
+    connect(m_browser, &FileBrowserModel::itemChanged, this, [this](const QString &path) {
+        if (m_browser->selected().contains(path))
+            rebuild();
+    });
     rebuild();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/SystemError.h"
 
 #include <QByteArrayList>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -464,6 +465,30 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
     if (control)
         control->setDone(done + removedWithin);
     return result;
+}
+
+QStringList CleaningRun::changedFolders(const Snapshot &snapshot)
+{
+    QStringList folders;
+    const auto addParents = [&folders](const auto &paths) {
+        for (const QString &path : paths)
+            folders.append(QFileInfo(withoutTrailingSlashes(path)).path());
+    };
+    for (const CleanupCategory &category : snapshot.categories) {
+        // Its entries, their records and the folder sizes all live in the Trash's own folder.
+        if (category.isTrash()) {
+            folders.append(CategoryFolder::homeTrashOf(snapshot.trashFiles));
+            continue;
+        }
+        const QSet<QString> chosen = snapshot.chosenPaths.value(category.id);
+        if (!chosen.isEmpty() || category.isOldDownloads())
+            addParents(chosen);
+        else if (category.isEmptyFolders())
+            addParents(category.paths);
+        else
+            folders.append(category.paths);
+    }
+    return folders;
 }
 
 QString CleaningRun::historyTitle(int categoryCount)

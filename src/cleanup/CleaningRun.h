@@ -58,6 +58,9 @@ public:
     };
 
     static Result run(const Snapshot &snapshot, RunControl *control = nullptr);
+    // The folders a run over snapshot changes: the parents of what it will move (the chosen items' folders, a whole
+    // category's own folders, the folders holding its empty folders) and the home Trash its emptying changes.
+    static QStringList changedFolders(const Snapshot &snapshot);
 
     // The "Cleanup" log line (and an error line when items stayed) and one history entry, which names
     // what a stop left and is a success only when the run was complete.

@@ -435,7 +435,9 @@ void CleanupViewModel::clean()
         return [this, result] { finishClean(result); };
     };
     // Its total is known once the run has counted what each category holds.
-    const bool started = m_run.start(0, QStringLiteral("Cleaning up"), 0, work);
+    // Refused while another run changes one of its folders: the page names that run until it ends.
+    const bool started =
+        m_run.start(0, QStringLiteral("Cleaning up"), 0, work, CleaningRun::changedFolders(snapshot));
     if (!started)
         return;
     m_showConfirmClean = false;

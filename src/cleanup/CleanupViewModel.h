@@ -80,7 +80,8 @@ public:
 
     void selectAll();
     void deselectAll();
-    // Does nothing while a scan or another run is in progress, or while the program quits.
+    // Does nothing while a scan or a clean is in progress, or while the program quits. Nothing starts either while
+    // another run changes a folder the clean would change: run().refusal() then names it.
     void clean();
 
     // By category id and path; an id not in the list changes nothing.

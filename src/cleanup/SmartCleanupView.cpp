@@ -17,6 +17,7 @@
 #include "foundation/PillButtons.h"
 #include "foundation/ScanningBox.h"
 #include "foundation/RunOutcomeRow.h"
+#include "foundation/RunRefusalLine.h"
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
 
@@ -228,6 +229,10 @@ QWidget *SmartCleanupView::buildFooter()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
+    m_refusal = new RunRefusalLine(m_model.run(), QStringLiteral("clean"), m_footer);
+    connect(m_refusal, &RunRefusalLine::refusingChanged, this, [this] { keepingFocus([this] { refreshFooter(); }); });
+    rows->addWidget(m_refusal);
+
     m_selectionRow = new QWidget(m_footer);
     auto *row = new QHBoxLayout(m_selectionRow);
     row->setContentsMargins(16, 10, 16, 10);
@@ -358,7 +363,7 @@ void SmartCleanupView::refreshFooter()
     m_resultRow->setVisible(showsResult);
     m_footer->setAccessibleName(showsResult ? m_resultRow->text() : m_cleanButton->text());
 
-    const bool shown = count > 0 || showsResult || cleaning;
+    const bool shown = count > 0 || showsResult || cleaning || m_refusal->isRefusing();
     if (focusInFooter) {
         if (showsResult)
             m_resultRow->dismissButton()->setFocus(Qt::OtherFocusReason);
@@ -505,8 +510,11 @@ void SmartCleanupView::requestClean()
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, clean](QAbstractButton *button) {
-        if (button == clean)
-            m_model.clean();
+        if (button != clean)
+            return;
+        m_model.clean();
+        // Refused, the footer names the run that holds one of its folders.
+        m_refusal->refresh();
     });
     connect(box, &QObject::destroyed, this, [this] { m_model.setShowConfirmClean(false); });
     m_confirmation = box;

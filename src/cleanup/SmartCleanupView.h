@@ -23,6 +23,7 @@ class CleanupViewModel;
 class LastScannedPill;
 class PillButton;
 class RunOutcomeRow;
+class RunRefusalLine;
 class QLabel;
 class QMessageBox;
 class QScrollArea;
@@ -65,6 +66,8 @@ public:
     bool isCleanResultShown() const;
     QString cleanResultText() const;
     PillButton *dismissResultButton() const;
+    // The footer's line naming the run that refused the last clean, while that run goes on.
+    RunRefusalLine *refusalLine() const { return m_refusal; }
     PillButton *rescanButton() const { return m_rescanButton; }
     PillButton *cancelButton() const { return m_cancelButton; }
     PillButton *selectAllButton() const { return m_selectAll; }
@@ -132,6 +135,7 @@ private:
     QLabel *m_footerText = nullptr;
     PillButton *m_cleanButton = nullptr;
     RunOutcomeRow *m_resultRow = nullptr;
+    RunRefusalLine *m_refusal = nullptr;
     QPointer<QMessageBox> m_confirmation;
     bool m_selectFirstPending = false;
     quint64 m_shownOutcome = 0;

@@ -16,6 +16,7 @@
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
 #include "foundation/RunOutcomeRow.h"
+#include "foundation/RunRefusalLine.h"
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
@@ -257,6 +258,10 @@ QWidget *DuplicateFinderView::buildDeleteBar()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
+    m_refusal = new RunRefusalLine(m_service.run(), QStringLiteral("move to the Trash"), m_deleteBar);
+    connect(m_refusal, &RunRefusalLine::refusingChanged, this, &DuplicateFinderView::refreshDeleteBar);
+    rows->addWidget(m_refusal);
+
     m_outcomeRow = new RunOutcomeRow(m_deleteBar);
     connect(m_outcomeRow, &RunOutcomeRow::dismissed, this,
             [this] { m_service.acknowledgeDeletion(m_service.deletionOutcome().serial()); });
@@ -426,7 +431,7 @@ void DuplicateFinderView::refreshDeleteBar()
     }
     m_outcomeRow->setVisible(showsOutcome);
     m_markedRow->setVisible(marked > 0 || deleting);
-    m_deleteBar->setVisible(marked > 0 || deleting || showsOutcome);
+    m_deleteBar->setVisible(marked > 0 || deleting || showsOutcome || m_refusal->isRefusing());
     noteOutcomeShown();
 
     if (focusInBar) {
@@ -547,8 +552,9 @@ void DuplicateFinderView::requestDeletion()
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, move](QAbstractButton *button) {
         // Every group, whatever the chip: the message counted them all. The outcome shows in the list.
-        if (button == move)
-            m_service.startDeletion(m_service.groupIds());
+        // Refused, the bar names the run that holds a folder of the marked copies.
+        if (button == move && !m_service.startDeletion(m_service.groupIds()))
+            m_refusal->refresh();
     });
     m_confirmation = box;
     box->open();

@@ -20,6 +20,7 @@ class DuplicateSettingsPanel;
 class ElidedLabel;
 class PillButton;
 class RunOutcomeRow;
+class RunRefusalLine;
 class QLabel;
 class QMessageBox;
 class QProgressBar;
@@ -81,6 +82,8 @@ public:
     bool isOutcomeShown() const;
     QString outcomeText() const;
     PillButton *dismissOutcomeButton() const;
+    // The bar's line naming the run that refused the last deletion, while that run goes on.
+    RunRefusalLine *refusalLine() const { return m_refusal; }
     // What the bar says after a deletion.
     // The delete bar while copies move, its counts grouped as every page's progress is.
     static QString deletingText(qint64 done, qint64 total);
@@ -142,6 +145,7 @@ private:
     QLabel *m_deleteText = nullptr;
     PillButton *m_moveButton = nullptr;
     RunOutcomeRow *m_outcomeRow = nullptr;
+    RunRefusalLine *m_refusal = nullptr;
     QPointer<QMessageBox> m_confirmation;
     quint64 m_shownOutcome = 0;
 };

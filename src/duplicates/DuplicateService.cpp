@@ -16,6 +16,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -535,6 +536,17 @@ bool DuplicateService::startDeletion(const QList<QUuid> &groupIds)
 {
     if (m_run.isRunning() || m_isScanning)
         return false;
+    // The folders holding the marked copies change: no other run may move those copies meanwhile.
+    const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
+    QStringList folders;
+    for (const DuplicateFileGroup &group : std::as_const(m_groups)) {
+        if (!wanted.contains(group.id))
+            continue;
+        for (const DuplicateFileEntry &file : group.files) {
+            if (!file.keep)
+                folders.append(QFileInfo(file.path).path());
+        }
+    }
     // The finish runs only while the run, a member of this service, exists. What was done is recorded on the
     // worker, so a quit that waits for the run's end finds the entry written first.
     return m_run.start(0, QStringLiteral("Moving duplicate copies to the Trash"), markedCount(groupIds),
@@ -546,7 +558,8 @@ bool DuplicateService::startDeletion(const QList<QUuid> &groupIds)
                                m_lastDeletion = deletion;
                                m_deletionOutcome.set(deletion);
                            };
-                       });
+                       },
+                       folders);
 }
 
 void DuplicateService::acknowledgeDeletion(quint64 serial)

@@ -128,7 +128,8 @@ public:
     // left with fewer than two files goes, their paths' hand marks are forgotten; a copy that failed to move
     // while still the file the scan read stays in its group, still marked. Until then
     // isDeleting() is true and marking and a second deletion are refused. False when refused: while a
-    // deletion or a scan runs, or while the program quits.
+    // deletion or a scan runs, while another run changes a folder holding a marked copy (run().refusal() says
+    // which), or while the program quits.
     bool startDeletion(const QList<QUuid> &groupIds);
     bool isDeleting() const { return m_run.isRunning(); }
     // The deletion in flight: copies done of copies marked.

@@ -76,7 +76,7 @@ std::optional<FileError> AnalyzerTrashRun::move(const FileEntry &scanned)
     if (!now.exists)
         return FileError::posix(now.error);
     if (!scannedIdentity(scanned).matches(now))
-        return FileError::posix(ESTALE, QStringLiteral("it changed since the scan."));
+        return FileError::posix(ESTALE, QStringLiteral("it changed since the scan"));
     return FileSystemService::shared().moveToTrash(scanned.path, scannedIdentity(scanned));
 }
 

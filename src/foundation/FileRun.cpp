@@ -4,12 +4,12 @@
 #include "platform/FileName.h"
 #include "platform/InFlightRecord.h"
 #include "platform/JobPools.h"
+#include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
 #include "platform/PathBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QRunnable>
 
@@ -21,7 +21,7 @@
 namespace {
 
 // The workers in flight, by their controls, for an end of the process that cannot wait through the event loop.
-// Made once and never destroyed: an exit handler may reach it after the statics.
+// Made once and never destroyed: the end of the process may reach it from any thread.
 struct Workers
 {
     std::mutex mutex;
@@ -39,11 +39,20 @@ Workers &workers()
 // The run whose work the current thread is doing.
 thread_local const RunControl *currentControl = nullptr;
 
-// Links resolved where the folder exists: two names of one folder are one folder.
-QString comparable(const QString &folder)
+// Whether path (absolute, as outermost() gives it) or a folder above it is one of folders: the folder of folders that
+// holds path. Looked up by views into path, so thousands of folders cost no copies.
+QByteArray holderIn(const QSet<QByteArray> &folders, const QByteArray &path)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    if (folders.contains(path))
+        return path;
+    for (qsizetype slash = path.lastIndexOf('/'); slash >= 0; slash = path.lastIndexOf('/', slash - 1)) {
+        const QByteArray above = QByteArray::fromRawData(path.constData(), slash == 0 ? 1 : slash);
+        if (folders.contains(above))
+            return QByteArray(above.constData(), above.size());
+        if (slash == 0)
+            break;
+    }
+    return {};
 }
 
 } // namespace
@@ -79,26 +88,23 @@ bool FileRun::start(int kind, const QString &description, qint64 total, Work wor
         if (workers().exiting)
             return false;
     }
-    QStringList changed;
-    for (const QString &folder : folders) {
-        if (!folder.isEmpty())
-            changed.append(comparable(folder));
-    }
-    if (const FileRun *other = RunTracker::shared().runChanging(changed)) {
+    const QStringList changed = outermost(folders);
+    for (const FileRun *other : RunTracker::shared().runningRuns()) {
+        const QString theirs = other->folderOverlapping(changed);
+        if (theirs.isEmpty())
+            continue;
         m_refusedBy = other;
         m_refusedByStart = other->m_starts;
-        for (const QString &folder : std::as_const(changed)) {
-            if (other->changes(folder)) {
-                m_refusedIn = folder;
-                break;
-            }
-        }
+        m_refusedIn = theirs;
         return false;
     }
     m_running = true;
     ++m_starts;
     m_kind = kind;
     m_folders = changed;
+    m_folderKeys.clear();
+    for (const QString &folder : changed)
+        m_folderKeys.insert(FileName::encode(folder));
     m_description = description;
     m_done = 0;
     m_total = total;
@@ -123,27 +129,50 @@ bool FileRun::continueWith(const QString &description, Work work)
 
 bool FileRun::changes(const QString &folder) const
 {
-    if (!m_running)
-        return false;
-    const QString asked = comparable(folder);
-    return std::any_of(m_folders.cbegin(), m_folders.cend(),
-                       [&asked](const QString &mine) { return overlaps(mine, asked); });
+    return !folderOverlapping(outermost({folder})).isEmpty();
+}
+
+QString FileRun::folderOverlapping(const QStringList &folders) const
+{
+    if (!m_running || folders.isEmpty())
+        return {};
+    QList<QByteArray> asked;
+    asked.reserve(folders.size());
+    for (const QString &folder : folders) {
+        const QByteArray key = FileName::encode(folder);
+        // One of this run's folders holds it (or is it).
+        if (const QByteArray mine = holderIn(m_folderKeys, key); !mine.isEmpty())
+            return FileName::decode(mine);
+        asked.append(key);
+    }
+    // One of this run's folders lies inside one asked for: a page asks for one folder, ten times a second, and
+    // compares it with each; a run's long list looks up each of this run's folders' parents instead.
+    constexpr qsizetype FewAsked = 4;
+    const QSet<QByteArray> askedSet =
+        asked.size() > FewAsked ? QSet<QByteArray>(asked.cbegin(), asked.cend()) : QSet<QByteArray>();
+    for (const QByteArray &mine : m_folderKeys) {
+        const bool inside = asked.size() > FewAsked
+            ? !holderIn(askedSet, mine).isEmpty()
+            : std::any_of(asked.cbegin(), asked.cend(),
+                          [&mine](const QByteArray &key) { return PathBytes::liesIn(mine, key); });
+        if (inside)
+            return FileName::decode(mine);
+    }
+    return {};
 }
 
 QString FileRun::refusal() const
 {
     if (!m_refusedBy || !m_refusedBy->isRunning() || m_refusedBy->m_starts != m_refusedByStart)
         return {};
-    // The folder of the other run that holds, or lies in, the one asked for.
-    QString where = m_refusedIn;
-    for (const QString &theirs : m_refusedBy->m_folders) {
-        if (overlaps(theirs, m_refusedIn)) {
-            where = theirs;
-            break;
-        }
-    }
-    const QString name = where == u'/' ? where : where.section(u'/', -1);
+    const QString name = m_refusedIn == u'/' ? m_refusedIn : m_refusedIn.section(u'/', -1);
     return QStringLiteral("%1 in %2").arg(m_refusedBy->description(), name);
+}
+
+QString FileRun::refusalLine(const QString &again) const
+{
+    const QString busy = refusal();
+    return busy.isEmpty() ? QString() : QStringLiteral("%1 \u2014 %2 again when it ends").arg(busy, again);
 }
 
 bool FileRun::overlaps(const QString &folder, const QString &other)
@@ -151,6 +180,40 @@ bool FileRun::overlaps(const QString &folder, const QString &other)
     const QByteArray one = FileName::encode(folder);
     const QByteArray two = FileName::encode(other);
     return PathBytes::liesIn(two, one) || PathBytes::liesIn(one, two);
+}
+
+QStringList FileRun::outermost(const QStringList &folders)
+{
+    QStringList unique;
+    QList<QByteArray> asGiven;
+    QSet<QString> seen;
+    for (const QString &folder : folders) {
+        if (folder.isEmpty() || seen.contains(folder))
+            continue;
+        seen.insert(folder);
+        unique.append(folder);
+        asGiven.append(FileName::encode(folder));
+    }
+    // Links resolved where the folder exists: two names of one folder are one folder.
+    const QList<QByteArray> canonical = LocalFiles::canonicalPaths(asGiven);
+    // Ended with a slash, the folders inside one sort right after it and before anything else.
+    QList<QByteArray> slashed;
+    slashed.reserve(unique.size());
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        const QByteArray key =
+            canonical.at(i).isEmpty() ? FileName::encode(QDir::cleanPath(unique.at(i))) : canonical.at(i);
+        slashed.append(key.endsWith('/') ? key : key + '/');
+    }
+    std::sort(slashed.begin(), slashed.end());
+    QStringList kept;
+    QByteArray last;
+    for (const QByteArray &key : std::as_const(slashed)) {
+        if (!last.isEmpty() && key.startsWith(last))
+            continue;
+        last = key;
+        kept.append(FileName::decode(PathBytes::trimmed(key)));
+    }
+    return kept;
 }
 
 void FileRun::requestStop()
@@ -237,6 +300,7 @@ void FileRun::complete(const Finish &finish)
     m_control.reset();
     m_running = false;
     m_folders.clear();
+    m_folderKeys.clear();
     Q_EMIT progressChanged(m_done, m_total);
     Q_EMIT runningChanged(false);
     RunTracker::shared().runChanged();

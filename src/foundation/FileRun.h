@@ -9,8 +9,10 @@
 
 #include "foundation/RunControl.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -45,15 +47,22 @@ public:
     bool isStopping() const { return m_control && m_control->stopRequested(); }
 
     // Starts work unless a run is in flight, the program is quitting or another run is changing one of
-    // folders (each with everything inside it): false then, and nothing runs.
+    // folders (each with everything inside it): false then, and nothing runs. folders may name thousands of
+    // parents, repeated or nested: they are kept as outermost() gives them.
     bool start(int kind, const QString &description, qint64 total, Work work, const QStringList &folders = {});
-    // The folders the run in flight changes.
+    // The folders the run in flight changes, as outermost() gives them.
     const QStringList &folders() const { return m_folders; }
     // The run is in flight and changes folder, something inside it or something holding it.
     bool changes(const QString &folder) const;
+    // The folder of the run in flight that is one of folders (as outermost() gives them), holds one or lies in
+    // one; empty when none. Costs the depth of each folder, whatever the length of either list.
+    QString folderOverlapping(const QStringList &folders) const;
     // While the run that made the last start() refuse is still in flight: what it does and where
     // ("Organizing files in Downloads"). Empty otherwise.
     QString refusal() const;
+    // The line a page shows for that refusal: "Organizing files in Downloads — clean again when it ends", with
+    // again saying what to do ("clean"). Empty when refusal() is.
+    QString refusalLine(const QString &again) const;
     // Called from a finish: the same run goes on with a further stage (an administrator retry after a
     // refusal) instead of ending, unless it was asked to stop, when it ends and this returns false.
     bool continueWith(const QString &description, Work work);
@@ -71,6 +80,9 @@ public:
     static QString stoppedDetail(qint64 left);
     // Whether two folders are one, or one lies inside the other.
     static bool overlaps(const QString &folder, const QString &other);
+    // The folders as runs compare them: links resolved where the folder exists, each folder once, and none that
+    // lies inside another of the list.
+    static QStringList outermost(const QStringList &folders);
 
 Q_SIGNALS:
     void runningChanged(bool running);
@@ -88,8 +100,11 @@ private:
     quint64 m_starts = 0;
     int m_kind = 0;
     QStringList m_folders;
+    // m_folders as bytes, for the look up each folder's line of parents.
+    QSet<QByteArray> m_folderKeys;
     QPointer<const FileRun> m_refusedBy;
     quint64 m_refusedByStart = 0;
+    // The other run's folder that made the refusal.
     QString m_refusedIn;
     QString m_description;
     qint64 m_done = 0;

@@ -40,9 +40,11 @@ public:
     // The one way to move an item to the Trash. Blocks until the move is done, without an event loop.
     // Succeeds when the Trash moved it, or when nothing is at its path any more (judged without following
     // links): another program or an app's own uninstaller removed it, and the user's wish is met. Else the
-    // Trash's error, or Quillmere.Trash -2 when it gave none. Given expected (the item as listed), the Trash
-    // moves only that very item: another item put at the path since stays, and that is a failure. gone, when
-    // given, tells whether the item was already gone, so a caller counts no bytes for it.
+    // Trash's error, whose message says why without naming the item (the caller names it once: "Couldn't move
+    // to trash: " and the reason, or a name and its reason in a list), or Quillmere.Trash -2 when it gave none.
+    // Given expected (the item as listed), the Trash moves only that very item: another item put at the path
+    // since stays, and that is a failure. gone, when given, tells whether the item was already gone, so a
+    // caller counts no bytes for it.
     std::optional<FileError> moveToTrash(const QString &path,
                                          const std::optional<ItemIdentity> &expected = std::nullopt,
                                          bool *gone = nullptr) const;

@@ -33,11 +33,10 @@ QList<const FileRun *> RunTracker::runningRuns() const
 
 const FileRun *RunTracker::runChanging(const QStringList &folders) const
 {
+    const QStringList asked = FileRun::outermost(folders);
     for (const FileRun *run : m_runs) {
-        for (const QString &folder : folders) {
-            if (run->changes(folder))
-                return run;
-        }
+        if (!run->folderOverlapping(asked).isEmpty())
+            return run;
     }
     return nullptr;
 }

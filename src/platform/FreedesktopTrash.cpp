@@ -29,11 +29,6 @@ TrashOutcome failure(int code, const QString &message)
     return outcome;
 }
 
-QString trashMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Couldn't move %1 to the Trash: %2").arg(path, reason);
-}
-
 // An item split into its canonical folder and its own name; the name itself is not resolved, so a
 // symbolic link stays the link.
 struct ItemPath {
@@ -67,18 +62,17 @@ ItemPath resolveItem(const QByteArray &path, bool lexicalFallback)
     return item;
 }
 
-// Moving the Trash, or a part of it, into itself would bury every entry it holds: the message that
-// refuses it, or nothing.
-QString overlapWithTrash(const QString &path, const QByteArray &absolute, const QByteArray &root,
-                         const QByteArray &canonicalRoot)
+// Moving the Trash, or a part of it, into itself would bury every entry it holds: why it is refused, or
+// nothing.
+QString overlapWithTrash(const QByteArray &absolute, const QByteArray &root, const QByteArray &canonicalRoot)
 {
     for (const QByteArray &trash : {root, canonicalRoot}) {
         if (trash.isEmpty())
             continue;
         if (PathBytes::liesIn(absolute, trash))
-            return trashMessage(path, QStringLiteral("it is part of the Trash"));
+            return QStringLiteral("it is part of the Trash");
         if (PathBytes::liesIn(trash, absolute))
-            return trashMessage(path, QStringLiteral("the Trash is inside it"));
+            return QStringLiteral("the Trash is inside it");
     }
     return {};
 }
@@ -109,32 +103,31 @@ int expectedItemCheck(int folder, const QByteArray &name, const std::optional<It
     return now.isMissing() ? ENOENT : ESTALE;
 }
 
-TrashOutcome refusal(const QString &path, int code)
+TrashOutcome refusal(int code)
 {
-    return failure(code, trashMessage(path, code == ENOENT ? QStringLiteral("it no longer exists")
-                                                           : QStringLiteral("it changed since the scan")));
+    return failure(code,
+                   code == ENOENT ? QStringLiteral("it no longer exists") : QStringLiteral("it changed since the scan"));
 }
 
 } // namespace
 
 // Where an item at place goes: the home Trash when a rename can take it there, else the Trash at the top
 // of the item's mount. Never one that would have to hold the item itself.
-FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const QByteArray &folder,
-                                                     const QByteArray &absolute, const TrashFolders::Place &place,
-                                                     bool makeHomeTrash) const
+FreedesktopTrash::Target FreedesktopTrash::targetFor(const QByteArray &folder, const QByteArray &absolute,
+                                                     const TrashFolders::Place &place, bool makeHomeTrash) const
 {
     Target target;
     const QByteArray homeRoot = homeTrashRoot();
     if (homeRoot.isEmpty()) {
         target.error = ENOENT;
-        target.message = trashMessage(path, QStringLiteral("no home folder is set, so there is no Trash"));
+        target.message = QStringLiteral("no home folder is set, so there is no Trash");
         return target;
     }
     TrashFolders::Place home;
     if (TrashFolders::nearestPlace(homeRoot, &home) && home.sameMount(place)) {
         if (const int made = makeHomeTrash ? TrashFolders::makeHomeTrash(homeRoot) : 0) {
             target.error = made;
-            target.message = trashMessage(path, SystemError::text(made));
+            target.message = SystemError::text(made);
             return target;
         }
         target.root = homeRoot;
@@ -145,22 +138,21 @@ FreedesktopTrash::Target FreedesktopTrash::targetFor(const QString &path, const 
         const QByteArray prefix = topdir == "/" ? topdir : topdir + '/';
         if (topdir.isEmpty() || !absolute.startsWith(prefix)) {
             target.error = ENODEV;
-            target.message = trashMessage(path, QStringLiteral("the top of its disk cannot be found"));
+            target.message = QStringLiteral("the top of its disk cannot be found");
             return target;
         }
         int made = 0;
         target.root = TrashFolders::topTrashRoot(topdir, &made);
         if (target.root.isEmpty()) {
             target.error = made;
-            target.message =
-                    trashMessage(path, QStringLiteral("its disk has no usable Trash (%1)").arg(SystemError::text(made)));
+            target.message = QStringLiteral("its disk has no usable Trash (%1)").arg(SystemError::text(made));
             return target;
         }
         // A Trash at the top of a mount records paths from that top, so the disk can move.
         target.pathValue = absolute.mid(prefix.size());
     }
 
-    target.message = overlapWithTrash(path, absolute, target.root, HeldFolder::canonicalPath(target.root));
+    target.message = overlapWithTrash(absolute, target.root, HeldFolder::canonicalPath(target.root));
     if (!target.message.isEmpty()) {
         target.error = EINVAL;
         target.root.clear();
@@ -231,30 +223,30 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     const QByteArray trimmed = PathBytes::trimmed(FileName::encode(path));
     const QByteArray name = trimmed.mid(trimmed.lastIndexOf('/') + 1);
     if (name.isEmpty() || name == "." || name == "..")
-        return failure(EINVAL, trashMessage(path, QStringLiteral("this is not an item that can be moved")));
+        return failure(EINVAL, QStringLiteral("this is not an item that can be moved"));
     // The item and its folder are looked at through the folder's descriptor, so both belong to the
     // folder whose real path is checked and recorded.
     const HeldFolder held(PathBytes::parentOf(trimmed));
     struct statx status {};
     int code = held.error() ? held.error() : lookAt(held.descriptor(), name, AT_SYMLINK_NOFOLLOW, &status);
     if (code == ENOENT || code == ENOTDIR)
-        return failure(ENOENT, trashMessage(path, QStringLiteral("it no longer exists")));
+        return failure(ENOENT, QStringLiteral("it no longer exists"));
     if (code != 0)
-        return failure(code, trashMessage(path, SystemError::text(code)));
+        return failure(code, SystemError::text(code));
     if (const int changed = expectedItemCheck(held.descriptor(), name, expected))
-        return refusal(path, changed);
+        return refusal(changed);
     // Where the kernel marks a mount's root that mark tells; elsewhere the folder's device does.
     quint64 folderDevice = MountBoundary::deviceOf(status);
     if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
         struct statx folderStatus {};
         if ((code = lookAt(held.descriptor(), "", AT_EMPTY_PATH, &folderStatus)))
-            return failure(code, trashMessage(path, SystemError::text(code)));
+            return failure(code, SystemError::text(code));
         folderDevice = MountBoundary::deviceOf(folderStatus);
     }
     const QByteArray absolute = PathBytes::joined(held.path(), name);
     // A rename would carry a mounted file system into the Trash, and emptying the Trash would delete it.
     if (MountBoundary().holdsAnotherFileSystem(absolute, status, folderDevice))
-        return failure(EBUSY, trashMessage(path, QStringLiteral("it holds another file system")));
+        return failure(EBUSY, QStringLiteral("it holds another file system"));
 
     const TrashFolders::Place place = TrashFolders::placeOf(status);
 
@@ -271,9 +263,9 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     };
     const auto outcomeOf = [&](const TrashSlot &slot) {
         if (refused != 0)
-            return refusal(path, refused);
+            return refusal(refused);
         if (slot.error != 0)
-            return failure(slot.error, trashMessage(path, SystemError::text(slot.error)));
+            return failure(slot.error, SystemError::text(slot.error));
         TrashOutcome outcome;
         outcome.ok = true;
         outcome.trashedPath = FileName::decode(slot.files);
@@ -288,14 +280,14 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     if (!homeRoot.isEmpty()) {
         const HeldFolder home(homeRoot);
         if (home.error() == 0 && onMountOf(home.descriptor(), place)) {
-            const QString overlap = overlapWithTrash(path, absolute, homeRoot, home.path());
+            const QString overlap = overlapWithTrash(absolute, homeRoot, home.path());
             if (!overlap.isEmpty())
                 return failure(EINVAL, overlap);
             TrashSlot slot = claim(home.descriptor(), homeRoot, absolute);
             // The home Trash's folders are made the first time a move finds them missing.
             if (slot.error == ENOENT && refused == 0) {
                 if (const int made = TrashFolders::makeHomeTrash(homeRoot))
-                    return failure(made, trashMessage(path, SystemError::text(made)));
+                    return failure(made, SystemError::text(made));
                 slot = claim(home.descriptor(), homeRoot, absolute);
             }
             return outcomeOf(slot);
@@ -303,13 +295,13 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     }
 
     // Another mount's Trash, or a home Trash yet to be made.
-    const Target target = targetFor(path, held.path(), absolute, place, false);
+    const Target target = targetFor(held.path(), absolute, place, false);
     if (target.root.isEmpty())
         return failure(target.error, target.message);
     TrashSlot slot = claim(AT_FDCWD, target.root, target.pathValue);
     if (slot.error == ENOENT && refused == 0 && target.home) {
         if (const int made = TrashFolders::makeHomeTrash(target.root))
-            return failure(made, trashMessage(path, SystemError::text(made)));
+            return failure(made, SystemError::text(made));
         slot = claim(AT_FDCWD, target.root, target.pathValue);
     }
     return outcomeOf(slot);
@@ -320,14 +312,14 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     TrashReservation reservation;
     const ItemPath item = resolveItem(FileName::encode(originalPath), true);
     if (item.error != 0) {
-        reservation.message = trashMessage(originalPath, SystemError::text(item.error));
+        reservation.message = SystemError::text(item.error);
         return reservation;
     }
     // The Trash on the item's own mount, as for the user's moves: a move across mounts would copy, and
     // leave a partial administrator-owned copy behind when it fails.
     TrashFolders::Place place;
     if (!TrashFolders::itemPlace(item.absolute, item.folder, &place)) {
-        reservation.message = trashMessage(originalPath, SystemError::text(errno));
+        reservation.message = SystemError::text(errno);
         return reservation;
     }
     // An item the user can look at is held to the same rule as the user's own moves.
@@ -336,10 +328,10 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     if (lookAt(AT_FDCWD, item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0
         && lookAt(AT_FDCWD, item.folder, 0, &folderStatus) == 0
         && MountBoundary().holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
-        reservation.message = trashMessage(originalPath, QStringLiteral("it holds another file system"));
+        reservation.message = QStringLiteral("it holds another file system");
         return reservation;
     }
-    const Target target = targetFor(originalPath, item.folder, item.absolute, place);
+    const Target target = targetFor(item.folder, item.absolute, place);
     if (target.root.isEmpty()) {
         reservation.message = target.message;
         return reservation;
@@ -352,7 +344,7 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
                 return errno == ENOENT ? 0 : errno;
             });
     if (slot.error != 0) {
-        reservation.message = trashMessage(originalPath, SystemError::text(slot.error));
+        reservation.message = SystemError::text(slot.error);
         return reservation;
     }
     reservation.ok = true;

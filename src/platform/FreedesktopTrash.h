@@ -46,8 +46,8 @@ private:
     QByteArray homeTrashRoot() const;
     // makeHomeTrash false: the home Trash's folders are left to the caller, which makes them only when a
     // move finds them missing (one look fewer per move).
-    Target targetFor(const QString &path, const QByteArray &folder, const QByteArray &absolute,
-                     const TrashFolders::Place &place, bool makeHomeTrash = true) const;
+    Target targetFor(const QByteArray &folder, const QByteArray &absolute, const TrashFolders::Place &place,
+                     bool makeHomeTrash = true) const;
 
     QString m_home;
     QString m_dataHome;

@@ -3,6 +3,8 @@
 #include "platform/FileName.h"
 #include "platform/KnownFolders.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -110,6 +112,31 @@ QByteArray LocalFiles::canonicalPath(const QByteArray &path)
     QByteArray result(resolved);
     std::free(resolved);
     return result;
+}
+
+QList<QByteArray> LocalFiles::canonicalPaths(const QList<QByteArray> &paths)
+{
+    QHash<QByteArray, QByteArray> folders; // as given, and resolved (empty when that failed)
+    QList<QByteArray> resolved;
+    resolved.reserve(paths.size());
+    for (const QByteArray &path : paths) {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray name = path.mid(slash + 1);
+        struct stat status {};
+        if (slash > 0 && !name.isEmpty() && name != "." && name != ".."
+            && ::lstat(path.constData(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+            const QByteArray folder = path.left(slash);
+            auto found = folders.constFind(folder);
+            if (found == folders.cend())
+                found = folders.insert(folder, canonicalPath(folder));
+            if (!found->isEmpty()) {
+                resolved.append(*found == "/" ? '/' + name : *found + '/' + name);
+                continue;
+            }
+        }
+        resolved.append(canonicalPath(path));
+    }
+    return resolved;
 }
 
 QString LocalFiles::homePath()

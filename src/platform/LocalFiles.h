@@ -4,6 +4,7 @@
 // Keep no state; safe from any thread.
 
 #include <QByteArray>
+#include <QList>
 #include <QFile>
 #include <QString>
 
@@ -17,6 +18,9 @@ public:
 
     // The path with every link and "." / ".." resolved (realpath); empty when that fails.
     static QByteArray canonicalPath(const QByteArray &path);
+    // canonicalPath() of each path, in order, for many siblings at once: an item whose own name is no link costs one
+    // look at it, its folder being resolved once for all its items.
+    static QList<QByteArray> canonicalPaths(const QList<QByteArray> &paths);
 
     // mkdir with default permissions (0777 less the umask) and no missing parents; 0 or the errno.
     static int makeFolder(const QString &path);

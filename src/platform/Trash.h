@@ -14,6 +14,7 @@ struct TrashOutcome {
     QString trashedPath; // the item's new path inside the Trash's files/ folder
     QString infoPath;    // its .trashinfo
     int errorCode = 0;   // errno of the failure, 0 on success
+    // Why it stayed, without naming the item ("it changed since the scan"): whoever shows it names the item.
     QString message;
 };
 
@@ -24,7 +25,7 @@ struct TrashReservation {
     bool ok = false;
     QString filesPath;
     QString infoPath;
-    QString message;
+    QString message; // why no name was claimed, without naming the item
 };
 
 class Trash

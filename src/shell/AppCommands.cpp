@@ -4,6 +4,7 @@
 #include "platform/NotificationNames.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
     , m_handlers(std::move(handlers))
 {
     QMenuBar *bar = window->menuBar();
+    m_bar = bar;
     auto notify = [](QLatin1StringView name) { return [name] { postAppNotification(QString(name)); }; };
     auto navigate = [](const char *key) { return [key] { postNavigate(QString::fromLatin1(key)); }; };
 
@@ -78,12 +80,61 @@ AppCommands::AppCommands(QMainWindow *window, Handlers handlers)
             m_handlers.openAbout();
     });
 
+    for (QMenu *menu : {file, view, tools, help})
+        menu->installEventFilter(this);
+
     // No page binds F10 alone (Shift+F10 opens a row's menu), so this is its one action.
     m_openMenuBar = new QAction(QStringLiteral("Open the menu bar"), window);
     m_openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
     m_openMenuBar->setShortcutContext(Qt::WindowShortcut);
     connect(m_openMenuBar, &QAction::triggered, bar, [bar, file] { bar->setActiveAction(file->menuAction()); });
     window->addAction(m_openMenuBar);
+}
+
+bool AppCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (!menu || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right))
+        return QObject::eventFilter(watched, event);
+    const bool forward = (key->key() == Qt::Key_Right) != m_bar->isRightToLeft();
+    // An item with a menu of its own opens it.
+    if (forward && menu->activeAction() && menu->activeAction()->menu())
+        return QObject::eventFilter(watched, event);
+    QAction *beside = menuBeside(menu, forward ? 1 : -1);
+    if (!beside)
+        return QObject::eventFilter(watched, event);
+    // The menu bar would take the focus from the page and hand it back on every change of menu, and a screen reader
+    // names the page's focused control each time: one menu closes and the next opens while the page keeps it.
+    menu->hide();
+    m_bar->setActiveAction(beside);
+    if (QMenu *opened = beside->menu()) {
+        for (QAction *item : opened->actions()) {
+            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
+                opened->setActiveAction(item);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+QAction *AppCommands::menuBeside(const QMenu *menu, int step) const
+{
+    const QList<QAction *> titles = m_bar->actions();
+    const qsizetype from = titles.indexOf(menu->menuAction());
+    if (from < 0)
+        return nullptr;
+    const qsizetype count = titles.size();
+    for (qsizetype moved = 1; moved < count; ++moved) {
+        QAction *title = titles.at(((from + step * moved) % count + count) % count);
+        if (title->menu() && title->isVisible() && title->isEnabled() && !title->isSeparator())
+            return title;
+    }
+    return nullptr;
 }
 
 QAction *AppCommands::action(const QString &title) const

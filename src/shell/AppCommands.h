@@ -2,7 +2,8 @@
 
 // The menu bar: every item but "About Quillmere" and "Quit" only posts a notification.
 // Linux has no application menu, so About goes to Help and Settings… and Quit to File.
-// Alt with a title's underlined letter opens that menu, F10 the first one.
+// Alt with a title's underlined letter opens that menu, F10 the first one; with a menu open, Left and Right
+// open the menu beside it and leave the page's focus where it is.
 
 #include <QObject>
 
@@ -10,6 +11,8 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
+class QMenuBar;
 
 class AppCommands : public QObject
 {
@@ -33,11 +36,17 @@ public:
     static void postAppNotification(const QString &name);
     static void postNavigate(const QString &pageKey);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    QAction *addItem(class QMenu *menu, const QString &title, const QKeySequence &shortcut,
+    QAction *addItem(QMenu *menu, const QString &title, const QKeySequence &shortcut,
                      std::function<void()> trigger);
+    // The menu bar's next title with a menu from the open one, step titles along, round the ends.
+    QAction *menuBeside(const QMenu *menu, int step) const;
 
     Handlers m_handlers;
+    QMenuBar *m_bar = nullptr;
     QList<QAction *> m_actions;
     QAction *m_openMenuBar = nullptr;
 };

@@ -4,11 +4,13 @@
 
 #include "apps/AppManagerController.h"
 #include "apps/AppRemoval.h"
+#include "foundation/FileRun.h"
 #include "platform/FileName.h"
 #include "platform/FileViewer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -229,6 +231,78 @@ private Q_SLOTS:
         RealInstalledApp dotted = app;
         dotted.path += QStringLiteral("/./");
         QVERIFY(AppService::isAppRunning(dotted));
+    }
+
+    // Every removal names the folders of what it moves, the app's and those of its ticked items: while another run
+    // changes one of them it moves nothing, and the banner names that run until the user starts it again.
+    void aRemovalOverAFolderAnotherRunChangesIsRefused_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("again");
+        QTest::newRow("uninstall, the app's folder") << "uninstall" << "Applications" << "uninstall";
+        QTest::newRow("uninstall, an item's folder") << "uninstall" << "home/.cache" << "uninstall";
+        QTest::newRow("administrator retry") << "retry" << "Applications" << "uninstall";
+        QTest::newRow("bulk uninstall, an item's folder") << "bulk" << "home/.var/app" << "uninstall";
+        QTest::newRow("ghost groups") << "ghosts" << "home/.var" << "remove";
+        QTest::newRow("one ghost's files") << "ghost" << "home/.cache/com.gone.a" << "remove";
+    }
+    void aRemovalOverAFolderAnotherRunChangesIsRefused()
+    {
+        QFETCH(QString, removal);
+        QFETCH(QString, held);
+        QFETCH(QString, again);
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Five"), 10000, {1000, 2000});
+        fixture.addApp(QStringLiteral("Solo"), 5000);
+        for (const char *leftover : {".cache/com.gone.a", ".var/app/com.gone.b"})
+            fixture.probe.setSize(fixture.homeFolder(QLatin1String(leftover)), 4096);
+        QVERIFY(fixture.load());
+        QVERIFY(fixture.scanGhosts());
+        const RealInstalledApp five = *fixture.appNamed(QStringLiteral("Five"));
+        QCOMPARE(five.associatedFiles.size(), 2);
+        AppManagerController controller(fixture.service);
+        controller.selectApp(five.id);
+        controller.openUninstallSheet();
+
+        FileRun holder;
+        QSemaphore release;
+        QVERIFY(holder.start(1, QStringLiteral("Holding files"), 1,
+                             [&release](RunControl &) -> FileRun::Finish {
+                                 release.acquire();
+                                 return {};
+                             },
+                             {fixture.tree.path(held)}));
+        bool started = true;
+        if (removal == u"uninstall") {
+            controller.uninstall();
+            started = controller.isBusy();
+            // The sheet closes, as for a running app.
+            QVERIFY(!controller.showConfirmation());
+        } else if (removal == u"retry") {
+            started = fixture.service.startAdminRetry(five, 0, 0);
+        } else if (removal == u"bulk") {
+            fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("Solo"))->id);
+            fixture.service.toggleAppSelection(five.id);
+            started = fixture.service.startBulkUninstall();
+        } else if (removal == u"ghosts") {
+            QCOMPARE(fixture.service.removableGhosts().size(), 2);
+            started = fixture.service.startGhostGroupRemoval();
+        } else {
+            started = fixture.service.startGhostFileRemoval(fixture.ghostFor(QStringLiteral("com.gone.a"))->id);
+        }
+        QVERIFY(!started);
+        QVERIFY(!fixture.service.isRemoving());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        const std::optional<UninstallResult> result = controller.uninstallResult();
+        QVERIFY(result && !result->success);
+        QCOMPARE(result->detail(), QStringLiteral("Holding files in %1 \u2014 %2 again when it ends")
+                                       .arg(held.section(u'/', -1), again));
+        // The retry stays on offer for when the other run has ended.
+        QCOMPARE(result->offersRetry(), removal == u"retry");
+        release.release();
+        QTRY_VERIFY(!holder.isRunning());
+        QCOMPARE(fixture.service.run().refusal(), QString());
     }
 
     void uninstallSucceedsAndTheResultClears()

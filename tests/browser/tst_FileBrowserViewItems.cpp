@@ -10,9 +10,12 @@
 #include "browser/FilterBar.h"
 #include "browser/NamePrompt.h"
 #include "browser/SymbolButton.h"
+#include "foundation/FormatBytes.h"
+#include "platform/FreedesktopTrash.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -360,6 +363,59 @@ private Q_SLOTS:
         alert->reject();
         QTRY_VERIFY(!fixture.page->errorAlert());
         QVERIFY(!fixture.model()->alertMessage());
+    }
+
+    // With the real Trash, an item another one replaced since the listing stays: its alert says why once, and its
+    // row shows what is at the path now (size and date), the selection kept; a selection lists it by name and reason.
+    void aReplacedItemSaysWhyOnceAndShowsWhatIsThereNow_data()
+    {
+        QTest::addColumn<bool>("singleItem");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("item menu") << true << QStringLiteral("Couldn't move to trash: it changed since the scan");
+        QTest::newRow("selection") << false
+                                   << QStringLiteral("Couldn't move 1 item(s) to Trash:\na.txt: it changed since the scan");
+    }
+    void aReplacedItemSaysWhyOnceAndShowsWhatIsThereNow()
+    {
+        QFETCH(bool, singleItem);
+        QFETCH(QString, alert);
+        Fixture fixture;
+        FreedesktopTrash trash(fixture.tree.root());
+        Trash::setInstance(&trash);
+        QVERIFY(fixture.open());
+        const QString replaced = fixture.path("a.txt");
+        QVERIFY(QFile::remove(replaced));
+        fixture.tree.file("a.txt", 5000);
+        const QDateTime then(QDate(2021, 3, 4), QTime(5, 6), Qt::UTC);
+        QFile file(replaced);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(then, QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(fixture.item("a.txt").size != 5000);
+
+        if (singleItem) {
+            click(fixture.page->listView(), replaced);
+            std::unique_ptr<QMenu> menu(fixture.page->itemContextMenu(fixture.item("a.txt"), nullptr));
+            action(menu.get(), "Move to Trash")->trigger();
+        } else {
+            fixture.model()->setSelected(paths(fixture, {"a.txt", "b.txt"}));
+            QTest::keyClick(fixture.page.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(fixture.page->errorAlert());
+        Trash::setInstance(&fixture.trash);
+        QCOMPARE(fixture.page->errorAlert()->text(), alert);
+        QVERIFY(QFile::exists(replaced));
+        const FileItem shown = fixture.item("a.txt");
+        QCOMPARE(shown.size, 5000);
+        QCOMPARE(shown.modified, then);
+        const QModelIndex row = fixture.page->listView()->model()->index(int(fixture.model()->rowOfPath(replaced)), 0);
+        QCOMPARE(row.data(FileListModel::SizeTextRole).toString(), formatBytes(5000));
+        QCOMPARE(row.data(FileListModel::ItemRole).value<FileItem>().modified, then);
+        if (singleItem)
+            QCOMPARE(fixture.model()->selected(), paths(fixture, {"a.txt"}));
+        else
+            QVERIFY(!FixtureTree::exists(fixture.path("b.txt")));
+        fixture.page->errorAlert()->reject();
+        QTRY_VERIFY(!fixture.page->errorAlert());
     }
 };
 

@@ -615,6 +615,37 @@ private Q_SLOTS:
         QCOMPARE(entriesOf(run.home.path("Downloads")), QStringList{"file"});
     }
 
+    // What a clean names to the other runs: the folders holding what it moves, and the home Trash it empties.
+    void changedFoldersAreTheParentsOfWhatMoves()
+    {
+        Run run;
+        CleanupHome &home = run.home;
+        home.tree.file(".cache/yarn/v1/a", 10);
+        home.tree.file("Downloads/old", 10);
+        home.tree.file("Downloads/sub/older", 10);
+        home.tree.folder("Documents/empty");
+        home.tree.file(".local/share/Trash/files/t", 10);
+        const CleanupCategory whole = categoryOf("npm-cache", {home.path(".cache/yarn")});
+        const CleanupCategory chosen = categoryOf("logs", {home.path(".cache/yarn")});
+        const CleanupCategory downloads = categoryOf(CleanupCategory::OldDownloadsId, {home.path("Downloads")}, false);
+        const CleanupCategory empty = categoryOf(CleanupCategory::EmptyFoldersId, {home.path("Documents/empty")}, false);
+        const CleanupCategory trash = categoryOf(CleanupCategory::TrashId, {home.trashFiles()}, false);
+        run.snapshot.categories = {whole, chosen, downloads, empty, trash};
+        run.snapshot.chosenPaths["logs"] = {home.path(".cache/yarn/v1/a")};
+        run.snapshot.chosenPaths[CleanupCategory::OldDownloadsId] = {home.path("Downloads/old"),
+                                                                     home.path("Downloads/sub/older")};
+        QStringList folders = CleaningRun::changedFolders(run.snapshot);
+        folders.sort();
+        QStringList expected{home.path(".cache/yarn"),     home.path(".cache/yarn/v1"), home.path("Documents"),
+                             home.path("Downloads"),       home.path("Downloads/sub"),  home.path(".local/share/Trash")};
+        expected.sort();
+        QCOMPARE(folders, expected);
+        // Old Downloads with nothing chosen moves nothing: it names no folder.
+        run.snapshot.categories = {downloads};
+        run.snapshot.chosenPaths.clear();
+        QCOMPARE(CleaningRun::changedFolders(run.snapshot), QStringList());
+    }
+
     void liesInside_data()
     {
         QTest::addColumn<QString>("path");

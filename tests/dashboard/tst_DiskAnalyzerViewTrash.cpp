@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(1).toBool(), false);
         QVERIFY(view.alert());
         QVERIFY(view.alert()->text().startsWith(QStringLiteral("Couldn't move to trash: ")));
-        QCOMPARE(view.alert()->text(), QStringLiteral("Couldn't move to trash: it changed since the scan."));
+        QCOMPARE(view.alert()->text(), QStringLiteral("Couldn't move to trash: it changed since the scan"));
         QVERIFY(f.trash.requestedPaths().isEmpty());
         QCOMPARE(f.disk.analyzerRoot()->size, scannedSize);
         QVERIFY(FixtureTree::exists(path));

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -229,6 +230,79 @@ private Q_SLOTS:
         others.permits.release(1);
         QVERIFY(second.start(2, QStringLiteral("Other"), 1, others.work(), {root.filePath(asked)}));
         QTRY_VERIFY(!second.isRunning());
+    }
+
+    // A run's folders are kept small before any comparison: each once, links resolved, none inside another.
+    void foldersAreKeptOutermost_data()
+    {
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("repeated") << QStringList{"inbox", "inbox", "inbox/"} << QStringList{"inbox"};
+        QTest::newRow("nested") << QStringList{"inbox/sub", "inbox"} << QStringList{"inbox"};
+        QTest::newRow("names sharing a beginning")
+            << QStringList{"inbox/sub", "inbox2", "inbox-old", "inbox"} << QStringList{"inbox", "inbox-old", "inbox2"};
+        QTest::newRow("through a link") << QStringList{"link/sub", "inbox"} << QStringList{"inbox"};
+        QTest::newRow("siblings") << QStringList{"inbox/sub", "outbox"} << QStringList{"inbox/sub", "outbox"};
+        QTest::newRow("gone folder") << QStringList{"gone/x", "gone"} << QStringList{"gone"};
+    }
+    void foldersAreKeptOutermost()
+    {
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, kept);
+        QTemporaryDir root;
+        for (const char *folder : {"inbox/sub", "inbox2", "inbox-old", "outbox"})
+            QVERIFY(QDir(root.path()).mkpath(QString::fromLatin1(folder)));
+        QVERIFY(QFile::link(root.filePath("inbox"), root.filePath("link")));
+        const QString real = QFileInfo(root.path()).canonicalFilePath();
+        QStringList paths;
+        for (const QString &folder : std::as_const(named))
+            paths.append(root.filePath(folder));
+        QStringList expected;
+        for (const QString &folder : std::as_const(kept))
+            expected.append(real + u'/' + folder);
+        expected.sort();
+        QStringList outermost = FileRun::outermost(paths);
+        outermost.sort();
+        QCOMPARE(outermost, expected);
+        QCOMPARE(FileRun::outermost({QStringLiteral("/"), root.path()}), QStringList{QStringLiteral("/")});
+    }
+
+    // A run over thousands of parents (a duplicate deletion's, a clean's) refuses, and is refused by, a run over any
+    // one of them, over something inside one or over a folder holding them, and names the folder they share.
+    void aRunOverManyParentsRefusesAndIsRefused()
+    {
+        QTemporaryDir root;
+        // Folders not made on the disk are compared by their text.
+        QStringList parents;
+        for (int i = 0; i < 3000; ++i) {
+            const QString folder = root.filePath(QStringLiteral("many/f%1").arg(i));
+            parents << folder << folder;
+        }
+        FileRun many;
+        Items items;
+        items.count = 1;
+        QVERIFY(many.start(1, QStringLiteral("Moving copies"), 1, items.work(), parents));
+        QCOMPARE(many.folders().size(), 3000);
+
+        FileRun one;
+        Items others;
+        others.count = 1;
+        const QString deep = root.filePath("many/f2999/deep");
+        QVERIFY(!one.start(2, QStringLiteral("Organizing files"), 1, others.work(), {deep}));
+        QCOMPARE(one.refusal(), QStringLiteral("Moving copies in f2999"));
+        QCOMPARE(one.refusalLine(QStringLiteral("organize")),
+                 QStringLiteral("Moving copies in f2999 \u2014 organize again when it ends"));
+        QVERIFY(!one.start(2, QStringLiteral("Organizing files"), 1, others.work(), {root.filePath("many")}));
+        QVERIFY(one.refusal().startsWith(QStringLiteral("Moving copies in f")));
+        QVERIFY(RunTracker::shared().runChanging({root.filePath("many/f7")}) == &many);
+        QVERIFY(!RunTracker::shared().runChanging({root.filePath("other")}));
+        others.permits.release(1);
+        QVERIFY(one.start(2, QStringLiteral("Organizing files"), 1, others.work(), {root.filePath("other")}));
+        QTRY_VERIFY(!one.isRunning());
+
+        items.permits.release(1);
+        QTRY_VERIFY(!many.isRunning());
+        QCOMPARE(one.refusalLine(QStringLiteral("organize")), QString());
     }
 
     void pendingOutcomeGoesOnlyOnceTheShownOneIsSeen()

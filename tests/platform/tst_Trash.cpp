@@ -261,8 +261,8 @@ private Q_SLOTS:
         const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.errorCode, EINVAL);
-        QVERIFY(outcome.message.contains(item.isEmpty() ? QStringLiteral("the Trash is inside it")
-                                                         : QStringLiteral("it is part of the Trash")));
+        QCOMPARE(outcome.message, item.isEmpty() ? QStringLiteral("the Trash is inside it")
+                                                  : QStringLiteral("it is part of the Trash"));
         QCOMPARE(RawFiles::snapshot(home()), before);
     }
 
@@ -530,9 +530,9 @@ private Q_SLOTS:
         }
         QVERIFY(!outcome.ok);
         QCOMPARE(outcome.errorCode, errorCode);
-        QVERIFY2(outcome.message.endsWith(errorCode == ENOENT ? QStringLiteral("it no longer exists")
-                                                               : QStringLiteral("it changed since the scan")),
-                 qPrintable(outcome.message));
+        // Why, without the item's name: whoever shows it names the item once.
+        QCOMPARE(outcome.message, errorCode == ENOENT ? QStringLiteral("it no longer exists")
+                                                      : QStringLiteral("it changed since the scan"));
         QCOMPARE(RawFiles::snapshot(items()), before);
         QVERIFY(RawFiles::names(home() + "/.local/share/Trash/info").isEmpty());
     }

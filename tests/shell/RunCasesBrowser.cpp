@@ -417,7 +417,7 @@ public:
         DiskAnalyzerView *view = shown(window);
         if (!QTest::qWaitFor([view] { return view->alert() && view->alert()->isVisible(); }, Timeout))
             return QStringLiteral("no alert");
-        if (view->alert()->text() != QStringLiteral("Couldn't move to trash: it changed since the scan."))
+        if (view->alert()->text() != QStringLiteral("Couldn't move to trash: it changed since the scan"))
             return QStringLiteral("the alert says ") + view->alert()->text();
         if (disk.analyzerTrash().failure().isPending())
             return QStringLiteral("the failure stays for the next page");

@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -472,6 +473,61 @@ private Q_SLOTS:
         QCOMPARE(open->activeAction()->text(), QStringLiteral("About Quillmere"));
         QTest::keyClick(open, Qt::Key_Return);
         QTRY_COMPARE(about.size(), 1);
+    }
+
+    // With a menu open, Left and Right move along the menu bar, round its ends, each menu with its first item
+    // chosen, and the focus stays where the opening left it (the page's control; the menu bar after Alt and a
+    // letter): no focus change in the window, which a screen reader would announce after every menu title. Once
+    // the menus are closed, the page's control has the focus again.
+    void menuArrowsLeaveThePageFocus_data()
+    {
+        QTest::addColumn<QKeySequence>("opening");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("F10") << QKeySequence(Qt::Key_F10) << QStringList{"View", "Tools", "Help", "File"};
+        QTest::newRow("Alt+V") << QKeySequence(Qt::ALT | Qt::Key_V) << QStringList{"Tools", "Help", "File", "View"};
+    }
+    void menuArrowsLeaveThePageFocus()
+    {
+        QFETCH(QKeySequence, opening);
+        QFETCH(QStringList, titles);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PillButton *refresh = nullptr;
+        for (PillButton *button : window.findChildren<PillButton *>()) {
+            if (button->text() == u"Refresh" && button->isVisible())
+                refresh = button;
+        }
+        QVERIFY(refresh);
+        refresh->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(refresh, opening[0].key(), opening[0].keyboardModifiers());
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        QWidget *held = QApplication::focusWidget();
+        QVERIFY(held == refresh || held == window.menuBar());
+        QSignalSpy focusMoves(window.windowHandle(), &QWindow::focusObjectChanged);
+        const auto openMenu = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+        for (const QString &title : titles) {
+            QTest::keyClick(openMenu(), Qt::Key_Right);
+            QTRY_COMPARE(openMenu() ? openMenu()->title().remove(u'&') : QString(), title);
+            QCOMPARE(openMenu()->activeAction(), openMenu()->actions().constFirst());
+            QCOMPARE(window.menuBar()->activeAction(), openMenu()->menuAction());
+        }
+        QTest::keyClick(openMenu(), Qt::Key_Left);
+        QTRY_COMPARE(openMenu() ? openMenu()->title().remove(u'&') : QString(), titles.at(2));
+        QCOMPARE(QApplication::focusWidget(), held);
+        QCOMPARE(focusMoves.size(), 0);
+
+        // Up and Down stay within the open menu.
+        QMenu *open = openMenu();
+        QTest::keyClick(open, Qt::Key_Down);
+        QCOMPARE(openMenu(), open);
+        QVERIFY(open->activeAction() != open->actions().constFirst());
+        QTest::keyClick(open, Qt::Key_Escape);
+        QTRY_VERIFY(!open->isVisible());
+        if (window.menuBar()->activeAction())
+            QTest::keyClick(window.menuBar(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), refresh);
     }
 
     void closeKeys_data()

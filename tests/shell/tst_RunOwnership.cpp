@@ -1,30 +1,47 @@
 #include "FakeProcessRunner.h"
+#include "FakeRunningApplications.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "HistoryMark.h"
 #include "RunCase.h"
 #include "RunGate.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
+#include "apps/AppManagerView.h"
+#include "apps/AppService.h"
+#include "apps/ResultBanner.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/SearchService.h"
 #include "browser/SearchView.h"
+#include "cleanup/CleanupViewModel.h"
+#include "cleanup/SmartCleanupView.h"
+#include "duplicates/DuplicateFinderView.h"
+#include "duplicates/DuplicateService.h"
+#include "foundation/HistoryService.h"
+#include "foundation/RunRefusalLine.h"
 #include "foundation/RunTracker.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
 #include "organizer/OrganizerService.h"
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
 #include "rename/RenameService.h"
 #include "shell/MainWindow.h"
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <utime.h>
 
 // Every kind of run that changes files, started through the main window: the run belongs to its service, so a
 // page built afresh (switched away from and back) shows it and cannot start a second one, and once the run has
@@ -60,6 +77,28 @@ private:
     {
         window.selectPage(page);
         QCoreApplication::processEvents();
+    }
+
+    // Presses the button of the open confirmation whose text begins with text.
+    static bool confirm(QMessageBox *box, const QString &text)
+    {
+        if (!box)
+            return false;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text().startsWith(text)) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool setModified(const QString &path, const QDateTime &when)
+    {
+        struct utimbuf times {};
+        times.actime = time_t(when.toSecsSinceEpoch());
+        times.modtime = time_t(when.toSecsSinceEpoch());
+        return ::utime(FileName::encode(path).constData(), &times) == 0;
     }
 
 private Q_SLOTS:
@@ -259,6 +298,151 @@ private Q_SLOTS:
         if (shown)
             QVERIFY(shown->isHidden());
         JobPools::blocking().waitForDone(10000);
+    }
+
+    // A duplicate deletion, a clean and an App Manager removal name the folders of what they move. Over a folder an
+    // organize changes, whichever starts second is refused and its page names the first; the history then holds the
+    // first run's entry alone, and nothing counts an item the other run would have moved.
+    void aRunOverTheFoldersOfAnOrganizeIsRefused_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("organizeFirst");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("deletion where an organize takes files from")
+            << "deletion" << true
+            << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
+        QTest::newRow("organize where a deletion runs")
+            << "deletion" << false
+            << QStringLiteral("Moving duplicate copies to the Trash in Dl \u2014 organize again when it ends");
+        QTest::newRow("clean where an organize takes files from")
+            << "clean" << true << QStringLiteral("Organizing files in Dl \u2014 clean again when it ends");
+        QTest::newRow("organize where a clean runs")
+            << "clean" << false << QStringLiteral("Cleaning up in Dl \u2014 organize again when it ends");
+        QTest::newRow("uninstall where an organize takes files from")
+            << "uninstall" << true << QStringLiteral("Organizing files in Dl \u2014 uninstall again when it ends");
+        QTest::newRow("organize where an uninstall runs")
+            << "uninstall" << false << QStringLiteral("Uninstalling Sketch in Dl \u2014 organize again when it ends");
+    }
+    void aRunOverTheFoldersOfAnOrganizeIsRefused()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, organizeFirst);
+        QFETCH(QString, line);
+        TestSettings settings;
+        PicturesHome home;
+        FixtureTree &tree = home.tree;
+        FakeTrash trash;
+        trash.setTrashFolder(tree.path(QStringLiteral("Trash")));
+        FakeRunningApplications running;
+        // Two copies of one picture, both in the Downloads folder and a month and more old.
+        const QStringList pictures{tree.path(QStringLiteral("Dl/a.png")), tree.path(QStringLiteral("Dl/b.png"))};
+        for (const QString &picture : pictures)
+            QVERIFY(setModified(picture, QDateTime::currentDateTimeUtc().addDays(-40)));
+        const QString appImage = tree.file(QStringLiteral("Dl/Sketch.AppImage"), 20);
+
+        OrganizerService organizer;
+        FileOrganizerView organizerPage(organizer);
+        FileOrganizerModel &organizing = *organizerPage.model();
+        organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
+        organizing.setDryRun(false);
+        QVERIFY(organizing.selectedCount() >= 2);
+
+        // The other run's page, readied as far as its start.
+        DuplicateService duplicates;
+        std::unique_ptr<DuplicateFinderView> duplicatesPage;
+        CleanupViewModel cleaning;
+        std::unique_ptr<SmartCleanupView> cleanupPage;
+        AppService apps;
+        std::unique_ptr<AppManagerView> appsPage;
+        RealInstalledApp sketch;
+        std::function<bool()> startOther;
+        std::function<QString()> shownLine;
+        HistoryEntry::Kind otherKind = HistoryEntry::Kind::Uninstall;
+        if (other == u"deletion") {
+            duplicates.setScanPaths({tree.path(QStringLiteral("Dl"))});
+            duplicates.setIgnorePaths({});
+            duplicates.setMinFileSize(1);
+            duplicates.startScan();
+            QTRY_VERIFY_WITH_TIMEOUT(!duplicates.isScanning(), 20000);
+            QCOMPARE(duplicates.groups().size(), 1);
+            duplicates.selectAllDuplicates();
+            duplicatesPage = std::make_unique<DuplicateFinderView>(duplicates);
+            duplicatesPage->show();
+            startOther = [&] {
+                duplicatesPage->requestDeletion();
+                return confirm(duplicatesPage->confirmation(), QStringLiteral("Move to Trash"))
+                    && duplicates.isDeleting();
+            };
+            shownLine = [&] {
+                RunRefusalLine *refusal = duplicatesPage->refusalLine();
+                return refusal->isVisibleTo(duplicatesPage.get()) ? refusal->text() : QString();
+            };
+            otherKind = HistoryEntry::Kind::DuplicateDelete;
+        } else if (other == u"clean") {
+            cleaning.scan();
+            QTRY_VERIFY_WITH_TIMEOUT(!cleaning.isScanning(), 10000);
+            cleaning.setReviewed(QStringLiteral("old-downloads"), true);
+            cleaning.toggleCategory(QStringLiteral("old-downloads"));
+            QTRY_COMPARE(cleaning.selectedFilePaths().value(QStringLiteral("old-downloads")).size(), 2);
+            cleanupPage = std::make_unique<SmartCleanupView>(cleaning);
+            cleanupPage->show();
+            startOther = [&] {
+                cleanupPage->requestClean();
+                return confirm(cleanupPage->confirmation(), QStringLiteral("Clean ")) && cleaning.isCleaning();
+            };
+            shownLine = [&] {
+                RunRefusalLine *refusal = cleanupPage->refusalLine();
+                return refusal->isVisibleTo(cleanupPage.get()) ? refusal->text() : QString();
+            };
+            otherKind = HistoryEntry::Kind::Cleanup;
+        } else {
+            sketch.id = QUuid::createUuid();
+            sketch.name = QStringLiteral("Sketch");
+            sketch.path = appImage;
+            sketch.kind = RealInstalledApp::Kind::AppImage;
+            sketch.identity = ItemIdentity::from(FileStatus::of(appImage), ItemIdentity::Match::Unchanged);
+            appsPage = std::make_unique<AppManagerView>(nullptr, apps);
+            startOther = [&] { return apps.startUninstall(sketch, {}) && apps.isRemoving(); };
+            shownLine = [&] {
+                const std::optional<UninstallResult> result = apps.removalResult();
+                return result && !result->success ? appsPage->banner()->detailText() : QString();
+            };
+        }
+
+        const HistoryMark mark;
+        RunGate gate;
+        if (organizeFirst) {
+            QVERIFY(organizing.organize());
+            QVERIFY(gate.waitUntilReached());
+            QVERIFY(!startOther());
+            QCOMPARE(shownLine(), line);
+        } else {
+            QVERIFY(startOther());
+            QVERIFY(gate.waitUntilReached());
+            QVERIFY(!organizing.organize());
+            QVERIFY(!organizerPage.undoResult()->isHidden());
+            QCOMPARE(organizerPage.undoResult()->text(), line);
+        }
+        QCOMPARE(RunTracker::shared().runningRuns().size(), 1);
+
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!RunTracker::shared().isAnyRunning(), 10000);
+        QCoreApplication::processEvents();
+        if (organizeFirst) {
+            // The refusal's line went with the organize; the pictures are where it put them, none in the Trash.
+            if (other != u"uninstall")
+                QCOMPARE(shownLine(), QString());
+            QVERIFY(trash.requestedPaths().isEmpty());
+            QVERIFY(QFile::exists(tree.path(QStringLiteral("Pics/a.png"))));
+        } else {
+            QVERIFY(organizerPage.undoResult()->isHidden());
+            QVERIFY(!QFile::exists(tree.path(QStringLiteral("Pics/a.png"))));
+        }
+        // One entry, the first run's.
+        QTRY_COMPARE(mark.newer().size(), 1);
+        QCOMPARE(mark.newer().constFirst().kind, organizeFirst ? HistoryEntry::Kind::Organize : otherKind);
+        JobPools::blocking().waitForDone(10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!duplicates.isScanning() && !cleaning.isScanning(), 20000);
     }
 
     // Search's move of a hit in a folder a batch is changing stays where it is; its note names the batch until it ends.

@@ -1,6 +1,6 @@
 // Developer tool: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]
 //                                      [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]
-//                                      [--click NAME]...
+//                                      [--hold DIR] [--click NAME]...
 // Builds the program's main window and shows KEY: a page key ("dashboard", "cleanup", ...) saves the
 // main window; a sheet key ("settings", "shortcuts", "history", "onboarding") or "about" opens that
 // sheet or window and saves it alone ("waiting": the window a start shows while an earlier copy finishes,
@@ -12,9 +12,12 @@
 // its first rule. App Manager: --tab ghosts opens it on the Ghost Files tab (as the Dashboard asks) and
 // scans for ghosts; the shot waits for its scans to end, up to 20 s past --wait-ms. --click NAME presses
 // the shown control named NAME (accessible name, text or object name) once the wait is over, each in
-// the order given with the wait again after it, to reach a state (a chosen filter, a finished run).
+// the order given with the wait again after it, to reach a state (a chosen filter, a finished run); a control
+// of an open dialog comes before one of the page behind it. --hold DIR keeps a stand-in run ("Organizing
+// files") changing DIR until the shot is taken: a page's run over DIR shows the line of its refusal.
 
 #include "apps/AppService.h"
+#include "foundation/FileRun.h"
 #include "foundation/PageCommands.h"
 #include "platform/FileReplacer.h"
 #include "platform/FolderPicker.h"
@@ -34,6 +37,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -51,7 +56,7 @@ int usage(const QString &message)
         err << "quillmere-screenshot: " << message << '\n';
     err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
            "                            [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]\n"
-           "                            [--tab ghosts] [--click NAME]...\n"
+           "                            [--tab ghosts] [--hold DIR] [--click NAME]...\n"
            "  KEY: a page key, or settings, shortcuts, history, onboarding, about, waiting\n";
     return 2;
 }
@@ -88,9 +93,24 @@ bool takeFlag(QStringList &args, const QString &name)
     return args.removeAll(name) > 0;
 }
 
-// The shown control of root that a person would call name; a button before any other widget.
+// Whether widget is root or lies below it, in its window or in a dialog of it.
+bool liesBelow(const QWidget *widget, const QWidget *root)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == root)
+            return true;
+    }
+    return false;
+}
+
+// The shown control of root that a person would call name; a button before any other widget, and one of an open
+// dialog before one of the page behind it.
 QWidget *controlNamed(QWidget *root, const QString &name)
 {
+    if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog != root && liesBelow(dialog, root)) {
+        if (QWidget *found = controlNamed(dialog, name))
+            return found;
+    }
     QWidget *found = nullptr;
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(root) || !widget->isEnabled())
@@ -199,6 +219,9 @@ int main(int argc, char **argv)
             return usage(QStringLiteral("--click needs the name of a control"));
         clicks.append(name);
     }
+    QString held;
+    if (!takeOption(args, QStringLiteral("--hold"), &held))
+        return usage(QStringLiteral("--hold needs a folder"));
     const bool rescan = takeFlag(args, QStringLiteral("--rescan"));
     const bool selectFirst = takeFlag(args, QStringLiteral("--select-first"));
     QList<QPair<QString, QString>> settings;
@@ -230,6 +253,18 @@ int main(int argc, char **argv)
     {
         QuillmereApp quillmere(app);
         MainWindow *window = quillmere.mainWindow();
+        // Another area's run over the held folder, in flight until the shot is taken.
+        FileRun holder;
+        const auto letGo = std::make_shared<QSemaphore>();
+        const auto letGoOnExit = qScopeGuard([letGo] { letGo->release(); });
+        if (!held.isEmpty()) {
+            holder.start(0, QStringLiteral("Organizing files"), 1,
+                         [letGo](RunControl &) -> FileRun::Finish {
+                             letGo->acquire();
+                             return {};
+                         },
+                         {held});
+        }
         const std::optional<ContentView::Sheet> sheet = sheetForKey(key);
         const bool about = key == QLatin1String("about");
         const bool waiting = key == QLatin1String("waiting");
@@ -313,6 +348,8 @@ int main(int argc, char **argv)
                 QTextStream(stderr) << "quillmere-screenshot: " << error << '\n';
                 status = 1;
             }
+            // A quit waits for the runs in flight.
+            letGo->release();
             app.quit();
         });
         app.exec();

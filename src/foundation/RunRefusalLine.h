@@ -1,0 +1,31 @@
+#pragma once
+
+// The red line a page shows by its run's controls while the last start of that run was refused because another run
+// changes one of its folders: "Organizing files in Downloads — clean again when it ends". It follows RunTracker
+// and goes once that other run has ended. GUI thread.
+
+#include <QLabel>
+#include <QString>
+
+class FileRun;
+
+class RunRefusalLine : public QLabel
+{
+    Q_OBJECT
+
+public:
+    // again: what the page's user does once the other run has ended ("clean").
+    RunRefusalLine(const FileRun &run, const QString &again, QWidget *parent = nullptr);
+
+    bool isRefusing() const { return !text().isEmpty(); }
+    // Shows the run's refusal while it holds, else nothing.
+    void refresh();
+
+Q_SIGNALS:
+    // The line came or went.
+    void refusingChanged(bool refusing);
+
+private:
+    const FileRun &m_run;
+    QString m_again;
+};
