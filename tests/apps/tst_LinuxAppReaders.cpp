@@ -41,6 +41,8 @@ private Q_SLOTS:
             << "" << QStringList{};
         QTest::newRow("escapes") << QByteArray("[Desktop Entry]\nName=A\\sB\\\\C\\;D\n") << "A B\\C\\;D" << ""
                                  << QStringList{};
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF[Desktop Entry]\nName=Marked\n") << "Marked"
+                                               << "" << QStringList{};
         QTest::newRow("bytes that are not UTF-8")
             << QByteArray("[Desktop Entry]\nName=Caf\xe9 \xff\n") << FileName::decode(QByteArray("Caf\xe9 \xff")) << ""
             << QStringList{};
@@ -118,6 +120,52 @@ private Q_SLOTS:
         const QByteArray text = exec.isEmpty() ? QByteArray("[Desktop Entry]\n")
                                                : "[Desktop Entry]\nExec=" + exec.toUtf8() + '\n';
         QCOMPARE(DesktopEntry::parse(text)->program(), program);
+    }
+
+    // The command a shell would run, as its path: past assignments, exec, env and the nice-like wrappers with
+    // their options, into sh -c and past a leading cd. Nothing is run.
+    void execProgramPath_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/opt/notesnook/notesnook %U" << "/opt/notesnook/notesnook";
+        QTest::newRow("sh -c with an assignment") << "sh -c \"VAR=1 /usr/bin/notesnook %U\"" << "/usr/bin/notesnook";
+        QTest::newRow("sh -c with exec") << "sh -c \"exec /opt/notesnook/notesnook\"" << "/opt/notesnook/notesnook";
+        QTest::newRow("bash -c past cd &&") << "bash -c \"cd /opt/x && ./notesnook\"" << "/opt/x/notesnook";
+        QTest::newRow("cd; then a relative folder") << "sh -c \"cd /opt; cd x && exec bin/app --tray\""
+                                                    << "/opt/x/bin/app";
+        QTest::newRow("cd to a folder nobody knows") << "sh -c \"cd \\\"$APPDIR\\\" && ./app\"" << "./app";
+        QTest::newRow("bash -lc, quotes and a redirection")
+            << "bash -lc \"'/opt/My App/app' --x 2>&1 >/dev/null\"" << "/opt/My App/app";
+        QTest::newRow("a leading assignment outside a shell") << "GDK_SCALE=2 /usr/bin/krita" << "/usr/bin/krita";
+        QTest::newRow("env with options and settings") << "env -i -u X --unset=Y A=1 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("env -S") << "env -S \"A=1 /opt/a/app --flag\"" << "/opt/a/app";
+        QTest::newRow("env -C") << "env -C /opt/a ./app" << "/opt/a/app";
+        QTest::newRow("nice") << "nice -n 10 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("ionice") << "ionice -c 3 -t /opt/a/app" << "/opt/a/app";
+        QTest::newRow("taskset with its mask") << "taskset -c 0-3 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("wrappers in a row") << "env A=1 nice -5 ionice -c2 -n7 taskset 0x3 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("shell in a shell") << "sh -c \"exec bash -c 'exec /opt/a/app'\"" << "/opt/a/app";
+        QTest::newRow("home in a shell") << "sh -c \"$HOME/Applications/Tool.AppImage\""
+                                         << "$HOME/Applications/Tool.AppImage";
+        QTest::newRow("a program by name") << "sh -c \"notesnook\"" << "notesnook";
+        QTest::newRow("flatpak run") << "/usr/bin/flatpak run --command=krita org.kde.krita" << "";
+        QTest::newRow("a quote not closed") << "sh -c \"'/opt/a/app\"" << "";
+        QTest::newRow("sh running a script") << "sh /opt/a/run.sh" << "sh";
+    }
+    void execProgramPath()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QString, path);
+        const std::optional<DesktopEntry> entry = DesktopEntry::parse("[Desktop Entry]\nExec=" + exec.toUtf8() + '\n');
+        QVERIFY(entry);
+        QCOMPARE(entry->programPath(), path);
+        if (!path.isEmpty())
+            QCOMPARE(entry->program(), path.mid(path.lastIndexOf(u'/') + 1));
+        const QString home = QStringLiteral("/home/u");
+        QCOMPARE(DesktopEntry::withHome(QStringLiteral("$HOME/a"), home), QStringLiteral("/home/u/a"));
+        QCOMPARE(DesktopEntry::withHome(QStringLiteral("~/a"), home), QStringLiteral("/home/u/a"));
+        QCOMPARE(DesktopEntry::withHome(QStringLiteral("~other/a"), home), QStringLiteral("~other/a"));
     }
 
     void desktopEntryFilesAreReadSafely()
