@@ -299,6 +299,16 @@ private Q_SLOTS:
         QTest::newRow("no version") << "Tool.AppImage" << true << "Tool" << "";
         QTest::newRow("arch only") << "Tool-x86_64.AppImage" << true << "Tool" << "";
         QTest::newRow("odd characters") << "Wei\u00df \"x\"'-7.AppImage" << true << "Wei\u00df \"x\"'" << "7";
+        QTest::newRow("platform words, no version") << "Hoppscotch_linux_x64.AppImage" << true << "Hoppscotch" << "";
+        QTest::newRow("platform words before the version") << "Logseq-linux-x64-0.10.9.AppImage" << true << "Logseq"
+                                                           << "0.10.9";
+        QTest::newRow("x86-64 after the version") << "LocalSend-1.14.0-linux-x86-64.AppImage" << true << "LocalSend"
+                                                  << "1.14.0";
+        QTest::newRow("no suffix") << "Logseq-linux-x64-0.10.9" << false << "Logseq" << "0.10.9";
+        QTest::newRow("arm and i686") << "Tool_2.1_arm64.AppImage" << true << "Tool" << "2.1";
+        QTest::newRow("processor after a dot") << "Zoom.x86_64.AppImage" << true << "Zoom" << "";
+        QTest::newRow("a platform word first is the name") << "Linux-Assistant-1.0.AppImage" << true
+                                                           << "Linux-Assistant" << "1.0";
         QTest::newRow("extension alone") << ".AppImage" << false << ".AppImage" << "";
         QTest::newRow("other case") << "Tool.APPIMAGE" << false << "Tool.APPIMAGE" << "";
         QTest::newRow("not one") << "tool.tar.gz" << false << "tool.tar.gz" << "";
