@@ -269,9 +269,12 @@ bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, cons
     if (installedNames.contains(groupName) || installedIdentifiers.contains(groupIdentifier))
         return true;
     // An app's data is often named after its maker's domain and its own short name ("com.pot-app.desktop"
-    // of the app "pot"): a word of the identifier past its domain that is an installed app's whole name.
+    // of the app "pot") or its program ("com.gitbutler-tauri.app" of "gitbutler-tauri"): a component of the
+    // identifier past its domain, whole or a word of it, that is an installed app's whole name.
     const QStringList parts = components(groupIdentifier);
     for (qsizetype i = 1; parts.size() >= 3 && i < parts.size(); ++i) {
+        if (characterCount(parts.at(i)) >= 3 && installedNames.contains(parts.at(i)))
+            return true;
         static const QRegularExpression separators(QStringLiteral("[-_]"));
         for (const QString &word : parts.at(i).split(separators, Qt::SkipEmptyParts)) {
             if (characterCount(word) >= 3 && installedNames.contains(word))

@@ -204,6 +204,10 @@ private Q_SLOTS:
         QTest::newRow("a word of the id past its domain only")
             << QStringList{"com"} << "desktop" << "com.pot-app.desktop" << false;
         QTest::newRow("a word shorter than 3") << QStringList{"qt"} << "viewer" << "org.qt_tools.viewer" << false;
+        QTest::newRow("a whole component is an installed program")
+            << QStringList{"gitbutler-tauri", "version control"} << "app" << "com.gitbutler-tauri.app" << true;
+        QTest::newRow("a whole component with underscores")
+            << QStringList{"localsend_app"} << "localsend app" << "org.localsend.localsend_app" << true;
     }
     void resemblance()
     {
