@@ -162,46 +162,40 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
                               InstalledIdentifiers &installed)
 {
     QList<Found> found;
-    QHash<QString, InstalledAppScanner::Launcher> launchers;
+    QList<InstalledAppScanner::Launcher> launchers;
     bool launchersRead = false;
-    for (const QString &folder : locations.appImageFolders) {
-        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
-            if (!launchersRead) {
-                launchers = InstalledAppScanner::launchersByProgram(locations);
-                launchersRead = true;
-            }
-            Found app;
-            app.kind = RealInstalledApp::Kind::AppImage;
-            app.path = path;
-            const AppImageName::Parts parts = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1));
-            app.version = parts.version.isEmpty() ? EmDash : parts.version;
-            app.identifier = Unknown;
-            const auto launcher = launchers.constFind(QDir::cleanPath(path));
-            const bool hasLauncher = launcher != launchers.cend();
-            // What the image says of itself: the id its data goes by, and its name when no launcher names it.
-            const AppCatalog::AppImage *inside = catalog.appImage(path);
-            const AppCatalog::AppImage read = inside ? *inside : AppCatalog::readAppImage(path);
-            app.name = hasLauncher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : read.name;
-            installed.addAppImage(app.name, path);
-            if (!read.identifier.isEmpty()) {
-                app.identifier = read.identifier;
-                addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
-            }
-            if (hasLauncher) {
-                const DesktopEntry &entry = launcher->entry;
-                app.categories = entry.categories();
-                if (read.identifier.isEmpty())
-                    app.identifier = launcher->id;
-                app.iconFile = userIconFile(locations, entry.icon());
-                addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
-                addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
-                // Only an icon the integration installed for the user; never one of the system's.
-                if (isOwnIconFile(locations, entry.icon(), app.iconFile))
-                    addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
-            }
-            addRows(app.rows, InstalledAppScanner::nameRows(locations, app.name));
-            found.append(std::move(app));
+    for (const AppCatalog::AppImage &read : catalog.appImages) {
+        if (!std::exchange(launchersRead, true))
+            launchers = InstalledAppScanner::launchers(locations);
+        const QString &path = read.path;
+        Found app;
+        app.kind = RealInstalledApp::Kind::AppImage;
+        app.path = path;
+        const AppImageName::Parts parts = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1));
+        app.version = parts.version.isEmpty() ? EmDash : parts.version;
+        app.identifier = Unknown;
+        const InstalledAppScanner::Launcher *launcher = InstalledAppScanner::launcherOf(launchers, path);
+        // What the image says of itself: the id its data goes by, and its name when no launcher names it.
+        app.name = launcher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : read.name;
+        installed.addAppImage(app.name, path);
+        if (!read.identifier.isEmpty()) {
+            app.identifier = read.identifier;
+            addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
         }
+        if (launcher) {
+            const DesktopEntry &entry = launcher->entry;
+            app.categories = entry.categories();
+            if (read.identifier.isEmpty())
+                app.identifier = launcher->id;
+            app.iconFile = userIconFile(locations, entry.icon());
+            addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
+            addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+            // Only an icon the integration installed for the user; never one of the system's.
+            if (isOwnIconFile(locations, entry.icon(), app.iconFile))
+                addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+        }
+        addRows(app.rows, InstalledAppScanner::nameRows(locations, app.name));
+        found.append(std::move(app));
     }
     return found;
 }
@@ -322,22 +316,9 @@ QList<QString> InstalledAppScanner::findAppBundles(const QString &folder, int de
     return bundles;
 }
 
-QStringList InstalledAppScanner::findAppImages(const QString &folder)
+QList<InstalledAppScanner::Launcher> InstalledAppScanner::launchers(const AppLocations &locations)
 {
-    QStringList found;
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
-    if (!entries)
-        return found;
-    for (const DirectoryEntry &entry : *entries) {
-        if (entry.status.kind == FileStatus::Kind::Regular && AppImageName::isAppImage(entry.name))
-            found.append(folder + u'/' + entry.name);
-    }
-    return found;
-}
-
-QHash<QString, InstalledAppScanner::Launcher> InstalledAppScanner::launchersByProgram(const AppLocations &locations)
-{
-    QHash<QString, Launcher> launchers;
+    QList<Launcher> launchers;
     const QString folder = locations.userApplications();
     for (const QString &id : DesktopEntry::idsIn(folder)) {
         // Only entries directly in the folder: an id from a sub-folder has no file of that name.
@@ -345,21 +326,31 @@ QHash<QString, InstalledAppScanner::Launcher> InstalledAppScanner::launchersByPr
         const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
         if (!entry)
             continue;
-        const QStringList arguments = entry->execArguments();
-        if (arguments.isEmpty() || !arguments.first().startsWith(u'/'))
+        const QString program = DesktopEntry::withHome(entry->programPath(), locations.home);
+        if (!program.startsWith(u'/'))
             continue;
-        const QString program = QDir::cleanPath(arguments.first());
-        if (!launchers.contains(program))
-            launchers.insert(program, {id, path, *entry});
+        launchers.append({id, path, *entry, QDir::cleanPath(program), FileStatus::ofTarget(program)});
     }
     return launchers;
 }
 
-QString InstalledAppScanner::appImageName(const QString &path, const Launcher *launcher)
+const InstalledAppScanner::Launcher *InstalledAppScanner::launcherOf(const QList<Launcher> &launchers,
+                                                                     const QString &path)
 {
-    if (launcher && !launcher->entry.name().isEmpty())
-        return launcher->entry.name();
-    return AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1)).name;
+    const QString clean = QDir::cleanPath(path);
+    for (const Launcher &launcher : launchers) {
+        if (launcher.program == clean)
+            return &launcher;
+    }
+    // A launcher of a link to the file, or the file of a link: the same file by device and inode.
+    const FileStatus target = FileStatus::ofTarget(clean);
+    if (!target.exists)
+        return nullptr;
+    for (const Launcher &launcher : launchers) {
+        if (launcher.target.exists && launcher.target.device == target.device && launcher.target.inode == target.inode)
+            return &launcher;
+    }
+    return nullptr;
 }
 
 QList<InstalledAppScanner::DataRow> InstalledAppScanner::identifierRows(const AppLocations &locations,

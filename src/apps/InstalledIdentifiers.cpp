@@ -51,6 +51,11 @@ std::optional<QString> bundleIdentifier(const QString &path, const QString &unkn
     return identifier;
 }
 
+bool isSameFile(const FileStatus &a, const FileStatus &b)
+{
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
 } // namespace
 
 InstalledIdentifiers::Owner InstalledIdentifiers::Owner::of(const RealInstalledApp &app)
@@ -76,7 +81,8 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
         if (!root.isEmpty())
             installed.addFlatpaks(root, FlatpakInstallation::list(root));
     }
-    installed.addCatalog(AppCatalog::read(locations));
+    const AppCatalog catalog = AppCatalog::read(locations);
+    installed.addCatalog(catalog);
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
     for (const QString &root : locations.bundleRoots) {
         for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
@@ -84,16 +90,15 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
                 installed.addBundle(*identifier, path);
         }
     }
-    QHash<QString, InstalledAppScanner::Launcher> launchers;
+    QList<InstalledAppScanner::Launcher> launchers;
     bool launchersRead = false;
-    for (const QString &folder : locations.appImageFolders) {
-        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
-            if (!std::exchange(launchersRead, true))
-                launchers = InstalledAppScanner::launchersByProgram(locations);
-            const auto launcher = launchers.constFind(QDir::cleanPath(path));
-            installed.addAppImage(
-                InstalledAppScanner::appImageName(path, launcher != launchers.cend() ? &*launcher : nullptr), path);
-        }
+    // Named as the inventory names them: by their launcher, else by what their image or file name says.
+    for (const AppCatalog::AppImage &app : catalog.appImages) {
+        if (!std::exchange(launchersRead, true))
+            launchers = InstalledAppScanner::launchers(locations);
+        const InstalledAppScanner::Launcher *launcher = InstalledAppScanner::launcherOf(launchers, app.path);
+        installed.addAppImage(launcher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : app.name,
+                              app.path);
     }
     return installed;
 }
@@ -226,29 +231,37 @@ bool InstalledIdentifiers::isUsedByOther(const QString &name, const Owner &owner
 
 bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const
 {
+    Launch &entry = launch(folder + u'/' + id + DesktopSuffix);
     if (owner.kind == RealInstalledApp::Kind::Flatpak) {
-        // An installation exports only its own apps' entries.
+        // An installation exports its apps' own entries, each named after its app's id.
         if (!owner.installation.isEmpty() && folder == FlatpakInstallation::exportedApplications(owner.installation))
-            return true;
+            return id == owner.identifier || id.startsWith(owner.identifier + u'.');
         // Elsewhere (the user's copy of the exported entry) it must run the app through flatpak.
-        const QStringList &arguments = execArguments(folder + u'/' + id + DesktopSuffix);
-        return !arguments.isEmpty() && arguments.first().section(u'/', -1) == QLatin1String("flatpak")
-            && arguments.contains(owner.identifier);
+        return !entry.arguments.isEmpty() && entry.arguments.first().section(u'/', -1) == QLatin1String("flatpak")
+            && entry.arguments.contains(owner.identifier);
     }
-    // A launcher of a bundle or an AppImage runs the program inside it.
-    const QStringList &arguments = execArguments(folder + u'/' + id + DesktopSuffix);
-    return !arguments.isEmpty() && arguments.first().startsWith(u'/')
-        && isAtOrBelow(QDir::cleanPath(arguments.first()), owner.path);
+    // A launcher of a bundle or an AppImage runs the program inside it, or the AppImage through a link to it.
+    if (!entry.program.startsWith(u'/'))
+        return false;
+    if (isAtOrBelow(entry.program, owner.path))
+        return true;
+    if (owner.kind != RealInstalledApp::Kind::AppImage)
+        return false;
+    if (!std::exchange(entry.targetRead, true))
+        entry.target = FileStatus::ofTarget(entry.program);
+    return entry.target.exists && isSameFile(entry.target, FileStatus::ofTarget(owner.path));
 }
 
-const QStringList &InstalledIdentifiers::execArguments(const QString &entryPath) const
+InstalledIdentifiers::Launch &InstalledIdentifiers::launch(const QString &entryPath) const
 {
     Launch &launch = m_launches[entryPath];
     if (!launch.read) {
         launch.read = true;
         // An entry that cannot be read launches nothing anyone can name: it is not the owner's.
-        if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath))
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath)) {
             launch.arguments = entry->execArguments();
+            launch.program = DesktopEntry::withHome(entry->programPath(), m_locations.home);
+        }
     }
-    return launch.arguments;
+    return launch;
 }

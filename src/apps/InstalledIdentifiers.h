@@ -10,6 +10,7 @@
 #include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
+#include "platform/FileStatus.h"
 
 #include <QHash>
 #include <QSet>
@@ -34,9 +35,8 @@ public:
 
     explicit InstalledIdentifiers(const AppLocations &locations);
 
-    // Everything, read from the disk now: both installations, every applications folder and AppStream
-    // folder, the bundles of the bundle roots and the AppImages of the AppImage folders, as the inventory
-    // finds them.
+    // Everything, read from the disk now: both installations, every applications, autostart and AppStream
+    // folder, the bundles of the bundle roots and every AppImage, as the inventory finds them.
     static InstalledIdentifiers read(const AppLocations &locations);
 
     // A listing that failed leaves every valid Flatpak id possibly installed there.
@@ -59,12 +59,15 @@ private:
     struct Launch {
         bool read = false;
         QStringList arguments;
+        QString program; // DesktopEntry::programPath, "~" put as home
+        FileStatus target; // the program's file, looked at only when asked
+        bool targetRead = false;
     };
 
     bool isFlatpakElsewhere(const QString &id, const Owner &owner) const;
     bool isUsedByOther(const QString &name, const Owner &owner) const;
     bool isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const;
-    const QStringList &execArguments(const QString &entryPath) const;
+    Launch &launch(const QString &entryPath) const;
 
     AppLocations m_locations;
     QStringList m_applicationsFolders;

@@ -2,6 +2,7 @@
 #include "FlatpakFixture.h"
 #include "TestRegistry.h"
 
+#include "platform/AppImageHeader.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
 #include "platform/DesktopEntry.h"
@@ -323,6 +324,42 @@ private Q_SLOTS:
         const AppImageName::Parts parts = AppImageName::parse(file);
         QCOMPARE(parts.name, name);
         QCOMPARE(parts.version, version);
+    }
+
+    // An AppImage by its header: "AI" and the image type at bytes 8 to 10 of an ELF header, read from a regular
+    // file only.
+    void appImageHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("type");
+        const QByteArray elf("\x7f" "ELF\x02\x01\x01\x00", 8);
+        QTest::newRow("type 2") << elf + QByteArray("AI\x02\0\0\0\0\0" "rest", 12) << 2;
+        QTest::newRow("type 1") << elf + QByteArray("AI\x01\0\0\0\0\0", 8) << 1;
+        QTest::newRow("ELF without the mark") << elf + QByteArray(8, '\0') << 0;
+        QTest::newRow("another type") << elf + QByteArray("AI\x03\0\0\0\0\0", 8) << 0;
+        QTest::newRow("the mark without ELF") << QByteArray("#!/bin/sh\nAI\x02\0\0\0\0\0", 16) << 0;
+        QTest::newRow("shorter than the header") << elf + QByteArray("AI\x02", 3) << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+    }
+    void appImageHeaders()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, type);
+        QCOMPARE(AppImageHeader::type(QByteArrayView(header)), type);
+        FixtureTree tree;
+        const QString file = tree.file(QStringLiteral("file"), header);
+        QCOMPARE(AppImageHeader::type(file), type);
+        QCOMPARE(AppImageHeader::type(tree.link(QStringLiteral("link"), file)), type);
+    }
+
+    void appImageHeadersOfWhatIsNoFile()
+    {
+        FixtureTree tree;
+        // A FIFO is never opened for reading (nothing blocks), a folder or a loop is nothing.
+        QCOMPARE(AppImageHeader::type(tree.fifo(QStringLiteral("fifo"))), 0);
+        QCOMPARE(AppImageHeader::type(tree.folder(QStringLiteral("folder"))), 0);
+        QCOMPARE(AppImageHeader::type(tree.link(QStringLiteral("loop"), tree.path(QStringLiteral("loop")))), 0);
+        QCOMPARE(AppImageHeader::type(tree.path(QStringLiteral("missing"))), 0);
     }
 
     void flatpakIds_data()

@@ -209,7 +209,9 @@ private Q_SLOTS:
         AppsFixture fixture;
         const QString tool = fixture.homeFile(QStringLiteral("AppImages/Kestrel-1.2.3-x86_64.AppImage"));
         const QString bin = fixture.homeFile(QStringLiteral(".local/bin/Trash-9.appimage"));
-        fixture.homeFile(QStringLiteral("Applications/Sub/Nested-1.0.AppImage"));
+        // One folder down counts; two do not. A link is the file it leads to, listed once under its own path.
+        const QString nested = fixture.homeFile(QStringLiteral("Applications/Sub/Nested-1.0.AppImage"));
+        fixture.homeFile(QStringLiteral("Applications/Sub/Deeper/Deep-1.0.AppImage"));
         fixture.tree.link(QStringLiteral("home/Applications/Linked.AppImage"), tool);
         fixture.tree.fifo(QStringLiteral("home/Applications/Pipe.AppImage"));
         fixture.tree.folder(QStringLiteral("home/Applications/Folder.AppImage"));
@@ -222,7 +224,7 @@ private Q_SLOTS:
         for (const RealInstalledApp &app : fixture.service.apps())
             paths.append(app.path);
         paths.sort();
-        QCOMPARE(paths, (QStringList{bin, tool}));
+        QCOMPARE(paths, (QStringList{bin, tool, nested}));
         const RealInstalledApp kestrel = *fixture.appNamed(QStringLiteral("Kestrel"));
         QCOMPARE(kestrel.version, QStringLiteral("1.2.3"));
         QCOMPARE(kestrel.bundleID, QStringLiteral("unknown"));
