@@ -72,6 +72,11 @@ public:
     // group resemble.
     static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier);
+    // The same against every installed app but one, whose own names and identifiers (that no other app has)
+    // are left out: whether an item of that app resembles another.
+    static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
+                                      const QSet<QString> &installedIdentifiers, const QString &groupIdentifier,
+                                      const QSet<QString> &ownNames, const QSet<QString> &ownIdentifiers);
     static QString inferredAppName(const QString &identifier);
 
 

@@ -58,6 +58,9 @@ struct Found {
     std::optional<AppBundle> bundle;
     QList<InstalledAppScanner::DataRow> rows;
     QList<FileStatus> rowStatuses; // one per row, looked at once right before the rows are measured
+    // Every name and id the app goes by (its own and its launchers'), so that only other apps' are compared.
+    QStringList ownNames;
+    QStringList ownIds;
 };
 
 void addRow(QList<InstalledAppScanner::DataRow> &rows, const InstalledAppScanner::DataRow &row)
@@ -95,9 +98,11 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
             app.installation = root;
             app.dataFolder = locations.flatpakData() + u'/' + deployment.id;
             app.name = deployment.id;
+            app.ownIds = {deployment.id};
             if (const std::optional<DesktopEntry> entry = DesktopEntry::read(FlatpakInstallation::desktopFile(deployment))) {
                 if (!entry->name().isEmpty())
                     app.name = entry->name();
+                app.ownNames.append(entry->program());
                 app.categories = entry->categories();
                 app.iconFile = HicolorIcon::find(FlatpakInstallation::iconsFolder(deployment), entry->icon(),
                                                  AppIconFile::Side);
@@ -109,6 +114,7 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
                     break;
                 }
             }
+            app.ownNames.append(app.name);
             app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
             found.append(std::move(app));
         }
@@ -178,6 +184,9 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
         // What the image says of itself: the id its data goes by, and its name when no launcher names it.
         app.name = launcher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : read.name;
         installed.addAppImage(app.name, path);
+        app.ownNames = read.names;
+        app.ownNames.append(app.name);
+        app.ownIds = read.identifiers;
         if (!read.identifier.isEmpty()) {
             app.identifier = read.identifier;
             addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
@@ -187,6 +196,8 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
             app.categories = entry.categories();
             if (read.identifier.isEmpty())
                 app.identifier = launcher->id;
+            app.ownIds.append(launcher->id);
+            app.ownNames.append(entry.program());
             app.iconFile = userIconFile(locations, entry.icon());
             addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
             addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
@@ -213,7 +224,11 @@ QList<Found> findBundles(const AppLocations &locations, InstalledIdentifiers &in
             app.name = bundle->displayName();
             app.version = bundle->value(QStringLiteral("CFBundleShortVersionString")).value_or(EmDash);
             app.identifier = bundle->identifier().value_or(Unknown);
-            installed.addBundle(app.identifier, path);
+            QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+            fileName.chop(4); // ".app"
+            app.ownNames = {app.name, fileName};
+            app.ownIds = {app.identifier};
+            installed.addBundle(app.identifier, path, app.ownNames);
             app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
             app.bundle = std::move(bundle);
             found.append(std::move(app));
@@ -277,6 +292,7 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
             AssociatedFile file = AssociatedFile::make(row.path, row.category, size,
                                                        ItemIdentity::from(status, ItemIdentity::Match::Unchanged));
             file.selected = row.selected;
+            file.looksInstalled = row.looksInstalled;
             app.associatedFiles.append(file);
         }
     }
@@ -408,14 +424,20 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
     found.append(findAppImageApps(locations, catalog, installed));
     found.append(findBundles(locations, installed));
     installed.addCatalog(catalog);
-    // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
-    // other.
-    for (Found &app : found) {
+    const auto ownerOf = [](const Found &app) {
         InstalledIdentifiers::Owner owner;
         owner.kind = app.kind;
         owner.path = app.path;
         owner.identifier = app.identifier;
         owner.installation = app.installation;
+        owner.names = app.ownNames;
+        owner.identifiers = app.ownIds;
+        return owner;
+    };
+    // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
+    // other.
+    for (Found &app : found) {
+        const InstalledIdentifiers::Owner owner = ownerOf(app);
         app.rows.removeIf([&](const DataRow &row) { return installed.isOtherAppsItem(row.path, owner); });
     }
 
@@ -430,10 +452,17 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
             Found &app = found[i];
             measured.append(app.path);
             app.rowStatuses.clear();
-            for (const DataRow &row : std::as_const(app.rows)) {
+            const InstalledIdentifiers::Owner owner = ownerOf(app);
+            for (DataRow &row : app.rows) {
                 app.rowStatuses.append(FileStatus::of(row.path));
-                if (app.rowStatuses.constLast().exists)
-                    measured.append(row.path);
+                if (!app.rowStatuses.constLast().exists)
+                    continue;
+                measured.append(row.path);
+                // What resembles another installed app may be its data: the user ticks it, never the scan.
+                if (installed.resemblesOtherApp(row.path, owner)) {
+                    row.selected = false;
+                    row.looksInstalled = true;
+                }
             }
         }
         if (!stop.load())

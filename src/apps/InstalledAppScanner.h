@@ -43,7 +43,8 @@ public:
 
     // Stops before the next application once stop is set and returns what it has, sorted by size,
     // larger first (stable): Flatpak apps of the user installation, then of the system one, then
-    // AppImages in the order AppCatalog finds them, then bundles, each in listing order.
+    // AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
+    // resembles another installed app comes unticked.
     static QList<RealInstalledApp> scan(const AppLocations &locations, quint64 job, const std::atomic<bool> &stop);
 
     // The data rows of an application, in table order; a row whose name or identifier cannot be one path
@@ -54,6 +55,7 @@ public:
         QString category;
         SizeField field;
         bool selected; // false for rows found only by the application's name
+        bool looksInstalled = false; // resembles another installed app: unticked, with the ghost scan's badge
     };
     // For identifier I: ~/.var/app/I, the cache, config, data and state folders' I, and the user's own
     // desktop entry I.desktop.

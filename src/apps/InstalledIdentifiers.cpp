@@ -1,6 +1,7 @@
 #include "apps/InstalledIdentifiers.h"
 
 #include "apps/AppBundle.h"
+#include "apps/GhostRules.h"
 #include "apps/InstalledAppScanner.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileStatus.h"
@@ -19,16 +20,21 @@ bool isAtOrBelow(const QString &path, const QString &folder)
     return !folder.isEmpty() && (path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/'));
 }
 
-// A bundle's identifier, read again only when its Info.plist is another file or changed: a removal reads every
-// installed app right before an app's items move, and a bulk uninstall does so once per app.
-std::optional<QString> bundleIdentifier(const QString &path, const QString &unknown)
+struct BundleFacts {
+    QString identifier;
+    QString name;
+};
+
+// A bundle's identifier and name, read again only when its Info.plist is another file or changed: a removal
+// reads every installed app right before an app's items move, and a bulk uninstall does so once per app.
+std::optional<BundleFacts> bundleFacts(const QString &path, const QString &unknown)
 {
     struct Known {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
         QDateTime modified;
-        QString identifier;
+        BundleFacts facts;
     };
     static QMutex mutex;
     static QHash<QString, Known> known;
@@ -38,17 +44,17 @@ std::optional<QString> bundleIdentifier(const QString &path, const QString &unkn
         const auto found = known.constFind(path);
         if (found != known.cend() && found->device == info.device && found->inode == info.inode
             && found->size == info.size && found->modified == info.modified)
-            return found->identifier;
+            return found->facts;
     }
     const std::optional<AppBundle> bundle = AppBundle::open(path);
     if (!bundle)
         return std::nullopt;
-    const QString identifier = bundle->identifier().value_or(unknown);
+    const BundleFacts facts{bundle->identifier().value_or(unknown), bundle->displayName()};
     if (info.exists && info.kind == FileStatus::Kind::Regular) {
         const QMutexLocker lock(&mutex);
-        known.insert(path, Known{info.device, info.inode, info.size, info.modified, identifier});
+        known.insert(path, Known{info.device, info.inode, info.size, info.modified, facts});
     }
-    return identifier;
+    return facts;
 }
 
 bool isSameFile(const FileStatus &a, const FileStatus &b)
@@ -86,8 +92,10 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
     for (const QString &root : locations.bundleRoots) {
         for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
-            if (const std::optional<QString> identifier = bundleIdentifier(path, unknown))
-                installed.addBundle(*identifier, path);
+            QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+            fileName.chop(4); // ".app"
+            if (const std::optional<BundleFacts> facts = bundleFacts(path, unknown))
+                installed.addBundle(facts->identifier, path, {facts->name, fileName});
         }
     }
     QList<InstalledAppScanner::Launcher> launchers;
@@ -105,6 +113,7 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
 
 void InstalledIdentifiers::addFlatpaks(const QString &installation, const FlatpakListing &listing)
 {
+    forgetDerived();
     if (!listing.isReadable())
         m_unreadableInstallations.append(installation);
     for (const FlatpakDeployment &app : listing.apps)
@@ -115,6 +124,7 @@ void InstalledIdentifiers::addFlatpaks(const QString &installation, const Flatpa
 
 void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
 {
+    forgetDerived();
     const auto addName = [this](const QString &name, const NameSource &source) {
         if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty())
             m_names[comparable].append(source);
@@ -123,8 +133,8 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
         QStringList &folders = m_entries[entry.id];
         if (!folders.contains(entry.folder))
             folders.append(entry.folder);
-        addName(entry.name, {entry.folder, entry.id, QString()});
-        addName(entry.program, {entry.folder, entry.id, QString()});
+        addName(entry.name, {entry.folder, entry.id, QString(), QString()});
+        addName(entry.program, {entry.folder, entry.id, QString(), QString()});
     }
     for (const AppCatalog::Component &component : catalog.components) {
         m_components.insert(component.id);
@@ -135,18 +145,31 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
         for (const QString &id : app.identifiers)
             m_appImageIds[id].append(app.path);
         for (const QString &name : app.names)
-            addName(name, {QString(), QString(), app.path});
+            addName(name, {QString(), QString(), app.path, QString()});
     }
 }
 
-void InstalledIdentifiers::addBundle(const QString &identifier, const QString &path)
+void InstalledIdentifiers::addBundle(const QString &identifier, const QString &path, const QStringList &names)
 {
+    forgetDerived();
     m_bundles[identifier].append(path);
+    for (const QString &name : names) {
+        if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty())
+            m_names[comparable].append({QString(), QString(), QString(), path});
+    }
 }
 
 void InstalledIdentifiers::addAppImage(const QString &name, const QString &path)
 {
+    forgetDerived();
     m_appImages[name].append(path);
+}
+
+void InstalledIdentifiers::forgetDerived()
+{
+    m_lowerNames.reset();
+    m_lowerIds.reset();
+    m_own.clear();
 }
 
 bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &owner) const
@@ -221,12 +244,68 @@ bool InstalledIdentifiers::isUsedByOther(const QString &name, const Owner &owner
             return true;
     }
     // Named after another app whatever the case ("Nextcloud" of the package "nextcloud" beside its AppImage).
-    const QString comparable = AppCatalog::comparableName(name);
+    return isOtherAppsName(AppCatalog::comparableName(name), owner);
+}
+
+bool InstalledIdentifiers::isOtherAppsName(const QString &comparable, const Owner &owner) const
+{
     for (const NameSource &source : m_names.value(comparable)) {
-        if (source.appImage.isEmpty() ? !isOwnLauncher(source.folder, source.id, owner) : !isOwnAppImage(source.appImage))
+        if (!source.bundle.isEmpty()) {
+            if (owner.kind != RealInstalledApp::Kind::Bundle || !isAtOrBelow(source.bundle, owner.path))
+                return true;
+        } else if (!source.appImage.isEmpty()) {
+            if (owner.kind != RealInstalledApp::Kind::AppImage || source.appImage != owner.path)
+                return true;
+        } else if (!isOwnLauncher(source.folder, source.id, owner)) {
             return true;
+        }
     }
     return false;
+}
+
+bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &owner) const
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = path.left(slash);
+    if (slash < 0
+        || (folder != m_locations.cacheHome && folder != m_locations.configHome && folder != m_locations.dataHome
+            && folder != m_locations.stateHome))
+        return false;
+    if (!m_lowerNames) {
+        QSet<QString> names;
+        for (auto each = m_names.cbegin(); each != m_names.cend(); ++each)
+            names.insert(each.key());
+        QSet<QString> ids;
+        for (const auto *table : {&m_flatpaks, &m_entries, &m_bundles, &m_appImageIds}) {
+            for (auto each = table->cbegin(); each != table->cend(); ++each)
+                ids.insert(each.key().toLower());
+        }
+        for (const QString &id : m_components)
+            ids.insert(id.toLower());
+        m_lowerNames = std::move(names);
+        m_lowerIds = std::move(ids);
+    }
+    const QString group = path.mid(slash + 1).toLower();
+    const Own &mine = own(owner);
+    return GhostRules::fuzzyMatchesInstalled(*m_lowerNames, GhostRules::inferredAppName(group).toLower(), *m_lowerIds,
+                                             group, mine.names, mine.identifiers);
+}
+
+const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) const
+{
+    if (const auto known = m_own.constFind(owner.path); known != m_own.cend())
+        return *known;
+    Own mine;
+    for (const QString &name : owner.names) {
+        const QString comparable = AppCatalog::comparableName(name);
+        if (!comparable.isEmpty() && !isOtherAppsName(comparable, owner))
+            mine.names.insert(comparable);
+    }
+    for (const QString &id : owner.identifiers + QStringList{owner.identifier}) {
+        if (!id.isEmpty() && !isUsedByOther(id, owner))
+            mine.identifiers.insert(id.toLower());
+    }
+    return *m_own.insert(owner.path, mine);
 }
 
 bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const

@@ -390,16 +390,43 @@ private Q_SLOTS:
                 << leftovers + QStringList{QStringLiteral("E:notesnook|Note Taking|") + QLatin1String(exec),
                                            "R:.config/com.streetwriters.notesnook/"}
                 << QStringList{} << "";
+        QTest::newRow("shell launcher beside an AppImage of the same app")
+            << leftovers + QStringList{"E:notesnook|Note Taking|bash -c \"cd /opt/notesnook && exec ./notesnook %U\"",
+                                       "A:Notesnook_3.0.19_linux_x86_64.AppImage|com.streetwriters.notesnook|"
+                                       "Notesnook|notesnook",
+                                       "Q:.config/com.streetwriters.notesnook/",
+                                       "Q:.cache/com.streetwriters.notesnook/"}
+            << QStringList{"Applications/Notesnook_3.0.19_linux_x86_64.AppImage"}
+            << "Applications/Notesnook_3.0.19_linux_x86_64.AppImage";
         QTest::newRow("hyphenated program")
             << leftovers + QStringList{"E:git-butler|Version Control|/usr/bin/gitbutler-tauri %U",
                                        "R:.config/com.gitbutler-tauri.app/", "R:.local/share/com.gitbutler-tauri.app/"}
             << QStringList{} << "";
+        QTest::newRow("hyphenated program beside an AppImage of the same app")
+            << leftovers + QStringList{"E:git-butler|Version Control|/usr/bin/gitbutler-tauri %U",
+                                       "A:GitButler_0.14.4_amd64.AppImage|com.gitbutler-tauri.app|GitButler|"
+                                       "gitbutler-tauri",
+                                       "Q:.config/com.gitbutler-tauri.app/"}
+            << QStringList{"Applications/GitButler_0.14.4_amd64.AppImage"}
+            << "Applications/GitButler_0.14.4_amd64.AppImage";
         QTest::newRow("AppImages known only by their file names")
             << leftovers + QStringList{"T:Hoppscotch_linux_x64.AppImage", "R:.config/io.hoppscotch.desktop/",
                                        "T:Logseq-linux-x64-0.10.9.AppImage", "R:.config/com.logseq.Logseq/"}
             << QStringList{"Applications/Hoppscotch_linux_x64.AppImage",
                            "Applications/Logseq-linux-x64-0.10.9.AppImage"}
             << "Applications/Hoppscotch_linux_x64.AppImage";
+        QTest::newRow("package named by its product beside its AppImage")
+            << leftovers + QStringList{"E:spotube|Spotube|spotube %U",
+                                       "A:Spotube-3.6.0-x86_64.AppImage|com.github.krtirtho.spotube|Spotube|spotube",
+                                       "Q:.cache/com.github.krtirtho.spotube/",
+                                       "Q:.local/share/com.github.krtirtho.spotube/", "Q:.config/spotube/"}
+            << QStringList{"Applications/Spotube-3.6.0-x86_64.AppImage"}
+            << "Applications/Spotube-3.6.0-x86_64.AppImage";
+        QTest::newRow("type-1 copy known by its file name")
+            << leftovers + QStringList{"A:pot_3.0.6_amd64.AppImage|com.pot-app.desktop|pot|pot", "1:.local/bin/pot",
+                                       "Q:.config/com.pot-app.desktop/"}
+            << QStringList{".local/bin/pot", "Applications/pot_3.0.6_amd64.AppImage"}
+            << "Applications/pot_3.0.6_amd64.AppImage";
     }
     void dataOfAppsAnywhereTheDesktopStartsThemIsKept()
     {
@@ -440,13 +467,13 @@ private Q_SLOTS:
             return each.path == fixture.home + u'/' + uninstall;
         });
         QVERIFY(app != loaded.cend());
-        // Its own data ticked; another app's left off or offered unticked.
+        // Its own data ticked; another app's left off or offered unticked with the ghost scan's warning.
         QStringList own;
         for (const AssociatedFile &file : app->associatedFiles) {
             if (file.selected)
                 own.append(file.path);
             if (made.others.contains(file.path))
-                QVERIFY2(!file.selected, qPrintable(file.path));
+                QVERIFY2(!file.selected && file.looksInstalled, qPrintable(file.path));
         }
         QCOMPARE(sorted(own), sorted(made.own));
 

@@ -221,6 +221,44 @@ private Q_SLOTS:
                  looksInstalled);
     }
 
+    // An installed app's item against every other installed app: the app's own names and ids, no other app's,
+    // are left out.
+    void resemblanceOfAnotherApp_data()
+    {
+        QTest::addColumn<QStringList>("ownNames");
+        QTest::addColumn<QStringList>("ownIds");
+        QTest::addColumn<QString>("groupIdentifier");
+        QTest::addColumn<bool>("looksInstalled");
+        // Installed: the names "spotube" and "gimp", the ids "com.github.krtirtho.spotube" and "org.acmetools.suite".
+        QTest::newRow("its own name alone") << QStringList{"spotube"} << QStringList{"com.github.krtirtho.spotube"}
+                                            << "com.github.krtirtho.spotube" << false;
+        QTest::newRow("a name another app has") << QStringList{} << QStringList{"com.github.krtirtho.spotube"}
+                                                << "com.github.krtirtho.spotube" << true;
+        QTest::newRow("an id another app has") << QStringList{"spotube"} << QStringList{}
+                                               << "com.github.krtirtho.spotube" << true;
+        QTest::newRow("a word of the id is another app's name")
+            << QStringList{"spotube"} << QStringList{"com.github.krtirtho.spotube"} << "org.gimp-app.desktop" << true;
+        QTest::newRow("the second component inside another app's id")
+            << QStringList{} << QStringList{} << "com.acmetools.x" << true;
+        QTest::newRow("the second component inside its own id alone")
+            << QStringList{} << QStringList{"org.acmetools.suite"} << "com.acmetools.x" << false;
+    }
+    void resemblanceOfAnotherApp()
+    {
+        QFETCH(QStringList, ownNames);
+        QFETCH(QStringList, ownIds);
+        QFETCH(QString, groupIdentifier);
+        QFETCH(bool, looksInstalled);
+        const QSet<QString> names{QStringLiteral("spotube"), QStringLiteral("gimp")};
+        const QSet<QString> identifiers{QStringLiteral("com.github.krtirtho.spotube"),
+                                        QStringLiteral("org.acmetools.suite")};
+        QCOMPARE(GhostRules::fuzzyMatchesInstalled(names, GhostRules::inferredAppName(groupIdentifier).toLower(),
+                                                   identifiers, groupIdentifier,
+                                                   QSet<QString>(ownNames.cbegin(), ownNames.cend()),
+                                                   QSet<QString>(ownIds.cbegin(), ownIds.cend())),
+                 looksInstalled);
+    }
+
     void displayName_data()
     {
         QTest::addColumn<QString>("identifier");
