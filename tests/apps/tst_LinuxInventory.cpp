@@ -243,6 +243,9 @@ private Q_SLOTS:
         QTest::newRow("image with its desktop entry") << "real" << "org.kde.kate" << "Kate Nightly"
                                                       << QStringList{"Preferences:.config/org.kde.kate:ticked",
                                                                      "Support:.local/share/Kate Nightly:unticked"};
+        QTest::newRow("desktop entry with a byte-order mark")
+            << "marked" << "org.kde.kate" << "Kate Nightly"
+            << QStringList{"Preferences:.config/org.kde.kate:ticked", "Support:.local/share/Kate Nightly:unticked"};
         QTest::newRow("image cut short") << "truncated" << "unknown" << "Kate-Nightly"
                                          << QStringList{"Support:.local/share/Kate-Nightly:unticked"};
         QTest::newRow("ISO 9660 image (type 1)") << "iso" << "unknown" << "Kate-Nightly"
@@ -261,11 +264,15 @@ private Q_SLOTS:
         AppsFixture fixture;
         const QString file = fixture.home + QStringLiteral("/Applications/Kate-Nightly-23.08-x86_64.AppImage");
         fixture.tree.folder(QStringLiteral("home/Applications"));
-        if (image == QLatin1String("real") || image == QLatin1String("truncated")) {
+        if (image == QLatin1String("real") || image == QLatin1String("truncated")
+            || image == QLatin1String("marked")) {
             if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
                 QSKIP(qPrintable(missing));
-            QVERIFY(AppImageFixture::make(file, AppImageFixture::app(QStringLiteral("org.kde.kate"),
-                                                                     QStringLiteral("Kate Nightly"), QStringLiteral("kate"))));
+            QList<AppImageFixture::Item> items = AppImageFixture::app(
+                QStringLiteral("org.kde.kate"), QStringLiteral("Kate Nightly"), QStringLiteral("kate"));
+            if (image == QLatin1String("marked"))
+                items.first().content.prepend("\xEF\xBB\xBF");
+            QVERIFY(AppImageFixture::make(file, items));
             if (image == QLatin1String("truncated"))
                 QVERIFY(AppImageFixture::cutShort(file));
         } else if (image == QLatin1String("iso")) {
