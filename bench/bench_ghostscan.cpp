@@ -6,7 +6,6 @@
 #include "AppBenchSupport.h"
 
 #include "apps/AppCatalog.h"
-#include "apps/InstalledAppScanner.h"
 #include "platform/AppImageContents.h"
 
 #include <QCoreApplication>
@@ -89,12 +88,11 @@ int main(int argc, char **argv)
     // What one AppImage's image costs to read when nothing of it is cached yet (the file's pages may be).
     int appImages = 0;
     int readable = 0;
+    const AppCatalog found = AppCatalog::read(locations);
     timer.restart();
-    for (const QString &folder : locations.appImageFolders) {
-        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
-            ++appImages;
-            readable += AppImageContents::read(path) ? 1 : 0;
-        }
+    for (const AppCatalog::AppImage &appImage : found.appImages) {
+        ++appImages;
+        readable += AppImageContents::read(appImage.path) ? 1 : 0;
     }
     if (appImages > 0)
         std::printf("AppImage images read: %d of %d, %.0f us each\n", readable, appImages,

@@ -15,9 +15,14 @@ itself, offline, from a local repository in DIR/flatpak-build, so `flatpak list`
 (every flatpak call runs with HOME and XDG_* inside DIR; FLATPAK_USER_DIR points at DIR/system-flatpak for
 the second installation). --flatpak hand lays the deployments out by hand (seconds, no flatpak needed).
 
+With --downloads N the XDG download folder (~/Downloads) holds N ordinary files of the kinds a browser leaves
+there (documents, archives, pictures, a few programs that are no AppImage) and --download-appimages M AppImages
+as downloaded, none of them with a launcher.
+
 Usage: make_app_fixture.py DIR [--flatpaks 200] [--appimages 50] [--entries 2000] [--apps 0]
                                [--megabytes 200] [--items-per-app 0] [--flatpak real|hand]
                                [--desktop-entries 200] [--metainfo 300]
+                               [--downloads 0] [--download-appimages 0]
 The uninstall benchmark uses --flatpaks 0 --appimages 0 --apps 100 --items-per-app 5 --megabytes 100.
 """
 
@@ -124,6 +129,34 @@ def system_apps(base, entries, metainfos):
         text(os.path.join(share, folder, component + suffix), system_metainfo(component, component))
 
 
+def runtime_with_magic(elf, image_type=2):
+    """An ELF program marked as an AppImage runtime: "AI" and the image type in the ELF header's padding."""
+    return elf[:8] + b"AI" + bytes([image_type]) + elf[11:]
+
+
+def downloads(home, files, appimages, payload):
+    """A download folder: ordinary files of every kind beside AppImages run from where the browser put them."""
+    folder = os.path.join(home, "Downloads")
+    os.makedirs(folder, exist_ok=True)
+    kinds = [".pdf", ".zip", ".jpg", ".png", ".tar.gz", ".deb", ".odt", ".mp3", ".txt", ""]
+    with open("/bin/true", "rb") as runtime:
+        elf = runtime.read()
+    for index in range(files):
+        path = os.path.join(folder, "download-%03d%s" % (index, kinds[index % len(kinds)]))
+        if index % 25 == 9:
+            # A program that is no AppImage: an ELF header without the mark.
+            with open(path, "wb") as out:
+                out.write(elf)
+            os.chmod(path, 0o755)
+        else:
+            write(path, 200 + (index * 7919) % 200000)
+    for index in range(appimages):
+        name = "Fetched%02d" % index
+        path = os.path.join(folder, "%s-%d.%d.0-linux-x86_64.AppImage" % (name, index % 3, index))
+        appimage(path, name, "io.fetched.%s" % name, payload)
+        os.chmod(path, 0o755)
+
+
 def appimage(path, name, app_id, payload):
     """An ELF runtime followed by a SquashFS image of the AppDir, as appimagetool lays one out."""
     squash = shutil.which("mksquashfs")
@@ -142,7 +175,7 @@ def appimage(path, name, app_id, payload):
                    stdout=subprocess.DEVNULL, check=True)
     with open(path, "wb") as out:
         with open("/bin/true", "rb") as runtime:
-            out.write(runtime.read())
+            out.write(runtime_with_magic(runtime.read()))
         with open(image, "rb") as squashed:
             shutil.copyfileobj(squashed, out)
     os.remove(image)
@@ -269,6 +302,8 @@ def main():
     parser.add_argument("--items-per-app", type=int, default=0)
     parser.add_argument("--desktop-entries", type=int, default=200)
     parser.add_argument("--metainfo", type=int, default=300)
+    parser.add_argument("--downloads", type=int, default=0)
+    parser.add_argument("--download-appimages", type=int, default=0)
     parser.add_argument("--flatpak", choices=["real", "hand"], default="real" if shutil.which("flatpak") else "hand")
     args = parser.parse_args()
 
@@ -321,6 +356,8 @@ def main():
         entries += 1
 
     system_apps(base, args.desktop_entries, args.metainfo)
+    if args.downloads or args.download_appimages:
+        downloads(home, args.downloads, args.download_appimages, payload)
 
     if args.apps:
         bundles(root, args.apps, payload, args.items_per_app, home)
@@ -338,9 +375,10 @@ def main():
         write(os.path.join(home, folder, ident, "data.bin"), 2048 + (leftover % 7) * 1024)
         leftover += 1
         entries += 1
-    print("flatpaks=%d (user %d, system %d, %s) appimages=%d bundles=%d entries=%d desktop-entries=%d metainfo=%d"
+    print("flatpaks=%d (user %d, system %d, %s) appimages=%d bundles=%d entries=%d desktop-entries=%d metainfo=%d "
+          "downloads=%d download-appimages=%d"
           % (len(ids), len(user_ids), len(system_ids), args.flatpak, args.appimages, args.apps, entries,
-             args.desktop_entries, args.metainfo))
+             args.desktop_entries, args.metainfo, args.downloads, args.download_appimages))
 
 
 if __name__ == "__main__":

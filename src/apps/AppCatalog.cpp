@@ -1,6 +1,6 @@
 #include "apps/AppCatalog.h"
 
-#include "apps/InstalledAppScanner.h"
+#include "apps/AppImageFinder.h"
 #include "platform/AppImageContents.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
@@ -59,6 +59,7 @@ private:
 struct EntryFacts {
     QString name;
     QString program;
+    QString programPath;
 };
 
 // A launcher that only starts the image's own AppRun names no app.
@@ -75,7 +76,7 @@ std::optional<EntryFacts> entryFacts(const QString &path)
         const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
         if (!entry)
             return std::nullopt;
-        return EntryFacts{entry->name(), namedProgram(*entry)};
+        return EntryFacts{entry->name(), namedProgram(*entry), entry->programPath()};
     });
 }
 
@@ -140,7 +141,8 @@ AppCatalog::AppImage AppCatalog::readAppImage(const QString &path)
 AppCatalog AppCatalog::read(const AppLocations &locations)
 {
     AppCatalog catalog;
-    for (const QString &folder : locations.applicationsFolders()) {
+    QStringList programs;
+    for (const QString &folder : locations.applicationsFolders() + locations.autostartFolders()) {
         for (const DesktopEntry::Listed &listed : DesktopEntry::listIn(folder)) {
             Entry entry;
             entry.folder = folder;
@@ -149,6 +151,10 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
             if (const std::optional<EntryFacts> facts = entryFacts(listed.path)) {
                 entry.name = facts->name;
                 entry.program = facts->program;
+                // Wherever an entry's program is, an AppImage there is installed.
+                if (const QString path = DesktopEntry::withHome(facts->programPath, locations.home);
+                    path.startsWith(u'/'))
+                    programs.append(path);
             }
             catalog.entries.append(entry);
         }
@@ -165,10 +171,15 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
                 catalog.components.append({path, component->id, component->launchables});
         }
     }
-    for (const QString &folder : locations.appImageFolders) {
-        for (const QString &path : InstalledAppScanner::findAppImages(folder))
-            catalog.appImages.append(readAppImage(path));
-    }
+    AppImageFinder finder;
+    for (const QString &folder : locations.appImageFolders)
+        finder.addFolder(folder, 1, true);
+    for (const QString &folder : locations.downloadFolders)
+        finder.addFolder(folder, 0, false);
+    for (const QString &program : std::as_const(programs))
+        finder.addProgram(program);
+    for (const QString &path : finder.paths())
+        catalog.appImages.append(readAppImage(path));
     return catalog;
 }
 
@@ -211,13 +222,4 @@ QSet<QString> AppCatalog::identifiers() const
             ids.insert(id);
     }
     return ids;
-}
-
-const AppCatalog::AppImage *AppCatalog::appImage(const QString &path) const
-{
-    for (const AppImage &app : appImages) {
-        if (app.path == path)
-            return &app;
-    }
-    return nullptr;
 }

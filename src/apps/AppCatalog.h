@@ -1,10 +1,11 @@
 #pragma once
 
 // Every installed app as the desktop knows it, whatever installed it: each desktop entry of every
-// applications folder (its id, Name= and the program it runs), each installed AppStream file (its component
-// id and the desktop ids it launches) and each AppImage (the desktop entries and AppStream files inside its
-// image, else what its file name says). Files are read again only when they changed: one process-wide
-// cache keyed by path, device, inode, size and modification time. A plain value made on a worker.
+// applications and autostart folder (its id, Name= and the program it runs), each installed AppStream file
+// (its component id and the desktop ids it launches) and each AppImage wherever the desktop can start it
+// (AppImageFinder: the desktop entries and AppStream files inside its image, else what its file name says). Files are
+// read again only when they changed: one process-wide cache keyed by path, device, inode, size and modification time. A
+// plain value made on a worker.
 
 #include "apps/AppLocations.h"
 
@@ -17,7 +18,7 @@ class AppCatalog
 {
 public:
     struct Entry {
-        QString folder; // the applications folder it was found in
+        QString folder; // the applications or autostart folder it was found in
         QString id;
         QString name;
         QString program;
@@ -49,8 +50,6 @@ public:
     QSet<QString> lowerNames() const;
     // Every desktop id, component id, launchable and AppImage identifier, exactly as written.
     QSet<QString> identifiers() const;
-    // The AppImage at path, if the catalog holds it.
-    const AppImage *appImage(const QString &path) const;
 
     // A name worth comparing: lower-cased, nothing when too short.
     static QString comparableName(const QString &name);

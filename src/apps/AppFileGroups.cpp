@@ -35,6 +35,8 @@ QWidget *fileRow(const AssociatedFile &file, AppFileGroups *owner, QWidget *pare
     const QString target = file.path;
     QObject::connect(link, &QAbstractButton::clicked, owner, [owner, target] { Q_EMIT owner->revealRequested(target); });
     layout->addWidget(link, 1);
+    if (file.looksInstalled)
+        layout->addWidget(AppManagerWidgets::looksInstalledBadge(row));
     layout->addWidget(Labels::text(formatBytes(file.size), Theme::font(10, QFont::Medium), Theme::textMuted(), row));
     AppManagerWidgets::fadeUnless(row, file.selected);
     return row;

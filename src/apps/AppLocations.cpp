@@ -38,6 +38,14 @@ AppLocations AppLocations::fromEnvironment()
         if (dir.startsWith(u'/'))
             appendOnce(locations.dataDirs, QDir::cleanPath(dir));
     }
+    const QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+    const QString configDirList = configDirs.isEmpty() ? QStringLiteral("/etc/xdg") : FileName::decode(configDirs);
+    for (const QString &dir : configDirList.split(u':', Qt::SkipEmptyParts)) {
+        if (dir.startsWith(u'/'))
+            appendOnce(locations.configDirs, QDir::cleanPath(dir));
+    }
+    locations.downloadFolders = {folders.userFolder(KnownFolders::UserFolder::Download),
+                                 folders.userFolder(KnownFolders::UserFolder::Desktop)};
     const QString user = absoluteVariable("FLATPAK_USER_DIR");
     locations.userFlatpak = user.isEmpty() ? locations.dataHome + QLatin1String("/flatpak") : user;
     const QString system = absoluteVariable("FLATPAK_SYSTEM_DIR");
@@ -57,6 +65,9 @@ AppLocations AppLocations::underHome(const QString &home, const QString &bundleR
     locations.userFlatpak = locations.dataHome + QLatin1String("/flatpak");
     locations.appImageFolders = {home + QLatin1String("/Applications"), home + QLatin1String("/AppImages"),
                                  home + QLatin1String("/.local/bin")};
+    const KnownFolders folders = KnownFolders::fromEnvironment({{QByteArrayLiteral("HOME"), FileName::encode(home)}});
+    appendOnce(locations.downloadFolders, folders.userFolder(KnownFolders::UserFolder::Download));
+    appendOnce(locations.downloadFolders, folders.userFolder(KnownFolders::UserFolder::Desktop));
     appendOnce(locations.bundleRoots, bundleRoot);
     appendOnce(locations.bundleRoots, home + QLatin1String("/Applications"));
     return locations;
@@ -81,5 +92,14 @@ QStringList AppLocations::metainfoFolders() const
     for (const QString &folder : systemMetainfoFolders)
         appendOnce(folders, folder);
     appendOnce(folders, dataHome + QLatin1String("/metainfo"));
+    return folders;
+}
+
+QStringList AppLocations::autostartFolders() const
+{
+    QStringList folders;
+    appendOnce(folders, configHome + QLatin1String("/autostart"));
+    for (const QString &dir : configDirs)
+        appendOnce(folders, dir + QLatin1String("/autostart"));
     return folders;
 }

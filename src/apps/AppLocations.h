@@ -2,7 +2,7 @@
 
 // Where the App Manager looks for applications and their data on Linux: the Flatpak installations, the
 // AppImage folders, the folders of ".app" bundles, the XDG data folders and ~/.var/app, and the
-// applications folders whose desktop entries say what is installed. A plain value, settable like
+// applications and autostart folders whose desktop entries say what is installed. A plain value, settable like
 // KnownFolders so tests and benchmarks point it at fixture homes.
 
 #include <QString>
@@ -16,9 +16,12 @@ struct AppLocations {
     QString stateHome;
     // $XDG_DATA_DIRS: each one's applications/ folder holds desktop entries of installed software.
     QStringList dataDirs;
+    // $XDG_CONFIG_DIRS (default /etc/xdg): each one's autostart/ folder holds desktop entries too.
+    QStringList configDirs;
     QString userFlatpak;   // $FLATPAK_USER_DIR, else $XDG_DATA_HOME/flatpak
     QString systemFlatpak; // $FLATPAK_SYSTEM_DIR, else /var/lib/flatpak; empty for none
-    QStringList appImageFolders; // ~/Applications, ~/AppImages, ~/.local/bin
+    QStringList appImageFolders; // ~/Applications, ~/AppImages, ~/.local/bin: AppImages there and one folder down
+    QStringList downloadFolders; // the XDG download and desktop folders: AppImages run from where they were saved
     QStringList bundleRoots;     // /Applications (or $QUILLMERE_APPLICATIONS_ROOT) and ~/Applications
     // The system's AppStream folders (/usr/share/metainfo, /usr/share/appdata); the user's is under dataHome.
     QStringList systemMetainfoFolders;
@@ -27,8 +30,9 @@ struct AppLocations {
 
     // From the process environment.
     static AppLocations fromEnvironment();
-    // Everything under one home with the XDG defaults: no system installation, no data dirs, no system
-    // AppStream folders, and bundleRoot (when given) before home/Applications. For tests, benchmarks and manual runs.
+    // Everything under one home with the XDG defaults (the user folders from its user-dirs.dirs): no system
+    // installation, no data or config dirs, no system AppStream folders, and bundleRoot (when given) before
+    // home/Applications. For tests, benchmarks and manual runs.
     static AppLocations underHome(const QString &home, const QString &bundleRoot = QString());
 
     // ~/.var/app: where Flatpak apps keep their data.
@@ -39,4 +43,6 @@ struct AppLocations {
     QStringList applicationsFolders() const;
     // Every folder whose AppStream files count as installed: the system's, then $XDG_DATA_HOME/metainfo.
     QStringList metainfoFolders() const;
+    // Every folder of autostart entries, which count as desktop entries: the user's, then each config dir's.
+    QStringList autostartFolders() const;
 };

@@ -1,7 +1,9 @@
 #include "AppManagerWidgets.h"
 
+#include "apps/AppManagerRowDelegate.h"
 #include "apps/AppSizeBar.h"
 #include "foundation/CardStyle.h"
+#include "foundation/Color.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
@@ -145,4 +147,29 @@ QWidget *AppManagerWidgets::placeholder(const QString &symbol, const QString &ti
     layout->addWidget(detail);
     layout->addStretch(1);
     return box;
+}
+
+QWidget *AppManagerWidgets::looksInstalledBadge(QWidget *parent)
+{
+    auto *badge = new QFrame(parent);
+    badge->setObjectName(QStringLiteral("looksInstalledBadge"));
+    const QColor fill = Color::withAlpha(Theme::orange(), 0.15);
+    badge->setStyleSheet(
+        QStringLiteral("QFrame#looksInstalledBadge { background: rgba(%1, %2, %3, %4); border-radius: 4px; }")
+            .arg(fill.red())
+            .arg(fill.green())
+            .arg(fill.blue())
+            .arg(fill.alpha()));
+    auto *layout = new QHBoxLayout(badge);
+    layout->setContentsMargins(6, 1, 6, 1);
+    layout->setSpacing(4);
+    layout->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 9, Theme::orange(), badge));
+    QFont font = Theme::font(9, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    const QString text = AppManagerRowDelegate::ghostBadgeText(true);
+    layout->addWidget(Labels::text(text, font, Theme::orange(), badge));
+    badge->setToolTip(AppManagerRowDelegate::ghostBadgeHelp(true));
+    badge->setAccessibleName(text);
+    badge->setAccessibleDescription(badge->toolTip());
+    return badge;
 }

@@ -37,6 +37,8 @@ public:
     static void dividedBand(QWidget *band, QLayout *content);
     // Half opacity for the row of an unticked file.
     static void fadeUnless(QWidget *row, bool ticked);
+    // The ghost list's "LOOKS INSTALLED" warning, with its help as the tool tip, for a file's row.
+    static QWidget *looksInstalledBadge(QWidget *parent);
     // Centred symbol, title and subtitle on the page background.
     static QWidget *placeholder(const QString &symbol, const QString &title, const QString &subtitle,
                                 QWidget *parent);

@@ -13,6 +13,9 @@ struct AssociatedFile {
     QString category; // "Cache", "Preferences", "Support", "Container" or "Other"
     qint64 size = 0;
     bool selected = true;
+    // An installed app's item that resembles another installed app: offered unticked, with the ghost scan's
+    // "looks installed" badge.
+    bool looksInstalled = false;
     ItemIdentity identity; // as the scan saw it
 
     static AssociatedFile make(const QString &path, const QString &category, qint64 size,

@@ -266,24 +266,40 @@ bool GhostRules::belongsToInstalledApp(const QString &candidate, LookupCache &ca
 bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
                                        const QSet<QString> &installedIdentifiers, const QString &groupIdentifier)
 {
-    if (installedNames.contains(groupName) || installedIdentifiers.contains(groupIdentifier))
+    return fuzzyMatchesInstalled(installedNames, groupName, installedIdentifiers, groupIdentifier, {}, {});
+}
+
+bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
+                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier,
+                                       const QSet<QString> &ownNames, const QSet<QString> &ownIdentifiers)
+{
+    const auto isName = [&](const QString &name) { return installedNames.contains(name) && !ownNames.contains(name); };
+    if (isName(groupName)
+        || (installedIdentifiers.contains(groupIdentifier) && !ownIdentifiers.contains(groupIdentifier)))
         return true;
     // An app's data is often named after its maker's domain and its own short name ("com.pot-app.desktop"
-    // of the app "pot"): a word of the identifier past its domain that is an installed app's whole name.
+    // of the app "pot") or its program ("com.gitbutler-tauri.app" of "gitbutler-tauri"): a component of the
+    // identifier past its domain, whole or a word of it, that is an installed app's whole name.
     const QStringList parts = components(groupIdentifier);
     for (qsizetype i = 1; parts.size() >= 3 && i < parts.size(); ++i) {
+        if (characterCount(parts.at(i)) >= 3 && isName(parts.at(i)))
+            return true;
         static const QRegularExpression separators(QStringLiteral("[-_]"));
         for (const QString &word : parts.at(i).split(separators, Qt::SkipEmptyParts)) {
-            if (characterCount(word) >= 3 && installedNames.contains(word))
+            if (characterCount(word) >= 3 && isName(word))
                 return true;
         }
     }
     for (const QString &name : installedNames) {
-        if (textContains(name, groupName) || textContains(groupName, name))
+        if (!ownNames.contains(name) && (textContains(name, groupName) || textContains(groupName, name)))
             return characterCount(groupName) > 3;
     }
-    if (const std::optional<QString> second = longSecondComponent(groupIdentifier))
-        return anyContains(installedIdentifiers, *second);
+    if (const std::optional<QString> second = longSecondComponent(groupIdentifier)) {
+        for (const QString &identifier : installedIdentifiers) {
+            if (!ownIdentifiers.contains(identifier) && textContains(identifier, *second))
+                return true;
+        }
+    }
     return false;
 }
 

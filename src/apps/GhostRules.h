@@ -67,10 +67,16 @@ public:
     bool belongsToInstalledApp(const QString &candidate, LookupCache &cache, const IdentifierIndex &installed,
                                const QSet<QString> &vendorPrefixes) const;
 
-    // Besides the names and ids that contain each other, a word of the identifier past its first component
-    // (split at ".", "-" and "_", 3 characters or more) that is an installed name makes a group resemble.
+    // Besides the names and ids that contain each other, a component of the identifier past its first one,
+    // whole or a word of it (split at "-" and "_"), of 3 characters or more, that is an installed name makes a
+    // group resemble.
     static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier);
+    // The same against every installed app but one, whose own names and identifiers (that no other app has)
+    // are left out: whether an item of that app resembles another.
+    static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
+                                      const QSet<QString> &installedIdentifiers, const QString &groupIdentifier,
+                                      const QSet<QString> &ownNames, const QSet<QString> &ownIdentifiers);
     static QString inferredAppName(const QString &identifier);
 
 

@@ -58,6 +58,9 @@ struct Found {
     std::optional<AppBundle> bundle;
     QList<InstalledAppScanner::DataRow> rows;
     QList<FileStatus> rowStatuses; // one per row, looked at once right before the rows are measured
+    // Every name and id the app goes by (its own and its launchers'), so that only other apps' are compared.
+    QStringList ownNames;
+    QStringList ownIds;
 };
 
 void addRow(QList<InstalledAppScanner::DataRow> &rows, const InstalledAppScanner::DataRow &row)
@@ -95,9 +98,11 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
             app.installation = root;
             app.dataFolder = locations.flatpakData() + u'/' + deployment.id;
             app.name = deployment.id;
+            app.ownIds = {deployment.id};
             if (const std::optional<DesktopEntry> entry = DesktopEntry::read(FlatpakInstallation::desktopFile(deployment))) {
                 if (!entry->name().isEmpty())
                     app.name = entry->name();
+                app.ownNames.append(entry->program());
                 app.categories = entry->categories();
                 app.iconFile = HicolorIcon::find(FlatpakInstallation::iconsFolder(deployment), entry->icon(),
                                                  AppIconFile::Side);
@@ -109,6 +114,7 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
                     break;
                 }
             }
+            app.ownNames.append(app.name);
             app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
             found.append(std::move(app));
         }
@@ -162,46 +168,45 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
                               InstalledIdentifiers &installed)
 {
     QList<Found> found;
-    QHash<QString, InstalledAppScanner::Launcher> launchers;
+    QList<InstalledAppScanner::Launcher> launchers;
     bool launchersRead = false;
-    for (const QString &folder : locations.appImageFolders) {
-        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
-            if (!launchersRead) {
-                launchers = InstalledAppScanner::launchersByProgram(locations);
-                launchersRead = true;
-            }
-            Found app;
-            app.kind = RealInstalledApp::Kind::AppImage;
-            app.path = path;
-            const AppImageName::Parts parts = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1));
-            app.version = parts.version.isEmpty() ? EmDash : parts.version;
-            app.identifier = Unknown;
-            const auto launcher = launchers.constFind(QDir::cleanPath(path));
-            const bool hasLauncher = launcher != launchers.cend();
-            // What the image says of itself: the id its data goes by, and its name when no launcher names it.
-            const AppCatalog::AppImage *inside = catalog.appImage(path);
-            const AppCatalog::AppImage read = inside ? *inside : AppCatalog::readAppImage(path);
-            app.name = hasLauncher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : read.name;
-            installed.addAppImage(app.name, path);
-            if (!read.identifier.isEmpty()) {
-                app.identifier = read.identifier;
-                addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
-            }
-            if (hasLauncher) {
-                const DesktopEntry &entry = launcher->entry;
-                app.categories = entry.categories();
-                if (read.identifier.isEmpty())
-                    app.identifier = launcher->id;
-                app.iconFile = userIconFile(locations, entry.icon());
-                addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
-                addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
-                // Only an icon the integration installed for the user; never one of the system's.
-                if (isOwnIconFile(locations, entry.icon(), app.iconFile))
-                    addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
-            }
-            addRows(app.rows, InstalledAppScanner::nameRows(locations, app.name));
-            found.append(std::move(app));
+    for (const AppCatalog::AppImage &read : catalog.appImages) {
+        if (!std::exchange(launchersRead, true))
+            launchers = InstalledAppScanner::launchers(locations);
+        const QString &path = read.path;
+        Found app;
+        app.kind = RealInstalledApp::Kind::AppImage;
+        app.path = path;
+        const AppImageName::Parts parts = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1));
+        app.version = parts.version.isEmpty() ? EmDash : parts.version;
+        app.identifier = Unknown;
+        const InstalledAppScanner::Launcher *launcher = InstalledAppScanner::launcherOf(launchers, path);
+        // What the image says of itself: the id its data goes by, and its name when no launcher names it.
+        app.name = launcher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : read.name;
+        installed.addAppImage(app.name, path);
+        app.ownNames = read.names;
+        app.ownNames.append(app.name);
+        app.ownIds = read.identifiers;
+        if (!read.identifier.isEmpty()) {
+            app.identifier = read.identifier;
+            addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
         }
+        if (launcher) {
+            const DesktopEntry &entry = launcher->entry;
+            app.categories = entry.categories();
+            if (read.identifier.isEmpty())
+                app.identifier = launcher->id;
+            app.ownIds.append(launcher->id);
+            app.ownNames.append(entry.program());
+            app.iconFile = userIconFile(locations, entry.icon());
+            addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
+            addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+            // Only an icon the integration installed for the user; never one of the system's.
+            if (isOwnIconFile(locations, entry.icon(), app.iconFile))
+                addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+        }
+        addRows(app.rows, InstalledAppScanner::nameRows(locations, app.name));
+        found.append(std::move(app));
     }
     return found;
 }
@@ -219,7 +224,11 @@ QList<Found> findBundles(const AppLocations &locations, InstalledIdentifiers &in
             app.name = bundle->displayName();
             app.version = bundle->value(QStringLiteral("CFBundleShortVersionString")).value_or(EmDash);
             app.identifier = bundle->identifier().value_or(Unknown);
-            installed.addBundle(app.identifier, path);
+            QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+            fileName.chop(4); // ".app"
+            app.ownNames = {app.name, fileName};
+            app.ownIds = {app.identifier};
+            installed.addBundle(app.identifier, path, app.ownNames);
             app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
             app.bundle = std::move(bundle);
             found.append(std::move(app));
@@ -283,6 +292,7 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
             AssociatedFile file = AssociatedFile::make(row.path, row.category, size,
                                                        ItemIdentity::from(status, ItemIdentity::Match::Unchanged));
             file.selected = row.selected;
+            file.looksInstalled = row.looksInstalled;
             app.associatedFiles.append(file);
         }
     }
@@ -322,22 +332,9 @@ QList<QString> InstalledAppScanner::findAppBundles(const QString &folder, int de
     return bundles;
 }
 
-QStringList InstalledAppScanner::findAppImages(const QString &folder)
+QList<InstalledAppScanner::Launcher> InstalledAppScanner::launchers(const AppLocations &locations)
 {
-    QStringList found;
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
-    if (!entries)
-        return found;
-    for (const DirectoryEntry &entry : *entries) {
-        if (entry.status.kind == FileStatus::Kind::Regular && AppImageName::isAppImage(entry.name))
-            found.append(folder + u'/' + entry.name);
-    }
-    return found;
-}
-
-QHash<QString, InstalledAppScanner::Launcher> InstalledAppScanner::launchersByProgram(const AppLocations &locations)
-{
-    QHash<QString, Launcher> launchers;
+    QList<Launcher> launchers;
     const QString folder = locations.userApplications();
     for (const QString &id : DesktopEntry::idsIn(folder)) {
         // Only entries directly in the folder: an id from a sub-folder has no file of that name.
@@ -345,21 +342,31 @@ QHash<QString, InstalledAppScanner::Launcher> InstalledAppScanner::launchersByPr
         const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
         if (!entry)
             continue;
-        const QStringList arguments = entry->execArguments();
-        if (arguments.isEmpty() || !arguments.first().startsWith(u'/'))
+        const QString program = DesktopEntry::withHome(entry->programPath(), locations.home);
+        if (!program.startsWith(u'/'))
             continue;
-        const QString program = QDir::cleanPath(arguments.first());
-        if (!launchers.contains(program))
-            launchers.insert(program, {id, path, *entry});
+        launchers.append({id, path, *entry, QDir::cleanPath(program), FileStatus::ofTarget(program)});
     }
     return launchers;
 }
 
-QString InstalledAppScanner::appImageName(const QString &path, const Launcher *launcher)
+const InstalledAppScanner::Launcher *InstalledAppScanner::launcherOf(const QList<Launcher> &launchers,
+                                                                     const QString &path)
 {
-    if (launcher && !launcher->entry.name().isEmpty())
-        return launcher->entry.name();
-    return AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1)).name;
+    const QString clean = QDir::cleanPath(path);
+    for (const Launcher &launcher : launchers) {
+        if (launcher.program == clean)
+            return &launcher;
+    }
+    // A launcher of a link to the file, or the file of a link: the same file by device and inode.
+    const FileStatus target = FileStatus::ofTarget(clean);
+    if (!target.exists)
+        return nullptr;
+    for (const Launcher &launcher : launchers) {
+        if (launcher.target.exists && launcher.target.device == target.device && launcher.target.inode == target.inode)
+            return &launcher;
+    }
+    return nullptr;
 }
 
 QList<InstalledAppScanner::DataRow> InstalledAppScanner::identifierRows(const AppLocations &locations,
@@ -417,14 +424,20 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
     found.append(findAppImageApps(locations, catalog, installed));
     found.append(findBundles(locations, installed));
     installed.addCatalog(catalog);
-    // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
-    // other.
-    for (Found &app : found) {
+    const auto ownerOf = [](const Found &app) {
         InstalledIdentifiers::Owner owner;
         owner.kind = app.kind;
         owner.path = app.path;
         owner.identifier = app.identifier;
         owner.installation = app.installation;
+        owner.names = app.ownNames;
+        owner.identifiers = app.ownIds;
+        return owner;
+    };
+    // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
+    // other.
+    for (Found &app : found) {
+        const InstalledIdentifiers::Owner owner = ownerOf(app);
         app.rows.removeIf([&](const DataRow &row) { return installed.isOtherAppsItem(row.path, owner); });
     }
 
@@ -439,10 +452,17 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
             Found &app = found[i];
             measured.append(app.path);
             app.rowStatuses.clear();
-            for (const DataRow &row : std::as_const(app.rows)) {
+            const InstalledIdentifiers::Owner owner = ownerOf(app);
+            for (DataRow &row : app.rows) {
                 app.rowStatuses.append(FileStatus::of(row.path));
-                if (app.rowStatuses.constLast().exists)
-                    measured.append(row.path);
+                if (!app.rowStatuses.constLast().exists)
+                    continue;
+                measured.append(row.path);
+                // What resembles another installed app may be its data: the user ticks it, never the scan.
+                if (installed.resemblesOtherApp(row.path, owner)) {
+                    row.selected = false;
+                    row.looksInstalled = true;
+                }
             }
         }
         if (!stop.load())

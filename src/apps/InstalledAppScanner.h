@@ -1,13 +1,14 @@
 #pragma once
 
-// The inventory scan's body: the Flatpak apps of the user and system installations, the AppImages of the
-// AppImage folders and the ".app" bundles under the bundle roots, each with its name, version, icon and
-// size, and the data items under the XDG folders and ~/.var/app that belong to it. Runs synchronously on
-// its worker and reads no shared state; the stop flag is the only thing another thread touches.
+// The inventory scan's body: the Flatpak apps of the user and system installations, the AppImages wherever
+// the desktop can start them (AppCatalog) and the ".app" bundles under the bundle roots, each with its name, version,
+// icon and size, and the data items under the XDG folders and ~/.var/app that belong to it. Runs synchronously on its
+// worker and reads no shared state; the stop flag is the only thing another thread touches.
 
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
 #include "platform/DesktopEntry.h"
+#include "platform/FileStatus.h"
 
 #include <QHash>
 #include <QList>
@@ -26,25 +27,24 @@ public:
     // Bundles directly in folder and, while depth is 0 or less, in its non-hidden sub-folders, in
     // listing order; a name ending in ".app" is taken without looking into it.
     static QList<QString> findAppBundles(const QString &folder, int depth);
-    // The regular files named like AppImages directly in folder (links are not followed), in listing order.
-    static QStringList findAppImages(const QString &folder);
 
     // A desktop entry directly in the user's applications folder whose Exec runs an absolute program.
     struct Launcher {
         QString id;
         QString path;
         DesktopEntry entry;
+        QString program; // its path, "~" put as home
+        FileStatus target; // the program's file, links followed
     };
-    // The user's launchers by the program they run (the first entry for each), as AppImage integration
-    // tools write them.
-    static QHash<QString, Launcher> launchersByProgram(const AppLocations &locations);
-    // An AppImage's name by its file and launcher alone: its launcher's Name, else what its file name says
-    // (the inventory prefers the Name= inside the image to the file name).
-    static QString appImageName(const QString &path, const Launcher *launcher);
+    // The user's launchers, as AppImage integration tools write them, in listing order.
+    static QList<Launcher> launchers(const AppLocations &locations);
+    // The first launcher that runs the file at path: by the path itself, or by a link to the same file.
+    static const Launcher *launcherOf(const QList<Launcher> &launchers, const QString &path);
 
     // Stops before the next application once stop is set and returns what it has, sorted by size,
     // larger first (stable): Flatpak apps of the user installation, then of the system one, then
-    // AppImages, then bundles, each in listing order.
+    // AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
+    // resembles another installed app comes unticked.
     static QList<RealInstalledApp> scan(const AppLocations &locations, quint64 job, const std::atomic<bool> &stop);
 
     // The data rows of an application, in table order; a row whose name or identifier cannot be one path
@@ -55,6 +55,7 @@ public:
         QString category;
         SizeField field;
         bool selected; // false for rows found only by the application's name
+        bool looksInstalled = false; // resembles another installed app: unticked, with the ghost scan's badge
     };
     // For identifier I: ~/.var/app/I, the cache, config, data and state folders' I, and the user's own
     // desktop entry I.desktop.

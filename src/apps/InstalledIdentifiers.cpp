@@ -1,6 +1,7 @@
 #include "apps/InstalledIdentifiers.h"
 
 #include "apps/AppBundle.h"
+#include "apps/GhostRules.h"
 #include "apps/InstalledAppScanner.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileStatus.h"
@@ -19,16 +20,21 @@ bool isAtOrBelow(const QString &path, const QString &folder)
     return !folder.isEmpty() && (path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/'));
 }
 
-// A bundle's identifier, read again only when its Info.plist is another file or changed: a removal reads every
-// installed app right before an app's items move, and a bulk uninstall does so once per app.
-std::optional<QString> bundleIdentifier(const QString &path, const QString &unknown)
+struct BundleFacts {
+    QString identifier;
+    QString name;
+};
+
+// A bundle's identifier and name, read again only when its Info.plist is another file or changed: a removal
+// reads every installed app right before an app's items move, and a bulk uninstall does so once per app.
+std::optional<BundleFacts> bundleFacts(const QString &path, const QString &unknown)
 {
     struct Known {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
         QDateTime modified;
-        QString identifier;
+        BundleFacts facts;
     };
     static QMutex mutex;
     static QHash<QString, Known> known;
@@ -38,17 +44,22 @@ std::optional<QString> bundleIdentifier(const QString &path, const QString &unkn
         const auto found = known.constFind(path);
         if (found != known.cend() && found->device == info.device && found->inode == info.inode
             && found->size == info.size && found->modified == info.modified)
-            return found->identifier;
+            return found->facts;
     }
     const std::optional<AppBundle> bundle = AppBundle::open(path);
     if (!bundle)
         return std::nullopt;
-    const QString identifier = bundle->identifier().value_or(unknown);
+    const BundleFacts facts{bundle->identifier().value_or(unknown), bundle->displayName()};
     if (info.exists && info.kind == FileStatus::Kind::Regular) {
         const QMutexLocker lock(&mutex);
-        known.insert(path, Known{info.device, info.inode, info.size, info.modified, identifier});
+        known.insert(path, Known{info.device, info.inode, info.size, info.modified, facts});
     }
-    return identifier;
+    return facts;
+}
+
+bool isSameFile(const FileStatus &a, const FileStatus &b)
+{
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
 }
 
 } // namespace
@@ -76,30 +87,33 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
         if (!root.isEmpty())
             installed.addFlatpaks(root, FlatpakInstallation::list(root));
     }
-    installed.addCatalog(AppCatalog::read(locations));
+    const AppCatalog catalog = AppCatalog::read(locations);
+    installed.addCatalog(catalog);
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
     for (const QString &root : locations.bundleRoots) {
         for (const QString &path : InstalledAppScanner::findAppBundles(root, 0)) {
-            if (const std::optional<QString> identifier = bundleIdentifier(path, unknown))
-                installed.addBundle(*identifier, path);
+            QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+            fileName.chop(4); // ".app"
+            if (const std::optional<BundleFacts> facts = bundleFacts(path, unknown))
+                installed.addBundle(facts->identifier, path, {facts->name, fileName});
         }
     }
-    QHash<QString, InstalledAppScanner::Launcher> launchers;
+    QList<InstalledAppScanner::Launcher> launchers;
     bool launchersRead = false;
-    for (const QString &folder : locations.appImageFolders) {
-        for (const QString &path : InstalledAppScanner::findAppImages(folder)) {
-            if (!std::exchange(launchersRead, true))
-                launchers = InstalledAppScanner::launchersByProgram(locations);
-            const auto launcher = launchers.constFind(QDir::cleanPath(path));
-            installed.addAppImage(
-                InstalledAppScanner::appImageName(path, launcher != launchers.cend() ? &*launcher : nullptr), path);
-        }
+    // Named as the inventory names them: by their launcher, else by what their image or file name says.
+    for (const AppCatalog::AppImage &app : catalog.appImages) {
+        if (!std::exchange(launchersRead, true))
+            launchers = InstalledAppScanner::launchers(locations);
+        const InstalledAppScanner::Launcher *launcher = InstalledAppScanner::launcherOf(launchers, app.path);
+        installed.addAppImage(launcher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : app.name,
+                              app.path);
     }
     return installed;
 }
 
 void InstalledIdentifiers::addFlatpaks(const QString &installation, const FlatpakListing &listing)
 {
+    forgetDerived();
     if (!listing.isReadable())
         m_unreadableInstallations.append(installation);
     for (const FlatpakDeployment &app : listing.apps)
@@ -110,6 +124,7 @@ void InstalledIdentifiers::addFlatpaks(const QString &installation, const Flatpa
 
 void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
 {
+    forgetDerived();
     const auto addName = [this](const QString &name, const NameSource &source) {
         if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty())
             m_names[comparable].append(source);
@@ -118,8 +133,8 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
         QStringList &folders = m_entries[entry.id];
         if (!folders.contains(entry.folder))
             folders.append(entry.folder);
-        addName(entry.name, {entry.folder, entry.id, QString()});
-        addName(entry.program, {entry.folder, entry.id, QString()});
+        addName(entry.name, {entry.folder, entry.id, QString(), QString()});
+        addName(entry.program, {entry.folder, entry.id, QString(), QString()});
     }
     for (const AppCatalog::Component &component : catalog.components) {
         m_components.insert(component.id);
@@ -130,18 +145,31 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
         for (const QString &id : app.identifiers)
             m_appImageIds[id].append(app.path);
         for (const QString &name : app.names)
-            addName(name, {QString(), QString(), app.path});
+            addName(name, {QString(), QString(), app.path, QString()});
     }
 }
 
-void InstalledIdentifiers::addBundle(const QString &identifier, const QString &path)
+void InstalledIdentifiers::addBundle(const QString &identifier, const QString &path, const QStringList &names)
 {
+    forgetDerived();
     m_bundles[identifier].append(path);
+    for (const QString &name : names) {
+        if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty())
+            m_names[comparable].append({QString(), QString(), QString(), path});
+    }
 }
 
 void InstalledIdentifiers::addAppImage(const QString &name, const QString &path)
 {
+    forgetDerived();
     m_appImages[name].append(path);
+}
+
+void InstalledIdentifiers::forgetDerived()
+{
+    m_lowerNames.reset();
+    m_lowerIds.reset();
+    m_own.clear();
 }
 
 bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &owner) const
@@ -216,39 +244,103 @@ bool InstalledIdentifiers::isUsedByOther(const QString &name, const Owner &owner
             return true;
     }
     // Named after another app whatever the case ("Nextcloud" of the package "nextcloud" beside its AppImage).
-    const QString comparable = AppCatalog::comparableName(name);
+    return isOtherAppsName(AppCatalog::comparableName(name), owner);
+}
+
+bool InstalledIdentifiers::isOtherAppsName(const QString &comparable, const Owner &owner) const
+{
     for (const NameSource &source : m_names.value(comparable)) {
-        if (source.appImage.isEmpty() ? !isOwnLauncher(source.folder, source.id, owner) : !isOwnAppImage(source.appImage))
+        if (!source.bundle.isEmpty()) {
+            if (owner.kind != RealInstalledApp::Kind::Bundle || !isAtOrBelow(source.bundle, owner.path))
+                return true;
+        } else if (!source.appImage.isEmpty()) {
+            if (owner.kind != RealInstalledApp::Kind::AppImage || source.appImage != owner.path)
+                return true;
+        } else if (!isOwnLauncher(source.folder, source.id, owner)) {
             return true;
+        }
     }
     return false;
 }
 
-bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const
+bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &owner) const
 {
-    if (owner.kind == RealInstalledApp::Kind::Flatpak) {
-        // An installation exports only its own apps' entries.
-        if (!owner.installation.isEmpty() && folder == FlatpakInstallation::exportedApplications(owner.installation))
-            return true;
-        // Elsewhere (the user's copy of the exported entry) it must run the app through flatpak.
-        const QStringList &arguments = execArguments(folder + u'/' + id + DesktopSuffix);
-        return !arguments.isEmpty() && arguments.first().section(u'/', -1) == QLatin1String("flatpak")
-            && arguments.contains(owner.identifier);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = path.left(slash);
+    if (slash < 0
+        || (folder != m_locations.cacheHome && folder != m_locations.configHome && folder != m_locations.dataHome
+            && folder != m_locations.stateHome))
+        return false;
+    if (!m_lowerNames) {
+        QSet<QString> names;
+        for (auto each = m_names.cbegin(); each != m_names.cend(); ++each)
+            names.insert(each.key());
+        QSet<QString> ids;
+        for (const auto *table : {&m_flatpaks, &m_entries, &m_bundles, &m_appImageIds}) {
+            for (auto each = table->cbegin(); each != table->cend(); ++each)
+                ids.insert(each.key().toLower());
+        }
+        for (const QString &id : m_components)
+            ids.insert(id.toLower());
+        m_lowerNames = std::move(names);
+        m_lowerIds = std::move(ids);
     }
-    // A launcher of a bundle or an AppImage runs the program inside it.
-    const QStringList &arguments = execArguments(folder + u'/' + id + DesktopSuffix);
-    return !arguments.isEmpty() && arguments.first().startsWith(u'/')
-        && isAtOrBelow(QDir::cleanPath(arguments.first()), owner.path);
+    const QString group = path.mid(slash + 1).toLower();
+    const Own &mine = own(owner);
+    return GhostRules::fuzzyMatchesInstalled(*m_lowerNames, GhostRules::inferredAppName(group).toLower(), *m_lowerIds,
+                                             group, mine.names, mine.identifiers);
 }
 
-const QStringList &InstalledIdentifiers::execArguments(const QString &entryPath) const
+const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) const
+{
+    if (const auto known = m_own.constFind(owner.path); known != m_own.cend())
+        return *known;
+    Own mine;
+    for (const QString &name : owner.names) {
+        const QString comparable = AppCatalog::comparableName(name);
+        if (!comparable.isEmpty() && !isOtherAppsName(comparable, owner))
+            mine.names.insert(comparable);
+    }
+    for (const QString &id : owner.identifiers + QStringList{owner.identifier}) {
+        if (!id.isEmpty() && !isUsedByOther(id, owner))
+            mine.identifiers.insert(id.toLower());
+    }
+    return *m_own.insert(owner.path, mine);
+}
+
+bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const
+{
+    Launch &entry = launch(folder + u'/' + id + DesktopSuffix);
+    if (owner.kind == RealInstalledApp::Kind::Flatpak) {
+        // An installation exports its apps' own entries, each named after its app's id.
+        if (!owner.installation.isEmpty() && folder == FlatpakInstallation::exportedApplications(owner.installation))
+            return id == owner.identifier || id.startsWith(owner.identifier + u'.');
+        // Elsewhere (the user's copy of the exported entry) it must run the app through flatpak.
+        return !entry.arguments.isEmpty() && entry.arguments.first().section(u'/', -1) == QLatin1String("flatpak")
+            && entry.arguments.contains(owner.identifier);
+    }
+    // A launcher of a bundle or an AppImage runs the program inside it, or the AppImage through a link to it.
+    if (!entry.program.startsWith(u'/'))
+        return false;
+    if (isAtOrBelow(entry.program, owner.path))
+        return true;
+    if (owner.kind != RealInstalledApp::Kind::AppImage)
+        return false;
+    if (!std::exchange(entry.targetRead, true))
+        entry.target = FileStatus::ofTarget(entry.program);
+    return entry.target.exists && isSameFile(entry.target, FileStatus::ofTarget(owner.path));
+}
+
+InstalledIdentifiers::Launch &InstalledIdentifiers::launch(const QString &entryPath) const
 {
     Launch &launch = m_launches[entryPath];
     if (!launch.read) {
         launch.read = true;
         // An entry that cannot be read launches nothing anyone can name: it is not the owner's.
-        if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath))
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath)) {
             launch.arguments = entry->execArguments();
+            launch.program = DesktopEntry::withHome(entry->programPath(), m_locations.home);
+        }
     }
-    return launch.arguments;
+    return launch;
 }

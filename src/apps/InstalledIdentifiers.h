@@ -10,11 +10,14 @@
 #include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
+#include "platform/FileStatus.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct FlatpakListing;
 
@@ -28,23 +31,27 @@ public:
         QString path; // the bundle, the AppImage file or the deployment folder
         QString identifier;
         QString installation; // a Flatpak app's
+        // Every name and id the app goes by (its Name=, programs, file name; the ids in its image or of its
+        // launchers), so that only other apps' resemble: its name and id alone without these.
+        QStringList names;
+        QStringList identifiers;
 
         static Owner of(const RealInstalledApp &app);
     };
 
     explicit InstalledIdentifiers(const AppLocations &locations);
 
-    // Everything, read from the disk now: both installations, every applications folder and AppStream
-    // folder, the bundles of the bundle roots and the AppImages of the AppImage folders, as the inventory
-    // finds them.
+    // Everything, read from the disk now: both installations, every applications, autostart and AppStream
+    // folder, the bundles of the bundle roots and every AppImage, as the inventory finds them.
     static InstalledIdentifiers read(const AppLocations &locations);
 
     // A listing that failed leaves every valid Flatpak id possibly installed there.
     void addFlatpaks(const QString &installation, const FlatpakListing &listing);
     // Every desktop entry, AppStream file and AppImage of the catalog, with their names.
     void addCatalog(const AppCatalog &catalog);
-    // A bundle without an identifier is known by the one its rows use, "unknown".
-    void addBundle(const QString &identifier, const QString &path);
+    // A bundle without an identifier is known by the one its rows use, "unknown"; names are its display and
+    // file names.
+    void addBundle(const QString &identifier, const QString &path, const QStringList &names = {});
     void addAppImage(const QString &name, const QString &path);
 
     // Whether the item at path, one of owner's data items, is also another installed app's (or nobody can
@@ -54,17 +61,34 @@ public:
     // folder, a desktop entry that is not owner's own launcher, or a Flatpak launcher another installation
     // shares. Items anywhere else (an icon file) are owner's alone.
     bool isOtherAppsItem(const QString &path, const Owner &owner) const;
+    // Whether the item at path, one of owner's in the cache, config, data or state folder, resembles another
+    // installed app by the ghost scan's rules (GhostRules::fuzzyMatchesInstalled over every other app's names
+    // and ids): its data, maybe, so it is offered unticked.
+    bool resemblesOtherApp(const QString &path, const Owner &owner) const;
 
 private:
     struct Launch {
         bool read = false;
         QStringList arguments;
+        QString program; // DesktopEntry::programPath, "~" put as home
+        FileStatus target; // the program's file, looked at only when asked
+        bool targetRead = false;
+    };
+    // The names and ids of owner's that no other app goes by, lower-cased, as GhostRules compares them.
+    struct Own {
+        QSet<QString> names;
+        QSet<QString> identifiers;
     };
 
     bool isFlatpakElsewhere(const QString &id, const Owner &owner) const;
     bool isUsedByOther(const QString &name, const Owner &owner) const;
+    // Whether another app than owner goes by the lower-cased name.
+    bool isOtherAppsName(const QString &comparable, const Owner &owner) const;
     bool isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const;
-    const QStringList &execArguments(const QString &entryPath) const;
+    Launch &launch(const QString &entryPath) const;
+    const Own &own(const Owner &owner) const;
+    // What an add changes: the sets made from everything added so far.
+    void forgetDerived();
 
     AppLocations m_locations;
     QStringList m_applicationsFolders;
@@ -73,14 +97,18 @@ private:
     QHash<QString, QStringList> m_entries; // desktop id → applications folders holding it
     QHash<QString, QStringList> m_bundles; // identifier → bundle paths
     QHash<QString, QStringList> m_appImages; // name → AppImage files
-    // Where a lower-cased name comes from: a desktop entry (its folder and id) or an AppImage file.
+    // Where a lower-cased name comes from: a desktop entry (its folder and id), an AppImage file or a bundle.
     struct NameSource {
         QString folder;
         QString id;
         QString appImage;
+        QString bundle;
     };
     QHash<QString, QList<NameSource>> m_names;
     QSet<QString> m_components; // AppStream ids and launchables
     QHash<QString, QStringList> m_appImageIds; // id inside an image → AppImage files
     mutable QHash<QString, Launch> m_launches; // entry path → its Exec, read once
+    mutable std::optional<QSet<QString>> m_lowerNames; // every name and id as the ghost scan has them, made once
+    mutable std::optional<QSet<QString>> m_lowerIds;
+    mutable QHash<QString, Own> m_own; // owner's path → its own names and ids
 };

@@ -206,6 +206,8 @@ void UninstallSheet::refresh()
         path->setColor(Theme::textSecondary());
         path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(path, 1);
+        if (file.looksInstalled)
+            line->addWidget(AppManagerWidgets::looksInstalledBadge(row));
         line->addWidget(Labels::text(formatBytes(file.size), Theme::font(10, QFont::Medium), Theme::textMuted(), row));
         AppManagerWidgets::fadeUnless(row, file.selected);
         m_fileRows->addWidget(row);

@@ -19,7 +19,7 @@ public:
     static constexpr qint64 MaxFileBytes = qint64(256) << 10;
 
     // Nothing when the path is not a regular file (a link to one is followed), is too large, or holds
-    // no "Desktop Entry" group.
+    // no "Desktop Entry" group. A UTF-8 byte-order mark before the first line is passed over.
     static std::optional<DesktopEntry> read(const QString &path);
     static std::optional<DesktopEntry> parse(const QByteArray &data);
     // Another group of a file in the same key-file format (a sandbox's .flatpak-info "Application").
@@ -34,9 +34,17 @@ public:
 
     // The arguments of Exec with its quoting undone; empty when Exec is missing or badly quoted.
     QStringList execArguments() const;
-    // The file name of the program Exec runs, past an "env" with its settings and through "sh -c" or
-    // "flatpak run --command="; empty when there is none to name (a plain "flatpak run ID").
+    // The file name of the program Exec runs, as a shell would find the command: past "NAME=value"
+    // assignments, "exec", "env" with its options and settings, and "nice", "ionice", "taskset"-like
+    // wrappers with theirs; into "sh -c" and "bash -c" (the command string parsed as sh does, past a leading
+    // "cd DIR &&"); and through "flatpak run --command=". Empty when there is none to name (a plain
+    // "flatpak run ID"). Nothing is run or expanded.
     QString program() const;
+    // The same program's path as written: a relative one with a "/" taken in the folder a "cd" named, a
+    // leading "~" or "$HOME" left for withHome. Empty for a Flatpak app, and when there is no program.
+    QString programPath() const;
+    // path with a leading "~", "$HOME" or "${HOME}" put as home; path unchanged without one, empty when home is.
+    static QString withHome(const QString &path, const QString &home);
 
     // The desktop ids of the entries in an applications folder and its sub-folders ("kde/foo.desktop"
     // is "kde-foo"), without ".desktop"; links to entries count, linked folders are not entered.

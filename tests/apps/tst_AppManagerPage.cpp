@@ -4,6 +4,7 @@
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
+#include "apps/AppCheckBox.h"
 #include "apps/AppManagerListModel.h"
 #include "apps/AppManagerListView.h"
 #include "apps/AppManagerRowDelegate.h"
@@ -312,6 +313,31 @@ private Q_SLOTS:
         page.controller().toggleSheetFile(kept.associatedFiles.first().id);
         QCOMPARE(sheet->totalToRemove(), 1000);
         QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("totalToRemove"))->text(), formatBytes(1000));
+    }
+
+    // An app's file that resembles another installed app ("com.kept.app" beside a package named Kept) comes
+    // unticked, and the sheet and the detail pane show the ghost list's warning on its row.
+    void fileResemblingAnotherAppWearsTheGhostBadge()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Kept"), 1000, {0, 300});
+        page.fixture.tree.file(QStringLiteral("home/.local/share/applications/kept.desktop"),
+                               QByteArray("[Desktop Entry]\nType=Application\nName=Kept\nExec=kept\n"));
+        QVERIFY(page.open());
+        const RealInstalledApp kept = *page.fixture.appNamed(QStringLiteral("Kept"));
+        QCOMPARE(kept.associatedFiles.size(), 1);
+        QVERIFY(!kept.associatedFiles.first().selected);
+        QVERIFY(kept.associatedFiles.first().looksInstalled);
+        page.controller().selectApp(kept.id);
+        QVERIFY(page.view->detailWidget()->findChild<QWidget *>(QStringLiteral("looksInstalledBadge")));
+        page.controller().openUninstallSheet();
+        UninstallSheet *sheet = page.view->sheet();
+        auto *badge = sheet->findChild<QWidget *>(QStringLiteral("looksInstalledBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->accessibleName(), AppManagerRowDelegate::ghostBadgeText(true));
+        QCOMPARE(badge->toolTip(), AppManagerRowDelegate::ghostBadgeHelp(true));
+        QVERIFY(!sheet->findChild<AppCheckBox *>()->isChecked());
+        QCOMPARE(sheet->totalToRemove(), 1000);
     }
 
     void alertsNameTheirCounts()

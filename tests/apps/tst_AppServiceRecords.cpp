@@ -130,6 +130,7 @@ private Q_SLOTS:
         environment.set("XDG_DATA_HOME", QByteArray("/home/u/data"));
         environment.set("XDG_CONFIG_HOME", QByteArray("relative/is/ignored"));
         environment.set("XDG_DATA_DIRS", QByteArray("/opt/share:relative:/usr/share"));
+        environment.set("XDG_CONFIG_DIRS", std::nullopt);
         environment.set("FLATPAK_USER_DIR", std::nullopt);
         environment.set("FLATPAK_SYSTEM_DIR", QByteArray("/srv/flatpak"));
         environment.set(AppService::ApplicationsRootVariable, std::nullopt);
@@ -144,6 +145,11 @@ private Q_SLOTS:
                  (QStringList{"/home/u/data/applications", "/opt/share/applications", "/usr/share/applications",
                               "/home/u/data/flatpak/exports/share/applications",
                               "/srv/flatpak/exports/share/applications"}));
+        QCOMPARE(defaults.autostartFolders(), (QStringList{"/home/u/.config/autostart", "/etc/xdg/autostart"}));
+        QCOMPARE(defaults.downloadFolders, (QStringList{"/home/u/Downloads", "/home/u/Desktop"}));
+        environment.set("XDG_CONFIG_DIRS", QByteArray("/etc/xdg/xdg-plasma:relative:/etc/xdg"));
+        QCOMPARE(AppService().locations().autostartFolders(),
+                 (QStringList{"/home/u/.config/autostart", "/etc/xdg/xdg-plasma/autostart", "/etc/xdg/autostart"}));
 
         environment.set(AppService::ApplicationsRootVariable, QByteArray("/tmp/fixture root"));
         AppService service;

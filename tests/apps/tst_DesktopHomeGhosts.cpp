@@ -1,7 +1,10 @@
 #include "AppImageFixture.h"
 #include "AppsFixture.h"
 #include "FlatpakFixture.h"
+#include "RemovalFixture.h"
 #include "TestRegistry.h"
+
+#include "apps/AppManagerController.h"
 
 // Homes as the desktops and their usual apps leave them, with those apps installed the way a distribution,
 // Flatpak or an AppImage installs them: the ghost scan offers none of their data ticked, and every true
@@ -14,9 +17,118 @@
 //                  alone, its image cut short
 //   L              a true leftover: offered, ticked
 //   R              data of an installed app known only by its name: offered unticked, looking installed
+// and, for the homes where apps live anywhere the desktop can start them (a path is relative to home, <home> in
+// an Exec stands for it):
+//   I              a real AppImage PATH|DESKTOP ID|Name|program; 1: a type-1 AppImage at PATH
+//   N              a symbolic link PATH|TARGET
+//   O, X           an ordinary file at PATH; X: an ELF program that is no AppImage
+//   W              a file PATH|TEXT
+//   Y, Z           an autostart entry ID|Name|Exec of the user's or the system's autostart folder
+//   P              data of the app the row uninstalls: in its uninstall ticked, never a ghost
+//   Q              data of another installed app: never ticked, as a ghost or in the uninstall
 class DesktopHomeGhostsTest : public QObject
 {
     Q_OBJECT
+
+private:
+    struct Home {
+        QStringList leftovers;
+        QStringList lookAlikes;
+        QStringList own;
+        QStringList others;
+    };
+
+    // Lays out home in the fixture and points the service at it; false when a kind is unknown or an AppImage
+    // could not be made.
+    static bool build(AppsFixture &fixture, const QStringList &home, Home &made)
+    {
+        const QHash<QChar, QString> folders{{u'C', QStringLiteral(".config")},
+                                            {u'K', QStringLiteral(".cache")},
+                                            {u'D', QStringLiteral(".local/share")},
+                                            {u'S', QStringLiteral(".local/state")},
+                                            {u'V', QStringLiteral(".var/app")}};
+        const QString usr = fixture.tree.folder(QStringLiteral("usr/share"));
+        const QString xdg = fixture.tree.folder(QStringLiteral("etc/xdg"));
+        for (const QString &item : home) {
+            const QChar kind = item.at(0);
+            const QString what = QString(item.mid(2)).replace(QLatin1String("<home>"), fixture.home);
+            const QStringList parts = what.split(u'|');
+            QString relative;
+            if (folders.contains(kind))
+                relative = folders.value(kind) + u'/' + what;
+            else if (QStringView(u"LRPQ").contains(kind))
+                relative = what;
+            if (!relative.isEmpty()) {
+                const QString path = relative.endsWith(u'/') ? fixture.homeFolder(relative.chopped(1), 8192)
+                                                             : fixture.homeFile(relative, 4096);
+                QStringList *list = kind == u'L' ? &made.leftovers
+                    : kind == u'R'               ? &made.lookAlikes
+                    : kind == u'P'               ? &made.own
+                    : kind == u'Q'               ? &made.others
+                                                 : nullptr;
+                if (list)
+                    list->append(path);
+                continue;
+            }
+            const QString file = fixture.home + u'/' + parts.at(0);
+            if (kind == u'E' || kind == u'U' || kind == u'Y' || kind == u'Z') {
+                QByteArray entry("[Desktop Entry]\nType=Application\n");
+                if (!parts.value(1).isEmpty())
+                    entry += "Name=" + parts.at(1).toUtf8() + "\nExec=" + parts.at(2).toUtf8() + '\n';
+                const QString folder = kind == u'E' ? QStringLiteral("usr/share/applications/")
+                    : kind == u'U'                  ? QStringLiteral("home/.local/share/applications/")
+                    : kind == u'Y'                  ? QStringLiteral("home/.config/autostart/")
+                                                    : QStringLiteral("etc/xdg/autostart/");
+                fixture.tree.file(folder + parts.at(0) + QStringLiteral(".desktop"), entry);
+            } else if (kind == u'M') {
+                fixture.tree.file(QStringLiteral("usr/share/metainfo/") + parts.at(0) + QStringLiteral(".metainfo.xml"),
+                                  AppImageFixture::metainfo(parts.at(0), parts.at(1)));
+            } else if (kind == u'F') {
+                FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+                                       {parts.at(0), parts.at(1), QStringLiteral("1")});
+            } else if (kind == u'A' || kind == u'T' || kind == u'I') {
+                const QString path =
+                    kind == u'I' ? file : fixture.home + QStringLiteral("/Applications/") + parts.at(0);
+                const bool made = kind == u'T'
+                    ? AppImageFixture::make(path, AppImageFixture::app(QStringLiteral("x"), QStringLiteral("X"),
+                                                                       QStringLiteral("x")))
+                        && AppImageFixture::cutShort(path)
+                    : AppImageFixture::make(path, AppImageFixture::app(parts.at(1), parts.at(2), parts.at(3)));
+                if (!made)
+                    return false;
+            } else if (kind == u'1') {
+                if (!AppImageFixture::makeTypeOne(file))
+                    return false;
+            } else if (kind == u'N') {
+                const QString target = parts.at(1).startsWith(u'/') ? parts.at(1) : fixture.home + u'/' + parts.at(1);
+                fixture.tree.link(QStringLiteral("home/") + parts.at(0), target);
+            } else if (kind == u'O') {
+                fixture.homeFile(parts.at(0), 4096);
+            } else if (kind == u'X') {
+                fixture.tree.file(QStringLiteral("home/") + parts.at(0), AppImageFixture::runtime(0));
+            } else if (kind == u'W') {
+                fixture.tree.file(QStringLiteral("home/") + parts.at(0), parts.at(1).toUtf8());
+            } else {
+                return false;
+            }
+        }
+        // The user folders come from the home's own user-dirs.dirs, read now that it is written.
+        AppLocations locations = AppLocations::underHome(fixture.home, fixture.root);
+        locations.dataDirs = {usr};
+        locations.configDirs = {xdg};
+        locations.systemMetainfoFolders = {usr + QStringLiteral("/metainfo")};
+        fixture.service.setLocations(locations);
+        return true;
+    }
+
+    // Why home cannot be made here: it holds an AppImage of type 2 and mksquashfs is missing.
+    static QString needsSquashfs(const QStringList &home)
+    {
+        const bool needs = std::any_of(home.cbegin(), home.cend(), [](const QString &item) {
+            return QStringView(u"ATI").contains(item.at(0));
+        });
+        return needs ? AppImageFixture::missing() : QString();
+    }
 
 private Q_SLOTS:
     void installedAppsDataIsNeverOfferedTicked_data()
@@ -186,65 +298,13 @@ private Q_SLOTS:
     void installedAppsDataIsNeverOfferedTicked()
     {
         QFETCH(QStringList, home);
+        if (const QString missing = needsSquashfs(home); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
         AppsFixture fixture;
-        AppLocations locations = fixture.service.locations();
-        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
-        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
-        fixture.service.setLocations(locations);
-        const QHash<QChar, QString> folders{{u'C', QStringLiteral(".config")},
-                                            {u'K', QStringLiteral(".cache")},
-                                            {u'D', QStringLiteral(".local/share")},
-                                            {u'S', QStringLiteral(".local/state")},
-                                            {u'V', QStringLiteral(".var/app")}};
-        QStringList leftovers;
-        QStringList lookAlikes;
-        for (const QString &item : std::as_const(home)) {
-            const QChar kind = item.at(0);
-            const QString what = item.mid(2);
-            const QStringList parts = what.split(u'|');
-            QString relative;
-            if (folders.contains(kind))
-                relative = folders.value(kind) + u'/' + what;
-            else if (kind == u'L' || kind == u'R')
-                relative = what;
-            if (!relative.isEmpty()) {
-                const QString made = relative.endsWith(u'/') ? fixture.homeFolder(relative.chopped(1), 8192)
-                                                             : fixture.homeFile(relative, 4096);
-                if (kind == u'L')
-                    leftovers.append(made);
-                else if (kind == u'R')
-                    lookAlikes.append(made);
-                continue;
-            }
-            if (kind == u'E' || kind == u'U') {
-                QByteArray entry("[Desktop Entry]\nType=Application\n");
-                if (!parts.value(1).isEmpty())
-                    entry += "Name=" + parts.at(1).toUtf8() + "\nExec=" + parts.at(2).toUtf8() + '\n';
-                fixture.tree.file((kind == u'E' ? QStringLiteral("usr/share") : QStringLiteral("home/.local/share"))
-                                      + QStringLiteral("/applications/") + parts.at(0) + QStringLiteral(".desktop"),
-                                  entry);
-            } else if (kind == u'M') {
-                fixture.tree.file(QStringLiteral("usr/share/metainfo/") + parts.at(0) + QStringLiteral(".metainfo.xml"),
-                                  AppImageFixture::metainfo(parts.at(0), parts.at(1)));
-            } else if (kind == u'F') {
-                FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
-                                       {parts.at(0), parts.at(1), QStringLiteral("1")});
-            } else if (kind == u'A' || kind == u'T') {
-                if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
-                    QSKIP(qPrintable(missing));
-                const QString file = fixture.home + QStringLiteral("/Applications/") + parts.at(0);
-                fixture.tree.folder(QStringLiteral("home/Applications"));
-                if (kind == u'A') {
-                    QVERIFY(AppImageFixture::make(file, AppImageFixture::app(parts.at(1), parts.at(2), parts.at(3))));
-                } else {
-                    QVERIFY(AppImageFixture::make(file, AppImageFixture::app(QStringLiteral("x"), QStringLiteral("X"),
-                                                                             QStringLiteral("x"))));
-                    QVERIFY(AppImageFixture::cutShort(file));
-                }
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown kind in ") + item));
-            }
-        }
+        Home made;
+        QVERIFY(build(fixture, home, made));
+        QStringList &leftovers = made.leftovers;
+        QStringList &lookAlikes = made.lookAlikes;
 
         QVERIFY(fixture.scanGhosts());
         QStringList ticked;
@@ -263,6 +323,166 @@ private Q_SLOTS:
         lookAlikes.sort();
         QCOMPARE(ticked, leftovers);
         QCOMPARE(unticked, lookAlikes);
+    }
+
+    // Wherever the desktop can start an app (an AppImage by its header, through a link, a folder down, in the
+    // download folder, where a launcher or an autostart entry points; a package run by a shell launcher or a
+    // hyphenated program; an AppImage known only by its file name), its data is never offered ticked: not in
+    // the Ghost Files tab, not in the uninstall of another app (or another copy) beside it, whose own data is.
+    void dataOfAppsAnywhereTheDesktopStartsThemIsKept_data()
+    {
+        QTest::addColumn<QStringList>("home");
+        QTest::addColumn<QStringList>("apps");   // the AppImages listed, by path
+        QTest::addColumn<QString>("uninstall"); // the app whose uninstall is looked at, by path; empty: none
+        const QStringList leftovers{"L:.cache/com.vendor.gone/", "L:.var/app/org.gimp.GIMP/"};
+        const QString downloads = QStringLiteral("T\u00e9l\u00e9chargements/");
+        const QString userDirs = "W:.config/user-dirs.dirs|XDG_DOWNLOAD_DIR=\"$HOME/" + downloads.chopped(1) + "\"\n";
+        QTest::newRow("AppImage renamed to a command in ~/.local/bin")
+            << leftovers + QStringList{"I:.local/bin/spotube|com.github.KRTirtho.Spotube|Spotube|spotube",
+                                       "O:.local/bin/yt-dlp", "X:.local/bin/rg",
+                                       "P:.local/share/com.github.KRTirtho.Spotube/",
+                                       "P:.cache/com.github.KRTirtho.Spotube/"}
+            << QStringList{".local/bin/spotube"} << ".local/bin/spotube";
+        QTest::newRow("AppImage linked from ~/Applications")
+            << leftovers + QStringList{"I:.local/opt/pot/pot_3.0.6_amd64.AppImage|com.pot-app.desktop|pot|pot",
+                                       "N:Applications/Pot.AppImage|.local/opt/pot/pot_3.0.6_amd64.AppImage",
+                                       "N:Applications/Loop.AppImage|Applications/Loop.AppImage",
+                                       "N:Applications/Gone.AppImage|.local/opt/gone.AppImage",
+                                       "N:Applications/self|Applications", "P:.config/com.pot-app.desktop/"}
+            << QStringList{".local/opt/pot/pot_3.0.6_amd64.AppImage"} << ".local/opt/pot/pot_3.0.6_amd64.AppImage";
+        QTest::newRow("AppImage a folder down")
+            << leftovers + QStringList{"I:Applications/Pot/pot_3.0.6_amd64.AppImage|com.pot-app.desktop|pot|pot",
+                                       "P:.config/com.pot-app.desktop/", "P:.local/share/com.pot-app.desktop/"}
+            << QStringList{"Applications/Pot/pot_3.0.6_amd64.AppImage"} << "Applications/Pot/pot_3.0.6_amd64.AppImage";
+        QTest::newRow("AppImages in the download and desktop folders")
+            << leftovers + QStringList{userDirs,
+                                       "I:" + downloads + "LocalSend-1.14.0-linux-x86-64.AppImage|"
+                                           "org.localsend.localsend_app|LocalSend|localsend_app",
+                                       "I:Desktop/Obsidian-1.5.3.AppImage|md.obsidian.Obsidian|Obsidian|obsidian",
+                                       "O:" + downloads + "report.pdf", "X:" + downloads + "installer.run",
+                                       "O:" + downloads + "broken.AppImage",
+                                       "P:.local/share/org.localsend.localsend_app/", "Q:.config/md.obsidian.Obsidian/"}
+            << QStringList{"Desktop/Obsidian-1.5.3.AppImage", downloads + "LocalSend-1.14.0-linux-x86-64.AppImage"}
+            << downloads + "LocalSend-1.14.0-linux-x86-64.AppImage";
+        QTest::newRow("launched copy elsewhere")
+            << leftovers + QStringList{"I:Applications/Yaak_2024.10.0_amd64.AppImage|app.yaak.Yaak|Yaak|yaak",
+                                       "I:tools/yaak/Yaak.AppImage|app.yaak.Yaak|Yaak|yaak",
+                                       "U:appimagekit_4e2a-Yaak|Yaak|\"<home>/tools/yaak/Yaak.AppImage\" %U",
+                                       "Q:.local/share/app.yaak.Yaak/", "Q:.cache/app.yaak.Yaak/"}
+            << QStringList{"Applications/Yaak_2024.10.0_amd64.AppImage", "tools/yaak/Yaak.AppImage"}
+            << "Applications/Yaak_2024.10.0_amd64.AppImage";
+        const QString clipsync = QStringLiteral("Y:io.github.clipsync.Clipsync|Clipsync|"
+                                                "<home>/.local/opt/clipsync/clipsync --tray");
+        QTest::newRow("started only by autostart entries")
+            << leftovers + QStringList{clipsync, "Q:.config/io.github.clipsync.Clipsync/",
+                                       "Q:.local/share/io.github.clipsync.Clipsync/",
+                                       "Z:org.kde.kdeconnect.daemon|KDE Connect|/usr/libexec/kdeconnectd",
+                                       "Q:.cache/org.kde.kdeconnect.daemon/"}
+            << QStringList{} << "";
+        QTest::newRow("autostart entry beside an AppImage of the same app")
+            << leftovers + QStringList{clipsync,
+                                       "A:Clipsync-0.9-x86_64.AppImage|io.github.clipsync.Clipsync|Clipsync|clipsync",
+                                       "Q:.config/io.github.clipsync.Clipsync/"}
+            << QStringList{"Applications/Clipsync-0.9-x86_64.AppImage"} << "Applications/Clipsync-0.9-x86_64.AppImage";
+        for (const char *exec : {"sh -c \"VAR=1 /usr/bin/notesnook %U\"", "sh -c \"exec /opt/notesnook/notesnook\"",
+                                 "bash -c \"cd /opt/x && ./notesnook\""})
+            QTest::addRow("shell launcher %s", exec)
+                << leftovers + QStringList{QStringLiteral("E:notesnook|Note Taking|") + QLatin1String(exec),
+                                           "R:.config/com.streetwriters.notesnook/"}
+                << QStringList{} << "";
+        QTest::newRow("shell launcher beside an AppImage of the same app")
+            << leftovers + QStringList{"E:notesnook|Note Taking|bash -c \"cd /opt/notesnook && exec ./notesnook %U\"",
+                                       "A:Notesnook_3.0.19_linux_x86_64.AppImage|com.streetwriters.notesnook|"
+                                       "Notesnook|notesnook",
+                                       "Q:.config/com.streetwriters.notesnook/",
+                                       "Q:.cache/com.streetwriters.notesnook/"}
+            << QStringList{"Applications/Notesnook_3.0.19_linux_x86_64.AppImage"}
+            << "Applications/Notesnook_3.0.19_linux_x86_64.AppImage";
+        QTest::newRow("hyphenated program")
+            << leftovers + QStringList{"E:git-butler|Version Control|/usr/bin/gitbutler-tauri %U",
+                                       "R:.config/com.gitbutler-tauri.app/", "R:.local/share/com.gitbutler-tauri.app/"}
+            << QStringList{} << "";
+        QTest::newRow("hyphenated program beside an AppImage of the same app")
+            << leftovers + QStringList{"E:git-butler|Version Control|/usr/bin/gitbutler-tauri %U",
+                                       "A:GitButler_0.14.4_amd64.AppImage|com.gitbutler-tauri.app|GitButler|"
+                                       "gitbutler-tauri",
+                                       "Q:.config/com.gitbutler-tauri.app/"}
+            << QStringList{"Applications/GitButler_0.14.4_amd64.AppImage"}
+            << "Applications/GitButler_0.14.4_amd64.AppImage";
+        QTest::newRow("AppImages known only by their file names")
+            << leftovers + QStringList{"T:Hoppscotch_linux_x64.AppImage", "R:.config/io.hoppscotch.desktop/",
+                                       "T:Logseq-linux-x64-0.10.9.AppImage", "R:.config/com.logseq.Logseq/"}
+            << QStringList{"Applications/Hoppscotch_linux_x64.AppImage",
+                           "Applications/Logseq-linux-x64-0.10.9.AppImage"}
+            << "Applications/Hoppscotch_linux_x64.AppImage";
+        QTest::newRow("package named by its product beside its AppImage")
+            << leftovers + QStringList{"E:spotube|Spotube|spotube %U",
+                                       "A:Spotube-3.6.0-x86_64.AppImage|com.github.krtirtho.spotube|Spotube|spotube",
+                                       "Q:.cache/com.github.krtirtho.spotube/",
+                                       "Q:.local/share/com.github.krtirtho.spotube/", "Q:.config/spotube/"}
+            << QStringList{"Applications/Spotube-3.6.0-x86_64.AppImage"}
+            << "Applications/Spotube-3.6.0-x86_64.AppImage";
+        QTest::newRow("type-1 copy known by its file name")
+            << leftovers + QStringList{"A:pot_3.0.6_amd64.AppImage|com.pot-app.desktop|pot|pot", "1:.local/bin/pot",
+                                       "Q:.config/com.pot-app.desktop/"}
+            << QStringList{".local/bin/pot", "Applications/pot_3.0.6_amd64.AppImage"}
+            << "Applications/pot_3.0.6_amd64.AppImage";
+    }
+    void dataOfAppsAnywhereTheDesktopStartsThemIsKept()
+    {
+        QFETCH(QStringList, home);
+        QFETCH(QStringList, apps);
+        QFETCH(QString, uninstall);
+        if (const QString missing = needsSquashfs(home); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        RemovalFixture fixture;
+        fixture.probe.setHandler([](const QString &) { return qint64(4096); });
+        Home made;
+        QVERIFY(build(fixture, home, made));
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+
+        QVERIFY(fixture.scanGhosts());
+        QStringList ticked;
+        QStringList unticked;
+        for (const GhostApp &ghost : fixture.service.ghosts()) {
+            for (const AssociatedFile &file : ghost.files)
+                (file.selected ? ticked : unticked).append(file.path);
+        }
+        QCOMPARE(sorted(ticked), sorted(made.leftovers));
+        for (const QString &lookAlike : std::as_const(made.lookAlikes))
+            QVERIFY2(unticked.contains(lookAlike), qPrintable(lookAlike));
+
+        QVERIFY(fixture.load());
+        QStringList listed;
+        for (const RealInstalledApp &app : fixture.service.apps())
+            listed.append(app.path.mid(fixture.home.size() + 1));
+        QCOMPARE(sorted(listed), apps);
+        if (uninstall.isEmpty())
+            return;
+        const QList<RealInstalledApp> loaded = fixture.service.apps();
+        const auto app = std::find_if(loaded.cbegin(), loaded.cend(), [&](const RealInstalledApp &each) {
+            return each.path == fixture.home + u'/' + uninstall;
+        });
+        QVERIFY(app != loaded.cend());
+        // Its own data ticked; another app's left off or offered unticked with the ghost scan's warning.
+        QStringList own;
+        for (const AssociatedFile &file : app->associatedFiles) {
+            if (file.selected)
+                own.append(file.path);
+            if (made.others.contains(file.path))
+                QVERIFY2(!file.selected && file.looksInstalled, qPrintable(file.path));
+        }
+        QCOMPARE(sorted(own), sorted(made.own));
+
+        AppManagerController controller(fixture.service);
+        const std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, *app);
+        QVERIFY(result && result->success);
+        QCOMPARE(sorted(fixture.trash.requestedPaths()), sorted(made.own + QStringList{app->path}));
+        for (const QString &kept : made.others + made.leftovers)
+            QVERIFY2(FixtureTree::exists(kept), qPrintable(kept));
     }
 };
 

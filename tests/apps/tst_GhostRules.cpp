@@ -204,6 +204,10 @@ private Q_SLOTS:
         QTest::newRow("a word of the id past its domain only")
             << QStringList{"com"} << "desktop" << "com.pot-app.desktop" << false;
         QTest::newRow("a word shorter than 3") << QStringList{"qt"} << "viewer" << "org.qt_tools.viewer" << false;
+        QTest::newRow("a whole component is an installed program")
+            << QStringList{"gitbutler-tauri", "version control"} << "app" << "com.gitbutler-tauri.app" << true;
+        QTest::newRow("a whole component with underscores")
+            << QStringList{"localsend_app"} << "localsend app" << "org.localsend.localsend_app" << true;
     }
     void resemblance()
     {
@@ -214,6 +218,44 @@ private Q_SLOTS:
         const QSet<QString> installedNames(names.cbegin(), names.cend());
         const QSet<QString> identifiers{QStringLiteral("org.acmetools.suite")};
         QCOMPARE(GhostRules::fuzzyMatchesInstalled(installedNames, groupName, identifiers, groupIdentifier),
+                 looksInstalled);
+    }
+
+    // An installed app's item against every other installed app: the app's own names and ids, no other app's,
+    // are left out.
+    void resemblanceOfAnotherApp_data()
+    {
+        QTest::addColumn<QStringList>("ownNames");
+        QTest::addColumn<QStringList>("ownIds");
+        QTest::addColumn<QString>("groupIdentifier");
+        QTest::addColumn<bool>("looksInstalled");
+        // Installed: the names "spotube" and "gimp", the ids "com.github.krtirtho.spotube" and "org.acmetools.suite".
+        QTest::newRow("its own name alone") << QStringList{"spotube"} << QStringList{"com.github.krtirtho.spotube"}
+                                            << "com.github.krtirtho.spotube" << false;
+        QTest::newRow("a name another app has") << QStringList{} << QStringList{"com.github.krtirtho.spotube"}
+                                                << "com.github.krtirtho.spotube" << true;
+        QTest::newRow("an id another app has") << QStringList{"spotube"} << QStringList{}
+                                               << "com.github.krtirtho.spotube" << true;
+        QTest::newRow("a word of the id is another app's name")
+            << QStringList{"spotube"} << QStringList{"com.github.krtirtho.spotube"} << "org.gimp-app.desktop" << true;
+        QTest::newRow("the second component inside another app's id")
+            << QStringList{} << QStringList{} << "com.acmetools.x" << true;
+        QTest::newRow("the second component inside its own id alone")
+            << QStringList{} << QStringList{"org.acmetools.suite"} << "com.acmetools.x" << false;
+    }
+    void resemblanceOfAnotherApp()
+    {
+        QFETCH(QStringList, ownNames);
+        QFETCH(QStringList, ownIds);
+        QFETCH(QString, groupIdentifier);
+        QFETCH(bool, looksInstalled);
+        const QSet<QString> names{QStringLiteral("spotube"), QStringLiteral("gimp")};
+        const QSet<QString> identifiers{QStringLiteral("com.github.krtirtho.spotube"),
+                                        QStringLiteral("org.acmetools.suite")};
+        QCOMPARE(GhostRules::fuzzyMatchesInstalled(names, GhostRules::inferredAppName(groupIdentifier).toLower(),
+                                                   identifiers, groupIdentifier,
+                                                   QSet<QString>(ownNames.cbegin(), ownNames.cend()),
+                                                   QSet<QString>(ownIds.cbegin(), ownIds.cend())),
                  looksInstalled);
     }
 

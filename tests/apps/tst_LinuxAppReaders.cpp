@@ -2,6 +2,7 @@
 #include "FlatpakFixture.h"
 #include "TestRegistry.h"
 
+#include "platform/AppImageHeader.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
 #include "platform/DesktopEntry.h"
@@ -41,6 +42,8 @@ private Q_SLOTS:
             << "" << QStringList{};
         QTest::newRow("escapes") << QByteArray("[Desktop Entry]\nName=A\\sB\\\\C\\;D\n") << "A B\\C\\;D" << ""
                                  << QStringList{};
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF[Desktop Entry]\nName=Marked\n") << "Marked"
+                                               << "" << QStringList{};
         QTest::newRow("bytes that are not UTF-8")
             << QByteArray("[Desktop Entry]\nName=Caf\xe9 \xff\n") << FileName::decode(QByteArray("Caf\xe9 \xff")) << ""
             << QStringList{};
@@ -118,6 +121,52 @@ private Q_SLOTS:
         const QByteArray text = exec.isEmpty() ? QByteArray("[Desktop Entry]\n")
                                                : "[Desktop Entry]\nExec=" + exec.toUtf8() + '\n';
         QCOMPARE(DesktopEntry::parse(text)->program(), program);
+    }
+
+    // The command a shell would run, as its path: past assignments, exec, env and the nice-like wrappers with
+    // their options, into sh -c and past a leading cd. Nothing is run.
+    void execProgramPath_data()
+    {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("plain") << "/opt/notesnook/notesnook %U" << "/opt/notesnook/notesnook";
+        QTest::newRow("sh -c with an assignment") << "sh -c \"VAR=1 /usr/bin/notesnook %U\"" << "/usr/bin/notesnook";
+        QTest::newRow("sh -c with exec") << "sh -c \"exec /opt/notesnook/notesnook\"" << "/opt/notesnook/notesnook";
+        QTest::newRow("bash -c past cd &&") << "bash -c \"cd /opt/x && ./notesnook\"" << "/opt/x/notesnook";
+        QTest::newRow("cd; then a relative folder") << "sh -c \"cd /opt; cd x && exec bin/app --tray\""
+                                                    << "/opt/x/bin/app";
+        QTest::newRow("cd to a folder nobody knows") << "sh -c \"cd \\\"$APPDIR\\\" && ./app\"" << "./app";
+        QTest::newRow("bash -lc, quotes and a redirection")
+            << "bash -lc \"'/opt/My App/app' --x 2>&1 >/dev/null\"" << "/opt/My App/app";
+        QTest::newRow("a leading assignment outside a shell") << "GDK_SCALE=2 /usr/bin/krita" << "/usr/bin/krita";
+        QTest::newRow("env with options and settings") << "env -i -u X --unset=Y A=1 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("env -S") << "env -S \"A=1 /opt/a/app --flag\"" << "/opt/a/app";
+        QTest::newRow("env -C") << "env -C /opt/a ./app" << "/opt/a/app";
+        QTest::newRow("nice") << "nice -n 10 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("ionice") << "ionice -c 3 -t /opt/a/app" << "/opt/a/app";
+        QTest::newRow("taskset with its mask") << "taskset -c 0-3 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("wrappers in a row") << "env A=1 nice -5 ionice -c2 -n7 taskset 0x3 /opt/a/app" << "/opt/a/app";
+        QTest::newRow("shell in a shell") << "sh -c \"exec bash -c 'exec /opt/a/app'\"" << "/opt/a/app";
+        QTest::newRow("home in a shell") << "sh -c \"$HOME/Applications/Tool.AppImage\""
+                                         << "$HOME/Applications/Tool.AppImage";
+        QTest::newRow("a program by name") << "sh -c \"notesnook\"" << "notesnook";
+        QTest::newRow("flatpak run") << "/usr/bin/flatpak run --command=krita org.kde.krita" << "";
+        QTest::newRow("a quote not closed") << "sh -c \"'/opt/a/app\"" << "";
+        QTest::newRow("sh running a script") << "sh /opt/a/run.sh" << "sh";
+    }
+    void execProgramPath()
+    {
+        QFETCH(QString, exec);
+        QFETCH(QString, path);
+        const std::optional<DesktopEntry> entry = DesktopEntry::parse("[Desktop Entry]\nExec=" + exec.toUtf8() + '\n');
+        QVERIFY(entry);
+        QCOMPARE(entry->programPath(), path);
+        if (!path.isEmpty())
+            QCOMPARE(entry->program(), path.mid(path.lastIndexOf(u'/') + 1));
+        const QString home = QStringLiteral("/home/u");
+        QCOMPARE(DesktopEntry::withHome(QStringLiteral("$HOME/a"), home), QStringLiteral("/home/u/a"));
+        QCOMPARE(DesktopEntry::withHome(QStringLiteral("~/a"), home), QStringLiteral("/home/u/a"));
+        QCOMPARE(DesktopEntry::withHome(QStringLiteral("~other/a"), home), QStringLiteral("~other/a"));
     }
 
     void desktopEntryFilesAreReadSafely()
@@ -251,6 +300,16 @@ private Q_SLOTS:
         QTest::newRow("no version") << "Tool.AppImage" << true << "Tool" << "";
         QTest::newRow("arch only") << "Tool-x86_64.AppImage" << true << "Tool" << "";
         QTest::newRow("odd characters") << "Wei\u00df \"x\"'-7.AppImage" << true << "Wei\u00df \"x\"'" << "7";
+        QTest::newRow("platform words, no version") << "Hoppscotch_linux_x64.AppImage" << true << "Hoppscotch" << "";
+        QTest::newRow("platform words before the version") << "Logseq-linux-x64-0.10.9.AppImage" << true << "Logseq"
+                                                           << "0.10.9";
+        QTest::newRow("x86-64 after the version") << "LocalSend-1.14.0-linux-x86-64.AppImage" << true << "LocalSend"
+                                                  << "1.14.0";
+        QTest::newRow("no suffix") << "Logseq-linux-x64-0.10.9" << false << "Logseq" << "0.10.9";
+        QTest::newRow("arm and i686") << "Tool_2.1_arm64.AppImage" << true << "Tool" << "2.1";
+        QTest::newRow("processor after a dot") << "Zoom.x86_64.AppImage" << true << "Zoom" << "";
+        QTest::newRow("a platform word first is the name") << "Linux-Assistant-1.0.AppImage" << true
+                                                           << "Linux-Assistant" << "1.0";
         QTest::newRow("extension alone") << ".AppImage" << false << ".AppImage" << "";
         QTest::newRow("other case") << "Tool.APPIMAGE" << false << "Tool.APPIMAGE" << "";
         QTest::newRow("not one") << "tool.tar.gz" << false << "tool.tar.gz" << "";
@@ -265,6 +324,42 @@ private Q_SLOTS:
         const AppImageName::Parts parts = AppImageName::parse(file);
         QCOMPARE(parts.name, name);
         QCOMPARE(parts.version, version);
+    }
+
+    // An AppImage by its header: "AI" and the image type at bytes 8 to 10 of an ELF header, read from a regular
+    // file only.
+    void appImageHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("type");
+        const QByteArray elf("\x7f" "ELF\x02\x01\x01\x00", 8);
+        QTest::newRow("type 2") << elf + QByteArray("AI\x02\0\0\0\0\0" "rest", 12) << 2;
+        QTest::newRow("type 1") << elf + QByteArray("AI\x01\0\0\0\0\0", 8) << 1;
+        QTest::newRow("ELF without the mark") << elf + QByteArray(8, '\0') << 0;
+        QTest::newRow("another type") << elf + QByteArray("AI\x03\0\0\0\0\0", 8) << 0;
+        QTest::newRow("the mark without ELF") << QByteArray("#!/bin/sh\nAI\x02\0\0\0\0\0", 16) << 0;
+        QTest::newRow("shorter than the header") << elf + QByteArray("AI\x02", 3) << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+    }
+    void appImageHeaders()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, type);
+        QCOMPARE(AppImageHeader::type(QByteArrayView(header)), type);
+        FixtureTree tree;
+        const QString file = tree.file(QStringLiteral("file"), header);
+        QCOMPARE(AppImageHeader::type(file), type);
+        QCOMPARE(AppImageHeader::type(tree.link(QStringLiteral("link"), file)), type);
+    }
+
+    void appImageHeadersOfWhatIsNoFile()
+    {
+        FixtureTree tree;
+        // A FIFO is never opened for reading (nothing blocks), a folder or a loop is nothing.
+        QCOMPARE(AppImageHeader::type(tree.fifo(QStringLiteral("fifo"))), 0);
+        QCOMPARE(AppImageHeader::type(tree.folder(QStringLiteral("folder"))), 0);
+        QCOMPARE(AppImageHeader::type(tree.link(QStringLiteral("loop"), tree.path(QStringLiteral("loop")))), 0);
+        QCOMPARE(AppImageHeader::type(tree.path(QStringLiteral("missing"))), 0);
     }
 
     void flatpakIds_data()

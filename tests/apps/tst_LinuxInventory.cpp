@@ -209,7 +209,9 @@ private Q_SLOTS:
         AppsFixture fixture;
         const QString tool = fixture.homeFile(QStringLiteral("AppImages/Kestrel-1.2.3-x86_64.AppImage"));
         const QString bin = fixture.homeFile(QStringLiteral(".local/bin/Trash-9.appimage"));
-        fixture.homeFile(QStringLiteral("Applications/Sub/Nested-1.0.AppImage"));
+        // One folder down counts; two do not. A link is the file it leads to, listed once under its own path.
+        const QString nested = fixture.homeFile(QStringLiteral("Applications/Sub/Nested-1.0.AppImage"));
+        fixture.homeFile(QStringLiteral("Applications/Sub/Deeper/Deep-1.0.AppImage"));
         fixture.tree.link(QStringLiteral("home/Applications/Linked.AppImage"), tool);
         fixture.tree.fifo(QStringLiteral("home/Applications/Pipe.AppImage"));
         fixture.tree.folder(QStringLiteral("home/Applications/Folder.AppImage"));
@@ -222,7 +224,7 @@ private Q_SLOTS:
         for (const RealInstalledApp &app : fixture.service.apps())
             paths.append(app.path);
         paths.sort();
-        QCOMPARE(paths, (QStringList{bin, tool}));
+        QCOMPARE(paths, (QStringList{bin, tool, nested}));
         const RealInstalledApp kestrel = *fixture.appNamed(QStringLiteral("Kestrel"));
         QCOMPARE(kestrel.version, QStringLiteral("1.2.3"));
         QCOMPARE(kestrel.bundleID, QStringLiteral("unknown"));
@@ -241,6 +243,9 @@ private Q_SLOTS:
         QTest::newRow("image with its desktop entry") << "real" << "org.kde.kate" << "Kate Nightly"
                                                       << QStringList{"Preferences:.config/org.kde.kate:ticked",
                                                                      "Support:.local/share/Kate Nightly:unticked"};
+        QTest::newRow("desktop entry with a byte-order mark")
+            << "marked" << "org.kde.kate" << "Kate Nightly"
+            << QStringList{"Preferences:.config/org.kde.kate:ticked", "Support:.local/share/Kate Nightly:unticked"};
         QTest::newRow("image cut short") << "truncated" << "unknown" << "Kate-Nightly"
                                          << QStringList{"Support:.local/share/Kate-Nightly:unticked"};
         QTest::newRow("ISO 9660 image (type 1)") << "iso" << "unknown" << "Kate-Nightly"
@@ -259,11 +264,15 @@ private Q_SLOTS:
         AppsFixture fixture;
         const QString file = fixture.home + QStringLiteral("/Applications/Kate-Nightly-23.08-x86_64.AppImage");
         fixture.tree.folder(QStringLiteral("home/Applications"));
-        if (image == QLatin1String("real") || image == QLatin1String("truncated")) {
+        if (image == QLatin1String("real") || image == QLatin1String("truncated")
+            || image == QLatin1String("marked")) {
             if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
                 QSKIP(qPrintable(missing));
-            QVERIFY(AppImageFixture::make(file, AppImageFixture::app(QStringLiteral("org.kde.kate"),
-                                                                     QStringLiteral("Kate Nightly"), QStringLiteral("kate"))));
+            QList<AppImageFixture::Item> items = AppImageFixture::app(
+                QStringLiteral("org.kde.kate"), QStringLiteral("Kate Nightly"), QStringLiteral("kate"));
+            if (image == QLatin1String("marked"))
+                items.first().content.prepend("\xEF\xBB\xBF");
+            QVERIFY(AppImageFixture::make(file, items));
             if (image == QLatin1String("truncated"))
                 QVERIFY(AppImageFixture::cutShort(file));
         } else if (image == QLatin1String("iso")) {

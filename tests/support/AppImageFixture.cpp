@@ -55,14 +55,39 @@ bool AppImageFixture::make(const QString &file, const QList<Item> &items, const 
                      + options);
     if (!squash.waitForFinished(30000) || squash.exitStatus() != QProcess::NormalExit || squash.exitCode() != 0)
         return false;
-    QFile runtime(runtimeFile());
     QFile squashed(image);
     QFile out(file);
     QDir().mkpath(QFileInfo(file).path());
-    if (!runtime.open(QIODevice::ReadOnly) || !squashed.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    const QByteArray elf = runtime();
+    if (elf.isEmpty() || !squashed.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = runtime.readAll() + squashed.readAll();
+    const QByteArray bytes = elf + squashed.readAll();
     return out.write(bytes) == bytes.size() && out.setPermissions(out.permissions() | QFile::ExeOwner);
+}
+
+bool AppImageFixture::makeTypeOne(const QString &file)
+{
+    QByteArray iso(64 * 1024, '\0');
+    iso.replace(0x8001, 5, "CD001");
+    QFile out(file);
+    QDir().mkpath(QFileInfo(file).path());
+    const QByteArray elf = runtime(1);
+    if (elf.isEmpty() || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = elf + iso;
+    return out.write(bytes) == bytes.size() && out.setPermissions(out.permissions() | QFile::ExeOwner);
+}
+
+QByteArray AppImageFixture::runtime(int type)
+{
+    QFile elf(runtimeFile());
+    if (!elf.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = elf.readAll();
+    // The runtimes carry "AI" and the image type in the ELF header's padding, at bytes 8 to 10.
+    if (type != 0 && bytes.size() > 16)
+        bytes.replace(8, 3, QByteArray("AI") + char(type));
+    return bytes;
 }
 
 bool AppImageFixture::cutShort(const QString &file)

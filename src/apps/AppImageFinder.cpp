@@ -1,0 +1,75 @@
+#include "apps/AppImageFinder.h"
+
+#include "platform/AppImageHeader.h"
+#include "platform/AppImageName.h"
+#include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
+#include "platform/LocalFiles.h"
+
+#include <QDir>
+
+void AppImageFinder::addFolder(const QString &folder, int depth, bool byName)
+{
+    const FileStatus self = FileStatus::ofTarget(folder);
+    // A folder reached twice (a link back to its parent, two links to one folder) is read once.
+    if (!self.isDirectory() || m_folders.contains({self.device, self.inode}))
+        return;
+    m_folders.insert({self.device, self.inode});
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
+    if (!entries)
+        return;
+    QStringList below;
+    for (const DirectoryEntry &entry : *entries) {
+        const QString path = folder + u'/' + entry.name;
+        const bool link = entry.status.kind == FileStatus::Kind::SymbolicLink;
+        const FileStatus target = link ? FileStatus::ofTarget(path) : entry.status;
+        if (target.isDirectory()) {
+            if (depth > 0 && !entry.name.endsWith(QLatin1String(".app")))
+                below.append(path);
+            continue;
+        }
+        if (target.exists && target.kind == FileStatus::Kind::Regular)
+            addFile(path, entry.name, target, link, byName);
+    }
+    for (const QString &path : std::as_const(below))
+        addFolder(path, depth - 1, byName);
+}
+
+void AppImageFinder::addProgram(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return;
+    const FileStatus target = FileStatus::ofTarget(path);
+    if (!target.exists || target.kind != FileStatus::Kind::Regular)
+        return;
+    const QString clean = QDir::cleanPath(path);
+    addFile(clean, clean.mid(clean.lastIndexOf(u'/') + 1), target,
+            FileStatus::of(clean).kind == FileStatus::Kind::SymbolicLink, false);
+}
+
+void AppImageFinder::addFile(const QString &path, const QString &name, const FileStatus &target, bool viaLink,
+                             bool byName)
+{
+    const Key key{target.device, target.inode};
+    if (const auto known = m_found.constFind(key); known != m_found.cend()) {
+        // Found again without a link: that path names it better than the link's target.
+        if (!viaLink && m_viaLink.at(*known)) {
+            m_paths[*known] = path;
+            m_viaLink[*known] = false;
+        }
+        return;
+    }
+    if (!(byName && AppImageName::isAppImage(name))
+        && (target.size < AppImageHeader::Size || AppImageHeader::type(path) == 0))
+        return;
+    QString listed = path;
+    if (viaLink) {
+        const QByteArray resolved = LocalFiles::canonicalPath(FileName::encode(path));
+        if (resolved.isEmpty())
+            return;
+        listed = FileName::decode(resolved);
+    }
+    m_found.insert(key, m_paths.size());
+    m_paths.append(listed);
+    m_viaLink.append(viaLink);
+}
