@@ -47,9 +47,25 @@ void AppImageFinder::addProgram(const QString &path)
             FileStatus::of(clean).kind == FileStatus::Kind::SymbolicLink, false);
 }
 
+namespace {
+
+// A browser's download in progress already starts with the header: it is no app yet.
+bool isDownloading(const QString &name)
+{
+    for (const char *suffix : {".part", ".crdownload", ".download", ".partial"}) {
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void AppImageFinder::addFile(const QString &path, const QString &name, const FileStatus &target, bool viaLink,
                              bool byName)
 {
+    if (isDownloading(name))
+        return;
     const Key key{target.device, target.inode};
     if (const auto known = m_found.constFind(key); known != m_found.cend()) {
         // Found again without a link: that path names it better than the link's target.

@@ -4,7 +4,8 @@
 // them, directly in the download and desktop folders, and wherever a desktop entry's program is. A file is an
 // AppImage by its header (AppImageHeader), and in the AppImage folders also by a name ending in ".AppImage".
 // A link counts as the file it leads to (a dangling link or a loop as nothing); each file is listed once, by
-// device and inode, under the path found without a link when there is one, else its resolved path. Costs one
+// device and inode, under the path found without a link when there is one, else its resolved path. A browser's
+// download in progress (".part", ".crdownload") is none. Costs one
 // 16-byte read per file looked at. A plain value made on a worker.
 
 #include "platform/FileStatus.h"
