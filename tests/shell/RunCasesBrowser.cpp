@@ -102,7 +102,8 @@ protected:
     static void activate(MainWindow &window)
     {
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window);
+        // Best effort: a platform without a window manager may never say so, and the page works either way.
+        static_cast<void>(QTest::qWaitForWindowActive(&window));
     }
 
     FixtureTree m_tree;
