@@ -2,6 +2,7 @@
 
 #include "apps/AppRemovalOutcomes.h"
 #include "apps/BulkUninstall.h"
+#include "apps/RemovalFolders.h"
 #include "apps/GhostScanner.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/SaturatingSum.h"
@@ -15,7 +16,6 @@
 #include "platform/RunningApplications.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,37 +28,6 @@ struct AppService::ScanRun {
 };
 
 namespace {
-
-QString folderHolding(const QString &path)
-{
-    return QFileInfo(path).path();
-}
-
-// The folders an app's removal changes: the one holding the app (a Flatpak app's whole installation, which
-// `flatpak uninstall` changes) and those holding its ticked items.
-void addRemovalFolders(const RealInstalledApp &app, const QList<AssociatedFile> &files, QStringList &folders)
-{
-    folders.append(app.isFlatpak() && !app.installation.isEmpty() ? app.installation : folderHolding(app.path));
-    for (const AssociatedFile &file : files) {
-        if (file.selected)
-            folders.append(folderHolding(file.path));
-    }
-}
-
-// The folders holding the ticked files of the ticked groups: what a ghost removal changes.
-QStringList ghostRemovalFolders(const QList<GhostApp> &ghosts)
-{
-    QStringList folders;
-    for (const GhostApp &ghost : ghosts) {
-        if (!ghost.selected)
-            continue;
-        for (const AssociatedFile &file : ghost.files) {
-            if (file.selected)
-                folders.append(folderHolding(file.path));
-        }
-    }
-    return folders;
-}
 
 template<typename Record>
 Record *findById(QList<Record> &records, const QUuid &id)
@@ -494,7 +463,7 @@ bool AppService::startUninstall(const RealInstalledApp &app, const QList<Associa
         return true;
     }
     QStringList folders;
-    addRemovalFolders(chosen, chosen.associatedFiles, folders);
+    RemovalFolders::addUninstall(chosen, chosen.associatedFiles, folders);
     const bool started = m_run.start(
         int(Removal::Uninstall), QStringLiteral("Uninstalling ") + DisplayName::of(chosen.name), 1,
         [this, chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
@@ -550,7 +519,7 @@ bool AppService::startAdminRetry(const RealInstalledApp &app, qint64 removed, qi
     if (isRemoving())
         return false;
     QStringList folders;
-    addRemovalFolders(app, app.associatedFiles, folders);
+    RemovalFolders::addUninstall(app, app.associatedFiles, folders);
     if (!m_run.start(int(Removal::AdminRetry),
                      QStringLiteral("Uninstalling %1 as administrator").arg(DisplayName::of(app.name)), 1,
                      adminRetryWork(app, removed, freed), folders)) {
@@ -605,7 +574,7 @@ bool AppService::startBulkUninstall()
         return false;
     QStringList folders;
     for (const RealInstalledApp &app : std::as_const(checked))
-        addRemovalFolders(app, app.associatedFiles, folders);
+        RemovalFolders::addUninstall(app, app.associatedFiles, folders);
     const bool started = m_run.start(int(Removal::BulkUninstall), QStringLiteral("Uninstalling apps"), checked.size(),
                                      [this, checked, locations = m_locations](RunControl &control) -> FileRun::Finish {
                                          const BulkUninstall::Outcome outcome =
@@ -654,7 +623,7 @@ bool AppService::startGhostGroupRemoval()
                 Q_EMIT removalEnded(Removal::GhostGroups, true);
             };
         },
-        ghostRemovalFolders(chosen));
+        RemovalFolders::ofGhosts(chosen));
     if (started)
         supersedeScans();
     else
@@ -687,7 +656,7 @@ bool AppService::startGhostFileRemoval(const QUuid &ghostId)
                 Q_EMIT removalEnded(Removal::GhostFiles, true);
             };
         },
-        ghostRemovalFolders({*chosen}));
+        RemovalFolders::ofGhosts({*chosen}));
     if (started)
         supersedeScans();
     else
