@@ -397,7 +397,9 @@ void SettingsStore::writeNow()
     QString error;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     const std::optional<QByteArray> text = iniText(m_path, m_values, &error);
-    if (text && FileReplacer::replace(m_path, *text, &error, FileReplacer::Sync::Durable)) {
+    // Checked, not forced to the disk: a setting is written on the GUI thread at each change, and an fsync there
+    // can wait for everything else the disk has to write.
+    if (text && FileReplacer::replace(m_path, *text, &error, FileReplacer::Sync::Checked)) {
         if (std::exchange(m_unsaved, false))
             logSettings(LogLevel::Info, QStringLiteral("Settings kept in memory are now written to %1").arg(m_path));
         return;
