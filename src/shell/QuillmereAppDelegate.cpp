@@ -33,6 +33,8 @@ QuillmereAppDelegate::ExitFunction &exitFunction()
 
 QtMessageHandler previousMessageHandler = nullptr;
 
+const pid_t programProcess = ::getpid();
+
 bool onGuiThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -185,6 +187,9 @@ extern "C" [[noreturn]] void exit(int status) noexcept
 {
     using Exit = void (*)(int);
     static const Exit libraryExit = reinterpret_cast<Exit>(::dlsym(RTLD_NEXT, "exit"));
+    // A child forked to start another program has none of the runs' workers: it would wait for them forever.
+    if (::getpid() != programProcess && libraryExit)
+        libraryExit(status);
     const bool acted = QuillmereAppDelegate::finishRunsBeforeExit();
     if (acted || !onGuiThread() || !libraryExit) {
         std::fflush(nullptr);
