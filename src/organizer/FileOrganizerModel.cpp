@@ -8,6 +8,8 @@
 #include "organizer/TildePath.h"
 #include "platform/KnownFolders.h"
 
+#include <QSignalBlocker>
+
 #include <utility>
 
 FileOrganizerModel::FileOrganizerModel(QObject *parent)
@@ -39,7 +41,9 @@ FileOrganizerModel::FileOrganizerModel(OrganizerService &service, QObject *paren
 
 FileOrganizerModel::~FileOrganizerModel()
 {
-    // What this page showed has been seen; a page built later shows only what came after.
+    // What this page showed has been seen; a page built later shows only what came after. The page that owns
+    // this model is being taken down: what the service answers must not reach it.
+    const QSignalBlocker quiet(this);
     if (m_shownRunSerial != 0 || m_shownUndoSerial != 0)
         m_service.acknowledge(m_shownRunSerial, m_shownUndoSerial);
 }
@@ -338,3 +342,4 @@ void FileOrganizerModel::finishRun()
 }
 
 #include "moc_FileOrganizerModel.cpp"
+

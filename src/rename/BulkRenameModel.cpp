@@ -6,6 +6,8 @@
 #include "rename/RenameService.h"
 #include "rename/RenameText.h"
 
+#include <QSignalBlocker>
+
 #include <utility>
 
 BulkRenameModel::BulkRenameModel(QObject *parent)
@@ -30,7 +32,9 @@ BulkRenameModel::BulkRenameModel(RenameService &service, QObject *parent)
 
 BulkRenameModel::~BulkRenameModel()
 {
-    // What this page showed has been seen; a page built later shows only what came after.
+    // What this page showed has been seen; a page built later shows only what came after. The page that owns
+    // this model is being taken down: what the service answers must not reach it.
+    const QSignalBlocker quiet(this);
     if (m_shownResult != 0)
         m_service.acknowledge(m_shownResult);
 }
@@ -327,3 +331,4 @@ void BulkRenameModel::invalidatePreview()
 }
 
 #include "moc_BulkRenameModel.cpp"
+
