@@ -227,8 +227,8 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
             addPlace(program,
                      QStringLiteral("run by %1, on a disk that isn't mounted").arg(programEntries.value(program)));
     }
-    for (const PathReach::Result &reach : finder.unreached())
-        addUnreached(reach, reach.at);
+    for (const AppImageFinder::Unreached &unreached : finder.unreached())
+        addUnreached(unreached.reach, unreached.path);
     for (const QString &path : finder.paths())
         catalog.appImages.append(readAppImage(path));
     return catalog;

@@ -17,7 +17,7 @@ void AppImageFinder::addFolder(const QString &folder, int depth, bool byName)
         // Not there because its disk is not mounted, or there and closed: what it holds is unknown.
         if (const PathReach::Result reach = PathReach::of(folder, m_mountFolders, true);
             reach.kind == PathReach::Kind::NotMounted || reach.kind == PathReach::Kind::Unreadable)
-            m_unreached.append(reach);
+            m_unreached.append({folder, reach});
         return;
     }
     // A folder reached twice (a link back to its parent, two links to one folder) is read once.
@@ -27,9 +27,10 @@ void AppImageFinder::addFolder(const QString &folder, int depth, bool byName)
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
     if (!entries) {
         const PathReach::Result reach = PathReach::of(folder, m_mountFolders, true);
-        m_unreached.append(reach.kind == PathReach::Kind::Reached
-                               ? PathReach::Result{PathReach::Kind::Unreadable, folder, EACCES}
-                               : reach);
+        m_unreached.append({folder,
+                            reach.kind == PathReach::Kind::Reached
+                                ? PathReach::Result{PathReach::Kind::Unreadable, folder, EACCES}
+                                : reach});
         return;
     }
     QStringList below;
@@ -48,7 +49,7 @@ void AppImageFinder::addFolder(const QString &folder, int depth, bool byName)
             // A link to an app or a folder of apps on a disk that is not there now.
             if (const PathReach::Result reach = PathReach::of(path, m_mountFolders, false);
                 reach.kind == PathReach::Kind::NotMounted || reach.kind == PathReach::Kind::Unreadable)
-                m_unreached.append(reach);
+                m_unreached.append({path, reach});
         }
     }
     for (const QString &path : std::as_const(below))

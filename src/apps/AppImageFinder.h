@@ -32,8 +32,13 @@ public:
 
     // In the order found.
     const QStringList &paths() const { return m_paths; }
-    // The folders and links whose files could not be looked at, each with why.
-    const QList<PathReach::Result> &unreached() const { return m_unreached; }
+    // A folder or link whose files could not be looked at, with why.
+    struct Unreached
+    {
+        QString path;
+        PathReach::Result reach;
+    };
+    const QList<Unreached> &unreached() const { return m_unreached; }
 
 private:
     using Key = QPair<quint64, quint64>;
@@ -46,5 +51,5 @@ private:
     QSet<Key> m_looked; // files that turned out no AppImage
     QSet<Key> m_folders;
     QStringList m_mountFolders;
-    QList<PathReach::Result> m_unreached;
+    QList<Unreached> m_unreached;
 };
