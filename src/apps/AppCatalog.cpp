@@ -65,6 +65,7 @@ struct EntryFacts {
     QString name;
     QStringList names;
     ShellCommand command;
+    bool isApplication = false; // Type=Application: a link or a folder of the desktop starts no app
 };
 
 std::optional<EntryFacts> entryFacts(const QString &path)
@@ -74,7 +75,8 @@ std::optional<EntryFacts> entryFacts(const QString &path)
         const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
         if (!entry)
             return std::nullopt;
-        return EntryFacts{entry->name(), AppCatalog::namesOf(*entry), entry->command()};
+        return EntryFacts{entry->name(), AppCatalog::namesOf(*entry), entry->command(),
+                          entry->value(QStringLiteral("Type")) == QLatin1String("Application")};
     });
 }
 
@@ -163,15 +165,19 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 
     QStringList programs;
     QHash<QString, QString> programEntries; // program → the first entry that runs it
-    const auto readEntries = [&](const QString &folder, bool subFolders) {
+    // onlyApplications: the desktop folder's files are the user's; only launchers of applications there count.
+    const auto readEntries = [&](const QString &folder, bool subFolders, bool onlyApplications) {
         checkFolder(folder);
         for (const DesktopEntry::Listed &listed : DesktopEntry::listIn(folder, subFolders)) {
             Entry entry;
             entry.folder = folder;
             entry.id = listed.id;
             entry.path = listed.path;
+            const std::optional<EntryFacts> facts = entryFacts(listed.path);
+            if (onlyApplications && (!facts || !facts->isApplication))
+                continue;
             // An entry that cannot be read still says by its id that something is installed.
-            if (const std::optional<EntryFacts> facts = entryFacts(listed.path)) {
+            if (facts) {
                 entry.name = facts->name;
                 entry.names = facts->names;
                 entry.programs = facts->command.programs(search, locations.home);
@@ -188,10 +194,10 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
         }
     };
     for (const QString &folder : locations.applicationsFolders() + locations.autostartFolders())
-        readEntries(folder, true);
+        readEntries(folder, true, false);
     // The launchers a desktop shows on its background are its files, never its sub-folders.
     if (!locations.desktopFolder.isEmpty())
-        readEntries(locations.desktopFolder, false);
+        readEntries(locations.desktopFolder, false, true);
 
     for (const QString &folder : locations.metainfoFolders()) {
         checkFolder(folder);

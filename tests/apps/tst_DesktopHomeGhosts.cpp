@@ -496,7 +496,8 @@ private Q_SLOTS:
                                                                  << "";
         QTest::newRow("launcher on the desktop") << leftovers
                 + QStringList{"I:Apps/Tiny RDM.AppImage" + tiny,
-                              "W:Desktop/tiny-rdm.desktop|[Desktop Entry]\nName=Tiny RDM\nExec=\"" + image + "\" %U\n",
+                              "W:Desktop/tiny-rdm.desktop|[Desktop Entry]\nType=Application\nName=Tiny RDM\nExec=\""
+                                  + image + "\" %U\n",
                               "Q:.config/com.tinyrdm.app/"}
                                                  << QStringList{"Apps/Tiny RDM.AppImage"} << "";
         QTest::newRow("entry of a link chain inside the image")

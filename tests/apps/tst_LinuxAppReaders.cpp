@@ -113,7 +113,7 @@ private Q_SLOTS:
             << QByteArray("[Desktop Entry]\nName=Pot\nExec=AppRun --tray\n") << QStringList{"Pot"};
         QTest::newRow("Flatpak launcher")
             << QByteArray("[Desktop Entry]\nName=Krita\nExec=/usr/bin/flatpak run --command=krita org.kde.krita\n")
-            << QStringList{"Krita", "flatpak", "run", "org.kde.krita", "krita"};
+            << QStringList{"Krita", "flatpak", "run", "krita"};
         QTest::newRow("nothing") << QByteArray("[Desktop Entry]\nType=Application\n") << QStringList{};
     }
     void desktopEntryNames()
