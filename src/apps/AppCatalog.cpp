@@ -165,6 +165,7 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 
     QStringList programs;
     QHash<QString, QString> programEntries; // program → the first entry that runs it
+    QSet<QString> writtenPaths;
     // onlyApplications: the desktop folder's files are the user's; only launchers of applications there count.
     const auto readEntries = [&](const QString &folder, bool subFolders, bool onlyApplications) {
         checkFolder(folder);
@@ -182,6 +183,9 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
                 entry.names = facts->names;
                 entry.programs = facts->command.programs(search, locations.home);
                 entry.flatpakApps = facts->command.flatpakApps();
+                // What it names as a path must be there to be run; a bare word in its folder may be no file at all.
+                for (const QString &path : facts->command.paths(locations.home, false))
+                    writtenPaths.insert(path);
                 // Wherever an entry's programs are, an AppImage there is installed.
                 for (const QString &program : std::as_const(entry.programs)) {
                     if (!programEntries.contains(program)) {
@@ -228,6 +232,8 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
         }
         // A launcher left by a deleted app runs nothing; one whose program is on a disk that is not mounted runs
         // an app nobody can look at now.
+        if (!writtenPaths.contains(program))
+            continue;
         if (const PathReach::Result reach = PathReach::of(program, locations.mountFolders, false);
             reach.kind == PathReach::Kind::NotMounted)
             addPlace(program,

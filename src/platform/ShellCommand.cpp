@@ -408,11 +408,11 @@ QStringList ShellCommand::names() const
     return names;
 }
 
-QStringList ShellCommand::paths(const QString &home) const
+QStringList ShellCommand::paths(const QString &home, bool bareWords) const
 {
     QStringList paths;
     for (const Word &word : m_words) {
-        if (!isPlainWord(word.text))
+        if (!isPlainWord(word.text) || (!bareWords && !word.text.contains(u'/')))
             continue;
         QString path = withHome(word.text, home);
         // A home path without a home, or a relative one from a folder nobody knows, names nothing known.

@@ -40,9 +40,9 @@ public:
     // and the program a "flatpak run --command=" names, each once, in order.
     QStringList names() const;
     // The files the words may name, cleaned, each once: each plain word that is an absolute path (a leading "~"
-    // or "$HOME" put as home), and each other plain word taken in its command's folder when that is known.
-    // Nothing is looked at.
-    QStringList paths(const QString &home) const;
+    // or "$HOME" put as home), and each other plain word taken in its command's folder when that is known; without
+    // bareWords only the words written as paths (with a "/"). Nothing is looked at.
+    QStringList paths(const QString &home, bool bareWords = true) const;
     // Every file the command may run: paths() and each plain word without a "/" that search finds.
     QStringList programs(const ProgramSearchPath &search, const QString &home) const;
     // The Flatpak app ids each "flatpak run [options] REF" runs, each once.

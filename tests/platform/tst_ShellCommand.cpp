@@ -189,6 +189,18 @@ private Q_SLOTS:
         QVERIFY(!FixtureTree::exists(tree.path(QStringLiteral("ran"))));
     }
 
+    // Only words written as paths, when a bare word in the command's folder may be no file at all.
+    void pathsAsWritten()
+    {
+        const std::optional<ShellCommand> command =
+            ShellCommand::parse(QStringLiteral("cd /opt/t && ./tiny --level hard ~/notes.txt"));
+        QVERIFY(command);
+        const QString home = QStringLiteral("/home/u");
+        QCOMPARE(command->paths(home, false), (QStringList{"/opt/t/tiny", "/home/u/notes.txt"}));
+        QCOMPARE(command->paths(home), (QStringList{"/opt/t/tiny", "/opt/t/hard", "/home/u/notes.txt"}));
+        QVERIFY(!ShellCommand::parse(QStringLiteral("tiny 'unclosed")));
+    }
+
     void homeInAPath_data()
     {
         QTest::addColumn<QString>("path");
