@@ -536,6 +536,12 @@ private Q_SLOTS:
             << unknown
                 + QStringList{"O:<root>/media/u/disk/.keep", "U:tiny-rdm|Tiny RDM|<root>/media/u/disk/Apps/T.AppImage"}
             << QStringList{".local/bin/pot"} << ".local/bin/pot";
+        QTest::newRow("Flatpak installation on a disk not mounted")
+            << QStringList{"R:.cache/com.vendor.gone/", "Q:.var/app/org.gimp.GIMP/",
+                           "I:.local/bin/pot|com.pot-app.desktop|pot|pot", "Q:.config/com.pot-app.desktop/",
+                           "W:<root>/etc/flatpak/installations.d/sd.conf|[Installation \"sd\"]\n"
+                           "Path=<root>/media/u/sd/flatpak\n"}
+            << QStringList{".local/bin/pot"} << ".local/bin/pot";
         QTest::newRow("app folder that cannot be listed")
             << unknown + QStringList{"0:Applications"} << QStringList{".local/bin/pot"} << ".local/bin/pot";
         QTest::newRow("stale launcher of a deleted AppImage") << leftovers
