@@ -1,5 +1,6 @@
 #include "BulkRenameView.h"
 
+#include "foundation/Alert.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
@@ -516,7 +517,7 @@ void BulkRenameView::showConfirmation()
             m_model->performRename();
     });
     m_confirmation = box;
-    box->open();
+    Alert::open(box);
 }
 
 void BulkRenameView::showResult()
@@ -532,7 +533,7 @@ void BulkRenameView::showResult()
     // Dismissed in any way, the result is gone from the page too.
     connect(box, &QMessageBox::finished, this, [this] { m_model->clearResult(); });
     m_resultAlert = box;
-    box->open();
+    Alert::open(box);
 }
 
 #include "moc_BulkRenameView.cpp"
