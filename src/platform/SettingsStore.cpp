@@ -152,33 +152,23 @@ public:
 
     QString path() const { return m_path; }
 
-    // Makes it, empty and the user's alone; 0 or the errno.
-    int create()
+    // Makes it, the user's alone, holding contents; 0 or the errno.
+    int create(const QByteArray &contents = {})
     {
         for (int attempt = 0; attempt < Attempts; ++attempt) {
             const QString path = freshName();
-            const int fd =
-                ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                ::close(fd);
+            FileDescriptor file(
+                ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (file.isOpen()) {
                 m_path = path;
-                return 0;
+                if (!FileDescriptorIo::writeAll(file.get(), contents.constData(), contents.size()))
+                    return errno;
+                return file.close() ? 0 : errno;
             }
             if (errno != EEXIST)
                 return errno;
         }
         return EEXIST;
-    }
-
-    // Puts bytes in it; 0 or the errno.
-    int fill(const QByteArray &bytes) const
-    {
-        FileDescriptor file(::open(FileName::encode(m_path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!file.isOpen())
-            return errno;
-        if (!FileDescriptorIo::writeAll(file.get(), bytes.constData(), bytes.size()))
-            return errno;
-        return file.close() ? 0 : errno;
     }
 
     // Gives it a name never used before; 0 or the errno.
@@ -296,10 +286,7 @@ std::optional<QVariantMap> iniValues(const QString &path, const QByteArray &text
     if (text.isEmpty())
         return QVariantMap();
     SettingsScratchFile scratch(path);
-    int code = scratch.create();
-    if (code == 0)
-        code = scratch.fill(text);
-    if (code != 0) {
+    if (const int code = scratch.create(text)) {
         *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
         return std::nullopt;
     }
