@@ -1,6 +1,7 @@
 #include "Alert.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -52,4 +53,11 @@ void Alert::open(QMessageBox *box)
     box->open();
     box->raise();
     box->activateWindow();
+}
+
+void Alert::setPlainInformativeText(QMessageBox *box, const QString &text)
+{
+    box->setInformativeText(text);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
 }

@@ -7,6 +7,7 @@
 // over is active again, so that window's own keys (a sheet's Escape, the quit key) work at once. GUI thread.
 
 class QMessageBox;
+class QString;
 class QWidget;
 
 class Alert
@@ -15,6 +16,10 @@ public:
     // Opens box, made with its owner (a page, a window) as its parent. Over another window than its owner's it
     // still goes when its owner goes.
     static void open(QMessageBox *box);
+
+    // Names, paths and results shown as typed: a message box reads its informative text as rich text when it
+    // looks like markup.
+    static void setPlainInformativeText(QMessageBox *box, const QString &text);
 
     // The window a message for owner goes over: the open modal window or else the active window, when either
     // belongs to owner's window or to one of its sheets or dialogs; owner's window otherwise.

@@ -57,15 +57,6 @@ PillButton *linkButton(const QString &text, const QColor &color, QWidget *parent
     return button;
 }
 
-// Folder names and results are shown as typed: the message box would read its informative text as
-// rich text when it looks like markup.
-void setPlainInformativeText(QMessageBox *box, const QString &text)
-{
-    box->setInformativeText(text);
-    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
-}
-
 } // namespace
 
 BulkRenameView::BulkRenameView(QWidget *parent)
@@ -504,7 +495,7 @@ void BulkRenameView::showConfirmation()
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    setPlainInformativeText(box, confirmMessage());
+    Alert::setPlainInformativeText(box, confirmMessage());
     box->addButton(QMessageBox::Cancel);
     QPushButton *rename = box->addButton(QStringLiteral("Rename"), QMessageBox::DestructiveRole);
     box->setDefaultButton(qobject_cast<QPushButton *>(box->button(QMessageBox::Cancel)));
@@ -527,7 +518,7 @@ void BulkRenameView::showResult()
     box->setObjectName(QStringLiteral("renameResultAlert"));
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Rename Complete"));
-    setPlainInformativeText(box, m_model->renameResult().value_or(QString()));
+    Alert::setPlainInformativeText(box, m_model->renameResult().value_or(QString()));
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Dismissed in any way, the result is gone from the page too.

@@ -113,7 +113,7 @@ void MainWindow::showUnsaved(const QString &name, const QString &title, const QS
     message->setObjectName(name);
     // Plain text: a path may look like markup.
     message->setTextFormat(Qt::PlainText);
-    message->setInformativeText(detail);
+    Alert::setPlainInformativeText(message, detail);
     message->setAttribute(Qt::WA_DeleteOnClose);
     Alert::open(message);
 }
