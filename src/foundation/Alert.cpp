@@ -40,16 +40,20 @@ void Alert::open(QMessageBox *box)
     }
     box->setWindowModality(Qt::WindowModal);
     // A closing window leaves the focus to the window manager, which may give it to no window. Answered, or
-    // taken down with its owner.
+    // taken down with its owner; once the event loop is back, so that a window going away meanwhile is left alone.
     const QPointer<QWidget> over = host;
     const auto giveBack = [over] {
-        QWidget *next = over ? hostFor(over) : nullptr;
-        if (next && next->isVisible())
-            next->activateWindow();
+        QMetaObject::invokeMethod(
+            qApp,
+            [over] {
+                QWidget *next = over ? hostFor(over) : nullptr;
+                if (next && next->isVisible())
+                    next->activateWindow();
+            },
+            Qt::QueuedConnection);
     };
-    QObject::connect(box, &QDialog::finished, box, giveBack);
-    if (host)
-        QObject::connect(box, &QObject::destroyed, host, giveBack);
+    QObject::connect(box, &QDialog::finished, qApp, giveBack);
+    QObject::connect(box, &QObject::destroyed, qApp, giveBack);
     box->open();
     box->raise();
     box->activateWindow();
