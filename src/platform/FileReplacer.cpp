@@ -83,10 +83,10 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
     // alone, or, for a document, as the umask makes it (open applies it).
     const bool document = !replacing && newFile == NewFile::Document;
     const mode_t mode = replacing ? old.st_mode & 07777 : document ? 0666 : 0600;
-    long nameMax = ::fpathconf(folder.get(), _PC_NAME_MAX);
-    if (nameMax <= 0)
-        nameMax = NAME_MAX;
 
+    // The usual limit first; a file system with a smaller one (eCryptfs: 143 bytes) is asked when it refuses.
+    long nameMax = NAME_MAX;
+    bool limitAsked = false;
     QByteArray temporary;
     FileDescriptor file;
     for (int attempt = 0; attempt < NameAttempts && !file.isOpen(); ++attempt) {
@@ -95,8 +95,17 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
         temporary = scratchName(name, nameMax, random);
         file = FileDescriptor(
             ::openat(folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!file.isOpen() && errno != EEXIST)
+        if (file.isOpen() || errno == EEXIST)
+            continue;
+        if (errno != ENAMETOOLONG || limitAsked)
             break;
+        limitAsked = true;
+        const long limit = ::fpathconf(folder.get(), _PC_NAME_MAX);
+        if (limit <= 0 || limit >= nameMax) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        nameMax = limit;
     }
     if (!file.isOpen()) {
         *error = failure(destination, "write", errno);
@@ -106,19 +115,20 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
     int code = 0;
     if (!FileDescriptorIo::writeAll(file.get(), bytes.constData(), bytes.size()))
         code = errno;
-    if (code == 0 && replacing)
-        keepOwnership(file.get(), old);
-    // After the change of owner, which takes the set-id bits away.
-    if (code == 0 && !document && ::fchmod(file.get(), mode) != 0)
-        code = errno;
-    if (code == 0 && sync == Sync::Durable && ::fsync(file.get()) != 0)
-        code = errno;
     // What a short write could hide: the file must hold exactly what was given.
     struct stat written;
     if (code == 0 && ::fstat(file.get(), &written) != 0)
         code = errno;
     else if (code == 0 && written.st_size != bytes.size())
         code = EIO;
+    const bool otherOwner = code == 0 && replacing && (written.st_uid != old.st_uid || written.st_gid != old.st_gid);
+    if (otherOwner)
+        keepOwnership(file.get(), old);
+    // After a change of owner, which takes the set-id bits away.
+    if (code == 0 && !document && (otherOwner || (written.st_mode & 07777) != mode) && ::fchmod(file.get(), mode) != 0)
+        code = errno;
+    if (code == 0 && sync == Sync::Durable && ::fsync(file.get()) != 0)
+        code = errno;
     if (!file.close() && code == 0)
         code = errno;
     if (code == 0 && ::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)

@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -252,20 +251,22 @@ std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values
     return text;
 }
 
-// The file's bytes, read through a link as QSettings reads it; a missing file holds none. 0 or the errno.
+// The file's bytes, read through a link as QSettings reads it; a missing file holds none. 0 or the errno: a
+// folder or a FIFO in its place cannot be read (pread refuses them, and O_NONBLOCK keeps the open from waiting
+// on one), nor can anything far larger than settings ever are (a device).
 int readSettingsText(const QString &path, QByteArray *text)
 {
     text->clear();
     const FileDescriptor file(::open(FileName::encode(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!file.isOpen())
         return errno == ENOENT ? 0 : errno;
-    struct stat status;
-    if (::fstat(file.get(), &status) != 0)
-        return errno;
-    if (!S_ISREG(status.st_mode))
-        return S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    constexpr qsizetype Chunk = 64 * 1024;
+    constexpr qsizetype Chunk = 16 * 1024;
+    constexpr qsizetype MostBytes = 16 * 1024 * 1024;
     for (;;) {
+        if (text->size() > MostBytes) {
+            text->clear();
+            return EFBIG;
+        }
         const qsizetype done = text->size();
         text->resize(done + Chunk);
         const ssize_t count = FileDescriptorIo::readFully(file.get(), text->data() + done, Chunk, off_t(done));
@@ -511,31 +512,52 @@ bool SettingsStore::mergeIntoFile(QString *error, int *readError)
         return false;
     }
     m_unreadable = false;
+    // m_values holds the file's values as last read or written with this store's changes over them; only a file
+    // someone else changed meanwhile is read again.
     if (!m_fileText || text != *m_fileText) {
         const std::optional<QVariantMap> values = iniValues(m_path, text, error);
         if (!values)
             return false;
         m_fileText = text;
         m_fileValues = *values;
+        QVariantMap merged = m_fileValues;
+        for (const QString &name : std::as_const(m_removedKeys))
+            removeKeyAndBelow(merged, name);
+        merged.insert(m_setKeys);
+        m_values = merged;
     }
-    QVariantMap merged = m_fileValues;
-    for (const QString &name : std::as_const(m_removedKeys))
-        removeKeyAndBelow(merged, name);
-    merged.insert(m_setKeys);
-    m_values = merged;
-    if (merged != m_fileValues) {
+    if (changesFile()) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        const std::optional<QByteArray> written = iniText(m_path, merged, error);
+        const std::optional<QByteArray> written = iniText(m_path, m_values, error);
         // Checked, not forced to the disk: a setting is written on the GUI thread at each change, and an fsync
         // there can wait for everything else the disk has to write.
         if (!written || !FileReplacer::replace(m_path, *written, error, FileReplacer::Sync::Checked))
             return false;
         m_fileText = *written;
-        m_fileValues = merged;
+        m_fileValues = m_values;
     }
     m_setKeys.clear();
     m_removedKeys.clear();
     return true;
+}
+
+bool SettingsStore::changesFile() const
+{
+    for (auto value = m_setKeys.cbegin(); value != m_setKeys.cend(); ++value) {
+        const auto onFile = m_fileValues.constFind(value.key());
+        if (onFile == m_fileValues.cend() || *onFile != value.value())
+            return true;
+    }
+    for (const QString &name : m_removedKeys) {
+        const QString below = name + u'/';
+        for (auto value = m_fileValues.lowerBound(name); value != m_fileValues.cend(); ++value) {
+            if (value.key() == name || value.key().startsWith(below))
+                return true;
+            if (!value.key().startsWith(name))
+                break;
+        }
+    }
+    return false;
 }
 
 void SettingsStore::setSaveState(bool unsaved, const QString &failure, const QString &cause)

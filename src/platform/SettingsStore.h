@@ -86,6 +86,8 @@ private:
     // Merges the changes not yet written into the file as it is now and writes it; false with the reason
     // in error (and the errno in readError when the file could not be read).
     bool mergeIntoFile(QString *error, int *readError);
+    // True when this store's changes not yet written differ from what the file holds.
+    bool changesFile() const;
     void setSaveState(bool unsaved, const QString &failure, const QString &cause);
 
     QString m_path;
