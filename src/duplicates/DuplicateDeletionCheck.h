@@ -24,6 +24,7 @@ public:
         // Nothing at its path any more: it counts as moved and frees nothing.
         bool gone = false;
         QString failureLine; // "path: reason" when it may not
+        int error = 0; // the system error behind that reason, 0 for a reason of the check's own
         FileStatus status;   // the copy as it was looked at, when it may move: what its move frees
         bool outdated = false; // the copy is gone, or something else is at its path
     };

@@ -67,7 +67,7 @@ private Q_SLOTS:
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
         const HistoryEntry entry = HistoryService::shared().entries().first();
         QCOMPARE(entry.title, QStringLiteral("Uninstall failed: Five"));
-        QCOMPARE(entry.detail, QStringLiteral("2 associated file(s) couldn't be moved."));
+        QCOMPARE(entry.detail, QStringLiteral("2 associated file(s) couldn't be moved. Permission denied."));
         QVERIFY(!entry.success);
         QCOMPARE(entry.bytesAffected, report.freedSize);
         QCOMPARE(entry.paths, QStringList{app.path} + AppsFixture::paths(app.associatedFiles));
@@ -345,7 +345,9 @@ private Q_SLOTS:
         QVERIFY(shown);
         const UninstallResult result = *shown;
         QVERIFY(!result.success);
-        QCOMPARE(result.error, QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be moved."));
+        QCOMPARE(result.error,
+                 QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be moved. "
+                                "Permission denied."));
         QCOMPARE(result.failedPath, app.associatedFiles.at(1).path);
         QVERIFY(!result.offersRetry());
         QCOMPARE(result.removedCount, 2);
@@ -485,7 +487,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::newRow("all clean") << "" << std::optional<int>() << 0 << "2 apps" << "" << QStringList{};
         QTest::newRow("item failed, bundle moved")
-            << "item" << std::optional<int>() << 0 << "2 apps" << "1 associated file(s) couldn't be moved." << QStringList{};
+            << "item" << std::optional<int>() << 0 << "2 apps"
+            << "1 associated file(s) couldn't be moved. Permission denied." << QStringList{};
         QTest::newRow("first prompt cancelled")
             << "bundles" << std::optional<int>(126) << 1 << "0 of 2 apps (1 partial)"
             << "Some apps couldn't be moved to Trash, but their associated files were cleaned. Reveal those apps in "

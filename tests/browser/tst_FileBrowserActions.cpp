@@ -235,7 +235,8 @@ private Q_SLOTS:
         }
         const QString message = model.alertMessage().value_or(QString());
         const QStringList lines = message.split(u'\n');
-        QCOMPARE(lines.first(), QString("Couldn't move %1 item(s) to Trash:").arg(failing));
+        // Every one was refused for the same cause, which heads the list.
+        QCOMPARE(lines.first(), QString("Couldn't move %1 item(s) to Trash: Permission denied.").arg(failing));
         const int listed = qMin(failing, 5);
         for (int i = 0; i < listed; ++i) {
             // Processed in display order: f0, f1, ...

@@ -114,7 +114,7 @@ private Q_SLOTS:
             DiskAnalyzerView page(f.disk, f.fda);
             page.show();
             QVERIFY(page.alert());
-            QCOMPARE(page.alert()->text(), QStringLiteral("Couldn't move to trash: Permission denied"));
+            QCOMPARE(page.alert()->text(), QStringLiteral("Couldn't move to trash: Permission denied."));
             QVERIFY(!f.disk.analyzerTrash().failure().isPending());
             QVERIFY(page.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
             std::unique_ptr<QMenu> menu(page.entryContextMenu(f.child("small.txt")));

@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
+#include "duplicates/DuplicateFinderView.h"
 #include "duplicates/DuplicateService.h"
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
@@ -238,9 +239,9 @@ private Q_SLOTS:
         QCOMPARE(left, expected);
     }
 
-    // A marked copy another program removed, before the deletion's check or during the move, counts as moved: no
-    // failure, its row goes, and it frees nothing here.
-    void copiesGoneBeforeTheirTurnCountAsMovedAndFreeNothing()
+    // A marked copy another program removed, before the deletion's check or during the move, counts as done: no
+    // failure, its row goes, it frees nothing here, and nothing says it went to the Trash.
+    void copiesGoneBeforeTheirTurnAreDoneButNeverTrashed()
     {
         Scanned scanned({3});
         const DuplicateFileGroup group = scanned.group(1000);
@@ -254,15 +255,20 @@ private Q_SLOTS:
         const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QVERIFY(deletion.success());
         QVERIFY(deletion.failureLines.isEmpty());
-        QCOMPARE(deletion.movedPaths, QStringList({goneBefore, goneDuring}));
+        QVERIFY(deletion.movedPaths.isEmpty());
+        QCOMPARE(deletion.goneCount, 2);
         QCOMPARE(deletion.freedBytes, 0);
+        QCOMPARE(DuplicateFinderView::outcomeText(deletion.movedPaths.size(), deletion.freedBytes,
+                                                  deletion.failureLines.size(), deletion.goneCount, deletion.causes),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (0 B) \u00b7 2 were no longer there"));
         QVERIFY(scanned.trash.trashedPaths().isEmpty());
         QVERIFY(FixtureTree::exists(group.files.at(0).path));
         QVERIFY(scanned.service.groups().isEmpty()); // one copy left is no group
         QVERIFY(scanned.service.markedForDeletion().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return !history.newer().isEmpty(); }, 5000));
         const HistoryEntry entry = history.newer().constFirst();
-        QCOMPARE(entry.title, "Removed 2 duplicate files");
+        QCOMPARE(entry.title, "Removed 0 duplicate files");
+        QCOMPARE(entry.detail, std::optional<QString>("2 were no longer there."));
         QCOMPARE(entry.bytesAffected, 0);
         QVERIFY(entry.success);
     }
@@ -338,7 +344,8 @@ private Q_SLOTS:
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.title, QString::fromUtf8("Removed 2 duplicates \xc2\xb7 1 failed"));
         QVERIFY(!entry.success);
-        QCOMPARE(entry.detail, std::optional<QString>(line));
+        // The one cause of the failures heads the lines of those that stayed.
+        QCOMPARE(entry.detail, std::optional<QString>("Permission denied.\n" + line));
         QCOMPARE(entry.bytesAffected, deletion.freedBytes);
         QCOMPARE(scanned.log.lastText("Duplicates"),
                  QStringLiteral("Deleted 2 duplicate files (%1 bytes); 1 failures").arg(deletion.freedBytes));
@@ -357,7 +364,7 @@ private Q_SLOTS:
         const auto marked = [](QString path) { return path.replace(u'\n', u'\u23CE') + ": refused"; };
         const QString shown = marked(group.files.at(1).path) + u'\n' + marked(group.files.at(2).path);
         QCOMPARE(deletion.errorText, "Freed 0 bytes but 2 files failed to delete:\n" + shown);
-        QCOMPARE(recordedEntry(history).detail, std::optional<QString>(shown));
+        QCOMPARE(recordedEntry(history).detail, std::optional<QString>("Permission denied.\n" + shown));
     }
 
     void reportsListTheFirstFiveFailures()
@@ -374,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(deletion.errorText, "Freed 0 bytes but 7 files failed to delete:\n" + firstFive.join('\n'));
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.title, QString::fromUtf8("Removed 0 duplicates \xc2\xb7 7 failed"));
-        QCOMPARE(entry.detail, std::optional<QString>(firstFive.join('\n')));
+        QCOMPARE(entry.detail, std::optional<QString>("Permission denied.\n" + firstFive.join('\n')));
         QCOMPARE(scanned.service.groups().first().files.size(), 8);
     }
 

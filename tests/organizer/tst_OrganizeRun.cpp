@@ -79,8 +79,9 @@ private Q_SLOTS:
         QCOMPARE(entry.kind, HistoryEntry::Kind::Organize);
         QCOMPARE(entry.title, QStringLiteral("Organized 4 of 5 files"));
         QVERIFY(!entry.success);
+        // A collision is said only because the destination's name was taken.
         QCOMPARE(entry.detail,
-                 std::optional<QString>("1 file(s) couldn't be moved (likely a name collision at the destination)."));
+                 std::optional<QString>("1 file(s) couldn't be moved. An item with the same name is already there."));
         QCOMPARE(entry.bytesAffected, qint64(100 + 200 + 400 + 500));
         QCOMPARE(entry.paths.size(), 4);
         QCOMPARE(log.lastText("Organizer"), QStringLiteral("Organized 4 of 5 files (1200 bytes)"));
@@ -89,6 +90,7 @@ private Q_SLOTS:
 
         QVERIFY(model.hasRun());
         QCOMPARE(model.movedCount(), qint64(4));
+        QCOMPARE(model.runFailure(), entry.detail);
         QCOMPARE(model.lastMovePairs().size(), 4);
         const QList<MovePair> pairs = model.lastMovePairs();
         QVERIFY(std::any_of(pairs.cbegin(), pairs.cend(), [&home](const MovePair &pair) {

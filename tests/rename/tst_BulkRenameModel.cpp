@@ -74,27 +74,28 @@ private Q_SLOTS:
         auto rule = [](const QString &find, const QString &replace) { return findReplace(find, replace); };
         const RenameRule whole = sequential(1, 3, true);
         QTest::newRow("target taken by a later entry")
-                << Contents{{"a.txt", "A"}, {"file_001.txt", "F"}} << QList<RenameRule>{whole}
-                << Contents{{"a.txt", "A"}, {"file_002.txt", "F"}} << "Renamed 1, 1 errors (file already exists?)";
+            << Contents{{"a.txt", "A"}, {"file_001.txt", "F"}} << QList<RenameRule>{whole}
+            << Contents{{"a.txt", "A"}, {"file_002.txt", "F"}}
+            << "Renamed 1, 1 errors. An item with the same name is already there.";
         QTest::newRow("two names mapped to one")
-                << Contents{{"a1", "1"}, {"a2", "2"}} << QList<RenameRule>{rule("1", ""), rule("2", "")}
-                << Contents{{"a", "1"}, {"a2", "2"}} << "Renamed 1, 1 errors (file already exists?)";
+            << Contents{{"a1", "1"}, {"a2", "2"}} << QList<RenameRule>{rule("1", ""), rule("2", "")}
+            << Contents{{"a", "1"}, {"a2", "2"}} << "Renamed 1, 1 errors. An item with the same name is already there.";
         QTest::newRow("swap") << Contents{{"a", "A"}, {"b", "B"}}
                               << QList<RenameRule>{rule("a", "x"), rule("b", "a"), rule("x", "b")}
-                              << Contents{{"a", "A"}, {"b", "B"}} << "Renamed 0, 2 errors (file already exists?)";
+                              << Contents{{"a", "A"}, {"b", "B"}}
+                              << "Renamed 0, 2 errors. An item with the same name is already there.";
         QTest::newRow("name freed earlier")
                 << Contents{{"a", "A"}, {"b", "B"}} << QList<RenameRule>{rule("a", "c"), rule("b", "a")}
                 << Contents{{"a", "B"}, {"c", "A"}} << "✓ Renamed 2 files successfully";
         QTest::newRow("empty folder and dangling link in the way")
-                << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
-                << QList<RenameRule>{rule("x", "Folder"), rule("y", "Link")}
-                << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
-                << "Renamed 0, 2 errors (file already exists?)";
+            << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
+            << QList<RenameRule>{rule("x", "Folder"), rule("y", "Link")}
+            << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
+            << "Renamed 0, 2 errors. An item with the same name is already there.";
         QTest::newRow("names that leave the folder or are empty")
-                << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
-                << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
-                << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
-                << "Renamed 0, 4 errors (file already exists?)";
+            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
+            << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
+            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}} << "Renamed 0, 4 errors";
         // On Linux these are two names; only the matched text changes in each.
         QTest::newRow("decomposed and composed spellings side by side")
                 << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
@@ -271,7 +272,8 @@ private Q_SLOTS:
 
         useRules(model, {findReplace("c", "b")});
         QVERIFY(finishes(model));
-        QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+        QCOMPARE(*model.renameResult(),
+                 QStringLiteral("Renamed 0, 1 errors. An item with the same name is already there."));
         QVERIFY(model.lastRenamePairs().isEmpty());
         QVERIFY(!model.undoLastRename());
         QVERIFY(!model.isRenaming());
@@ -281,7 +283,8 @@ private Q_SLOTS:
         QCOMPARE(model.changedCount(), 0);
         QVERIFY(!model.performRename());
         QVERIFY(!model.isRenaming());
-        QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+        QCOMPARE(*model.renameResult(),
+                 QStringLiteral("Renamed 0, 1 errors. An item with the same name is already there."));
         QCOMPARE(contentsOf(tree.root()), (Contents{{"c", "A"}, {"b", "B"}}));
     }
 
