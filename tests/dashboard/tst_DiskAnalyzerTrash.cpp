@@ -1,5 +1,7 @@
+#include "FailingFolder.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -9,6 +11,8 @@
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
+#include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 
 #include <QMenu>
@@ -79,6 +83,44 @@ class DiskAnalyzerTrashTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The item stays for one cause, on the program's own Trash: the alert names it.
+    void aFailedMoveNamesItsCause_data()
+    {
+        QTest::addColumn<int>("cause");
+        for (FailingFolder::Cause cause : FailingFolder::causes())
+            QTest::newRow(qPrintable(FailingFolder::name(cause))) << int(cause);
+    }
+    void aFailedMoveNamesItsCause()
+    {
+        QFETCH(int, cause);
+        TestSettings settings;
+        FixtureTree tree;
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(tree.folder("home")));
+        environment.set("XDG_DATA_HOME", std::nullopt);
+        FailingFolder failing(FailingFolder::Cause(cause), tree.path("disk"));
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        const QString path = tree.file("disk/items/big.iso", 40000);
+        const FileStatus status = FileStatus::of(path);
+        FileEntry scanned;
+        scanned.name = QStringLiteral("big.iso");
+        scanned.path = path;
+        scanned.device = status.device;
+        scanned.inode = status.inode;
+        scanned.fileSize = status.size;
+        scanned.modified = status.modified;
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+
+        const std::optional<FileError> error = AnalyzerTrashRun::move(scanned);
+        failing.release();
+        QVERIFY(error);
+        QCOMPARE(AnalyzerTrashRun::failureText(*error),
+                 QStringLiteral("Couldn't move to trash: ") + FailingFolder::sentence(FailingFolder::Cause(cause), true));
+        QVERIFY(FixtureTree::exists(path));
+    }
+
     // A page built while the move runs shows it and refuses a second; the failure no page was there to show is
     // shown by the next page, once.
     void aMoveAndItsFailureOutliveThePage()

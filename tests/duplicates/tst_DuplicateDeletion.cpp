@@ -1,9 +1,11 @@
 #include "DuReference.h"
+#include "FailingFolder.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "HistoryMark.h"
 #include "MemoryLogSink.h"
 #include "RunGate.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -12,6 +14,7 @@
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
 #include "foundation/RunTracker.h"
+#include "platform/FileName.h"
 #include "shell/QuillmereAppDelegate.h"
 
 #include <QFile>
@@ -271,6 +274,74 @@ private Q_SLOTS:
         QCOMPARE(entry.detail, std::optional<QString>("2 were no longer there."));
         QCOMPARE(entry.bytesAffected, 0);
         QVERIFY(entry.success);
+    }
+
+    // Every marked copy stays for one cause, on the program's own Trash: the outcome and the history name it.
+    void aFailedDeletionNamesItsCause_data()
+    {
+        QTest::addColumn<int>("cause");
+        for (FailingFolder::Cause cause : FailingFolder::causes())
+            QTest::newRow(qPrintable(FailingFolder::name(cause))) << int(cause);
+    }
+    void aFailedDeletionNamesItsCause()
+    {
+        QFETCH(int, cause);
+        TestSettings settings;
+        FixtureTree tree;
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(tree.folder("home")));
+        environment.set("XDG_DATA_HOME", std::nullopt);
+        FailingFolder failing(FailingFolder::Cause(cause), tree.path("disk"));
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        for (const char *name : {"a.bin", "b.bin", "c.bin"})
+            tree.file(QStringLiteral("disk/items/") + QLatin1String(name), QByteArray(3000, 'x'));
+        DuplicateService service;
+        service.setScanPaths({failing.folder()});
+        service.setIgnorePaths({});
+        service.setMinFileSize(1);
+        service.startScan();
+        QTRY_VERIFY_WITH_TIMEOUT(!service.isScanning(), 20000);
+        QCOMPARE(service.markedCount(service.groupIds()), 2);
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+        const HistoryMark history;
+
+        const DuplicateService::Deletion deletion = deleted(service, service.groupIds());
+        failing.release();
+        const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), true);
+        QCOMPARE(DuplicateFinderView::outcomeText(deletion.movedPaths.size(), deletion.freedBytes,
+                                                  deletion.failureLines.size(), deletion.goneCount, deletion.causes),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (0 B) \u00b7 2 could not be moved. ") + said);
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        const HistoryEntry entry = history.newer().constFirst();
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.detail.value_or(QString()).section(u'\n', 0, 0), said);
+        QCOMPARE(service.markedCount(service.groupIds()), 2);
+    }
+
+    // Copies that stayed for different reasons claim no cause: each keeps its own line.
+    void failuresOfDifferentCausesClaimNone()
+    {
+        Scanned scanned({3});
+        const DuplicateFileGroup group = scanned.group(1000);
+        scanned.trash.setFailingPaths({group.files.at(1).path}, ENOSPC);
+        QFile edited(group.files.at(2).path);
+        QVERIFY(edited.open(QIODevice::WriteOnly) && edited.write(QByteArray(1000, 'z')) == 1000);
+        edited.close();
+        QVERIFY(FixtureTree::setModified(edited.fileName(), QDateTime::currentDateTimeUtc().addSecs(60)));
+        const HistoryMark history;
+
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
+        QCOMPARE(deletion.failureLines.size(), 2);
+        QCOMPARE(DuplicateFinderView::outcomeText(deletion.movedPaths.size(), deletion.freedBytes,
+                                                  deletion.failureLines.size(), deletion.goneCount, deletion.causes),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (0 B) \u00b7 2 could not be moved"));
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        const QStringList lines = history.newer().constFirst().detail.value_or(QString()).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith(group.files.at(1).path + ": "), qPrintable(lines.at(0)));
+        QCOMPARE(lines.at(1), group.files.at(2).path + ": changed since the scan");
     }
 
     void copyReplacedWhileItMovesStays()

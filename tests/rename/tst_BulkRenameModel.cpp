@@ -1,3 +1,4 @@
+#include "FailingFolder.h"
 #include "FakeCaseInsensitiveVolume.h"
 #include "FixtureTree.h"
 #include "RawFiles.h"
@@ -196,6 +197,48 @@ private Q_SLOTS:
         // The completion lists the folder chosen now.
         QCOMPARE(model.sourceFiles(), QStringList{"a.txt"});
         QCOMPARE(*model.sourceFolder(), tree.path("other"));
+    }
+
+    // Every name stays for one cause of the folder's disk: the result line names it. A rename needs no room and writes
+    // nothing, so a full disk and a file size limit never stop one.
+    void aFailedRunNamesItsCause_data()
+    {
+        QTest::addColumn<bool>("undoing");
+        QTest::addColumn<int>("cause");
+        for (bool undoing : {false, true}) {
+            for (FailingFolder::Cause cause : {FailingFolder::Cause::PermissionDenied, FailingFolder::Cause::ReadOnly})
+                QTest::newRow(qPrintable((undoing ? QStringLiteral("undo, ") : QStringLiteral("rename, "))
+                                         + FailingFolder::name(cause)))
+                    << undoing << int(cause);
+        }
+    }
+    void aFailedRunNamesItsCause()
+    {
+        QFETCH(bool, undoing);
+        QFETCH(int, cause);
+        FixtureTree tree;
+        FailingFolder failing(FailingFolder::Cause(cause), tree.path("disk"));
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        tree.file("disk/items/a1", QByteArray("1"));
+        tree.file("disk/items/a2", QByteArray("2"));
+        RenameService service;
+        BulkRenameModel model(service);
+        useRules(model, {findReplace("a", "b")});
+        model.setSourceFolder(failing.folder());
+        if (undoing)
+            QVERIFY(finishes(model));
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+
+        const bool ended = finishes(model, undoing);
+        failing.release();
+        QVERIFY(ended);
+        const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), false);
+        QCOMPARE(*model.renameResult(), (undoing ? QStringLiteral("Undid 0, 2 could not be restored. ")
+                                                 : QStringLiteral("Renamed 0, 2 errors. "))
+                                            + said);
+        QVERIFY(model.resultIsFailure());
     }
 
     void undoOfAVanishedItemFailsThatEntryOnly()
