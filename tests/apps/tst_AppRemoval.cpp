@@ -1,9 +1,11 @@
 #include "FakeFileViewer.h"
+#include "HistoryMark.h"
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
 
 #include "apps/AppManagerController.h"
 #include "apps/AppRemoval.h"
+#include "apps/AppRemovalOutcomes.h"
 #include "foundation/FileRun.h"
 #include "platform/FileName.h"
 #include "platform/FileViewer.h"
@@ -146,6 +148,7 @@ private Q_SLOTS:
         QVERIFY(FixtureTree::exists(replaced + QStringLiteral(".aside")));
     }
 
+    // Done, freeing nothing, and never said to be moved to the Trash: the banner and the history say it was gone.
     void bundleGoneCountsAsMovedWithNothingFreed()
     {
         RemovalFixture fixture;
@@ -153,12 +156,20 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Gone"));
         QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
+        const HistoryMark history;
         const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, {}, fixture.service.locations());
         QVERIFY(report.appWasMoved);
         QCOMPARE(report.freedSize, 0);
+        const std::optional<UninstallResult> result = AppRemovalOutcomes::afterUninstall(app, report);
+        QVERIFY(result && result->success);
+        QCOMPARE(result->detail(), QStringLiteral("0 items moved to Trash \u00b7 1 was no longer there \u00b7 0 B freed"));
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        QCOMPARE(history.newer().constFirst().detail, QStringLiteral("1 was no longer there."));
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
         const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, fixture.service.locations());
         QVERIFY(retry.ok);
         QCOMPARE(retry.freedSize, 0);
+        QCOMPARE(AppRemovalOutcomes::afterAdminRetry(app, 0, 0, retry)->detail(), result->detail());
         QVERIFY(fixture.admin.calls().isEmpty());
     }
 
