@@ -1,17 +1,13 @@
-#include "FailingFolder.h"
+#include "FailingHome.h"
 #include "FakeAdminRunner.h"
-#include "FixtureTree.h"
 #include "HistoryMark.h"
-#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
-#include "TestSettings.h"
 
 #include "apps/AppLocations.h"
 #include "apps/AppRemoval.h"
 #include "apps/AppRemovalOutcomes.h"
 #include "apps/BulkUninstall.h"
 #include "foundation/HistoryService.h"
-#include "platform/FileName.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -24,18 +20,13 @@ class RemovalCausesTest : public QObject
     Q_OBJECT
 
 private:
-    struct Home
+    struct Home : FailingHome
     {
-        TestSettings settings;
-        FixtureTree tree;
-        ScopedEnvironment environment;
         FakeAdminRunner admin;
 
-        Home()
+        explicit Home(FailingFolder::Cause cause)
+            : FailingHome(cause)
         {
-            environment.set("HOME", FileName::encode(tree.folder(QStringLiteral("home"))));
-            for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-                environment.set(name, std::nullopt);
             admin.setExitCode(1);
         }
         AppLocations locations() const { return AppLocations::underHome(tree.path(QStringLiteral("home"))); }
@@ -61,13 +52,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(int, cause);
-        Home home;
-        FailingFolder failing(FailingFolder::Cause(cause), home.tree.path(QStringLiteral("disk")));
+        Home home{FailingFolder::Cause(cause)};
+        FailingFolder &failing = home.failing;
         if (!failing.skipReason().isEmpty())
             QSKIP(qPrintable(failing.skipReason()));
-        const QString image = home.tree.file(QStringLiteral("disk/items/Tool.AppImage"), 8192);
-        const QString cache = home.tree.file(QStringLiteral("disk/items/com.example.Tool/cache.db"), 4096);
-        const QString state = home.tree.file(QStringLiteral("disk/items/com.example.Tool.state"), 4096);
+        const QString image = home.item(QStringLiteral("Tool.AppImage"), 8192);
+        const QString cache = home.item(QStringLiteral("com.example.Tool/cache.db"), 4096);
+        const QString state = home.item(QStringLiteral("com.example.Tool.state"), 4096);
         RealInstalledApp app;
         app.id = QUuid::createUuid();
         app.name = QStringLiteral("Tool");

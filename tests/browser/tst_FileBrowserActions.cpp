@@ -1,8 +1,7 @@
-#include "FailingFolder.h"
+#include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "RawFiles.h"
-#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -207,16 +206,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(int, cause);
-        TestSettings settings;
-        FixtureTree tree;
-        ScopedEnvironment environment;
-        environment.set("HOME", FileName::encode(tree.folder("home")));
-        environment.set("XDG_DATA_HOME", std::nullopt);
-        FailingFolder failing(FailingFolder::Cause(cause), tree.path("disk"));
+        FailingHome home{FailingFolder::Cause(cause)};
+        FailingFolder &failing = home.failing;
         if (!failing.skipReason().isEmpty())
             QSKIP(qPrintable(failing.skipReason()));
-        const QString a = tree.file("disk/items/a.txt", 10);
-        const QString b = tree.file("disk/items/b.txt", 10);
+        const QString a = home.item(QStringLiteral("a.txt"), 10);
+        const QString b = home.item(QStringLiteral("b.txt"), 10);
         FileBrowserModel model;
         model.navigate(failing.folder(), true);
         const std::optional<SearchResult> found = SearchService::makeResult(a);

@@ -1,7 +1,6 @@
-#include "FailingFolder.h"
+#include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
-#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -11,7 +10,6 @@
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
-#include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 
@@ -93,15 +91,11 @@ private Q_SLOTS:
     void aFailedMoveNamesItsCause()
     {
         QFETCH(int, cause);
-        TestSettings settings;
-        FixtureTree tree;
-        ScopedEnvironment environment;
-        environment.set("HOME", FileName::encode(tree.folder("home")));
-        environment.set("XDG_DATA_HOME", std::nullopt);
-        FailingFolder failing(FailingFolder::Cause(cause), tree.path("disk"));
+        FailingHome home{FailingFolder::Cause(cause)};
+        FailingFolder &failing = home.failing;
         if (!failing.skipReason().isEmpty())
             QSKIP(qPrintable(failing.skipReason()));
-        const QString path = tree.file("disk/items/big.iso", 40000);
+        const QString path = home.item(QStringLiteral("big.iso"), 40000);
         const FileStatus status = FileStatus::of(path);
         FileEntry scanned;
         scanned.name = QStringLiteral("big.iso");

@@ -1,11 +1,10 @@
 #include "DuReference.h"
-#include "FailingFolder.h"
+#include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "HistoryMark.h"
 #include "MemoryLogSink.h"
 #include "RunGate.h"
-#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -14,7 +13,6 @@
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
 #include "foundation/RunTracker.h"
-#include "platform/FileName.h"
 #include "shell/QuillmereAppDelegate.h"
 
 #include <QFile>
@@ -286,16 +284,12 @@ private Q_SLOTS:
     void aFailedDeletionNamesItsCause()
     {
         QFETCH(int, cause);
-        TestSettings settings;
-        FixtureTree tree;
-        ScopedEnvironment environment;
-        environment.set("HOME", FileName::encode(tree.folder("home")));
-        environment.set("XDG_DATA_HOME", std::nullopt);
-        FailingFolder failing(FailingFolder::Cause(cause), tree.path("disk"));
+        FailingHome home{FailingFolder::Cause(cause)};
+        FailingFolder &failing = home.failing;
         if (!failing.skipReason().isEmpty())
             QSKIP(qPrintable(failing.skipReason()));
         for (const char *name : {"a.bin", "b.bin", "c.bin"})
-            tree.file(QStringLiteral("disk/items/") + QLatin1String(name), QByteArray(3000, 'x'));
+            home.item(QLatin1String(name), 3000);
         DuplicateService service;
         service.setScanPaths({failing.folder()});
         service.setIgnorePaths({});
