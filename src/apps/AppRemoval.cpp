@@ -85,7 +85,9 @@ void logInUse(const QString &path)
 struct MovedFiles {
     qint64 removed = 0;
     qint64 freed = 0;
+    qint64 gone = 0; // already gone when their turn came: done, but never moved here
     QStringList failedPaths;
+    FailureCauses causes; // of the failed
     qint64 inUse = 0;
 
     // One ticked item, re-checked against the scan right before it moves; one that another installed app
@@ -95,25 +97,38 @@ struct MovedFiles {
     bool move(const AssociatedFile &file, const UsedByOther &usedByOther)
     {
         const Recheck state = recheck(file.path, file.identity);
-        if (state == Recheck::Gone)
+        if (state == Recheck::Gone) {
+            ++gone;
             return true;
+        }
+        // Either is a reason of the removal's own, no cause the system gave.
         if (usedByOther(file.path)) {
             logInUse(file.path);
             ++inUse;
             failedPaths.append(file.path);
+            causes.add(0);
             return false;
         }
-        bool gone = false;
-        if (state == Recheck::Same && !FileSystemService::shared().moveToTrash(file.path, file.identity, &gone)) {
-            // Gone meanwhile: done, as when it was gone before, and nothing freed here.
-            if (gone)
-                return true;
-            ++removed;
-            freed = saturatingAdd(freed, file.size);
+        if (state == Recheck::Changed) {
+            failedPaths.append(file.path);
+            causes.add(0);
+            return false;
+        }
+        bool wentMeanwhile = false;
+        if (const std::optional<FileError> error =
+                FileSystemService::shared().moveToTrash(file.path, file.identity, &wentMeanwhile)) {
+            failedPaths.append(file.path);
+            causes.add(*error);
+            return false;
+        }
+        // Gone meanwhile: done, as when it was gone before, and nothing freed here.
+        if (wentMeanwhile) {
+            ++gone;
             return true;
         }
-        failedPaths.append(file.path);
-        return false;
+        ++removed;
+        freed = saturatingAdd(freed, file.size);
+        return true;
     }
 };
 
@@ -157,9 +172,19 @@ void logPartial(const QString &name, qint64 failed)
     AppLog::appManager().error(QStringLiteral("Uninstall %1 partial: %2 files failed").arg(name).arg(failed));
 }
 
-QString filesFailedDetail(qint64 failed, qint64 inUse)
+QString filesFailedDetail(const MovedFiles &moved)
 {
-    return AppRemovalOutcomes::withInUse(QStringLiteral("%1 associated file(s) couldn't be moved.").arg(failed), inUse);
+    return AppRemovalOutcomes::withReasons(
+        QStringLiteral("%1 associated file(s) couldn't be moved.").arg(moved.failedPaths.size()), moved.inUse,
+        moved.causes);
+}
+
+// A history entry's detail of sentences, or none.
+std::optional<QString> joinedDetail(const QStringList &details)
+{
+    if (details.isEmpty())
+        return std::nullopt;
+    return details.join(u' ');
 }
 
 void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
@@ -200,7 +225,7 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
     switch (recheckApp(app)) {
     case Recheck::Gone:
         // Someone removed it already: it counts as moved, and frees nothing now.
-        report.appWasMoved = true;
+        report.appWasMoved = report.appWasGone = true;
         break;
     case Recheck::Changed:
         report.appError = changedError(app.path);
@@ -213,37 +238,45 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
         // One its own uninstaller removed meanwhile is moved too, and frees nothing now.
         if (report.appWasMoved) {
             report.freedSize = gone ? 0 : app.size;
+            report.appWasGone = gone;
         } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
             // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
             report.appError.reset();
-            report.appWasMoved = true;
+            report.appWasMoved = report.appWasGone = true;
         }
         break;
     }
     }
     // A Flatpak app still installed keeps its data: moving it away would break the app.
+    QString filesDetail;
     if (!(app.isFlatpak() && !report.appWasMoved)) {
         const MovedFiles moved = moveTickedFiles(app, files, locations);
         report.filesRemoved = moved.removed;
+        report.filesGone = moved.gone;
         report.freedSize = saturatingAdd(report.freedSize, moved.freed);
         report.filesFailedCount = moved.failedPaths.size();
         report.failedPaths = moved.failedPaths;
         report.filesInUse = moved.inUse;
+        report.fileCauses = moved.causes;
+        filesDetail = filesFailedDetail(moved);
     }
 
     const bool success = report.appWasMoved && report.filesFailedCount == 0;
-    std::optional<QString> detail;
+    QStringList details;
     if (report.appError) {
         AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, report.appError->message));
         // The detail is read in the history, one line: a name in it in its display form.
-        detail = DisplayName::of(report.appError->message);
+        details.append(DisplayName::of(FailureCauses::reasonOf(*report.appError, FailureCauses::Target::Trash)));
     } else if (report.filesFailedCount > 0) {
         logPartial(app.name, report.filesFailedCount);
-        detail = filesFailedDetail(report.filesFailedCount, report.filesInUse);
+        details.append(filesDetail);
     } else {
         logUninstalled(app.name, report.filesRemoved + 1, report.freedSize);
     }
-    record(uninstallEntry(app, historyPaths(app, files), report.freedSize, success, detail), deferredHistory);
+    if (const qint64 gone = report.filesGone + (report.appWasGone ? 1 : 0); gone > 0)
+        details.append(FileRun::goneDetail(gone) + u'.');
+    record(uninstallEntry(app, historyPaths(app, files), report.freedSize, success, joinedDetail(details)),
+           deferredHistory);
     return report;
 }
 
@@ -293,9 +326,11 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
     if (control)
         control->setDone(done);
     removal.filesRemoved = moved.removed;
+    removal.filesGone = moved.gone;
     removal.freedSize = moved.freed;
     removal.failedPaths = moved.failedPaths;
     removal.filesInUse = moved.inUse;
+    removal.causes = moved.causes;
     if (names.isEmpty())
         return removal;
     // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it.
@@ -310,24 +345,22 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
                                       .arg(removal.filesRemoved)
                                       .arg(removal.freedSize));
     } else {
-        details.append(AppRemovalOutcomes::withInUse(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()),
-                                                     removal.filesInUse));
+        details.append(AppRemovalOutcomes::filesNotMovedText(removal));
         AppLog::appManager().error(QStringLiteral("Ghost file removal %1 partial: %2 files failed")
                                        .arg(name)
                                        .arg(removal.failedPaths.size()));
     }
+    if (removal.filesGone > 0)
+        details.append(FileRun::goneDetail(removal.filesGone) + u'.');
     if (removal.left > 0) {
         details.append(FileRun::stoppedDetail(removal.left));
         AppLog::appManager().info(
             QStringLiteral("Ghost file removal %1 stopped: %2 files left").arg(name).arg(removal.left));
     }
-    std::optional<QString> detail;
-    if (!details.isEmpty())
-        detail = details.join(u' ');
     HistoryService::shared().record(HistoryEntry::make(
         HistoryEntry::Kind::GhostClean,
         (noneFailed ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: ")) + name,
-        paths.mid(0, HistoryPathLimit), removal.freedSize, success, detail));
+        paths.mid(0, HistoryPathLimit), removal.freedSize, success, joinedDetail(details)));
     return removal;
 }
 
@@ -349,6 +382,7 @@ AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, con
         retry.freedSize = app.size;
     }
     retry.ok = true;
+    retry.appWasGone = state == Recheck::Gone;
     logUninstalled(app.name, 1, retry.freedSize);
     record(uninstallEntry(app, {app.path}, retry.freedSize, true, std::nullopt), deferredHistory);
     return retry;
@@ -387,21 +421,26 @@ AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &a
         retry.freedSize = app.size;
     }
     retry.ok = true;
+    retry.appWasGone = state == Recheck::Gone;
     // Only now that the app is gone may its data go: it would have broken the installed app.
     const MovedFiles moved = moveTickedFiles(app, app.associatedFiles, locations);
     retry.filesRemoved = moved.removed;
+    retry.filesGone = moved.gone;
     retry.freedSize = saturatingAdd(retry.freedSize, moved.freed);
     retry.failedPaths = moved.failedPaths;
     retry.filesInUse = moved.inUse;
+    retry.fileCauses = moved.causes;
     const bool success = retry.failedPaths.isEmpty();
-    std::optional<QString> detail;
+    QStringList details;
     if (success) {
         logUninstalled(app.name, retry.filesRemoved + 1, retry.freedSize);
     } else {
-        detail = filesFailedDetail(retry.failedPaths.size(), retry.filesInUse);
+        details.append(filesFailedDetail(moved));
         logPartial(app.name, retry.failedPaths.size());
     }
-    record(uninstallEntry(app, historyPaths(app, app.associatedFiles), retry.freedSize, success, detail),
+    if (const qint64 gone = retry.filesGone + (retry.appWasGone ? 1 : 0); gone > 0)
+        details.append(FileRun::goneDetail(gone) + u'.');
+    record(uninstallEntry(app, historyPaths(app, app.associatedFiles), retry.freedSize, success, joinedDetail(details)),
            deferredHistory);
     return retry;
 }

@@ -10,6 +10,7 @@
 #include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
+#include "foundation/FailureCauses.h"
 #include "foundation/FileError.h"
 #include "foundation/HistoryEntry.h"
 
@@ -41,19 +42,25 @@ public:
     struct UninstallReport {
         QString appPath;
         bool appWasMoved = false;
+        // Of a moved app: it was gone already when its turn came, so it went nowhere and freed nothing.
+        bool appWasGone = false;
         std::optional<FileError> appError; // exactly when the bundle was not moved
         qint64 filesRemoved = 0;
+        qint64 filesGone = 0; // ticked items already gone: done, but neither moved nor freed here
         qint64 filesFailedCount = 0;
         qint64 freedSize = 0;
         QStringList failedPaths; // the associated items that stayed, in order
         qint64 filesInUse = 0;   // of those, the ones another installed app uses
+        FailureCauses fileCauses; // of those
     };
 
     struct AssociatedRemoval {
         qint64 filesRemoved = 0;
+        qint64 filesGone = 0; // already gone when their turn came
         qint64 freedSize = 0;
         QStringList failedPaths;
         qint64 filesInUse = 0; // of the failed, the ones an installed app uses
+        FailureCauses causes; // of the failed
         // Files that are no longer at their path: moved now, or already gone.
         QSet<QUuid> goneFileIds;
         // Ticked files a stop kept the removal from reaching; they are where they were.
@@ -62,12 +69,15 @@ public:
 
     struct AdminRetry {
         bool ok = false;
+        bool appWasGone = false; // nothing was left at its path: no prompt, and nothing freed
         qint64 freedSize = 0; // the bundle's size, 0 when nothing was left at its path
         std::optional<FileError> error;
         // A Flatpak app's ticked items, moved only once the app is uninstalled.
         qint64 filesRemoved = 0;
+        qint64 filesGone = 0;
         QStringList failedPaths;
         qint64 filesInUse = 0;
+        FailureCauses fileCauses;
     };
 
     // Moves the bundle or AppImage to the Trash, or uninstalls a Flatpak app with `flatpak`, then moves the

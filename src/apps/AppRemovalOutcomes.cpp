@@ -22,25 +22,33 @@ QString failureText(const AppRemoval::AssociatedRemoval &removal)
 {
     QStringList parts;
     if (!removal.failedPaths.isEmpty())
-        parts.append(AppRemovalOutcomes::withInUse(AppRemovalOutcomes::filesNotMovedText(removal.failedPaths.size()),
-                                                   removal.filesInUse));
+        parts.append(AppRemovalOutcomes::filesNotMovedText(removal));
     if (removal.left > 0)
         parts.append(FileRun::stoppedDetail(removal.left));
     return parts.join(u' ');
 }
 
-} // namespace
-
-QString AppRemovalOutcomes::filesNotMovedText(qint64 count)
+// "The app was moved to Trash, but …": what became of an app whose files partly stayed.
+QString appFate(const RealInstalledApp &app, bool wasGone)
 {
-    return QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(count);
+    if (wasGone)
+        return QStringLiteral("already gone");
+    return app.isFlatpak() ? QStringLiteral("uninstalled with Flatpak") : QStringLiteral("moved to Trash");
 }
 
-QString AppRemovalOutcomes::withInUse(const QString &text, qint64 inUse)
+} // namespace
+
+QString AppRemovalOutcomes::filesNotMovedText(const AppRemoval::AssociatedRemoval &removal)
 {
-    if (inUse < 1)
-        return text;
-    return text + QStringLiteral(" Another installed app still uses %1 of them.").arg(inUse);
+    return withReasons(QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(removal.failedPaths.size()),
+                       removal.filesInUse, removal.causes);
+}
+
+QString AppRemovalOutcomes::withReasons(const QString &text, qint64 inUse, const FailureCauses &causes)
+{
+    const QString withInUse =
+        inUse < 1 ? text : text + QStringLiteral(" Another installed app still uses %1 of them.").arg(inUse);
+    return causes.appendedTo(withInUse, FailureCauses::Target::Trash);
 }
 
 bool AppRemovalOutcomes::isChangedSinceScan(const FileError &error)
@@ -84,19 +92,20 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInst
         return std::nullopt;
     UninstallResult result;
     result.appName = app.name;
+    result.goneCount = report.filesGone;
     if (report.appWasMoved) {
-        result.removedCount = report.filesRemoved + 1;
+        result.removedCount = report.filesRemoved + (report.appWasGone ? 0 : 1);
+        result.goneCount += report.appWasGone ? 1 : 0;
         result.freedSize = report.freedSize;
-        result.flatpakCount = app.isFlatpak() ? 1 : 0;
+        result.flatpakCount = app.isFlatpak() && !report.appWasGone ? 1 : 0;
         if (report.filesFailedCount == 0) {
             result.success = true;
             return result;
         }
-        result.error = withInUse(QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
-                                     .arg(app.isFlatpak() ? QStringLiteral("uninstalled with Flatpak")
-                                                          : QStringLiteral("moved to Trash"))
-                                     .arg(report.filesFailedCount),
-                                 report.filesInUse);
+        result.error = withReasons(QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
+                                       .arg(appFate(app, report.appWasGone))
+                                       .arg(report.filesFailedCount),
+                                   report.filesInUse, report.fileCauses);
         result.failedPath = report.failedPaths.value(0);
         return result;
     }
@@ -120,14 +129,15 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
     result.removedCount = removed;
     result.freedSize = freed;
     if (retry.ok) {
-        result.removedCount = removed + 1 + retry.filesRemoved;
+        result.removedCount = removed + (retry.appWasGone ? 0 : 1) + retry.filesRemoved;
+        result.goneCount = retry.filesGone + (retry.appWasGone ? 1 : 0);
         result.freedSize = saturatingAdd(freed, retry.freedSize);
-        result.flatpakCount = app.isFlatpak() ? 1 : 0;
+        result.flatpakCount = app.isFlatpak() && !retry.appWasGone ? 1 : 0;
         if (!retry.failedPaths.isEmpty()) {
-            result.error = withInUse(QStringLiteral("The app was uninstalled with Flatpak, but %1 associated file(s) "
-                                                    "couldn't be moved.")
-                                         .arg(retry.failedPaths.size()),
-                                     retry.filesInUse);
+            result.error = withReasons(QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
+                                           .arg(appFate(app, retry.appWasGone))
+                                           .arg(retry.failedPaths.size()),
+                                       retry.filesInUse, retry.fileCauses);
             result.failedPath = retry.failedPaths.first();
             return result;
         }
@@ -149,7 +159,8 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
     }
     result.error = (app.isFlatpak() ? QStringLiteral("Couldn't uninstall the app with Flatpak: ")
                                     : QStringLiteral("Couldn't remove the app bundle: "))
-        + (retry.error ? retry.error->message : QStringLiteral("Unknown error"));
+        + (retry.error ? FailureCauses::reasonOf(*retry.error, FailureCauses::Target::Trash)
+                       : QStringLiteral("Unknown error"));
     return result;
 }
 
@@ -157,6 +168,7 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
 {
     UninstallResult result;
     result.removedCount = tally.removed;
+    result.goneCount = tally.gone;
     result.freedSize = tally.freed;
     result.flatpakCount = tally.flatpaks;
     if (tally.left > 0) {
@@ -168,12 +180,13 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
         result.success = true;
     } else if (tally.succeeded == tally.total) {
         result.appName = QStringLiteral("%1 apps").arg(tally.total);
-        result.error = withInUse(QStringLiteral("%1 associated file(s) couldn't be moved.").arg(tally.filesFailed),
-                                 tally.filesInUse);
+        result.error = withReasons(QStringLiteral("%1 associated file(s) couldn't be moved.").arg(tally.filesFailed),
+                                   tally.filesInUse, tally.fileCauses);
         result.failedPath = tally.failedPaths.value(0);
     } else if (tally.partial < 1) {
         result.appName = QStringLiteral("%1 of %2 apps").arg(tally.succeeded).arg(tally.total);
-        result.error = QStringLiteral("Some apps could not be uninstalled.");
+        result.error = tally.appCauses.appendedTo(QStringLiteral("Some apps could not be uninstalled."),
+                                                  FailureCauses::Target::Trash);
         result.failedPath = tally.stayed.value(0);
     } else {
         result.appName =
@@ -195,6 +208,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 group
     UninstallResult result;
     result.appName = QStringLiteral("%1 ghost groups").arg(groups);
     result.removedCount = removal.filesRemoved;
+    result.goneCount = removal.filesGone;
     result.freedSize = removal.freedSize;
     result.error = failureText(removal);
     if (!removal.failedPaths.isEmpty())
@@ -207,6 +221,7 @@ UninstallResult AppRemovalOutcomes::afterGhostFiles(const GhostApp &ghost, const
     UninstallResult result;
     result.appName = ghost.inferredName;
     result.removedCount = removal.filesRemoved;
+    result.goneCount = removal.filesGone;
     result.freedSize = removal.freedSize;
     result.success = removal.failedPaths.isEmpty() && removal.left < 1;
     if (!result.success) {

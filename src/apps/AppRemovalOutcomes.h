@@ -25,10 +25,11 @@ public:
     static UninstallResult refused(const QString &name, const QString &line);
     // A stop kept the administrator retry from coming up, after the first attempt moved what it could.
     static UninstallResult stoppedBeforeRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
-    // The failure text of files that stayed, for the banner and the history alike.
-    static QString filesNotMovedText(qint64 count);
-    // A failure text followed by how many of those files stayed because another installed app uses them.
-    static QString withInUse(const QString &text, qint64 inUse);
+    // The failure text of a ghost removal's files that stayed, for the banner and the history alike.
+    static QString filesNotMovedText(const AppRemoval::AssociatedRemoval &removal);
+    // A failure text followed by how many of those files stayed because another installed app uses them, and by the
+    // cause every one of them had.
+    static QString withReasons(const QString &text, qint64 inUse, const FailureCauses &causes);
 
     // What a bulk uninstall did, first attempts and administrator retries together.
     struct BulkTally {
@@ -36,12 +37,15 @@ public:
         qint64 succeeded = 0;
         qint64 partial = 0; // apps that stayed after some of their files had gone
         qint64 removed = 0;
+        qint64 gone = 0; // apps and files already gone when their turn came
         qint64 freed = 0;
         qint64 filesFailed = 0;
         qint64 filesInUse = 0; // of the failed, the ones another installed app uses
+        FailureCauses fileCauses; // of the failed
         qint64 flatpaks = 0;
         QStringList failedPaths;
         QStringList stayed;
+        FailureCauses appCauses; // of the apps that stayed, a stop aside
         qint64 left = 0; // apps a stop left as they were
     };
     static UninstallResult afterBulk(const BulkTally &tally);

@@ -36,20 +36,23 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
         const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles, locations, &history);
         ++done;
         tally.freed = saturatingAdd(tally.freed, report.freedSize);
-        tally.removed += report.filesRemoved + (report.appWasMoved ? 1 : 0);
+        tally.removed += report.filesRemoved + (report.appWasMoved && !report.appWasGone ? 1 : 0);
+        tally.gone += report.filesGone + (report.appWasGone ? 1 : 0);
         tally.filesFailed += report.filesFailedCount;
         tally.filesInUse += report.filesInUse;
+        tally.fileCauses.add(report.fileCauses);
         tally.failedPaths.append(report.failedPaths);
         if (report.appWasMoved) {
             // The bundle is in the Trash: the app is gone, whatever happened to its files.
             ++tally.succeeded;
-            tally.flatpaks += app.isFlatpak() ? 1 : 0;
+            tally.flatpaks += app.isFlatpak() && !report.appWasGone ? 1 : 0;
             outcome.uninstalled.insert(app.id);
             continue;
         }
         // A Flatpak app goes to the password prompt only when its system installation refused the user.
         if (app.isFlatpak() && report.appError->code != AppRemoval::FlatpakNeedsAdminCode) {
             tally.stayed.append(app.path);
+            tally.appCauses.add(*report.appError);
             continue;
         }
         if (report.filesRemoved > 0)
@@ -72,11 +75,13 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
         const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(entry.app, locations, &history);
         if (retry.ok) {
             tally.freed = saturatingAdd(tally.freed, retry.freedSize);
-            tally.removed += 1 + retry.filesRemoved;
+            tally.removed += (retry.appWasGone ? 0 : 1) + retry.filesRemoved;
+            tally.gone += retry.filesGone + (retry.appWasGone ? 1 : 0);
             tally.filesFailed += retry.failedPaths.size();
             tally.filesInUse += retry.filesInUse;
+            tally.fileCauses.add(retry.fileCauses);
             tally.failedPaths.append(retry.failedPaths);
-            tally.flatpaks += entry.app.isFlatpak() ? 1 : 0;
+            tally.flatpaks += entry.app.isFlatpak() && !retry.appWasGone ? 1 : 0;
             if (entry.filesRemoved > 0)
                 tally.partial = std::max<qint64>(0, tally.partial - 1);
             ++tally.succeeded;
@@ -84,9 +89,12 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
             continue;
         }
         tally.stayed.append(entry.app.path);
+        tally.appCauses.add(retry.error.value_or(FileError{}));
         if (retry.error && retry.error->code == AppRemoval::AdminCancelledCode) {
-            for (qsizetype j = i + 1; j < retries.size(); ++j)
+            for (qsizetype j = i + 1; j < retries.size(); ++j) {
                 tally.stayed.append(retries.at(j).app.path);
+                tally.appCauses.add(0);
+            }
             break;
         }
     }

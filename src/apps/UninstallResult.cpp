@@ -1,6 +1,7 @@
 #include "apps/UninstallResult.h"
 
 #include "foundation/DisplayName.h"
+#include "foundation/FileRun.h"
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
 
@@ -13,9 +14,10 @@ QString UninstallResult::title() const
 QString UninstallResult::detail() const
 {
     if (success) {
-        const QString moved = QStringLiteral("%1 items moved to Trash \u00b7 %2 freed")
-                                  .arg(removedCount - flatpakCount)
-                                  .arg(formatBytes(freedSize));
+        QString moved = QStringLiteral("%1 items moved to Trash \u00b7 ").arg(removedCount - flatpakCount);
+        if (goneCount > 0)
+            moved += FileRun::goneDetail(goneCount) + QStringLiteral(" \u00b7 ");
+        moved += QStringLiteral("%1 freed").arg(formatBytes(freedSize));
         if (flatpakCount < 1)
             return moved;
         return QStringLiteral("%1 app%2 uninstalled with Flatpak \u00b7 ")

@@ -14,6 +14,7 @@ struct UninstallResult {
     QUuid id = QUuid::createUuid();
     QString appName;
     qint64 removedCount = 0; // the Flatpak apps among them were uninstalled, not moved
+    qint64 goneCount = 0; // apps and files already gone when their turn came: done, but never moved
     qint64 freedSize = 0;
     qint64 flatpakCount = 0;
     bool success = false;
@@ -24,7 +25,8 @@ struct UninstallResult {
     // "NAME cleaned" or "Failed: NAME".
     QString title() const;
     // "N items moved to Trash · SIZE freed", led by "N app(s) uninstalled with Flatpak · " when Flatpak
-    // removed some; or the error ("Unknown error" without one).
+    // removed some, with "M were no longer there" before the size when some were gone already; or the error
+    // ("Unknown error" without one).
     QString detail() const;
     // Failures only.
     bool offersRetry() const { return !success && retryableApp.has_value(); }

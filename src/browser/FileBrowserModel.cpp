@@ -6,28 +6,14 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
-#include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
-#include "platform/UrlOpener.h"
 
 #include <QDir>
-#include <QUrl>
 
 #include <algorithm>
-
-namespace {
-
-QString trimTrailingSlashes(QString path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-} // namespace
 
 FileBrowserModel::FileBrowserModel(QObject *parent)
     : QObject(parent)
@@ -123,12 +109,12 @@ QList<FileBrowserModel::PathComponent> FileBrowserModel::pathComponents() const
 
 QString FileBrowserModel::parentPath(const QString &path)
 {
-    const QString trimmed = trimTrailingSlashes(path);
+    const QString trimmed = BrowserPathEditor::withoutTrailingSlashes(path);
     const qsizetype slash = trimmed.lastIndexOf(u'/');
     // Up from the root stays at the root.
     if (slash <= 0)
         return QStringLiteral("/");
-    return trimTrailingSlashes(trimmed.left(slash));
+    return BrowserPathEditor::withoutTrailingSlashes(trimmed.left(slash));
 }
 
 // --- Sorting and filtering ---
@@ -300,121 +286,65 @@ void FileBrowserModel::onSettingChanged(const QString &key)
 
 // --- Bookmarks ---
 
-QList<BuiltinBookmark> FileBrowserModel::builtinBookmarks()
-{
-    const KnownFolders folders = KnownFolders::fromEnvironment();
-    const QString home = folders.home();
-    using Folder = KnownFolders::UserFolder;
-    QList<BuiltinBookmark> places{
-        {QStringLiteral("Home"), QStringLiteral("house.fill"), home},
-        {QStringLiteral("Desktop"), QStringLiteral("desktopcomputer"), folders.userFolder(Folder::Desktop)},
-        {QStringLiteral("Documents"), QStringLiteral("doc.fill"), folders.userFolder(Folder::Documents)},
-        {QStringLiteral("Downloads"), QStringLiteral("arrow.down.circle.fill"), folders.userFolder(Folder::Download)},
-        {QStringLiteral("Pictures"), QStringLiteral("photo.fill"), folders.userFolder(Folder::Pictures)},
-        {QStringLiteral("Music"), QStringLiteral("music.note"), folders.userFolder(Folder::Music)},
-        {QStringLiteral("Videos"), QStringLiteral("film.fill"), folders.userFolder(Folder::Videos)},
-    };
-    // Like the cloud folder: only where the system has one.
-    const QString applications = QStringLiteral("/Applications");
-    if (FileStatus::of(applications).exists)
-        places.append({QStringLiteral("Applications"), QStringLiteral("app.fill"), applications});
-    const QString cloudDrive = home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs");
-    if (FileStatus::of(cloudDrive).exists)
-        places.append({QStringLiteral("iCloud Drive"), QStringLiteral("icloud.fill"), cloudDrive});
-    return places;
-}
-
 void FileBrowserModel::loadBookmarks()
 {
-    const QVariant stored = SettingsStore::instance().value(BookmarksSetting);
-    if (stored.typeId() != QMetaType::QStringList)
-        return;
-    m_bookmarks = stored.toStringList();
-    Q_EMIT bookmarksChanged();
-}
-
-void FileBrowserModel::saveBookmarks()
-{
-    SettingsStore::instance().setStringList(BookmarksSetting, m_bookmarks);
+    if (m_bookmarks.load())
+        Q_EMIT bookmarksChanged();
 }
 
 void FileBrowserModel::addCurrentBookmark()
 {
-    if (m_bookmarks.contains(m_currentPath))
-        return;
-    m_bookmarks.append(m_currentPath);
-    saveBookmarks();
-    Q_EMIT bookmarksChanged();
+    if (m_bookmarks.add(m_currentPath))
+        Q_EMIT bookmarksChanged();
 }
 
 void FileBrowserModel::removeBookmark(const QString &path)
 {
-    m_bookmarks.removeAll(path);
-    saveBookmarks();
+    m_bookmarks.remove(path);
     Q_EMIT bookmarksChanged();
-}
-
-void FileBrowserModel::revealFolder(const QString &path)
-{
-    UrlOpener::instance().open(FileName::toFileUrl(path));
-}
-
-QString FileBrowserModel::bookmarkName(const QString &path)
-{
-    return FileSystemService::lastPathComponent(path);
 }
 
 // --- Prompts and the alert ---
 
 void FileBrowserModel::setNewFolderName(const QString &name)
 {
-    if (m_newFolderName == name)
-        return;
-    m_newFolderName = name;
-    Q_EMIT promptsChanged();
+    if (m_prompts.setNewFolderName(name))
+        Q_EMIT promptsChanged();
 }
 
 void FileBrowserModel::showNewFolderPrompt()
 {
-    m_newFolderName.clear();
-    m_showNewFolder = true;
+    m_prompts.openNewFolder();
     Q_EMIT promptsChanged();
 }
 
 void FileBrowserModel::cancelNewFolder()
 {
-    m_newFolderName.clear();
-    m_showNewFolder = false;
+    m_prompts.cancelNewFolder();
     Q_EMIT promptsChanged();
 }
 
 void FileBrowserModel::setRenameTo(const QString &name)
 {
-    if (m_renameTo == name)
-        return;
-    m_renameTo = name;
-    Q_EMIT promptsChanged();
+    if (m_prompts.setRenameTo(name))
+        Q_EMIT promptsChanged();
 }
 
 void FileBrowserModel::beginRename(const FileItem &item)
 {
-    m_renameFrom = item.path;
-    m_renameTo = item.name;
-    m_showRename = true;
+    m_prompts.beginRename(item);
     Q_EMIT promptsChanged();
 }
 
 void FileBrowserModel::cancelRename()
 {
-    m_showRename = false;
+    m_prompts.cancelRename();
     Q_EMIT promptsChanged();
 }
 
 void FileBrowserModel::createFolder()
 {
-    const QString name = FileItemActions::typedName(m_newFolderName);
-    m_newFolderName.clear();
-    m_showNewFolder = false;
+    const QString name = m_prompts.takeNewFolderName();
     Q_EMIT promptsChanged();
     if (name.isEmpty())
         return;
@@ -427,13 +357,13 @@ void FileBrowserModel::createFolder()
 
 void FileBrowserModel::performRename()
 {
-    m_showRename = false;
+    const QString name = m_prompts.takeRenameTo();
     Q_EMIT promptsChanged();
-    const QString name = FileItemActions::typedName(m_renameTo);
+    const QString &from = m_prompts.renameFrom();
     // The name it already has: nothing to do, and no "already exists" alert.
-    if (name.isEmpty() || m_renameFrom.isEmpty() || name == FileSystemService::lastPathComponent(m_renameFrom))
+    if (name.isEmpty() || from.isEmpty() || name == FileSystemService::lastPathComponent(from))
         return;
-    if (const std::optional<QString> failed = FileItemActions::rename(m_renameFrom, name)) {
+    if (const std::optional<QString> failed = FileItemActions::rename(from, name)) {
         showAlert(*failed);
         return;
     }
@@ -483,8 +413,10 @@ void FileBrowserModel::startTrash(const QStringList &paths, BrowserTrashService:
     }
     BrowserTrashService &trash = BrowserTrashService::shared();
     // Another run changing this folder refuses the batch: the items stay, and the alert names that run.
-    if (!trash.start(paths, m_currentPath, kind, expected) && !trash.run().refusal().isEmpty())
-        showAlert(trash.run().refusal() + QStringLiteral(" \u2014 move to the Trash again when it ends"));
+    if (trash.start(paths, m_currentPath, kind, expected))
+        return;
+    if (const QString refused = trash.run().refusalLine(QStringLiteral("move to the Trash")); !refused.isEmpty())
+        showAlert(refused);
 }
 
 void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)
@@ -568,99 +500,54 @@ void FileBrowserModel::dismissAlert()
 
 void FileBrowserModel::setPathInput(const QString &text)
 {
-    if (m_pathInput == text)
-        return;
-    m_pathInput = text;
-    m_pathError.reset();
-    Q_EMIT pathEditorChanged();
+    if (m_pathEditor.setInput(text))
+        Q_EMIT pathEditorChanged();
 }
 
 void FileBrowserModel::beginPathEditing()
 {
-    m_pathInput = m_currentPath;
-    m_editingPath = true;
+    m_pathEditor.begin(m_currentPath);
     Q_EMIT pathEditorChanged();
 }
 
 void FileBrowserModel::togglePathEditing()
 {
-    if (!m_editingPath) {
-        beginPathEditing();
-        return;
-    }
-    m_editingPath = false;
+    m_pathEditor.toggle(m_currentPath);
     Q_EMIT pathEditorChanged();
-}
-
-QString FileBrowserModel::convertPathInput(const QString &text, const QString &home)
-{
-    QString path = text.trimmed();
-    if (path.startsWith(u'~'))
-        path = home + path.mid(1);
-    if (path.startsWith(QLatin1StringView("file://"))) {
-        const QUrl url(path, QUrl::StrictMode);
-        if (url.isValid()) {
-            // Decoded as bytes, so escapes of a name that is not UTF-8 give that name back.
-            const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-            path = trimTrailingSlashes(FileName::decode(bytes));
-        }
-    }
-    for (QChar quote : {u'"', u'\''}) {
-        if (path.startsWith(quote) && path.endsWith(quote)) {
-            path = path.size() >= 2 ? path.mid(1, path.size() - 2) : QString();
-            break;
-        }
-    }
-    return path;
 }
 
 void FileBrowserModel::submitPath()
 {
-    const QString path = convertPathInput(m_pathInput, homePath());
-    // A relative text would be looked up against the program's working folder: never a place the
-    // user meant, so it is not found.
-    // The existence test follows links: a dangling link is not found, a link to a folder opens the folder.
-    const FileStatus status = path.startsWith(u'/') ? FileStatus::ofTarget(path) : FileStatus{};
-    if (!status.exists) {
-        m_pathError = path;
-        Q_EMIT pathEditorChanged();
-        return;
-    }
-    const bool isFolder = status.isDirectory();
-    m_pathError.reset();
-    m_editingPath = false;
+    const std::optional<BrowserPathEditor::Found> found = m_pathEditor.submit(homePath());
     Q_EMIT pathEditorChanged();
-    if (isFolder) {
-        navigate(path, true);
+    if (!found)
+        return;
+    if (found->isFolder) {
+        navigate(found->path, true);
         return;
     }
-    navigate(parentPath(path), true);
-    m_selected = {path};
-    m_lastSelected = path;
+    navigate(parentPath(found->path), true);
+    m_selected = {found->path};
+    m_lastSelected = found->path;
     Q_EMIT selectionChanged();
 }
 
 void FileBrowserModel::cancelPathEditing()
 {
-    m_editingPath = false;
-    m_pathInput = m_currentPath;
-    m_pathError.reset();
+    m_pathEditor.cancel(m_currentPath);
     Q_EMIT pathEditorChanged();
 }
 
 void FileBrowserModel::closePathEditor()
 {
-    m_editingPath = false;
-    m_pathError.reset();
+    m_pathEditor.close();
     Q_EMIT pathEditorChanged();
 }
 
 void FileBrowserModel::clearPathError()
 {
-    if (!m_pathError)
-        return;
-    m_pathError.reset();
-    Q_EMIT pathEditorChanged();
+    if (m_pathEditor.clearError())
+        Q_EMIT pathEditorChanged();
 }
 
 void FileBrowserModel::dismissPathError()

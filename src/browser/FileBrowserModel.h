@@ -1,14 +1,18 @@
 #pragma once
 
 // The File Browser's page state and its operations, without any widget: the folder shown and its history (kept by
-// BrowserHistory), sorting and the name filter (ListingOrder), bookmarks, the New Folder / Rename prompts and the error
-// alert (their file operations in FileItemActions), the path editor, and folder sizes measured lazily (FolderSizeProbes).
+// BrowserHistory), sorting and the name filter (ListingOrder), bookmarks (BrowserBookmarks), the New Folder / Rename
+// prompts (BrowserPrompts) and the error alert (their file operations in FileItemActions), the path editor
+// (BrowserPathEditor), and folder sizes measured lazily (FolderSizeProbes).
 // Moves to the Trash run under BrowserTrashService, which keeps a batch and a failed batch's alert when the page goes;
 // the model reads them from there. Lives on the GUI thread and belongs to one page; it answers "Quillmere.newFolder"
 // while it exists. Leaving a listing (or destroying the model) ends that listing's running probes and nothing else.
 // The display order is rebuilt only when sort, filter, listing or (while sorting by size) a folder size changes.
 
+#include "browser/BrowserBookmarks.h"
 #include "browser/BrowserHistory.h"
+#include "browser/BrowserPathEditor.h"
+#include "browser/BrowserPrompts.h"
 #include "browser/BrowserTrashService.h"
 #include "browser/BuiltinBookmark.h"
 #include "browser/FileItemActions.h"
@@ -47,7 +51,7 @@ public:
     };
 
     static constexpr QLatin1StringView ShowHiddenSetting{"settings.showHiddenFilesDefault"};
-    static constexpr QLatin1StringView BookmarksSetting{"fileBrowser.bookmarks"};
+    static constexpr QLatin1StringView BookmarksSetting = BrowserBookmarks::Setting;
 
     // Starts at the home folder with an empty history; nothing is listed until onAppearLoad().
     explicit FileBrowserModel(QObject *parent = nullptr);
@@ -130,30 +134,30 @@ public:
     void setShowHidden(bool show);
 
     // --- Bookmarks ---
-    static QList<BuiltinBookmark> builtinBookmarks();
-    QStringList bookmarks() const { return m_bookmarks; }
+    static QList<BuiltinBookmark> builtinBookmarks() { return BrowserBookmarks::builtin(); }
+    QStringList bookmarks() const { return m_bookmarks.paths(); }
     void loadBookmarks();
-    void saveBookmarks();
+    void saveBookmarks() { m_bookmarks.save(); }
     bool isBookmarked(const QString &path) const { return m_bookmarks.contains(path); }
     void addCurrentBookmark();
     void removeBookmark(const QString &path);
     // Opens a file-manager window on path; the answer is ignored.
-    static void revealFolder(const QString &path);
+    static void revealFolder(const QString &path) { BrowserBookmarks::reveal(path); }
     // A user bookmark's shown name: its last path component ("/" for the root).
-    static QString bookmarkName(const QString &path);
+    static QString bookmarkName(const QString &path) { return BrowserBookmarks::name(path); }
 
     // --- New folder, rename, trash and the error alert ---
-    bool showNewFolder() const { return m_showNewFolder; }
-    QString newFolderName() const { return m_newFolderName; }
+    bool showNewFolder() const { return m_prompts.showNewFolder(); }
+    QString newFolderName() const { return m_prompts.newFolderName(); }
     void setNewFolderName(const QString &name);
     void showNewFolderPrompt();
     // Cancel empties the name; any button closes the prompt.
     void cancelNewFolder();
     void createFolder();
 
-    bool showRename() const { return m_showRename; }
-    QString renameFrom() const { return m_renameFrom; }
-    QString renameTo() const { return m_renameTo; }
+    bool showRename() const { return m_prompts.showRename(); }
+    QString renameFrom() const { return m_prompts.renameFrom(); }
+    QString renameTo() const { return m_prompts.renameTo(); }
     void setRenameTo(const QString &name);
     void beginRename(const FileItem &item);
     // Cancel keeps renameFrom and renameTo.
@@ -183,9 +187,9 @@ public:
     void dismissAlert();
 
     // --- Path editor ---
-    bool editingPath() const { return m_editingPath; }
-    QString pathInput() const { return m_pathInput; }
-    std::optional<QString> pathError() const { return m_pathError; }
+    bool editingPath() const { return m_pathEditor.isEditing(); }
+    QString pathInput() const { return m_pathEditor.input(); }
+    std::optional<QString> pathError() const { return m_pathEditor.error(); }
     void setPathInput(const QString &text); // an edit by the user: clears pathError
     void beginPathEditing();
     void togglePathEditing();
@@ -196,7 +200,10 @@ public:
     void dismissPathError();
     // What submitPath looks up for a typed text: trimmed, "~" expanded, a file URL turned into its
     // path, one pair of enclosing quotes removed.
-    static QString convertPathInput(const QString &text, const QString &home);
+    static QString convertPathInput(const QString &text, const QString &home)
+    {
+        return BrowserPathEditor::convertPathInput(text, home);
+    }
 
     // --- Lazy folder sizes ---
     QHash<QString, qint64> folderSizes() const { return m_folderSizes; }
@@ -256,19 +263,13 @@ private:
     bool m_showHidden = false;
     bool m_showPreview = true;
     bool m_showSidebar = true;
-    bool m_editingPath = false;
-    QString m_pathInput;
+    BrowserPathEditor m_pathEditor;
     QHash<QString, qint64> m_folderSizes;
     QSet<QString> m_calculatingSizes;
-    QStringList m_bookmarks;
-    bool m_showNewFolder = false;
-    QString m_newFolderName;
-    bool m_showRename = false;
-    QString m_renameFrom;
-    QString m_renameTo;
+    BrowserBookmarks m_bookmarks;
+    BrowserPrompts m_prompts;
     std::optional<QString> m_alertMessage;
     std::optional<QString> m_alertTitle;
-    std::optional<QString> m_pathError;
     // The Trash batch whose failure the alert shows.
     std::optional<quint64> m_alertBatch;
 

@@ -1,6 +1,7 @@
 #include "FileItemActions.h"
 
 #include "foundation/DisplayName.h"
+#include "foundation/FailureCauses.h"
 #include "foundation/FileError.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/RunControl.h"
@@ -40,7 +41,8 @@ std::optional<QString> FileItemActions::moveToTrash(const QString &path, const s
     if (replaced)
         *replaced = error && expected && error->code == ESTALE;
     if (error)
-        return QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error->message);
+        return QStringLiteral("Couldn't move to trash: ")
+            + DisplayName::of(FailureCauses::reasonOf(*error, FailureCauses::Target::Trash));
     return std::nullopt;
 }
 
@@ -49,6 +51,7 @@ std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
                                                        RunControl *control)
 {
     QStringList failures;
+    FailureCauses causes;
     qint64 tried = 0;
     for (const QString &path : paths) {
         if (control) {
@@ -56,18 +59,22 @@ std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
                 break;
             control->setDone(tried);
         }
-        if (const std::optional<FileError> error
-            = FileSystemService::shared().moveToTrash(path, expected.value(tried, std::nullopt)))
+        if (const std::optional<FileError> error =
+                FileSystemService::shared().moveToTrash(path, expected.value(tried, std::nullopt))) {
             failures.append(
                     DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
+            causes.add(*error);
+        }
         ++tried;
     }
     if (control)
         control->setDone(tried);
     if (failures.isEmpty())
         return std::nullopt;
-    QString message = QStringLiteral("Couldn't move %1 item(s) to Trash:\n").arg(failures.size())
-        + failures.mid(0, MaxListedTrashFailures).join(u'\n');
+    // The cause they all had heads the list of the items that stayed.
+    const QString cause = causes.sentence(FailureCauses::Target::Trash);
+    QString message = QStringLiteral("Couldn't move %1 item(s) to Trash:").arg(failures.size())
+        + (cause.isEmpty() ? QString() : u' ' + cause) + u'\n' + failures.mid(0, MaxListedTrashFailures).join(u'\n');
     if (failures.size() > MaxListedTrashFailures)
         message += QStringLiteral("\n\u2026and %1 more").arg(failures.size() - MaxListedTrashFailures);
     return message;

@@ -1,6 +1,8 @@
 #include "SearchService.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/DistantPast.h"
+#include "foundation/FailureCauses.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/RunControl.h"
 #include "platform/FileName.h"
@@ -158,26 +160,36 @@ bool SearchService::moveToTrash(const SearchResult &result)
     // Set first: the page shows which item moves as soon as the run says it started.
     m_trashing = result;
     m_trashMoved = false;
+    const std::optional<QString> lastFailure = std::exchange(m_trashFailure, std::nullopt);
     // Applied on the GUI thread while the run, a member of this service, exists.
-    const bool started = m_trashRun.start(0, QStringLiteral("Moving an item to the Trash"), 1,
-                                          [this, result](RunControl &control) -> FileRun::Finish {
-                                              control.setDone(0);
-                                              const bool tried = !control.stopRequested();
-                                              const bool moved = tried
-                                                  && !FileSystemService::shared().moveToTrash(result.path, result.identity);
-                                              // Looked at here, off the GUI thread: whether the path is free now.
-                                              const bool gone = moved && !FileStatus::of(result.path).exists;
-                                              control.setDone(tried ? 1 : 0);
-                                              return [this, result, moved, gone] {
-                                                  m_trashMoved = moved;
-                                                  // A failed move keeps the row: the item is still there.
-                                                  if (moved)
-                                                      dropMovedResult(result, gone);
-                                              };
-                                          },
-                                          {QFileInfo(result.path).path()});
-    if (!started)
+    const bool started = m_trashRun.start(
+        0, QStringLiteral("Moving an item to the Trash"), 1,
+        [this, result](RunControl &control) -> FileRun::Finish {
+            control.setDone(0);
+            const bool tried = !control.stopRequested();
+            const std::optional<FileError> error =
+                tried ? FileSystemService::shared().moveToTrash(result.path, result.identity) : std::nullopt;
+            const bool moved = tried && !error;
+            // Looked at here, off the GUI thread: whether the path is free now.
+            const bool gone = moved && !FileStatus::of(result.path).exists;
+            control.setDone(tried ? 1 : 0);
+            return [this, result, moved, gone, error] {
+                m_trashMoved = moved;
+                // A failed move keeps the row: the item is still there, and the page says why.
+                if (moved)
+                    dropMovedResult(result, gone);
+                else if (error)
+                    m_trashFailure =
+                        QStringLiteral("Couldn't move \u201c%1\u201d to the Trash: %2")
+                            .arg(DisplayName::of(result.name),
+                                 DisplayName::of(FailureCauses::reasonOf(*error, FailureCauses::Target::Trash)));
+            };
+        },
+        {QFileInfo(result.path).path()});
+    if (!started) {
         m_trashing.reset();
+        m_trashFailure = lastFailure;
+    }
     return started;
 }
 

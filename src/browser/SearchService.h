@@ -51,6 +51,9 @@ public:
     // runs, while another move is in flight, while another run changes the folder holding the item
     // (trashRun().refusal() says which) or while the program quits.
     bool moveToTrash(const SearchResult &result);
+    // Why the last move left its item where it was ("Couldn't move “a.txt” to the Trash: …"), until the next move
+    // starts.
+    const std::optional<QString> &trashFailure() const { return m_trashFailure; }
 
     // The find arguments, each one argument of its own; the query always sits inside a "*...*"
     // pattern, so no query can become an option of find. Paths are printed NUL-terminated.
@@ -91,4 +94,5 @@ private:
     std::optional<SearchResult> m_trashing;
     // What the move in flight did, from its finish until its end is announced.
     bool m_trashMoved = false;
+    std::optional<QString> m_trashFailure;
 };

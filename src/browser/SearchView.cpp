@@ -498,9 +498,10 @@ QString SearchView::trashNoteText() const
 {
     const std::optional<SearchResult> &moving = m_service.trashingResult();
     if (!moving) {
-        // A refused move says which run holds its folder, while that run goes on.
-        const QString busy = m_trashRefused ? m_service.trashRun().refusal() : QString();
-        return busy.isEmpty() ? QString() : busy + QStringLiteral(" \u2014 move to the Trash again when it ends");
+        // A refused move says which run holds its folder, while that run goes on; a failed one why it failed.
+        const QString refused =
+            m_trashRefused ? m_service.trashRun().refusalLine(QStringLiteral("move to the Trash")) : QString();
+        return refused.isEmpty() ? m_service.trashFailure().value_or(QString()) : refused;
     }
     return QStringLiteral("Moving \u201c%1\u201d to the Trash\u2026").arg(moving->name);
 }
@@ -582,6 +583,7 @@ void SearchView::refresh()
 {
     const bool searching = m_service.isSearching();
     m_trashNote->setText(trashNoteText());
+    m_trashNote->setColor(m_service.trashingResult() ? Theme::textMuted() : Theme::red());
     m_trashNote->setVisible(!m_trashNote->text().isEmpty());
     m_countLabel->setVisible(!m_service.results().isEmpty());
     m_countLabel->setText(QString::number(m_model->rowCount()) + QStringLiteral(" results"));

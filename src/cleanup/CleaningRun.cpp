@@ -37,6 +37,7 @@ struct OpenedFolder {
     QString path;
     CategoryFolder folder;
     QString refusal;
+    int refusalError = 0; // the system error behind refusal, if any
     const FolderHandle &handle() const { return folder.handle(); }
 };
 using FolderRef = std::shared_ptr<const OpenedFolder>;
@@ -49,6 +50,7 @@ struct Action {
     bool permanent = false;
     ItemIdentity listed; // as the item was listed; not known: nothing matches
     QString refusal; // non-empty: the item is not touched and counts as failed
+    int refusalError = 0;
     bool gone = false; // its category folder is gone, and the item with it: done, freeing nothing
     FolderRef folder;     // the category folder the item lies in
     QByteArrayList below; // the item's path components below that folder
@@ -84,7 +86,9 @@ FolderRef openScanned(const CleanupCategory &category, const QString &path, cons
         const int error = folder->folder.error();
         if (error == ENOENT)
             return nullptr;
-        folder->refusal = error == ELOOP || error == ENOTDIR ? changedSinceScan() : SystemError::text(error);
+        const bool changed = error == ELOOP || error == ENOTDIR;
+        folder->refusal = changed ? changedSinceScan() : SystemError::text(error);
+        folder->refusalError = changed ? 0 : error;
         return folder;
     }
     if (!scanned.isDirectory || !scanned.matches(folder->folder.status()))
@@ -133,10 +137,12 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
                 action.below.append(FileName::encode(part));
             action.listed =
                 ItemIdentity{true, false, entry->device, entry->inode, entry->apparentSize, entry->modified};
-            if (!action.folder)
+            if (!action.folder) {
                 action.gone = true;
-            else if (!action.folder->refusal.isEmpty())
+            } else if (!action.folder->refusal.isEmpty()) {
                 action.refusal = action.folder->refusal;
+                action.refusalError = action.folder->refusalError;
+            }
         }
         plan.append(action);
     }
@@ -165,6 +171,7 @@ void planWhole(const CleanupCategory &category, const CleaningRun::Snapshot &sna
             Action action;
             action.path = folder->path;
             action.refusal = folder->refusal;
+            action.refusalError = folder->refusalError;
             plan.append(action);
             continue;
         }
@@ -215,9 +222,12 @@ CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
     outcome.path = action.path;
     const FolderHandle folder = FolderHandle::open(action.path);
     if (!folder.isOpen()) {
-        outcome.ok = folder.error() == ENOENT;
+        outcome.gone = outcome.ok = folder.error() == ENOENT;
         if (!outcome.ok)
             outcome.message = QStringLiteral("no longer an empty folder");
+        // A link or a file in its place is no folder; anything else kept it from being looked at.
+        if (folder.error() != ELOOP && folder.error() != ENOTDIR)
+            outcome.error = folder.error();
         return outcome;
     }
     if (!action.listed.matches(folder.status())) {
@@ -228,11 +238,15 @@ CleaningRun::ItemOutcome performEmptyFolder(const Action &action)
         outcome.message = QStringLiteral("no longer an empty folder");
         return outcome;
     }
-    if (const std::optional<FileError> error = FileSystemService::shared().moveToTrash(action.path, action.listed)) {
+    bool gone = false;
+    if (const std::optional<FileError> error =
+            FileSystemService::shared().moveToTrash(action.path, action.listed, &gone)) {
         outcome.message = error->message;
+        outcome.error = error->systemError();
         return outcome;
     }
     outcome.ok = true;
+    outcome.gone = gone;
     return outcome;
 }
 
@@ -263,11 +277,12 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
     outcome.path = action.path;
     if (!action.refusal.isEmpty()) {
         outcome.message = action.refusal;
+        outcome.error = action.refusalError;
         return outcome;
     }
     // An item another program removed before its turn is done: no failure, and nothing freed here.
     if (action.gone) {
-        outcome.ok = true;
+        outcome.ok = outcome.gone = true;
         return outcome;
     }
     if (action.kind == Action::Kind::EmptyFolder)
@@ -282,9 +297,14 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
     for (qsizetype i = 0; i + 1 < action.below.size(); ++i) {
         FolderHandle next = (descended ? *descended : action.folder->handle()).child(action.below.at(i));
         if (!next.isOpen()) {
-            outcome.ok = next.error() == ENOENT;
-            if (!outcome.ok)
-                outcome.message = QStringLiteral("changed since it was listed");
+            const int error = next.error();
+            outcome.gone = outcome.ok = error == ENOENT;
+            if (outcome.ok)
+                return outcome;
+            // A link or a file in place of a folder on its way is a change; anything else kept the run out.
+            const bool changed = error == ELOOP || error == ENOTDIR;
+            outcome.message = changed ? QStringLiteral("changed since it was listed") : SystemError::text(error);
+            outcome.error = changed ? 0 : error;
             return outcome;
         }
         descended = std::move(next);
@@ -295,7 +315,7 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
     // Right before acting: the item must still be the one that was listed; one gone meanwhile is done.
     const FileStatus now = parent.entryStatus(name);
     if (now.isMissing()) {
-        outcome.ok = true;
+        outcome.ok = outcome.gone = true;
         return outcome;
     }
     if (!action.listed.matches(now)) {
@@ -312,10 +332,12 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
         // Another copy of the program emptying the same Trash may have taken it first.
         if (!removed.ok && !parent.entryStatus(name).isMissing()) {
             outcome.message = removed.message;
+            outcome.error = removed.errorCode;
             outcome.bytes = bytes; // what went before it stopped
             outcome.stopped = removed.stopped;
             return outcome;
         }
+        outcome.gone = !removed.ok && removed.removedEntries == 0;
     } else {
         // Allocated bytes, a file with several names once for the whole run, counted once it moved. The Trash moves
         // by path: it looks once more right before the move that the path still leads to this very item.
@@ -334,8 +356,10 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
         if (const std::optional<FileError> error
             = FileSystemService::shared().moveToTrash(action.path, action.listed, &gone)) {
             outcome.message = error->message;
+            outcome.error = error->systemError();
             return outcome;
         }
+        outcome.gone = gone;
         if (gone)
             bytes = 0;
         else if (!folder)
@@ -447,10 +471,14 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
                 stopped = true;
                 break;
             }
-            if (outcome.ok)
+            if (outcome.gone) {
+                ++result.goneCount;
+            } else if (outcome.ok) {
                 ++result.removedCount;
-            else
+            } else {
                 ++result.failedCount;
+                result.causes.add(outcome.error);
+            }
             result.bytesRemoved += outcome.bytes;
             result.outcomes.append(outcome);
             ++done;
@@ -507,8 +535,12 @@ void CleaningRun::record(const Result &result)
     if (!result.partlyRemoved.isEmpty())
         AppLog::cleanup().info(QStringLiteral("Smart Cleanup: stopped within %1; the rest of it stays in the Trash")
                                    .arg(result.partlyRemoved));
+    if (result.goneCount > 0)
+        AppLog::cleanup().info(QStringLiteral("Smart Cleanup: %1 items were already gone").arg(result.goneCount));
     if (!result.success())
-        AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1 items could not be removed").arg(result.failedCount));
+        AppLog::cleanup().error(result.causes.appendedTo(
+            QStringLiteral("Smart Cleanup: %1 items could not be removed").arg(result.failedCount),
+            FailureCauses::Target::Trash));
     // Each reason, so a diagnostics copy tells what stayed and why; a long run names its first few.
     int named = 0;
     for (const ItemOutcome &outcome : result.outcomes) {
@@ -519,6 +551,12 @@ void CleaningRun::record(const Result &result)
         AppLog::cleanup().error(QStringLiteral("Smart Cleanup: %1: %2").arg(outcome.path, outcome.message));
     }
     QString detail = result.categoryNames.join(QLatin1String(", "));
+    if (result.goneCount > 0)
+        detail += QLatin1String(". ") + FileRun::goneDetail(result.goneCount);
+    if (!result.success())
+        detail += QLatin1String(". ")
+            + result.causes.appendedTo(QStringLiteral("%1 could not be removed").arg(result.failedCount),
+                                       FailureCauses::Target::Trash);
     if (!result.partlyRemoved.isEmpty())
         detail += QStringLiteral(". Part of %1 was removed before Quillmere quit; the rest of it stays in the Trash")
                       .arg(DisplayName::of(result.partlyRemoved));

@@ -8,12 +8,13 @@
 // its category's folders (or be one of its empty folders) and is re-checked right before it is touched:
 // the same device, inode, size and modification time as listed, an empty folder still the folder the
 // search found and still empty by its rule; an item already gone from its path when its turn comes counts as
-// removed, freeing nothing. Bytes count what was really removed, in allocated blocks as the category rows
-// measure them (a file with several names once per run). Given a RunControl, it counts its items there and
-// stops before the next item once asked; a trashed folder being deleted for good counts its entries there too
-// (the total grows as its folders are listed) and stops between them. Blocking; call on a worker.
+// done, though not as removed, freeing nothing. Bytes count what was really removed, in allocated blocks as the
+// category rows measure them (a file with several names once per run). Given a RunControl, it counts its items there
+// and stops before the next item once asked; a trashed folder being deleted for good counts its entries there too (the
+// total grows as its folders are listed) and stops between them. Blocking; call on a worker.
 
 #include "cleanup/CleanupCategory.h"
+#include "foundation/FailureCauses.h"
 
 #include <QHash>
 #include <QList>
@@ -37,7 +38,10 @@ public:
     struct ItemOutcome {
         QString path;
         bool ok = false;
+        // Already gone from its path when its turn came: done, and neither removed nor freed here.
+        bool gone = false;
         QString message; // why it stayed
+        int error = 0; // the system error behind message, 0 for a reason of the run's own
         qint64 bytes = 0; // removed, also by an item of which a part stayed
         bool stopped = false; // a stop came while a trashed folder was being emptied: the rest of it stays
     };
@@ -47,7 +51,9 @@ public:
         QStringList categoryNames;
         qint64 bytesRemoved = 0;
         int removedCount = 0;
+        int goneCount = 0; // items already gone when their turn came, not among the removed
         int failedCount = 0;
+        FailureCauses causes; // of the items that stayed
         qint64 leftCount = 0; // items a stop left as they were, as far as they were listed or counted
         QString partlyRemoved; // the trashed folder a stop cut short, which stays in the Trash less what went
         QList<ItemOutcome> outcomes;

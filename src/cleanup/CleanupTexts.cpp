@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupFileLister.h"
 #include "foundation/DisplayLocale.h"
+#include "foundation/FileRun.h"
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
 
@@ -27,12 +28,16 @@ QString CleanupTexts::cleaningText(qint64 done, qint64 total)
         .arg(grouped(done), grouped(total), total == 1 ? "" : "s");
 }
 
-QString CleanupTexts::cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount)
+QString CleanupTexts::cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount, int goneCount,
+                                      const FailureCauses &causes)
 {
     QString text = QStringLiteral("Cleaned %1 \u00b7 %2 item%3 removed")
                        .arg(formatBytes(bytesRemoved), grouped(removedCount), removedCount == 1 ? "" : "s");
+    if (goneCount > 0)
+        text += QStringLiteral(" \u00b7 ") + FileRun::goneDetail(goneCount);
     if (failedCount > 0)
-        text += QStringLiteral(" \u00b7 %1 could not be removed").arg(grouped(failedCount));
+        text = causes.appendedTo(text + QStringLiteral(" \u00b7 %1 could not be removed").arg(grouped(failedCount)),
+                                 FailureCauses::Target::Trash);
     return text;
 }
 

@@ -3,6 +3,8 @@
 // The Smart Cleanup page's composed texts, from view-model figures: the Clean button's caption, the
 // footer line, the confirmation message, the paging row and the captions under a preview. Pure functions.
 
+#include "foundation/FailureCauses.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +15,10 @@ public:
     static QString footerText(int categoryCount, qint64 totalBytes);
     // The footer while a clean runs: how far it got, once it knows how many items it has.
     static QString cleaningText(qint64 done, qint64 total);
-    // The footer after a run: what it removed and, when items stayed, how many.
-    static QString cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount);
+    // The footer after a run: what it removed, how many items were already gone and, when items stayed, how many
+    // and their common cause.
+    static QString cleanResultText(qint64 bytesRemoved, int removedCount, int failedCount, int goneCount = 0,
+                                   const FailureCauses &causes = {});
     static QString confirmationMessage(const QStringList &names, qint64 totalBytes, bool includesTrash);
     static QString showMoreLabel(int remaining);
     static QString showAllLabel(int count);

@@ -356,9 +356,9 @@ void SmartCleanupView::refreshFooter()
     // A scan clears choices and reviews, so nothing may start from the list it is replacing.
     m_cleanButton->setEnabled(!cleaning && !m_model.isScanning());
     if (showsResult) {
-        m_resultRow->setOutcome(
-            CleanupTexts::cleanResultText(result->bytesRemoved, result->removedCount, result->failedCount),
-            result->success());
+        m_resultRow->setOutcome(CleanupTexts::cleanResultText(result->bytesRemoved, result->removedCount,
+                                                              result->failedCount, result->goneCount, result->causes),
+                                result->success());
     }
     m_selectionRow->setVisible(!showsResult);
     m_resultRow->setVisible(showsResult);

@@ -448,8 +448,9 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     if (m_disk.moveAnalyzerItemToTrash(entry, folder ? &*folder : nullptr))
         return;
     // Another run is changing the folder holding the item: it stays, and the alert names that run.
-    if (const QString busy = m_disk.analyzerTrash().run().refusal(); !busy.isEmpty())
-        showAlert(busy + QStringLiteral(" \u2014 move to the Trash again when it ends"));
+    if (const QString refused = m_disk.analyzerTrash().run().refusalLine(QStringLiteral("move to the Trash"));
+        !refused.isEmpty())
+        showAlert(refused);
 }
 
 void DiskAnalyzerView::finishTrash(const FileEntryTree::Removal &removal, bool moved)

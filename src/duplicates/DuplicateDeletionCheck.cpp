@@ -46,6 +46,7 @@ DuplicateDeletionCheck::Verdict DuplicateDeletionCheck::check(const DuplicateFil
     if (!isScannedFile(copy, group.size, status)) {
         const QString reason = status.exists ? QString(ChangedText) : FileError::posix(status.error).message;
         verdict.failureLine = copy.path + QStringLiteral(": ") + reason;
+        verdict.error = status.exists ? 0 : status.error;
         verdict.outdated = isOutdatedBy(copy, group.size, status);
         return verdict;
     }

@@ -21,9 +21,10 @@ public:
 
     struct Verdict {
         bool mayMove = false;
-        // Nothing at its path any more: it counts as moved and frees nothing.
+        // Nothing at its path any more: it counts as done, frees nothing and goes to no Trash.
         bool gone = false;
         QString failureLine; // "path: reason" when it may not
+        int error = 0; // the system error behind that reason, 0 for a reason of the check's own
         FileStatus status;   // the copy as it was looked at, when it may move: what its move frees
         bool outdated = false; // the copy is gone, or something else is at its path
     };

@@ -426,9 +426,9 @@ void DuplicateFinderView::refreshDeleteBar()
     const std::optional<DuplicateService::Deletion> &outcome = m_service.deletionOutcome().value();
     const bool showsOutcome = outcome && !deleting;
     if (showsOutcome) {
-        m_outcomeRow->setOutcome(
-            outcomeText(outcome->movedPaths.size(), outcome->freedBytes, outcome->failureLines.size()),
-            outcome->success());
+        m_outcomeRow->setOutcome(outcomeText(outcome->movedPaths.size(), outcome->freedBytes,
+                                             outcome->failureLines.size(), outcome->goneCount, outcome->causes),
+                                 outcome->success());
     }
     m_outcomeRow->setVisible(showsOutcome);
     m_markedRow->setVisible(marked > 0 || deleting);
@@ -453,15 +453,19 @@ QString DuplicateFinderView::deletingText(qint64 done, qint64 total)
     return QStringLiteral("Moving to Trash\u2026 %1 of %2").arg(locale.toString(done), locale.toString(total));
 }
 
-QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount)
+QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount,
+                                         qint64 goneCount, const FailureCauses &causes)
 {
     QString text = movedCount == 1
                        ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(movedBytes))
                        : QStringLiteral("Moved %1 duplicate copies to the Trash (%2)")
                              .arg(movedCount)
                              .arg(formatBytes(movedBytes));
+    if (goneCount > 0)
+        text += QStringLiteral(" \u00b7 ") + FileRun::goneDetail(goneCount);
     if (failedCount > 0)
-        text += QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount);
+        text = causes.appendedTo(text + QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount),
+                                 FailureCauses::Target::Trash);
     return text;
 }
 

@@ -8,6 +8,7 @@
 // the chip. The deletion belongs to the service: a page built while it runs shows "Moving to Trash…" with
 // its progress and offers no second one; its outcome shows in the bar until a page has shown it. GUI thread.
 
+#include "foundation/FailureCauses.h"
 #include "foundation/PageCommands.h"
 
 #include <QPointer>
@@ -87,7 +88,9 @@ public:
     // What the bar says after a deletion.
     // The delete bar while copies move, its counts grouped as every page's progress is.
     static QString deletingText(qint64 done, qint64 total);
-    static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount);
+    // Copies gone before their turn are said apart from those moved; the copies that stayed name their common cause.
+    static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount, qint64 goneCount = 0,
+                               const FailureCauses &causes = {});
     StatLabel *groupsStat() const { return m_groupsStat; }
     StatLabel *filesStat() const { return m_filesStat; }
     StatLabel *wastedStat() const { return m_wastedStat; }

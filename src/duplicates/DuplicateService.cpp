@@ -493,13 +493,15 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             const DuplicateDeletionCheck::Verdict verdict = DuplicateDeletionCheck::check(group, file);
             if (verdict.outdated)
                 deletion.outdatedFileIds.append(file.id);
-            // Removed by someone else since the scan: what the user asked for is done, and nothing was freed here.
+            // Removed by someone else since the scan: what the user asked for is done, but nothing went to the Trash
+            // and nothing was freed here.
             if (verdict.gone) {
-                deletion.movedPaths.append(file.path);
+                ++deletion.goneCount;
                 continue;
             }
             if (!verdict.mayMove) {
                 deletion.failureLines.append(verdict.failureLine);
+                deletion.causes.add(verdict.error);
                 continue;
             }
             const ItemIdentity scanned = DuplicateDeletionCheck::scannedIdentity(file, group.size);
@@ -507,6 +509,7 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             if (const std::optional<FileError> error
                 = FileSystemService::shared().moveToTrash(file.path, scanned, &gone)) {
                 deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
+                deletion.causes.add(*error);
                 // Replaced between the check and the move: its row would stand for nothing.
                 if (DuplicateDeletionCheck::isOutdated(file, group.size))
                     deletion.outdatedFileIds.append(file.id);
@@ -514,10 +517,11 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             }
             if (gone) {
                 deletion.outdatedFileIds.append(file.id);
-            } else {
-                // What it held right before it went, as the check saw it.
-                deletion.freedBytes += DuplicateDeletionCheck::freeableBytes(verdict.status);
+                ++deletion.goneCount;
+                continue;
             }
+            // What it held right before it went, as the check saw it.
+            deletion.freedBytes += DuplicateDeletionCheck::freeableBytes(verdict.status);
             deletion.movedPaths.append(file.path);
         }
         // The group is shown again from what is left: a kept copy gone or changed meanwhile is no copy any more.
@@ -620,6 +624,9 @@ void DuplicateService::record(Deletion &deletion)
                                  .arg(reported);
     }
 
+    if (deletion.goneCount > 0)
+        AppLog::duplicates().info(
+            QStringLiteral("%1 marked duplicate files were already gone").arg(deletion.goneCount));
     AppLog::duplicates().info(QStringLiteral("Deleted %1 duplicate files (%2 bytes); %3 failures")
                                   .arg(movedCount)
                                   .arg(deletion.freedBytes)
@@ -632,8 +639,13 @@ void DuplicateService::record(Deletion &deletion)
                               ? QStringLiteral("Removed %1 duplicate file%2").arg(movedCount).arg(movedCount == 1 ? "" : "s")
                               : QStringLiteral("Removed %1 duplicates \u00b7 %2 failed").arg(movedCount).arg(failedCount);
     QStringList details;
-    if (!deletion.success())
+    if (!deletion.success()) {
+        if (const QString cause = deletion.causes.sentence(FailureCauses::Target::Trash); !cause.isEmpty())
+            details.append(cause);
         details.append(reported);
+    }
+    if (deletion.goneCount > 0)
+        details.append(FileRun::goneDetail(deletion.goneCount) + u'.');
     if (deletion.leftCount > 0)
         details.append(FileRun::stoppedDetail(deletion.leftCount));
     // A success only when every marked copy moved: a deletion a quit stopped left some where they were.

@@ -9,6 +9,7 @@
 
 #include "duplicates/DuplicateFileGroup.h"
 #include "duplicates/DuplicateScanner.h"
+#include "foundation/FailureCauses.h"
 #include "foundation/FileRun.h"
 #include "foundation/PendingOutcome.h"
 
@@ -105,9 +106,12 @@ public:
         // The disk space of the copies moved, as each was right before its move: its blocks (a sparse copy
         // counts what it held), none for a copy whose other name keeps them.
         qint64 freedBytes = 0;
-        // Also a marked copy already gone from its path when its turn came: it counts as moved, freeing nothing.
+        // The copies this deletion moved to the Trash.
         QStringList movedPaths;
+        // Marked copies already gone from their paths when their turn came: done, freeing nothing, never trashed here.
+        qint64 goneCount = 0;
         QStringList failureLines; // "path: reason", one per copy that stayed
+        FailureCauses causes; // of the copies that stayed
         // Copies found gone or no longer the files the scan read: they leave their groups.
         QList<QUuid> outdatedFileIds;
         QString errorText; // empty without failures
@@ -122,7 +126,7 @@ public:
 
     // Moves the marked copies of the given groups (by id) to the Trash on the blocking-jobs pool through the
     // service's FileRun, each only after DuplicateDeletionCheck passed it right before its move (a copy it
-    // refuses is a failure line, and a group never loses every copy; one already gone counts as moved); a stop
+    // refuses is a failure line, and a group never loses every copy; one already gone counts as done); a stop
     // ends it between two copies. It writes one log line and one history entry for what it did. Then, on the
     // GUI thread in one step, the moved copies and those found gone or changed leave every group, every group
     // left with fewer than two files goes, their paths' hand marks are forgotten; a copy that failed to move

@@ -1,6 +1,7 @@
 #include "AnalyzerTrashRun.h"
 
 #include "foundation/DisplayName.h"
+#include "foundation/FailureCauses.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/RunControl.h"
 #include "platform/FileStatus.h"
@@ -82,7 +83,8 @@ std::optional<FileError> AnalyzerTrashRun::move(const FileEntry &scanned)
 
 QString AnalyzerTrashRun::failureText(const FileError &error)
 {
-    return QStringLiteral("Couldn't move to trash: ") + DisplayName::of(error.message);
+    return QStringLiteral("Couldn't move to trash: ")
+        + DisplayName::of(FailureCauses::reasonOf(error, FailureCauses::Target::Trash));
 }
 
 #include "moc_AnalyzerTrashRun.cpp"

@@ -17,6 +17,8 @@ struct FileError {
 
     // The system's text for errnoCode when message is empty.
     static FileError posix(int errnoCode, const QString &message = {});
+    // The errno of a POSIX error, else 0.
+    int systemError() const { return domain == QLatin1String(PosixDomain) ? code : 0; }
 };
 
 Q_DECLARE_METATYPE(FileError)

@@ -1,5 +1,6 @@
 #include "FileRun.h"
 
+#include "foundation/DisplayLocale.h"
 #include "foundation/RunTracker.h"
 #include "platform/FileName.h"
 #include "platform/InFlightRecord.h"
@@ -225,6 +226,12 @@ void FileRun::requestStop()
 QString FileRun::stoppedDetail(qint64 left)
 {
     return QStringLiteral("Stopped when Quillmere quit: %1 item(s) left as they were.").arg(left);
+}
+
+QString FileRun::goneDetail(qint64 gone)
+{
+    return gone == 1 ? QStringLiteral("1 was no longer there")
+                     : QStringLiteral("%1 were no longer there").arg(DisplayLocale::current().toString(gone));
 }
 
 bool FileRun::stopWorkersAndWait()

@@ -78,6 +78,8 @@ public:
 
     // The history's detail of a run a quit stopped: what it left as it was.
     static QString stoppedDetail(qint64 left);
+    // Items gone before their turn, which count as done but went nowhere: "300 were no longer there".
+    static QString goneDetail(qint64 gone);
     // Whether two folders are one, or one lies inside the other.
     static bool overlaps(const QString &folder, const QString &other);
     // The folders as runs compare them: links resolved where the folder exists, each folder once, and none that

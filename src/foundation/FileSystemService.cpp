@@ -142,6 +142,9 @@ std::optional<FileError> FileSystemService::moveToTrashAsAdmin(const QString &pa
     const AdminOutcome outcome = AdminRunner::instance().moveToTrash(path, Trash::instance());
     if (outcome.cancelled)
         return FileError{domain, AdminCancelledCode, QStringLiteral("Admin authorization was cancelled.")};
+    // The Trash refused a name before any prompt: the system's error says why.
+    if (!outcome.ok && outcome.errorCode != 0)
+        return FileError::posix(outcome.errorCode, outcome.message);
     if (!outcome.ok) {
         return FileError{domain, outcome.exitCode != 0 ? outcome.exitCode : -1,
                          outcome.message.isEmpty() ? QStringLiteral("Admin trash failed") : outcome.message};

@@ -74,12 +74,20 @@ std::optional<QString> FileOrganizerModel::undoMessage() const
     return m_service.undoMessage().value();
 }
 
+std::optional<QString> FileOrganizerModel::runFailure() const
+{
+    const auto &outcome = m_service.runOutcome().value();
+    if (!outcome || outcome->failure.isEmpty())
+        return std::nullopt;
+    return outcome->failure;
+}
+
 std::optional<QString> FileOrganizerModel::refusal() const
 {
-    const QString busy = m_service.run().refusal();
-    if (busy.isEmpty() || m_refusedAction.isEmpty())
+    const QString line = m_refusedAction.isEmpty() ? QString() : m_service.run().refusalLine(m_refusedAction);
+    if (line.isEmpty())
         return std::nullopt;
-    return QStringLiteral("%1 \u2014 %2 again when it ends").arg(busy, m_refusedAction);
+    return line;
 }
 
 const FileRun *FileOrganizerModel::previewWaitsFor() const

@@ -49,6 +49,8 @@ public:
     QSet<QUuid> excludedFileIDs() const { return m_excludedFileIDs; }
     QList<MovePair> lastMovePairs() const;
     std::optional<QString> undoMessage() const;
+    // Why files of the last organize stayed where they were, while its outcome is shown and some did.
+    std::optional<QString> runFailure() const;
     // While the run that refused the last organize or undo is in flight: which run it is and where.
     std::optional<QString> refusal() const;
     // The run the preview waits for: this service's, or another that changes the source folder.

@@ -331,13 +331,14 @@ void FileOrganizerView::refreshRunState()
     m_undoButton->setAccessibleName(m_undoButton->text());
     m_undoButton->setVisible(pairs > 0);
     m_undoButton->setEnabled(!running);
-    // A refusal, while the run that caused it goes on, stands where the undo's outcome is shown.
+    // A refusal, while the run that caused it goes on, stands where the undo's outcome, or why files of the last
+    // organize stayed, is shown.
     const std::optional<QString> refusal = m_model->refusal();
-    const std::optional<QString> message = refusal ? refusal : m_model->undoMessage();
+    const std::optional<QString> runFailure = m_model->runFailure();
+    const std::optional<QString> message = refusal ? refusal : runFailure ? runFailure : m_model->undoMessage();
     m_undoResult->setText(message.value_or(QString()));
-    OrganizerWidgets::setTextColor(m_undoResult, refusal || (message && message->contains(QStringLiteral("could not")))
-                                                     ? Theme::red()
-                                                     : Theme::green());
+    const bool failed = refusal || runFailure || (message && message->contains(QStringLiteral("could not")));
+    OrganizerWidgets::setTextColor(m_undoResult, failed ? Theme::red() : Theme::green());
     m_undoResult->setVisible(message.has_value());
     m_resultsHeader->refresh();
     refreshEmptyText();

@@ -30,8 +30,8 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
 {
     OrganizeOutcome outcome;
     outcome.total = items.size();
-    // One attempt per folder and run: a folder that could not be made fails its moves anyway.
-    QHash<QString, bool> folderReady;
+    // One attempt per folder and run: a folder that could not be made fails its moves anyway. 0, or why it could not.
+    QHash<QString, int> folderError;
     for (const OrganizeItem &item : items) {
         if (control) {
             if (control->stopRequested())
@@ -41,13 +41,17 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         ++outcome.attempted;
         const QString folder = TildePath::expand(item.rule.destination, home);
         // A relative folder would land wherever the program happens to run.
-        if (!folder.startsWith(u'/'))
+        if (!folder.startsWith(u'/')) {
+            outcome.causes.add(0);
             continue;
-        auto ready = folderReady.constFind(folder);
-        if (ready == folderReady.constEnd())
-            ready = folderReady.insert(folder, LocalFiles::makeFolderPath(folder) == 0);
-        if (!*ready)
+        }
+        auto made = folderError.constFind(folder);
+        if (made == folderError.constEnd())
+            made = folderError.insert(folder, LocalFiles::makeFolderPath(folder));
+        if (*made != 0) {
+            outcome.causes.add(*made);
             continue;
+        }
         const QString target = joined(folder, item.file.name);
         const MoveOutcome moved = NoReplaceMove::move(item.file.path, target, control ? &control->stopFlag() : nullptr);
         if (!moved.ok) {
@@ -56,6 +60,8 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
                 --outcome.attempted;
                 break;
             }
+            // A name taken at the destination fails with EEXIST, and only then is it said.
+            outcome.causes.add(moved.errorCode);
             continue;
         }
         ++outcome.moved;
@@ -77,15 +83,21 @@ UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs, RunControl *control)
             control->setDone(outcome.restored + outcome.notRestored);
         }
         // Whatever has the name now may be another file: only the one that was moved goes back.
-        const bool movable = pair.moved.matches(FileStatus::of(pair.newPath)) && !NoReplaceMove::exists(pair.oldPath)
-            && LocalFiles::makeFolderPath(parentFolder(pair.oldPath)) == 0;
-        const MoveOutcome moved = movable
-            ? NoReplaceMove::move(pair.newPath, pair.oldPath, control ? &control->stopFlag() : nullptr)
-            : MoveOutcome{};
+        MoveOutcome moved;
+        if (!pair.moved.matches(FileStatus::of(pair.newPath)))
+            moved.errorCode = 0;
+        else if (NoReplaceMove::exists(pair.oldPath))
+            moved.errorCode = EEXIST;
+        else if (const int made = LocalFiles::makeFolderPath(parentFolder(pair.oldPath)))
+            moved.errorCode = made;
+        else
+            moved = NoReplaceMove::move(pair.newPath, pair.oldPath, control ? &control->stopFlag() : nullptr);
         // A copy the stop took back left the file where the organize put it: it stays in the record.
         if (moved.errorCode == ECANCELED)
             break;
         ++(moved.ok ? outcome.restored : outcome.notRestored);
+        if (!moved.ok)
+            outcome.causes.add(moved.errorCode);
     }
     if (control)
         control->setDone(outcome.restored + outcome.notRestored);
@@ -109,11 +121,9 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
     QStringList paths;
     for (const MovePair &pair : outcome.pairs.mid(0, MaxHistoryPaths))
         paths.append(pair.oldPath);
-    const qint64 failed = outcome.attempted - outcome.moved;
     QStringList details;
-    if (failed > 0)
-        details.append(QStringLiteral("%1 file(s) couldn't be moved (likely a name collision at the destination).")
-                           .arg(failed));
+    if (const QString failure = failureText(outcome); !failure.isEmpty())
+        details.append(failure);
     if (outcome.attempted < outcome.total)
         details.append(FileRun::stoppedDetail(outcome.total - outcome.attempted));
     std::optional<QString> detail;
@@ -123,9 +133,20 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
     return HistoryEntry::make(HistoryEntry::Kind::Organize, title, paths, outcome.bytes, complete, detail);
 }
 
+QString OrganizeRun::failureText(const OrganizeOutcome &outcome)
+{
+    const qint64 failed = outcome.attempted - outcome.moved;
+    if (failed < 1)
+        return {};
+    return outcome.causes.appendedTo(QStringLiteral("%1 file(s) couldn't be moved.").arg(failed),
+                                     FailureCauses::Target::Elsewhere);
+}
+
 QString OrganizeRun::undoMessage(const UndoOutcome &outcome)
 {
     if (outcome.notRestored > 0)
-        return QStringLiteral("Undid %1, %2 could not be restored").arg(outcome.restored).arg(outcome.notRestored);
+        return outcome.causes.appendedTo(
+            QStringLiteral("Undid %1, %2 could not be restored").arg(outcome.restored).arg(outcome.notRestored),
+            FailureCauses::Target::Elsewhere);
     return QStringLiteral("Undid %1 moves").arg(outcome.restored);
 }

@@ -3,6 +3,7 @@
 // The organize run and its undo as blocking stages for a worker: every move is a no-replace move, so
 // nothing at a destination or an old place is ever replaced. Plain values in and out.
 
+#include "foundation/FailureCauses.h"
 #include "foundation/HistoryEntry.h"
 #include "organizer/MovePair.h"
 #include "organizer/OrganizeItem.h"
@@ -18,11 +19,13 @@ struct OrganizeOutcome {
     qint64 moved = 0;
     qint64 bytes = 0;
     QList<MovePair> pairs; // in move order
+    FailureCauses causes; // of the files tried that stayed
 };
 
 struct UndoOutcome {
     qint64 restored = 0;
     qint64 notRestored = 0;
+    FailureCauses causes; // of the files that stayed where the organize put them
 };
 
 class OrganizeRun
@@ -41,6 +44,8 @@ public:
     static UndoOutcome undo(const QList<MovePair> &pairs, RunControl *control = nullptr);
 
     static QString logLine(const OrganizeOutcome &outcome);
+    // How many files tried stayed, and their common cause; empty when none did.
+    static QString failureText(const OrganizeOutcome &outcome);
     static HistoryEntry historyEntry(const OrganizeOutcome &outcome);
     static QString undoMessage(const UndoOutcome &outcome);
 };

@@ -53,7 +53,7 @@ bool OrganizerService::organize(const QString &folder, const QList<OrganizeItem>
             return [this, outcome] {
                 // Only the last run can be undone: one that moved nothing leaves nothing to undo.
                 m_lastMovePairs = outcome.pairs;
-                m_runOutcome.set({outcome.moved, outcome.total});
+                m_runOutcome.set({outcome.moved, outcome.total, OrganizeRun::failureText(outcome)});
                 m_undoMessage.clear();
                 Q_EMIT stateChanged();
             };

@@ -21,10 +21,11 @@ class OrganizerService : public QObject
 public:
     enum class RunKind { Organize, Undo };
 
-    // What the results header says after an organize: how many files it moved.
+    // What the page says after an organize: how many files it moved, and why those tried stayed.
     struct RunOutcome {
         qint64 moved = 0;
         qint64 total = 0;
+        QString failure; // empty when every file tried moved
     };
 
     static OrganizerService &shared();

@@ -19,6 +19,7 @@ AdminOutcome AdminRunner::moveToTrash(const QString &path, Trash &trash, QString
     const TrashReservation reservation = trash.reserveTrashSlot(path);
     if (!reservation.ok) {
         outcome.message = reservation.message;
+        outcome.errorCode = reservation.errorCode;
         return outcome;
     }
     // -T: the reserved name is the item's new name, never a folder to move into. No -f.

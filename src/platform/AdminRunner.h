@@ -15,6 +15,7 @@ struct AdminOutcome {
     int exitCode = -1;
     QString message;
     QByteArray errorOutput; // the start of what pkexec or the command wrote to standard error
+    int errorCode = 0; // errno of a failure before any command ran (the Trash could not reserve a name)
 };
 
 class AdminRunner

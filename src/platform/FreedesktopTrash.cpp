@@ -313,13 +313,15 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     const ItemPath item = resolveItem(FileName::encode(originalPath), true);
     if (item.error != 0) {
         reservation.message = SystemError::text(item.error);
+        reservation.errorCode = item.error;
         return reservation;
     }
     // The Trash on the item's own mount, as for the user's moves: a move across mounts would copy, and
     // leave a partial administrator-owned copy behind when it fails.
     TrashFolders::Place place;
     if (!TrashFolders::itemPlace(item.absolute, item.folder, &place)) {
-        reservation.message = SystemError::text(errno);
+        reservation.errorCode = errno;
+        reservation.message = SystemError::text(reservation.errorCode);
         return reservation;
     }
     // An item the user can look at is held to the same rule as the user's own moves.
@@ -334,6 +336,7 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
     const Target target = targetFor(item.folder, item.absolute, place);
     if (target.root.isEmpty()) {
         reservation.message = target.message;
+        reservation.errorCode = target.error;
         return reservation;
     }
     const TrashSlot slot =
@@ -345,6 +348,7 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
             });
     if (slot.error != 0) {
         reservation.message = SystemError::text(slot.error);
+        reservation.errorCode = slot.error;
         return reservation;
     }
     reservation.ok = true;

@@ -26,6 +26,7 @@ struct TrashReservation {
     QString filesPath;
     QString infoPath;
     QString message; // why no name was claimed, without naming the item
+    int errorCode = 0; // errno behind message, when a system call refused
 };
 
 class Trash

@@ -255,10 +255,10 @@ bool BulkRenameModel::undoLastRename()
 
 std::optional<QString> BulkRenameModel::refusal() const
 {
-    const QString busy = m_service.run().refusal();
-    if (busy.isEmpty() || m_refusedAction.isEmpty())
+    const QString line = m_refusedAction.isEmpty() ? QString() : m_service.run().refusalLine(m_refusedAction);
+    if (line.isEmpty())
         return std::nullopt;
-    return QStringLiteral("%1 \u2014 %2 again when it ends").arg(busy, m_refusedAction);
+    return line;
 }
 
 std::optional<QString> BulkRenameModel::renameResult() const

@@ -27,15 +27,20 @@ RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair>
     for (const RenamePair &pair : pairs) {
         if (!goesOn(control, result))
             break;
+        // A name that cannot be one path component is the rule's doing, no cause of the file system's.
         if (FileSystemService::checkName(pair.renamed)) {
             ++result.failed;
+            result.causes.add(0);
             continue;
         }
-        if (CaseOnlyRename::rename(join(folder, pair.original), join(folder, pair.renamed), calls).ok) {
+        const MoveOutcome renamed =
+            CaseOnlyRename::rename(join(folder, pair.original), join(folder, pair.renamed), calls);
+        if (renamed.ok) {
             ++result.done;
             result.record.append({pair.renamed, pair.original, ItemIdentity::of(join(folder, pair.renamed))});
         } else {
             ++result.failed;
+            result.causes.add(renamed.errorCode);
         }
     }
     if (control)
@@ -56,11 +61,15 @@ RenameRunResult RenameRun::undo(const QString &folder, const QList<RenameRecordE
             break;
         // Another item may carry the new name by now; it keeps it.
         const QString current = join(folder, entry->newName);
-        if (entry->renamed.matches(FileStatus::of(current))
-            && CaseOnlyRename::rename(current, join(folder, entry->oldName), calls).ok)
+        const MoveOutcome renamed = entry->renamed.matches(FileStatus::of(current))
+            ? CaseOnlyRename::rename(current, join(folder, entry->oldName), calls)
+            : MoveOutcome{};
+        if (renamed.ok) {
             ++result.done;
-        else
+        } else {
             ++result.failed;
+            result.causes.add(renamed.errorCode);
+        }
     }
     if (control)
         control->setDone(result.done + result.failed);
@@ -69,28 +78,34 @@ RenameRunResult RenameRun::undo(const QString &folder, const QList<RenameRecordE
 
 QString RenameRun::runText(const RenameRunResult &result)
 {
+    const auto withCause = [&result](const QString &text) {
+        return result.causes.appendedTo(text, FailureCauses::Target::Elsewhere);
+    };
     if (result.left() > 0) {
         QString text = QStringLiteral("Renamed %1 of %2 files").arg(result.done).arg(result.total);
         if (result.failed > 0)
-            text += QStringLiteral(", %1 errors (file already exists?)").arg(result.failed);
-        return text + QStringLiteral(". ") + FileRun::stoppedDetail(result.left());
+            text = withCause(text + QStringLiteral(", %1 errors").arg(result.failed));
+        return FailureCauses::joined(text, FileRun::stoppedDetail(result.left()));
     }
     if (result.failed == 0)
         return QStringLiteral("✓ Renamed %1 files successfully").arg(result.done);
-    return QStringLiteral("Renamed %1, %2 errors (file already exists?)").arg(result.done).arg(result.failed);
+    return withCause(QStringLiteral("Renamed %1, %2 errors").arg(result.done).arg(result.failed));
 }
 
 QString RenameRun::undoText(const RenameRunResult &result)
 {
+    const auto withCause = [&result](const QString &text) {
+        return result.causes.appendedTo(text, FailureCauses::Target::Elsewhere);
+    };
     if (result.left() > 0) {
         QString text = QStringLiteral("Undid %1 of %2 renames").arg(result.done).arg(result.total);
         if (result.failed > 0)
-            text += QStringLiteral(", %1 could not be restored").arg(result.failed);
-        return text + QStringLiteral(". ") + FileRun::stoppedDetail(result.left());
+            text = withCause(text + QStringLiteral(", %1 could not be restored").arg(result.failed));
+        return FailureCauses::joined(text, FileRun::stoppedDetail(result.left()));
     }
     if (result.failed == 0)
         return QStringLiteral("↩ Undid %1 renames").arg(result.done);
-    return QStringLiteral("Undid %1, %2 could not be restored").arg(result.done).arg(result.failed);
+    return withCause(QStringLiteral("Undid %1, %2 could not be restored").arg(result.done).arg(result.failed));
 }
 
 QString RenameRun::join(const QString &folder, const QString &name)

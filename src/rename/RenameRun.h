@@ -5,8 +5,9 @@
 // change of letter case alone goes through a temporary name), so no item is
 // ever replaced. Plain values in and out; blocking, runs on a worker.
 
-#include "platform/ItemIdentity.h"
+#include "foundation/FailureCauses.h"
 #include "platform/CaseOnlyRename.h"
+#include "platform/ItemIdentity.h"
 #include "rename/RenamePair.h"
 
 #include <QList>
@@ -28,6 +29,7 @@ struct RenameRunResult {
     qint64 done = 0; // renames, or entries restored by an undo
     qint64 failed = 0; // errors, or entries that could not be restored
     QList<RenameRecordEntry> record; // the renames made, in order (empty after an undo)
+    FailureCauses causes; // of the errors
 
     // Items a stop left as they were.
     qint64 left() const { return total - done - failed; }

@@ -1,9 +1,11 @@
 #include "FakeFileViewer.h"
+#include "HistoryMark.h"
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
 
 #include "apps/AppManagerController.h"
 #include "apps/AppRemoval.h"
+#include "apps/AppRemovalOutcomes.h"
 #include "foundation/FileRun.h"
 #include "platform/FileName.h"
 #include "platform/FileViewer.h"
@@ -67,7 +69,7 @@ private Q_SLOTS:
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
         const HistoryEntry entry = HistoryService::shared().entries().first();
         QCOMPARE(entry.title, QStringLiteral("Uninstall failed: Five"));
-        QCOMPARE(entry.detail, QStringLiteral("2 associated file(s) couldn't be moved."));
+        QCOMPARE(entry.detail, QStringLiteral("2 associated file(s) couldn't be moved. Permission denied."));
         QVERIFY(!entry.success);
         QCOMPARE(entry.bytesAffected, report.freedSize);
         QCOMPARE(entry.paths, QStringList{app.path} + AppsFixture::paths(app.associatedFiles));
@@ -146,6 +148,7 @@ private Q_SLOTS:
         QVERIFY(FixtureTree::exists(replaced + QStringLiteral(".aside")));
     }
 
+    // Done, freeing nothing, and never said to be moved to the Trash: the banner and the history say it was gone.
     void bundleGoneCountsAsMovedWithNothingFreed()
     {
         RemovalFixture fixture;
@@ -153,12 +156,20 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Gone"));
         QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
+        const HistoryMark history;
         const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, {}, fixture.service.locations());
         QVERIFY(report.appWasMoved);
         QCOMPARE(report.freedSize, 0);
+        const std::optional<UninstallResult> result = AppRemovalOutcomes::afterUninstall(app, report);
+        QVERIFY(result && result->success);
+        QCOMPARE(result->detail(), QStringLiteral("0 items moved to Trash \u00b7 1 was no longer there \u00b7 0 B freed"));
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        QCOMPARE(history.newer().constFirst().detail, QStringLiteral("1 was no longer there."));
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
         const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, fixture.service.locations());
         QVERIFY(retry.ok);
         QCOMPARE(retry.freedSize, 0);
+        QCOMPARE(AppRemovalOutcomes::afterAdminRetry(app, 0, 0, retry)->detail(), result->detail());
         QVERIFY(fixture.admin.calls().isEmpty());
     }
 
@@ -345,7 +356,9 @@ private Q_SLOTS:
         QVERIFY(shown);
         const UninstallResult result = *shown;
         QVERIFY(!result.success);
-        QCOMPARE(result.error, QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be moved."));
+        QCOMPARE(result.error,
+                 QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be moved. "
+                                "Permission denied."));
         QCOMPARE(result.failedPath, app.associatedFiles.at(1).path);
         QVERIFY(!result.offersRetry());
         QCOMPARE(result.removedCount, 2);
@@ -485,7 +498,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::newRow("all clean") << "" << std::optional<int>() << 0 << "2 apps" << "" << QStringList{};
         QTest::newRow("item failed, bundle moved")
-            << "item" << std::optional<int>() << 0 << "2 apps" << "1 associated file(s) couldn't be moved." << QStringList{};
+            << "item" << std::optional<int>() << 0 << "2 apps"
+            << "1 associated file(s) couldn't be moved. Permission denied." << QStringList{};
         QTest::newRow("first prompt cancelled")
             << "bundles" << std::optional<int>(126) << 1 << "0 of 2 apps (1 partial)"
             << "Some apps couldn't be moved to Trash, but their associated files were cleaned. Reveal those apps in "

@@ -71,13 +71,13 @@ private Q_SLOTS:
         const UninstallResult result = *controller.uninstallResult();
         // The group with nothing ticked was never part of the removal.
         QCOMPARE(result.appName, QStringLiteral("2 ghost groups"));
-        QCOMPARE(result.error, QStringLiteral("1 file(s) couldn't be moved to Trash."));
+        QCOMPARE(result.error, QStringLiteral("1 file(s) couldn't be moved to Trash. Permission denied."));
         QCOMPARE(result.failedPath, aContainer);
         QCOMPARE(result.removedCount, 2);
         QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
         const HistoryEntry entry = HistoryService::shared().entries().first();
         QCOMPARE(entry.title, QStringLiteral("Ghost file removal failed: 2 apps"));
-        QCOMPARE(entry.detail, QStringLiteral("1 file(s) couldn't be moved to Trash."));
+        QCOMPARE(entry.detail, QStringLiteral("1 file(s) couldn't be moved to Trash. Permission denied."));
         QCOMPARE(entry.bytesAffected, result.freedSize);
         QVERIFY(!entry.success);
     }
@@ -188,9 +188,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         QTest::addColumn<qint64>("removed");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("one gone") << "one gone" << true << qint64(1) << "1 items moved to Trash \u00b7 8.0 KB freed";
-        QTest::newRow("all gone") << "all gone" << true << qint64(0) << "0 items moved to Trash \u00b7 0 B freed";
-        QTest::newRow("one refused") << "one refused" << false << qint64(1) << "1 file(s) couldn't be moved to Trash.";
+        // Gone before its turn is done, but never said to be moved to the Trash.
+        QTest::newRow("one gone") << "one gone" << true << qint64(1)
+                                  << "1 items moved to Trash \u00b7 1 was no longer there \u00b7 8.0 KB freed";
+        QTest::newRow("all gone") << "all gone" << true << qint64(0)
+                                  << "0 items moved to Trash \u00b7 2 were no longer there \u00b7 0 B freed";
+        QTest::newRow("one refused") << "one refused" << false << qint64(1)
+                                     << "1 file(s) couldn't be moved to Trash. Permission denied.";
     }
     void ghostPaneRemoval()
     {

@@ -1,3 +1,4 @@
+#include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "RawFiles.h"
@@ -6,6 +7,7 @@
 
 #include "browser/BrowserTrashService.h"
 #include "browser/FileBrowserModel.h"
+#include "browser/SearchService.h"
 #include "foundation/FileSystemService.h"
 #include "platform/FileName.h"
 
@@ -189,6 +191,61 @@ private Q_SLOTS:
         QVERIFY(FixtureTree::exists(file));
     }
 
+    // Every item stays for one cause, on the program's own Trash: the File Browser's alert and Search's note name it.
+    void aFailedMoveNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("cause");
+        for (const char *kind : {"selection", "item menu", "search"}) {
+            for (FailingFolder::Cause cause : FailingFolder::causes())
+                QTest::newRow(qPrintable(QLatin1String(kind) + QStringLiteral(", ") + FailingFolder::name(cause)))
+                    << QString::fromLatin1(kind) << int(cause);
+        }
+    }
+    void aFailedMoveNamesItsCause()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, cause);
+        FailingHome home{FailingFolder::Cause(cause)};
+        FailingFolder &failing = home.failing;
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        const QString a = home.item(QStringLiteral("a.txt"), 10);
+        const QString b = home.item(QStringLiteral("b.txt"), 10);
+        FileBrowserModel model;
+        model.navigate(failing.folder(), true);
+        const std::optional<SearchResult> found = SearchService::makeResult(a);
+        QVERIFY(found);
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+
+        const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), true);
+        QString shown;
+        if (kind == "search") {
+            QSignalSpy finished(&SearchService::shared(), &SearchService::trashFinished);
+            QVERIFY(SearchService::shared().moveToTrash(*found));
+            QVERIFY(finished.wait(5000));
+            shown = SearchService::shared().trashFailure().value_or(QString());
+        } else {
+            QSignalSpy trashing(&model, &FileBrowserModel::trashingChanged);
+            if (kind == "selection") {
+                model.setSelected({a, b});
+                model.trashSelected();
+            } else {
+                model.trashItem(model.items().constFirst());
+            }
+            QVERIFY(trashing.wait(5000));
+            QTRY_VERIFY(!model.isTrashing());
+            shown = model.alertMessage().value_or(QString()).section(u'\n', 0, 0);
+            model.dismissAlert();
+        }
+        failing.release();
+        QCOMPARE(shown, kind == "search"        ? QStringLiteral("Couldn't move \u201ca.txt\u201d to the Trash: ") + said
+                        : kind == "selection"   ? QStringLiteral("Couldn't move 2 item(s) to Trash: ") + said
+                                                : QStringLiteral("Couldn't move to trash: ") + said);
+        QVERIFY(FixtureTree::exists(a) && FixtureTree::exists(b));
+    }
+
     void trashReportsAtMostFiveFailures_data()
     {
         QTest::addColumn<int>("selectedCount");
@@ -235,7 +292,8 @@ private Q_SLOTS:
         }
         const QString message = model.alertMessage().value_or(QString());
         const QStringList lines = message.split(u'\n');
-        QCOMPARE(lines.first(), QString("Couldn't move %1 item(s) to Trash:").arg(failing));
+        // Every one was refused for the same cause, which heads the list.
+        QCOMPARE(lines.first(), QString("Couldn't move %1 item(s) to Trash: Permission denied.").arg(failing));
         const int listed = qMin(failing, 5);
         for (int i = 0; i < listed; ++i) {
             // Processed in display order: f0, f1, ...

@@ -109,8 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alert");      // the start of the alert shown on return; empty: none
         QTest::addColumn<QStringList>("listed"); // what the page lists on return
         QTest::newRow("selection, one fails")
-            << QStringList{"a.txt", "b.txt", "c.txt"} << false << true << "Couldn't move 1 item(s) to Trash:\nb.txt: "
-            << QStringList{"b.txt"};
+            << QStringList{"a.txt", "b.txt", "c.txt"} << false << true
+            << "Couldn't move 1 item(s) to Trash: Permission denied.\nb.txt: " << QStringList{"b.txt"};
         QTest::newRow("selection, all move")
             << QStringList{"a.txt", "b.txt", "c.txt"} << false << false << QString() << QStringList();
         QTest::newRow("single item fails")

@@ -9,6 +9,7 @@
 #include "cleanup/CleanupCategoryScan.h"
 #include "cleanup/CleanupCategoryTable.h"
 #include "cleanup/CleanupFileLister.h"
+#include "cleanup/CleanupTexts.h"
 #include "cleanup/EmptyFolderSearch.h"
 #include "cleanup/TrashEntryRemover.h"
 #include "foundation/FileRun.h"
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(entry.bytesAffected, moved);
         QVERIFY(!entry.success);
         QVERIFY(entry.paths.isEmpty());
-        QCOMPARE(entry.detail, std::optional<QString>("npm / yarn Cache"));
+        QCOMPARE(entry.detail, std::optional<QString>("npm / yarn Cache. 1 could not be removed. Permission denied."));
     }
 
     void aStopEndsBetweenItemsAndRecordsWhatWasDone_data()
@@ -360,7 +361,8 @@ private Q_SLOTS:
 
         const CleaningRun::Result result = run.run();
         // The file another program removed is done, freeing nothing; the changed ones stay and are reported.
-        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.goneCount, 1);
         QCOMPARE(result.failedCount, 4);
         QCOMPARE(result.bytesRemoved, 0);
         for (const CleaningRun::ItemOutcome &outcome : result.outcomes)
@@ -408,7 +410,8 @@ private Q_SLOTS:
         QVERIFY(FixtureTree::exists(path) && FixtureTree::exists(path + ".aside"));
     }
 
-    // An item another program removed before its turn is done: no failure, nothing freed here.
+    // An item another program removed before its turn is done: no failure, nothing freed here, and the outcome and the
+    // history say it was no longer there, never that it was removed.
     void itemGoneBeforeItsTurnIsDone_data()
     {
         QTest::addColumn<QString>("id");
@@ -444,11 +447,21 @@ private Q_SLOTS:
                 QFile::remove(moving);
             });
 
+        const HistoryMark history;
         const CleaningRun::Result result = run.run();
+        CleaningRun::record(result);
         QVERIFY(result.success());
-        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.removedCount, 0);
+        QCOMPARE(result.goneCount, 1);
         QCOMPARE(result.bytesRemoved, 0);
         QVERIFY(run.home.trash.trashedPaths().isEmpty());
+        QCOMPARE(CleanupTexts::cleanResultText(result.bytesRemoved, result.removedCount, result.failedCount,
+                                               result.goneCount, result.causes),
+                 QStringLiteral("Cleaned 0 B \u00b7 0 items removed \u00b7 1 was no longer there"));
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        const HistoryEntry entry = history.newer().constFirst();
+        QVERIFY2(entry.detail.value_or(QString()).endsWith(". 1 was no longer there"), qPrintable(*entry.detail));
+        QVERIFY(entry.success);
     }
 
     void emptyFolderReplacedSinceTheSearchStays()

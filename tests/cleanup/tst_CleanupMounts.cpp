@@ -3,10 +3,14 @@
 // measured, listed and cleaned through that link alone, and a bind loop counts and lists every file once. Each figure
 // is checked against `du -sk` of what moved. The cases mount a tmpfs or a bind mount, and skip where that is refused.
 
+#include "FailingFolder.h"
+#include "HistoryMark.h"
 #include "RealCleanupHome.h"
 #include "TestRegistry.h"
 
+#include "cleanup/CleanupTexts.h"
 #include "cleanup/EmptyFolderSearch.h"
+#include "foundation/HistoryService.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -61,6 +65,43 @@ private:
     }
 
 private Q_SLOTS:
+    // Every item of a cache stays for one cause, on the program's own Trash: the footer and the history name it.
+    void aFailedCleanNamesItsCause_data()
+    {
+        QTest::addColumn<int>("cause");
+        for (FailingFolder::Cause cause : FailingFolder::causes())
+            QTest::newRow(qPrintable(FailingFolder::name(cause))) << int(cause);
+    }
+    void aFailedCleanNamesItsCause()
+    {
+        QFETCH(int, cause);
+        RealCleanupHome home;
+        FailingFolder failing(FailingFolder::Cause(cause), home.path(".cache"), QStringLiteral("yarn"));
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        home.tree.file(".cache/yarn/a.tgz", 5000);
+        home.tree.file(".cache/yarn/b.tgz", 7000);
+        const std::optional<CleanupCategory> yarn = home.row("npm-cache");
+        QVERIFY(yarn);
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+        const HistoryMark history;
+
+        const CleaningRun::Result result = home.clean({*yarn});
+        CleaningRun::record(result);
+        failing.release();
+        const QString stayed =
+            QStringLiteral("2 could not be removed. ") + FailingFolder::sentence(FailingFolder::Cause(cause), true);
+        QCOMPARE(CleanupTexts::cleanResultText(result.bytesRemoved, result.removedCount, result.failedCount,
+                                               result.goneCount, result.causes),
+                 QStringLiteral("Cleaned 0 B \u00b7 0 items removed \u00b7 ") + stayed);
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        const HistoryEntry entry = history.newer().constFirst();
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.detail, std::optional<QString>(QStringLiteral("npm / yarn Cache. ") + stayed));
+        QCOMPARE(RealCleanupHome::entriesOf(home.path(".cache/yarn")).size(), 2);
+    }
+
     void aMountsOwnTrashBelongsToNoCategory_data()
     {
         QTest::addColumn<QString>("id");

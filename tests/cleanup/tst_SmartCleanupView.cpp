@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cerrno>
+
 class SmartCleanupViewTest : public QObject
 {
     Q_OBJECT
@@ -306,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(page.view->isFooterShown());
         QVERIFY(page.view->isCleanResultShown());
         QCOMPARE(page.view->cleanResultText(),
-                 QStringLiteral("Cleaned %1 \u00b7 2 items removed \u00b7 1 could not be removed")
+                 QStringLiteral("Cleaned %1 \u00b7 2 items removed \u00b7 1 could not be removed. Permission denied.")
                      .arg(formatBytes(moved)));
         QCOMPARE(page.view->focusWidget(), page.view->dismissResultButton());
         QCOMPARE(page.view->dismissResultButton()->accessibleName(), "Dismiss");
@@ -379,19 +381,37 @@ private Q_SLOTS:
     void cleanResultText_data()
     {
         QTest::addColumn<int>("removed");
-        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("gone");
+        QTest::addColumn<QList<int>>("failures"); // the system error of each item that stayed
         QTest::addColumn<QString>("text");
-        QTest::newRow("one") << 1 << 0 << QStringLiteral("Cleaned 4.0 KB \u00b7 1 item removed");
+        QTest::newRow("one") << 1 << 0 << QList<int>() << QStringLiteral("Cleaned 4.0 KB \u00b7 1 item removed");
         QTest::newRow("several, some stayed")
-            << 1200 << 3 << QStringLiteral("Cleaned 4.0 KB \u00b7 1,200 items removed \u00b7 3 could not be removed");
+            << 1200 << 0 << QList<int>{0, 0, 0}
+            << QStringLiteral("Cleaned 4.0 KB \u00b7 1,200 items removed \u00b7 3 could not be removed");
+        QTest::newRow("some already gone")
+            << 2 << 1500 << QList<int>()
+            << QStringLiteral("Cleaned 4.0 KB \u00b7 2 items removed \u00b7 1,500 were no longer there");
+        QTest::newRow("a full disk")
+            << 0 << 0 << QList<int>{ENOSPC, ENOSPC}
+            << QStringLiteral("Cleaned 4.0 KB \u00b7 0 items removed \u00b7 2 could not be removed. The disk is full. "
+                              "Emptying the Trash frees space.");
+        QTest::newRow("two causes")
+            << 0 << 1 << QList<int>{ENOSPC, EACCES}
+            << QStringLiteral(
+                   "Cleaned 4.0 KB \u00b7 0 items removed \u00b7 1 was no longer there \u00b7 2 could not be "
+                   "removed");
     }
 
     void cleanResultText()
     {
         QFETCH(int, removed);
-        QFETCH(int, failed);
+        QFETCH(int, gone);
+        QFETCH(QList<int>, failures);
         QFETCH(QString, text);
-        QCOMPARE(CleanupTexts::cleanResultText(4096, removed, failed), text);
+        FailureCauses causes;
+        for (int error : failures)
+            causes.add(error);
+        QCOMPARE(CleanupTexts::cleanResultText(4096, removed, int(failures.size()), gone, causes), text);
     }
 
     void focusStaysWithTheRunInTheWindow()

@@ -331,7 +331,8 @@ private Q_SLOTS:
         RunControl::setStepHook({});
         QVERIFY(taken);
         QVERIFY(result.success());
-        QCOMPARE(result.removedCount, 3);
+        QCOMPARE(result.removedCount, 1);
+        QCOMPARE(result.goneCount, 2);
         QCOMPARE(result.failedCount, 0);
         QCOMPARE(result.bytesRemoved, freed);
         QCOMPARE(namesIn(emptying.home.trashFiles()), QStringList());

@@ -1,3 +1,4 @@
+#include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
@@ -9,6 +10,7 @@
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/FileSystemService.h"
+#include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 
 #include <QMenu>
@@ -79,6 +81,40 @@ class DiskAnalyzerTrashTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The item stays for one cause, on the program's own Trash: the alert names it.
+    void aFailedMoveNamesItsCause_data()
+    {
+        QTest::addColumn<int>("cause");
+        for (FailingFolder::Cause cause : FailingFolder::causes())
+            QTest::newRow(qPrintable(FailingFolder::name(cause))) << int(cause);
+    }
+    void aFailedMoveNamesItsCause()
+    {
+        QFETCH(int, cause);
+        FailingHome home{FailingFolder::Cause(cause)};
+        FailingFolder &failing = home.failing;
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        const QString path = home.item(QStringLiteral("big.iso"), 40000);
+        const FileStatus status = FileStatus::of(path);
+        FileEntry scanned;
+        scanned.name = QStringLiteral("big.iso");
+        scanned.path = path;
+        scanned.device = status.device;
+        scanned.inode = status.inode;
+        scanned.fileSize = status.size;
+        scanned.modified = status.modified;
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+
+        const std::optional<FileError> error = AnalyzerTrashRun::move(scanned);
+        failing.release();
+        QVERIFY(error);
+        QCOMPARE(AnalyzerTrashRun::failureText(*error),
+                 QStringLiteral("Couldn't move to trash: ") + FailingFolder::sentence(FailingFolder::Cause(cause), true));
+        QVERIFY(FixtureTree::exists(path));
+    }
+
     // A page built while the move runs shows it and refuses a second; the failure no page was there to show is
     // shown by the next page, once.
     void aMoveAndItsFailureOutliveThePage()
@@ -114,7 +150,7 @@ private Q_SLOTS:
             DiskAnalyzerView page(f.disk, f.fda);
             page.show();
             QVERIFY(page.alert());
-            QCOMPARE(page.alert()->text(), QStringLiteral("Couldn't move to trash: Permission denied"));
+            QCOMPARE(page.alert()->text(), QStringLiteral("Couldn't move to trash: Permission denied."));
             QVERIFY(!f.disk.analyzerTrash().failure().isPending());
             QVERIFY(page.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
             std::unique_ptr<QMenu> menu(page.entryContextMenu(f.child("small.txt")));

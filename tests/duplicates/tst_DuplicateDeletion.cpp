@@ -1,4 +1,5 @@
 #include "DuReference.h"
+#include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "HistoryMark.h"
@@ -7,6 +8,7 @@
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
+#include "duplicates/DuplicateFinderView.h"
 #include "duplicates/DuplicateService.h"
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
@@ -238,9 +240,9 @@ private Q_SLOTS:
         QCOMPARE(left, expected);
     }
 
-    // A marked copy another program removed, before the deletion's check or during the move, counts as moved: no
-    // failure, its row goes, and it frees nothing here.
-    void copiesGoneBeforeTheirTurnCountAsMovedAndFreeNothing()
+    // A marked copy another program removed, before the deletion's check or during the move, counts as done: no
+    // failure, its row goes, it frees nothing here, and nothing says it went to the Trash.
+    void copiesGoneBeforeTheirTurnAreDoneButNeverTrashed()
     {
         Scanned scanned({3});
         const DuplicateFileGroup group = scanned.group(1000);
@@ -254,17 +256,86 @@ private Q_SLOTS:
         const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
         QVERIFY(deletion.success());
         QVERIFY(deletion.failureLines.isEmpty());
-        QCOMPARE(deletion.movedPaths, QStringList({goneBefore, goneDuring}));
+        QVERIFY(deletion.movedPaths.isEmpty());
+        QCOMPARE(deletion.goneCount, 2);
         QCOMPARE(deletion.freedBytes, 0);
+        QCOMPARE(DuplicateFinderView::outcomeText(deletion.movedPaths.size(), deletion.freedBytes,
+                                                  deletion.failureLines.size(), deletion.goneCount, deletion.causes),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (0 B) \u00b7 2 were no longer there"));
         QVERIFY(scanned.trash.trashedPaths().isEmpty());
         QVERIFY(FixtureTree::exists(group.files.at(0).path));
         QVERIFY(scanned.service.groups().isEmpty()); // one copy left is no group
         QVERIFY(scanned.service.markedForDeletion().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return !history.newer().isEmpty(); }, 5000));
         const HistoryEntry entry = history.newer().constFirst();
-        QCOMPARE(entry.title, "Removed 2 duplicate files");
+        QCOMPARE(entry.title, "Removed 0 duplicate files");
+        QCOMPARE(entry.detail, std::optional<QString>("2 were no longer there."));
         QCOMPARE(entry.bytesAffected, 0);
         QVERIFY(entry.success);
+    }
+
+    // Every marked copy stays for one cause, on the program's own Trash: the outcome and the history name it.
+    void aFailedDeletionNamesItsCause_data()
+    {
+        QTest::addColumn<int>("cause");
+        for (FailingFolder::Cause cause : FailingFolder::causes())
+            QTest::newRow(qPrintable(FailingFolder::name(cause))) << int(cause);
+    }
+    void aFailedDeletionNamesItsCause()
+    {
+        QFETCH(int, cause);
+        FailingHome home{FailingFolder::Cause(cause)};
+        FailingFolder &failing = home.failing;
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        for (const char *name : {"a.bin", "b.bin", "c.bin"})
+            home.item(QLatin1String(name), 3000);
+        DuplicateService service;
+        service.setScanPaths({failing.folder()});
+        service.setIgnorePaths({});
+        service.setMinFileSize(1);
+        service.startScan();
+        QTRY_VERIFY_WITH_TIMEOUT(!service.isScanning(), 20000);
+        QCOMPARE(service.markedCount(service.groupIds()), 2);
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+        const HistoryMark history;
+
+        const DuplicateService::Deletion deletion = deleted(service, service.groupIds());
+        failing.release();
+        const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), true);
+        QCOMPARE(DuplicateFinderView::outcomeText(deletion.movedPaths.size(), deletion.freedBytes,
+                                                  deletion.failureLines.size(), deletion.goneCount, deletion.causes),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (0 B) \u00b7 2 could not be moved. ") + said);
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        const HistoryEntry entry = history.newer().constFirst();
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.detail.value_or(QString()).section(u'\n', 0, 0), said);
+        QCOMPARE(service.markedCount(service.groupIds()), 2);
+    }
+
+    // Copies that stayed for different reasons claim no cause: each keeps its own line.
+    void failuresOfDifferentCausesClaimNone()
+    {
+        Scanned scanned({3});
+        const DuplicateFileGroup group = scanned.group(1000);
+        scanned.trash.setFailingPaths({group.files.at(1).path}, ENOSPC);
+        QFile edited(group.files.at(2).path);
+        QVERIFY(edited.open(QIODevice::WriteOnly) && edited.write(QByteArray(1000, 'z')) == 1000);
+        edited.close();
+        QVERIFY(FixtureTree::setModified(edited.fileName(), QDateTime::currentDateTimeUtc().addSecs(60)));
+        const HistoryMark history;
+
+        const DuplicateService::Deletion deletion = deleted(scanned.service, scanned.service.groupIds());
+        QCOMPARE(deletion.failureLines.size(), 2);
+        QCOMPARE(DuplicateFinderView::outcomeText(deletion.movedPaths.size(), deletion.freedBytes,
+                                                  deletion.failureLines.size(), deletion.goneCount, deletion.causes),
+                 QStringLiteral("Moved 0 duplicate copies to the Trash (0 B) \u00b7 2 could not be moved"));
+        QVERIFY(QTest::qWaitFor([&history] { return !history.newer().isEmpty(); }, 5000));
+        const QStringList lines = history.newer().constFirst().detail.value_or(QString()).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith(group.files.at(1).path + ": "), qPrintable(lines.at(0)));
+        QCOMPARE(lines.at(1), group.files.at(2).path + ": changed since the scan");
     }
 
     void copyReplacedWhileItMovesStays()
@@ -338,7 +409,8 @@ private Q_SLOTS:
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.title, QString::fromUtf8("Removed 2 duplicates \xc2\xb7 1 failed"));
         QVERIFY(!entry.success);
-        QCOMPARE(entry.detail, std::optional<QString>(line));
+        // The one cause of the failures heads the lines of those that stayed.
+        QCOMPARE(entry.detail, std::optional<QString>("Permission denied.\n" + line));
         QCOMPARE(entry.bytesAffected, deletion.freedBytes);
         QCOMPARE(scanned.log.lastText("Duplicates"),
                  QStringLiteral("Deleted 2 duplicate files (%1 bytes); 1 failures").arg(deletion.freedBytes));
@@ -357,7 +429,7 @@ private Q_SLOTS:
         const auto marked = [](QString path) { return path.replace(u'\n', u'\u23CE') + ": refused"; };
         const QString shown = marked(group.files.at(1).path) + u'\n' + marked(group.files.at(2).path);
         QCOMPARE(deletion.errorText, "Freed 0 bytes but 2 files failed to delete:\n" + shown);
-        QCOMPARE(recordedEntry(history).detail, std::optional<QString>(shown));
+        QCOMPARE(recordedEntry(history).detail, std::optional<QString>("Permission denied.\n" + shown));
     }
 
     void reportsListTheFirstFiveFailures()
@@ -374,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(deletion.errorText, "Freed 0 bytes but 7 files failed to delete:\n" + firstFive.join('\n'));
         const HistoryEntry entry = recordedEntry(history);
         QCOMPARE(entry.title, QString::fromUtf8("Removed 0 duplicates \xc2\xb7 7 failed"));
-        QCOMPARE(entry.detail, std::optional<QString>(firstFive.join('\n')));
+        QCOMPARE(entry.detail, std::optional<QString>("Permission denied.\n" + firstFive.join('\n')));
         QCOMPARE(scanned.service.groups().first().files.size(), 8);
     }
 

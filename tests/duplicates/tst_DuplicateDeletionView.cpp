@@ -67,9 +67,11 @@ private Q_SLOTS:
         const auto deletion = finished.first().first().value<DuplicateService::Deletion>();
         QCOMPARE(deletion.failureLines.size(), 1);
         QCOMPARE(deletion.freedBytes, 0);
-        QCOMPARE(page.view->outcomeText(),
-                 QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved")
-                     .arg(formatBytes(0)));
+        // The Trash's refusal has a cause of its own; a copy changed or left without a kept copy has none.
+        QCOMPARE(
+            page.view->outcomeText(),
+            QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved").arg(formatBytes(0))
+                + (change == "trash" ? QStringLiteral(". Permission denied.") : QString()));
         QVERIFY(!page.service->isScanning());
         if (!staysListed) {
             // Nothing left to compare it with: the group goes, and with it every row.

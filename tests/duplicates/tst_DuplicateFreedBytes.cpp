@@ -63,19 +63,23 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("moved");
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("stillMarked");
+        QTest::addColumn<QString>("said"); // the outcome after its figures
         const QStringList ab{"a/copy.bin", "b/copy.bin"};
         const QStringList cd{"c/copy.bin", "d/copy.bin"};
         const QStringList c{"c/copy.bin"};
-        QTest::newRow("plain copies") << "none" << cd << ab << QStringList();
-        QTest::newRow("sparse copies") << "sparse" << cd << ab << QStringList();
-        QTest::newRow("a copy with another name outside the scan") << "hard link" << cd << ab << QStringList();
-        // Gone from its path is done, and frees nothing here.
-        QTest::newRow("a copy another program moved away") << "vanish" << cd << ab << QStringList();
-        QTest::newRow("a copy changed since the scan") << "change" << c << ab << QStringList();
+        const QString oneStayed = QStringLiteral(" \u00b7 1 could not be moved");
+        QTest::newRow("plain copies") << "none" << cd << ab << QStringList() << QString();
+        QTest::newRow("sparse copies") << "sparse" << cd << ab << QStringList() << QString();
+        QTest::newRow("a copy with another name outside the scan")
+            << "hard link" << cd << ab << QStringList() << QString();
+        // Gone from its path is done, but neither moved nor freed here.
+        QTest::newRow("a copy another program moved away")
+            << "vanish" << c << ab << QStringList() << QStringLiteral(" \u00b7 1 was no longer there");
+        QTest::newRow("a copy changed since the scan") << "change" << c << ab << QStringList() << oneStayed;
         QTest::newRow("a copy the Trash refuses") << "refuse" << c << ab + QStringList{"d/copy.bin"}
-                                                  << QStringList{"d/copy.bin"};
-        QTest::newRow("a kept copy another program moved away") << "kept vanish" << cd << QStringList()
-                                                                << QStringList();
+                                                  << QStringList{"d/copy.bin"} << oneStayed + ". Permission denied.";
+        QTest::newRow("a kept copy another program moved away")
+            << "kept vanish" << cd << QStringList() << QStringList() << QString();
     }
     void whatADeletionFreesIsWhatMoved()
     {
@@ -83,6 +87,7 @@ private Q_SLOTS:
         QFETCH(QStringList, moved);
         QFETCH(QStringList, listed);
         QFETCH(QStringList, stillMarked);
+        QFETCH(QString, said);
         DuplicatePage page(QList<QStringList>{{"a/copy.bin", "b/copy.bin", "c/copy.bin", "d/copy.bin"}});
         const QString d = page.home.path("d/copy.bin");
         QStringList keepers;
@@ -129,15 +134,16 @@ private Q_SLOTS:
         QStringList movedInOrder = deletion.movedPaths;
         movedInOrder.sort();
         QCOMPARE(movedInOrder, movedPaths);
-        const qsizetype failed = 2 - moved.size();
+        const qsizetype failed = change == "vanish" ? 0 : 2 - moved.size();
         QCOMPARE(deletion.failureLines.size(), failed);
 
         // After: the result, the log and the history give what du counts of the trashed copies.
         const qint64 freed = duAfter(keepers, page.trash.trashedPaths());
         QCOMPARE(deletion.freedBytes, freed);
-        const QString outcome = DuplicateFinderView::outcomeText(moved.size(), freed, failed);
+        const QString outcome = moved.size() == 1
+            ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(freed)) + said
+            : QStringLiteral("Moved 2 duplicate copies to the Trash (%1)").arg(formatBytes(freed)) + said;
         QCOMPARE(page.view->outcomeText(), outcome);
-        QCOMPARE(outcome.endsWith(QStringLiteral(" \u00b7 1 could not be moved")), failed == 1);
         QLabel *outcomeLabel = nullptr;
         for (QLabel *label : page.view->findChildren<QLabel *>()) {
             if (label->text() == outcome)

@@ -1,3 +1,4 @@
+#include "FailingFolder.h"
 #include "MemoryLogSink.h"
 #include "OrganizerHome.h"
 #include "RawFiles.h"
@@ -55,6 +56,60 @@ private:
     }
 
 private Q_SLOTS:
+    // Every file stays for one cause, the organize's destination or, for the undo, the folder the files came from
+    // being what fails: the page's line and the organize's history name it. A rename needs no room and writes
+    // nothing, so a full disk is a destination on another one, and a file size limit never bites.
+    void aFailedRunNamesItsCause_data()
+    {
+        QTest::addColumn<bool>("undoing");
+        QTest::addColumn<int>("cause");
+        for (bool undoing : {false, true}) {
+            for (FailingFolder::Cause cause : FailingFolder::causes()) {
+                if (cause != FailingFolder::Cause::SizeLimit)
+                    QTest::newRow(qPrintable((undoing ? QStringLiteral("undo, ") : QStringLiteral("organize, "))
+                                             + FailingFolder::name(cause)))
+                        << undoing << int(cause);
+            }
+        }
+    }
+    void aFailedRunNamesItsCause()
+    {
+        QFETCH(bool, undoing);
+        QFETCH(int, cause);
+        OrganizerHome home;
+        home.tree.folder(QStringLiteral("Pics"));
+        // A full disk is a tmpfs of its own: the files are copied onto it, or back onto it by the undo.
+        FailingFolder failing(FailingFolder::Cause(cause), home.path(undoing ? QStringLiteral("Dl") : QStringLiteral("Pics")),
+                              QString());
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        home.download(QStringLiteral("a.png"), 3000);
+        home.download(QStringLiteral("b.png"), 3000);
+        OrganizerService service;
+        FileOrganizerModel model(service);
+        if (undoing)
+            QVERIFY(organize(model));
+        QCOMPARE(model.movedCount(), qint64(undoing ? 2 : 0));
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+        const qsizetype history = HistoryService::shared().entries().size();
+
+        const bool ended = undoing ? undo(model) : organize(model);
+        failing.release();
+        QVERIFY(ended);
+        const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), false);
+        if (undoing) {
+            QCOMPARE(model.undoMessage(), QStringLiteral("Undid 0, 2 could not be restored. ") + said);
+            return;
+        }
+        const QString stayed = QStringLiteral("2 file(s) couldn't be moved. ") + said;
+        QCOMPARE(model.runFailure(), stayed);
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.title, QStringLiteral("Organized 0 of 2 files"));
+        QCOMPARE(entry.detail, stayed);
+        QVERIFY(FixtureTree::exists(home.path(QStringLiteral("Dl/a.png"))));
+    }
+
     void collisionIsCountedNeverReplaced()
     {
         OrganizerHome home;
@@ -79,8 +134,9 @@ private Q_SLOTS:
         QCOMPARE(entry.kind, HistoryEntry::Kind::Organize);
         QCOMPARE(entry.title, QStringLiteral("Organized 4 of 5 files"));
         QVERIFY(!entry.success);
+        // A collision is said only because the destination's name was taken.
         QCOMPARE(entry.detail,
-                 std::optional<QString>("1 file(s) couldn't be moved (likely a name collision at the destination)."));
+                 std::optional<QString>("1 file(s) couldn't be moved. An item with the same name is already there."));
         QCOMPARE(entry.bytesAffected, qint64(100 + 200 + 400 + 500));
         QCOMPARE(entry.paths.size(), 4);
         QCOMPARE(log.lastText("Organizer"), QStringLiteral("Organized 4 of 5 files (1200 bytes)"));
@@ -89,6 +145,7 @@ private Q_SLOTS:
 
         QVERIFY(model.hasRun());
         QCOMPARE(model.movedCount(), qint64(4));
+        QCOMPARE(model.runFailure(), entry.detail);
         QCOMPARE(model.lastMovePairs().size(), 4);
         const QList<MovePair> pairs = model.lastMovePairs();
         QVERIFY(std::any_of(pairs.cbegin(), pairs.cend(), [&home](const MovePair &pair) {

@@ -1,3 +1,4 @@
+#include "FailingFolder.h"
 #include "FakeCaseInsensitiveVolume.h"
 #include "FixtureTree.h"
 #include "RawFiles.h"
@@ -74,27 +75,28 @@ private Q_SLOTS:
         auto rule = [](const QString &find, const QString &replace) { return findReplace(find, replace); };
         const RenameRule whole = sequential(1, 3, true);
         QTest::newRow("target taken by a later entry")
-                << Contents{{"a.txt", "A"}, {"file_001.txt", "F"}} << QList<RenameRule>{whole}
-                << Contents{{"a.txt", "A"}, {"file_002.txt", "F"}} << "Renamed 1, 1 errors (file already exists?)";
+            << Contents{{"a.txt", "A"}, {"file_001.txt", "F"}} << QList<RenameRule>{whole}
+            << Contents{{"a.txt", "A"}, {"file_002.txt", "F"}}
+            << "Renamed 1, 1 errors. An item with the same name is already there.";
         QTest::newRow("two names mapped to one")
-                << Contents{{"a1", "1"}, {"a2", "2"}} << QList<RenameRule>{rule("1", ""), rule("2", "")}
-                << Contents{{"a", "1"}, {"a2", "2"}} << "Renamed 1, 1 errors (file already exists?)";
+            << Contents{{"a1", "1"}, {"a2", "2"}} << QList<RenameRule>{rule("1", ""), rule("2", "")}
+            << Contents{{"a", "1"}, {"a2", "2"}} << "Renamed 1, 1 errors. An item with the same name is already there.";
         QTest::newRow("swap") << Contents{{"a", "A"}, {"b", "B"}}
                               << QList<RenameRule>{rule("a", "x"), rule("b", "a"), rule("x", "b")}
-                              << Contents{{"a", "A"}, {"b", "B"}} << "Renamed 0, 2 errors (file already exists?)";
+                              << Contents{{"a", "A"}, {"b", "B"}}
+                              << "Renamed 0, 2 errors. An item with the same name is already there.";
         QTest::newRow("name freed earlier")
                 << Contents{{"a", "A"}, {"b", "B"}} << QList<RenameRule>{rule("a", "c"), rule("b", "a")}
                 << Contents{{"a", "B"}, {"c", "A"}} << "✓ Renamed 2 files successfully";
         QTest::newRow("empty folder and dangling link in the way")
-                << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
-                << QList<RenameRule>{rule("x", "Folder"), rule("y", "Link")}
-                << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
-                << "Renamed 0, 2 errors (file already exists?)";
+            << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
+            << QList<RenameRule>{rule("x", "Folder"), rule("y", "Link")}
+            << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
+            << "Renamed 0, 2 errors. An item with the same name is already there.";
         QTest::newRow("names that leave the folder or are empty")
-                << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
-                << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
-                << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
-                << "Renamed 0, 4 errors (file already exists?)";
+            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
+            << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
+            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}} << "Renamed 0, 4 errors";
         // On Linux these are two names; only the matched text changes in each.
         QTest::newRow("decomposed and composed spellings side by side")
                 << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
@@ -197,6 +199,48 @@ private Q_SLOTS:
         QCOMPARE(*model.sourceFolder(), tree.path("other"));
     }
 
+    // Every name stays for one cause of the folder's disk: the result line names it. A rename needs no room and writes
+    // nothing, so a full disk and a file size limit never stop one.
+    void aFailedRunNamesItsCause_data()
+    {
+        QTest::addColumn<bool>("undoing");
+        QTest::addColumn<int>("cause");
+        for (bool undoing : {false, true}) {
+            for (FailingFolder::Cause cause : {FailingFolder::Cause::PermissionDenied, FailingFolder::Cause::ReadOnly})
+                QTest::newRow(qPrintable((undoing ? QStringLiteral("undo, ") : QStringLiteral("rename, "))
+                                         + FailingFolder::name(cause)))
+                    << undoing << int(cause);
+        }
+    }
+    void aFailedRunNamesItsCause()
+    {
+        QFETCH(bool, undoing);
+        QFETCH(int, cause);
+        FixtureTree tree;
+        FailingFolder failing(FailingFolder::Cause(cause), tree.path("disk"));
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        tree.file("disk/items/a1", QByteArray("1"));
+        tree.file("disk/items/a2", QByteArray("2"));
+        RenameService service;
+        BulkRenameModel model(service);
+        useRules(model, {findReplace("a", "b")});
+        model.setSourceFolder(failing.folder());
+        if (undoing)
+            QVERIFY(finishes(model));
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+
+        const bool ended = finishes(model, undoing);
+        failing.release();
+        QVERIFY(ended);
+        const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), false);
+        QCOMPARE(*model.renameResult(), (undoing ? QStringLiteral("Undid 0, 2 could not be restored. ")
+                                                 : QStringLiteral("Renamed 0, 2 errors. "))
+                                            + said);
+        QVERIFY(model.resultIsFailure());
+    }
+
     void undoOfAVanishedItemFailsThatEntryOnly()
     {
         FixtureTree tree;
@@ -271,7 +315,8 @@ private Q_SLOTS:
 
         useRules(model, {findReplace("c", "b")});
         QVERIFY(finishes(model));
-        QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+        QCOMPARE(*model.renameResult(),
+                 QStringLiteral("Renamed 0, 1 errors. An item with the same name is already there."));
         QVERIFY(model.lastRenamePairs().isEmpty());
         QVERIFY(!model.undoLastRename());
         QVERIFY(!model.isRenaming());
@@ -281,7 +326,8 @@ private Q_SLOTS:
         QCOMPARE(model.changedCount(), 0);
         QVERIFY(!model.performRename());
         QVERIFY(!model.isRenaming());
-        QCOMPARE(*model.renameResult(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+        QCOMPARE(*model.renameResult(),
+                 QStringLiteral("Renamed 0, 1 errors. An item with the same name is already there."));
         QCOMPARE(contentsOf(tree.root()), (Contents{{"c", "A"}, {"b", "B"}}));
     }
 

@@ -273,7 +273,8 @@ private Q_SLOTS:
         typeFind("c", "b");
         QVERIFY(view.model()->performRename());
         QVERIFY(finished(view));
-        QCOMPARE(view.resultLine()->text(), QStringLiteral("Renamed 0, 1 errors (file already exists?)"));
+        QCOMPARE(view.resultLine()->text(),
+                 QStringLiteral("Renamed 0, 1 errors. An item with the same name is already there."));
         closeAlerts();
         QVERIFY(!view.undoButton()->isVisible());
         view.previewList()->setFocus();

@@ -267,7 +267,7 @@ public:
                 || FixtureTree::exists(m_tree.path(QStringLiteral("home/.cache/com.gone.beta"))))
                 return QStringLiteral("the removal did not take what it could");
             return banner->titleText() == QLatin1String("Failed: 2 ghost groups")
-                    && banner->detailText() == QLatin1String("1 file(s) couldn't be moved to Trash.")
+                    && banner->detailText() == QLatin1String("1 file(s) couldn't be moved to Trash. Permission denied.")
                 ? QString()
                 : QStringLiteral("the banner says %1: %2").arg(banner->titleText(), banner->detailText());
         case Removal::GhostFiles:

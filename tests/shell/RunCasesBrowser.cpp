@@ -190,7 +190,7 @@ public:
         if (!QTest::qWaitFor([view] { return view->errorAlert() && view->errorAlert()->isVisible(); }, Timeout))
             return QStringLiteral("no alert");
         const QString text = view->errorAlert()->text();
-        if (!text.startsWith(QStringLiteral("Couldn't move 1 item(s) to Trash:\nb.txt: ")))
+        if (!text.startsWith(QStringLiteral("Couldn't move 1 item(s) to Trash: Permission denied.\nb.txt: ")))
             return QStringLiteral("the alert says ") + text;
         view->errorAlert()->accept();
         return {};

@@ -24,10 +24,11 @@ void FakeTrash::setFailure(int errorCode, const QString &message)
     m_message = message;
 }
 
-void FakeTrash::setFailingPaths(const QStringList &paths)
+void FakeTrash::setFailingPaths(const QStringList &paths, int errorCode)
 {
     QMutexLocker locker(&m_mutex);
     m_failingPaths = paths;
+    m_failingCode = errorCode;
 }
 
 void FakeTrash::setTrashFolder(const QString &folder)
@@ -94,7 +95,7 @@ TrashOutcome FakeTrash::moveToTrash(const QString &path, const std::optional<Ite
     QMutexLocker locker(&m_mutex);
     TrashOutcome outcome;
     if (m_errorCode != 0 || m_failingPaths.contains(path)) {
-        outcome.errorCode = m_errorCode != 0 ? m_errorCode : EACCES;
+        outcome.errorCode = m_errorCode != 0 ? m_errorCode : m_failingCode;
         outcome.message = m_message;
         return outcome;
     }
@@ -146,6 +147,7 @@ TrashReservation FakeTrash::reserveTrashSlot(const QString &originalPath)
     TrashReservation reservation;
     if (m_errorCode != 0) {
         reservation.message = m_message;
+        reservation.errorCode = m_errorCode;
         return reservation;
     }
     const QString name = freshNameLocked(originalPath);

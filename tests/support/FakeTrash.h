@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <cerrno>
 #include <functional>
 
 class FakeTrash : public Trash
@@ -20,8 +21,8 @@ public:
 
     // Every move and reservation fails with this errno from now on; 0 makes them succeed again.
     void setFailure(int errorCode, const QString &message = QStringLiteral("Trash failure for a test"));
-    // Only moves of these paths fail (with EACCES).
-    void setFailingPaths(const QStringList &paths);
+    // Only moves of these paths fail, with errorCode.
+    void setFailingPaths(const QStringList &paths, int errorCode = EACCES);
     // Moves really happen, by no-replace rename into folder/files (made when missing).
     void setTrashFolder(const QString &folder);
 
@@ -50,6 +51,7 @@ private:
     int m_errorCode = 0;
     QString m_message;
     QStringList m_failingPaths;
+    int m_failingCode = EACCES;
     QString m_folder;
     int m_counter = 0;
     std::function<void(const QString &path)> m_beforeMove;
