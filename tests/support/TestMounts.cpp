@@ -26,7 +26,7 @@ int TestMounts::bind(const QByteArray &from, const QByteArray &at)
     return ::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0 ? 0 : errno;
 }
 
-int TestMounts::tmpfs(const QByteArray &at)
+int TestMounts::tmpfs(const QByteArray &at, const QByteArray &size)
 {
-    return ::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") == 0 ? 0 : errno;
+    return ::mount("tmpfs", at.constData(), "tmpfs", 0, ("size=" + size).constData()) == 0 ? 0 : errno;
 }

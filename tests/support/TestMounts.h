@@ -16,7 +16,7 @@ public:
 
     // Each returns 0, or the errno of the failed mount.
     int bind(const QByteArray &from, const QByteArray &at);
-    int tmpfs(const QByteArray &at);
+    int tmpfs(const QByteArray &at, const QByteArray &size = "1m");
 
 private:
     QByteArray m_root;
