@@ -50,6 +50,9 @@ public:
 
     // True while a change is kept only in memory: the last write failed.
     bool hasUnsavedChanges() const { return m_unsaved; }
+    // Writes the file now when a change is kept only in memory (the last write failed); true when nothing is left
+    // unsaved.
+    bool writePending();
 
 Q_SIGNALS:
     void changed(const QString &key);
