@@ -216,8 +216,7 @@ int QuillmereApp::exec(int argc, char **argv)
     QuillmereApp quillmere(app);
     connect(&instance, &SingleInstance::activationRequested, &quillmere, &QuillmereApp::bringForward);
     // A start while this copy finishes its runs waits for it to end instead of being handed its window.
-    connect(quillmere.delegate(), &QuillmereAppDelegate::finishingStarted, &instance,
-            [&instance] { instance.setFinishing(true); });
+    connect(quillmere.delegate(), &QuillmereAppDelegate::finishingChanged, &instance, &SingleInstance::setFinishing);
     instance.setFinishingProgress(&FinishingNote::runLines);
     connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     MainWindow *window = quillmere.mainWindow();

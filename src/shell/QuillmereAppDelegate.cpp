@@ -170,7 +170,7 @@ bool QuillmereAppDelegate::finishRunsFirst()
     if (!tracker.isAnyRunning())
         return false;
     m_finishing = true;
-    Q_EMIT finishingStarted();
+    Q_EMIT finishingChanged(true);
     connect(
         &tracker, &RunTracker::allEnded, this,
         [this] {
@@ -193,6 +193,7 @@ void QuillmereAppDelegate::saveThenEnd()
         return;
     }
     m_saving = true;
+    Q_EMIT finishingChanged(true);
     const QPointer<QuillmereAppDelegate> self = MainThread::guard(this);
     // The write runs on a worker: a disk or a lock that holds it up leaves the window painted meanwhile.
     JobPools::blocking().start([self, history] {
@@ -219,6 +220,8 @@ void QuillmereAppDelegate::afterSave(bool historySaved, const QString &failure)
 
 void QuillmereAppDelegate::ask(qsizetype entries, bool settings, const QString &reason)
 {
+    // A start meanwhile brings this window, and the question, forward.
+    Q_EMIT finishingChanged(false);
     m_prompt = UnsavedQuitPrompt::ask(entries, settings, reason, m_mainWindow);
     connect(m_prompt, &UnsavedQuitPrompt::chosen, this, [this](UnsavedQuitPrompt::Choice choice) {
         switch (choice) {

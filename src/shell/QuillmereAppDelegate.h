@@ -59,8 +59,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
-    // A quit began to wait for runs in flight.
-    void finishingStarted();
+    // A quit began to wait for runs in flight or for its last writes (true), or went back to the user: it asks what
+    // to do, or was called off (false).
+    void finishingChanged(bool finishing);
 
 private:
     enum class Asking { Ask, DoNotAsk };
