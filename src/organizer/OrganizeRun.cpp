@@ -118,8 +118,8 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
     const qint64 failed = outcome.attempted - outcome.moved;
     QStringList details;
     if (failed > 0)
-        details.append(
-            QStringLiteral("%1 file(s) couldn't be moved (likely a name collision at the destination).").arg(failed));
+        details.append(QStringLiteral("%1 file(s) couldn't be moved (likely a name collision at the destination).")
+                           .arg(failed));
     if (outcome.attempted < outcome.total)
         details.append(FileRun::stoppedDetail(outcome.total - outcome.attempted));
     std::optional<QString> detail;

@@ -13,9 +13,9 @@ public:
     enum class State {
         Unlocked,
         Locked,
-        Busy, // another holder kept it for the whole wait
+        Busy,        // another holder kept it for the whole wait
         Unavailable, // the lock file cannot be opened or locked (no folder, a read-only place)
-        NotAFile, // something else stands at the path (a folder, a link, a FIFO): it can never be locked
+        NotAFile,    // something else stands at the path (a folder, a link, a FIFO): it can never be locked
     };
 
     // The lock file is made (mode 0600) when missing; nothing is locked yet.

@@ -106,7 +106,8 @@ std::optional<QStringList> decodeStringList(const QVariant &value)
     return list;
 }
 
-template<typename T, typename Decode> T typedValue(const QVariant *stored, const QVariant &fallback, Decode decode)
+template<typename T, typename Decode>
+T typedValue(const QVariant *stored, const QVariant &fallback, Decode decode)
 {
     if (stored) {
         if (const std::optional<T> value = decode(*stored))
@@ -197,11 +198,9 @@ private:
 // cut-short file anyway); a disk with no room left is the usual one.
 QString unwrittenText(const QString &path)
 {
-    struct statvfs space
-    {
-    };
-    const bool full =
-        ::statvfs(FileName::encode(QFileInfo(path).absolutePath()).constData(), &space) == 0 && space.f_bavail == 0;
+    struct statvfs space {};
+    const bool full = ::statvfs(FileName::encode(QFileInfo(path).absolutePath()).constData(), &space) == 0
+                      && space.f_bavail == 0;
     return QStringLiteral("Couldn't write %1: %2")
         .arg(path, full ? SystemError::text(ENOSPC) : QStringLiteral("the new copy did not read back whole"));
 }

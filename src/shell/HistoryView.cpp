@@ -51,8 +51,7 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     : QDialog(parent)
     , m_history(history)
 {
-    QVBoxLayout *root =
-        SheetStyle::setUpSheet(this, QStringLiteral("historySheet"), QStringLiteral("Activity History"), SheetSize);
+    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("historySheet"), QStringLiteral("Activity History"), SheetSize);
     SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("clock.arrow.circlepath"), 16, QStringLiteral("Activity History"),

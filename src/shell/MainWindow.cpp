@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 
-#include "foundation/HistoryService.h"
-#include "foundation/PageCommands.h"
-#include "platform/SettingsStore.h"
 #include "shell/AppCommands.h"
 #include "shell/FinishingNote.h"
 #include "shell/MainContentView.h"
+#include "foundation/HistoryService.h"
+#include "foundation/PageCommands.h"
+#include "platform/SettingsStore.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>

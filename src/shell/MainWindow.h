@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's one main window: 1280 × 800 by default, holding the menu bar and ContentView, which is
-// never smaller than 1100 × 700. Closing it ends the program (terminationRequested); while a run that changes files
-// is in flight, the window stays open with its finishing note until the run has ended. GUI thread.
+// never smaller than 1100 × 700. Closing it ends the program; while a run that changes files is in flight,
+// the window stays open with its finishing note until the run has ended. GUI thread.
 
 #include "shell/ContentView.h"
 #include "shell/SidebarItem.h"

@@ -134,10 +134,9 @@ public:
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
             if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
                 continue;
-            m_server.start(program,
-                           {QStringLiteral(":%1").arg(number), QStringLiteral("-ac"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x800x24")});
+            m_server.start(program, {QStringLiteral(":%1").arg(number), QStringLiteral("-ac"),
+                                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                     QStringLiteral("0"), QStringLiteral("1280x800x24")});
             if (QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_server.state() == QProcess::NotRunning; },
                                 10000)
                 && m_server.state() == QProcess::Running)
@@ -287,8 +286,10 @@ private Q_SLOTS:
         QVERIFY(progress.endsWith(note));
 
         first.signal(SIGSTOP);
-        QVERIFY(second.waitForLine(
-            heading + "It does not answer now: it may be waiting for a slow disk or network folder." + note, 10000));
+        QVERIFY(second.waitForLine(heading
+                                       + "It does not answer now: it may be waiting for a slow disk or network folder."
+                                       + note,
+                                   10000));
         QTest::qWait(3000);
         QVERIFY(second.isRunning());
         QVERIFY(!second.hasSaid("ready"));

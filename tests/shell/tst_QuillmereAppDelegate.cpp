@@ -19,8 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QTest>
 
 #include <QThread>
@@ -148,8 +148,8 @@ private Q_SLOTS:
             else
                 for (const QString &name : how.split(u' ')) {
                     const int signalNumber = name == QLatin1String("SIGTERM") ? SIGTERM
-                        : name == QLatin1String("SIGINT")                     ? SIGINT
-                                                                              : SIGHUP;
+                                             : name == QLatin1String("SIGINT") ? SIGINT
+                                                                                : SIGHUP;
                     ::raise(signalNumber);
                 }
         };
@@ -178,8 +178,7 @@ private Q_SLOTS:
         PrivateBus bus;
         if (!bus.isValid())
             QSKIP("dbus-daemon cannot be started");
-        struct Buses
-        {
+        struct Buses {
             ~Buses()
             {
                 SessionInhibitor::setInstance(nullptr);
@@ -245,8 +244,8 @@ private Q_SLOTS:
                 permits.acquire();
                 control.setDone(++done);
             }
-            HistoryService::shared().record(HistoryEntry::make(HistoryEntry::Kind::Organize,
-                                                               QStringLiteral("Moved %1").arg(done), {}, done, false));
+            HistoryService::shared().record(
+                    HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Moved %1").arg(done), {}, done, false));
             recordedDone = done;
             return [&] { finishApplied = true; };
         }));
