@@ -54,7 +54,8 @@ QByteArray ghostCsv(const QList<GhostApp> &ghosts)
 std::optional<QString> write(const QString &path, const QByteArray &contents)
 {
     QString reason;
-    if (!FileReplacer::replace(path, contents, &reason, FileReplacer::Sync::Durable))
+    // The user's document: a new one is made as the user's other files are.
+    if (!FileReplacer::replace(path, contents, &reason, FileReplacer::Sync::Durable, FileReplacer::NewFile::Document))
         return reason;
     return std::nullopt;
 }

@@ -2,7 +2,8 @@
 
 // The App Manager's two CSV files: the installed applications and the ghost files, one file per row.
 // Written whole through a temporary file beside the target, checked and synced before it takes the target's
-// name, so a failed write (a full disk) leaves an earlier export as it was.
+// name, so a failed write (a full disk) leaves an earlier export as it was. A new file is made as the user's umask
+// makes files; one written over keeps its mode and group.
 
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"

@@ -2,6 +2,7 @@
 
 #include "apps/AppManagerController.h"
 #include "apps/UninstallSheet.h"
+#include "foundation/Alert.h"
 
 #include <QPushButton>
 
@@ -56,7 +57,7 @@ void AppManagerConfirmations::refresh()
             }
         });
         m_alert = alert;
-        alert->open();
+        Alert::open(alert);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "browser/PathEditorBox.h"
 #include "browser/PathErrorBanner.h"
 #include "browser/PreviewPanel.h"
+#include "foundation/Alert.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Theme.h"
@@ -304,7 +305,7 @@ void FileBrowserView::syncAlert()
         m_model->dismissAlert();
     });
     m_alert = alert;
-    alert->open();
+    Alert::open(alert);
 }
 
 #include "moc_FileBrowserView.cpp"

@@ -6,6 +6,7 @@
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/CleanupWidgets.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/Alert.h"
 #include "foundation/DiskService.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/FDABanner.h"
@@ -519,7 +520,7 @@ void SmartCleanupView::requestClean()
     connect(box, &QObject::destroyed, this, [this] { m_model.setShowConfirmClean(false); });
     m_confirmation = box;
     m_model.setShowConfirmClean(true);
-    box->open();
+    Alert::open(box);
 }
 
 void SmartCleanupView::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include "dashboard/AnalyzerHeader.h"
 #include "dashboard/DashboardWidgets.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/Alert.h"
 #include "foundation/AnalyzerTrashRun.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DiskService.h"
@@ -490,7 +491,7 @@ void DiskAnalyzerView::showAlert(const QString &message)
         alert->deleteLater();
     });
     m_alert = alert;
-    alert->open();
+    Alert::open(alert);
 }
 
 void DiskAnalyzerView::showEvent(QShowEvent *event)

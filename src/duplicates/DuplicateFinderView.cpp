@@ -5,6 +5,7 @@
 #include "duplicates/DuplicateService.h"
 #include "duplicates/DuplicateSettingsPanel.h"
 #include "duplicates/DuplicateTypeFilter.h"
+#include "foundation/Alert.h"
 #include "foundation/Color.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DisplayLocale.h"
@@ -557,7 +558,7 @@ void DuplicateFinderView::requestDeletion()
             m_refusal->refresh();
     });
     m_confirmation = box;
-    box->open();
+    Alert::open(box);
 }
 
 void DuplicateFinderView::toggleKeep(const QUuid &groupId, const QUuid &fileId)

@@ -1,5 +1,6 @@
 #include "FileReplacer.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/SystemError.h"
@@ -8,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,34 +17,8 @@
 namespace {
 
 constexpr int NameAttempts = 64;
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    // close(2) may be the first to report a failed write (a network file system):
-    // its answer counts.
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
+// Base 36 of 32 random bits.
+constexpr qsizetype RandomDigits = 7;
 
 // The file a link at path names, so the link stays a link; the path itself
 // otherwise.
@@ -60,9 +36,34 @@ QString failure(const QString &path, const char *what, int code)
     return QStringLiteral("Couldn't %1 %2: %3").arg(QLatin1String(what), path, SystemError::text(code));
 }
 
+// The administrator gives the file back to its owner; anyone may give it a
+// group they belong to. Where neither is allowed it stays the writer's.
+void keepOwnership(int fd, const struct stat &old)
+{
+    const uid_t owner = ::geteuid() == 0 ? old.st_uid : uid_t(-1);
+    if (::fchown(fd, owner, old.st_gid) == 0 || owner == uid_t(-1))
+        return;
+    if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Not fatal: the contents are what must survive.
+    }
+}
+
 } // namespace
 
-bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync)
+QByteArray FileReplacer::scratchName(const QByteArray &name, long nameMax, const QByteArray &random)
+{
+    const qsizetype room = qsizetype(nameMax) - (random.size() + 6);
+    qsizetype cut = name.size();
+    if (cut > room) {
+        cut = qMax<qsizetype>(room, 0);
+        // Before the first byte of a character, never inside one.
+        while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+    }
+    return '.' + name.left(cut) + '.' + random + ".new";
+}
+
+bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync, NewFile newFile)
 {
     const QString destination = target(path);
     const QByteArray encoded = FileName::encode(destination);
@@ -70,39 +71,49 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
     const QByteArray folderPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
     const QByteArray name = slash < 0 ? encoded : encoded.mid(slash + 1);
 
-    const Descriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
+    const FileDescriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
         *error = failure(destination, "write", errno);
         return false;
     }
-    // The new file keeps the old one's permissions; a new one is the user's
-    // alone.
-    mode_t mode = 0600;
     struct stat old;
-    if (::fstatat(folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 07777;
+    const bool replacing =
+        ::fstatat(folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    // The new file keeps the old one's permissions; a new one is the user's
+    // alone, or, for a document, as the umask makes it (open applies it).
+    const bool document = !replacing && newFile == NewFile::Document;
+    const mode_t mode = replacing ? old.st_mode & 07777 : document ? 0666 : 0600;
 
+    // The usual limit first; a file system with a smaller one (eCryptfs: 143 bytes) is asked when it refuses.
+    long nameMax = NAME_MAX;
+    bool limitAsked = false;
     QByteArray temporary;
-    int made = -1;
-    for (int attempt = 0; attempt < NameAttempts && made < 0; ++attempt) {
-        temporary = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".new";
-        made =
-            ::openat(folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (made < 0 && errno != EEXIST)
+    FileDescriptor file;
+    for (int attempt = 0; attempt < NameAttempts && !file.isOpen(); ++attempt) {
+        const QByteArray random =
+            QByteArray::number(QRandomGenerator::global()->generate(), 36).rightJustified(RandomDigits, '0');
+        temporary = scratchName(name, nameMax, random);
+        file = FileDescriptor(
+            ::openat(folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (file.isOpen() || errno == EEXIST)
+            continue;
+        if (errno != ENAMETOOLONG || limitAsked)
             break;
+        limitAsked = true;
+        const long limit = ::fpathconf(folder.get(), _PC_NAME_MAX);
+        if (limit <= 0 || limit >= nameMax) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        nameMax = limit;
     }
-    if (made < 0) {
+    if (!file.isOpen()) {
         *error = failure(destination, "write", errno);
         return false;
     }
-    Descriptor file(made);
 
     int code = 0;
     if (!FileDescriptorIo::writeAll(file.get(), bytes.constData(), bytes.size()))
-        code = errno;
-    else if (::fchmod(file.get(), mode) != 0)
-        code = errno;
-    else if (sync == Sync::Durable && ::fsync(file.get()) != 0)
         code = errno;
     // What a short write could hide: the file must hold exactly what was given.
     struct stat written;
@@ -110,7 +121,15 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
         code = errno;
     else if (code == 0 && written.st_size != bytes.size())
         code = EIO;
-    if (file.close() != 0 && code == 0)
+    const bool otherOwner = code == 0 && replacing && (written.st_uid != old.st_uid || written.st_gid != old.st_gid);
+    if (otherOwner)
+        keepOwnership(file.get(), old);
+    // After a change of owner, which takes the set-id bits away.
+    if (code == 0 && !document && (otherOwner || (written.st_mode & 07777) != mode) && ::fchmod(file.get(), mode) != 0)
+        code = errno;
+    if (code == 0 && sync == Sync::Durable && ::fsync(file.get()) != 0)
+        code = errno;
+    if (!file.close() && code == 0)
         code = errno;
     if (code == 0 && ::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
         code = errno;

@@ -5,8 +5,9 @@
 // to a fresh file beside it, which is flushed and checked, and renamed over the
 // old one only when every byte was written. Any failure (a full disk, a quota,
 // a size limit, an I/O error) leaves the old file byte for byte and removes the
-// new one. A link at the path is written through, as an editor would. Any
-// thread.
+// new one. A link at the path is written through, as an editor would. The new
+// file keeps the old one's mode and group (and, for the administrator, its
+// owner). Any thread.
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,23 @@ public:
         Checked,
     };
 
+    // Whom a file made where none was is for.
+    enum class NewFile {
+        // The program's own records (the history, the settings): the user's
+        // alone, 0600.
+        Private,
+        // A document the user asked for (an export): as the user's umask makes
+        // new files.
+        Document,
+    };
+
     // False with a reason in error (the system's text, naming the file) when the
     // old file was kept.
-    static bool replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync = Sync::Durable);
+    static bool replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync = Sync::Durable,
+                        NewFile newFile = NewFile::Private);
+
+    // The hidden name the new file is written under beside one called name:
+    // ".NAME.RANDOM.new", with NAME cut short (at a whole character) where the
+    // whole would pass the folder's limit of nameMax bytes.
+    static QByteArray scratchName(const QByteArray &name, long nameMax, const QByteArray &random);
 };

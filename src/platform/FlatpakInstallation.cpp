@@ -3,6 +3,11 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/LocalFiles.h"
+#include "platform/PathReach.h"
+
+#include <QDir>
+#include <algorithm>
 
 #include <cerrno>
 #include <limits.h>
@@ -118,16 +123,20 @@ QList<FlatpakDeployment> FlatpakInstallation::apps(const QString &root)
     return list(root).apps;
 }
 
-FlatpakListing FlatpakInstallation::list(const QString &root)
+FlatpakListing FlatpakInstallation::list(const QString &root, const QStringList &mountFolders)
 {
     FlatpakListing listing;
     const QString folder = root + QLatin1String("/app");
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
     if (!entries) {
-        // Only a folder that is not there means nothing is installed; any other failure leaves it open.
+        // Only a folder that is not there means nothing is installed; any other failure leaves it open, and so
+        // does an installation whose disk is not there.
         const FileStatus status = FileStatus::ofTarget(folder);
-        if (!status.exists && status.error == ENOENT)
+        if (!status.exists && status.error == ENOENT) {
+            if (PathReach::of(root, mountFolders, true).kind == PathReach::Kind::NotMounted)
+                listing.error = ENOMEDIUM;
             return listing;
+        }
         listing.error = status.exists ? (status.isDirectory() ? EACCES : ENOTDIR) : status.error;
         return listing;
     }
@@ -164,4 +173,43 @@ QString FlatpakInstallation::iconsFolder(const FlatpakDeployment &app)
 QString FlatpakInstallation::exportedApplications(const QString &root)
 {
     return root + QLatin1String("/exports/share/applications");
+}
+
+QStringList FlatpakInstallation::configuredInstallations(const QString &folder)
+{
+    // A configuration file is a few lines; anything larger is not one.
+    constexpr qint64 MaxConfigBytes = qint64(64) << 10;
+    QStringList roots;
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
+    if (!entries)
+        return roots;
+    QStringList names;
+    for (const DirectoryEntry &entry : *entries) {
+        if (entry.name.endsWith(QLatin1String(".conf")))
+            names.append(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const QString &name : std::as_const(names)) {
+        const std::optional<QByteArray> data =
+            LocalFiles::readRegularFilePrefix(folder + u'/' + name, MaxConfigBytes + 1);
+        if (!data || data->size() > MaxConfigBytes)
+            continue;
+        bool inInstallation = false;
+        for (const QByteArray &raw : data->split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith('[')) {
+                inInstallation = line.startsWith("[Installation \"") && line.endsWith("\"]");
+                continue;
+            }
+            if (!inInstallation || !line.startsWith("Path"))
+                continue;
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0 || line.left(equals).trimmed() != "Path")
+                continue;
+            const QString path = FileName::decode(line.mid(equals + 1).trimmed());
+            if (path.startsWith(u'/') && !roots.contains(QDir::cleanPath(path)))
+                roots.append(QDir::cleanPath(path));
+        }
+    }
+    return roots;
 }

@@ -134,9 +134,6 @@ bool InFlightRecord::open()
 {
     if (m_descriptor >= 0)
         return true;
-    if (m_failed)
-        return false;
-    m_failed = true;
     if (m_folder.isEmpty())
         m_folder = runsFolder();
     if (m_folder.isEmpty() || !makeFolders(m_folder))
@@ -154,17 +151,23 @@ bool InFlightRecord::open()
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (NoReplaceMove::renameAt(AT_FDCWD, made, AT_FDCWD, path) == 0) {
+            const int code = NoReplaceMove::renameAt(AT_FDCWD, made, AT_FDCWD, path);
+            if (code == 0) {
                 m_descriptor = fd;
                 m_path = path;
-                m_failed = false;
                 return true;
             }
             ::unlink(made.constData());
+            if (code != EEXIST) {
+                ::close(fd);
+                errno = code;
+                return false;
+            }
         }
         // Else a start took the fresh file for a crashed run's and removes it.
         ::close(fd);
     }
+    errno = EEXIST;
     return false;
 }
 
@@ -173,7 +176,7 @@ bool InFlightRecord::write()
     if (m_notes.isEmpty() && m_descriptor < 0)
         return true;
     if (!open())
-        return m_folder.isEmpty() ? false : failed(QStringLiteral("make"), errno);
+        return failed(QStringLiteral("make"), m_folder.isEmpty() ? ENOENT : errno);
     // Never truncated (that costs a file system more than the write): the length in front tells. One page
     // or less at offset 0: a process killed in the call wrote all of it or none.
     const QByteArray contents = contentsOf(m_notes);
@@ -189,6 +192,8 @@ bool InFlightRecord::write()
     }
     if (code == 0) {
         m_written = contents;
+        m_errorCode = 0;
+        m_failure.clear();
         return true;
     }
     // Cut short (a full disk), the front is new and the rest old: the last whole state goes back over it,
@@ -204,10 +209,12 @@ bool InFlightRecord::write()
 
 bool InFlightRecord::failed(const QString &what, int code)
 {
+    m_errorCode = code;
+    // Without a state home there is no folder to name.
+    const QString folder = m_folder.isEmpty() ? QStringLiteral("the state folder") : FileName::decode(m_folder);
+    m_failure = QStringLiteral("Couldn't %1 the run's record in %2: %3").arg(what, folder, SystemError::text(code));
     if (!std::exchange(m_failureLogged, true))
-        LogSink::instance().write(LogLevel::Error, QStringLiteral("General"),
-                                  QStringLiteral("Couldn't %1 the run's record in %2: %3")
-                                      .arg(what, FileName::decode(m_folder), SystemError::text(code)));
+        LogSink::instance().write(LogLevel::Error, QStringLiteral("General"), m_failure);
     return false;
 }
 
@@ -240,7 +247,7 @@ InFlightRecord::Step::~Step()
     m_record->write();
 }
 
-void InFlightRecord::Step::note(Note note)
+bool InFlightRecord::Step::note(Note note)
 {
     if (m_index >= 0 && m_index < m_record->m_notes.size())
         m_record->m_notes[m_index] = std::move(note);
@@ -248,18 +255,28 @@ void InFlightRecord::Step::note(Note note)
         m_index = m_record->m_notes.size();
         m_record->m_notes.append(std::move(note));
     }
-    m_record->write();
+    return m_record->write();
 }
 
-void InFlightRecord::Step::notePartialCopy(const QByteArray &folder, const QByteArray &name)
+bool InFlightRecord::Step::notePartialCopy(const QByteArray &folder, const QByteArray &name)
 {
     if (!m_record)
-        return;
+        return true;
     Note partial;
     partial.kind = Note::Kind::PartialCopy;
     partial.folder = folder;
     partial.name = name;
-    note(std::move(partial));
+    return note(std::move(partial));
+}
+
+int InFlightRecord::Step::errorCode() const
+{
+    return m_record ? m_record->m_errorCode : 0;
+}
+
+QString InFlightRecord::Step::failure() const
+{
+    return m_record ? m_record->m_failure : QString();
 }
 
 void InFlightRecord::Step::noteTrashSlot(const QByteArray &root, const QByteArray &name)

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 class InFlightRecord
 {
@@ -68,13 +69,19 @@ public:
         Step(const Step &) = delete;
         Step &operator=(const Step &) = delete;
 
-        // A partial copy named name about to be made in folder (a path the copy reaches it by).
-        void notePartialCopy(const QByteArray &folder, const QByteArray &name);
+        // A partial copy named name about to be made in folder (a path the copy reaches it by). False when the
+        // run's record could not take the note (a full or read-only state folder): the copy must not be made,
+        // for a crash would leave it where no start looks.
+        bool notePartialCopy(const QByteArray &folder, const QByteArray &name);
         // A Trash slot about to be claimed in the Trash at root.
         void noteTrashSlot(const QByteArray &root, const QByteArray &name);
 
+        // Why the last note was not written: its errno and a text naming the record's folder.
+        int errorCode() const;
+        QString failure() const;
+
     private:
-        void note(Note note);
+        bool note(Note note);
 
         InFlightRecord *m_record;
         qsizetype m_index = -1;
@@ -93,8 +100,9 @@ private:
     QByteArray m_folder;
     QByteArray m_path;
     int m_descriptor = -1;
-    bool m_failed = false;
     bool m_failureLogged = false;
+    int m_errorCode = 0;
+    QString m_failure;
     // What the file holds: the last contents written whole.
     QByteArray m_written;
     int m_depth = 0;

@@ -1,5 +1,6 @@
 #include "NoReplaceMove.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/InFlightRecord.h"
@@ -136,31 +137,6 @@ void syncFolder(const QByteArray &path)
         ::close(fd);
     }
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    // Closes now so a late write error is seen.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // Copies one tree, remembering what it created (to take it back) and what it copied (to remove it
 // once everything is in place). Removal only touches items it copied, so anything that appears in
@@ -511,7 +487,12 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     QByteArray temporary;
     for (int attempt = 1;; ++attempt) {
         partial.emplace();
-        step.notePartialCopy(targetFolder, partial->bytes());
+        // A copy no start would know of is never begun.
+        if (!step.notePartialCopy(targetFolder, partial->bytes()))
+            return failure(step.errorCode(),
+                           QStringLiteral("Couldn't move %1 to %2: %3 (a copy to another disk is noted there first, "
+                                          "so that a crash leaves none of it behind); it stays where it was")
+                               .arg(from, to, step.failure()));
         temporary = PathBytes::joined(targetFolder, partial->bytes());
         copy = TreeCopy(status.st_dev, stop);
         if (copy.copyItem(source, temporary))

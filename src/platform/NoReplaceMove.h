@@ -37,7 +37,8 @@ public:
     // everything copied again. stop is looked at between chunks of a file and between entries of a folder:
     // once it is set, everything copied is removed and the move fails with ECANCELED, the source whole.
     // Once the copy is verified it is kept, so a source that cannot be fully removed leaves both and fails.
-    // Partial copies a crash left in the target's folder go first (see PartialCopies).
+    // Partial copies a crash left in the target's folder go first (see PartialCopies). Within a run (an
+    // InFlightRecord), a copy whose name the run's record cannot take is refused, the source untouched.
     // Public so tests can take this route on a single file system.
     static MoveOutcome copyThenRemove(const QString &from, const QString &to, const std::atomic<bool> *stop = nullptr);
 

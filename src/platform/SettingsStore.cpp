@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/FileReplacer.h"
 #include "platform/LogSink.h"
@@ -149,17 +151,18 @@ public:
 
     QString path() const { return m_path; }
 
-    // Makes it, empty and the user's alone; 0 or the errno.
-    int create()
+    // Makes it, the user's alone, holding contents; 0 or the errno.
+    int create(const QByteArray &contents = {})
     {
         for (int attempt = 0; attempt < Attempts; ++attempt) {
             const QString path = freshName();
-            const int fd =
-                ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                ::close(fd);
+            FileDescriptor file(
+                ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (file.isOpen()) {
                 m_path = path;
-                return 0;
+                if (!FileDescriptorIo::writeAll(file.get(), contents.constData(), contents.size()))
+                    return errno;
+                return file.close() ? 0 : errno;
             }
             if (errno != EEXIST)
                 return errno;
@@ -248,6 +251,56 @@ std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values
     return text;
 }
 
+// The file's bytes, read through a link as QSettings reads it; a missing file holds none. 0 or the errno: a
+// folder or a FIFO in its place cannot be read (pread refuses them, and O_NONBLOCK keeps the open from waiting
+// on one), nor can anything far larger than settings ever are (a device).
+int readSettingsText(const QString &path, QByteArray *text)
+{
+    text->clear();
+    const FileDescriptor file(::open(FileName::encode(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
+        return errno == ENOENT ? 0 : errno;
+    constexpr qsizetype Chunk = 16 * 1024;
+    constexpr qsizetype MostBytes = 16 * 1024 * 1024;
+    for (;;) {
+        if (text->size() > MostBytes) {
+            text->clear();
+            return EFBIG;
+        }
+        const qsizetype done = text->size();
+        text->resize(done + Chunk);
+        const ssize_t count = FileDescriptorIo::readFully(file.get(), text->data() + done, Chunk, off_t(done));
+        if (count < 0) {
+            text->clear();
+            return errno;
+        }
+        text->resize(done + count);
+        if (count < Chunk)
+            return 0;
+    }
+}
+
+// The values INI text holds, as QSettings reads them. QSettings reads only files, and serves one it has
+// read before from memory: the text is read under a name it has not seen.
+std::optional<QVariantMap> iniValues(const QString &path, const QByteArray &text, QString *error)
+{
+    if (text.isEmpty())
+        return QVariantMap();
+    SettingsScratchFile scratch(path);
+    if (const int code = scratch.create(text)) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
+        return std::nullopt;
+    }
+    return settingsValues(QSettings(scratch.path(), QSettings::IniFormat));
+}
+
+// As QSettings removes a key: with every key below it.
+void removeKeyAndBelow(QVariantMap &values, const QString &name)
+{
+    const QString below = name + u'/';
+    values.removeIf([&](const auto &entry) { return entry.key() == name || entry.key().startsWith(below); });
+}
+
 void logSettings(LogLevel level, const QString &text)
 {
     LogSink::instance().write(level, QStringLiteral("General"), text);
@@ -261,7 +314,7 @@ SettingsStore::SettingsStore(QObject *parent)
     const QString name = QStringLiteral("Quillmere");
     const QSettings user(QSettings::IniFormat, QSettings::UserScope, name, name);
     m_path = user.fileName();
-    m_values = settingsValues(QSettings(m_path, QSettings::IniFormat));
+    readAtStart();
     // What QSettings' fallback files set applies unless the program's own file says otherwise, and is never
     // copied into it. In QSettings' order: the organization's file, then the system's (/etc/xdg) files of
     // the program and of the organization.
@@ -274,9 +327,35 @@ SettingsStore::SettingsStore(QObject *parent)
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
 {
-    const QSettings file(filePath, QSettings::IniFormat);
-    m_path = file.fileName();
-    m_values = settingsValues(file);
+    m_path = QSettings(filePath, QSettings::IniFormat).fileName();
+    readAtStart();
+}
+
+void SettingsStore::readAtStart()
+{
+    QByteArray text;
+    if (const int code = readSettingsText(m_path, &text)) {
+        // QSettings reads such a file as empty, and the first change would replace it: every other setting
+        // would be gone.
+        m_unreadable = true;
+        m_failure = QStringLiteral("Couldn't read %1: %2").arg(m_path, SystemError::text(code));
+        m_failureCause = unreadableCause(code);
+        // Said by the window at the start; the next failure after a write that succeeds is said again.
+        m_failureReported = true;
+        logSettings(LogLevel::Error, QStringLiteral("Settings left as they are on disk: %1").arg(m_failure));
+        return;
+    }
+    m_fileValues = settingsValues(QSettings(m_path, QSettings::IniFormat));
+    m_values = m_fileValues;
+    // The values are known to be these bytes' only when nothing changed the file between the two reads.
+    QByteArray again;
+    if (readSettingsText(m_path, &again) == 0 && again == text)
+        m_fileText = text;
+}
+
+QString SettingsStore::unreadableCause(int code) const
+{
+    return QStringLiteral("the settings file can't be read (%1)").arg(SystemError::text(code));
 }
 
 SettingsStore &SettingsStore::instance()
@@ -375,9 +454,10 @@ void SettingsStore::remove(const QString &key)
     const QString name = settingsKey(key);
     if (name.isEmpty())
         return;
-    // As QSettings removes a key: with every key below it.
-    const QString below = name + u'/';
-    m_values.removeIf([&](const auto &entry) { return entry.key() == name || entry.key().startsWith(below); });
+    removeKeyAndBelow(m_values, name);
+    removeKeyAndBelow(m_setKeys, name);
+    if (!m_removedKeys.contains(name))
+        m_removedKeys.append(name);
     writeNow();
     Q_EMIT changed(key);
 }
@@ -388,6 +468,7 @@ void SettingsStore::store(const QString &key, const QVariant &encoded)
     if (name.isEmpty())
         return;
     m_values.insert(name, encoded);
+    m_setKeys.insert(name, encoded);
     writeNow();
     Q_EMIT changed(key);
 }
@@ -402,19 +483,91 @@ bool SettingsStore::writePending()
 void SettingsStore::writeNow()
 {
     QString error;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    const std::optional<QByteArray> text = iniText(m_path, m_values, &error);
-    // Checked, not forced to the disk: a setting is written on the GUI thread at each change, and an fsync there
-    // can wait for everything else the disk has to write.
-    if (text && FileReplacer::replace(m_path, *text, &error, FileReplacer::Sync::Checked)) {
-        if (std::exchange(m_unsaved, false))
+    int readError = 0;
+    if (mergeIntoFile(&error, &readError)) {
+        if (m_unsaved)
             logSettings(LogLevel::Info, QStringLiteral("Settings kept in memory are now written to %1").arg(m_path));
+        // The next failure is news again.
+        m_failureReported = false;
+        setSaveState(false, QString(), QString());
         return;
     }
-    m_unsaved = true;
     logSettings(LogLevel::Error, QStringLiteral("Settings kept in memory for this session: %1").arg(error));
+    // The system's words after the file's name.
+    const QString named = m_path + QStringLiteral(": ");
+    const qsizetype at = error.indexOf(named);
+    const QString reason = at < 0 ? error : error.mid(at + named.size());
+    setSaveState(true, error, readError ? unreadableCause(readError) : reason);
     if (!std::exchange(m_failureReported, true))
         Q_EMIT writeFailed(error);
+}
+
+bool SettingsStore::mergeIntoFile(QString *error, int *readError)
+{
+    QByteArray text;
+    if (const int code = readSettingsText(m_path, &text)) {
+        m_unreadable = true;
+        *readError = code;
+        *error = QStringLiteral("Couldn't read %1: %2").arg(m_path, SystemError::text(code));
+        return false;
+    }
+    m_unreadable = false;
+    // m_values holds the file's values as last read or written with this store's changes over them; only a file
+    // someone else changed meanwhile is read again.
+    if (!m_fileText || text != *m_fileText) {
+        const std::optional<QVariantMap> values = iniValues(m_path, text, error);
+        if (!values)
+            return false;
+        m_fileText = text;
+        m_fileValues = *values;
+        QVariantMap merged = m_fileValues;
+        for (const QString &name : std::as_const(m_removedKeys))
+            removeKeyAndBelow(merged, name);
+        merged.insert(m_setKeys);
+        m_values = merged;
+    }
+    if (changesFile()) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        const std::optional<QByteArray> written = iniText(m_path, m_values, error);
+        // Checked, not forced to the disk: a setting is written on the GUI thread at each change, and an fsync
+        // there can wait for everything else the disk has to write.
+        if (!written || !FileReplacer::replace(m_path, *written, error, FileReplacer::Sync::Checked))
+            return false;
+        m_fileText = *written;
+        m_fileValues = m_values;
+    }
+    m_setKeys.clear();
+    m_removedKeys.clear();
+    return true;
+}
+
+bool SettingsStore::changesFile() const
+{
+    for (auto value = m_setKeys.cbegin(); value != m_setKeys.cend(); ++value) {
+        const auto onFile = m_fileValues.constFind(value.key());
+        if (onFile == m_fileValues.cend() || *onFile != value.value())
+            return true;
+    }
+    for (const QString &name : m_removedKeys) {
+        const QString below = name + u'/';
+        for (auto value = m_fileValues.lowerBound(name); value != m_fileValues.cend(); ++value) {
+            if (value.key() == name || value.key().startsWith(below))
+                return true;
+            if (!value.key().startsWith(name))
+                break;
+        }
+    }
+    return false;
+}
+
+void SettingsStore::setSaveState(bool unsaved, const QString &failure, const QString &cause)
+{
+    if (unsaved == m_unsaved && failure == m_failure && cause == m_failureCause)
+        return;
+    m_unsaved = unsaved;
+    m_failure = failure;
+    m_failureCause = cause;
+    Q_EMIT saveStateChanged();
 }
 
 #include "moc_SettingsStore.cpp"

@@ -2,13 +2,19 @@
 
 // The program's typed settings over an INI file. INI keeps only text, so each type is written in a
 // form that reads back exactly, and a value of the wrong type reads as the key's registered
-// default. The values live in memory, read once from the file; each change replaces the file by a
-// whole new one in QSettings' INI form, so a write that fails (a full disk) keeps the old file and
-// the change stays in effect for the session. Lives on the GUI thread.
+// default. The values are read from the file at the start and kept in memory. Each change is
+// merged into the file as it is on disk at that moment (read again; a key this store did not
+// change keeps the file's value, so a hand edit or another copy's change survives) and the file is
+// replaced by a whole new one in QSettings' INI form. A write that fails (a full disk) keeps the old
+// file and the change stays in effect for the session; a file that cannot be read is never
+// replaced. Lives on the GUI thread.
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <optional>
 
 class SettingsStore : public QObject
 {
@@ -48,28 +54,58 @@ public:
     void setStringList(const QString &key, const QStringList &value);
     void remove(const QString &key);
 
-    // True while a change is kept only in memory: the last write failed.
+    // True while a change is kept only in memory: the last write failed, or the file cannot be read.
     bool hasUnsavedChanges() const { return m_unsaved; }
-    // Writes the file now when a change is kept only in memory (the last write failed); true when nothing is left
-    // unsaved.
+    // Writes the file now when a change is kept only in memory; true when nothing is left unsaved.
     bool writePending();
+
+    // Why changes are not saved (naming the file): the file could not be read at the start, or the last
+    // write failed. Empty once a write succeeded.
+    QString failure() const { return m_failure; }
+    // The same in a few words, for a status line ("No space left on device").
+    QString failureCause() const { return m_failureCause; }
+    // True when the file could not be read (at the start or at the last write): its values are unknown,
+    // and nothing is written over it while it stays so.
+    bool isUnreadable() const { return m_unreadable; }
 
 Q_SIGNALS:
     void changed(const QString &key);
-    // The first write of this store that failed, with the reason (naming the file); later failures
-    // are only logged.
+    // A write that failed, with the reason (naming the file): the first of this store and the first
+    // after each write that succeeded. Failures in between are only logged. A file that cannot be read
+    // at the start is said by whoever shows failure() then, not here.
     void writeFailed(const QString &reason);
+    // failure() or hasUnsavedChanges() changed.
+    void saveStateChanged();
 
 private:
     const QVariant *stored(const QString &key) const;
     void store(const QString &key, const QVariant &encoded);
+    void readAtStart();
+    QString unreadableCause(int code) const;
     void writeNow();
+    // Merges the changes not yet written into the file as it is now and writes it; false with the reason
+    // in error (and the errno in readError when the file could not be read).
+    bool mergeIntoFile(QString *error, int *readError);
+    // True when this store's changes not yet written differ from what the file holds.
+    bool changesFile() const;
+    void setSaveState(bool unsaved, const QString &failure, const QString &cause);
 
     QString m_path;
-    // As QSettings reads them from the file: text, byte arrays (lists), QSettings' own lists.
+    // What the getters read: the file as last read, with this store's changes. As QSettings reads them
+    // from the file: text, byte arrays (lists), QSettings' own lists.
     QVariantMap m_values;
     QVariantMap m_fallbackValues;
     QVariantMap m_defaults;
+    // The file's bytes as last read or written and the values they hold: a write that finds the same
+    // bytes on disk need not parse them again.
+    std::optional<QByteArray> m_fileText;
+    QVariantMap m_fileValues;
+    // This store's changes the file does not hold yet: keys set, and keys removed with every key below.
+    QVariantMap m_setKeys;
+    QStringList m_removedKeys;
     bool m_unsaved = false;
+    bool m_unreadable = false;
     bool m_failureReported = false;
+    QString m_failure;
+    QString m_failureCause;
 };

@@ -1,5 +1,6 @@
 #include "BulkRenameView.h"
 
+#include "foundation/Alert.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
@@ -54,15 +55,6 @@ PillButton *linkButton(const QString &text, const QColor &color, QWidget *parent
     button->setAccessibleName(text);
     button->setFocusPolicy(Qt::StrongFocus);
     return button;
-}
-
-// Folder names and results are shown as typed: the message box would read its informative text as
-// rich text when it looks like markup.
-void setPlainInformativeText(QMessageBox *box, const QString &text)
-{
-    box->setInformativeText(text);
-    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setTextFormat(Qt::PlainText);
 }
 
 } // namespace
@@ -503,7 +495,7 @@ void BulkRenameView::showConfirmation()
     box->setWindowTitle(title);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
-    setPlainInformativeText(box, confirmMessage());
+    Alert::setPlainInformativeText(box, confirmMessage());
     box->addButton(QMessageBox::Cancel);
     QPushButton *rename = box->addButton(QStringLiteral("Rename"), QMessageBox::DestructiveRole);
     box->setDefaultButton(qobject_cast<QPushButton *>(box->button(QMessageBox::Cancel)));
@@ -516,7 +508,7 @@ void BulkRenameView::showConfirmation()
             m_model->performRename();
     });
     m_confirmation = box;
-    box->open();
+    Alert::open(box);
 }
 
 void BulkRenameView::showResult()
@@ -526,13 +518,13 @@ void BulkRenameView::showResult()
     box->setObjectName(QStringLiteral("renameResultAlert"));
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Rename Complete"));
-    setPlainInformativeText(box, m_model->renameResult().value_or(QString()));
+    Alert::setPlainInformativeText(box, m_model->renameResult().value_or(QString()));
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Dismissed in any way, the result is gone from the page too.
     connect(box, &QMessageBox::finished, this, [this] { m_model->clearResult(); });
     m_resultAlert = box;
-    box->open();
+    Alert::open(box);
 }
 
 #include "moc_BulkRenameView.cpp"

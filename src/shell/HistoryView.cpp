@@ -1,5 +1,6 @@
 #include "HistoryView.h"
 
+#include "foundation/Alert.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
@@ -172,7 +173,7 @@ void HistoryView::confirmClear()
         if (m_confirm && m_confirm->clickedButton() == clear)
             m_history.clear();
     });
-    m_confirm->open();
+    Alert::open(m_confirm);
 }
 
 QMessageBox *HistoryView::clearConfirmation() const

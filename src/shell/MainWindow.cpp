@@ -3,12 +3,16 @@
 #include "shell/AppCommands.h"
 #include "shell/FinishingNote.h"
 #include "shell/MainContentView.h"
+#include "foundation/Alert.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PageCommands.h"
 #include "platform/SettingsStore.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 constexpr QSize DefaultSize(1280, 800);
@@ -54,6 +58,17 @@ void MainWindow::closeEvent(QCloseEvent *event)
     Q_EMIT terminationRequested();
 }
 
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_appeared, true))
+        return;
+    // Said once the window is there to say it over.
+    const SettingsStore &store = SettingsStore::instance();
+    if (store.isUnreadable())
+        QTimer::singleShot(0, this, [this] { showUnreadableSettings(SettingsStore::instance().failure()); });
+}
+
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -69,6 +84,16 @@ void MainWindow::showUnsavedSettings(const QString &reason)
                                      "that can be written."));
 }
 
+void MainWindow::showUnreadableSettings(const QString &reason)
+{
+    showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
+                QStringLiteral("Your settings couldn't be read."),
+                reason
+                    + QStringLiteral("\n\nQuillmere uses its default settings and leaves that file as it is. Changes "
+                                     "you make apply until Quillmere quits, and are saved once the file can be "
+                                     "read."));
+}
+
 void MainWindow::showUnsavedHistory(const QString &reason)
 {
     showUnsaved(QStringLiteral("unsavedHistoryMessage"), QStringLiteral("Activity History Not Saved"),
@@ -82,10 +107,11 @@ void MainWindow::showUnsaved(const QString &name, const QString &title, const QS
 {
     auto *message = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     message->setObjectName(name);
-    message->setInformativeText(detail);
-    message->setWindowModality(Qt::NonModal);
+    // Plain text: a path may look like markup.
+    message->setTextFormat(Qt::PlainText);
+    Alert::setPlainInformativeText(message, detail);
     message->setAttribute(Qt::WA_DeleteOnClose);
-    message->show();
+    Alert::open(message);
 }
 
 bool MainWindow::rescanCurrentPage()

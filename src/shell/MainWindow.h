@@ -34,18 +34,21 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool rescanCurrentPage();
-    // A settings change that could not be written stays in effect for the session: said once, in a
-    // message that stops nothing.
+    // A settings change that could not be written stays in effect for the session: said at the first
+    // failure after each write that succeeded, over the window the user is in (see Alert). No run stops.
     void showUnsavedSettings(const QString &reason);
+    // A settings file that cannot be read is said once the window first shows.
+    void showUnreadableSettings(const QString &reason);
     void showUnsavedHistory(const QString &reason);
-    // Says so in a message that stops nothing.
     void showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
 
     ContentView *m_content;
     AppCommands *m_commands;
     FinishingNote *m_finishingNote;
+    bool m_appeared = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/OpenFileLimit.h"
 #include "platform/ProcessExit.h"
 #include "platform/ProcessRunner.h"
+#include "platform/QtProjectSettings.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/AboutView.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPalette>
-#include <QSettings>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
@@ -198,9 +198,8 @@ int QuillmereApp::exec(int argc, char **argv)
     QApplication app(argc, argv);
     prepare(app);
     // Qt's file dialogs keep their state in a file every Qt program shares, and replace it unchecked: a full disk
-    // would empty it for all of them. Ours is kept beside our settings.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       KnownFolders::fromEnvironment().configHome() + QStringLiteral("/Quillmere"));
+    // would empty it. Ours keep it for the session only.
+    QtProjectSettings::keepNowhere(KnownFolders::fromEnvironment().configHome() + QStringLiteral("/Quillmere"));
     // A second copy would write its own history over the first one's: it brings that one forward instead, or
     // waits for a copy that is ending.
     SingleInstance instance;

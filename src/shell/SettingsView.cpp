@@ -362,18 +362,36 @@ QWidget *SettingsView::footer()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(SheetStyle::symbol(QStringLiteral("checkmark.circle.fill"), 9, Theme::green(), row));
-    layout->addWidget(SheetStyle::label(QStringLiteral("Changes saved automatically"), Theme::font(10),
-                                        Theme::textFaint(), row));
-    layout->addStretch(1);
+    m_savedSymbol = SheetStyle::symbol(QStringLiteral("checkmark.circle.fill"), 9, Theme::green(), row);
+    m_unsavedSymbol = SheetStyle::symbol(QStringLiteral("exclamationmark.triangle.fill"), 9, Theme::orange(), row);
+    m_saveState = SheetStyle::wrappingLabel(QString(), Theme::font(10), Theme::textFaint(), row);
+    m_saveState->setObjectName(QStringLiteral("settingsSaveState"));
+    layout->addWidget(m_savedSymbol, 0, Qt::AlignTop);
+    layout->addWidget(m_unsavedSymbol, 0, Qt::AlignTop);
+    layout->addWidget(m_saveState, 1);
     // The same version as About and the bug mail.
     const QString version =
         BundleInfo::text(BundleInfo::infoDictionary(), BundleInfo::VersionKey).value_or(QStringLiteral("?"));
     QLabel *versionLabel = SheetStyle::label(QStringLiteral("Quillmere v") + version, Theme::font(10),
                                              Theme::textFaint(), row);
     versionLabel->setObjectName(QStringLiteral("settingsVersion"));
-    layout->addWidget(versionLabel);
+    layout->addWidget(versionLabel, 0, Qt::AlignTop);
+    showSaveState();
+    connect(m_store, &SettingsStore::saveStateChanged, this, &SettingsView::showSaveState);
     return row;
+}
+
+void SettingsView::showSaveState()
+{
+    // Every change is written at once; the line says so only while it is true.
+    const QString failure = m_store->failure();
+    const bool saved = failure.isEmpty();
+    m_savedSymbol->setVisible(saved);
+    m_unsavedSymbol->setVisible(!saved);
+    m_saveState->setText(saved ? QStringLiteral("Changes saved automatically")
+                               : QStringLiteral("Changes not saved: ") + m_store->failureCause());
+    m_saveState->setToolTip(failure);
+    m_saveState->setAccessibleDescription(failure);
 }
 
 void SettingsView::refresh(const QString &key)

@@ -64,6 +64,7 @@ private:
     QWidget *footer();
     void refresh(const QString &key);
     void showPickerValue(QComboBox *picker, qint64 value);
+    void showSaveState();
 
     SettingsStore *m_store;
     QList<QPair<QString, ToggleSwitch *>> m_switches;
@@ -71,4 +72,7 @@ private:
     QComboBox *m_lifetimePicker = nullptr;
     PillButton *m_advancedHeader = nullptr;
     CardFrame *m_advancedCard = nullptr;
+    QLabel *m_savedSymbol = nullptr;
+    QLabel *m_unsavedSymbol = nullptr;
+    QLabel *m_saveState = nullptr;
 };

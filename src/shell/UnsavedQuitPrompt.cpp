@@ -1,6 +1,7 @@
 #include "UnsavedQuitPrompt.h"
 
-#include <QApplication>
+#include "foundation/Alert.h"
+
 #include <QPushButton>
 
 UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QString &reason, QWidget *parent)
@@ -8,17 +9,16 @@ UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QSt
                   parent)
 {
     setObjectName(QStringLiteral("unsavedQuitPrompt"));
-    setInformativeText(reason
-                       + QStringLiteral("\n\nFree some space on the disk (emptying the Trash frees space), then choose "
-                                        "Try Again. If you quit anyway, what couldn't be saved is lost unless it can "
-                                        "still be written as Quillmere quits."));
+    Alert::setPlainInformativeText(
+        this, reason
+                  + QStringLiteral("\n\nFree some space on the disk (emptying the Trash frees space), then choose Try "
+                                   "Again. If you quit anyway, what couldn't be saved is lost unless it can still be "
+                                   "written as Quillmere quits."));
     m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     m_quitAnyway = addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     m_tryAgain = addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
     setDefaultButton(static_cast<QPushButton *>(m_tryAgain));
     setEscapeButton(m_cancel);
-    // Over the window it belongs to, which it keeps from taking input meanwhile; over none, over every window.
-    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
         Q_EMIT chosen(button == m_tryAgain         ? Choice::TryAgain
@@ -39,25 +39,10 @@ QString UnsavedQuitPrompt::headline(qsizetype entries, bool settings)
                     : history + QStringLiteral(" couldn't be saved.");
 }
 
-QWidget *UnsavedQuitPrompt::host(QWidget *fallback)
+UnsavedQuitPrompt *UnsavedQuitPrompt::ask(qsizetype entries, bool settings, const QString &reason, QWidget *owner)
 {
-    // A question answered a moment ago may still be the active window while it closes: the next one would go with it.
-    const auto usable = [](QWidget *window) {
-        return window && window->isVisible() && !qobject_cast<UnsavedQuitPrompt *>(window);
-    };
-    if (QWidget *modal = QApplication::activeModalWidget(); usable(modal))
-        return modal;
-    if (QWidget *active = QApplication::activeWindow(); usable(active))
-        return active;
-    return fallback;
-}
-
-UnsavedQuitPrompt *UnsavedQuitPrompt::ask(qsizetype entries, bool settings, const QString &reason, QWidget *fallback)
-{
-    auto *prompt = new UnsavedQuitPrompt(entries, settings, reason, host(fallback));
-    prompt->show();
-    prompt->raise();
-    prompt->activateWindow();
+    auto *prompt = new UnsavedQuitPrompt(entries, settings, reason, owner);
+    Alert::open(prompt);
     // Return tries again wherever the window system puts the focus first.
     prompt->m_tryAgain->setFocus(Qt::ActiveWindowFocusReason);
     return prompt;

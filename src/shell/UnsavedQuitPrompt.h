@@ -2,8 +2,9 @@
 
 // What a quit asks when what Quillmere recorded cannot be written (a full disk): how many activity history entries
 // and whether the settings could not be saved, why, and a choice: try again once space is freed (Return), quit
-// anyway, or cancel the quit (Escape). Shown window-modal over the window the user is in (an open sheet or dialog
-// first), with the focus on "Try Again"; screen readers hear it as an alert. GUI thread; deletes itself once closed.
+// anyway, or cancel the quit (Escape). Shown as every alert is (Alert): window-modal over the window the user is in
+// (an open sheet or dialog first), with the focus on "Try Again", heard as an alert. GUI thread; deletes itself once
+// closed.
 
 #include <QMessageBox>
 
@@ -17,10 +18,8 @@ public:
 
     UnsavedQuitPrompt(qsizetype entries, bool settings, const QString &reason, QWidget *parent);
 
-    // Opens one over host(fallback) and brings it forward.
-    static UnsavedQuitPrompt *ask(qsizetype entries, bool settings, const QString &reason, QWidget *fallback);
-    // The window the user is in: the active modal dialog, else the active window, else fallback.
-    static QWidget *host(QWidget *fallback);
+    // Opens one for owner (the main window) over the window the user is in (Alert).
+    static UnsavedQuitPrompt *ask(qsizetype entries, bool settings, const QString &reason, QWidget *owner);
 
     // "2 activity history entries couldn't be saved." and the like.
     static QString headline(qsizetype entries, bool settings);

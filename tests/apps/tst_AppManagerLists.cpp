@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -183,6 +184,16 @@ private Q_SLOTS:
         QFile written(target);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray("new"));
+
+        // A new export is the user's document: made as the umask makes files, not private to the program.
+        const QString fresh = tree.path(QStringLiteral("out/fresh.csv"));
+        const mode_t saved = ::umask(022);
+        const std::optional<QString> failed = AppCsvExport::write(fresh, "a,b\n");
+        ::umask(saved);
+        QVERIFY(!failed);
+        struct stat info;
+        QVERIFY(::stat(QFile::encodeName(fresh).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0644));
 
         // A folder in the way of the file: the folder stays as it was.
         const QString folder = tree.folder(QStringLiteral("taken.csv"));

@@ -290,7 +290,7 @@ private Q_SLOTS:
             QSKIP("mounting a small file system needs root");
         QVERIFY(QDir().mkpath(m_files->folder()));
         TestMounts mounts(QFile::encodeName(m_files->root()));
-        if (const int error = mounts.tmpfs(QFile::encodeName(m_files->folder()), "16m"); error != 0)
+        if (const int error = mounts.tmpfs(QFile::encodeName(m_files->folder()), "size=16m"); error != 0)
             QSKIP(qPrintable(QStringLiteral("no tmpfs: %1").arg(qt_error_string(error))));
         MemoryLogSink log;
         seed(encoded(numberedList(2)));

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // A file the program replaces is replaced only by a whole new one: a write that
 // fails keeps the old file byte for byte and leaves nothing beside it.
@@ -87,6 +88,105 @@ private Q_SLOTS:
         QVERIFY2(error.contains(path), qPrintable(error));
         QCOMPARE(FixtureTree::contents(path), contents);
         QCOMPARE(entries(tree.root()), QStringList{"history.json"});
+    }
+
+    // The new file is written under a hidden name beside the old one: a name at the file system's limit
+    // still leaves room for it.
+    void aNameAtTheLimitIsReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("243 bytes") << QByteArray(243, 'n');
+        QTest::newRow("255 bytes") << QByteArray(255, 'n');
+        QTest::newRow("254 bytes of two-byte characters") << QString(127, QChar(0xe9)).toUtf8();
+        QTest::newRow("255 bytes ending in a four-byte character")
+            << QByteArray(251, 'n') + QStringLiteral("📁").toUtf8();
+        QTest::newRow("a short name") << QByteArray("history.json");
+    }
+    void aNameAtTheLimitIsReplaced()
+    {
+        QFETCH(QByteArray, name);
+        FixtureTree tree;
+        const QString path = tree.file(QString::fromUtf8(name), QByteArray("old"));
+        QString error;
+        QVERIFY2(FileReplacer::replace(path, "new", &error), qPrintable(error));
+        QCOMPARE(FixtureTree::contents(path), QByteArray("new"));
+        QCOMPARE(entries(tree.root()), QStringList{QString::fromUtf8(name)});
+
+        // Recognisably ours, and cut, when it must be, at a whole character.
+        const QByteArray scratch = FileReplacer::scratchName(name, 255, "0123456");
+        QVERIFY(scratch.size() <= 255);
+        QVERIFY(scratch.startsWith('.') && scratch.endsWith(".0123456.new"));
+        const QByteArray kept = scratch.mid(1, scratch.size() - 13);
+        QVERIFY(name.startsWith(kept));
+        QCOMPARE(QString::fromUtf8(kept).toUtf8(), kept);
+        QVERIFY(!QString::fromUtf8(kept).contains(QChar::ReplacementCharacter));
+        if (name.size() + 13 <= 255)
+            QCOMPARE(kept, name);
+    }
+
+    // Written over by its owner (or by the administrator), a file keeps its group and owner, not the writer's.
+    void aReplacedFileKeepsItsGroup()
+    {
+        FixtureTree tree;
+        const QString path = tree.file("shared.csv", QByteArray("old"));
+        const QByteArray encoded = QFile::encodeName(path);
+        uid_t owner = ::geteuid();
+        gid_t group = 0;
+        if (owner == 0) {
+            owner = 65534;
+            group = 100;
+        } else {
+            // A group of the user's own other than the one new files get.
+            gid_t groups[64];
+            const int count = ::getgroups(64, groups);
+            for (int i = 0; i < count && group == 0; ++i) {
+                if (groups[i] != ::getegid())
+                    group = groups[i];
+            }
+            if (group == 0)
+                QSKIP("the user belongs to no second group");
+        }
+        QVERIFY(::chown(encoded.constData(), owner, group) == 0);
+        QVERIFY(::chmod(encoded.constData(), 0640) == 0);
+        QString error;
+        QVERIFY2(FileReplacer::replace(path, "new", &error), qPrintable(error));
+        struct stat info;
+        QVERIFY(::stat(encoded.constData(), &info) == 0);
+        QCOMPARE(FixtureTree::contents(path), QByteArray("new"));
+        QCOMPARE(info.st_gid, group);
+        QCOMPARE(info.st_uid, owner);
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    }
+
+    // A new file of the program's own is private whatever the umask; a new document is made as the umask makes
+    // the user's files.
+    void aNewFileFollowsWhatItIs_data()
+    {
+        QTest::addColumn<int>("newFile");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("expected");
+        const int program = int(FileReplacer::NewFile::Private);
+        const int document = int(FileReplacer::NewFile::Document);
+        QTest::newRow("program's file, umask 022") << program << 022 << 0600;
+        QTest::newRow("program's file, umask 000") << program << 0 << 0600;
+        QTest::newRow("document, umask 022") << document << 022 << 0644;
+        QTest::newRow("document, umask 002") << document << 02 << 0664;
+        QTest::newRow("document, umask 077") << document << 077 << 0600;
+    }
+    void aNewFileFollowsWhatItIs()
+    {
+        QFETCH(int, newFile);
+        QFETCH(int, umask);
+        QFETCH(int, expected);
+        FixtureTree tree;
+        const QString path = tree.path("new.csv");
+        const mode_t saved = ::umask(mode_t(umask));
+        QString error;
+        const bool replaced =
+            FileReplacer::replace(path, "a,b\n", &error, FileReplacer::Sync::Checked, FileReplacer::NewFile(newFile));
+        ::umask(saved);
+        QVERIFY2(replaced, qPrintable(error));
+        QCOMPARE(mode(path), mode_t(expected));
     }
 
     void aFolderThatCannotTakeTheFileSaysSo()

@@ -4,6 +4,7 @@
 #include "ReadOnlyFolder.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 
 #include "platform/AdminRunner.h"
@@ -100,6 +101,18 @@ Note deadNote(Note::Kind kind, const QByteArray &folder, const QByteArray &name)
     note.notedSeconds = now.tv_sec;
     note.notedNanoseconds = now.tv_nsec;
     return note;
+}
+
+// Writes path until the disk holding it has no block left; false when it could not start.
+bool fillUp(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) { }
+    ::close(fd);
+    return true;
 }
 
 } // namespace
@@ -232,6 +245,73 @@ private Q_SLOTS:
             QCOMPARE(notesOnDisk(runs).size(), 2);
             QCOMPARE(notesOnDisk(runs).value(1).name, QByteArray(".partial-3"));
         }
+    }
+
+    // A copy to another disk that its run's record cannot name (a state folder that is full, out of inodes,
+    // read-only or cannot be made) is never begun: a crash in the middle would leave it where no start looks.
+    // The move says why and leaves the source as it was; once the record can be made, the same run moves it.
+    void aCopyTheRecordCannotNameIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("state");
+        QTest::newRow("read-only state folder") << QByteArray("read-only");
+        QTest::newRow("state folder out of inodes") << QByteArray("no inodes");
+        QTest::newRow("state folder out of room") << QByteArray("full");
+        QTest::newRow("a file where the state folder goes") << QByteArray("file");
+    }
+    void aCopyTheRecordCannotNameIsRefused()
+    {
+        QFETCH(QByteArray, state);
+        TempFolder dir;
+        const QByteArray stateHome = dir.bytes() + "/state";
+        const QByteArray item = dir.bytes() + "/item.txt";
+        const QByteArray out = dir.bytes() + "/out";
+        QVERIFY(RawFiles::makeFolder(stateHome) && RawFiles::makeFolder(out) && RawFiles::writeFile(item, "mine"));
+        TestMounts mounts(stateHome);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (state == "read-only") {
+            readOnly = std::make_unique<ReadOnlyFolder>(stateHome);
+            if (!readOnly->isReadOnly())
+                QSKIP(qPrintable(readOnly->error()));
+        } else if (state == "no inodes" || state == "full") {
+            if (const int code = mounts.tmpfs(stateHome, state == "full" ? QByteArray() : "nr_inodes=4"))
+                QSKIP(qPrintable(QStringLiteral("no tmpfs to fill: %1").arg(qt_error_string(code))));
+            // One folder the record would go in, then nothing more: every inode, or every block, taken.
+            QVERIFY(RawFiles::makeFolder(stateHome + "/Quillmere"));
+            if (state == "no inodes")
+                QVERIFY(RawFiles::writeFile(stateHome + "/Quillmere/taken", "")
+                        && RawFiles::writeFile(stateHome + "/Quillmere/taken too", ""));
+            else
+                QVERIFY(fillUp(stateHome + "/filler"));
+        } else {
+            QVERIFY(::rmdir(stateHome.constData()) == 0 && RawFiles::writeFile(stateHome, "not a folder"));
+        }
+        const QByteArray runs = stateHome + "/Quillmere/runs";
+        const QString target = FileName::decode(out + "/item.txt");
+
+        InFlightRecord record(runs);
+        const InFlightRecord::Scope scope(&record);
+        const MoveOutcome refused = NoReplaceMove::copyThenRemove(FileName::decode(item), target);
+        QVERIFY(!refused.ok);
+        QVERIFY(refused.errorCode != 0);
+        QVERIFY2(refused.message.startsWith(
+                     QStringLiteral("Couldn't move %1 to %2: Couldn't ").arg(FileName::decode(item), target)),
+                 qPrintable(refused.message));
+        QVERIFY2(refused.message.contains(FileName::decode(runs)), qPrintable(refused.message));
+        QCOMPARE(RawFiles::readFile(item), QByteArray("mine"));
+        QVERIFY(RawFiles::names(out).isEmpty());
+
+        if (readOnly)
+            readOnly->release();
+        else if (state == "file")
+            QVERIFY(::unlink(stateHome.constData()) == 0 && RawFiles::makeFolder(stateHome));
+        else if (state == "full")
+            QVERIFY(::unlink((stateHome + "/filler").constData()) == 0);
+        else
+            QVERIFY(::unlink((stateHome + "/Quillmere/taken").constData()) == 0
+                    && ::unlink((stateHome + "/Quillmere/taken too").constData()) == 0);
+        const MoveOutcome moved = NoReplaceMove::copyThenRemove(FileName::decode(item), target);
+        QVERIFY2(moved.ok, qPrintable(moved.message));
+        QCOMPARE(RawFiles::readFile(out + "/item.txt"), QByteArray("mine"));
     }
 
     void aStartRemovesOnlyWhatACrashedRunLeft_data()

@@ -1,7 +1,9 @@
 #include "FileSizeLimit.h"
 #include "FixtureTree.h"
 #include "MemoryLogSink.h"
+#include "RawFiles.h"
 #include "TestRegistry.h"
+#include "Unprivileged.h"
 
 #include "platform/SettingsStore.h"
 
@@ -17,6 +19,8 @@
 
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -374,6 +378,151 @@ private Q_SLOTS:
         QCOMPARE(reopened.boolValue(flag), false);
         QCOMPARE(reopened.int64Value(later), 7);
         QCOMPARE(reopened.stringValue(kept), longText);
+    }
+
+    // A failure after a write that succeeded is said again; what a failure kept in memory is written by the next
+    // write that can be made, also the one asked for at the end.
+    void everyFailureAfterASuccessIsSaid()
+    {
+        SettingsStore store(m_path);
+        QSignalSpy failed(&store, &SettingsStore::writeFailed);
+        QSignalSpy state(&store, &SettingsStore::saveStateChanged);
+        // Longer than the limit: as on a full disk, nothing of it is written.
+        const QString longText(1500, u'q');
+        const auto changeOnAFullDisk = [&store](const QString &value) {
+            const FileSizeLimit limit(512);
+            store.setString(Key, value);
+        };
+        store.setString(Key, QStringLiteral("fits"));
+        QVERIFY(store.writePending());
+        QCOMPARE(state.count(), 0);
+
+        changeOnAFullDisk(longText + u'1');
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(state.count(), 1);
+        QVERIFY(store.hasUnsavedChanges());
+        QVERIFY2(store.failure().startsWith(QStringLiteral("Couldn't write ") + m_path + QStringLiteral(": ")),
+                 qPrintable(store.failure()));
+        QVERIFY(!store.failureCause().isEmpty() && !store.failureCause().contains(m_path));
+        changeOnAFullDisk(longText + u'2');
+        QCOMPARE(failed.count(), 1);
+        {
+            const FileSizeLimit limit(512);
+            QVERIFY(!store.writePending());
+        }
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(store.writePending());
+        QVERIFY(!store.hasUnsavedChanges());
+        QVERIFY(store.failure().isEmpty());
+        QCOMPARE(state.count(), 2);
+        QCOMPARE(SettingsStore(reopenedPath()).stringValue(Key), longText + u'2');
+
+        changeOnAFullDisk(longText + u'3');
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(state.count(), 3);
+    }
+
+    // Each write merges this store's changes into the file as it is on disk then: what another copy of the
+    // program or a hand edit changed meanwhile stays, and only what this store set or removed changes.
+    void aWriteKeepsWhatOthersChanged()
+    {
+        {
+            QSettings settings(m_path, QSettings::IniFormat);
+            for (const char *key : {"a", "b", "c", "d", "gone"})
+                settings.setValue(QLatin1String(key), QStringLiteral("1"));
+        }
+        SettingsStore mine(m_path);
+        SettingsStore other(m_path);
+        mine.setString(QStringLiteral("a"), QStringLiteral("mine"));
+        mine.remove(QStringLiteral("gone"));
+        other.setString(QStringLiteral("b"), QStringLiteral("other"));
+        // By hand: one value changed, one key gone, one added.
+        QByteArray text = FixtureTree::contents(m_path);
+        QVERIFY(text.contains("\nc=1\n") && text.contains("\nd=1\n"));
+        text.replace("\nc=1\n", "\nc=hand\n").replace("\nd=1\n", "\n").append("e=hand\n");
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+
+        mine.setString(QStringLiteral("f"), QStringLiteral("mine"));
+        const QVariantMap expected{{QStringLiteral("a"), QStringLiteral("mine")},
+                                   {QStringLiteral("b"), QStringLiteral("other")},
+                                   {QStringLiteral("c"), QStringLiteral("hand")},
+                                   {QStringLiteral("e"), QStringLiteral("hand")},
+                                   {QStringLiteral("f"), QStringLiteral("mine")}};
+        SettingsStore reopened(reopenedPath());
+        for (SettingsStore *store : {&reopened, &mine}) {
+            for (auto value = expected.cbegin(); value != expected.cend(); ++value)
+                QCOMPARE(store->stringValue(value.key()), value.value().toString());
+            QVERIFY(!store->contains(QStringLiteral("d")));
+            QVERIFY(!store->contains(QStringLiteral("gone")));
+        }
+        // Nothing of the store's own is left beside the file.
+        for (const QString &entry : entries())
+            QVERIFY2(!entry.startsWith(u'.'), qPrintable(entry));
+    }
+
+    // A settings file that cannot be read (root's own, left by a run under sudo; a folder in its place) reads as
+    // unknown, never as empty: the defaults apply, a change stays in memory for the session, nothing is written
+    // over the file and no write failure is said again (the window says it once at the start). Readable again, the
+    // file takes the change merged into what it holds.
+    void anUnreadableFileIsNeverReplaced_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("another user's private file") << false;
+        QTest::newRow("a folder in its place") << true;
+    }
+    void anUnreadableFileIsNeverReplaced()
+    {
+        QFETCH(bool, folder);
+        const QByteArray encoded = QFile::encodeName(m_path);
+        const QByteArray theirs("[General]\nsettings.someKey=theirs\nsettings.other=kept\n");
+        QVERIFY(Unprivileged::handOver(QFile::encodeName(m_dir->path())));
+        if (folder) {
+            QVERIFY(QDir().mkdir(m_path));
+        } else {
+            QVERIFY(RawFiles::writeFile(encoded, theirs, 0600));
+            // The user's own file only when the tests do not run as root.
+            if (::geteuid() != 0)
+                QVERIFY(::chmod(encoded.constData(), 0) == 0);
+        }
+        const QString path = m_path;
+        const Unprivileged::Outcome outcome = Unprivileged::run([&]() -> QByteArray {
+            SettingsStore store(path);
+            store.registerDefaults({{Key, QStringLiteral("default")}});
+            if (!store.isUnreadable())
+                return "read as if it were readable";
+            if (!store.failure().startsWith(QStringLiteral("Couldn't read ") + path + QStringLiteral(": ")))
+                return "why: " + store.failure().toUtf8();
+            if (store.stringValue(Key) != QStringLiteral("default"))
+                return "not the default: " + store.stringValue(Key).toUtf8();
+            QSignalSpy failed(&store, &SettingsStore::writeFailed);
+            store.setString(Key, QStringLiteral("mine"));
+            if (store.stringValue(Key) != QStringLiteral("mine"))
+                return "the change is not in effect";
+            if (!store.hasUnsavedChanges() || store.writePending())
+                return "the change counts as saved";
+            if (failed.count() != 0)
+                return "said again";
+            if (!folder)
+                return {};
+            if (!QDir().rmdir(path) || !RawFiles::writeFile(QFile::encodeName(path), theirs))
+                return "the folder could not make way";
+            if (!store.writePending() || store.hasUnsavedChanges() || !store.failure().isEmpty())
+                return "not written once readable: " + store.failure().toUtf8();
+            const QByteArray now = RawFiles::readFile(QFile::encodeName(path));
+            if (!now.contains("settings.someKey=mine") || !now.contains("settings.other=kept"))
+                return "not merged: " + now;
+            return {};
+        });
+        if (!outcome.ran)
+            QSKIP(outcome.why.constData());
+        QVERIFY2(outcome.failure.isEmpty(), outcome.failure.constData());
+        if (!folder) {
+            QVERIFY(::chmod(encoded.constData(), 0600) == 0);
+            QCOMPARE(RawFiles::readFile(encoded), theirs);
+        }
+        QCOMPARE(entries(), QStringList{QStringLiteral("Quillmere.conf")});
     }
 
 private:

@@ -180,7 +180,7 @@ private Q_SLOTS:
         FixtureTree outside;
         const QString root = outside.folder(QStringLiteral("home"));
         TestMounts mounts(QFile::encodeName(outside.root()));
-        if (const int error = mounts.tmpfs(QFile::encodeName(root), "24m"); error != 0)
+        if (const int error = mounts.tmpfs(QFile::encodeName(root), "size=24m"); error != 0)
             QSKIP(qPrintable(QStringLiteral("no tmpfs: %1").arg(qt_error_string(error))));
         EndingHome home(root);
         QuitRunProgram program(home.environment(), QStringLiteral("idle"), 0);

@@ -19,10 +19,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -284,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(!window.contentView()->isSheetShown(ContentView::Sheet::Settings));
     }
 
-    // A settings change the disk did not take is said once, in a message that stops nothing.
+    // A settings change the disk did not take is said once, in a message over the window (no run stops).
     void anUnsavedSettingIsSaidOnce()
     {
         MainWindow window;
@@ -304,8 +307,8 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         QMessageBox *message = messages.first();
         QVERIFY(message->isVisible());
-        QCOMPARE(message->windowModality(), Qt::NonModal);
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(message->windowModality(), Qt::WindowModal);
+        QCOMPARE(QApplication::activeModalWidget(), message);
         QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't write ") + store.fileName()),
                  qPrintable(message->informativeText()));
         QCOMPARE(store.stringValue(key), QString(1600, u'n'));
@@ -331,7 +334,7 @@ private Q_SLOTS:
         }
         const QList<QMessageBox *> messages = window.findChildren<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.first()->windowModality(), Qt::NonModal);
+        QCOMPARE(messages.first()->windowModality(), Qt::WindowModal);
         QVERIFY2(messages.first()->informativeText().startsWith(QStringLiteral("Couldn't write ") + history.filePath()),
                  qPrintable(messages.first()->informativeText()));
         QCOMPARE(FixtureTree::contents(history.filePath()), file);
@@ -343,6 +346,33 @@ private Q_SLOTS:
         for (const HistoryEntry &entry : HistoryService(QFileInfo(history.filePath()).path()).entries().mid(0, 3))
             titles.append(entry.title);
         QCOMPARE(titles, (QStringList{"Organized 3 files", "Organized 2 files", "Organized 1 file"}));
+    }
+
+    // A settings file that cannot be read is said once the window shows, and the Settings sheet's line says that
+    // changes are not saved.
+    void anUnreadableSettingsFileIsSaidAtTheStart()
+    {
+        const QString path = m_settings->store().fileName();
+        QFile::remove(path);
+        QVERIFY(QDir().mkdir(path));
+        SettingsStore unreadable(path);
+        QVERIFY(unreadable.isUnreadable());
+        SettingsStore::setInstance(&unreadable);
+        const auto restore = qScopeGuard([this] { SettingsStore::setInstance(&m_settings->store()); });
+        MainWindow window;
+        QVERIFY(!window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
+        window.show();
+        QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
+        QMessageBox *message = window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage"));
+        QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't read ") + path + QStringLiteral(": ")),
+                 qPrintable(message->informativeText()));
+        QTRY_COMPARE(QApplication::activeWindow(), message);
+        message->close();
+        // Once only, however often the window shows.
+        window.hide();
+        window.show();
+        QTest::qWait(50);
+        QCOMPARE(window.findChildren<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")).size(), 0);
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "FakeLogReader.h"
 #include "FakeProcessRunner.h"
+#include "FileSizeLimit.h"
 #include "TestSettings.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/PillButton.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -250,6 +252,35 @@ private Q_SLOTS:
         SettingsView::copyDiagnosticLogs();
         QTRY_VERIFY(QGuiApplication::clipboard()->text().startsWith("first line"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line\nbad \ufffd byte\nlast line\n"));
+    }
+
+    // The sheet's last line says whether changes are saved: a write that failed shows that they are not and
+    // why, and the line comes back when a write succeeds.
+    void theSavedLineTellsTheTruth()
+    {
+        SettingsView view;
+        auto *line = view.findChild<QLabel *>(QStringLiteral("settingsSaveState"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("Changes saved automatically"));
+        QVERIFY(line->toolTip().isEmpty());
+        SettingsStore &store = m_settings->store();
+        {
+            // Past this size nothing is written, as on a full disk.
+            const FileSizeLimit limit(512);
+            QVERIFY(limit.isSet());
+            store.setString(QStringLiteral("settings.note"), QString(1500, u'n'));
+        }
+        QVERIFY2(line->text().startsWith(QStringLiteral("Changes not saved: ")), qPrintable(line->text()));
+        QCOMPARE(line->text(), QStringLiteral("Changes not saved: ") + store.failureCause());
+        QCOMPARE(line->toolTip(), store.failure());
+        QCOMPARE(line->accessibleDescription(), store.failure());
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("symbol:exclamationmark.triangle.fill"))->isVisibleTo(&view));
+        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("symbol:checkmark.circle.fill"))->isVisibleTo(&view));
+
+        toggle(view, "showHiddenFiles")->click();
+        QCOMPARE(line->text(), QStringLiteral("Changes saved automatically"));
+        QVERIFY(line->toolTip().isEmpty());
+        QVERIFY(view.findChild<QLabel *>(QStringLiteral("symbol:checkmark.circle.fill"))->isVisibleTo(&view));
     }
 
     void rowsThatOpenAnotherSheetCloseThisOneFirst_data()

@@ -1,6 +1,7 @@
 // The question a quit asks when what Quillmere recorded cannot be written: what and why in its words, over the window
 // the user is in (a sheet first), its focus on "Try Again", Return trying again and Escape staying.
 
+#include "AccessibleEvents.h"
 #include "TestRegistry.h"
 
 #include "shell/UnsavedQuitPrompt.h"
@@ -74,8 +75,8 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(&sheet));
         }
         QWidget *host = where == QLatin1String("sheet") ? static_cast<QWidget *>(&sheet) : &window;
-        QCOMPARE(UnsavedQuitPrompt::host(nullptr), host);
 
+        AccessibleEvents heard;
         QPointer<UnsavedQuitPrompt> prompt = UnsavedQuitPrompt::ask(1, false, QStringLiteral("No space left"), &window);
         // The window system makes it the active window (a transient window counts as active with its parent).
         QTRY_COMPARE(QApplication::activeWindow(), prompt.data());
@@ -86,6 +87,7 @@ private Q_SLOTS:
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(prompt);
         QVERIFY(accessible);
         QCOMPARE(accessible->role(), QAccessible::AlertMessage);
+        QCOMPARE(heard.count(QAccessible::Alert, prompt), 1);
 
         QSignalSpy chosen(prompt.data(), &UnsavedQuitPrompt::chosen);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));

@@ -26,7 +26,8 @@ int TestMounts::bind(const QByteArray &from, const QByteArray &at)
     return ::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0 ? 0 : errno;
 }
 
-int TestMounts::tmpfs(const QByteArray &at, const QByteArray &size)
+int TestMounts::tmpfs(const QByteArray &at, const QByteArray &options)
 {
-    return ::mount("tmpfs", at.constData(), "tmpfs", 0, ("size=" + size).constData()) == 0 ? 0 : errno;
+    const QByteArray all = options.isEmpty() ? QByteArray("size=1m") : "size=1m," + options;
+    return ::mount("tmpfs", at.constData(), "tmpfs", 0, all.constData()) == 0 ? 0 : errno;
 }

@@ -16,7 +16,8 @@ public:
 
     // Each returns 0, or the errno of the failed mount.
     int bind(const QByteArray &from, const QByteArray &at);
-    int tmpfs(const QByteArray &at, const QByteArray &size = "1m");
+    // A 1 MiB tmpfs; options adds mount options ("nr_inodes=2").
+    int tmpfs(const QByteArray &at, const QByteArray &options = {});
 
 private:
     QByteArray m_root;

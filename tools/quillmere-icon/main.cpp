@@ -28,7 +28,8 @@ int main(int argc, char **argv)
     const QString svgPath = dir.filePath(name + QStringLiteral(".svg"));
     const QString pngPath = dir.filePath(name + QStringLiteral(".png"));
     QString error;
-    if (!FileReplacer::replace(svgPath, TesselIcon::svg(), &error, FileReplacer::Sync::Checked)) {
+    if (!FileReplacer::replace(svgPath, TesselIcon::svg(), &error, FileReplacer::Sync::Checked,
+                               FileReplacer::NewFile::Document)) {
         err << error << '\n';
         return 1;
     }
@@ -38,7 +39,7 @@ int main(int argc, char **argv)
         err << "cannot draw " << pngPath << '\n';
         return 1;
     }
-    if (!FileReplacer::replace(pngPath, png, &error, FileReplacer::Sync::Checked)) {
+    if (!FileReplacer::replace(pngPath, png, &error, FileReplacer::Sync::Checked, FileReplacer::NewFile::Document)) {
         err << error << '\n';
         return 1;
     }

@@ -344,7 +344,8 @@ int main(int argc, char **argv)
             if (shot.isNull() || !buffer.open(QIODevice::WriteOnly) || !shot.save(&buffer, "PNG")) {
                 QTextStream(stderr) << "quillmere-screenshot: could not draw " << file << '\n';
                 status = 1;
-            } else if (!FileReplacer::replace(file, png, &error, FileReplacer::Sync::Checked)) {
+            } else if (!FileReplacer::replace(file, png, &error, FileReplacer::Sync::Checked,
+                                              FileReplacer::NewFile::Document)) {
                 QTextStream(stderr) << "quillmere-screenshot: " << error << '\n';
                 status = 1;
             }

@@ -1,0 +1,32 @@
+#pragma once
+
+// Hears what the program tells screen readers while it lives: switches the platform's accessibility on (the
+// offscreen platform the tests draw on leaves it off, and Qt then sends nothing) and records every event. Off
+// again when it goes. One at a time.
+
+#include <QAccessible>
+#include <QList>
+#include <QPointer>
+
+class AccessibleEvents
+{
+public:
+    AccessibleEvents();
+    ~AccessibleEvents();
+    AccessibleEvents(const AccessibleEvents &) = delete;
+    AccessibleEvents &operator=(const AccessibleEvents &) = delete;
+
+    // How many events of type object sent.
+    int count(QAccessible::Event type, const QObject *object) const;
+
+private:
+    struct Heard
+    {
+        QAccessible::Event type;
+        QPointer<QObject> object;
+    };
+    static void record(QAccessibleEvent *event);
+
+    QList<Heard> m_heard;
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
