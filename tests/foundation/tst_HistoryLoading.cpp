@@ -3,7 +3,7 @@
 
 #include "TestRegistry.h"
 
-#include "HistoryFixture.h"
+#include "HistoryTestCase.h"
 #include "MemoryLogSink.h"
 #include "foundation/HistoryJson.h"
 #include "foundation/HistoryService.h"
@@ -28,7 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
-class HistoryLoadingTest : public QObject
+class HistoryLoadingTest : public HistoryTestCase
 {
     Q_OBJECT
 
@@ -38,34 +38,8 @@ private:
     static inline const QByteArray ValidObject =
         "{\"bytesAffected\":10,\"id\":\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\",\"kind\":\"cleanup\","
         "\"paths\":[\"/a\"],\"success\":true,\"timestamp\":\"2024-05-01T10:00:00Z\",\"title\":\"t\"}";
-    static constexpr auto numbered = &HistoryFixture::numbered;
-    static constexpr auto numberedList = &HistoryFixture::numberedList;
-    static constexpr auto encoded = &HistoryFixture::encoded;
-    static constexpr auto readAll = &HistoryFixture::readAll;
-    static constexpr auto writeAll = &HistoryFixture::writeAll;
-
-    std::unique_ptr<HistoryFixture> m_files;
-
-    void seed(const QByteArray &bytes) { QVERIFY(m_files->seed(bytes)); }
-    static void recordAndWait(HistoryService &service, const HistoryEntry &entry)
-    {
-        QVERIFY(HistoryFixture::recordAndWait(service, entry));
-    }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_files = std::make_unique<HistoryFixture>();
-        QVERIFY(m_files->isValid());
-    }
-
-    void cleanup()
-    {
-        // Let a test's pending queued calls die with their service, not reach the next test.
-        QCoreApplication::processEvents();
-        m_files.reset();
-    }
-
     void readsAnyValidSpelling_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -3,7 +3,7 @@
 
 #include "TestRegistry.h"
 
-#include "HistoryFixture.h"
+#include "HistoryTestCase.h"
 #include "MemoryLogSink.h"
 #include "foundation/HistoryJson.h"
 #include "foundation/HistoryService.h"
@@ -18,40 +18,14 @@
 #include <limits>
 #include <memory>
 
-class HistoryServiceTest : public QObject
+class HistoryServiceTest : public HistoryTestCase
 {
     Q_OBJECT
 
 private:
     static QDateTime utc(const QString &text) { return QDateTime::fromString(text, Qt::ISODateWithMs); }
-    static constexpr auto numbered = &HistoryFixture::numbered;
-    static constexpr auto numberedList = &HistoryFixture::numberedList;
-    static constexpr auto encoded = &HistoryFixture::encoded;
-    static constexpr auto readAll = &HistoryFixture::readAll;
-    static constexpr auto writeAll = &HistoryFixture::writeAll;
-
-    std::unique_ptr<HistoryFixture> m_files;
-
-    void seed(const QByteArray &bytes) { QVERIFY(m_files->seed(bytes)); }
-    static void recordAndWait(HistoryService &service, const HistoryEntry &entry)
-    {
-        QVERIFY(HistoryFixture::recordAndWait(service, entry));
-    }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_files = std::make_unique<HistoryFixture>();
-        QVERIFY(m_files->isValid());
-    }
-
-    void cleanup()
-    {
-        // Let a test's pending queued calls die with their service, not reach the next test.
-        QCoreApplication::processEvents();
-        m_files.reset();
-    }
-
     void writesTheExactLayout()
     {
         HistoryEntry older;
