@@ -10,10 +10,11 @@ UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QSt
 {
     setObjectName(QStringLiteral("unsavedQuitPrompt"));
     Alert::setPlainInformativeText(
-        this, reason
-                  + QStringLiteral("\n\nFree some space on the disk (emptying the Trash frees space), then choose Try "
-                                   "Again. If you quit anyway, what couldn't be saved is lost unless it can still be "
-                                   "written as Quillmere quits."));
+        this,
+        reason
+            + QStringLiteral("\n\nFree some space on the disk (emptying the Trash frees space), then choose Try "
+                             "Again. If you quit anyway, what couldn't be saved is lost unless it can still be "
+                             "written as Quillmere quits."));
     m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     m_quitAnyway = addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     m_tryAgain = addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
