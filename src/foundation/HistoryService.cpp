@@ -449,13 +449,14 @@ HistoryService::Write HistoryService::keepPending(QString *failure)
 HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
 {
     const QMutexLocker writing(&m_writing);
-    // A write before the file was read reads it first: what it holds is merged, never written over.
-    *listChanged = loadLocked();
+    // Nothing to write reads nothing: an end with no change must not wait for a long file.
     {
         const QMutexLocker locker(&m_mutex);
         if (m_changes == m_writtenChanges)
             return Write::Nothing;
     }
+    // A write before the file was read reads it first: what it holds is merged, never written over.
+    *listChanged = loadLocked();
     // The folder may have been removed since start-up.
     QDir().mkpath(m_files.folder());
     // Read, merge and write as one step against the other processes on this home, and never without the lock:

@@ -347,6 +347,19 @@ private Q_SLOTS:
         QCOMPARE(HistoryService(m_files->folder()).entries(), expected);
     }
 
+    // An end with nothing recorded reads nothing, however long the file.
+    void anEndWithNothingToWriteReadsNothing()
+    {
+        seed(encoded(numberedList(2)));
+        std::atomic<int> reads{0};
+        HistoryService::setLoadHook([&reads] { ++reads; });
+        const auto unhook = qScopeGuard([] { HistoryService::setLoadHook({}); });
+        HistoryService service(m_files->folder(), nullptr, HistoryService::Loading::Later);
+        QCOMPARE(service.writeNow(), HistoryService::Write::Nothing);
+        QCOMPARE(reads.load(), 0);
+        QVERIFY(!service.isLoaded());
+    }
+
     // A write cut short (the process killed while it wrote) leaves the new file beside the old one: the next start
     // takes in what it holds that the file does not, and the next write removes it. What is not a whole file goes.
     void aCutWriteIsReadBackOrRemoved_data()
