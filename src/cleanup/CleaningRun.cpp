@@ -391,6 +391,14 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
     result.categoryCount = int(snapshot.categories.size());
     for (const CleanupCategory &category : snapshot.categories)
         result.categoryNames.append(category.name);
+    // Should a library end the process on this worker in the middle of the run, what was removed until then is
+    // recorded: every item not done yet, the one in progress among them, counts as left as it was.
+    if (control)
+        control->setExitRecord([&result, control] {
+            Result sofar = result;
+            sofar.leftCount = std::max<qint64>(0, control->total() - control->done());
+            record(sofar);
+        });
 
     // The Trash goes first, with the entries it held when the run started: never what this run puts there.
     // Every other category is listed right before its turn, so little can change between look and act.
@@ -490,8 +498,10 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
             trashRemover.removeRecordsWithoutItems(category.scannedFolders.value(snapshot.trashFiles));
     }
     trashRemover.finish();
-    if (control)
+    if (control) {
+        control->setExitRecord({});
         control->setDone(done + removedWithin);
+    }
     return result;
 }
 

@@ -474,6 +474,13 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
     const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
     Deletion deletion;
     qint64 done = 0;
+    // Should a library end the process on this worker in the middle of the run, what moved until then is recorded:
+    // every copy not tried yet, the one in progress among them, counts as left as it was.
+    control.setExitRecord([&deletion, &control] {
+        Deletion sofar = deletion;
+        sofar.leftCount = std::max<qint64>(0, control.total() - control.done());
+        record(sofar);
+    });
     for (const DuplicateFileGroup &group : groups) {
         if (!wanted.contains(group.id))
             continue;
@@ -532,6 +539,7 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
                 deletion.outdatedFileIds.append(file.id);
         }
     }
+    control.setExitRecord({});
     control.setDone(done);
     return deletion;
 }

@@ -37,8 +37,19 @@ Workers &workers()
     return *made;
 }
 
+// Under all.mutex. Once: a worker that ended its run from inside an end of the process is gone already.
+void forgetWorker(Workers &all, const RunControl *control)
+{
+    const auto found =
+        std::find_if(all.controls.begin(), all.controls.end(),
+                     [control](const std::shared_ptr<RunControl> &held) { return held.get() == control; });
+    if (found != all.controls.end())
+        all.controls.erase(found);
+    all.ended.notify_all();
+}
+
 // The run whose work the current thread is doing.
-thread_local const RunControl *currentControl = nullptr;
+thread_local RunControl *currentControl = nullptr;
 
 // Whether path (absolute, as outermost() gives it) or a folder above it is one of folders: the folder of folders that
 // holds path. Looked up by views into path, so thousands of folders cost no copies.
@@ -236,18 +247,30 @@ QString FileRun::goneDetail(qint64 gone)
 
 bool FileRun::stopWorkersAndWait()
 {
+    const bool own = endOwnRunHere();
     Workers &all = workers();
     std::unique_lock<std::mutex> lock(all.mutex);
     all.exiting = true;
-    const auto othersEnded = [&all] {
-        return std::all_of(all.controls.cbegin(), all.controls.cend(),
-                           [](const std::shared_ptr<RunControl> &control) { return control.get() == currentControl; });
-    };
-    const bool any = !othersEnded();
+    const bool any = own || !all.controls.empty();
     for (const std::shared_ptr<RunControl> &control : all.controls)
         control->requestStop();
-    all.ended.wait(lock, othersEnded);
+    all.ended.wait(lock, [&all] { return all.controls.empty(); });
     return any;
+}
+
+bool FileRun::endOwnRunHere()
+{
+    RunControl *const control = currentControl;
+    if (!control)
+        return false;
+    currentControl = nullptr;
+    control->requestStop();
+    control->recordAtExit();
+    Workers &all = workers();
+    const std::lock_guard<std::mutex> lock(all.mutex);
+    all.exiting = true;
+    forgetWorker(all, control);
+    return true;
 }
 
 void FileRun::resumeWorkers()
@@ -280,8 +303,7 @@ void FileRun::launch(Work work)
         {
             Workers &all = workers();
             const std::lock_guard<std::mutex> lock(all.mutex);
-            all.controls.erase(std::find(all.controls.begin(), all.controls.end(), control));
-            all.ended.notify_all();
+            forgetWorker(all, control.get());
         }
         MainThread::post(self, [finish = std::move(finish)](FileRun *run) { run->complete(finish); });
     }));

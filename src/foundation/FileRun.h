@@ -71,8 +71,13 @@ public:
 
     // For a process that ends without its event loop (an exit() from a library, on any thread): asks every run's
     // worker to stop before its next item, refuses new runs from now on, and waits until each worker has ended its
-    // item and recorded what it did, all but the calling thread's own. True when any worker was in flight.
+    // item and recorded what it did; the calling thread's own run first records what it did so far
+    // (endOwnRunHere()). True when any worker was in flight.
     static bool stopWorkersAndWait();
+    // On a run's own worker, for an end of the process from inside its work: the run records what it did so far
+    // (RunControl::setExitRecord), is asked to stop, and no longer counts as in flight, so that an end on another
+    // thread does not wait for it. False on any other thread.
+    static bool endOwnRunHere();
     // Takes runs again after that (RunTracker::resume()).
     static void resumeWorkers();
 

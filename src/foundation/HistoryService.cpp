@@ -3,26 +3,18 @@
 #include "foundation/AppLog.h"
 #include "foundation/HistoryJson.h"
 #include "platform/FileLock.h"
-#include "platform/KnownFolders.h"
-#include "platform/FileReplacer.h"
 #include "platform/JobPools.h"
-#include "platform/LocalFiles.h"
+#include "platform/KnownFolders.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
-
-const QString HistoryFileName = QStringLiteral("history.json");
-// Entries a copy of the program kept beside the file when it ended while another copy held the lock.
-const QString PendingPrefix = QStringLiteral("history.json.pending-");
 
 void logSaveFailure(const QString &reason)
 {
@@ -43,12 +35,26 @@ bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+QMutex loadHookMutex;
+
+std::function<void()> &loadHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void sortNewestFirst(QList<HistoryEntry> *entries)
+{
+    std::stable_sort(entries->begin(), entries->end(),
+                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.timestamp > b.timestamp; });
+}
+
 } // namespace
 
 HistoryService &HistoryService::shared()
 {
     static HistoryService *const service = [] {
-        auto *made = new HistoryService(defaultFolder());
+        auto *made = new HistoryService(defaultFolder(), nullptr, Loading::Later);
         sharedService.store(made);
         return made;
     }();
@@ -66,19 +72,32 @@ QString HistoryService::defaultFolder()
     return KnownFolders::fromEnvironment().dataHome() + QStringLiteral("/Quillmere");
 }
 
-HistoryService::HistoryService(const QString &folder, QObject *parent)
+void HistoryService::setLoadHook(std::function<void()> hook)
+{
+    const QMutexLocker locker(&loadHookMutex);
+    loadHook() = std::move(hook);
+}
+
+HistoryService::HistoryService(const QString &folder, QObject *parent, Loading loading)
     : QObject(parent)
-    , m_folder(folder)
-    , m_filePath(QDir(folder).filePath(HistoryFileName))
+    , m_files(folder)
 {
     // A writer on a worker may be the first user; the published list belongs to the GUI thread.
     QCoreApplication *app = QCoreApplication::instance();
     if (!parent && app && thread() != app->thread())
         moveToThread(app->thread());
-
-    // Failure is left to the first write, which reports it.
-    QDir().mkpath(m_folder);
-    load();
+    if (loading == Loading::Later)
+        return;
+    {
+        const QMutexLocker writing(&m_writing);
+        loadLocked();
+    }
+    if (onGuiThread()) {
+        m_shown = m_entries;
+        m_shownLoaded = true;
+    }
+    if (m_changes != 0 || !onGuiThread())
+        publish();
 }
 
 HistoryService::~HistoryService()
@@ -87,101 +106,91 @@ HistoryService::~HistoryService()
         QThread::msleep(1);
 }
 
-QString HistoryService::lockFilePath() const
+void HistoryService::startLoading()
 {
-    return m_filePath + QStringLiteral(".lock");
-}
-
-HistoryService::Read HistoryService::readBytes(QByteArray *bytes, QString *error) const
-{
-    bytes->clear();
-    const QFileInfo info(m_filePath);
-    if (!info.exists() && !info.isSymLink())
-        return Read::Missing;
-
-    // Opened without blocking and only as a regular file: a FIFO or a device here must not hang start-up.
-    QFile file;
-    if (!LocalFiles::openRegularFile(m_filePath, file))
-        return Read::Unreadable;
-    if (file.size() > MaxFileBytes) {
-        *error = QStringLiteral("the file is larger than %1 MiB").arg(MaxFileBytes / (1024 * 1024));
-        return Read::Unreadable;
-    }
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Read::Unreadable;
-    return Read::Loaded;
-}
-
-HistoryService::Read HistoryService::decode(const QByteArray &bytes, QList<HistoryEntry> *entries, QString *error)
-{
-    if (!HistoryJson::decode(bytes, entries, error)) {
-        entries->clear();
-        return Read::Unreadable;
-    }
-    return Read::Loaded;
-}
-
-void HistoryService::load()
-{
-    QByteArray bytes;
-    QString error;
-    Read read = readBytes(&bytes, &error);
-    QList<HistoryEntry> loaded;
-    if (read == Read::Loaded)
-        read = decode(bytes, &loaded, &error);
-    logLoadFailure(error);
     {
         const QMutexLocker locker(&m_mutex);
-        m_syncedRead = read;
-        m_syncedBytes = bytes;
-        // Unreadable is an empty history, but the file may still hold someone's records: keep it.
-        if (read == Read::Unreadable)
-            m_fileNeedsSettingAside = true;
-        for (const HistoryEntry &entry : std::as_const(loaded))
-            m_syncedIds.insert(entry.id);
-        // Records made on this thread from now on go above the loaded ones.
-        m_entries = std::move(loaded);
-        // What another copy could not write is shown at once and written with the first write.
-        if (takeIn(readPending()))
-            ++m_changes;
+        if (m_loaded)
+            return;
     }
-    if (onGuiThread())
-        m_shown = m_entries;
-    if (m_changes != 0 || (!onGuiThread() && !m_entries.isEmpty()))
+    if (m_loadQueued.exchange(true))
+        return;
+    ++m_writes;
+    JobPools::blocking().start([this] {
+        loadOnWorker();
+        --m_writes;
+    });
+}
+
+void HistoryService::loadOnWorker()
+{
+    bool loadedHere = false;
+    {
+        const QMutexLocker writing(&m_writing);
+        loadedHere = loadLocked();
+    }
+    if (loadedHere)
         publish();
 }
 
-QList<std::pair<QString, QList<HistoryEntry>>> HistoryService::readPending() const
+bool HistoryService::loadLocked()
 {
-    QList<std::pair<QString, QList<HistoryEntry>>> pending;
-    const QStringList names = QDir(m_folder).entryList({PendingPrefix + u'*'},
-                                                       QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    for (const QString &name : names) {
-        QFile file;
-        const QString path = QDir(m_folder).filePath(name);
-        if (!LocalFiles::openRegularFile(path, file) || file.size() > MaxFileBytes)
-            continue;
-        QList<HistoryEntry> entries;
-        QString error;
-        // One that cannot be read stays where it is, for someone to look at.
-        if (decode(file.readAll(), &entries, &error) != Read::Loaded) {
-            logLoadFailure(name + QStringLiteral(": ") + error);
-            continue;
-        }
-        pending.append({name, entries});
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (m_loaded)
+            return false;
     }
-    return pending;
+    std::function<void()> hook;
+    {
+        const QMutexLocker locker(&loadHookMutex);
+        hook = loadHook();
+    }
+    if (hook)
+        hook();
+    // Failure is left to the first write, which reports it.
+    QDir().mkpath(m_files.folder());
+    QByteArray bytes;
+    QString error;
+    Read read = m_files.readFile(&bytes, &error);
+    QList<HistoryEntry> loaded;
+    if (read == Read::Loaded)
+        read = HistoryFiles::decode(bytes, &loaded, &error);
+    logLoadFailure(error);
+    const QList<HistoryFiles::LeftBehind> leftBehind = m_files.readLeftBehind();
+    m_files.keepReserve(bytes.size());
+
+    const QMutexLocker locker(&m_mutex);
+    m_loaded = true;
+    m_syncedRead = read;
+    m_syncedBytes = bytes;
+    // Unreadable is an empty history, but the file may still hold someone's records: keep it.
+    if (read == Read::Unreadable)
+        m_fileNeedsSettingAside = true;
+    for (const HistoryEntry &entry : std::as_const(loaded))
+        m_syncedIds.insert(entry.id);
+    // A clear asked for before the file was read clears what it holds.
+    if (std::exchange(m_clearedBeforeLoad, false))
+        return true;
+    // The list's own limit: a longer file keeps its newest, the rest goes with the next write.
+    if (loaded.size() > MaxEntries)
+        loaded.resize(MaxEntries);
+    // Records made before the file was read go among its entries by their time.
+    const QList<HistoryEntry> recorded = std::exchange(m_entries, std::move(loaded));
+    takeIn({{QString(), recorded}});
+    // What another copy or a cut write left is shown at once and written with the first write.
+    if (takeIn(leftBehind))
+        ++m_changes;
+    return true;
 }
 
-bool HistoryService::takeIn(const QList<std::pair<QString, QList<HistoryEntry>>> &pending)
+bool HistoryService::takeIn(const QList<HistoryFiles::LeftBehind> &leftBehind)
 {
     QSet<QUuid> known = m_syncedIds;
     for (const HistoryEntry &entry : std::as_const(m_entries))
         known.insert(entry.id);
     bool added = false;
-    for (const auto &[name, entries] : pending) {
-        for (const HistoryEntry &entry : entries) {
+    for (const HistoryFiles::LeftBehind &file : leftBehind) {
+        for (const HistoryEntry &entry : file.entries) {
             if (known.contains(entry.id))
                 continue;
             known.insert(entry.id);
@@ -191,8 +200,7 @@ bool HistoryService::takeIn(const QList<std::pair<QString, QList<HistoryEntry>>>
     }
     if (!added)
         return false;
-    std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.timestamp > b.timestamp; });
+    sortNewestFirst(&m_entries);
     if (m_entries.size() > MaxEntries)
         m_entries.resize(MaxEntries);
     return true;
@@ -206,7 +214,7 @@ bool HistoryService::mergeChangesOnDisk(Read read, const QByteArray &bytes, QStr
         return false;
     QList<HistoryEntry> onDisk;
     if (read == Read::Loaded)
-        read = decode(bytes, &onDisk, &error);
+        read = HistoryFiles::decode(bytes, &onDisk, &error);
     logLoadFailure(error);
     if (read == Read::Unreadable) {
         m_fileNeedsSettingAside = true;
@@ -232,8 +240,7 @@ bool HistoryService::mergeChangesOnDisk(Read read, const QByteArray &bytes, QStr
             mergedIds.insert(entry.id);
         }
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.timestamp > b.timestamp; });
+    sortNewestFirst(&merged);
     if (merged.size() > MaxEntries)
         merged.resize(MaxEntries);
     m_entries = std::move(merged);
@@ -256,6 +263,7 @@ void HistoryService::clear()
     {
         const QMutexLocker locker(&m_mutex);
         m_entries.clear();
+        m_clearedBeforeLoad = !m_loaded;
         ++m_changes;
     }
     changed();
@@ -305,12 +313,17 @@ void HistoryService::publish()
         [this] {
             m_publishQueued = false;
             bool unwritten = false;
+            bool loaded = false;
             {
                 const QMutexLocker locker(&m_mutex);
                 m_shown = m_entries;
                 unwritten = m_changes != m_writtenChanges;
+                loaded = m_loaded;
             }
+            const bool firstLoad = loaded && !std::exchange(m_shownLoaded, true);
             Q_EMIT entriesChanged();
+            if (firstLoad)
+                Q_EMIT this->loaded();
             if (unwritten)
                 scheduleWrite();
         },
@@ -321,6 +334,13 @@ bool HistoryService::isSettled() const
 {
     const QMutexLocker locker(&m_mutex);
     return m_changes == m_writtenChanges && m_writes.load() == 0 && !m_publishQueued.load();
+}
+
+qsizetype HistoryService::unsavedCount() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return std::count_if(m_entries.cbegin(), m_entries.cend(),
+                         [this](const HistoryEntry &entry) { return !m_syncedIds.contains(entry.id); });
 }
 
 void HistoryService::scheduleWrite()
@@ -367,28 +387,44 @@ void HistoryService::writeOnWorker()
     }
 }
 
-HistoryService::Write HistoryService::writeNow()
+HistoryService::Write HistoryService::writeNow(QString *failure)
 {
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (m_changes == m_keptChanges && m_changes != m_writtenChanges)
+            return Write::Nothing;
+    }
     bool listChanged = false;
-    QString failure;
-    Write result = write(&listChanged, &failure);
+    QString why;
+    Write result = write(&listChanged, &why);
     // Nothing comes after this write to take the entries along: they wait beside the file instead.
-    if (result == Write::Busy)
-        result = keepPending();
+    if (result == Write::Busy || result == Write::Failed) {
+        QString keptWhy;
+        const Write kept = keepPending(&keptWhy);
+        if (kept == Write::Kept)
+            result = Write::Kept;
+        else if (kept == Write::Failed && result == Write::Busy)
+            std::tie(result, why) = std::make_pair(Write::Failed, keptWhy);
+    }
+    if (failure)
+        *failure = result == Write::Failed ? why : QString();
     // Seen by whatever reads the list before the process ends; nothing is told.
     if (listChanged && onGuiThread()) {
         const QMutexLocker locker(&m_mutex);
         m_shown = m_entries;
+        m_shownLoaded = m_loaded;
     }
     return result;
 }
 
-HistoryService::Write HistoryService::keepPending()
+HistoryService::Write HistoryService::keepPending(QString *failure)
 {
     const QMutexLocker writing(&m_writing);
     QList<HistoryEntry> unwritten;
+    quint64 changes = 0;
     {
         const QMutexLocker locker(&m_mutex);
+        changes = m_changes;
         for (const HistoryEntry &entry : std::as_const(m_entries)) {
             if (!m_syncedIds.contains(entry.id))
                 unwritten.append(entry);
@@ -396,50 +432,60 @@ HistoryService::Write HistoryService::keepPending()
     }
     if (unwritten.isEmpty())
         return Write::Nothing;
-    QByteArray text;
+    QString path;
     QString error;
-    const QString path = QDir(m_folder).filePath(PendingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!HistoryJson::encode(unwritten, &text, &error)
-        || !FileReplacer::replace(path, text, &error, FileReplacer::Sync::Durable)) {
+    if (!m_files.keepPending(unwritten, &path, &error)) {
         logSaveFailure(error);
+        *failure = error;
         return Write::Failed;
     }
-    AppLog::general().info(QStringLiteral("History: kept %1 entries in %2 for the next write").arg(unwritten.size()).arg(path));
+    AppLog::general().info(
+        QStringLiteral("History: kept %1 entries in %2 for the next write").arg(unwritten.size()).arg(path));
+    const QMutexLocker locker(&m_mutex);
+    m_keptChanges = changes;
     return Write::Kept;
 }
 
 HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
 {
     const QMutexLocker writing(&m_writing);
+    // Nothing to write reads nothing: an end with no change must not wait for a long file.
     {
         const QMutexLocker locker(&m_mutex);
         if (m_changes == m_writtenChanges)
             return Write::Nothing;
     }
+    // A write before the file was read reads it first: what it holds is merged, never written over.
+    *listChanged = loadLocked();
     // The folder may have been removed since start-up.
-    QDir().mkpath(m_folder);
+    QDir().mkpath(m_files.folder());
     // Read, merge and write as one step against the other processes on this home, and never without the lock:
-    // a writer that read the file before this one wrote would drop what it wrote. A lock file that cannot be
-    // made (a read-only folder) goes unsaid: the write fails there too and says so.
+    // a writer that read the file before this one wrote would drop what it wrote.
     FileLock lock(lockFilePath());
-    if (lock.lock(LockWaitMs) == FileLock::State::Busy) {
-        AppLog::general().error(QStringLiteral("History: %1 stayed locked for %2 ms; the entries wait for the next write")
-                                    .arg(lockFilePath())
-                                    .arg(LockWaitMs));
+    const FileLock::State state = m_files.lock(lock, LockWaitMs, failure);
+    if (state == FileLock::State::Busy) {
+        AppLog::general().error(
+            QStringLiteral("History: %1 stayed locked for %2 ms; the entries wait for the next write")
+                .arg(lockFilePath())
+                .arg(LockWaitMs));
         return Write::Busy;
+    }
+    if (state != FileLock::State::Locked) {
+        logSaveFailure(*failure);
+        return Write::Failed;
     }
     QByteArray bytes;
     QString error;
-    const Read read = readBytes(&bytes, &error);
-    const QList<std::pair<QString, QList<HistoryEntry>>> pending = readPending();
+    const Read read = m_files.readFile(&bytes, &error);
+    const QList<HistoryFiles::LeftBehind> leftBehind = m_files.readLeftBehind();
     QByteArray text;
     quint64 changes = 0;
     QSet<QUuid> ids;
     bool setAside = false;
     {
         const QMutexLocker locker(&m_mutex);
-        *listChanged = mergeChangesOnDisk(read, bytes, error);
-        *listChanged = takeIn(pending) || *listChanged;
+        *listChanged = mergeChangesOnDisk(read, bytes, error) || *listChanged;
+        *listChanged = takeIn(leftBehind) || *listChanged;
         error.clear();
         if (!HistoryJson::encode(m_entries, &text, &error)) {
             logSaveFailure(error);
@@ -452,7 +498,7 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
         setAside = m_fileNeedsSettingAside;
     }
     if (setAside) {
-        if (!setUnreadableFileAside(&error)) {
+        if (!m_files.setUnreadableFileAside(&error)) {
             logSaveFailure(error);
             *failure = error;
             return Write::Failed;
@@ -462,16 +508,13 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
         m_syncedRead = Read::Missing;
         m_syncedBytes.clear();
     }
-    // Written beside the file and renamed over it only when every byte is on the disk: a full disk keeps the
-    // old file as it was.
-    if (!FileReplacer::replace(m_filePath, text, &error, FileReplacer::Sync::Durable)) {
+    if (!m_files.replace(text, &error)) {
         logSaveFailure(error);
         *failure = error;
         return Write::Failed;
     }
     // The file holds them now; the lock keeps another copy from taking them in meanwhile.
-    for (const auto &[name, entries] : pending)
-        QFile::remove(QDir(m_folder).filePath(name));
+    m_files.remove(leftBehind);
     const QMutexLocker locker(&m_mutex);
     m_syncedRead = Read::Loaded;
     m_syncedBytes = text;
@@ -479,26 +522,6 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
     m_writtenChanges = changes;
     m_failing = false;
     return Write::Written;
-}
-
-bool HistoryService::setUnreadableFileAside(QString *error)
-{
-    const QFileInfo info(m_filePath);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    const QString base = HistoryFileName + QStringLiteral(".unreadable-")
-                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QDir folder(m_folder);
-    QString name = base;
-    for (int n = 2; QFileInfo(folder.filePath(name)).exists() || QFileInfo(folder.filePath(name)).isSymLink(); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    // Never overwrite it: without the move, nothing is written.
-    if (!folder.rename(HistoryFileName, name)) {
-        *error = QStringLiteral("couldn't keep the unreadable %1 as %2").arg(HistoryFileName, name);
-        return false;
-    }
-    AppLog::general().error(QStringLiteral("Kept the unreadable %1 as %2").arg(HistoryFileName, name));
-    return true;
 }
 
 #include "moc_HistoryService.cpp"

@@ -5,11 +5,15 @@
 // it: when the file's bytes are not the ones this service last read or wrote (another process on this home
 // wrote it), they are merged by id first, so no one's records are lost. The file is never written without that
 // lock: while another process keeps it, or while the disk refuses the write, the entries stay in memory and the
-// next write takes them along (a process that ends meanwhile leaves them in a file beside it). Writes run on the blocking pool, one at a time, never on the GUI thread; the
-// published list lives on the GUI thread. record() and clear() may be called from any thread and show on the
-// GUI thread on its next turn, in the order they were called.
+// next write takes them along (a process that ends meanwhile leaves them in a file beside it); a small reserve of
+// disk space beside the file is given up for that write on a full disk (HistoryFiles). The file is read once, on
+// the blocking pool when startLoading() asks or before the first write, and published when loaded; records made
+// before that are kept and sorted in. Writes run on the blocking pool, one at a time, never on the GUI thread; the
+// published list lives on the GUI thread. record() and clear() may be called from any thread and show on the GUI
+// thread on its next turn, in the order they were called.
 
 #include "foundation/HistoryEntry.h"
+#include "foundation/HistoryFiles.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +25,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <functional>
 #include <utility>
 
 class HistoryService : public QObject
@@ -29,30 +34,41 @@ class HistoryService : public QObject
 
 public:
     static constexpr int MaxEntries = 500;
-    // A longer file is refused unread rather than filling memory.
-    static constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
+    static constexpr qint64 MaxFileBytes = HistoryFiles::MaxFileBytes;
     // How long a write waits for another process's write before it puts itself off.
     static constexpr int LockWaitMs = 2000;
     // When a write was put off: the next try.
     static constexpr int RetryMs = 1000;
 
-    // Created on first use, from any thread, over defaultFolder(); never destroyed.
+    enum class Loading {
+        // The constructor reads the file on the calling thread.
+        AtOnce,
+        // startLoading(), or the first write, reads it on the blocking pool.
+        Later,
+    };
+
+    // Created on first use, from any thread, over defaultFolder(), loading Later; never destroyed. Making it reads
+    // nothing.
     static HistoryService &shared();
     // The shared service if anything made it, else nullptr; any thread.
     static HistoryService *sharedIfMade();
     // "Quillmere" in the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
     static QString defaultFolder();
 
-    // Creates the folder and reads its history.json at once, on the calling thread.
-    explicit HistoryService(const QString &folder, QObject *parent = nullptr);
-    // Waits for a write in flight.
+    explicit HistoryService(const QString &folder, QObject *parent = nullptr, Loading loading = Loading::AtOnce);
+    // Waits for a load or a write in flight.
     ~HistoryService() override;
+
+    // Reads the file on the blocking pool unless it was read; loaded() follows. Any thread.
+    void startLoading();
+    // GUI thread: the file was read and its entries are published.
+    bool isLoaded() const { return m_shownLoaded; }
 
     // GUI thread only.
     QList<HistoryEntry> entries() const { return m_shown; }
-    QString filePath() const { return m_filePath; }
-    QString lockFilePath() const;
-    QUrl fileURL() const { return QUrl::fromLocalFile(m_filePath); }
+    QString filePath() const { return m_files.filePath(); }
+    QString lockFilePath() const { return m_files.lockFilePath(); }
+    QUrl fileURL() const { return QUrl::fromLocalFile(filePath()); }
 
     void record(const HistoryEntry &entry);
     // Several entries in the order given, as many record() calls would, with one write of the file:
@@ -62,16 +78,29 @@ public:
 
     // Every change is in the file and shown: nothing waits for a write or to be published. Any thread.
     bool isSettled() const;
+    // The entries recorded here that the file does not hold yet. Any thread.
+    qsizetype unsavedCount() const;
 
     enum class Write { Nothing, Written, Busy, Kept, Failed };
-    // Writes what is not in the file yet here and now, on the calling thread, for a process that ends: it
-    // touches no widget and emits nothing. When another process keeps the lock past LockWaitMs, the entries the
-    // file does not hold yet are kept in a file of their own beside it ("history.json.pending-…"), which the next
-    // start, or the next write of any copy, takes in (Kept). Any thread.
-    Write writeNow();
+    // Writes what is not in the file yet here and now, on the calling thread, for a process that ends, whether or not
+    // the file was read before: it touches no widget and emits nothing. When another process keeps the lock past
+    // LockWaitMs, or the file cannot be written, the entries the file does not hold yet are kept in a file of their
+    // own beside it ("history.json.pending-…"), which the next start, or the next write of any copy, takes in (Kept);
+    // Failed when even that cannot be written, with the reason in failure. Entries kept so are not kept again. Any
+    // thread.
+    Write writeNow(QString *failure = nullptr);
+
+    // Frees the space reserve for another write of the program's own that failed for want of room (the settings);
+    // true when there was one. Any thread.
+    bool giveUpReserve() const { return m_files.giveUpReserve(); }
+
+    // Tests: called on the thread that reads the file, right before it does; it may block to hold the load there.
+    static void setLoadHook(std::function<void()> hook);
 
 Q_SIGNALS:
     void entriesChanged();
+    // The file was read and entries() holds what it held (after entriesChanged).
+    void loaded();
     // The file was written: it exists and holds what entries() shows, or more.
     void written();
     // A write failed (a full disk, a read-only folder): the entries are kept and the next write takes them
@@ -79,12 +108,11 @@ Q_SIGNALS:
     void saveFailed(const QString &reason);
 
 private:
-    enum class Read { Missing, Loaded, Unreadable };
+    using Read = HistoryFiles::Read;
 
-    void load();
-    // error: why a file there could not be read or decoded, when it says.
-    Read readBytes(QByteArray *bytes, QString *error) const;
-    static Read decode(const QByteArray &bytes, QList<HistoryEntry> *entries, QString *error);
+    // Reads the file unless it was read; true when it did. Under m_writing.
+    bool loadLocked();
+    void loadOnWorker();
     bool mergeChangesOnDisk(Read read, const QByteArray &bytes, QString error);
     bool prepend(const HistoryEntry &entry);
     void changed();
@@ -92,26 +120,28 @@ private:
     void scheduleWrite();
     void writeOnWorker();
     Write write(bool *listChanged, QString *failure);
-    // The entries other copies kept beside the file while they could not write it, by file name.
-    QList<std::pair<QString, QList<HistoryEntry>>> readPending() const;
     // Adds those not known here; true when any was new. Under m_mutex.
-    bool takeIn(const QList<std::pair<QString, QList<HistoryEntry>>> &pending);
-    Write keepPending();
-    bool setUnreadableFileAside(QString *error);
+    bool takeIn(const QList<HistoryFiles::LeftBehind> &leftBehind);
+    Write keepPending(QString *failure);
 
-    QString m_folder;
-    QString m_filePath;
-    // The published list: GUI thread.
+    HistoryFiles m_files;
+    // The published list, and whether the file's entries are in it: GUI thread.
     QList<HistoryEntry> m_shown;
+    bool m_shownLoaded = false;
 
-    // One write at a time in this process, a worker's or an ending process's.
+    // One load or write at a time in this process, a worker's or an ending process's.
     QMutex m_writing;
     // Guards what follows; never held across a read or a write of the file.
     mutable QMutex m_mutex;
     QList<HistoryEntry> m_entries;
+    bool m_loaded = false;
+    // A clear before the file was read: what the file holds then is cleared too.
+    bool m_clearedBeforeLoad = false;
     // Changes the file does not hold yet, counted so a write knows whether more came meanwhile.
     quint64 m_changes = 0;
     quint64 m_writtenChanges = 0;
+    // The changes an ending process already kept beside the file.
+    quint64 m_keptChanges = 0;
     // The file on disk could not be read or decoded: it is kept under another name before the next write.
     bool m_fileNeedsSettingAside = false;
     // The file as this service last read or wrote it (its very bytes), and the ids it held then.
@@ -122,7 +152,8 @@ private:
 
     std::atomic<bool> m_publishQueued{false};
     std::atomic<bool> m_writeQueued{false};
-    // Writes queued or in flight on the pool: the destructor waits for them.
+    std::atomic<bool> m_loadQueued{false};
+    // Loads and writes queued or in flight on the pool: the destructor waits for them.
     std::atomic<int> m_writes{0};
     std::atomic<bool> m_retryQueued{false};
 };

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 class RunControl
 {
@@ -32,6 +33,17 @@ public:
     }
     void setTotal(qint64 total) { m_total.store(total, std::memory_order_relaxed); }
 
+    // What the run records should the process end on its own worker in the middle of the work (a library the work
+    // calls ends it with exit()): the worker sets it while what it did so far is recorded nowhere else, and clears
+    // it (an empty function) once it recorded it. The end calls it on that worker, the work's state as it was.
+    void setExitRecord(std::function<void()> record) { m_exitRecord = std::move(record); }
+    // Worker only: records what the run did, once.
+    void recordAtExit()
+    {
+        if (const std::function<void()> record = std::exchange(m_exitRecord, {}))
+            record();
+    }
+
     // Tests: called on the worker each time a run counts its items, that is between items; it may block to hold
     // the run there. An empty hook removes it.
     static void setStepHook(std::function<void()> hook);
@@ -48,4 +60,5 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_done{0};
     std::atomic<qint64> m_total{0};
+    std::function<void()> m_exitRecord;
 };

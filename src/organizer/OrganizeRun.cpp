@@ -1,6 +1,7 @@
 #include "OrganizeRun.h"
 
 #include "foundation/FileRun.h"
+#include "foundation/HistoryService.h"
 #include "foundation/RunControl.h"
 #include "organizer/TildePath.h"
 #include "platform/FileStatus.h"
@@ -30,6 +31,9 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
 {
     OrganizeOutcome outcome;
     outcome.total = items.size();
+    // Should a library end the process on this worker in the middle of the run, what moved until then is recorded.
+    if (control)
+        control->setExitRecord([&outcome] { HistoryService::shared().record(historyEntry(outcome)); });
     // One attempt per folder and run: a folder that could not be made fails its moves anyway. 0, or why it could not.
     QHash<QString, int> folderError;
     for (const OrganizeItem &item : items) {
@@ -68,8 +72,10 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         outcome.bytes += item.file.size;
         outcome.pairs.append({target, item.file.path, ItemIdentity::of(target)});
     }
-    if (control)
+    if (control) {
+        control->setExitRecord({});
         control->setDone(outcome.attempted);
+    }
     return outcome;
 }
 

@@ -1,5 +1,8 @@
 #include "FileLock.h"
 
+#include "platform/FileName.h"
+#include "platform/NoReplaceMove.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -10,6 +13,36 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// flock(LOCK_EX) tried without blocking, again and again, for up to waitMs milliseconds: Locked, Busy, or
+// Unavailable with the errno in error.
+FileLock::State lockWithin(int descriptor, int waitMs, int *error)
+{
+    const QDeadlineTimer deadline(waitMs);
+    int pauseMs = 1;
+    for (;;) {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            return FileLock::State::Locked;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            *error = errno;
+            return FileLock::State::Unavailable;
+        }
+        if (deadline.hasExpired())
+            return FileLock::State::Busy;
+        // A holder usually lets go within a write: look again soon, then less often.
+        QThread::msleep(ulong(std::min<qint64>(pauseMs, std::max<qint64>(1, deadline.remainingTime()))));
+        pauseMs = std::min(pauseMs * 2, 16);
+    }
+}
+
+// How long setting a lock file aside waits for another process doing the same.
+constexpr int SetAsideWaitMs = 2000;
+
+} // namespace
 
 FileLock::FileLock(const QString &path)
     : m_path(path)
@@ -27,41 +60,58 @@ FileLock::State FileLock::lock(int waitMs)
         return m_state;
     if (m_descriptor < 0) {
         // Not through a link, and never a FIFO or device that could block or hand out a foreign lock.
-        const QByteArray encoded = QFile::encodeName(m_path);
-        m_descriptor = ::open(encoded.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                              0600);
-        if (m_descriptor < 0)
+        const QByteArray encoded = FileName::encode(m_path);
+        m_descriptor =
+            ::open(encoded.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        // A read-only file or place can still be locked; a folder opens only so.
+        if (m_descriptor < 0 && errno != ELOOP && errno != ENXIO)
             m_descriptor = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        struct stat status {};
-        if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-            m_error = m_descriptor < 0 ? errno : EINVAL;
+        // A link (ELOOP under O_NOFOLLOW) or a socket (ENXIO) stands there.
+        const int openError = m_descriptor < 0 ? errno : 0;
+        struct stat status
+        {
+        };
+        const bool regular = m_descriptor >= 0 && ::fstat(m_descriptor, &status) == 0 && S_ISREG(status.st_mode);
+        if (!regular) {
+            const bool other = m_descriptor >= 0 || openError == ELOOP || openError == ENXIO;
             unlock();
-            m_state = State::Unavailable;
+            m_error = openError != 0 ? openError : EINVAL;
+            m_state = other ? State::NotAFile : State::Unavailable;
             return m_state;
         }
     }
-    const QDeadlineTimer deadline(waitMs);
-    int pauseMs = 1;
-    for (;;) {
-        if (::flock(m_descriptor, LOCK_EX | LOCK_NB) == 0) {
-            m_state = State::Locked;
-            return m_state;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK) {
-            m_error = errno;
-            m_state = State::Unavailable;
-            return m_state;
-        }
-        if (deadline.hasExpired()) {
-            m_state = State::Busy;
-            return m_state;
-        }
-        // A holder usually lets go within a write: look again soon, then less often.
-        QThread::msleep(ulong(std::min<qint64>(pauseMs, std::max<qint64>(1, deadline.remainingTime()))));
-        pauseMs = std::min(pauseMs * 2, 16);
+    m_state = lockWithin(m_descriptor, waitMs, &m_error);
+    return m_state;
+}
+
+bool FileLock::setAside(const QString &asideName)
+{
+    unlock();
+    const QByteArray path = FileName::encode(m_path);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folderPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        m_error = errno;
+        return false;
     }
+    m_error = 0;
+    const State folderLock = lockWithin(folder, SetAsideWaitMs, &m_error);
+    if (folderLock == State::Busy)
+        m_error = EWOULDBLOCK;
+    if (folderLock == State::Locked) {
+        // Looked at again under the folder's lock: another process may have set it aside and made a new one.
+        struct stat status;
+        if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            m_error = errno == ENOENT ? 0 : errno;
+        else if (!S_ISREG(status.st_mode))
+            m_error = NoReplaceMove::renameAt(folder, name, folder, FileName::encode(asideName));
+    }
+    const bool free = folderLock == State::Locked && m_error == 0;
+    // Closing it lets the folder's lock go.
+    ::close(folder);
+    return free;
 }
 
 void FileLock::unlock()

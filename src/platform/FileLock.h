@@ -15,6 +15,7 @@ public:
         Locked,
         Busy,        // another holder kept it for the whole wait
         Unavailable, // the lock file cannot be opened or locked (no folder, a read-only place)
+        NotAFile,    // something else stands at the path (a folder, a link, a FIFO): it can never be locked
     };
 
     // The lock file is made (mode 0600) when missing; nothing is locked yet.
@@ -26,8 +27,13 @@ public:
     // Tries without blocking, again and again, for up to waitMs milliseconds.
     State lock(int waitMs);
     void unlock();
+    // Renames what stands at the path when it is no regular file (NotAFile) to asideName in the same folder, never
+    // over anything there, under a lock on the folder, so that two processes never move a lock file another one just
+    // made. True when the path is free for a lock file now (moved, gone, or a regular file meanwhile); error() says
+    // why not.
+    bool setAside(const QString &asideName);
     State state() const { return m_state; }
-    int error() const { return m_error; } // errno when Unavailable
+    int error() const { return m_error; } // errno when Unavailable or NotAFile
 
 private:
     QString m_path;

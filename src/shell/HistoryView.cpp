@@ -104,6 +104,8 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HistoryView::addRowsWhenNearEnd);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &HistoryView::addRowsWhenNearEnd);
     connect(&m_history, &HistoryService::entriesChanged, this, &HistoryView::rebuild);
+    // Shown as soon as the file is read; the sheet says it is loading until then.
+    m_history.startLoading();
     // Written after it shows: the file to reveal may only exist from then on.
     connect(&m_history, &HistoryService::written, this, &HistoryView::refreshHeader);
     rebuild();
@@ -303,8 +305,9 @@ void HistoryView::rebuild()
     m_listed = filteredEntries();
     m_counter->setText(QStringLiteral("%1 of %2").arg(m_listed.size()).arg(total));
     if (m_listed.isEmpty()) {
-        m_emptyText->setText(total == 0 ? QStringLiteral("No activity yet.")
-                                        : QStringLiteral("No entries match this filter."));
+        m_emptyText->setText(!m_history.isLoaded() ? QStringLiteral("Loading activity\u2026")
+                                 : total == 0      ? QStringLiteral("No activity yet.")
+                                                   : QStringLiteral("No entries match this filter."));
         m_area->setCurrentIndex(0);
     } else {
         m_area->setCurrentIndex(1);
@@ -316,7 +319,8 @@ void HistoryView::rebuild()
 
 void HistoryView::refreshHeader()
 {
-    m_clear->setVisible(!m_history.entries().isEmpty());
+    // A clear takes what the file holds too: it waits until the sheet shows it.
+    m_clear->setVisible(m_history.isLoaded() && !m_history.entries().isEmpty());
     const QFileInfo file(m_history.filePath());
     const bool exists = file.exists();
     m_reveal->setEnabled(exists);

@@ -6,7 +6,6 @@
 #include "foundation/Alert.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PageCommands.h"
-#include "foundation/RunTracker.h"
 #include "platform/SettingsStore.h"
 
 #include <QCloseEvent>
@@ -53,12 +52,9 @@ bool MainWindow::selectPageByKey(const QString &key)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // No dock to bring the window back from: closing it is quitting. A run in flight ends its item first,
-    // and the window stays to say so.
-    if (RunTracker::shared().isAnyRunning())
-        event->ignore();
-    else
-        event->accept();
+    // No dock to bring the window back from: closing it is quitting, which ends the process. The window stays
+    // meanwhile: a run in flight ends its item first, and what cannot be written is said over it.
+    event->ignore();
     Q_EMIT terminationRequested();
 }
 

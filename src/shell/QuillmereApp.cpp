@@ -3,8 +3,10 @@
 #include "foundation/CrashLeftovers.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/FDAService.h"
+#include "foundation/HistoryService.h"
 #include "platform/KnownFolders.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/ProcessExit.h"
 #include "platform/ProcessRunner.h"
 #include "platform/QtProjectSettings.h"
 #include "platform/SettingsStore.h"
@@ -22,6 +24,10 @@
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -93,6 +99,40 @@ bool waitForTheRunningCopy(SingleInstance &instance, WaitingForFinishView &view)
     return claimed;
 }
 
+// Calls then once the window has drawn its first frame: the expose draws it, and a call queued from there runs
+// after it. A window that is never exposed (started minimized) calls it after a while all the same.
+class AfterFirstFrame : public QObject
+{
+public:
+    static constexpr int LatestMs = 3000;
+
+    AfterFirstFrame(QWindow *window, std::function<void()> then)
+        : QObject(window)
+        , m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(LatestMs, this, &AfterFirstFrame::fire);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            QMetaObject::invokeMethod(this, &AfterFirstFrame::fire, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void fire()
+    {
+        if (const std::function<void()> then = std::exchange(m_then, {}))
+            then();
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 void QuillmereApp::prepare(QApplication &app)
@@ -118,6 +158,7 @@ QuillmereApp::QuillmereApp(QApplication &app)
             delegate->requestTermination();
     });
     m_mainWindow = std::make_unique<MainWindow>();
+    m_delegate->setMainWindow(m_mainWindow.get());
     connect(m_mainWindow.get(), &MainWindow::terminationRequested, m_delegate,
             &QuillmereAppDelegate::requestTermination);
     connect(m_mainWindow.get(), &MainWindow::aboutRequested, this, &QuillmereApp::showAbout);
@@ -165,21 +206,30 @@ int QuillmereApp::exec(int argc, char **argv)
     std::unique_ptr<WaitingForFinishView> waiting;
     if (!instance.claim()) {
         waiting = std::make_unique<WaitingForFinishView>();
-        if (!waitForTheRunningCopy(instance, *waiting))
+        if (!waitForTheRunningCopy(instance, *waiting)) {
+            ProcessExit::exit(0);
             return 0;
+        }
     }
     CrashLeftovers::removeInBackground();
     QuillmereApp quillmere(app);
     connect(&instance, &SingleInstance::activationRequested, &quillmere, &QuillmereApp::bringForward);
     // A start while this copy finishes its runs waits for it to end instead of being handed its window.
-    connect(quillmere.delegate(), &QuillmereAppDelegate::finishingStarted, &instance,
-            [&instance] { instance.setFinishing(true); });
+    connect(quillmere.delegate(), &QuillmereAppDelegate::finishingChanged, &instance, &SingleInstance::setFinishing);
     instance.setFinishingProgress(&FinishingNote::runLines);
     connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
-    quillmere.mainWindow()->show();
+    MainWindow *window = quillmere.mainWindow();
+    window->show();
+    // The history is read off the GUI thread once the window is on the screen: however long it is, the window and
+    // every page are there first.
+    new AfterFirstFrame(window->windowHandle(), [] { HistoryService::shared().startLoading(); });
     if (waiting)
         waiting->dismiss();
-    return app.exec();
+    // The event loop ends only when Qt is told to quit (a session that ends): the program's own end still writes
+    // what is pending. Returning into the C library's exit() would not.
+    const int status = app.exec();
+    ProcessExit::exit(status);
+    return status;
 }
 
 AboutView *QuillmereApp::aboutWindow() const

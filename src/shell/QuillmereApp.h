@@ -37,7 +37,8 @@ public:
     void bringForward();
 
     // The process entry: one copy per user (a second start brings the first one forward and ends; a start
-    // while the first one ends says so in a window and runs once it has ended); runs the program until it quits.
+    // while the first one ends says so in a window and runs once it has ended); runs the program until it quits,
+    // and ends the process through the program's own end (ProcessExit). Returns only where tests replaced the exit.
     static int exec(int argc, char **argv);
 
 private:

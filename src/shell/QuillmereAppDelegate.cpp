@@ -5,35 +5,21 @@
 #include "foundation/HistoryService.h"
 #include "foundation/RunTracker.h"
 #include "platform/JobPools.h"
+#include "platform/MainThread.h"
 #include "platform/SessionInhibitor.h"
+#include "platform/SettingsStore.h"
 #include "platform/TerminationSignals.h"
+#include "shell/UnsavedQuitPrompt.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
-
-#include <atomic>
-#include <cstdio>
-#include <dlfcn.h>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
-constexpr int ForcedExitDelayMs = 500;
-
-QuillmereAppDelegate::ExitFunction &exitFunction()
-{
-    static QuillmereAppDelegate::ExitFunction exit = [](int status) { ::_exit(status); };
-    return exit;
-}
-
 QtMessageHandler previousMessageHandler = nullptr;
-
-const pid_t programProcess = ::getpid();
 
 bool onGuiThread()
 {
@@ -46,7 +32,7 @@ bool onGuiThread()
 bool announcesLostDisplay(QtMsgType type, const QString &message)
 {
     return type == QtFatalMsg
-           || (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")));
+        || (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")));
 }
 
 void finishRunsOnLostDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -54,7 +40,18 @@ void finishRunsOnLostDisplay(QtMsgType type, const QMessageLogContext &context, 
     if (previousMessageHandler)
         previousMessageHandler(type, context, message);
     if (announcesLostDisplay(type, message))
-        QuillmereAppDelegate::finishRunsBeforeExit();
+        ProcessExit::finish();
+}
+
+void endTheProgram()
+{
+    QuillmereAppDelegate::finishRunsBeforeExit();
+}
+
+// An end from inside a run's own work: that run records what it did before the thread waits for anyone.
+void stepAsideForTheEnd()
+{
+    FileRun::endOwnRunHere();
 }
 
 } // namespace
@@ -62,6 +59,7 @@ void finishRunsOnLostDisplay(QtMsgType type, const QMessageLogContext &context, 
 QuillmereAppDelegate::QuillmereAppDelegate(QObject *parent)
     : QObject(parent)
 {
+    ProcessExit::setEnd(&endTheProgram, &stepAsideForTheEnd);
 }
 
 void QuillmereAppDelegate::applicationWillFinishLaunching()
@@ -69,9 +67,9 @@ void QuillmereAppDelegate::applicationWillFinishLaunching()
     qApp->installEventFilter(this);
     TerminationSignals &termination = TerminationSignals::instance();
     termination.install();
-    connect(&termination, &TerminationSignals::received, this, &QuillmereAppDelegate::requestTermination);
+    connect(&termination, &TerminationSignals::received, this, &QuillmereAppDelegate::requestTerminationWithoutAsking);
     connect(&SessionInhibitor::instance(), &SessionInhibitor::shutdownStarting, this,
-            &QuillmereAppDelegate::requestTermination);
+            &QuillmereAppDelegate::requestTerminationWithoutAsking);
     connect(&RunTracker::shared(), &RunTracker::changed, this, &QuillmereAppDelegate::syncSessionInhibitor);
     static bool handlerInstalled = false;
     if (!handlerInstalled) {
@@ -95,30 +93,73 @@ void QuillmereAppDelegate::syncSessionInhibitor()
 
 bool QuillmereAppDelegate::finishRunsBeforeExit()
 {
-    static std::atomic<bool> busy{false};
-    if (busy.exchange(true))
-        return false;
     // No widget, no signal and no event loop: the display may be gone, or the GUI thread may be busy elsewhere.
     // Each run records what it did on its own worker, before it ends.
     bool acted = FileRun::stopWorkersAndWait();
     if (HistoryService *history = HistoryService::sharedIfMade())
         acted = history->writeNow() != HistoryService::Write::Nothing || acted;
-    busy = false;
+    // The settings belong to the GUI thread: an end on another thread leaves them as they are.
+    if (onGuiThread() && QCoreApplication::instance())
+        saveSettings(nullptr);
     return acted;
+}
+
+bool QuillmereAppDelegate::saveSettings(QString *failure)
+{
+    SettingsStore &settings = SettingsStore::instance();
+    if (!settings.hasUnsavedChanges())
+        return true;
+    QString said;
+    const QMetaObject::Connection hearing =
+        connect(&settings, &SettingsStore::writeFailed, &settings, [&said](const QString &reason) { said = reason; });
+    bool saved = settings.writePending();
+    // The room the history keeps serves the settings too.
+    if (!saved) {
+        HistoryService *history = HistoryService::sharedIfMade();
+        saved = history && history->giveUpReserve() && settings.writePending();
+    }
+    disconnect(hearing);
+    if (!saved && failure)
+        *failure = said.isEmpty() ? QStringLiteral("Couldn't write %1").arg(settings.fileName()) : said;
+    return saved;
 }
 
 void QuillmereAppDelegate::requestTermination()
 {
-    if (finishRunsFirst())
+    quit(Asking::Ask, true);
+}
+
+void QuillmereAppDelegate::requestTerminationWithoutAsking()
+{
+    quit(Asking::DoNotAsk, false);
+}
+
+void QuillmereAppDelegate::quit(Asking asking, bool clearWindows)
+{
+    if (!m_quitting) {
+        m_quitting = true;
+        m_asking = asking;
+        m_clearWindows = clearWindows;
+    } else if (asking == Asking::DoNotAsk) {
+        m_asking = Asking::DoNotAsk;
+    } else {
+        // The quit is on its way; an open question stays in front.
+        if (m_prompt) {
+            m_prompt->raise();
+            m_prompt->activateWindow();
+        }
         return;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            continue;
-        if (qobject_cast<QDialog *>(window) || window->windowModality() != Qt::NonModal)
-            window->hide();
     }
-    QTimer::singleShot(ForcedExitDelayMs, qApp, [] { exitAfterHistory(0); });
-    QCoreApplication::quit();
+    if (m_prompt) {
+        // Told to end while the question is open: no answer is waited for.
+        m_prompt->disconnect(this);
+        m_prompt->close();
+        end();
+        return;
+    }
+    if (m_saving || finishRunsFirst())
+        return;
+    saveThenEnd();
 }
 
 bool QuillmereAppDelegate::finishRunsFirst()
@@ -129,30 +170,96 @@ bool QuillmereAppDelegate::finishRunsFirst()
     if (!tracker.isAnyRunning())
         return false;
     m_finishing = true;
-    Q_EMIT finishingStarted();
-    connect(&tracker, &RunTracker::allEnded, this, &QuillmereAppDelegate::exitNow, Qt::SingleShotConnection);
+    Q_EMIT finishingChanged(true);
+    connect(
+        &tracker, &RunTracker::allEnded, this,
+        [this] {
+            // Queued behind whatever the runs' ends posted, which is applied first.
+            QMetaObject::invokeMethod(this, &QuillmereAppDelegate::saveThenEnd, Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
     tracker.stopAll();
     return true;
 }
 
-void QuillmereAppDelegate::exitNow()
-{
-    // Queued behind whatever the runs' ends posted, which is applied first.
-    QMetaObject::invokeMethod(this, [] { exitAfterHistory(0); }, Qt::QueuedConnection);
-}
-
-void QuillmereAppDelegate::exitAfterHistory(int status)
+void QuillmereAppDelegate::saveThenEnd()
 {
     HistoryService *history = HistoryService::sharedIfMade();
     if (!history || history->isSettled()) {
-        exitFunction()(status);
+        if (!SettingsStore::instance().hasUnsavedChanges())
+            end();
+        else
+            afterSave(true, {});
         return;
     }
-    // The last write runs on a worker: a disk or a lock that holds it up leaves the window painted meanwhile.
-    JobPools::blocking().start([history, status] {
-        history->writeNow();
-        QMetaObject::invokeMethod(qApp, [status] { exitFunction()(status); }, Qt::QueuedConnection);
+    m_saving = true;
+    Q_EMIT finishingChanged(true);
+    const QPointer<QuillmereAppDelegate> self = MainThread::guard(this);
+    // The write runs on a worker: a disk or a lock that holds it up leaves the window painted meanwhile.
+    JobPools::blocking().start([self, history] {
+        QString failure;
+        const bool saved = history->writeNow(&failure) != HistoryService::Write::Failed;
+        MainThread::post(self,
+                         [saved, failure](QuillmereAppDelegate *delegate) { delegate->afterSave(saved, failure); });
     });
+}
+
+void QuillmereAppDelegate::afterSave(bool historySaved, const QString &failure)
+{
+    m_saving = false;
+    QString settingsFailure;
+    const bool settingsSaved = saveSettings(&settingsFailure);
+    if (m_asking == Asking::DoNotAsk || (historySaved && settingsSaved)) {
+        end();
+        return;
+    }
+    HistoryService *history = HistoryService::sharedIfMade();
+    ask(historySaved || !history ? 0 : history->unsavedCount(), !settingsSaved,
+        historySaved ? settingsFailure : failure);
+}
+
+void QuillmereAppDelegate::ask(qsizetype entries, bool settings, const QString &reason)
+{
+    // A start meanwhile brings this window, and the question, forward.
+    Q_EMIT finishingChanged(false);
+    m_prompt = UnsavedQuitPrompt::ask(entries, settings, reason, m_mainWindow);
+    connect(m_prompt, &UnsavedQuitPrompt::chosen, this, [this](UnsavedQuitPrompt::Choice choice) {
+        switch (choice) {
+        case UnsavedQuitPrompt::Choice::TryAgain:
+            saveThenEnd();
+            break;
+        case UnsavedQuitPrompt::Choice::QuitAnyway:
+            end();
+            break;
+        case UnsavedQuitPrompt::Choice::Cancel:
+            // The program goes on as before the quit: new runs may start again.
+            m_quitting = false;
+            m_finishing = false;
+            RunTracker::shared().resume();
+            break;
+        }
+    });
+}
+
+void QuillmereAppDelegate::end()
+{
+    if (m_clearWindows) {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (qobject_cast<QDialog *>(window) || window->windowModality() != Qt::NonModal)
+                window->hide();
+        }
+    }
+    ProcessExit::exit(0);
+    // Only a test's exit function comes back here: the next quit starts afresh.
+    m_quitting = false;
+    m_finishing = false;
+}
+
+UnsavedQuitPrompt *QuillmereAppDelegate::unsavedPrompt() const
+{
+    return m_prompt;
 }
 
 bool QuillmereAppDelegate::isQuitKey(const QKeyEvent &event)
@@ -160,43 +267,16 @@ bool QuillmereAppDelegate::isQuitKey(const QKeyEvent &event)
     return event.key() == Qt::Key_Q && event.modifiers().testFlag(Qt::ControlModifier);
 }
 
-void QuillmereAppDelegate::setExitFunction(ExitFunction exit)
-{
-    exitFunction() = exit ? std::move(exit) : [](int status) { ::_exit(status); };
-}
-
 bool QuillmereAppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     // Seen before any window, dialog or menu: a modal dialog cannot hold the quit back.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         if (isQuitKey(*static_cast<QKeyEvent *>(event))) {
-            if (!finishRunsFirst())
-                exitAfterHistory(0);
+            quit(Asking::Ask, false);
             return true;
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-// exit() as any library calls it (Qt's X11 plugin when the display is gone, or any other), on any thread: the runs
-// end their item and record it before the first exit handler runs, while every static a worker may use is still
-// there; an exit handler of our own would run only after those made since it was registered were taken down. Once
-// they ended, the process ends right here with the status asked for: what exit() would take down next may still be
-// in use, by the GUI thread when another thread called it, or by the pages' widgets.
-extern "C" [[noreturn]] void exit(int status) noexcept
-{
-    using Exit = void (*)(int);
-    static const Exit libraryExit = reinterpret_cast<Exit>(::dlsym(RTLD_NEXT, "exit"));
-    // A child forked to start another program has none of the runs' workers: it would wait for them forever.
-    if (::getpid() != programProcess && libraryExit)
-        libraryExit(status);
-    const bool acted = QuillmereAppDelegate::finishRunsBeforeExit();
-    if (acted || !onGuiThread() || !libraryExit) {
-        std::fflush(nullptr);
-        ::_exit(status);
-    }
-    libraryExit(status);
-    __builtin_unreachable();
 }
 
 #include "moc_QuillmereAppDelegate.cpp"

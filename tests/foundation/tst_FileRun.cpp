@@ -103,6 +103,43 @@ private Q_SLOTS:
         QTRY_VERIFY(!run.isRunning());
     }
 
+    // The process ends from inside a run's own work (a library it calls ends it with exit()): that run records what
+    // it did so far, and the end waits for every other run to end its item, never for the run it is in.
+    void anEndInsideARunsOwnWorkRecordsItAndWaitsForTheOthers()
+    {
+        FileRun other;
+        Items items;
+        items.count = 100;
+        QVERIFY(other.start(1, QStringLiteral("Counting items"), 100, items.work()));
+        items.permits.release(2);
+        QTRY_COMPARE(other.done(), qint64(2));
+
+        FileRun own;
+        std::atomic<qint64> recordedAt{-1};
+        std::atomic<bool> ended{false};
+        QVERIFY(own.start(2, QStringLiteral("Moving files"), 10, [&](RunControl &control) -> FileRun::Finish {
+            qint64 done = 0;
+            control.setExitRecord([&done, &recordedAt] { recordedAt = done; });
+            for (; done < 10 && !control.stopRequested(); control.setDone(++done)) {
+                if (done == 3)
+                    ended = FileRun::stopWorkersAndWait();
+            }
+            control.setExitRecord({});
+            return {};
+        }));
+        // The other run's item in progress ends a moment later; the end waits for it.
+        QTest::qWait(100);
+        QCOMPARE(recordedAt.load(), qint64(3));
+        QVERIFY(!ended);
+        items.permits.release(1);
+        QTRY_VERIFY(ended);
+        QTRY_COMPARE(items.finishedWith->load(), qint64(3));
+        // Asked to stop: the run goes no further than the item it was in.
+        QTRY_VERIFY(!own.isRunning());
+        QCOMPARE(own.done(), qint64(4));
+        QTRY_VERIFY(!other.isRunning());
+    }
+
     void stoppingWithNothingInFlightEndsAtOnce()
     {
         FileRun idle;

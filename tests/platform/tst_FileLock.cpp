@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 // The lock two processes writing one file take around each change: a second holder waits a bounded time and
@@ -44,27 +45,80 @@ private Q_SLOTS:
     void aLockFileThatIsNotAPlainFileIsNotUsed_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("a link to a file") << "link";
-        QTest::newRow("a folder") << "folder";
-        QTest::newRow("a missing folder") << "missing";
+        QTest::addColumn<FileLock::State>("state");
+        QTest::newRow("a link to a file") << "link" << FileLock::State::NotAFile;
+        QTest::newRow("a dangling link") << "dangling" << FileLock::State::NotAFile;
+        QTest::newRow("a folder") << "folder" << FileLock::State::NotAFile;
+        QTest::newRow("a FIFO") << "fifo" << FileLock::State::NotAFile;
+        QTest::newRow("a missing folder") << "missing" << FileLock::State::Unavailable;
     }
     void aLockFileThatIsNotAPlainFileIsNotUsed()
     {
         QFETCH(QString, what);
+        QFETCH(FileLock::State, state);
         FixtureTree tree;
         const QString target = tree.file("elsewhere", QByteArray("keep"));
         QString path = tree.path("history.json.lock");
         if (what == "link")
             tree.link("history.json.lock", target);
+        else if (what == "dangling")
+            tree.link("history.json.lock", tree.path("nothing"));
         else if (what == "folder")
             tree.folder("history.json.lock");
+        else if (what == "fifo")
+            tree.fifo("history.json.lock");
         else
             path = tree.path("gone/history.json.lock");
 
         FileLock lock(path);
-        QCOMPARE(lock.lock(0), FileLock::State::Unavailable);
+        QCOMPARE(lock.lock(0), state);
         QVERIFY(lock.error() != 0);
         QCOMPARE(FixtureTree::contents(target), QByteArray("keep"));
+    }
+
+    // What can never be locked is moved aside whole, never over anything, and a lock file of its own takes its place.
+    void somethingThatIsNotALockFileIsSetAside_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a link to a file") << "link";
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void somethingThatIsNotALockFileIsSetAside()
+    {
+        QFETCH(QString, what);
+        FixtureTree tree;
+        const QString target = tree.file("elsewhere", QByteArray("keep"));
+        if (what == "link")
+            tree.link("history.json.lock", target);
+        else if (what == "folder")
+            tree.file("history.json.lock/inside", QByteArray("kept"));
+        else
+            tree.fifo("history.json.lock");
+        tree.file("taken", QByteArray("taken"));
+
+        FileLock lock(tree.path("history.json.lock"));
+        QCOMPARE(lock.lock(0), FileLock::State::NotAFile);
+        // A name already taken is never written over.
+        QVERIFY(!lock.setAside("taken"));
+        QCOMPARE(FixtureTree::contents(tree.path("taken")), QByteArray("taken"));
+        QVERIFY(lock.setAside("history.json.lock.aside"));
+        QCOMPARE(lock.lock(0), FileLock::State::Locked);
+        QVERIFY(QFileInfo(tree.path("history.json.lock")).isFile());
+        QVERIFY(!QFileInfo(tree.path("history.json.lock")).isSymLink());
+
+        const QFileInfo aside(tree.path("history.json.lock.aside"));
+        QCOMPARE(aside.isSymLink(), what == "link");
+        QCOMPARE(aside.isDir(), what == "folder");
+        QCOMPARE(FixtureTree::contents(target), QByteArray("keep"));
+        if (what == "folder")
+            QCOMPARE(FixtureTree::contents(tree.path("history.json.lock.aside/inside")), QByteArray("kept"));
+
+        // Another writer that saw the old one finds the path free and sets nothing aside.
+        FileLock late(tree.path("history.json.lock"));
+        QVERIFY(late.setAside("history.json.lock.again"));
+        QVERIFY(!FixtureTree::exists(tree.path("history.json.lock.again")));
+        QCOMPARE(late.lock(0), FileLock::State::Busy);
     }
 };
 

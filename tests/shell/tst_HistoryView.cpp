@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,37 @@ private Q_SLOTS:
         QCOMPARE(view.emptyStateText(), QStringLiteral("No activity yet."));
         QVERIFY(!view.revealButton()->isEnabled());
         QCOMPARE(view.revealButton()->toolTip(), QStringLiteral("No history file yet \u2014 perform an action first."));
+    }
+
+    // The sheet opens at once whatever the history holds: it says it is loading, offers no Clear, and lists the
+    // entries as soon as they are read.
+    void loadingIsSaidUntilTheHistoryIsRead()
+    {
+        const QString folder = m_folder->filePath("Later");
+        {
+            HistoryService earlier(folder);
+            earlier.record(HistoryEntry::make(Kind::Organize, QStringLiteral("Organized 3 files"), {}, 3, true));
+            QCOMPARE(earlier.writeNow(), HistoryService::Write::Written);
+        }
+        QSemaphore release;
+        HistoryService::setLoadHook([&release] { release.acquire(); });
+        HistoryService history(folder, nullptr, HistoryService::Loading::Later);
+        // A failed check must not leave the read held: the service waits for it as it goes.
+        const auto unhook = qScopeGuard([&release] {
+            HistoryService::setLoadHook({});
+            release.release();
+        });
+        HistoryView view(history);
+        QVERIFY(view.isEmptyStateShown());
+        QCOMPARE(view.emptyStateText(), QStringLiteral("Loading activity\u2026"));
+        QVERIFY(view.clearButton()->isHidden());
+
+        release.release();
+        QTRY_COMPARE(view.rows().size(), 1);
+        HistoryService::setLoadHook({});
+        QCOMPARE(view.rows().first()->entry().title, QStringLiteral("Organized 3 files"));
+        QCOMPARE(view.counterText(), QStringLiteral("1 of 1"));
+        QVERIFY(!view.clearButton()->isHidden());
     }
 
     void filterByKind()

@@ -3,7 +3,7 @@
 // item in progress is a copy that must end whole.
 
 #include "FixtureTree.h"
-#include "HelperProgram.h"
+#include "QuitRunProgram.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
 
@@ -11,7 +11,6 @@
 #include "platform/FileName.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -122,79 +121,6 @@ private:
     QString m_runtime;
 };
 
-// One run of the whole program, read line by line.
-class Program
-{
-public:
-    Program(const QProcessEnvironment &environment, const QString &what, int stepMs)
-    {
-        QProcessEnvironment withStep = environment;
-        withStep.insert(QStringLiteral("QUILLMERE_TEST_STEP_MS"), QString::number(stepMs));
-        m_process.setProcessEnvironment(withStep);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(HelperProgram::path(QStringLiteral("quit-run")), {what});
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool waitForLine(const QByteArray &line, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_lines.contains(line) && timer.elapsed() < timeoutMs && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(50);
-            readLines();
-        }
-        readLines();
-        return m_lines.contains(line);
-    }
-    // The first line said that starts with prefix, waiting for it; empty when none came.
-    QByteArray waitForLineStarting(const QByteArray &prefix, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            readLines();
-            for (const QByteArray &line : std::as_const(m_lines)) {
-                if (line.startsWith(prefix) && !m_taken.contains(line)) {
-                    m_taken.append(line);
-                    return line;
-                }
-            }
-            if (timer.elapsed() >= timeoutMs || m_process.state() == QProcess::NotRunning)
-                return {};
-            m_process.waitForReadyRead(50);
-        }
-    }
-    bool hasSaid(const QByteArray &line)
-    {
-        m_process.waitForReadyRead(0);
-        readLines();
-        return m_lines.contains(line);
-    }
-    void signal(int signalNumber) { ::kill(pid_t(m_process.processId()), signalNumber); }
-    bool waitForEnd(int timeoutMs) { return m_process.waitForFinished(timeoutMs); }
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
-    int exitCode() const { return m_process.exitCode(); }
-
-private:
-    void readLines()
-    {
-        while (m_process.canReadLine())
-            m_lines.append(m_process.readLine().trimmed());
-    }
-
-    QProcess m_process;
-    QByteArrayList m_lines;
-    QByteArrayList m_taken;
-};
-
 // An X server of the test's own, on a display number nobody uses.
 class XServer
 {
@@ -254,7 +180,7 @@ private Q_SLOTS:
         SplitHome home;
         if (!home.isValid())
             QSKIP("no second writable file system");
-        Program program(home.environment(), QStringLiteral("organize"), 20);
+        QuitRunProgram program(home.environment(), QStringLiteral("organize"), 20);
         QVERIFY(program.waitForLine("running", 20000));
         for (const int signalNumber : signalNumbers)
             program.signal(signalNumber);
@@ -278,7 +204,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), server.display());
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        Program program(environment, QStringLiteral("organize"), 20);
+        QuitRunProgram program(environment, QStringLiteral("organize"), 20);
         QVERIFY(program.waitForLine("running", 20000));
         server.kill();
         QVERIFY(program.waitForEnd(15000));
@@ -304,7 +230,7 @@ private Q_SLOTS:
             QSKIP("no second writable file system");
         QProcessEnvironment environment = home.environment();
         environment.insert(QStringLiteral("QUILLMERE_TEST_EXIT"), where);
-        Program program(environment, QStringLiteral("organize"), 20);
+        QuitRunProgram program(environment, QStringLiteral("organize"), 20);
         QVERIFY(program.waitForLine("running", 20000));
         QVERIFY(program.waitForEnd(15000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -320,13 +246,13 @@ private Q_SLOTS:
         SplitHome home;
         if (!home.isValid())
             QSKIP("no second writable file system");
-        Program first(home.environment(), QStringLiteral("organize"), 1500);
+        QuitRunProgram first(home.environment(), QStringLiteral("organize"), 1500);
         QVERIFY(first.waitForLine("running", 20000));
         first.signal(SIGTERM);
         QTest::qWait(200);
         QVERIFY(first.isRunning());
 
-        Program second(home.environment(), QStringLiteral("idle"), 0);
+        QuitRunProgram second(home.environment(), QStringLiteral("idle"), 0);
         while (first.isRunning()) {
             QVERIFY(!second.hasSaid("ready"));
             first.waitForEnd(50);
@@ -345,11 +271,11 @@ private Q_SLOTS:
         SplitHome home;
         if (!home.isValid())
             QSKIP("no second writable file system");
-        Program first(home.environment(), QStringLiteral("organize"), 6000);
+        QuitRunProgram first(home.environment(), QStringLiteral("organize"), 6000);
         QVERIFY(first.waitForLine("running", 20000));
         first.signal(SIGTERM);
 
-        Program second(home.environment(), QStringLiteral("idle"), 0);
+        QuitRunProgram second(home.environment(), QStringLiteral("idle"), 0);
         const QByteArray heading = "waiting: Quillmere is finishing the earlier run | ";
         const QByteArray note = " | Quillmere opens as soon as that run has ended.";
         const QByteArray progress = second.waitForLineStarting(heading + "Organizing", 5000);

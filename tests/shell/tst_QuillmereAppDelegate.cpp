@@ -1,8 +1,10 @@
 #include "FakeInhibitPortal.h"
 #include "FakeLogind.h"
+#include "FileSizeLimit.h"
 #include "FixtureTree.h"
 #include "PrivateBus.h"
 #include "TestRegistry.h"
+#include "TestSettings.h"
 
 #include "foundation/FileRun.h"
 #include "foundation/HistoryJson.h"
@@ -10,10 +12,13 @@
 #include "foundation/RunTracker.h"
 #include "platform/DesktopSessionInhibitor.h"
 #include "shell/QuillmereAppDelegate.h"
+#include "shell/UnsavedQuitPrompt.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSemaphore>
 #include <QTest>
@@ -277,6 +282,139 @@ private Q_SLOTS:
         QCOMPARE(written.first().title, QStringLiteral("Moved 4"));
         // The worker's end still reaches the run on the next turn.
         QTRY_VERIFY(!run.isRunning());
+    }
+
+    // What the quit cannot write (a full disk) is said before the end when the user asked for the quit: how many
+    // entries and why, and Try Again asks again while the disk is still full, then ends once it wrote. A signal or a
+    // logout cannot wait for an answer: the end comes at once, with what it could write.
+    void aQuitSaysWhatItCannotWrite_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("quit request") << "request" << true;
+        QTest::newRow("Ctrl+Q") << "key" << true;
+        QTest::newRow("SIGTERM") << "SIGTERM" << false;
+        QTest::newRow("SIGHUP") << "SIGHUP" << false;
+    }
+    void aQuitSaysWhatItCannotWrite()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, asks);
+        QList<int> exits;
+        QuillmereAppDelegate::setExitFunction([&exits](int status) { exits.append(status); });
+        QuillmereAppDelegate delegate;
+        delegate.applicationWillFinishLaunching();
+        const auto unfilter = qScopeGuard([&delegate] { qApp->removeEventFilter(&delegate); });
+        QWidget window;
+        delegate.setMainWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        HistoryService &history = HistoryService::shared();
+        QTRY_VERIFY(history.isSettled());
+        const HistoryEntry entry =
+            HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 7 files"), {}, 7, true);
+        {
+            const FileSizeLimit full(16);
+            QVERIFY(full.isSet());
+            history.record(entry);
+            if (how == QLatin1String("request"))
+                delegate.requestTermination();
+            else if (how == QLatin1String("key"))
+                QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+            else
+                ::raise(how == QLatin1String("SIGTERM") ? SIGTERM : SIGHUP);
+            if (!asks) {
+                QTRY_COMPARE(exits, QList<int>{0});
+                QVERIFY(!delegate.unsavedPrompt());
+                QCOMPARE(history.unsavedCount(), 1);
+                QCOMPARE(history.writeNow(), HistoryService::Write::Failed);
+            } else {
+                QTRY_VERIFY(delegate.unsavedPrompt());
+                const QPointer<UnsavedQuitPrompt> first = delegate.unsavedPrompt();
+                QVERIFY(exits.isEmpty());
+                QCOMPARE(first->text(), QStringLiteral("1 activity history entry couldn't be saved."));
+                QVERIFY2(first->informativeText().startsWith(QStringLiteral("Couldn't write ") + history.filePath()),
+                         qPrintable(first->informativeText()));
+                QVERIFY(window.isVisible());
+                first->tryAgainButton()->click();
+                QTRY_VERIFY(delegate.unsavedPrompt() && delegate.unsavedPrompt() != first);
+                QVERIFY(exits.isEmpty());
+            }
+        }
+        // Room again.
+        if (asks) {
+            delegate.unsavedPrompt()->tryAgainButton()->click();
+            QTRY_COMPARE(exits, QList<int>{0});
+        } else {
+            QCOMPARE(history.writeNow(), HistoryService::Write::Written);
+        }
+        QCOMPARE(history.unsavedCount(), 0);
+        QList<HistoryEntry> written;
+        QString error;
+        QVERIFY(HistoryJson::decode(FixtureTree::contents(history.filePath()), &written, &error));
+        QCOMPARE(written.first().id, entry.id);
+    }
+
+    // The other answers: Quit Anyway ends with what cannot be written; Cancel leaves the program as it was (a run
+    // may start again), and a later quit with room ends at once. Settings the disk did not take are said the same way.
+    void theQuestionsOtherAnswers_data()
+    {
+        QTest::addColumn<QString>("unsaved");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("history, Quit Anyway") << "history"
+                                              << "Quit Anyway";
+        QTest::newRow("history, Cancel") << "history"
+                                         << "Cancel";
+        QTest::newRow("settings, Quit Anyway") << "settings"
+                                               << "Quit Anyway";
+        QTest::newRow("settings, Cancel") << "settings"
+                                          << "Cancel";
+    }
+    void theQuestionsOtherAnswers()
+    {
+        QFETCH(QString, unsaved);
+        QFETCH(QString, answer);
+        TestSettings settings;
+        QList<int> exits;
+        QuillmereAppDelegate::setExitFunction([&exits](int status) { exits.append(status); });
+        QuillmereAppDelegate delegate;
+        QWidget window;
+        delegate.setMainWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        HistoryService &history = HistoryService::shared();
+        QTRY_VERIFY(history.isSettled());
+        {
+            const FileSizeLimit full(16);
+            QVERIFY(full.isSet());
+            if (unsaved == QLatin1String("history"))
+                history.record(HistoryEntry::make(HistoryEntry::Kind::Cleanup, QStringLiteral("Cleaned"), {}, 1, true));
+            else
+                settings.store().setString(QStringLiteral("settings.note"), QStringLiteral("kept in memory"));
+            delegate.requestTermination();
+            QTRY_VERIFY(delegate.unsavedPrompt());
+            QCOMPARE(delegate.unsavedPrompt()->text(),
+                     unsaved == QLatin1String("history") ? QStringLiteral("1 activity history entry couldn't be saved.")
+                                                         : QStringLiteral("Your settings couldn't be saved."));
+            QAbstractButton *button = answer == QLatin1String("Cancel") ? delegate.unsavedPrompt()->cancelButton()
+                                                                        : delegate.unsavedPrompt()->quitAnywayButton();
+            button->click();
+            QTRY_VERIFY(!delegate.unsavedPrompt());
+            QCOMPARE(exits, answer == QLatin1String("Cancel") ? QList<int>() : QList<int>{0});
+        }
+        if (answer == QLatin1String("Cancel")) {
+            QVERIFY(window.isVisible());
+            FileRun later;
+            QVERIFY(
+                later.start(0, QStringLiteral("Moving files"), 1, [](RunControl &) -> FileRun::Finish { return {}; }));
+            QTRY_VERIFY(!later.isRunning());
+            delegate.requestTermination();
+            QTRY_COMPARE(exits, QList<int>{0});
+            QVERIFY(!delegate.unsavedPrompt());
+            QVERIFY(!settings.store().hasUnsavedChanges());
+        }
+        history.writeNow();
+        QCOMPARE(history.unsavedCount(), 0);
     }
 
     void quitWithNoRunInFlightStaysImmediate()

@@ -1,0 +1,199 @@
+#include "HistoryFiles.h"
+
+#include "foundation/AppLog.h"
+#include "foundation/HistoryJson.h"
+#include "platform/FileReplacer.h"
+#include "platform/LocalFiles.h"
+#include "platform/SystemError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+const QString HistoryFileName = QStringLiteral("history.json");
+const QString PendingPrefix = QStringLiteral("history.json.pending-");
+const QString ReserveName = QStringLiteral("disk-space-reserve");
+
+// The name FileReplacer gives the new file of a write of history.json: what a write cut short leaves.
+bool isCutWriteName(const QString &name)
+{
+    static const QRegularExpression cut(QStringLiteral("^\\.history\\.json\\.[0-9a-z]+\\.new$"));
+    return cut.match(name).hasMatch();
+}
+
+void logLoadFailure(const QString &reason)
+{
+    if (!reason.isEmpty())
+        AppLog::general().error(QStringLiteral("Failed to load history.json: ") + reason);
+}
+
+} // namespace
+
+HistoryFiles::HistoryFiles(const QString &folder)
+    : m_folder(folder)
+    , m_filePath(QDir(folder).filePath(HistoryFileName))
+    , m_reserve(QDir(folder).filePath(ReserveName))
+{
+}
+
+HistoryFiles::Read HistoryFiles::readFile(QByteArray *bytes, QString *error) const
+{
+    bytes->clear();
+    const QFileInfo info(m_filePath);
+    if (!info.exists() && !info.isSymLink())
+        return Read::Missing;
+
+    // Opened without blocking and only as a regular file: a FIFO or a device here must not hang start-up.
+    QFile file;
+    if (!LocalFiles::openRegularFile(m_filePath, file))
+        return Read::Unreadable;
+    if (file.size() > MaxFileBytes) {
+        *error = QStringLiteral("the file is larger than %1 MiB").arg(MaxFileBytes / MiB);
+        return Read::Unreadable;
+    }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Read::Unreadable;
+    return Read::Loaded;
+}
+
+HistoryFiles::Read HistoryFiles::decode(const QByteArray &bytes, QList<HistoryEntry> *entries, QString *error)
+{
+    if (!HistoryJson::decode(bytes, entries, error)) {
+        entries->clear();
+        return Read::Unreadable;
+    }
+    return Read::Loaded;
+}
+
+QList<HistoryFiles::LeftBehind> HistoryFiles::readLeftBehind() const
+{
+    QList<LeftBehind> found;
+    const QDir folder(m_folder);
+    const QStringList names = folder.entryList({PendingPrefix + u'*', QStringLiteral(".history.json.*.new")},
+                                               QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QString &name : names) {
+        const bool cut = isCutWriteName(name);
+        if (!cut && !name.startsWith(PendingPrefix))
+            continue;
+        QFile file;
+        if (!LocalFiles::openRegularFile(folder.filePath(name), file) || file.size() > MaxFileBytes)
+            continue;
+        QList<HistoryEntry> entries;
+        QString error;
+        if (decode(file.readAll(), &entries, &error) != Read::Loaded) {
+            // A pending file that cannot be read stays where it is, for someone to look at; a cut write holds only
+            // part of a file and goes.
+            if (!cut) {
+                logLoadFailure(name + QStringLiteral(": ") + error);
+                continue;
+            }
+        }
+        found.append({name, entries});
+    }
+    return found;
+}
+
+void HistoryFiles::remove(const QList<LeftBehind> &files) const
+{
+    for (const LeftBehind &file : files)
+        QFile::remove(QDir(m_folder).filePath(file.name));
+}
+
+FileLock::State HistoryFiles::lock(FileLock &lock, int waitMs, QString *failure) const
+{
+    FileLock::State state = lock.lock(waitMs);
+    if (state == FileLock::State::NotAFile) {
+        // Kept as an unreadable history is: it may be someone's, and it can never be locked where it is.
+        const QString aside = asideName(HistoryFileName + QStringLiteral(".lock.unusable-"));
+        if (lock.setAside(aside)) {
+            AppLog::general().error(
+                QStringLiteral("Kept the unusable %1.lock as %2 and made a new one").arg(HistoryFileName, aside));
+            state = lock.lock(waitMs);
+        }
+    }
+    if (state != FileLock::State::Locked && state != FileLock::State::Busy)
+        *failure = QStringLiteral("Couldn't lock %1: %2").arg(lockFilePath(), SystemError::text(lock.error()));
+    return state;
+}
+
+QString HistoryFiles::asideName(const QString &base) const
+{
+    const QString stamped = base + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QDir folder(m_folder);
+    QString name = stamped;
+    for (int n = 2; QFileInfo(folder.filePath(name)).exists() || QFileInfo(folder.filePath(name)).isSymLink(); ++n)
+        name = stamped + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+bool HistoryFiles::setUnreadableFileAside(QString *error) const
+{
+    const QFileInfo info(m_filePath);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    const QString name = asideName(HistoryFileName + QStringLiteral(".unreadable-"));
+    // Never overwrite it: without the move, nothing is written.
+    if (!QDir(m_folder).rename(HistoryFileName, name)) {
+        *error = QStringLiteral("couldn't keep the unreadable %1 as %2").arg(HistoryFileName, name);
+        return false;
+    }
+    AppLog::general().error(QStringLiteral("Kept the unreadable %1 as %2").arg(HistoryFileName, name));
+    return true;
+}
+
+bool HistoryFiles::withReserve(const std::function<bool()> &write, const QString &what) const
+{
+    if (write())
+        return true;
+    // Whatever the cause: a reserve given up for nothing is made again after the next write that succeeds.
+    if (!m_reserve.release() || !write())
+        return false;
+    AppLog::general().info(
+        QStringLiteral("History: the disk was full; %1 written in the room of %2").arg(what, m_reserve.path()));
+    return true;
+}
+
+bool HistoryFiles::replace(const QByteArray &text, QString *error) const
+{
+    // Written beside the file and renamed over it only when every byte is on the disk: a full disk keeps the
+    // old file as it was.
+    if (!withReserve([&] { return FileReplacer::replace(m_filePath, text, error, FileReplacer::Sync::Durable); },
+                     HistoryFileName))
+        return false;
+    keepReserve(text.size());
+    return true;
+}
+
+bool HistoryFiles::keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error) const
+{
+    QByteArray text;
+    if (!HistoryJson::encode(entries, &text, error))
+        return false;
+    *path = QDir(m_folder).filePath(PendingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return withReserve([&] { return FileReplacer::replace(*path, text, error, FileReplacer::Sync::Durable); },
+                       QFileInfo(*path).fileName());
+}
+
+qint64 HistoryFiles::reserveBytesFor(qint64 historyBytes)
+{
+    const qint64 wanted = (historyBytes + MiB + MiB - 1) / MiB * MiB;
+    return std::clamp(wanted, MinReserveBytes, MaxReserveBytes);
+}
+
+void HistoryFiles::keepReserve(qint64 historyBytes) const
+{
+    m_reserve.ensure(reserveBytesFor(historyBytes));
+}
+
+bool HistoryFiles::giveUpReserve() const
+{
+    return m_reserve.release();
+}

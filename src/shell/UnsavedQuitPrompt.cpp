@@ -1,0 +1,52 @@
+#include "UnsavedQuitPrompt.h"
+
+#include "foundation/Alert.h"
+
+#include <QPushButton>
+
+UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QString &reason, QWidget *parent)
+    : QMessageBox(QMessageBox::Warning, QStringLiteral("Not Saved"), headline(entries, settings), QMessageBox::NoButton,
+                  parent)
+{
+    setObjectName(QStringLiteral("unsavedQuitPrompt"));
+    Alert::setPlainInformativeText(
+        this,
+        reason
+            + QStringLiteral("\n\nFree some space on the disk (emptying the Trash frees space), then choose Try "
+                             "Again. If you quit anyway, what couldn't be saved is lost unless it can still be "
+                             "written as Quillmere quits."));
+    m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    m_quitAnyway = addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    m_tryAgain = addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+    setDefaultButton(static_cast<QPushButton *>(m_tryAgain));
+    setEscapeButton(m_cancel);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
+        Q_EMIT chosen(button == m_tryAgain         ? Choice::TryAgain
+                          : button == m_quitAnyway ? Choice::QuitAnyway
+                                                   : Choice::Cancel);
+    });
+}
+
+QString UnsavedQuitPrompt::headline(qsizetype entries, bool settings)
+{
+    const QString history = entries == 1 ? QStringLiteral("1 activity history entry")
+        : entries > 1                    ? QStringLiteral("%1 activity history entries").arg(entries)
+                                         : QString();
+    if (history.isEmpty())
+        return settings ? QStringLiteral("Your settings couldn't be saved.")
+                        : QStringLiteral("Your activity history couldn't be saved.");
+    return settings ? history + QStringLiteral(" and your settings couldn't be saved.")
+                    : history + QStringLiteral(" couldn't be saved.");
+}
+
+UnsavedQuitPrompt *UnsavedQuitPrompt::ask(qsizetype entries, bool settings, const QString &reason, QWidget *owner)
+{
+    auto *prompt = new UnsavedQuitPrompt(entries, settings, reason, owner);
+    Alert::open(prompt);
+    // Return tries again wherever the window system puts the focus first.
+    prompt->m_tryAgain->setFocus(Qt::ActiveWindowFocusReason);
+    return prompt;
+}
+
+#include "moc_UnsavedQuitPrompt.cpp"
