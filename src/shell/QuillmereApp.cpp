@@ -178,8 +178,9 @@ int QuillmereApp::exec(int argc, char **argv)
     instance.setFinishingProgress(&FinishingNote::runLines);
     connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     quillmere.mainWindow()->show();
+    // It deletes itself once the main window is up.
     if (waiting)
-        waiting->dismiss();
+        waiting.release()->dismiss();
     return app.exec();
 }
 
