@@ -12,6 +12,7 @@
 #include "shell/BuildVersion.h"
 #include "shell/FinishingNote.h"
 #include "shell/MainWindow.h"
+#include "shell/PopupFocusFilter.h"
 #include "shell/QuillmereAppDelegate.h"
 #include "shell/TesselIcon.h"
 #include "shell/WaitingForFinishView.h"
@@ -103,6 +104,7 @@ void QuillmereApp::prepare(QApplication &app)
     app.setDesktopFileName(QString::fromLatin1(DesktopFileName));
     app.setWindowIcon(TesselIcon::icon());
     applyDarkPalette(app);
+    PopupFocusFilter::install();
 }
 
 QuillmereApp::QuillmereApp(QApplication &app)
