@@ -7,6 +7,7 @@
 #include "foundation/DiskService.h"
 #include "foundation/FDABanner.h"
 #include "foundation/FDAService.h"
+#include "foundation/HomeDisk.h"
 #include "foundation/Labels.h"
 #include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
@@ -101,7 +102,7 @@ void DashboardView::showEvent(QShowEvent *event)
 
 void DashboardView::onAppearRefresh()
 {
-    m_storageCard->setDisk(DiskService::currentDiskUsage());
+    m_storageCard->setDisk(HomeDisk::usage());
     m_diskService.refreshStorageBreakdown(false);
     m_diskService.refreshLargestDirectories(false);
     if (m_duplicates.groups().isEmpty() && !m_duplicates.isScanning())
@@ -132,7 +133,7 @@ void DashboardView::updateTickClock()
 
 void DashboardView::refreshAll()
 {
-    m_storageCard->setDisk(DiskService::currentDiskUsage());
+    m_storageCard->setDisk(HomeDisk::usage());
     m_diskService.refreshStorageBreakdown(true);
     m_diskService.refreshLargestDirectories(true);
     m_diskService.scanAnalyzer(m_diskService.analyzerScanPath(), true);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The Dashboard's storage card: the volume's bar of folder categories with what is used, available and in
-// total, the breakdown's age and its Refresh, Cancel and "View Details". Follows DiskService's breakdown;
-// the page hands it the volume reading and the clock. GUI thread.
+// The Dashboard's storage card: the bar of folder categories of the disk that holds the home, with its name and what
+// is used, available and in total, the breakdown's age and its Refresh, Cancel and "View Details". Follows
+// DiskService's breakdown; the page hands it the disk's reading and the clock. GUI thread.
 
 #include "dashboard/DashboardCard.h"
 #include "foundation/DiskUsage.h"
@@ -57,6 +57,7 @@ private:
     PillButton *m_refresh = nullptr;
     PillButton *m_viewDetails = nullptr;
     StorageBar *m_storageBar = nullptr;
+    QLabel *m_diskName = nullptr;
     QLabel *m_usedText = nullptr;
     QLabel *m_availableText = nullptr;
     QLabel *m_totalText = nullptr;

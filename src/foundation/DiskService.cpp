@@ -10,10 +10,8 @@
 #include "platform/JobPools.h"
 #include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
-#include "platform/PlatformText.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SettingsStore.h"
-#include "platform/Volume.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -613,22 +611,6 @@ void DiskService::cancelProbes(std::optional<ProbeContext> context)
 void DiskService::cancelProbes(ProbeContext context, quint64 job)
 {
     ProcessRegistry::instance().terminate(probeContextName(context), job);
-}
-
-DiskUsage DiskService::currentDiskUsage()
-{
-    return diskUsage(QStringLiteral("/"));
-}
-
-DiskUsage DiskService::diskUsage(const QString &path)
-{
-    const std::optional<VolumeSpace> space = Volume::space(path);
-    if (!space)
-        return DiskUsage{0, 0, 0, QStringLiteral("Unknown")};
-    QString name = Volume::label(path);
-    if (name.isEmpty())
-        name = PlatformText::systemDiskName();
-    return DiskUsage{space->total, space->total - space->available, space->available, name};
 }
 
 QString DiskService::probeContextName(ProbeContext context)

@@ -9,7 +9,6 @@
 // Trash, one at a time through a FileRun, and keeps a failed move's alert until a page has shown it; an analyzer scan
 // asked for meanwhile waits for the move's end.
 
-#include "foundation/DiskUsage.h"
 #include "foundation/FileEntry.h"
 #include "foundation/FileEntryTree.h"
 #include "foundation/LargeDirectory.h"
@@ -143,10 +142,6 @@ public:
     void cancelProbes(std::optional<ProbeContext> context = std::nullopt);
     // Terminates only the probes of one job and keeps its later probes from starting (job 0: the whole context).
     void cancelProbes(ProbeContext context, quint64 job);
-
-    // The volume of "/"; never fails: unreadable statistics give 0, 0, 0 and "Unknown". Any thread.
-    static DiskUsage currentDiskUsage();
-    static DiskUsage diskUsage(const QString &path);
 
     // 60 × "settings.diskCacheLifetimeMinutes", read afresh; below 1 minute (or not a number) counts as 5.
     static qint64 cacheLifetimeSeconds();

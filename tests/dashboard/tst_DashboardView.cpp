@@ -1,4 +1,5 @@
 #include "FakeFileViewer.h"
+#include "FakeHomeDisk.h"
 #include "FakeSizeProbe.h"
 #include "FakeUrlOpener.h"
 #include "FixtureTree.h"
@@ -18,6 +19,7 @@
 #include "duplicates/DuplicateService.h"
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
+#include "foundation/HomeDisk.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "platform/FileName.h"
@@ -188,7 +190,7 @@ private Q_SLOTS:
             QVERIFY(f.duplicates.isScanning());
             QVERIFY(f.cleanup.isScanning());
             QVERIFY(f.apps.isLoading());
-            QCOMPARE(page.view.disk().total, DiskService::currentDiskUsage().total);
+            QCOMPARE(page.view.disk().total, HomeDisk::usage().total);
             // Until their first results the cards are busy and the disk cards show dimmed stand-ins.
             QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->value(), "—");
             QVERIFY(page.view.showsSampleLargeDirs());
@@ -223,6 +225,22 @@ private Q_SLOTS:
         again.view.hide();
         again.view.show();
         QVERIFY(!f.anyScanRuns());
+    }
+
+    // The card's figures and name are those of the disk that holds the home: a separate home full to the last byte
+    // reads as full, whatever room "/" has.
+    void storageCardMeasuresTheDiskThatHoldsTheHome()
+    {
+        Fixture f;
+        const FakeHomeDisk full(549'755'813'888, 0, QStringLiteral("Data"));
+        Page page(f);
+        page.view.show();
+        QTRY_COMPARE(page.view.disk().name, QStringLiteral("Data"));
+        QCOMPARE(page.view.disk().available, 0);
+        QVERIFY(visibleLabel(page.view, QStringLiteral("Data")));
+        QVERIFY(visibleLabel(page.view, QStringLiteral("0 B available")));
+        QVERIFY(visibleLabel(page.view, QStringLiteral("512 GB total")));
+        f.settle();
     }
 
     void appCardsCountFlatpakAppsAppImagesAndLeftovers()
