@@ -148,9 +148,15 @@ bool StorageCard::showsSampleCategories() const
     return m_diskService.cachedCategories().isEmpty();
 }
 
+void StorageCard::setStarting(bool starting)
+{
+    m_starting = starting;
+    refresh();
+}
+
 void StorageCard::refresh()
 {
-    const bool scanning = m_diskService.isScanningStorage();
+    const bool scanning = m_starting || m_diskService.isScanningStorage();
     m_scanning->setVisible(scanning);
     m_pill->setVisible(!scanning);
     m_refresh->setVisible(!scanning);

@@ -42,6 +42,8 @@ public:
     void openCategory(const StorageCategory &category);
 
     StorageBar *storageBar() const { return m_storageBar; }
+    // The page is about to start the breakdown: the card shows it as running already.
+    void setStarting(bool starting);
     void refresh();
 
 Q_SIGNALS:
@@ -51,6 +53,7 @@ private:
     DiskService &m_diskService;
     DiskUsage m_disk;
     QDateTime m_tickClock;
+    bool m_starting = false;
 
     QWidget *m_scanning = nullptr;
     LastScannedPill *m_pill = nullptr;

@@ -169,11 +169,14 @@ bool DiskService::isFresh(const std::optional<QDateTime> &stamp) const
 
 void DiskService::refreshStorageBreakdown(bool force)
 {
-    if (!force && isFresh(m_lastBreakdownScan) && !m_cachedCategories.isEmpty())
-        return;
-    if (m_isScanningStorage)
+    if (m_isScanningStorage || (!force && !wouldRefreshStorageBreakdown()))
         return;
     startStorageBreakdown(BreakdownStamp::Set);
+}
+
+bool DiskService::wouldRefreshStorageBreakdown() const
+{
+    return !m_isScanningStorage && !(isFresh(m_lastBreakdownScan) && !m_cachedCategories.isEmpty());
 }
 
 void DiskService::rescanStorageBreakdown()
@@ -193,7 +196,8 @@ void DiskService::startStorageBreakdown(BreakdownStamp stamp)
     const QPointer<DiskService> self = MainThread::guard(this);
     // The worker only reads what was set before it started: the paths and, through duSize, the probe.
     const QList<QStringList> folders = storageFolders();
-    JobPools::blocking().start([self, folders, job, stamp] {
+    // Its walk of the installed software is most of the start's work: it runs below the window, on a few threads.
+    JobPools::startInBackground([self, folders, job, stamp] {
         const QList<StorageCategory> rows = measureStorage(folders, job);
         MainThread::post(self, [rows, job, stamp](DiskService *service) {
             // A stopped breakdown counted its terminated folder as 0: never publish that as a fresh result.
@@ -211,12 +215,15 @@ void DiskService::startStorageBreakdown(BreakdownStamp stamp)
 
 void DiskService::refreshLargestDirectories(bool force)
 {
-    // The list has no time stamp of its own: the breakdown's says whether it is fresh.
-    if (!force && isFresh(m_lastBreakdownScan) && !m_cachedLargeDirs.isEmpty())
-        return;
-    if (m_isScanningLargestDirs)
+    if (m_isScanningLargestDirs || (!force && !wouldRefreshLargestDirectories()))
         return;
     startLargestDirectories();
+}
+
+bool DiskService::wouldRefreshLargestDirectories() const
+{
+    // The list has no time stamp of its own: the breakdown's says whether it is fresh.
+    return !m_isScanningLargestDirs && !(isFresh(m_lastBreakdownScan) && !m_cachedLargeDirs.isEmpty());
 }
 
 void DiskService::rescanLargestDirectories()
@@ -520,6 +527,7 @@ std::optional<SizeWalk::Totals> DiskService::measure(const QString &path, ProbeC
     if (!path.startsWith(u'/'))
         return std::nullopt;
     SizeWalk walk;
+    walk.setBackground(context == ProbeContext::Storage);
     const ProcessRegistry::StopRegistration registration(walk.stopFlag(), probeContextName(context), job);
     std::optional<qint64> before;
     if (modifiedBefore)

@@ -1,13 +1,13 @@
 #pragma once
 
 // The program's one disk service: every size the program shows, measured in process by size walks with `du -sk`'s
-// figures under cancellable probes, the start-up volume's usage, and three cached results for the Dashboard and the
-// Disk Analyzer: the storage breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the
-// whole process; results are computed on JobPools::blocking() and published here through the change signals. The
-// measuring operations block their caller and are only called from workers. Running probes are kept in ProcessRegistry,
-// by context and job token, so stopping one computation ends only its own probes. It also moves analyzer items to the
-// Trash, one at a time through a FileRun, and keeps a failed move's alert until a page has shown it; an analyzer scan
-// asked for meanwhile waits for the move's end.
+// figures under cancellable probes, and three cached results for the Dashboard and the Disk Analyzer: the storage
+// breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the whole process; results are
+// computed on JobPools::blocking() (the breakdown on the background pool, below the window) and published here through
+// the change signals. The measuring operations block their caller and are only called from workers. Running probes
+// are kept in ProcessRegistry, by context and job token, so stopping one computation ends only its own probes. It also
+// moves analyzer items to the Trash, one at a time through a FileRun, and keeps a failed move's alert until a page has
+// shown it; an analyzer scan asked for meanwhile waits for the move's end.
 
 #include "foundation/FileEntry.h"
 #include "foundation/FileEntryTree.h"
@@ -90,6 +90,9 @@ public:
     // lifetime; none starts while its own computation runs.
     void refreshStorageBreakdown(bool force);
     void refreshLargestDirectories(bool force);
+    // Whether a refresh without force would start its computation now.
+    bool wouldRefreshStorageBreakdown() const;
+    bool wouldRefreshLargestDirectories() const;
     // A card's Refresh: recompute whatever the cache says; the breakdown keeps its lastBreakdownScan.
     void rescanStorageBreakdown();
     void rescanLargestDirectories();
@@ -126,7 +129,8 @@ public:
     QList<LargeDirectory> childSizes(const QString &path, quint64 job = 0) const;
 
     // Allocated bytes under path exactly as `du -sk` × 1024 gives them, but 0 for a folder with no entries; 0 for a
-    // relative path, on any failure or when the probe is stopped. job is a ProcessRegistry token, 0 for none.
+    // relative path, on any failure or when the probe is stopped. job is a ProcessRegistry token, 0 for none. The
+    // storage breakdown's probes walk on the background pool's lowered threads.
     qint64 duSize(const QString &path, ProbeContext context, quint64 job = 0);
     // The same probe with what it counted on the way: bytes as duSize gives them, files, folders. Nothing for a
     // relative path or a stopped probe. With modifiedBefore only regular files modified before it count (bytes and

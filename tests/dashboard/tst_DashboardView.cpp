@@ -122,6 +122,13 @@ struct Page {
     {
         view.resize(1100, 900);
     }
+    // Shown, and its first frame drawn: the page's scans have just started.
+    void show()
+    {
+        QSignalSpy started(&view, &DashboardView::scansStarted);
+        view.show();
+        QVERIFY(started.wait(Timeout));
+    }
 };
 
 LargeDirectory dir(const QString &path, qint64 size = 1)
@@ -183,7 +190,7 @@ private Q_SLOTS:
             Page page(f);
             QVERIFY(!f.anyScanRuns()); // building starts nothing
             QCOMPARE(page.view.disk().name, DashboardView::placeholderDisk().name);
-            page.view.show();
+            page.show();
             QVERIFY(f.disk.isScanningStorage());
             QVERIFY(f.disk.isScanningLargestDirs());
             QVERIFY(f.disk.isScanningAnalyzer());
@@ -212,7 +219,7 @@ private Q_SLOTS:
             QCOMPARE(page.view.summaryCard(DashboardView::Summary::Duplicates)->value(), "1");
         }
         Page again(f);
-        again.view.show();
+        again.show();
         QVERIFY(!f.disk.isScanningStorage());
         QVERIFY(!f.disk.isScanningLargestDirs());
         QVERIFY(!f.disk.isScanningAnalyzer());
@@ -227,6 +234,51 @@ private Q_SLOTS:
         QVERIFY(!f.anyScanRuns());
     }
 
+    // The page's first frame is drawn before any scan takes a thread: showing starts nothing, the cards' first paint
+    // finds every service idle, yet the cards already show their scans as running (never "No duplicates found"), and
+    // the scans start right after it.
+    void scansStartOnceTheFirstFrameIsDrawn()
+    {
+        Fixture f;
+        Page page(f);
+        struct FirstPaint : QObject
+        {
+            std::function<void()> note;
+            bool painted = false;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && !painted) {
+                    painted = true;
+                    note();
+                }
+                return false;
+            }
+        } firstPaint;
+        bool scanningThen = true;
+        QStringList cardsThen;
+        firstPaint.note = [&] {
+            scanningThen = f.anyScanRuns();
+            for (const auto which :
+                 {DashboardView::Summary::Cleanup, DashboardView::Summary::Duplicates, DashboardView::Summary::Apps})
+                cardsThen.append(page.view.summaryCard(which)->value());
+            if (visibleLabel(page.view, QStringLiteral("No duplicates found")))
+                cardsThen.append(QStringLiteral("No duplicates found"));
+        };
+        QWidget *card = page.view.findChild<QWidget *>(QStringLiteral("storageCard"));
+        QVERIFY(card);
+        QSignalSpy started(&page.view, &DashboardView::scansStarted);
+        page.view.show();
+        card->installEventFilter(&firstPaint);
+        QVERIFY(!page.view.hasStartedScans());
+        QVERIFY(!f.anyScanRuns());
+        QVERIFY(started.wait(Timeout));
+        QVERIFY(firstPaint.painted);
+        QVERIFY(!scanningThen);
+        QCOMPARE(cardsThen, (QStringList{"—", "—", "—"}));
+        QVERIFY(f.disk.isScanningStorage() && f.duplicates.isScanning() && f.cleanup.isScanning());
+        f.settle();
+    }
+
     // The card's figures and name are those of the disk that holds the home: a separate home full to the last byte
     // reads as full, whatever room "/" has.
     void storageCardMeasuresTheDiskThatHoldsTheHome()
@@ -234,7 +286,7 @@ private Q_SLOTS:
         Fixture f;
         const FakeHomeDisk full(549'755'813'888, 0, QStringLiteral("Data"));
         Page page(f);
-        page.view.show();
+        page.show();
         QTRY_COMPARE(page.view.disk().name, QStringLiteral("Data"));
         QCOMPARE(page.view.disk().available, 0);
         QVERIFY(visibleLabel(page.view, QStringLiteral("Data")));
@@ -252,7 +304,7 @@ private Q_SLOTS:
         f.tree.file(QStringLiteral(".var/app/org.example.Gone/data/notes.db"), 100);
         f.probe.setSize(f.path(".var/app/org.example.Gone"), 8192);
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::Apps)->value(), "2");
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::Apps)->subtitle(), "Flatpak apps and AppImages");
@@ -266,13 +318,13 @@ private Q_SLOTS:
         f.duplicates.setScanPaths({f.path("software")});
         {
             Page page(f);
-            page.view.show();
+            page.show();
             f.settle();
             QVERIFY(f.duplicates.groups().isEmpty());
             QVERIFY(visibleLabel(page.view, QStringLiteral("No duplicates found")));
         }
         Page again(f);
-        again.view.show();
+        again.show();
         QVERIFY(f.duplicates.isScanning());
     }
 
@@ -280,7 +332,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         f.rescans = 0;
         page.view.rescan();
@@ -298,7 +350,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         const std::optional<QDateTime> breakdownTime = f.disk.lastBreakdownScan();
         QVERIFY(breakdownTime);
@@ -323,7 +375,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QVERIFY(f.disk.lastBreakdownScan());
         const QDateTime later = f.disk.lastBreakdownScan()->addSecs(90);
@@ -345,7 +397,7 @@ private Q_SLOTS:
         Fixture f;
         f.probe.setSize(f.path("Docs/report.pdf"), 0);
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QVERIFY(!page.view.showsSampleLargeDirs());
         QVERIFY(page.view.directoryRows().isEmpty());
@@ -526,7 +578,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QCOMPARE(page.view.duplicateRows().size(), 1);
         DuplicateRow *row = page.view.duplicateRows().first();
@@ -614,7 +666,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QSignalSpy finished(&page.view, &DashboardView::drillFinished);
         page.view.drillInto(dir(f.path("gone")));
@@ -628,7 +680,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         DirectoryRow *row = page.view.directoryRows().first();
         const LargeDirectory entry = row->entry();
@@ -679,7 +731,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         page.view.drillInto(page.view.directoryRows().first()->entry());
         QTRY_VERIFY_WITH_TIMEOUT(!page.view.isDrilling(), Timeout);

@@ -1,3 +1,4 @@
+#include "DuReference.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
@@ -6,6 +7,7 @@
 #include "foundation/DiskService.h"
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
+#include "platform/SizeWalk.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -13,6 +15,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
 
 using Context = DiskService::ProbeContext;
 
@@ -42,6 +46,23 @@ struct Fixture {
     void waitForBreakdown() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningStorage(), Timeout); }
     void waitForLargest() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningLargestDirs(), Timeout); }
 };
+
+// The threads a size walk looks at entries on, and the lowest nice value among them.
+struct WalkThreads
+{
+    std::mutex mutex;
+    QSet<QThread *> threads;
+    int lowestNice = 100;
+};
+WalkThreads s_walkThreads;
+
+void noteWalkThread(const char *, quint64 &, quint64 &, bool &)
+{
+    const int nice = JobPools::currentThreadNice();
+    const std::lock_guard<std::mutex> lock(s_walkThreads.mutex);
+    s_walkThreads.threads.insert(QThread::currentThread());
+    s_walkThreads.lowestNice = std::min(s_walkThreads.lowestNice, nice);
+}
 
 int running(Context context)
 {
@@ -131,6 +152,31 @@ private Q_SLOTS:
         for (const StorageCategory &row : rows)
             QCOMPARE(row.size % 1024, 0);
         QCOMPARE(rows.at(6).size, 0); // an empty folder holds nothing to free, whatever blocks it takes
+    }
+
+    // The breakdown takes whole disks while the window is in use: its walk runs only on a few lowered threads, and
+    // measures what `du -sk` does.
+    void breakdownWalksBelowTheWindowOnAFewThreads()
+    {
+        FixtureTree tree;
+        for (int i = 0; i < 120; ++i)
+            tree.file(QStringLiteral("Applications/app%1/lib/data.bin").arg(i), 5000);
+        tree.folder("home");
+        DiskService disk;
+        disk.setHomePath(tree.path("home"));
+        disk.setSoftwareFolders({tree.path("Applications")});
+        s_walkThreads.threads.clear();
+        s_walkThreads.lowestNice = 100;
+        SizeWalk::setLookHookForTesting(&noteWalkThread);
+        disk.refreshStorageBreakdown(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningStorage(), Timeout);
+        SizeWalk::setLookHookForTesting(nullptr);
+
+        QCOMPARE(disk.cachedCategories().constFirst().size, DuReference::size(tree.path("Applications")));
+        QVERIFY(!s_walkThreads.threads.isEmpty());
+        QVERIFY(s_walkThreads.threads.size() <= JobPools::BackgroundMaxThreads);
+        QVERIFY(!s_walkThreads.threads.contains(qApp->thread()));
+        QCOMPARE(s_walkThreads.lowestNice, JobPools::BackgroundNice);
     }
 
     // Rows follow the known folders; a folder reached by two rows counts for the first that names it.
