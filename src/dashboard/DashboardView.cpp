@@ -11,6 +11,7 @@
 #include "foundation/Labels.h"
 #include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
+#include "platform/FirstFrameMark.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 
@@ -142,6 +143,8 @@ void DashboardView::onAppearRefresh()
     if (m_scansStarted)
         return;
     m_scansStarted = true;
+    // Right after the paint that put the cards on screen: the start-up benchmark's end.
+    FirstFrameMark::note();
     const Plan planned = plan();
     if (planned.storage)
         m_diskService.refreshStorageBreakdown(false);
