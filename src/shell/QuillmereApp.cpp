@@ -14,6 +14,7 @@
 #include "shell/MainWindow.h"
 #include "shell/PopupFocusFilter.h"
 #include "shell/QuillmereAppDelegate.h"
+#include "shell/QuillmereStyle.h"
 #include "shell/TesselIcon.h"
 #include "shell/WaitingForFinishView.h"
 
@@ -21,14 +22,13 @@
 #include <QEventLoop>
 #include <QPalette>
 #include <QSettings>
-#include <QStyleFactory>
 #include <QTimer>
 
 namespace {
 
 void applyDarkPalette(QApplication &app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new QuillmereStyle);
     QPalette palette;
     const QColor background(0x0d, 0x11, 0x17);
     const QColor card(0x16, 0x1b, 0x22);
@@ -53,6 +53,8 @@ void applyDarkPalette(QApplication &app)
     palette.setColor(QPalette::Disabled, QPalette::WindowText, muted);
     app.setPalette(palette);
 }
+
+constexpr char PreparedProperty[] = "quillmerePrepared";
 
 // A copy that ends within this long (a relaunch) needs no window of its own.
 constexpr int WaitingWindowDelayMs = 1000;
@@ -98,6 +100,11 @@ bool waitForTheRunningCopy(SingleInstance &instance, WaitingForFinishView &view)
 
 void QuillmereApp::prepare(QApplication &app)
 {
+    // The start prepares the application before it knows whether it waits for another copy, and again with the
+    // program: the look is set once.
+    if (app.property(PreparedProperty).toBool())
+        return;
+    app.setProperty(PreparedProperty, true);
     app.setApplicationName(QStringLiteral("Quillmere"));
     app.setOrganizationName(QStringLiteral("Quillmere"));
     app.setApplicationVersion(BuildVersion::version());
