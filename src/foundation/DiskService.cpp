@@ -4,6 +4,7 @@
 #include "foundation/FDAService.h"
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/HomeDisk.h"
 #include "foundation/RunTracker.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
@@ -196,9 +197,10 @@ void DiskService::startStorageBreakdown(BreakdownStamp stamp)
     const QPointer<DiskService> self = MainThread::guard(this);
     // The worker only reads what was set before it started: the paths and, through duSize, the probe.
     const QList<QStringList> folders = storageFolders();
+    const QString home = homePath();
     // Its walk of the installed software is most of the start's work: it runs below the window, on a few threads.
-    JobPools::startInBackground([self, folders, job, stamp] {
-        const QList<StorageCategory> rows = measureStorage(folders, job);
+    JobPools::startInBackground([self, folders, home, job, stamp] {
+        const QList<StorageCategory> rows = measureStorage(folders, home, job);
         MainThread::post(self, [rows, job, stamp](DiskService *service) {
             // A stopped breakdown counted its terminated folder as 0: never publish that as a fresh result.
             if (service->m_storageJob != job)
@@ -420,7 +422,7 @@ void DiskService::endAnalyzerTrash(const FileEntryTree::Removal &removal, bool m
 
 QList<StorageCategory> DiskService::computeStorageBreakdown(quint64 job) const
 {
-    return measureStorage(storageFolders(), job);
+    return measureStorage(storageFolders(), homePath(), job);
 }
 
 QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
@@ -430,9 +432,11 @@ QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
 
 // Every folder is measured once, by the first row that names it: a row leaves out its folders that
 // equal or lie inside an earlier row's folder, and takes off the earlier folders that lie inside its
-// own. So the rows never add up to more than the disk holds. Links are resolved first: a walk does not
-// follow a link it is given, and two paths to one folder must count as one.
-QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &rowFolders, quint64 job)
+// own. So the rows never add up to more than the disk holds, which is the home's: a folder on another disk counts
+// nothing. Links are resolved first: a walk does not follow a link it is given, and two paths to one folder must count
+// as one.
+QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &rowFolders, const QString &home,
+                                                   quint64 job)
 {
     QList<StorageCategory> rows;
     QList<MeasuredFolder> measured;
@@ -444,6 +448,8 @@ QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &row
             KnownFolders::notInside(KnownFolders::withoutOverlaps(resolved(rowFolders.at(i))), taken);
         qint64 total = 0;
         for (const QString &folder : own) {
+            if (!HomeDisk::onSameDisk(folder, home))
+                continue;
             const qint64 size = shared().duSize(folder, ProbeContext::Storage, job);
             total += sizeBeyond(folder, size, measured);
             measured.append({folder, size});

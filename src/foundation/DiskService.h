@@ -122,7 +122,8 @@ public:
     // listedFolder: the folder a page lists the item in, where the page went below the tree's depth.
     bool moveAnalyzerItemToTrash(const FileEntry &entry, const FileEntry *listedFolder = nullptr);
 
-    // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
+    // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates; so do the breakdown's
+    // folders that lie on another disk than the home (the card shows the home's disk).
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
     QList<LargeDirectory> computeLargestDirectories(quint64 job = 0) const;
     // The 10 largest items of a folder, hidden ones included, empty ones left out.
@@ -191,7 +192,8 @@ private:
     bool isFresh(const std::optional<QDateTime> &stamp) const;
     void startStorageBreakdown(BreakdownStamp stamp);
     void startLargestDirectories();
-    static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
+    static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, const QString &home,
+                                                 quint64 job);
     static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
     QHash<QString, SizeWalk::Totals> measureOneByOne(const QStringList &paths, ProbeContext context, quint64 job);
     void endAnalyzerTrash(const FileEntryTree::Removal &removal, bool moved);

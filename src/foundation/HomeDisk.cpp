@@ -9,12 +9,25 @@ namespace {
 
 std::atomic<const HomeDisk::Reader *> s_reader{nullptr};
 
+HomeDisk::Reader currentReader()
+{
+    const HomeDisk::Reader *reader = s_reader.load();
+    return reader ? *reader : HomeDisk::systemReader();
+}
+
 } // namespace
 
 DiskUsage HomeDisk::usage()
 {
-    const Reader *reader = s_reader.load();
-    return usage(KnownFolders::userHome(), reader ? *reader : systemReader());
+    return usage(KnownFolders::userHome(), currentReader());
+}
+
+bool HomeDisk::onSameDisk(const QString &path, const QString &home)
+{
+    const Reader reader = currentReader();
+    const std::optional<quint64> device = reader.device(path);
+    const std::optional<quint64> homeDevice = reader.device(home);
+    return !device || !homeDevice || *device == *homeDevice;
 }
 
 DiskUsage HomeDisk::usage(const QString &home, const Reader &reader)

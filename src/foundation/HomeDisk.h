@@ -30,6 +30,9 @@ public:
     // Never fails: statistics that cannot be read give 0, 0, 0 and "Unknown".
     static DiskUsage usage(const QString &home, const Reader &reader);
 
+    // Whether path lies on the file system of home; a path that cannot be looked at counts as on it.
+    static bool onSameDisk(const QString &path, const QString &home);
+
     static Reader systemReader();
     // Replaces the system's reader for usage() (tests); nullptr restores it. Not owned; set while nothing reads.
     static void setReader(const Reader *reader);

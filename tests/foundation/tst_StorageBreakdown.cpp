@@ -1,10 +1,13 @@
 #include "DuReference.h"
+#include "FakeHomeDisk.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
 #include "foundation/DiskService.h"
+#include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SizeWalk.h"
@@ -177,6 +180,22 @@ private Q_SLOTS:
         QVERIFY(s_walkThreads.threads.size() <= JobPools::BackgroundMaxThreads);
         QVERIFY(!s_walkThreads.threads.contains(qApp->thread()));
         QCOMPARE(s_walkThreads.lowestNice, JobPools::BackgroundNice);
+    }
+
+    // The card shows the disk that holds the home: a row's folder on another disk (the installed software of "/", a
+    // separate /home) takes no room there and counts nothing; the home's own folders count as before.
+    void foldersOnAnotherDiskCountNothing()
+    {
+        Fixture f;
+        f.tree.folder("Applications");
+        f.probe.setSize(f.tree.path("Applications"), 1000);
+        f.probe.setSize(f.home("Documents"), 2000);
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(f.home(QString())));
+        const FakeHomeDisk separate(1'000'000, 500'000);
+        const QList<StorageCategory> rows = f.disk.computeStorageBreakdown();
+        QCOMPARE(rows.at(0).size, 0);
+        QCOMPARE(rows.at(1).size, 2000);
     }
 
     // Rows follow the known folders; a folder reached by two rows counts for the first that names it.
