@@ -192,9 +192,6 @@ private:
     bool isFresh(const std::optional<QDateTime> &stamp) const;
     void startStorageBreakdown(BreakdownStamp stamp);
     void startLargestDirectories();
-    static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, const QString &home,
-                                                 quint64 job);
-    static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
     QHash<QString, SizeWalk::Totals> measureOneByOne(const QStringList &paths, ProbeContext context, quint64 job);
     void endAnalyzerTrash(const FileEntryTree::Removal &removal, bool moved);
 
