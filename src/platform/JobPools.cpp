@@ -25,17 +25,21 @@ std::function<void()> lowered(std::function<void()> work)
     };
 }
 
+// Its idle threads end after half a minute.
+QThreadPool *newWorkerPool(const QString &name, int maxThreads)
+{
+    auto *created = new QThreadPool;
+    created->setObjectName(name);
+    created->setMaxThreadCount(maxThreads);
+    created->setExpiryTimeout(30000);
+    return created;
+}
+
 } // namespace
 
 QThreadPool &JobPools::blocking()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setObjectName(QStringLiteral("blocking-jobs"));
-        created->setMaxThreadCount(BlockingMaxThreads);
-        created->setExpiryTimeout(30000);
-        return created;
-    }();
+    static QThreadPool *pool = newWorkerPool(QStringLiteral("blocking-jobs"), BlockingMaxThreads);
     return *pool;
 }
 
@@ -53,13 +57,7 @@ QThreadPool &JobPools::utility()
 
 QThreadPool &JobPools::background()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setObjectName(QStringLiteral("background-walks"));
-        created->setMaxThreadCount(BackgroundMaxThreads);
-        created->setExpiryTimeout(30000);
-        return created;
-    }();
+    static QThreadPool *pool = newWorkerPool(QStringLiteral("background-walks"), BackgroundMaxThreads);
     return *pool;
 }
 
