@@ -1,5 +1,5 @@
+#include "DashboardFixture.h"
 #include "FakeFileViewer.h"
-#include "FakeHomeDisk.h"
 #include "FakeSizeProbe.h"
 #include "FakeUrlOpener.h"
 #include "FixtureTree.h"
@@ -19,7 +19,6 @@
 #include "duplicates/DuplicateService.h"
 #include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
-#include "foundation/HomeDisk.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "platform/FileName.h"
@@ -43,93 +42,12 @@
 using Segment = StorageBar::Segment;
 using Kind = StorageBar::Kind;
 
+using DashboardFixture::Fixture;
+using DashboardFixture::Page;
+using DashboardFixture::Timeout;
+using DashboardFixture::visibleLabel;
+
 namespace {
-
-constexpr int Timeout = 10000;
-
-// A temporary home with XDG folders (Documents is "Docs"), a duplicate pair, an empty software folder and
-// the program's services over it; `du` is a FakeSizeProbe, the file manager and URL opener are fakes.
-struct Fixture {
-    TestSettings settings;
-    FixtureTree tree;
-    ScopedEnvironment environment;
-    FakeSizeProbe probe;
-    FakeFileViewer viewer;
-    FakeUrlOpener opener;
-    FDAService fda{QStringLiteral("/home/nobody"), [](const QString &) { return FolderAccess::State::Listable; }};
-    DiskService disk;
-    DuplicateService duplicates;
-    AppService apps;
-    CleanupViewModel cleanup;
-    QStringList pages;
-    int rescans = 0;
-
-    Fixture()
-    {
-        tree.file(".config/user-dirs.dirs", QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"));
-        tree.file("Docs/report.pdf", 200'000); // above the duplicate scan's smallest size
-        tree.file("Downloads/report-copy.pdf", FixtureTree::contents(tree.path("Docs/report.pdf")));
-        tree.folder("software");
-        tree.file(".cache/chromium/blob", 10); // gives Smart Cleanup a row, so its scan stays fresh
-        environment.set("HOME", FileName::encode(home()));
-        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(".config")));
-        environment.set("XDG_CACHE_HOME", FileName::encode(tree.path(".cache")));
-        environment.set("XDG_DATA_HOME", FileName::encode(tree.path(".local/share")));
-        disk.setHomePath(home());
-        disk.setSoftwareFolders({tree.path("software")});
-        disk.setApplicationsRoot(tree.path("software"));
-        disk.setAccessService(&fda);
-        disk.setAnalyzerScanPath(home());
-        duplicates.setScanPaths({home()});
-        apps.setApplicationRoots({tree.path("software")});
-        apps.setHomePath(home());
-        probe.setSize(path("Docs/report.pdf"), 20'000'000);
-        probe.setSize(path(".cache/chromium"), 5'000'000);
-        FileViewer::setInstance(&viewer);
-        UrlOpener::setInstance(&opener);
-        QObject::connect(&NotificationCenter::instance(), &NotificationCenter::posted, &disk,
-                         [this](const QString &name, const QVariant &object) {
-                             if (name == NotificationNames::Navigate)
-                                 pages.append(object.toString());
-                             else if (name == NotificationNames::Rescan)
-                                 ++rescans;
-                         });
-    }
-    ~Fixture()
-    {
-        disk.cancelProbes();
-        JobPools::blocking().waitForDone(Timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!duplicates.isScanning() && !cleanup.isScanning() && !apps.isLoading(), Timeout);
-        QCoreApplication::processEvents();
-        FileViewer::setInstance(nullptr);
-        UrlOpener::setInstance(nullptr);
-    }
-    QString home() const { return tree.root(); }
-    QString path(const QString &relative) const { return tree.path(relative); }
-
-    bool anyScanRuns() const
-    {
-        return disk.isScanningStorage() || disk.isScanningLargestDirs() || disk.isScanningAnalyzer()
-               || duplicates.isScanning() || cleanup.isScanning() || apps.isLoading() || apps.isScanningGhosts();
-    }
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!anyScanRuns(), Timeout); }
-};
-
-struct Page {
-    DashboardView view;
-    explicit Page(Fixture &f)
-        : view(f.disk, f.duplicates, f.apps, f.cleanup, f.fda)
-    {
-        view.resize(1100, 900);
-    }
-    // Shown, and its first frame drawn: the page's scans have just started.
-    void show()
-    {
-        QSignalSpy started(&view, &DashboardView::scansStarted);
-        view.show();
-        QVERIFY(started.wait(Timeout));
-    }
-};
 
 LargeDirectory dir(const QString &path, qint64 size = 1)
 {
@@ -167,15 +85,6 @@ DuplicateFileGroup group(qint64 size, int files, const QString &firstName = QStr
     return result;
 }
 
-QLabel *visibleLabel(const QWidget &view, const QString &text)
-{
-    for (QLabel *label : view.findChildren<QLabel *>()) {
-        if (label->text() == text && label->isVisibleTo(&view))
-            return label;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class DashboardViewTest : public QObject
@@ -183,118 +92,6 @@ class DashboardViewTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstAppearanceStartsEachScanAndARebuiltPageReusesCaches()
-    {
-        Fixture f;
-        {
-            Page page(f);
-            QVERIFY(!f.anyScanRuns()); // building starts nothing
-            QCOMPARE(page.view.disk().name, DashboardView::placeholderDisk().name);
-            page.show();
-            QVERIFY(f.disk.isScanningStorage());
-            QVERIFY(f.disk.isScanningLargestDirs());
-            QVERIFY(f.disk.isScanningAnalyzer());
-            QVERIFY(f.duplicates.isScanning());
-            QVERIFY(f.cleanup.isScanning());
-            QVERIFY(f.apps.isLoading());
-            QCOMPARE(page.view.disk().total, HomeDisk::usage().total);
-            // Until their first results the cards are busy and the disk cards show dimmed stand-ins.
-            QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->value(), "—");
-            QVERIFY(page.view.showsSampleLargeDirs());
-            QVERIFY(!page.view.directoryRows().isEmpty());
-            for (DirectoryRow *row : page.view.directoryRows())
-                QVERIFY(row->isDimmed() && !row->isEnabled() && !row->revealButton());
-            QVERIFY(std::none_of(page.view.storageBar()->segments().cbegin(),
-                                    page.view.storageBar()->segments().cend(),
-                                    [](const Segment &s) { return s.kind == Kind::SystemAndOther; }));
-            f.settle();
-            QVERIFY(!f.duplicates.groups().isEmpty());
-            QVERIFY(!page.view.showsSampleLargeDirs());
-            QCOMPARE(names(page.view.displayedDirs()), QStringList{"report.pdf"});
-            // No applications on Linux: the Ghost Files card settles on "0" instead of spinning for good.
-            const SummaryCard *ghosts = page.view.summaryCard(DashboardView::Summary::GhostFiles);
-            QCOMPARE(ghosts->value(), "0");
-            QCOMPARE(ghosts->subtitle(), "None found");
-            QVERIFY(!f.apps.hasScannedGhosts());
-            QCOMPARE(page.view.summaryCard(DashboardView::Summary::Duplicates)->value(), "1");
-        }
-        Page again(f);
-        again.show();
-        QVERIFY(!f.disk.isScanningStorage());
-        QVERIFY(!f.disk.isScanningLargestDirs());
-        QVERIFY(!f.disk.isScanningAnalyzer());
-        QVERIFY(!f.duplicates.isScanning()); // groups exist
-        QVERIFY(!f.cleanup.isScanning());    // the scan is fresh
-        QVERIFY(f.apps.isLoading());         // an empty inventory is tried again
-        QVERIFY(!f.apps.isScanningGhosts());
-        // Shown a second time, the page does not run its steps again.
-        f.settle();
-        again.view.hide();
-        again.view.show();
-        QVERIFY(!f.anyScanRuns());
-    }
-
-    // The page's first frame is drawn before any scan takes a thread: showing starts nothing, the cards' first paint
-    // finds every service idle, yet the cards already show their scans as running (never "No duplicates found"), and
-    // the scans start right after it.
-    void scansStartOnceTheFirstFrameIsDrawn()
-    {
-        Fixture f;
-        Page page(f);
-        struct FirstPaint : QObject
-        {
-            std::function<void()> note;
-            bool painted = false;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint && !painted) {
-                    painted = true;
-                    note();
-                }
-                return false;
-            }
-        } firstPaint;
-        bool scanningThen = true;
-        QStringList cardsThen;
-        firstPaint.note = [&] {
-            scanningThen = f.anyScanRuns();
-            for (const auto which :
-                 {DashboardView::Summary::Cleanup, DashboardView::Summary::Duplicates, DashboardView::Summary::Apps})
-                cardsThen.append(page.view.summaryCard(which)->value());
-            if (visibleLabel(page.view, QStringLiteral("No duplicates found")))
-                cardsThen.append(QStringLiteral("No duplicates found"));
-        };
-        QWidget *card = page.view.findChild<QWidget *>(QStringLiteral("storageCard"));
-        QVERIFY(card);
-        QSignalSpy started(&page.view, &DashboardView::scansStarted);
-        page.view.show();
-        card->installEventFilter(&firstPaint);
-        QVERIFY(!page.view.hasStartedScans());
-        QVERIFY(!f.anyScanRuns());
-        QVERIFY(started.wait(Timeout));
-        QVERIFY(firstPaint.painted);
-        QVERIFY(!scanningThen);
-        QCOMPARE(cardsThen, (QStringList{"—", "—", "—"}));
-        QVERIFY(f.disk.isScanningStorage() && f.duplicates.isScanning() && f.cleanup.isScanning());
-        f.settle();
-    }
-
-    // The card's figures and name are those of the disk that holds the home: a separate home full to the last byte
-    // reads as full, whatever room "/" has.
-    void storageCardMeasuresTheDiskThatHoldsTheHome()
-    {
-        Fixture f;
-        const FakeHomeDisk full(549'755'813'888, 0, QStringLiteral("Data"));
-        Page page(f);
-        page.show();
-        QTRY_COMPARE(page.view.disk().name, QStringLiteral("Data"));
-        QCOMPARE(page.view.disk().available, 0);
-        QVERIFY(visibleLabel(page.view, QStringLiteral("Data")));
-        QVERIFY(visibleLabel(page.view, QStringLiteral("0 B available")));
-        QVERIFY(visibleLabel(page.view, QStringLiteral("512 GB total")));
-        f.settle();
-    }
-
     void appCardsCountFlatpakAppsAppImagesAndLeftovers()
     {
         Fixture f;
@@ -310,40 +107,6 @@ private Q_SLOTS:
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::Apps)->subtitle(), "Flatpak apps and AppImages");
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->value(), "1");
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->subtitle(), "8.0 KB recoverable");
-    }
-
-    void duplicateScanThatFoundNothingIsStartedAgain()
-    {
-        Fixture f;
-        f.duplicates.setScanPaths({f.path("software")});
-        {
-            Page page(f);
-            page.show();
-            f.settle();
-            QVERIFY(f.duplicates.groups().isEmpty());
-            QVERIFY(visibleLabel(page.view, QStringLiteral("No duplicates found")));
-        }
-        Page again(f);
-        again.show();
-        QVERIFY(f.duplicates.isScanning());
-    }
-
-    void refreshAllForcesTheDiskJobsAndPostsRescanOnce()
-    {
-        Fixture f;
-        Page page(f);
-        page.show();
-        f.settle();
-        f.rescans = 0;
-        page.view.rescan();
-        QVERIFY(f.disk.isScanningStorage());
-        QVERIFY(f.disk.isScanningLargestDirs());
-        QVERIFY(f.disk.isScanningAnalyzer());
-        QVERIFY(!f.duplicates.isScanning());
-        QVERIFY(!f.cleanup.isScanning());
-        QVERIFY(!f.apps.isLoading() && !f.apps.isScanningGhosts());
-        QCOMPARE(f.rescans, 1);
-        f.settle();
     }
 
     void cardRefreshKeepsTheBreakdownAgeAndRescansTheAnalyzer()
