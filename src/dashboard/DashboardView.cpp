@@ -7,12 +7,15 @@
 #include "foundation/DiskService.h"
 #include "foundation/FDABanner.h"
 #include "foundation/FDAService.h"
+#include "foundation/HomeDisk.h"
 #include "foundation/Labels.h"
 #include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
+#include "platform/FirstFrameMark.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -96,23 +99,69 @@ void DashboardView::showEvent(QShowEvent *event)
     if (m_appeared)
         return;
     m_appeared = true;
-    onAppearRefresh();
+    // One quick read: the first frame shows the disk's own figures, and the cards of the scans about to start show
+    // them as running.
+    m_storageCard->setDisk(HomeDisk::usage());
+    showStarting(plan());
+    // The scans take many threads at once: they start once the cards are on screen (the paint that draws them
+    // ends with the frame handed to the display), so the first frame never waits for a CPU they hold.
+    m_storageCard->installEventFilter(this);
+}
+
+bool DashboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_storageCard && event->type() == QEvent::Paint && !m_scansQueued) {
+        m_scansQueued = true;
+        m_storageCard->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &DashboardView::onAppearRefresh, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+DashboardView::Plan DashboardView::plan() const
+{
+    Plan plan;
+    plan.storage = m_diskService.wouldRefreshStorageBreakdown();
+    plan.largest = m_diskService.wouldRefreshLargestDirectories();
+    plan.duplicates = m_duplicates.groups().isEmpty() && !m_duplicates.isScanning();
+    plan.cleanup = !m_cleanup.hasFreshScan() && !m_cleanup.isScanning();
+    plan.apps = m_apps.apps().isEmpty() && !m_apps.isLoading();
+    plan.ghosts = !m_apps.apps().isEmpty() && !m_apps.hasScannedGhosts() && !m_apps.isScanningGhosts();
+    return plan;
+}
+
+void DashboardView::showStarting(const Plan &plan)
+{
+    m_summaryRow->setStarting({plan.cleanup, plan.duplicates, plan.apps});
+    m_storageCard->setStarting(plan.storage);
+    m_largestCard->setStarting(plan.largest);
+    m_duplicatesCard->setStarting(plan.duplicates);
 }
 
 void DashboardView::onAppearRefresh()
 {
-    m_storageCard->setDisk(DiskService::currentDiskUsage());
-    m_diskService.refreshStorageBreakdown(false);
-    m_diskService.refreshLargestDirectories(false);
-    if (m_duplicates.groups().isEmpty() && !m_duplicates.isScanning())
+    if (m_scansStarted)
+        return;
+    m_scansStarted = true;
+    // Right after the paint that put the cards on screen: the start-up benchmark's end.
+    FirstFrameMark::note();
+    const Plan planned = plan();
+    if (planned.storage)
+        m_diskService.refreshStorageBreakdown(false);
+    if (planned.largest)
+        m_diskService.refreshLargestDirectories(false);
+    if (planned.duplicates)
         m_duplicates.startScan();
-    if (!m_cleanup.hasFreshScan() && !m_cleanup.isScanning())
+    if (planned.cleanup)
         m_cleanup.scan();
-    if (m_apps.apps().isEmpty() && !m_apps.isLoading())
+    if (planned.apps)
         m_apps.loadInstalledApps();
-    if (!m_apps.apps().isEmpty() && !m_apps.hasScannedGhosts() && !m_apps.isScanningGhosts())
+    if (planned.ghosts)
         m_apps.scanGhosts();
     m_diskService.scanAnalyzer(m_diskService.analyzerScanPath(), false);
+    // From here the services say what runs.
+    showStarting({});
+    Q_EMIT scansStarted();
 }
 
 void DashboardView::startGhostScanAfterApps(bool loading)
@@ -132,7 +181,7 @@ void DashboardView::updateTickClock()
 
 void DashboardView::refreshAll()
 {
-    m_storageCard->setDisk(DiskService::currentDiskUsage());
+    m_storageCard->setDisk(HomeDisk::usage());
     m_diskService.refreshStorageBreakdown(true);
     m_diskService.refreshLargestDirectories(true);
     m_diskService.scanAnalyzer(m_diskService.analyzerScanPath(), true);

@@ -1,10 +1,11 @@
 #pragma once
 
-// The Dashboard, the landing page: it starts the program's other scans when shown (each only when its own
-// guard allows) and lays out the cards that sum up their published results: the summary row, the storage
-// card, the largest directories with their drill-down, the top duplicates and the quick actions. It changes
-// pages only through the "Quillmere.navigate" notification. Built afresh each time the page is shown, so
-// the drill-down and the volume reading start over; the services live on. GUI thread.
+// The Dashboard, the landing page: it starts the program's other scans once its cards are first drawn (each only
+// when its own guard allows), so the window's first frame never waits for a CPU they hold, and lays out the cards
+// that sum up their published results: the summary row, the storage card, the largest directories with their
+// drill-down, the top duplicates and the quick actions. It changes pages only through the "Quillmere.navigate"
+// notification. Built afresh each time the page is shown, so the drill-down and the disk reading start over; the
+// services live on. GUI thread.
 
 #include "dashboard/LargestDirectoriesCard.h"
 #include "dashboard/QuickActionsCard.h"
@@ -47,8 +48,10 @@ public:
     // Asks the shell for another page by its key ("diskAnalyzer", "cleanup", ...).
     void navigate(const QString &pageKey);
 
-    // Runs once per page built, on its first appearance.
+    // Runs once per page built, right after its cards are first drawn.
     void onAppearRefresh();
+    // onAppearRefresh has run.
+    bool hasStartedScans() const { return m_scansStarted; }
     void startGhostScanAfterApps(bool loading);
     void updateTickClock();
     // Ctrl+R: the three disk results recomputed regardless of their age, and "Quillmere.rescan" posted.
@@ -107,13 +110,28 @@ public:
     void performQuickAction(const QuickAction &action) { m_quickActionsCard->performQuickAction(action); }
 
 Q_SIGNALS:
+    // onAppearRefresh has started the scans.
+    void scansStarted();
     // A drill load of the largest-directories card came back and was applied.
     void drillFinished();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Which of the page's scans onAppearRefresh starts, as things are now.
+    struct Plan
+    {
+        bool storage = false;
+        bool largest = false;
+        bool duplicates = false;
+        bool cleanup = false;
+        bool apps = false;
+        bool ghosts = false;
+    };
+    Plan plan() const;
+    void showStarting(const Plan &plan);
     void build();
 
     DiskService &m_diskService;
@@ -125,6 +143,8 @@ private:
     QDateTime m_tickClock;
     QTimer m_tickTimer;
     bool m_appeared = false;
+    bool m_scansQueued = false;
+    bool m_scansStarted = false;
 
     SummaryRow *m_summaryRow = nullptr;
     StorageCard *m_storageCard = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
+#include "platform/SymbolIcon.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr qreal DimOpacity = 0.4;
+constexpr int SymbolSize = 14;
+constexpr int SymbolLeft = 4;
 
 QColor dim(QColor color, bool dimmed)
 {
@@ -76,9 +79,11 @@ DirectoryRow::DirectoryRow(const LargeDirectory &entry, const QColor &color, qin
     setAccessibleDescription(DisplayName::of(entry.path));
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 6, 4, 6);
+    row->setContentsMargins(SymbolLeft, 6, 4, 6);
     row->setSpacing(12);
-    row->addWidget(Labels::symbol(iconName(entry), 14, dim(color, dimmed), this));
+    // Painted by the row: a child image would be one more, unnamed, stop inside the button for a screen reader.
+    m_symbol = SymbolIcon::pixmap(iconName(entry), dim(color, dimmed), SymbolSize, devicePixelRatioF());
+    row->addSpacing(SymbolSize + row->spacing());
 
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
@@ -131,6 +136,8 @@ void DirectoryRow::paintEvent(QPaintEvent *)
         painter.setBrush(Theme::hover());
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
+    const QSizeF symbol = QSizeF(m_symbol.size()) / m_symbol.devicePixelRatio();
+    painter.drawPixmap(QPointF(SymbolLeft, (height() - symbol.height()) / 2), m_symbol);
     FocusRing::paint(painter, this, 6);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPixmap>
 
 class PillButton;
 
@@ -43,5 +44,6 @@ private:
     LargeDirectory m_entry;
     bool m_dimmed;
     double m_fraction;
+    QPixmap m_symbol;
     PillButton *m_reveal = nullptr;
 };

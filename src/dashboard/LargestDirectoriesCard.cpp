@@ -165,9 +165,15 @@ void LargestDirectoriesCard::refreshPill()
     m_pill->setValues(m_diskService.lastBreakdownScan(), double(DiskService::cacheLifetimeSeconds()), m_tickClock);
 }
 
+void LargestDirectoriesCard::setStarting(bool starting)
+{
+    m_starting = starting;
+    refresh();
+}
+
 void LargestDirectoriesCard::refresh()
 {
-    const bool scanning = m_diskService.isScanningLargestDirs();
+    const bool scanning = m_starting || m_diskService.isScanningLargestDirs();
     m_scanning->setVisible(scanning);
     m_pill->setVisible(!scanning);
     m_refresh->setVisible(!scanning);

@@ -48,6 +48,8 @@ public:
     QMenu *directoryMenu(const LargeDirectory &dir, QWidget *parent = nullptr);
 
     void setTickClock(const QDateTime &now);
+    // The page is about to start the scan: the card shows it as running already.
+    void setStarting(bool starting);
     void refresh();
 
     QList<DirectoryRow *> directoryRows() const;
@@ -72,6 +74,7 @@ private:
     bool m_isDrilling = false;
     quint64 m_drillJob = 0;
     QDateTime m_tickClock;
+    bool m_starting = false;
 
     QWidget *m_scanning = nullptr;
     LastScannedPill *m_pill = nullptr;

@@ -4,6 +4,7 @@
 #include "dashboard/StorageBar.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/DiskService.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
@@ -76,6 +77,11 @@ StorageCard::StorageCard(DiskService &disk, QWidget *parent)
 
     auto *usage = new QHBoxLayout;
     usage->setSpacing(4);
+    // Which disk the figures are of: the home's, which need not be the system's.
+    m_diskName = Labels::text(QString(), Theme::font(11, QFont::Medium), Theme::textPrimary(), this);
+    m_diskName->setObjectName(QStringLiteral("storageDiskName"));
+    usage->addWidget(m_diskName);
+    usage->addWidget(Labels::text(QStringLiteral("·"), Theme::font(11), Theme::textFaint(), this));
     m_usedText = Labels::text(QString(), Theme::font(11), Theme::textSecondary(), this);
     m_availableText = Labels::text(QString(), Theme::font(11), Theme::textSecondary(), this);
     m_totalText = Labels::text(QString(), Theme::font(11), Theme::textFaint(), this);
@@ -142,15 +148,22 @@ bool StorageCard::showsSampleCategories() const
     return m_diskService.cachedCategories().isEmpty();
 }
 
+void StorageCard::setStarting(bool starting)
+{
+    m_starting = starting;
+    refresh();
+}
+
 void StorageCard::refresh()
 {
-    const bool scanning = m_diskService.isScanningStorage();
+    const bool scanning = m_starting || m_diskService.isScanningStorage();
     m_scanning->setVisible(scanning);
     m_pill->setVisible(!scanning);
     m_refresh->setVisible(!scanning);
     m_pill->setValues(m_diskService.lastBreakdownScan(), double(DiskService::cacheLifetimeSeconds()), m_tickClock);
     DashboardWidgets::setAnalyzerLinkEnabled(m_viewDetails, !scanning);
     m_storageBar->setData(categories(), m_disk, showsSampleCategories());
+    m_diskName->setText(DisplayName::of(m_disk.name));
     m_usedText->setText(formatBytes(m_disk.used) + QStringLiteral(" used"));
     m_availableText->setText(formatBytes(m_disk.available) + QStringLiteral(" available"));
     m_totalText->setText(formatBytes(m_disk.total) + QStringLiteral(" total"));

@@ -1,8 +1,8 @@
 #pragma once
 
-// The Dashboard's storage card: the volume's bar of folder categories with what is used, available and in
-// total, the breakdown's age and its Refresh, Cancel and "View Details". Follows DiskService's breakdown;
-// the page hands it the volume reading and the clock. GUI thread.
+// The Dashboard's storage card: the bar of folder categories of the disk that holds the home, with its name and what
+// is used, available and in total, the breakdown's age and its Refresh, Cancel and "View Details". Follows
+// DiskService's breakdown; the page hands it the disk's reading and the clock. GUI thread.
 
 #include "dashboard/DashboardCard.h"
 #include "foundation/DiskUsage.h"
@@ -42,6 +42,8 @@ public:
     void openCategory(const StorageCategory &category);
 
     StorageBar *storageBar() const { return m_storageBar; }
+    // The page is about to start the breakdown: the card shows it as running already.
+    void setStarting(bool starting);
     void refresh();
 
 Q_SIGNALS:
@@ -51,12 +53,14 @@ private:
     DiskService &m_diskService;
     DiskUsage m_disk;
     QDateTime m_tickClock;
+    bool m_starting = false;
 
     QWidget *m_scanning = nullptr;
     LastScannedPill *m_pill = nullptr;
     PillButton *m_refresh = nullptr;
     PillButton *m_viewDetails = nullptr;
     StorageBar *m_storageBar = nullptr;
+    QLabel *m_diskName = nullptr;
     QLabel *m_usedText = nullptr;
     QLabel *m_availableText = nullptr;
     QLabel *m_totalText = nullptr;

@@ -145,21 +145,29 @@ bool SummaryRow::ghostCardBusy(const GhostScanState &state)
     return state.isLoading || state.isScanningGhosts || !state.hasLoadedApps;
 }
 
+void SummaryRow::setStarting(const Starting &starting)
+{
+    m_starting = starting;
+    refresh();
+}
+
 void SummaryRow::refresh()
 {
     auto show = [this](Summary which, const CardText &text) {
         m_cards.at(int(which))->setValues(text.value, text.subtitle, text.subtitleColor);
     };
     const QList<CleanupCategory> cleanup = m_cleanup.categories();
-    show(Summary::Cleanup, cleanupCardText(cleanup, m_cleanup.isScanning() && cleanup.isEmpty()));
+    show(Summary::Cleanup,
+         cleanupCardText(cleanup, (m_starting.cleanup || m_cleanup.isScanning()) && cleanup.isEmpty()));
     const QList<DuplicateFileGroup> groups = m_duplicates.groups();
-    show(Summary::Duplicates, duplicatesCardText(groups, m_duplicates.isScanning() && groups.isEmpty()));
+    show(Summary::Duplicates,
+         duplicatesCardText(groups, (m_starting.duplicates || m_duplicates.isScanning()) && groups.isEmpty()));
     const QList<GhostApp> ghosts = m_apps.ghosts();
     const GhostScanState ghostState{m_apps.hasScannedGhosts(), m_apps.isLoading(), m_apps.isScanningGhosts(),
                                     m_apps.hasLoadedApps(), m_apps.isRemoving(), ghosts.isEmpty()};
     show(Summary::GhostFiles, ghostCardText(ghosts, ghostCardBusy(ghostState)));
     const QList<RealInstalledApp> apps = m_apps.apps();
-    show(Summary::Apps, appsCardText(apps.size(), m_apps.isLoading() && apps.isEmpty()));
+    show(Summary::Apps, appsCardText(apps.size(), (m_starting.apps || m_apps.isLoading()) && apps.isEmpty()));
 }
 
 #include "moc_SummaryRow.cpp"

@@ -53,6 +53,14 @@ public:
     static bool ghostCardBusy(const GhostScanState &state);
 
     SummaryCard *summaryCard(Summary which) const;
+    // The scans the page is about to start: their cards show them as running already.
+    struct Starting
+    {
+        bool cleanup = false;
+        bool duplicates = false;
+        bool apps = false;
+    };
+    void setStarting(const Starting &starting);
     void refresh();
 
 Q_SIGNALS:
@@ -65,5 +73,6 @@ private:
     DuplicateService &m_duplicates;
     AppService &m_apps;
     CleanupViewModel &m_cleanup;
+    Starting m_starting;
     QList<SummaryCard *> m_cards;
 };

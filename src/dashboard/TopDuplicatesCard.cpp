@@ -139,9 +139,15 @@ QString TopDuplicatesCard::percentText(double progress)
     return QString::number(int(clamped * 100)) + QLatin1Char('%');
 }
 
+void TopDuplicatesCard::setStarting(bool starting)
+{
+    m_starting = starting;
+    refresh();
+}
+
 void TopDuplicatesCard::refresh()
 {
-    const bool scanning = m_duplicates.isScanning();
+    const bool scanning = m_starting || m_duplicates.isScanning();
     const bool hasRows = !m_topGroups.isEmpty();
     m_progress->setVisible(scanning && hasRows);
     m_reviewAll->setVisible(hasRows);

@@ -35,6 +35,8 @@ public:
     QMenu *duplicateMenu(const DuplicateFileGroup &group, QWidget *parent = nullptr);
     void scanAgain();
     QList<DuplicateRow *> duplicateRows() const;
+    // The page is about to start the scan: the card shows it as running already.
+    void setStarting(bool starting);
 
 Q_SIGNALS:
     void pageRequested(const QString &pageKey);
@@ -46,6 +48,7 @@ private:
 
     DuplicateService &m_duplicates;
     QList<DuplicateFileGroup> m_topGroups;
+    bool m_starting = false;
 
     QWidget *m_progress = nullptr;
     QLabel *m_headerPercent = nullptr;

@@ -5,18 +5,15 @@
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/RunTracker.h"
+#include "foundation/StorageMeasure.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
-#include "platform/LocalFiles.h"
 #include "platform/MainThread.h"
-#include "platform/PlatformText.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SettingsStore.h"
-#include "platform/Volume.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -25,96 +22,10 @@
 #include <atomic>
 #include <memory>
 #include <utility>
-#include <sys/stat.h>
 
 namespace {
 
 std::atomic<const DiskService::SizeProbe *> s_sizeProbe{nullptr};
-
-using UserFolder = KnownFolders::UserFolder;
-
-// Where a breakdown row's folders come from.
-enum class RowFolders { Software, AppData, User };
-
-struct StorageRow {
-    const char *name;
-    const char *color;
-    const char *icon;
-    RowFolders folders;
-    UserFolder userFolder;
-};
-
-// The breakdown rows in order.
-constexpr StorageRow StorageRows[] = {
-    {"Applications", "58a6ff", "app.fill", RowFolders::Software, UserFolder::Documents},
-    {"Documents", "a371f7", "doc.fill", RowFolders::User, UserFolder::Documents},
-    {"App Data", "3fb950", "books.vertical.fill", RowFolders::AppData, UserFolder::Documents},
-    {"Downloads", "da3633", "arrow.down.circle.fill", RowFolders::User, UserFolder::Download},
-    {"Pictures", "d29922", "photo.fill", RowFolders::User, UserFolder::Pictures},
-    {"Music", "39d2c0", "music.note", RowFolders::User, UserFolder::Music},
-    {"Desktop", "f778ba", "desktopcomputer", RowFolders::User, UserFolder::Desktop},
-};
-
-constexpr UserFolder LargestDirUserFolders[] = {UserFolder::Documents, UserFolder::Download, UserFolder::Pictures,
-                                                UserFolder::Music,     UserFolder::Desktop,  UserFolder::Videos};
-
-QString joinPath(const QString &folder, const QString &name)
-{
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
-}
-
-// An item is there when stat, which follows links, finds it: a dangling link is no candidate.
-bool existsFollowingLinks(const QString &path)
-{
-    struct stat status;
-    return ::stat(FileName::encode(path).constData(), &status) == 0;
-}
-
-QList<LargeDirectory> largestFirst(QList<LargeDirectory> items, qsizetype limit)
-{
-    std::stable_sort(items.begin(), items.end(),
-                     [](const LargeDirectory &a, const LargeDirectory &b) { return a.size > b.size; });
-    if (items.size() > limit)
-        items.resize(limit);
-    return items;
-}
-
-// Each path with its links resolved; those that do not resolve are left out.
-QStringList resolved(const QStringList &paths)
-{
-    QStringList result;
-    for (const QString &path : paths) {
-        const QByteArray real = LocalFiles::canonicalPath(FileName::encode(path));
-        if (!real.isEmpty())
-            result.append(FileName::decode(real));
-    }
-    return result;
-}
-
-// A folder measured for an earlier row, with its whole size.
-struct MeasuredFolder {
-    QString path;
-    qint64 size = 0;
-};
-
-// What folder holds beyond the earlier rows' folders inside it: its size less theirs. Only the outermost
-// of nested earlier folders is taken off, as its size already holds the inner ones.
-qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder> &earlier)
-{
-    QList<const MeasuredFolder *> inside;
-    for (const MeasuredFolder &each : earlier) {
-        if (each.path != folder && KnownFolders::isSameOrInside(each.path, folder))
-            inside.append(&each);
-    }
-    for (const MeasuredFolder *each : inside) {
-        const bool nested = std::any_of(inside.cbegin(), inside.cend(), [each](const MeasuredFolder *other) {
-            return other != each && KnownFolders::isSameOrInside(each->path, other->path);
-        });
-        if (!nested)
-            size -= each->size;
-    }
-    return std::max<qint64>(0, size);
-}
 
 // Bytes as `du -sk` gives them, except that a folder with no entries measures 0: nothing in it can be freed, and an
 // empty Trash or Music folder should not read "4.0 KB".
@@ -171,11 +82,14 @@ bool DiskService::isFresh(const std::optional<QDateTime> &stamp) const
 
 void DiskService::refreshStorageBreakdown(bool force)
 {
-    if (!force && isFresh(m_lastBreakdownScan) && !m_cachedCategories.isEmpty())
-        return;
-    if (m_isScanningStorage)
+    if (m_isScanningStorage || (!force && !wouldRefreshStorageBreakdown()))
         return;
     startStorageBreakdown(BreakdownStamp::Set);
+}
+
+bool DiskService::wouldRefreshStorageBreakdown() const
+{
+    return !m_isScanningStorage && !(isFresh(m_lastBreakdownScan) && !m_cachedCategories.isEmpty());
 }
 
 void DiskService::rescanStorageBreakdown()
@@ -195,8 +109,10 @@ void DiskService::startStorageBreakdown(BreakdownStamp stamp)
     const QPointer<DiskService> self = MainThread::guard(this);
     // The worker only reads what was set before it started: the paths and, through duSize, the probe.
     const QList<QStringList> folders = storageFolders();
-    JobPools::blocking().start([self, folders, job, stamp] {
-        const QList<StorageCategory> rows = measureStorage(folders, job);
+    const QString home = homePath();
+    // Its walk of the installed software is most of the start's work: it runs below the window, on a few threads.
+    JobPools::startInBackground([self, folders, home, job, stamp] {
+        const QList<StorageCategory> rows = StorageMeasure::breakdown(folders, home, job);
         MainThread::post(self, [rows, job, stamp](DiskService *service) {
             // A stopped breakdown counted its terminated folder as 0: never publish that as a fresh result.
             if (service->m_storageJob != job)
@@ -213,12 +129,15 @@ void DiskService::startStorageBreakdown(BreakdownStamp stamp)
 
 void DiskService::refreshLargestDirectories(bool force)
 {
-    // The list has no time stamp of its own: the breakdown's says whether it is fresh.
-    if (!force && isFresh(m_lastBreakdownScan) && !m_cachedLargeDirs.isEmpty())
-        return;
-    if (m_isScanningLargestDirs)
+    if (m_isScanningLargestDirs || (!force && !wouldRefreshLargestDirectories()))
         return;
     startLargestDirectories();
+}
+
+bool DiskService::wouldRefreshLargestDirectories() const
+{
+    // The list has no time stamp of its own: the breakdown's says whether it is fresh.
+    return !m_isScanningLargestDirs && !(isFresh(m_lastBreakdownScan) && !m_cachedLargeDirs.isEmpty());
 }
 
 void DiskService::rescanLargestDirectories()
@@ -238,7 +157,7 @@ void DiskService::startLargestDirectories()
     const QPointer<DiskService> self = MainThread::guard(this);
     const QStringList roots = largestDirRoots();
     JobPools::blocking().start([self, roots, job] {
-        const QList<LargeDirectory> found = measureLargest(roots, job);
+        const QList<LargeDirectory> found = StorageMeasure::largest(roots, job);
         MainThread::post(self, [found, job](DiskService *service) {
             if (service->m_largestDirsJob != job)
                 return;
@@ -415,73 +334,12 @@ void DiskService::endAnalyzerTrash(const FileEntryTree::Removal &removal, bool m
 
 QList<StorageCategory> DiskService::computeStorageBreakdown(quint64 job) const
 {
-    return measureStorage(storageFolders(), job);
+    return StorageMeasure::breakdown(storageFolders(), homePath(), job);
 }
 
 QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
 {
-    return measureLargest(largestDirRoots(), job);
-}
-
-// Every folder is measured once, by the first row that names it: a row leaves out its folders that
-// equal or lie inside an earlier row's folder, and takes off the earlier folders that lie inside its
-// own. So the rows never add up to more than the disk holds. Links are resolved first: a walk does not
-// follow a link it is given, and two paths to one folder must count as one.
-QList<StorageCategory> DiskService::measureStorage(const QList<QStringList> &rowFolders, quint64 job)
-{
-    QList<StorageCategory> rows;
-    QList<MeasuredFolder> measured;
-    for (qsizetype i = 0; i < rowFolders.size(); ++i) {
-        QStringList taken;
-        for (const MeasuredFolder &each : std::as_const(measured))
-            taken.append(each.path);
-        const QStringList own =
-            KnownFolders::notInside(KnownFolders::withoutOverlaps(resolved(rowFolders.at(i))), taken);
-        qint64 total = 0;
-        for (const QString &folder : own) {
-            const qint64 size = shared().duSize(folder, ProbeContext::Storage, job);
-            total += sizeBeyond(folder, size, measured);
-            measured.append({folder, size});
-        }
-        const StorageRow &row = StorageRows[i];
-        rows.append({QUuid::createUuid(), QString::fromLatin1(row.name), total, QString::fromLatin1(row.color),
-                     QString::fromLatin1(row.icon), {}});
-    }
-    return rows;
-}
-
-// Roots that are the same folder or lie inside an earlier root are listed once, by the earlier root;
-// an entry that is itself another root is left to that root, which lists what is inside it.
-QList<LargeDirectory> DiskService::measureLargest(const QStringList &roots, quint64 job)
-{
-    QStringList kept;
-    QStringList keptResolved;
-    for (const QString &root : roots) {
-        const QStringList real = KnownFolders::withoutOverlaps(resolved({root}));
-        if (real.isEmpty() || KnownFolders::notInside(real, keptResolved).isEmpty())
-            continue;
-        kept.append(root);
-        keptResolved.append(real.first());
-    }
-
-    QList<LargeDirectory> found;
-    for (qsizetype r = 0; r < kept.size(); ++r) {
-        const QString &root = kept.at(r);
-        const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(root, false);
-        if (!entries)
-            continue;
-        for (const DirectoryEntry &entry : *entries) {
-            const QString path = joinPath(root, entry.name);
-            if (!existsFollowingLinks(path))
-                continue;
-            if (keptResolved.contains(joinPath(keptResolved.at(r), entry.name)))
-                continue;
-            const qint64 size = shared().duSize(path, ProbeContext::LargestDirs, job);
-            if (size >= LargestDirsFloor)
-                found.append({QUuid::createUuid(), entry.name, path, size});
-        }
-    }
-    return largestFirst(std::move(found), LargestDirsLimit);
+    return StorageMeasure::largest(largestDirRoots(), job);
 }
 
 QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) const
@@ -492,7 +350,7 @@ QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) 
         return found;
     QStringList paths;
     for (const DirectoryEntry &entry : *entries)
-        paths.append(joinPath(path, entry.name));
+        paths.append(StorageMeasure::childPath(path, entry.name));
     auto *self = const_cast<DiskService *>(this);
     const QHash<QString, SizeWalk::Totals> measured = self->measureEach(paths, ProbeContext::Generic, job);
     // Nothing measured: the probe was stopped.
@@ -505,7 +363,7 @@ QList<LargeDirectory> DiskService::childSizes(const QString &path, quint64 job) 
         if (size >= 1)
             found.append({QUuid::createUuid(), entries->at(i).name, paths.at(i), size});
     }
-    return largestFirst(std::move(found), ChildSizesLimit);
+    return StorageMeasure::largestFirst(std::move(found), ChildSizesLimit);
 }
 
 qint64 DiskService::duSize(const QString &path, ProbeContext context, quint64 job)
@@ -522,6 +380,7 @@ std::optional<SizeWalk::Totals> DiskService::measure(const QString &path, ProbeC
     if (!path.startsWith(u'/'))
         return std::nullopt;
     SizeWalk walk;
+    walk.setBackground(context == ProbeContext::Storage);
     const ProcessRegistry::StopRegistration registration(walk.stopFlag(), probeContextName(context), job);
     std::optional<qint64> before;
     if (modifiedBefore)
@@ -615,22 +474,6 @@ void DiskService::cancelProbes(ProbeContext context, quint64 job)
     ProcessRegistry::instance().terminate(probeContextName(context), job);
 }
 
-DiskUsage DiskService::currentDiskUsage()
-{
-    return diskUsage(QStringLiteral("/"));
-}
-
-DiskUsage DiskService::diskUsage(const QString &path)
-{
-    const std::optional<VolumeSpace> space = Volume::space(path);
-    if (!space)
-        return DiskUsage{0, 0, 0, QStringLiteral("Unknown")};
-    QString name = Volume::label(path);
-    if (name.isEmpty())
-        name = PlatformText::systemDiskName();
-    return DiskUsage{space->total, space->total - space->available, space->available, name};
-}
-
 QString DiskService::probeContextName(ProbeContext context)
 {
     switch (context) {
@@ -646,30 +489,12 @@ QString DiskService::probeContextName(ProbeContext context)
 
 QList<QStringList> DiskService::storageFolders() const
 {
-    QList<QStringList> folders;
-    for (const StorageRow &row : StorageRows) {
-        switch (row.folders) {
-        case RowFolders::Software:
-            folders.append(m_softwareFolders);
-            break;
-        case RowFolders::AppData:
-            folders.append(m_folders.appDataFolders());
-            break;
-        case RowFolders::User:
-            folders.append(QStringList{m_folders.userFolder(row.userFolder)});
-            break;
-        }
-    }
-    return folders;
+    return StorageMeasure::rowFolders(m_folders, m_softwareFolders);
 }
 
 QStringList DiskService::largestDirRoots() const
 {
-    QStringList roots{m_applicationsRoot};
-    roots.append(m_folders.appDataFolders());
-    for (UserFolder folder : LargestDirUserFolders)
-        roots.append(m_folders.userFolder(folder));
-    return roots;
+    return StorageMeasure::largestRoots(m_applicationsRoot, m_folders);
 }
 
 void DiskService::setHomePath(const QString &path)

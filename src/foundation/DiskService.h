@@ -1,15 +1,14 @@
 #pragma once
 
 // The program's one disk service: every size the program shows, measured in process by size walks with `du -sk`'s
-// figures under cancellable probes, the start-up volume's usage, and three cached results for the Dashboard and the
-// Disk Analyzer: the storage breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the
-// whole process; results are computed on JobPools::blocking() and published here through the change signals. The
-// measuring operations block their caller and are only called from workers. Running probes are kept in ProcessRegistry,
-// by context and job token, so stopping one computation ends only its own probes. It also moves analyzer items to the
-// Trash, one at a time through a FileRun, and keeps a failed move's alert until a page has shown it; an analyzer scan
-// asked for meanwhile waits for the move's end.
+// figures under cancellable probes, and three cached results for the Dashboard and the Disk Analyzer: the storage
+// breakdown, the largest folders and the analyzer tree. Lives on the GUI thread for the whole process; results are
+// computed on JobPools::blocking() (the breakdown on the background pool, below the window) and published here through
+// the change signals. The measuring operations block their caller and are only called from workers. Running probes
+// are kept in ProcessRegistry, by context and job token, so stopping one computation ends only its own probes. It also
+// moves analyzer items to the Trash, one at a time through a FileRun, and keeps a failed move's alert until a page has
+// shown it; an analyzer scan asked for meanwhile waits for the move's end.
 
-#include "foundation/DiskUsage.h"
 #include "foundation/FileEntry.h"
 #include "foundation/FileEntryTree.h"
 #include "foundation/LargeDirectory.h"
@@ -91,6 +90,9 @@ public:
     // lifetime; none starts while its own computation runs.
     void refreshStorageBreakdown(bool force);
     void refreshLargestDirectories(bool force);
+    // Whether a refresh without force would start its computation now.
+    bool wouldRefreshStorageBreakdown() const;
+    bool wouldRefreshLargestDirectories() const;
     // A card's Refresh: recompute whatever the cache says; the breakdown keeps its lastBreakdownScan.
     void rescanStorageBreakdown();
     void rescanLargestDirectories();
@@ -120,14 +122,16 @@ public:
     // listedFolder: the folder a page lists the item in, where the page went below the tree's depth.
     bool moveAnalyzerItemToTrash(const FileEntry &entry, const FileEntry *listedFolder = nullptr);
 
-    // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates.
+    // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates; so do the breakdown's
+    // folders that lie on another disk than the home (the card shows the home's disk).
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
     QList<LargeDirectory> computeLargestDirectories(quint64 job = 0) const;
     // The 10 largest items of a folder, hidden ones included, empty ones left out.
     QList<LargeDirectory> childSizes(const QString &path, quint64 job = 0) const;
 
     // Allocated bytes under path exactly as `du -sk` × 1024 gives them, but 0 for a folder with no entries; 0 for a
-    // relative path, on any failure or when the probe is stopped. job is a ProcessRegistry token, 0 for none.
+    // relative path, on any failure or when the probe is stopped. job is a ProcessRegistry token, 0 for none. The
+    // storage breakdown's probes walk on the background pool's lowered threads.
     qint64 duSize(const QString &path, ProbeContext context, quint64 job = 0);
     // The same probe with what it counted on the way: bytes as duSize gives them, files, folders. Nothing for a
     // relative path or a stopped probe. With modifiedBefore only regular files modified before it count (bytes and
@@ -143,10 +147,6 @@ public:
     void cancelProbes(std::optional<ProbeContext> context = std::nullopt);
     // Terminates only the probes of one job and keeps its later probes from starting (job 0: the whole context).
     void cancelProbes(ProbeContext context, quint64 job);
-
-    // The volume of "/"; never fails: unreadable statistics give 0, 0, 0 and "Unknown". Any thread.
-    static DiskUsage currentDiskUsage();
-    static DiskUsage diskUsage(const QString &path);
 
     // 60 × "settings.diskCacheLifetimeMinutes", read afresh; below 1 minute (or not a number) counts as 5.
     static qint64 cacheLifetimeSeconds();
@@ -192,8 +192,6 @@ private:
     bool isFresh(const std::optional<QDateTime> &stamp) const;
     void startStorageBreakdown(BreakdownStamp stamp);
     void startLargestDirectories();
-    static QList<StorageCategory> measureStorage(const QList<QStringList> &rowFolders, quint64 job);
-    static QList<LargeDirectory> measureLargest(const QStringList &roots, quint64 job);
     QHash<QString, SizeWalk::Totals> measureOneByOne(const QStringList &paths, ProbeContext context, quint64 job);
     void endAnalyzerTrash(const FileEntryTree::Removal &removal, bool moved);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Capacity and free space of the start-up volume, as DiskService::currentDiskUsage() reads them.
+// Capacity and free space of a disk, and its name, as HomeDisk reads them for the home.
 
 #include <QMetaType>
 #include <QString>

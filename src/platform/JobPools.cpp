@@ -1,14 +1,45 @@
 #include "JobPools.h"
 
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Linux keeps a nice value per thread: this one alone goes down. Raising it back needs a privilege, so only threads
+// that do nothing else are lowered.
+void lowerThisThread()
+{
+    const auto thread = id_t(::gettid());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && nice < JobPools::BackgroundNice)
+        ::setpriority(PRIO_PROCESS, thread, JobPools::BackgroundNice);
+}
+
+std::function<void()> lowered(std::function<void()> work)
+{
+    return [work = std::move(work)] {
+        lowerThisThread();
+        work();
+    };
+}
+
+// Its idle threads end after half a minute.
+QThreadPool *newWorkerPool(const QString &name, int maxThreads)
+{
+    auto *created = new QThreadPool;
+    created->setObjectName(name);
+    created->setMaxThreadCount(maxThreads);
+    created->setExpiryTimeout(30000);
+    return created;
+}
+
+} // namespace
+
 QThreadPool &JobPools::blocking()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setObjectName(QStringLiteral("blocking-jobs"));
-        created->setMaxThreadCount(BlockingMaxThreads);
-        created->setExpiryTimeout(30000);
-        return created;
-    }();
+    static QThreadPool *pool = newWorkerPool(QStringLiteral("blocking-jobs"), BlockingMaxThreads);
     return *pool;
 }
 
@@ -22,4 +53,29 @@ QThreadPool &JobPools::utility()
         return created;
     }();
     return *pool;
+}
+
+QThreadPool &JobPools::background()
+{
+    static QThreadPool *pool = newWorkerPool(QStringLiteral("background-walks"), BackgroundMaxThreads);
+    return *pool;
+}
+
+void JobPools::startInBackground(std::function<void()> work)
+{
+    background().start(lowered(std::move(work)));
+}
+
+bool JobPools::tryStart(Pool pool, std::function<void()> work)
+{
+    if (pool == Pool::Background)
+        return background().tryStart(lowered(std::move(work)));
+    return blocking().tryStart(std::move(work));
+}
+
+int JobPools::currentThreadNice()
+{
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    return errno == 0 ? nice : 0;
 }

@@ -242,7 +242,8 @@ struct SizeWalk::Run {
         DescriptorBudget &budget = DescriptorBudget::shared();
         if (!budget.tryTake(HelperDescriptors))
             return;
-        const bool started = JobPools::blocking().tryStart([this, &budget] {
+        const JobPools::Pool pool = walk.m_background ? JobPools::Pool::Background : JobPools::Pool::Blocking;
+        const bool started = JobPools::tryStart(pool, [this, &budget] {
             workLoop();
             budget.give(HelperDescriptors);
             std::lock_guard<std::mutex> lock(mutex);

@@ -121,6 +121,9 @@ public:
 
     // Threads one walk uses at most, the caller's included.
     static int defaultThreads();
+    // Whether the threads that join the caller come from the background pool (lowered, as the caller's own thread
+    // should be) rather than the blocking one. Set before measuring.
+    void setBackground(bool background) { m_background = background; }
 
     // For tests: called with every entry the walk looks at, so a test can make a folder look like another
     // (device, inode, a mount's root) without mounting anything (nullptr: none).
@@ -137,6 +140,7 @@ private:
     const std::atomic<bool> *m_alsoStop;
     int m_threads;
     Mounts m_mounts;
+    bool m_background = false;
     std::atomic<bool> m_stop{false};
     HardLinkRegistry m_links;
     bool m_noting = false;

@@ -30,6 +30,16 @@ std::optional<VolumeSpace> Volume::space(const QString &path)
     return VolumeSpace{qint64(stats.f_blocks) * unit, qint64(stats.f_bavail) * unit};
 }
 
+std::optional<quint64> Volume::device(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(FileName::encode(path).constData(), &status) != 0)
+        return std::nullopt;
+    return quint64(status.st_dev);
+}
+
 QString Volume::label(const QString &path, const QString &labelFolder)
 {
     struct stat volume {};

@@ -17,6 +17,8 @@ class Volume
 public:
     // Nothing when the statistics cannot be read.
     static std::optional<VolumeSpace> space(const QString &path);
+    // The device of the file system that holds path (stat's st_dev); nothing when it cannot be looked at.
+    static std::optional<quint64> device(const QString &path);
     // Empty when the volume has no label or none can be found (btrfs subvolumes, containers).
     static QString label(const QString &path, const QString &labelFolder = QStringLiteral("/dev/disk/by-label"));
     // udev writes unsafe label bytes as "\xHH" in link names.

@@ -108,7 +108,13 @@ bool AppCommands::eventFilter(QObject *watched, QEvent *event)
     if (!beside)
         return QObject::eventFilter(watched, event);
     // The menu bar would take the focus from the page and hand it back on every change of menu, and a screen reader
-    // names the page's focused control each time: one menu closes and the next opens while the page keeps it.
+    // names the page's focused control each time: one menu closes and the next opens while the page keeps it. The
+    // next one opens first, so the keyboard goes from menu to menu and never back to the window in between (which
+    // the desktop would tell as the window activated again); the menu bar then takes it as its open menu.
+    if (QMenu *next = beside->menu()) {
+        const QRect title = m_bar->actionGeometry(beside);
+        next->popup(m_bar->mapToGlobal(QPoint(title.left(), title.bottom() + 1)));
+    }
     menu->hide();
     m_bar->setActiveAction(beside);
     if (QMenu *opened = beside->menu()) {

@@ -3,7 +3,7 @@
 // The menu bar: every item but "About Quillmere" and "Quit" only posts a notification.
 // Linux has no application menu, so About goes to Help and Settings… and Quit to File.
 // Alt with a title's underlined letter opens that menu, F10 the first one; with a menu open, Left and Right
-// open the menu beside it and leave the page's focus where it is.
+// open the menu beside it and leave the page's focus, and the window's activation, where they are.
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 #include "ContentView.h"
 
 #include "duplicates/DuplicateService.h"
-#include "foundation/DiskService.h"
 #include "foundation/FDAService.h"
 #include "foundation/HistoryService.h"
+#include "foundation/HomeDisk.h"
 #include "foundation/Theme.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -29,7 +29,7 @@ const QString OnboardingCompletedKey = QStringLiteral("onboarding.completed");
 
 ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
-    , m_sidebar(new SidebarView(DiskService::currentDiskUsage(), this))
+    , m_sidebar(new SidebarView(HomeDisk::usage(), this))
     , m_mainContent(new MainContentView(this))
     , m_fda(&FDAService::shared())
 {

@@ -15,14 +15,15 @@
 #include "shell/BuildVersion.h"
 #include "shell/FinishingNote.h"
 #include "shell/MainWindow.h"
+#include "shell/PopupFocusFilter.h"
 #include "shell/QuillmereAppDelegate.h"
+#include "shell/QuillmereStyle.h"
 #include "shell/TesselIcon.h"
 #include "shell/WaitingForFinishView.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QPalette>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
 
@@ -33,7 +34,7 @@ namespace {
 
 void applyDarkPalette(QApplication &app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new QuillmereStyle);
     QPalette palette;
     const QColor background(0x0d, 0x11, 0x17);
     const QColor card(0x16, 0x1b, 0x22);
@@ -58,6 +59,8 @@ void applyDarkPalette(QApplication &app)
     palette.setColor(QPalette::Disabled, QPalette::WindowText, muted);
     app.setPalette(palette);
 }
+
+constexpr char PreparedProperty[] = "quillmerePrepared";
 
 // A copy that ends within this long (a relaunch) needs no window of its own.
 constexpr int WaitingWindowDelayMs = 1000;
@@ -137,12 +140,18 @@ private:
 
 void QuillmereApp::prepare(QApplication &app)
 {
+    // The start prepares the application before it knows whether it waits for another copy, and again with the
+    // program: the look is set once.
+    if (app.property(PreparedProperty).toBool())
+        return;
+    app.setProperty(PreparedProperty, true);
     app.setApplicationName(QStringLiteral("Quillmere"));
     app.setOrganizationName(QStringLiteral("Quillmere"));
     app.setApplicationVersion(BuildVersion::version());
     app.setDesktopFileName(QString::fromLatin1(DesktopFileName));
     app.setWindowIcon(TesselIcon::icon());
     applyDarkPalette(app);
+    PopupFocusFilter::install();
 }
 
 QuillmereApp::QuillmereApp(QApplication &app)
@@ -223,8 +232,9 @@ int QuillmereApp::exec(int argc, char **argv)
     // The history is read off the GUI thread once the window is on the screen: however long it is, the window and
     // every page are there first.
     new AfterFirstFrame(window->windowHandle(), [] { HistoryService::shared().startLoading(); });
+    // It deletes itself once the main window is up.
     if (waiting)
-        waiting->dismiss();
+        waiting.release()->dismiss();
     // The event loop ends only when Qt is told to quit (a session that ends): the program's own end still writes
     // what is pending. Returning into the C library's exit() would not.
     const int status = app.exec();

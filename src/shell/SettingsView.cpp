@@ -206,23 +206,24 @@ QWidget *SettingsView::rowFrame(QWidget *parent)
     return row;
 }
 
-QWidget *SettingsView::rowLabel(const QString &title, const QString &subtitle, QWidget *parent)
+QVBoxLayout *SettingsView::rowLabel(const QString &title, const QString &subtitle, QWidget *row)
 {
-    auto *column = new QWidget(parent);
-    auto *stack = new QVBoxLayout(column);
+    // The labels belong to the row itself: a label names the row's picker for screen readers only beside it.
+    auto *stack = new QVBoxLayout;
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
-    QLabel *titleLabel = SheetStyle::label(title, Theme::font(12), Theme::textPrimary(), column);
+    // Centred in a row taller than the two lines.
+    stack->addStretch(1);
+    QLabel *titleLabel = SheetStyle::label(title, Theme::font(12), Theme::textPrimary(), row);
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
     stack->addWidget(titleLabel);
     // A row without a subtitle keeps the second line, so every row is as tall as the others.
-    QLabel *subtitleLabel = SheetStyle::label(subtitle.isEmpty() ? QStringLiteral(" ") : subtitle,
-                                              Theme::font(10),
-                                              subtitle.isEmpty() ? QColor(Qt::transparent) : Theme::textFaint(),
-                                              column);
+    QLabel *subtitleLabel = SheetStyle::label(subtitle.isEmpty() ? QStringLiteral(" ") : subtitle, Theme::font(10),
+                                              subtitle.isEmpty() ? QColor(Qt::transparent) : Theme::textFaint(), row);
     subtitleLabel->setObjectName(QStringLiteral("rowSubtitle"));
     stack->addWidget(subtitleLabel);
-    return column;
+    stack->addStretch(1);
+    return stack;
 }
 
 QWidget *SettingsView::toggleRow(const QString &title, const QString &subtitle, const QString &key,
@@ -230,7 +231,7 @@ QWidget *SettingsView::toggleRow(const QString &title, const QString &subtitle, 
 {
     QWidget *row = rowFrame(this);
     auto *layout = static_cast<QHBoxLayout *>(row->layout());
-    layout->addWidget(rowLabel(title, subtitle, row), 0, Qt::AlignVCenter);
+    layout->addLayout(rowLabel(title, subtitle, row));
     layout->addStretch(1);
     auto *toggle = new ToggleSwitch(title, row);
     toggle->setObjectName(objectName);
@@ -256,10 +257,12 @@ QWidget *SettingsView::pickerRow(const QString &title, const QString &subtitle, 
 {
     QWidget *row = rowFrame(this);
     auto *layout = static_cast<QHBoxLayout *>(row->layout());
-    layout->addWidget(rowLabel(title, subtitle, row), 0, Qt::AlignVCenter);
+    layout->addLayout(rowLabel(title, subtitle, row));
     layout->addStretch(1);
     picker->setParent(row);
     picker->setAccessibleName(title);
+    // On Linux a screen reader names a picker after the label that is its buddy: its own name is its value.
+    row->findChild<QLabel *>(QStringLiteral("rowTitle"), Qt::FindDirectChildrenOnly)->setBuddy(picker);
     layout->addWidget(picker, 0, Qt::AlignVCenter);
     return row;
 }
@@ -270,8 +273,7 @@ QWidget *SettingsView::actionRow(const QString &title, const QString &subtitle, 
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 10, 12, 10);
-    QWidget *label = rowLabel(title, subtitle, row);
-    layout->addWidget(label, 1);
+    layout->addLayout(rowLabel(title, subtitle, row), 1);
     PillButton *pill = smallActionButton(button, Theme::blue(), 0.12, row);
     pill->setAccessibleName(button + QStringLiteral(": ") + title);
     pill->setObjectName(QStringLiteral("action:") + title);

@@ -53,7 +53,7 @@ public:
 private:
     QWidget *section(const QString &symbol, const QColor &accent, const QString &title, CardFrame *card);
     QWidget *toggleRow(const QString &title, const QString &subtitle, const QString &key, const QString &objectName);
-    QWidget *rowLabel(const QString &title, const QString &subtitle, QWidget *parent);
+    QVBoxLayout *rowLabel(const QString &title, const QString &subtitle, QWidget *row);
     QWidget *rowFrame(QWidget *parent);
     QWidget *pickerRow(const QString &title, const QString &subtitle, QComboBox *picker);
     QComboBox *picker(const QList<QPair<qint64, QString>> &options, const QString &objectName);

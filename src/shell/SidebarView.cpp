@@ -1,9 +1,9 @@
 #include "SidebarView.h"
 
 #include "foundation/ActivitySpinner.h"
-#include "foundation/DiskService.h"
 #include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/HomeDisk.h"
 #include "foundation/Theme.h"
 #include "platform/JobPools.h"
 #include "platform/MainThread.h"
@@ -61,7 +61,7 @@ QWidget *divider(QWidget *parent)
 SidebarView::SidebarView(const DiskUsage &initialUsage, QWidget *parent)
     : QWidget(parent)
     , m_usage(initialUsage)
-    , m_reader(&DiskService::currentDiskUsage)
+    , m_reader(qOverload<>(&HomeDisk::usage))
 {
     setFixedWidth(SidebarWidth);
     setObjectName(QStringLiteral("sidebar"));

@@ -64,17 +64,17 @@ QByteArray TesselIcon::svg()
     const QByteArray side = number(SvgSide);
     QByteArray text;
     text += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" + side + "\" viewBox=\"0 0 "
-            + side + ' ' + side + "\">\n";
+        + side + ' ' + side + "\">\n";
     text += "  <defs>\n";
     text += "    <linearGradient id=\"tile\" gradientUnits=\"userSpaceOnUse\" x1=\"" + number(tile.left()) + "\" y1=\""
-            + number(tile.top()) + "\" x2=\"" + number(tile.right()) + "\" y2=\"" + number(tile.bottom()) + "\">\n";
+        + number(tile.top()) + "\" x2=\"" + number(tile.right()) + "\" y2=\"" + number(tile.bottom()) + "\">\n";
     text += "      <stop offset=\"0\" stop-color=\"" + hex(Theme::blue()) + "\"/>\n";
     text += "      <stop offset=\"1\" stop-color=\"" + hex(Theme::purple()) + "\"/>\n";
     text += "    </linearGradient>\n";
     text += "  </defs>\n";
     text += "  <rect x=\"" + number(tile.left()) + "\" y=\"" + number(tile.top()) + "\" width=\"" + number(tile.width())
-            + "\" height=\"" + number(tile.height()) + "\" rx=\"" + number(TesselMark::cornerRadius(tile.width()))
-            + "\" fill=\"url(#tile)\"/>\n";
+        + "\" height=\"" + number(tile.height()) + "\" rx=\"" + number(TesselMark::cornerRadius(tile.width()))
+        + "\" fill=\"url(#tile)\"/>\n";
     text += "  <path fill=\"#ffffff\" d=\"" + pathData(TesselShape::path(tile)) + "\"/>\n";
     text += "</svg>\n";
     return text;
@@ -92,8 +92,13 @@ QImage TesselIcon::image(int side)
 
 QIcon TesselIcon::icon()
 {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(image(side)));
-    return icon;
+    // Drawn once: the start asks for it more than once, and seven images take a while to paint. Never destroyed, so
+    // its pixmaps are not let go after the application object.
+    static const QIcon *const drawn = [] {
+        auto *icon = new QIcon;
+        for (const int side : {16, 24, 32, 48, 64, 128, 256})
+            icon->addPixmap(QPixmap::fromImage(image(side)));
+        return icon;
+    }();
+    return *drawn;
 }

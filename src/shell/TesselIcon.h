@@ -20,6 +20,7 @@ public:
     static QRectF tileRect(qreal side);
     static QByteArray svg();
     static QImage image(int side);
-    // The window icon, for window managers that take it from the window rather than the desktop entry.
+    // The window icon, for window managers that take it from the window rather than the desktop entry; drawn on the
+    // first call, the same icon after it. GUI thread.
     static QIcon icon();
 };

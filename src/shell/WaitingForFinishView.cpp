@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 WaitingForFinishView::WaitingForFinishView(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("waitingForFinish"));
     setWindowTitle(QStringLiteral("Quillmere"));
@@ -63,7 +63,7 @@ WaitingForFinishView::WaitingForFinishView(QWidget *parent)
     connect(m_stop, &PillButton::clicked, this, &QWidget::close);
     // The one control: Space presses it as soon as the window opens.
     m_stop->setFocus();
-    // Escape and the desktop's close keys stop the wait, as the button does.
+    // The desktop's close keys stop the wait, as the button and Escape do.
     SheetStyle::addCloseKeys(this);
 
     setAccessibleDescription(m_heading->text() + u'\n' + m_note->text());
@@ -109,6 +109,13 @@ void WaitingForFinishView::fitHeight()
 void WaitingForFinishView::dismiss()
 {
     m_dismissing = true;
+    close();
+    // A hidden window would stay on the accessibility bus until the process ends.
+    deleteLater();
+}
+
+void WaitingForFinishView::reject()
+{
     close();
 }
 

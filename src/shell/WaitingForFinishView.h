@@ -1,16 +1,16 @@
 #pragma once
 
 // The small window a start shows while the copy of the program that holds the one-copy lock ends its runs:
-// what it waits for, that copy's progress when it tells it, and a button to stop waiting. GUI thread; no
-// parent, shown before the main window exists.
+// what it waits for, that copy's progress when it tells it, and a button to stop waiting. A dialog to the desktop
+// and to screen readers, centred on the screen. GUI thread; no parent, shown before the main window exists.
 
+#include <QDialog>
 #include <QStringList>
-#include <QWidget>
 
 class PillButton;
 class QLabel;
 
-class WaitingForFinishView : public QWidget
+class WaitingForFinishView : public QDialog
 {
     Q_OBJECT
 
@@ -22,7 +22,8 @@ public:
     // What the earlier copy said: its runs' progress lines (none when it named none), or that it does not answer.
     void showProgress(const QStringList &lines);
     void showNotAnswering();
-    // Closes the window without counting as the user's stop (the wait ended by itself).
+    // Closes the window without counting as the user's stop (the wait ended by itself) and deletes it once the event
+    // loop runs again, so nothing of it stays for screen readers: make it with new.
     void dismiss();
 
     QString headingText() const;
@@ -33,6 +34,10 @@ public:
 Q_SIGNALS:
     // Stop Waiting, Escape or the window's close: this start ends.
     void stopRequested();
+
+public Q_SLOTS:
+    // Escape: the user's stop, through the window's close.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -78,8 +78,9 @@ private Q_SLOTS:
         {
             DashboardView view(disk, duplicates, apps, cleanup, fda);
             view.resize(1100, 900);
+            QSignalSpy started(&view, &DashboardView::scansStarted);
             view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QVERIFY(started.wait(Timeout));
             QTRY_VERIFY_WITH_TIMEOUT(!anyScanRuns(), Timeout);
             QTRY_COMPARE(view.duplicateRows().size(), qsizetype(1));
 

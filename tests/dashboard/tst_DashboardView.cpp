@@ -1,3 +1,4 @@
+#include "DashboardFixture.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
 #include "FakeUrlOpener.h"
@@ -41,86 +42,12 @@
 using Segment = StorageBar::Segment;
 using Kind = StorageBar::Kind;
 
+using DashboardFixture::Fixture;
+using DashboardFixture::Page;
+using DashboardFixture::Timeout;
+using DashboardFixture::visibleLabel;
+
 namespace {
-
-constexpr int Timeout = 10000;
-
-// A temporary home with XDG folders (Documents is "Docs"), a duplicate pair, an empty software folder and
-// the program's services over it; `du` is a FakeSizeProbe, the file manager and URL opener are fakes.
-struct Fixture {
-    TestSettings settings;
-    FixtureTree tree;
-    ScopedEnvironment environment;
-    FakeSizeProbe probe;
-    FakeFileViewer viewer;
-    FakeUrlOpener opener;
-    FDAService fda{QStringLiteral("/home/nobody"), [](const QString &) { return FolderAccess::State::Listable; }};
-    DiskService disk;
-    DuplicateService duplicates;
-    AppService apps;
-    CleanupViewModel cleanup;
-    QStringList pages;
-    int rescans = 0;
-
-    Fixture()
-    {
-        tree.file(".config/user-dirs.dirs", QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"));
-        tree.file("Docs/report.pdf", 200'000); // above the duplicate scan's smallest size
-        tree.file("Downloads/report-copy.pdf", FixtureTree::contents(tree.path("Docs/report.pdf")));
-        tree.folder("software");
-        tree.file(".cache/chromium/blob", 10); // gives Smart Cleanup a row, so its scan stays fresh
-        environment.set("HOME", FileName::encode(home()));
-        environment.set("XDG_CONFIG_HOME", FileName::encode(tree.path(".config")));
-        environment.set("XDG_CACHE_HOME", FileName::encode(tree.path(".cache")));
-        environment.set("XDG_DATA_HOME", FileName::encode(tree.path(".local/share")));
-        disk.setHomePath(home());
-        disk.setSoftwareFolders({tree.path("software")});
-        disk.setApplicationsRoot(tree.path("software"));
-        disk.setAccessService(&fda);
-        disk.setAnalyzerScanPath(home());
-        duplicates.setScanPaths({home()});
-        apps.setApplicationRoots({tree.path("software")});
-        apps.setHomePath(home());
-        probe.setSize(path("Docs/report.pdf"), 20'000'000);
-        probe.setSize(path(".cache/chromium"), 5'000'000);
-        FileViewer::setInstance(&viewer);
-        UrlOpener::setInstance(&opener);
-        QObject::connect(&NotificationCenter::instance(), &NotificationCenter::posted, &disk,
-                         [this](const QString &name, const QVariant &object) {
-                             if (name == NotificationNames::Navigate)
-                                 pages.append(object.toString());
-                             else if (name == NotificationNames::Rescan)
-                                 ++rescans;
-                         });
-    }
-    ~Fixture()
-    {
-        disk.cancelProbes();
-        JobPools::blocking().waitForDone(Timeout);
-        QTRY_VERIFY_WITH_TIMEOUT(!duplicates.isScanning() && !cleanup.isScanning() && !apps.isLoading(), Timeout);
-        QCoreApplication::processEvents();
-        FileViewer::setInstance(nullptr);
-        UrlOpener::setInstance(nullptr);
-    }
-    QString home() const { return tree.root(); }
-    QString path(const QString &relative) const { return tree.path(relative); }
-
-    bool anyScanRuns() const
-    {
-        return disk.isScanningStorage() || disk.isScanningLargestDirs() || disk.isScanningAnalyzer()
-               || duplicates.isScanning() || cleanup.isScanning() || apps.isLoading() || apps.isScanningGhosts();
-    }
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!anyScanRuns(), Timeout); }
-};
-
-struct Page {
-    DashboardView view;
-    explicit Page(Fixture &f)
-        : view(f.disk, f.duplicates, f.apps, f.cleanup, f.fda)
-    {
-        view.resize(1100, 900);
-    }
-};
 
 LargeDirectory dir(const QString &path, qint64 size = 1)
 {
@@ -158,15 +85,6 @@ DuplicateFileGroup group(qint64 size, int files, const QString &firstName = QStr
     return result;
 }
 
-QLabel *visibleLabel(const QWidget &view, const QString &text)
-{
-    for (QLabel *label : view.findChildren<QLabel *>()) {
-        if (label->text() == text && label->isVisibleTo(&view))
-            return label;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class DashboardViewTest : public QObject
@@ -174,57 +92,6 @@ class DashboardViewTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstAppearanceStartsEachScanAndARebuiltPageReusesCaches()
-    {
-        Fixture f;
-        {
-            Page page(f);
-            QVERIFY(!f.anyScanRuns()); // building starts nothing
-            QCOMPARE(page.view.disk().name, DashboardView::placeholderDisk().name);
-            page.view.show();
-            QVERIFY(f.disk.isScanningStorage());
-            QVERIFY(f.disk.isScanningLargestDirs());
-            QVERIFY(f.disk.isScanningAnalyzer());
-            QVERIFY(f.duplicates.isScanning());
-            QVERIFY(f.cleanup.isScanning());
-            QVERIFY(f.apps.isLoading());
-            QCOMPARE(page.view.disk().total, DiskService::currentDiskUsage().total);
-            // Until their first results the cards are busy and the disk cards show dimmed stand-ins.
-            QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->value(), "—");
-            QVERIFY(page.view.showsSampleLargeDirs());
-            QVERIFY(!page.view.directoryRows().isEmpty());
-            for (DirectoryRow *row : page.view.directoryRows())
-                QVERIFY(row->isDimmed() && !row->isEnabled() && !row->revealButton());
-            QVERIFY(std::none_of(page.view.storageBar()->segments().cbegin(),
-                                    page.view.storageBar()->segments().cend(),
-                                    [](const Segment &s) { return s.kind == Kind::SystemAndOther; }));
-            f.settle();
-            QVERIFY(!f.duplicates.groups().isEmpty());
-            QVERIFY(!page.view.showsSampleLargeDirs());
-            QCOMPARE(names(page.view.displayedDirs()), QStringList{"report.pdf"});
-            // No applications on Linux: the Ghost Files card settles on "0" instead of spinning for good.
-            const SummaryCard *ghosts = page.view.summaryCard(DashboardView::Summary::GhostFiles);
-            QCOMPARE(ghosts->value(), "0");
-            QCOMPARE(ghosts->subtitle(), "None found");
-            QVERIFY(!f.apps.hasScannedGhosts());
-            QCOMPARE(page.view.summaryCard(DashboardView::Summary::Duplicates)->value(), "1");
-        }
-        Page again(f);
-        again.view.show();
-        QVERIFY(!f.disk.isScanningStorage());
-        QVERIFY(!f.disk.isScanningLargestDirs());
-        QVERIFY(!f.disk.isScanningAnalyzer());
-        QVERIFY(!f.duplicates.isScanning()); // groups exist
-        QVERIFY(!f.cleanup.isScanning());    // the scan is fresh
-        QVERIFY(f.apps.isLoading());         // an empty inventory is tried again
-        QVERIFY(!f.apps.isScanningGhosts());
-        // Shown a second time, the page does not run its steps again.
-        f.settle();
-        again.view.hide();
-        again.view.show();
-        QVERIFY(!f.anyScanRuns());
-    }
-
     void appCardsCountFlatpakAppsAppImagesAndLeftovers()
     {
         Fixture f;
@@ -234,7 +101,7 @@ private Q_SLOTS:
         f.tree.file(QStringLiteral(".var/app/org.example.Gone/data/notes.db"), 100);
         f.probe.setSize(f.path(".var/app/org.example.Gone"), 8192);
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::Apps)->value(), "2");
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::Apps)->subtitle(), "Flatpak apps and AppImages");
@@ -242,45 +109,11 @@ private Q_SLOTS:
         QCOMPARE(page.view.summaryCard(DashboardView::Summary::GhostFiles)->subtitle(), "8.0 KB recoverable");
     }
 
-    void duplicateScanThatFoundNothingIsStartedAgain()
-    {
-        Fixture f;
-        f.duplicates.setScanPaths({f.path("software")});
-        {
-            Page page(f);
-            page.view.show();
-            f.settle();
-            QVERIFY(f.duplicates.groups().isEmpty());
-            QVERIFY(visibleLabel(page.view, QStringLiteral("No duplicates found")));
-        }
-        Page again(f);
-        again.view.show();
-        QVERIFY(f.duplicates.isScanning());
-    }
-
-    void refreshAllForcesTheDiskJobsAndPostsRescanOnce()
-    {
-        Fixture f;
-        Page page(f);
-        page.view.show();
-        f.settle();
-        f.rescans = 0;
-        page.view.rescan();
-        QVERIFY(f.disk.isScanningStorage());
-        QVERIFY(f.disk.isScanningLargestDirs());
-        QVERIFY(f.disk.isScanningAnalyzer());
-        QVERIFY(!f.duplicates.isScanning());
-        QVERIFY(!f.cleanup.isScanning());
-        QVERIFY(!f.apps.isLoading() && !f.apps.isScanningGhosts());
-        QCOMPARE(f.rescans, 1);
-        f.settle();
-    }
-
     void cardRefreshKeepsTheBreakdownAgeAndRescansTheAnalyzer()
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         const std::optional<QDateTime> breakdownTime = f.disk.lastBreakdownScan();
         QVERIFY(breakdownTime);
@@ -305,7 +138,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QVERIFY(f.disk.lastBreakdownScan());
         const QDateTime later = f.disk.lastBreakdownScan()->addSecs(90);
@@ -327,7 +160,7 @@ private Q_SLOTS:
         Fixture f;
         f.probe.setSize(f.path("Docs/report.pdf"), 0);
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QVERIFY(!page.view.showsSampleLargeDirs());
         QVERIFY(page.view.directoryRows().isEmpty());
@@ -508,7 +341,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QCOMPARE(page.view.duplicateRows().size(), 1);
         DuplicateRow *row = page.view.duplicateRows().first();
@@ -596,7 +429,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         QSignalSpy finished(&page.view, &DashboardView::drillFinished);
         page.view.drillInto(dir(f.path("gone")));
@@ -610,7 +443,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         DirectoryRow *row = page.view.directoryRows().first();
         const LargeDirectory entry = row->entry();
@@ -661,7 +494,7 @@ private Q_SLOTS:
     {
         Fixture f;
         Page page(f);
-        page.view.show();
+        page.show();
         f.settle();
         page.view.drillInto(page.view.directoryRows().first()->entry());
         QTRY_VERIFY_WITH_TIMEOUT(!page.view.isDrilling(), Timeout);

@@ -138,24 +138,6 @@ private Q_SLOTS:
         tree.file("data", 5000);
         QVERIFY(DiskService::shared().duSize(tree.root(), Context::Storage) > 0);
     }
-
-    void readsTheStartupVolume()
-    {
-        const DiskUsage usage = DiskService::currentDiskUsage();
-        QVERIFY(usage.total > 0);
-        QCOMPARE(usage.used + usage.available, usage.total);
-        QVERIFY(!usage.name.isEmpty());
-        QVERIFY(usage.name != "Unknown");
-    }
-
-    void unreadableVolumeGivesTheFallback()
-    {
-        const DiskUsage usage = DiskService::diskUsage("/nonexistent/volume");
-        QCOMPARE(usage.total, 0);
-        QCOMPARE(usage.used, 0);
-        QCOMPARE(usage.available, 0);
-        QCOMPARE(usage.name, "Unknown");
-    }
 };
 
 QUILLMERE_TEST(DiskServiceTest)

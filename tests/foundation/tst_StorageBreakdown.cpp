@@ -1,11 +1,16 @@
+#include "DuReference.h"
+#include "FakeHomeDisk.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
 #include "foundation/DiskService.h"
+#include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
+#include "platform/SizeWalk.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -13,6 +18,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
 
 using Context = DiskService::ProbeContext;
 
@@ -42,6 +49,23 @@ struct Fixture {
     void waitForBreakdown() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningStorage(), Timeout); }
     void waitForLargest() { QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningLargestDirs(), Timeout); }
 };
+
+// The threads a size walk looks at entries on, and the lowest nice value among them.
+struct WalkThreads
+{
+    std::mutex mutex;
+    QSet<QThread *> threads;
+    int lowestNice = 100;
+};
+WalkThreads s_walkThreads;
+
+void noteWalkThread(const char *, quint64 &, quint64 &, bool &)
+{
+    const int nice = JobPools::currentThreadNice();
+    const std::lock_guard<std::mutex> lock(s_walkThreads.mutex);
+    s_walkThreads.threads.insert(QThread::currentThread());
+    s_walkThreads.lowestNice = std::min(s_walkThreads.lowestNice, nice);
+}
 
 int running(Context context)
 {
@@ -131,6 +155,47 @@ private Q_SLOTS:
         for (const StorageCategory &row : rows)
             QCOMPARE(row.size % 1024, 0);
         QCOMPARE(rows.at(6).size, 0); // an empty folder holds nothing to free, whatever blocks it takes
+    }
+
+    // The breakdown takes whole disks while the window is in use: its walk runs only on a few lowered threads, and
+    // measures what `du -sk` does.
+    void breakdownWalksBelowTheWindowOnAFewThreads()
+    {
+        FixtureTree tree;
+        for (int i = 0; i < 120; ++i)
+            tree.file(QStringLiteral("Applications/app%1/lib/data.bin").arg(i), 5000);
+        tree.folder("home");
+        DiskService disk;
+        disk.setHomePath(tree.path("home"));
+        disk.setSoftwareFolders({tree.path("Applications")});
+        s_walkThreads.threads.clear();
+        s_walkThreads.lowestNice = 100;
+        SizeWalk::setLookHookForTesting(&noteWalkThread);
+        disk.refreshStorageBreakdown(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!disk.isScanningStorage(), Timeout);
+        SizeWalk::setLookHookForTesting(nullptr);
+
+        QCOMPARE(disk.cachedCategories().constFirst().size, DuReference::size(tree.path("Applications")));
+        QVERIFY(!s_walkThreads.threads.isEmpty());
+        QVERIFY(s_walkThreads.threads.size() <= JobPools::BackgroundMaxThreads);
+        QVERIFY(!s_walkThreads.threads.contains(qApp->thread()));
+        QCOMPARE(s_walkThreads.lowestNice, JobPools::BackgroundNice);
+    }
+
+    // The card shows the disk that holds the home: a row's folder on another disk (the installed software of "/", a
+    // separate /home) takes no room there and counts nothing; the home's own folders count as before.
+    void foldersOnAnotherDiskCountNothing()
+    {
+        Fixture f;
+        f.tree.folder("Applications");
+        f.probe.setSize(f.tree.path("Applications"), 1000);
+        f.probe.setSize(f.home("Documents"), 2000);
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(f.home(QString())));
+        const FakeHomeDisk separate(1'000'000, 500'000);
+        const QList<StorageCategory> rows = f.disk.computeStorageBreakdown();
+        QCOMPARE(rows.at(0).size, 0);
+        QCOMPARE(rows.at(1).size, 2000);
     }
 
     // Rows follow the known folders; a folder reached by two rows counts for the first that names it.

@@ -493,12 +493,17 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A Dashboard card's Refresh, shown once its scan has ended.
         PillButton *refresh = nullptr;
-        for (PillButton *button : window.findChildren<PillButton *>()) {
-            if (button->text() == u"Refresh" && button->isVisible())
-                refresh = button;
-        }
-        QVERIFY(refresh);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            refresh = [&window]() -> PillButton * {
+                for (PillButton *button : window.findChildren<PillButton *>()) {
+                    if (button->text() == u"Refresh" && button->isVisible())
+                        return button;
+                }
+                return nullptr;
+            }(),
+            20000);
         refresh->setFocus(Qt::TabFocusReason);
 
         QTest::keyClick(refresh, opening[0].key(), opening[0].keyboardModifiers());

@@ -6,6 +6,7 @@
 #include "QuitRunProgram.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
+#include "XServer.h"
 
 #include "foundation/HistoryJson.h"
 #include "platform/FileName.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -119,44 +119,6 @@ private:
     FixtureTree m_home;
     std::unique_ptr<TempFolder> m_pictures;
     QString m_runtime;
-};
-
-// An X server of the test's own, on a display number nobody uses.
-class XServer
-{
-public:
-    XServer()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return;
-        for (int number = 97; number < 200 && m_display.isEmpty(); ++number) {
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-            if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            m_server.start(program, {QStringLiteral(":%1").arg(number), QStringLiteral("-ac"),
-                                     QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                     QStringLiteral("0"), QStringLiteral("1280x800x24")});
-            if (QTest::qWaitFor([&] { return QFileInfo::exists(socket) || m_server.state() == QProcess::NotRunning; },
-                                10000)
-                && m_server.state() == QProcess::Running)
-                m_display = QStringLiteral(":%1").arg(number);
-        }
-    }
-    ~XServer() { kill(); }
-
-    QString display() const { return m_display; }
-    void kill()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_server;
-    QString m_display;
 };
 
 } // namespace

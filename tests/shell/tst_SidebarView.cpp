@@ -1,3 +1,4 @@
+#include "FakeHomeDisk.h"
 #include "TestRegistry.h"
 
 #include "platform/NotificationCenter.h"
@@ -81,6 +82,19 @@ private Q_SLOTS:
         QCOMPARE(sidebar.volumeLabel()->text(), QStringLiteral("Fresh"));
         QCOMPARE(sidebar.usedLabel()->text(), QStringLiteral("1.0 KB used"));
         QVERIFY(sidebar.refreshButton()->isVisible());
+    }
+
+    // Unless told otherwise, the sidebar reads the disk that holds the home, not the system's.
+    void readsTheDiskThatHoldsTheHome()
+    {
+        const FakeHomeDisk full(549'755'813'888, 0);
+        SidebarView sidebar(usage(1000, 500));
+        sidebar.setMinimumRefreshMs(0);
+        QTest::mouseClick(sidebar.refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sidebar.isRefreshingDisk(), 5000);
+        QCOMPARE(sidebar.volumeLabel()->text(), QStringLiteral("Home"));
+        QCOMPARE(sidebar.usedLabel()->text(), QStringLiteral("512 GB used"));
+        QCOMPARE(sidebar.freeLabel()->text(), QStringLiteral("0 B free"));
     }
 
     void rescanNotificationRefreshes()

@@ -61,6 +61,15 @@ private Q_SLOTS:
         }
         QVERIFY2(differing < raster.width() * raster.height() / 100, qPrintable(QString::number(differing)));
     }
+
+    // The window icon holds every size a desktop asks for, and a second start-up call reuses the first drawing.
+    void windowIconIsDrawnOnce()
+    {
+        const QIcon first = TesselIcon::icon();
+        QCOMPARE(first.availableSizes(),
+                 (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+        QCOMPARE(TesselIcon::icon().cacheKey(), first.cacheKey());
+    }
 };
 
 QUILLMERE_TEST(TesselIconTest)

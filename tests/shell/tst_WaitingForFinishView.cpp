@@ -3,10 +3,14 @@
 #include "foundation/PillButton.h"
 #include "shell/WaitingForFinishView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 class WaitingForFinishViewTest : public QObject
 {
@@ -90,13 +94,28 @@ private Q_SLOTS:
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!view.isVisible());
     }
-    void aWaitThatEndsClosesTheWindowQuietly()
+    // A screen reader meets a dialog, centred on the screen as a window of its own; once the wait ends by itself the
+    // window goes without a word and is gone from the application, so it leaves the accessibility tree too.
+    void aDialogThatLeavesWhenTheWaitEnds()
     {
-        WaitingForFinishView view;
-        QSignalSpy stopped(&view, &WaitingForFinishView::stopRequested);
-        view.show();
-        view.dismiss();
-        QVERIFY(!view.isVisible());
+        QPointer<WaitingForFinishView> view = new WaitingForFinishView;
+        QSignalSpy stopped(view.data(), &WaitingForFinishView::stopRequested);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
+        QCOMPARE(accessible->role(), QAccessible::Dialog);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Waiting for Quillmere to finish"));
+        const QRect screen = view->screen()->availableGeometry();
+        QVERIFY2((view->frameGeometry().center() - screen.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("window at %1,%2").arg(view->x()).arg(view->y())));
+
+        const QWidget *const shown = view;
+        view->dismiss();
+        QVERIFY(!view->isVisible());
+        QTRY_VERIFY(view.isNull());
+        QVERIFY(!QApplication::topLevelWidgets().contains(shown));
+        for (const QWindow *window : QGuiApplication::topLevelWindows())
+            QVERIFY(!window->objectName().startsWith(QLatin1String("waitingForFinish")));
         QCOMPARE(stopped.count(), 0);
     }
 };

@@ -13,7 +13,8 @@
 // scans for ghosts; the shot waits for its scans to end, up to 20 s past --wait-ms. --click NAME presses
 // the shown control named NAME (accessible name, text or object name) once the wait is over, each in
 // the order given with the wait again after it, to reach a state (a chosen filter, a finished run); a control
-// of an open dialog comes before one of the page behind it. --hold DIR keeps a stand-in run ("Organizing
+// of an open dialog comes before one of the page behind it. A control not shown yet is waited for, up to 20 s; on a
+// page, the first such one makes the page run its own scan first (as --rescan does) unless it ran one. --hold DIR keeps a stand-in run ("Organizing
 // files") changing DIR until the shot is taken: a page's run over DIR shows the line of its refusal.
 
 #include "apps/AppService.h"
@@ -140,6 +141,9 @@ void press(QWidget *control)
                    Qt::NoModifier);
     QApplication::sendEvent(control, &up);
 }
+
+// How long a click waits for its control to be shown.
+constexpr int ClickWaitMs = 20000;
 
 void processEventsFor(int milliseconds)
 {
@@ -326,9 +330,22 @@ int main(int argc, char **argv)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         if (page && selectFirst && appManager)
             page->selectFirst();
+        bool scanned = rescan;
         for (const QString &name : std::as_const(clicks)) {
             processEventsFor(waitMs);
             QWidget *control = controlNamed(target, name);
+            // A page's results come from its scan, which the program's start runs from the Dashboard: a control not
+            // shown yet makes the page run it, once, and is waited for while it runs.
+            if (!control && page && !scanned) {
+                page->rescan();
+                scanned = true;
+            }
+            QElapsedTimer shown;
+            shown.start();
+            while (!control && shown.elapsed() < ClickWaitMs) {
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+                control = controlNamed(target, name);
+            }
             if (!control) {
                 QTextStream(stderr) << "quillmere-screenshot: no control named \"" << name << "\" is shown\n";
                 return 1;

@@ -1,0 +1,123 @@
+// The main window on a real X server with Qt's accessibility bridge on, for tests that listen to what a screen
+// reader would hear while the menus are used from the keyboard. It opens the menu bar's first menu (by a click on
+// its title, or by F10), then presses the keys given, each on the open menu (or, with none open, on the focused
+// control), and prints what came of each:
+//
+//   quillmere-test-menu-keys click|F10 KEY...      KEY: Left, Right, Escape
+//
+//   ready                       the window is active and the bridge sends events
+//   key KEY                     before each key
+//   menu TITLE                  the menu open after each step ("none" when none is)
+//   outside: DESCRIPTION        a focus event for an object that is neither a menu nor the menu bar
+//   frame activated             the main window announced as activated
+//   done
+//
+// It starts on the Bulk Rename page, whose control holds the focus when the menus open.
+
+#include "platform/SettingsStore.h"
+#include "shell/MainWindow.h"
+#include "shell/QuillmereApp.h"
+#include "shell/SidebarButton.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+MainWindow *s_window = nullptr;
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+bool isMenuObject(const QObject *object)
+{
+    for (; object; object = object->parent()) {
+        if (qobject_cast<const QMenu *>(object) || qobject_cast<const QMenuBar *>(object))
+            return true;
+    }
+    return false;
+}
+
+void heard(QAccessibleEvent *event)
+{
+    QObject *object = event->object();
+    if (event->type() == QAccessible::Focus && !isMenuObject(object)) {
+        QString name;
+        if (QAccessibleInterface *accessible = event->accessibleInterface())
+            name = accessible->text(QAccessible::Name);
+        say(QStringLiteral("outside: %1 \"%2\"")
+                .arg(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"), name));
+    }
+    if (event->type() == QAccessible::StateChanged && object == s_window
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active)
+        say(QStringLiteral("frame activated"));
+}
+
+QString openMenuTitle()
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    return menu ? menu->title().remove(u'&') : QStringLiteral("none");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || (args.first() != u"click" && args.first() != u"F10")) {
+        std::fputs("usage: quillmere-test-menu-keys click|F10 KEY...\n", stderr);
+        return 2;
+    }
+    SettingsStore store(QDir::homePath() + QStringLiteral("/menu-keys-settings.ini"));
+    SettingsStore::setInstance(&store);
+    store.setBool(QStringLiteral("onboarding.completed"), true);
+    {
+        QuillmereApp quillmere(app);
+        MainWindow *window = quillmere.mainWindow();
+        s_window = window;
+        window->selectPageByKey(QStringLiteral("bulkRename"));
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window) || !QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000)) {
+            say(QStringLiteral("not ready"));
+            return 1;
+        }
+        window->findChild<SidebarButton *>()->setFocus(Qt::TabFocusReason);
+        QTest::qWait(300);
+        QAccessible::installUpdateHandler(heard);
+        say(QStringLiteral("ready"));
+
+        if (args.first() == u"click") {
+            QMenuBar *bar = window->menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().constFirst()).center());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        }
+        QTest::qWait(400);
+        say(QStringLiteral("menu ") + openMenuTitle());
+        for (const QString &key : args.mid(1)) {
+            say(QStringLiteral("key ") + key);
+            QWidget *target =
+                QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+            const Qt::Key code = key == u"Left" ? Qt::Key_Left : key == u"Right" ? Qt::Key_Right : Qt::Key_Escape;
+            QTest::keyClick(target, code);
+            // The desktop's focus events for the popups come back through the X server.
+            QTest::qWait(400);
+            say(QStringLiteral("menu ") + openMenuTitle());
+        }
+        QAccessible::installUpdateHandler(nullptr);
+        say(QStringLiteral("done"));
+    }
+    SettingsStore::setInstance(nullptr);
+    return 0;
+}

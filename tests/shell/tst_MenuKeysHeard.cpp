@@ -1,0 +1,77 @@
+// What a screen reader hears while the menus are used from the keyboard, on a real X server: the desktop hands the
+// keyboard to each menu and back, which the offscreen platform of the other tests never does.
+
+#include "AccessibleDesktop.h"
+#include "HelperProgram.h"
+#include "TestRegistry.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class MenuKeysHeardTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_desktop = std::make_unique<AccessibleDesktop>();
+        if (!m_desktop->isValid())
+            QSKIP("no X server, message bus or accessibility bus to start");
+    }
+    void cleanupTestCase() { m_desktop.reset(); }
+
+    // Left, Right (round either end) and Escape in an open menu never move the focus to a control of the window
+    // behind it, and never announce the window as activated again: the frame stays as it was while its menus are
+    // used. Each key still does its work.
+    void menuKeysStayWithTheMenus_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("menus");
+        QTest::newRow("Right along the bar")
+            << "click" << QStringList{"Right", "Right", "Right"} << QStringList{"File", "View", "Tools", "Help"};
+        QTest::newRow("Right from Help round to File")
+            << "F10" << QStringList{"Left", "Right"} << QStringList{"File", "Help", "File"};
+        QTest::newRow("Left from File round to Help")
+            << "click" << QStringList{"Left", "Left"} << QStringList{"File", "Help", "Tools"};
+        QTest::newRow("Escape after a click") << "click" << QStringList{"Escape"} << QStringList{"File", "none"};
+        QTest::newRow("Escape after F10")
+            << "F10" << QStringList{"Right", "Escape"} << QStringList{"File", "View", "none"};
+    }
+    void menuKeysStayWithTheMenus()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, menus);
+        QTemporaryDir home;
+        QProcessEnvironment environment = m_desktop->environment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(HelperProgram::path(QStringLiteral("menu-keys")), QStringList{opening} + keys);
+        QVERIFY(program.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QString said = lines.join(u'\n') + u'\n' + QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(lines.contains(QStringLiteral("ready")) && lines.contains(QStringLiteral("done")), qPrintable(said));
+
+        QStringList opened;
+        for (const QString &line : lines) {
+            QVERIFY2(!line.startsWith(QLatin1String("outside:")) && line != u"frame activated", qPrintable(said));
+            if (line.startsWith(QLatin1String("menu ")))
+                opened.append(line.mid(5));
+        }
+        QCOMPARE(opened, menus);
+    }
+
+private:
+    std::unique_ptr<AccessibleDesktop> m_desktop;
+};
+
+QUILLMERE_TEST(MenuKeysHeardTest)
+#include "tst_MenuKeysHeard.moc"

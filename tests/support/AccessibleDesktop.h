@@ -1,0 +1,30 @@
+#pragma once
+
+// A desktop of the test's own for a program that a screen reader follows: an X server, a session bus and the
+// accessibility bus on it (at-spi-bus-launcher), so Qt's accessibility bridge comes up and sends its events.
+// Invalid when one of them is missing or does not start.
+
+#include "PrivateBus.h"
+#include "XServer.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+class AccessibleDesktop
+{
+public:
+    AccessibleDesktop();
+    ~AccessibleDesktop();
+    AccessibleDesktop(const AccessibleDesktop &) = delete;
+    AccessibleDesktop &operator=(const AccessibleDesktop &) = delete;
+
+    bool isValid() const { return m_valid; }
+    // The environment a program starts with to show its windows there, with accessibility on.
+    QProcessEnvironment environment() const;
+
+private:
+    XServer m_server;
+    PrivateBus m_bus;
+    QProcess m_launcher;
+    bool m_valid = false;
+};
