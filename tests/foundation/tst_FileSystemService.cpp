@@ -278,7 +278,8 @@ private Q_SLOTS:
         tree.file("big/data", 100000);
         const QString link = tree.link("link", tree.path("big"));
 
-        const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 1, 42);
+        // A token of its own: one another test cancelled would stop this scan at once.
+        const FileEntry node = FileSystemService::shared().scanTree(tree.root(), 0, 1, ProcessRegistry::newJobToken());
         // Each child folder is measured whole; files and the link count their own blocks.
         const FileEntry *sub = findChild(node, "sub");
         QVERIFY(sub);
