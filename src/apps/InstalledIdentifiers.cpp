@@ -71,6 +71,8 @@ InstalledIdentifiers::Owner InstalledIdentifiers::Owner::of(const RealInstalledA
     owner.path = app.path;
     owner.identifier = app.bundleID;
     owner.installation = app.installation;
+    owner.names = app.ownNames;
+    owner.identifiers = app.ownIds;
     return owner;
 }
 
@@ -167,8 +169,7 @@ void InstalledIdentifiers::addAppImage(const QString &name, const QString &path)
 
 void InstalledIdentifiers::forgetDerived()
 {
-    m_lowerNames.reset();
-    m_lowerIds.reset();
+    m_likeness.reset();
     m_own.clear();
 }
 
@@ -185,6 +186,12 @@ bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &own
     if (folder == m_locations.cacheHome || folder == m_locations.configHome || folder == m_locations.dataHome
         || folder == m_locations.stateHome)
         return isUsedByOther(name, owner);
+    // An autostart entry of owner's goes with it, unless another installation runs the same Flatpak app.
+    if (name.endsWith(DesktopSuffix) && folder == userAutostart()) {
+        const QString id = name.chopped(DesktopSuffix.size());
+        return !isOwnAutostart(id, owner)
+            || (owner.kind == RealInstalledApp::Kind::Flatpak && isFlatpakElsewhere(owner.identifier, owner));
+    }
     if (name.endsWith(DesktopSuffix) && m_applicationsFolders.contains(folder)) {
         const QString id = name.chopped(DesktopSuffix.size());
         // No entry of that id there: nothing anybody uses.
@@ -271,7 +278,7 @@ bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &o
         || (folder != m_locations.cacheHome && folder != m_locations.configHome && folder != m_locations.dataHome
             && folder != m_locations.stateHome))
         return false;
-    if (!m_lowerNames) {
+    if (!m_likeness) {
         QSet<QString> names;
         for (auto each = m_names.cbegin(); each != m_names.cend(); ++each)
             names.insert(each.key());
@@ -282,13 +289,15 @@ bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &o
         }
         for (const QString &id : m_components)
             ids.insert(id.toLower());
-        m_lowerNames = std::move(names);
-        m_lowerIds = std::move(ids);
+        m_likeness = std::make_shared<const Likeness>(AppNameIndex(names), GhostRules::IdentifierIndex(ids));
     }
     const QString group = path.mid(slash + 1).toLower();
     const Own &mine = own(owner);
-    return GhostRules::fuzzyMatchesInstalled(*m_lowerNames, GhostRules::inferredAppName(group).toLower(), *m_lowerIds,
-                                             group, mine.names, mine.identifiers);
+    // An item named by the app's own id is the app's, however like another app its id looks, unless another
+    // app goes by that very name: another copy of the same program.
+    const bool named = mine.identifiers.contains(group);
+    return GhostRules::fuzzyMatchesInstalled(m_likeness->names, GhostRules::inferredAppName(group).toLower(),
+                                             m_likeness->identifiers, group, mine.names, mine.identifiers, named);
 }
 
 const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) const
@@ -306,6 +315,37 @@ const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) c
             mine.identifiers.insert(id.toLower());
     }
     return *m_own.insert(owner.path, mine);
+}
+
+QString InstalledIdentifiers::userAutostart() const
+{
+    return m_locations.configHome + QLatin1String("/autostart");
+}
+
+QStringList InstalledIdentifiers::ownAutostartEntries(const Owner &owner) const
+{
+    const QString folder = userAutostart();
+    QStringList paths;
+    for (auto each = m_entries.cbegin(); each != m_entries.cend(); ++each) {
+        if (each->contains(folder) && isOwnAutostart(each.key(), owner))
+            paths.append(folder + u'/' + each.key() + DesktopSuffix);
+    }
+    paths.sort();
+    return paths;
+}
+
+bool InstalledIdentifiers::isOwnAutostart(const QString &id, const Owner &owner) const
+{
+    const QString folder = userAutostart();
+    if (isOwnLauncher(folder, id, owner))
+        return true;
+    // Named after the app, it starts the app when it runs it by a name no other app goes by: a program found
+    // on the PATH, such as an AppImage renamed into ~/.local/bin.
+    if (owner.kind == RealInstalledApp::Kind::Flatpak || !own(owner).identifiers.contains(id.toLower()))
+        return false;
+    const Launch &entry = launch(folder + u'/' + id + DesktopSuffix);
+    return !entry.program.isEmpty() && !entry.program.contains(u'/')
+        && own(owner).names.contains(AppCatalog::comparableName(entry.program));
 }
 
 bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const

@@ -9,6 +9,8 @@
 
 #include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
+#include "apps/AppNameIndex.h"
+#include "apps/GhostRules.h"
 #include "apps/RealInstalledApp.h"
 #include "platform/FileStatus.h"
 
@@ -17,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct FlatpakListing;
@@ -63,8 +66,13 @@ public:
     bool isOtherAppsItem(const QString &path, const Owner &owner) const;
     // Whether the item at path, one of owner's in the cache, config, data or state folder, resembles another
     // installed app by the ghost scan's rules (GhostRules::fuzzyMatchesInstalled over every other app's names
-    // and ids): its data, maybe, so it is offered unticked.
+    // and ids): its data, maybe, so it is offered unticked. An item named by one of owner's own ids resembles
+    // only an app that another copy of it could be (one its id names).
     bool resemblesOtherApp(const QString &path, const Owner &owner) const;
+    // The entries of the user's autostart folder that start owner, by path: their Exec runs it, or they go by
+    // one of its own ids and run it by one of its own names. They are among its files: an uninstall that left
+    // one would leave the desktop starting a file in the Trash.
+    QStringList ownAutostartEntries(const Owner &owner) const;
 
 private:
     struct Launch {
@@ -85,6 +93,8 @@ private:
     // Whether another app than owner goes by the lower-cased name.
     bool isOtherAppsName(const QString &comparable, const Owner &owner) const;
     bool isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const;
+    bool isOwnAutostart(const QString &id, const Owner &owner) const;
+    QString userAutostart() const;
     Launch &launch(const QString &entryPath) const;
     const Own &own(const Owner &owner) const;
     // What an add changes: the sets made from everything added so far.
@@ -108,7 +118,11 @@ private:
     QSet<QString> m_components; // AppStream ids and launchables
     QHash<QString, QStringList> m_appImageIds; // id inside an image → AppImage files
     mutable QHash<QString, Launch> m_launches; // entry path → its Exec, read once
-    mutable std::optional<QSet<QString>> m_lowerNames; // every name and id as the ghost scan has them, made once
-    mutable std::optional<QSet<QString>> m_lowerIds;
+    // Every name and id as the ghost scan compares them, made once.
+    struct Likeness {
+        AppNameIndex names;
+        GhostRules::IdentifierIndex identifiers;
+    };
+    mutable std::shared_ptr<const Likeness> m_likeness;
     mutable QHash<QString, Own> m_own; // owner's path → its own names and ids
 };
