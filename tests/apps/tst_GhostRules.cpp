@@ -227,80 +227,67 @@ private Q_SLOTS:
         QVERIFY(asked.contains(QStringLiteral("com.other.x")));
     }
 
+    // Names and ids compared by whole words (also joined), never by generic words or shared namespaces.
     void resemblance_data()
     {
         QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("identifiers");
         QTest::addColumn<QString>("groupName");
         QTest::addColumn<QString>("groupIdentifier");
         QTest::addColumn<bool>("looksInstalled");
-        QTest::newRow("name inside installed") << QStringList{"notes pro"} << "notes" << "notes" << true;
-        QTest::newRow("short name") << QStringList{"abc tool"} << "abc" << "abc" << false;
-        QTest::newRow("exact name") << QStringList{"gone"} << "gone" << "com.vendor.gone" << true;
-        QTest::newRow("second component") << QStringList{} << "x" << "com.acmetools.x" << true;
-        QTest::newRow("nothing related") << QStringList{"editor"} << "gone" << "com.vendor.gone" << false;
+        const QStringList acme{"org.acmetools.suite"};
+        QTest::newRow("name inside installed") << QStringList{"notes pro"} << acme << "notes" << "notes" << true;
+        QTest::newRow("short name") << QStringList{"abc tool"} << acme << "abc" << "abc" << false;
+        QTest::newRow("exact name") << QStringList{"gone"} << acme << "gone" << "com.vendor.gone" << true;
+        QTest::newRow("second component") << QStringList{} << acme << "x" << "com.acmetools.x" << true;
+        QTest::newRow("nothing related") << QStringList{"editor"} << acme << "gone" << "com.vendor.gone" << false;
         QTest::newRow("a word of the id is an installed name")
-            << QStringList{"pot"} << "desktop" << "com.pot-app.desktop" << true;
+            << QStringList{"pot"} << acme << "desktop" << "com.pot-app.desktop" << true;
         QTest::newRow("a word of the id past its domain only")
-            << QStringList{"com"} << "desktop" << "com.pot-app.desktop" << false;
-        QTest::newRow("a word shorter than 3") << QStringList{"qt"} << "viewer" << "org.qt_tools.viewer" << false;
+            << QStringList{"com"} << acme << "desktop" << "com.pot-app.desktop" << false;
+        QTest::newRow("a word shorter than 3") << QStringList{"qt"} << acme << "viewer" << "org.qt_tools.viewer"
+                                               << false;
         QTest::newRow("a whole component is an installed program")
-            << QStringList{"gitbutler-tauri", "version control"} << "app" << "com.gitbutler-tauri.app" << true;
+            << QStringList{"gitbutler-tauri", "version control"} << acme << "app" << "com.gitbutler-tauri.app" << true;
         QTest::newRow("a whole component with underscores")
-            << QStringList{"localsend_app"} << "localsend app" << "org.localsend.localsend_app" << true;
+            << QStringList{"localsend_app"} << acme << "localsend app" << "org.localsend.localsend_app" << true;
+        QTest::newRow("darktable holds no ark")
+            << QStringList{"ark"} << QStringList{"org.kde.ark"} << "darktable" << "org.darktable.darktable" << false;
+        QTest::newRow("spotube holds no pot")
+            << QStringList{"pot"} << QStringList{"com.pot-app.desktop"} << "spotube" << "com.github.krtirtho.spotube"
+            << false;
+        QTest::newRow("a generic last component")
+            << QStringList{"element-desktop", "xdg-desktop-portal-gtk", "element"}
+            << QStringList{"im.riot.riot", "xdg-desktop-portal-gtk"} << "desktop" << "io.hoppscotch.desktop" << false;
+        QTest::newRow("generic words alone")
+            << QStringList{"foo desktop app"} << QStringList{} << "desktop app" << "com.vendor.desktop-app" << false;
+        QTest::newRow("a forge's word inside installed ids")
+            << QStringList{"flatseal"} << QStringList{"com.github.tchx84.flatseal", "io.github.flattool.warehouse"}
+            << "foliate" << "com.github.johnfactotum.foliate" << false;
+        QTest::newRow("a maker's word in another of its ids")
+            << QStringList{} << QStringList{"com.github.rafostar.clapper"} << "other" << "com.github.rafostar.other"
+            << true;
+        QTest::newRow("a hyphenated program inside a component")
+            << QStringList{"bruno-tauri"} << QStringList{} << "app" << "com.usebruno-tauri.app" << true;
+        QTest::newRow("a hyphenated program of five characters")
+            << QStringList{"ab-cd"} << QStringList{} << "tool" << "com.xab-cdx.tool" << false;
+        QTest::newRow("a name's words joined")
+            << QStringList{"tiny rdm"} << QStringList{} << "app" << "com.tinyrdm.app" << true;
+        QTest::newRow("the group's words joined")
+            << QStringList{"tinyrdm"} << QStringList{} << "tiny rdm" << "com.vendor.tiny-rdm" << true;
+        QTest::newRow("a name holding the group's by whole words")
+            << QStringList{"notes pro"} << QStringList{} << "notes" << "com.vendor.notes" << true;
+        QTest::newRow("a name inside the group's by whole words")
+            << QStringList{"tiny rdm"} << QStringList{} << "tiny rdm viewer" << "com.vendor.tiny-rdm-viewer" << true;
     }
     void resemblance()
     {
         QFETCH(QStringList, names);
+        QFETCH(QStringList, identifiers);
         QFETCH(QString, groupName);
         QFETCH(QString, groupIdentifier);
         QFETCH(bool, looksInstalled);
-        const QSet<QString> installedNames(names.cbegin(), names.cend());
-        const QSet<QString> identifiers{QStringLiteral("org.acmetools.suite")};
-        QCOMPARE(GhostRules::fuzzyMatchesInstalled(installedNames, groupName, identifiers, groupIdentifier),
-                 looksInstalled);
-    }
-
-    // Names and ids compared by whole words, never by generic words or shared namespaces.
-    void resemblanceByWholeWords_data()
-    {
-        QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QStringList>("identifiers");
-        QTest::addColumn<QString>("groupIdentifier");
-        QTest::addColumn<bool>("looksInstalled");
-        QTest::newRow("darktable holds no ark") << QStringList{"ark"} << QStringList{"org.kde.ark"}
-                                                << "org.darktable.darktable" << false;
-        QTest::newRow("spotube holds no pot") << QStringList{"pot"} << QStringList{"com.pot-app.desktop"}
-                                              << "com.github.krtirtho.spotube" << false;
-        QTest::newRow("a generic last component")
-            << QStringList{"element-desktop", "xdg-desktop-portal-gtk", "element"}
-            << QStringList{"im.riot.riot", "xdg-desktop-portal-gtk"} << "io.hoppscotch.desktop" << false;
-        QTest::newRow("generic words alone") << QStringList{"foo desktop app"} << QStringList{}
-                                             << "com.vendor.desktop-app" << false;
-        QTest::newRow("a forge's word inside installed ids")
-            << QStringList{"flatseal"} << QStringList{"com.github.tchx84.flatseal", "io.github.flattool.warehouse"}
-            << "com.github.johnfactotum.foliate" << false;
-        QTest::newRow("a maker's word in another of its ids")
-            << QStringList{} << QStringList{"com.github.rafostar.clapper"} << "com.github.rafostar.other" << true;
-        QTest::newRow("a hyphenated program inside a component")
-            << QStringList{"bruno-tauri"} << QStringList{} << "com.usebruno-tauri.app" << true;
-        QTest::newRow("a hyphenated program of five characters")
-            << QStringList{"ab-cd"} << QStringList{} << "com.xab-cdx.tool" << false;
-        QTest::newRow("a name's words joined") << QStringList{"tiny rdm"} << QStringList{} << "com.tinyrdm.app" << true;
-        QTest::newRow("the group's words joined") << QStringList{"tinyrdm"} << QStringList{} << "com.vendor.tiny-rdm"
-                                                  << true;
-        QTest::newRow("a name holding the group's by whole words")
-            << QStringList{"notes pro"} << QStringList{} << "com.vendor.notes" << true;
-        QTest::newRow("a name inside the group's by whole words")
-            << QStringList{"tiny rdm"} << QStringList{} << "com.vendor.tiny-rdm-viewer" << true;
-    }
-    void resemblanceByWholeWords()
-    {
-        QFETCH(QStringList, names);
-        QFETCH(QStringList, identifiers);
-        QFETCH(QString, groupIdentifier);
-        QFETCH(bool, looksInstalled);
-        QCOMPARE(GhostRules::fuzzyMatchesInstalled(QSet<QString>(names.cbegin(), names.cend()),
-                                                   GhostRules::inferredAppName(groupIdentifier).toLower(),
+        QCOMPARE(GhostRules::fuzzyMatchesInstalled(QSet<QString>(names.cbegin(), names.cend()), groupName,
                                                    QSet<QString>(identifiers.cbegin(), identifiers.cend()),
                                                    groupIdentifier),
                  looksInstalled);

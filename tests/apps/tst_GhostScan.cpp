@@ -28,6 +28,15 @@ private:
         return false;
     }
 
+    // The fixture's usr/share as the system's applications and AppStream folders.
+    static void withSystemFolders(AppsFixture &fixture)
+    {
+        AppLocations locations = fixture.service.locations();
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
+        fixture.service.setLocations(locations);
+    }
+
 private Q_SLOTS:
     void leftoversOfOneApplicationFormOneGroup()
     {
@@ -147,10 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, offered);
         FakeSizeProbe probe;
         AppsFixture fixture;
-        AppLocations locations = fixture.service.locations();
-        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
-        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
-        fixture.service.setLocations(locations);
+        withSystemFolders(fixture);
         const QString potFile = fixture.home + QStringLiteral("/Applications/pot_3.0.6_amd64.AppImage");
         const QList<AppImageFixture::Item> potImage = AppImageFixture::app(QStringLiteral("pot"), QStringLiteral("pot"),
                                                                            QStringLiteral("pot"));
@@ -248,10 +254,7 @@ private Q_SLOTS:
         QFETCH(QStringList, items);
         FakeSizeProbe probe;
         AppsFixture fixture;
-        AppLocations locations = fixture.service.locations();
-        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
-        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
-        fixture.service.setLocations(locations);
+        withSystemFolders(fixture);
         const auto flatpak = [&fixture](const char *id, const char *name) {
             FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
                                    {QLatin1String(id), QLatin1String(name), QStringLiteral("1")});
@@ -314,9 +317,7 @@ private Q_SLOTS:
     {
         FakeSizeProbe probe;
         AppsFixture fixture;
-        AppLocations locations = fixture.service.locations();
-        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
-        fixture.service.setLocations(locations);
+        withSystemFolders(fixture);
         fixture.tree.file(QStringLiteral("usr/share/applications/clash.desktop"),
                           QByteArray("[Desktop Entry]\nName=Clash Verge\nExec=clash-verge\n"));
         fixture.measuredFolder(probe, QStringLiteral(".config/io.github.clash-verge-rev.clash-verge-rev"), 8192);
