@@ -141,9 +141,12 @@ bool AppNameIndex::relatesByWords(const QString &text, const QSet<QString> &exce
     if (own.isEmpty())
         return false;
     const QString joined = own.join(QString());
-    // Only names that share a word with text, or whose joined words are one of text's, can relate to it.
+    // Only names that share a word with text that is not generic, or whose joined words are one of text's, can
+    // relate to it.
     QSet<int> candidates;
     for (const QString &word : own) {
+        if (isGenericWord(word))
+            continue;
         for (const int index : m_byWord.value(word))
             candidates.insert(index);
         for (const int index : m_byForm.value(word))
