@@ -22,8 +22,9 @@ class GhostScanner
 public:
     // An identifier counts as installed when an app of the list, a Flatpak app of either installation,
     // a desktop entry of any applications folder, an installed AppStream file, an AppImage's own image or a
-    // bundle under the bundle roots has it; names come from the same apps (Name= and programs too). A group
-    // that resembles an installed app comes back unticked, its files too. A Flatpak
+    // bundle under the bundle roots has it; names come from the same apps (Name= and programs too). A folder
+    // of ~/.var/app is only ever a Flatpak app's. The files of a group that resembles an installed app, or lies
+    // in a shared namespace that holds one, come back unticked, but for those in ~/.var/app. A Flatpak
     // installation that exists but cannot be read leaves ~/.var/app out (which of its folders belong to
     // installed apps is unknown) and the log says why. Once stop
     // is set the rest of the identifier folders is skipped; the config folder's files are still read and

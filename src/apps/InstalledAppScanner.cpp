@@ -271,6 +271,8 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
     app.version = found.version;
     app.bundleID = found.identifier;
     app.categories = found.categories;
+    app.ownNames = found.ownNames;
+    app.ownIds = found.ownIds;
     app.systemInstallation = found.systemInstallation;
     app.installation = found.installation;
     app.size = sizes.size(found.path);
@@ -453,6 +455,8 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
     // other.
     for (Found &app : found) {
         const InstalledIdentifiers::Owner owner = ownerOf(app);
+        for (const QString &entry : installed.ownAutostartEntries(owner))
+            addRow(app.rows, {entry, QStringLiteral("Other"), SizeField::None, true});
         app.rows.removeIf([&](const DataRow &row) { return installed.isOtherAppsItem(row.path, owner); });
     }
     // A place that could not be read may hold an app whose data any of these is: the user ticks it, never the scan.

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QLatin1String DesktopSuffix(".desktop");
@@ -21,7 +23,8 @@ bool isAtOrBelow(const QString &path, const QString &folder)
     return !folder.isEmpty() && (path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/'));
 }
 
-struct BundleFacts {
+struct BundleFacts
+{
     QString identifier;
     QString name;
 };
@@ -30,7 +33,8 @@ struct BundleFacts {
 // reads every installed app right before an app's items move, and a bulk uninstall does so once per app.
 std::optional<BundleFacts> bundleFacts(const QString &path, const QString &unknown)
 {
-    struct Known {
+    struct Known
+    {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
@@ -72,6 +76,8 @@ InstalledIdentifiers::Owner InstalledIdentifiers::Owner::of(const RealInstalledA
     owner.path = app.path;
     owner.identifier = app.bundleID;
     owner.installation = app.installation;
+    owner.names = app.ownNames;
+    owner.identifiers = app.ownIds;
     return owner;
 }
 
@@ -173,8 +179,7 @@ void InstalledIdentifiers::addAppImage(const QString &name, const QString &path)
 
 void InstalledIdentifiers::forgetDerived()
 {
-    m_lowerNames.reset();
-    m_lowerIds.reset();
+    m_likeness.reset();
     m_own.clear();
 }
 
@@ -191,6 +196,12 @@ bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &own
     if (folder == m_locations.cacheHome || folder == m_locations.configHome || folder == m_locations.dataHome
         || folder == m_locations.stateHome)
         return isUsedByOther(name, owner);
+    // An autostart entry of owner's goes with it, unless another installation runs the same Flatpak app.
+    if (name.endsWith(DesktopSuffix) && folder == userAutostart()) {
+        const QString id = name.chopped(DesktopSuffix.size());
+        return !isOwnAutostart(id, owner)
+            || (owner.kind == RealInstalledApp::Kind::Flatpak && isFlatpakElsewhere(owner.identifier, owner));
+    }
     if (name.endsWith(DesktopSuffix) && m_applicationsFolders.contains(folder)) {
         const QString id = name.chopped(DesktopSuffix.size());
         // No entry of that id there: nothing anybody uses.
@@ -280,24 +291,26 @@ bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &o
         || (folder != m_locations.cacheHome && folder != m_locations.configHome && folder != m_locations.dataHome
             && folder != m_locations.stateHome))
         return false;
-    if (!m_lowerNames) {
+    if (!m_likeness) {
         QSet<QString> names;
         for (auto each = m_names.cbegin(); each != m_names.cend(); ++each)
             names.insert(each.key());
         QSet<QString> ids;
-        for (const auto *table : {&m_flatpaks, &m_entries, &m_bundles, &m_appImageIds}) {
+        for (const auto *table : {&m_flatpaks, &m_flatpakRuns, &m_entries, &m_bundles, &m_appImageIds}) {
             for (auto each = table->cbegin(); each != table->cend(); ++each)
                 ids.insert(each.key().toLower());
         }
         for (const QString &id : m_components)
             ids.insert(id.toLower());
-        m_lowerNames = std::move(names);
-        m_lowerIds = std::move(ids);
+        m_likeness = std::make_shared<const Likeness>(AppNameIndex(names), GhostRules::IdentifierIndex(ids));
     }
     const QString group = path.mid(slash + 1).toLower();
     const Own &mine = own(owner);
-    return GhostRules::fuzzyMatchesInstalled(*m_lowerNames, GhostRules::inferredAppName(group).toLower(), *m_lowerIds,
-                                             group, mine.names, mine.identifiers);
+    // An item named by the app's own id is the app's, however like another app its id looks, unless another
+    // app goes by that very name: another copy of the same program.
+    const bool named = mine.identifiers.contains(group);
+    return GhostRules::fuzzyMatchesInstalled(m_likeness->names, GhostRules::inferredAppName(group).toLower(),
+                                             m_likeness->identifiers, group, mine.names, mine.identifiers, named);
 }
 
 const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) const
@@ -315,6 +328,39 @@ const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) c
             mine.identifiers.insert(id.toLower());
     }
     return *m_own.insert(owner.path, mine);
+}
+
+QString InstalledIdentifiers::userAutostart() const
+{
+    return m_locations.configHome + QLatin1String("/autostart");
+}
+
+QStringList InstalledIdentifiers::ownAutostartEntries(const Owner &owner) const
+{
+    const QString folder = userAutostart();
+    QStringList paths;
+    for (auto each = m_entries.cbegin(); each != m_entries.cend(); ++each) {
+        if (each->contains(folder) && isOwnAutostart(each.key(), owner))
+            paths.append(folder + u'/' + each.key() + DesktopSuffix);
+    }
+    paths.sort();
+    return paths;
+}
+
+bool InstalledIdentifiers::isOwnAutostart(const QString &id, const Owner &owner) const
+{
+    const QString folder = userAutostart();
+    if (isOwnLauncher(folder, id, owner))
+        return true;
+    // Named after the app, it starts the app when one of its programs bears a name no other app goes by: a
+    // script on the PATH that starts the image, or a copy of it renamed into ~/.local/bin.
+    if (owner.kind == RealInstalledApp::Kind::Flatpak || !own(owner).identifiers.contains(id.toLower()))
+        return false;
+    const Launch &entry = launch(folder + u'/' + id + DesktopSuffix);
+    const QSet<QString> &names = own(owner).names;
+    return std::any_of(entry.programs.cbegin(), entry.programs.cend(), [&names](const QString &program) {
+        return names.contains(AppCatalog::comparableName(program.section(u'/', -1)));
+    });
 }
 
 bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const
