@@ -7,9 +7,14 @@
 #include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
+#include "platform/PathReach.h"
+#include "platform/ProgramSearchPath.h"
+#include "platform/ShellCommand.h"
+#include "platform/SystemError.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -58,16 +63,9 @@ private:
 
 struct EntryFacts {
     QString name;
-    QString program;
-    QString programPath;
+    QStringList names;
+    ShellCommand command;
 };
-
-// A launcher that only starts the image's own AppRun names no app.
-QString namedProgram(const DesktopEntry &entry)
-{
-    const QString program = entry.program();
-    return program == QLatin1String("AppRun") ? QString() : program;
-}
 
 std::optional<EntryFacts> entryFacts(const QString &path)
 {
@@ -76,7 +74,7 @@ std::optional<EntryFacts> entryFacts(const QString &path)
         const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
         if (!entry)
             return std::nullopt;
-        return EntryFacts{entry->name(), namedProgram(*entry), entry->programPath()};
+        return EntryFacts{entry->name(), AppCatalog::namesOf(*entry), entry->command()};
     });
 }
 
@@ -110,12 +108,12 @@ AppCatalog::AppImage appImageFacts(const QString &path)
             if (app.name.isEmpty())
                 app.name = entry->name();
             appendOnce(app.identifiers, id);
-            appendOnce(app.names, entry->name());
-            appendOnce(app.names, namedProgram(*entry));
+            for (const QString &name : AppCatalog::namesOf(*entry))
+                appendOnce(app.names, name);
         }
         for (const AppImageContents::File &file : contents->metainfoFiles) {
             const std::optional<AppMetainfo::Component> component = AppMetainfo::component(file.data);
-            if (!component)
+            if (!component || !component->isApplication())
                 continue;
             if (app.identifier.isEmpty())
                 app.identifier = component->id;
@@ -126,7 +124,8 @@ AppCatalog::AppImage appImageFacts(const QString &path)
     }
     if (app.name.isEmpty())
         app.name = fileName;
-    appendOnce(app.names, fileName);
+    for (const QString &name : AppCatalog::nameForms(fileName))
+        appendOnce(app.names, name);
     return app;
 }
 
@@ -141,25 +140,61 @@ AppCatalog::AppImage AppCatalog::readAppImage(const QString &path)
 AppCatalog AppCatalog::read(const AppLocations &locations)
 {
     AppCatalog catalog;
+    const ProgramSearchPath search(locations.programFolders);
+    QStringList placesSeen;
+    const auto addPlace = [&](const QString &path, const QString &reason) {
+        if (!placesSeen.contains(path)) {
+            placesSeen.append(path);
+            catalog.unreadablePlaces.append({path, reason});
+        }
+    };
+    const auto addUnreached = [&](const PathReach::Result &reach, const QString &path) {
+        if (reach.kind == PathReach::Kind::NotMounted)
+            addPlace(path,
+                     reach.at == path ? QStringLiteral("on a disk that isn't mounted")
+                                      : QStringLiteral("on a disk that isn't mounted: %1 isn't there").arg(reach.at));
+        else if (reach.kind == PathReach::Kind::Unreadable)
+            addPlace(path, QStringLiteral("can't be read: %1").arg(SystemError::text(reach.error)));
+    };
+    // A folder of entries that is not there is none; one on a disk that is not mounted, or closed, is unknown.
+    const auto checkFolder = [&](const QString &folder) {
+        addUnreached(PathReach::of(folder, locations.mountFolders, true), folder);
+    };
+
     QStringList programs;
-    for (const QString &folder : locations.applicationsFolders() + locations.autostartFolders()) {
-        for (const DesktopEntry::Listed &listed : DesktopEntry::listIn(folder)) {
+    QHash<QString, QString> programEntries; // program → the first entry that runs it
+    const auto readEntries = [&](const QString &folder, bool subFolders) {
+        checkFolder(folder);
+        for (const DesktopEntry::Listed &listed : DesktopEntry::listIn(folder, subFolders)) {
             Entry entry;
             entry.folder = folder;
             entry.id = listed.id;
+            entry.path = listed.path;
             // An entry that cannot be read still says by its id that something is installed.
             if (const std::optional<EntryFacts> facts = entryFacts(listed.path)) {
                 entry.name = facts->name;
-                entry.program = facts->program;
-                // Wherever an entry's program is, an AppImage there is installed.
-                if (const QString path = DesktopEntry::withHome(facts->programPath, locations.home);
-                    path.startsWith(u'/'))
-                    programs.append(path);
+                entry.names = facts->names;
+                entry.programs = facts->command.programs(search, locations.home);
+                entry.flatpakApps = facts->command.flatpakApps();
+                // Wherever an entry's programs are, an AppImage there is installed.
+                for (const QString &program : std::as_const(entry.programs)) {
+                    if (!programEntries.contains(program)) {
+                        programEntries.insert(program, listed.path);
+                        programs.append(program);
+                    }
+                }
             }
             catalog.entries.append(entry);
         }
-    }
+    };
+    for (const QString &folder : locations.applicationsFolders() + locations.autostartFolders())
+        readEntries(folder, true);
+    // The launchers a desktop shows on its background are its files, never its sub-folders.
+    if (!locations.desktopFolder.isEmpty())
+        readEntries(locations.desktopFolder, false);
+
     for (const QString &folder : locations.metainfoFolders()) {
+        checkFolder(folder);
         const std::optional<QList<DirectoryEntry>> listing = DirectoryReader::read(folder, false);
         if (!listing)
             continue;
@@ -167,20 +202,69 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
             if (!file.name.endsWith(QLatin1String(".xml")))
                 continue;
             const QString path = folder + u'/' + file.name;
-            if (const std::optional<AppMetainfo::Component> component = componentOf(path))
+            if (const std::optional<AppMetainfo::Component> component = componentOf(path);
+                component && component->isApplication())
                 catalog.components.append({path, component->id, component->launchables});
         }
     }
+
     AppImageFinder finder;
+    finder.setMountFolders(locations.mountFolders);
     for (const QString &folder : locations.appImageFolders)
         finder.addFolder(folder, 1, true);
     for (const QString &folder : locations.downloadFolders)
         finder.addFolder(folder, 0, false);
-    for (const QString &program : std::as_const(programs))
-        finder.addProgram(program);
+    for (const QString &program : std::as_const(programs)) {
+        const FileStatus target = FileStatus::ofTarget(program);
+        if (target.exists) {
+            finder.addProgram(program);
+            continue;
+        }
+        // A launcher left by a deleted app runs nothing; one whose program is on a disk that is not mounted runs
+        // an app nobody can look at now.
+        if (const PathReach::Result reach = PathReach::of(program, locations.mountFolders, false);
+            reach.kind == PathReach::Kind::NotMounted)
+            addPlace(program,
+                     QStringLiteral("run by %1, on a disk that isn't mounted").arg(programEntries.value(program)));
+    }
+    for (const AppImageFinder::Unreached &unreached : finder.unreached())
+        addUnreached(unreached.reach, unreached.path);
     for (const QString &path : finder.paths())
         catalog.appImages.append(readAppImage(path));
     return catalog;
+}
+
+QStringList AppCatalog::namesOf(const DesktopEntry &entry)
+{
+    QStringList names;
+    for (const QString &name : nameForms(entry.name()))
+        appendOnce(names, name);
+    appendOnce(names, entry.value(QStringLiteral("StartupWMClass")).trimmed());
+    for (const QString &name : entry.command().names()) {
+        // An image's launcher that starts its own AppRun names no app.
+        if (name != QLatin1String("AppRun"))
+            appendOnce(names, name);
+    }
+    return names;
+}
+
+QStringList AppCatalog::nameForms(const QString &name)
+{
+    QStringList forms;
+    appendOnce(forms, name.trimmed());
+    static const QRegularExpression separators(QStringLiteral("[\\s_-]+"));
+    const QStringList words = name.split(separators, Qt::SkipEmptyParts);
+    if (words.size() > 1)
+        appendOnce(forms, words.join(QString()));
+    return forms;
+}
+
+QString AppCatalog::describe(const QList<UnreadablePlace> &places)
+{
+    QStringList parts;
+    for (const UnreadablePlace &place : places)
+        parts.append(QStringLiteral("%1 (%2)").arg(place.path, place.reason));
+    return parts.join(QStringLiteral("; "));
 }
 
 QString AppCatalog::comparableName(const QString &name)
@@ -197,8 +281,8 @@ QSet<QString> AppCatalog::lowerNames() const
             names.insert(comparable);
     };
     for (const Entry &entry : entries) {
-        add(entry.name);
-        add(entry.program);
+        for (const QString &name : entry.names)
+            add(name);
     }
     for (const AppImage &app : appImages) {
         for (const QString &name : app.names)
@@ -210,8 +294,11 @@ QSet<QString> AppCatalog::lowerNames() const
 QSet<QString> AppCatalog::identifiers() const
 {
     QSet<QString> ids;
-    for (const Entry &entry : entries)
+    for (const Entry &entry : entries) {
         ids.insert(entry.id);
+        for (const QString &app : entry.flatpakApps)
+            ids.insert(app);
+    }
     for (const Component &component : components) {
         ids.insert(component.id);
         for (const QString &launchable : component.launchables)

@@ -1,11 +1,13 @@
 #pragma once
 
 // Every installed app as the desktop knows it, whatever installed it: each desktop entry of every
-// applications and autostart folder (its id, Name= and the program it runs), each installed AppStream file
-// (its component id and the desktop ids it launches) and each AppImage wherever the desktop can start it
-// (AppImageFinder: the desktop entries and AppStream files inside its image, else what its file name says). Files are
-// read again only when they changed: one process-wide cache keyed by path, device, inode, size and modification time. A
-// plain value made on a worker.
+// applications and autostart folder and each launcher in the desktop folder (its id, its names and the files
+// its Exec may run, read word by word), each installed AppStream file of an application (its component id and
+// the desktop ids it launches) and each AppImage wherever the desktop can start it (AppImageFinder: the desktop
+// entries and AppStream files inside its image, else what its file name says). A place whose apps could not be
+// looked at (a folder that does not open, a disk that is not mounted) is kept with why. Files are read again only
+// when they changed: one process-wide cache keyed by path, device, inode, size and modification time. A plain
+// value made on a worker.
 
 #include "apps/AppLocations.h"
 
@@ -14,14 +16,19 @@
 #include <QString>
 #include <QStringList>
 
+class DesktopEntry;
+
 class AppCatalog
 {
 public:
     struct Entry {
-        QString folder; // the applications or autostart folder it was found in
+        QString folder; // the applications, autostart or desktop folder it was found in
         QString id;
-        QString name;
-        QString program;
+        QString path;
+        QString name; // Name=
+        QStringList names; // namesOf() the entry
+        QStringList programs; // the files its Exec may run, bare names found on the program folders (not looked at)
+        QStringList flatpakApps; // the Flatpak apps it runs with "flatpak run"
     };
     struct Component {
         QString path;
@@ -37,18 +44,35 @@ public:
         QStringList names;     // that name, every Name= and program inside and its file name's name
     };
 
+    // A place that may hold installed apps and could not be looked at: nobody can tell what is installed.
+    struct UnreadablePlace
+    {
+        QString path;
+        QString reason; // "on a disk that isn't mounted", "can't be read (Permission denied)", ...
+    };
+
     QList<Entry> entries;
     QList<Component> components;
     QList<AppImage> appImages;
+    QList<UnreadablePlace> unreadablePlaces;
 
     static AppCatalog read(const AppLocations &locations);
     // One AppImage, as read() finds it.
     static AppImage readAppImage(const QString &path);
 
-    // Names compared without case: every Name=, program and AppImage name, lower-cased; names shorter
+    // Every name a desktop entry gives its app: Name= with its words joined, StartupWMClass, and the name of each
+    // plain word of its Exec (ShellCommand::names; an image's own "AppRun" names nothing).
+    static QStringList namesOf(const DesktopEntry &entry);
+    // name, and its words joined when it has several ("Tiny RDM": "TinyRDM").
+    static QStringList nameForms(const QString &name);
+    // "PATH (REASON)" of each place, for a line that says why nothing is ticked.
+    static QString describe(const QList<UnreadablePlace> &places);
+
+    // Names compared without case: every name of every entry and AppImage, lower-cased; names shorter
     // than 3 characters say nothing of an app ("sh", "vi") and are left out.
     QSet<QString> lowerNames() const;
-    // Every desktop id, component id, launchable and AppImage identifier, exactly as written.
+    // Every desktop id, component id, launchable, AppImage identifier and Flatpak app an entry runs, exactly as
+    // written.
     QSet<QString> identifiers() const;
 
     // A name worth comparing: lower-cased, nothing when too short.

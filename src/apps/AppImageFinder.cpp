@@ -8,16 +8,31 @@
 
 #include <QDir>
 
+#include <cerrno>
+
 void AppImageFinder::addFolder(const QString &folder, int depth, bool byName)
 {
     const FileStatus self = FileStatus::ofTarget(folder);
+    if (!self.isDirectory()) {
+        // Not there because its disk is not mounted, or there and closed: what it holds is unknown.
+        if (const PathReach::Result reach = PathReach::of(folder, m_mountFolders, true);
+            reach.kind == PathReach::Kind::NotMounted || reach.kind == PathReach::Kind::Unreadable)
+            m_unreached.append({folder, reach});
+        return;
+    }
     // A folder reached twice (a link back to its parent, two links to one folder) is read once.
-    if (!self.isDirectory() || m_folders.contains({self.device, self.inode}))
+    if (m_folders.contains({self.device, self.inode}))
         return;
     m_folders.insert({self.device, self.inode});
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
-    if (!entries)
+    if (!entries) {
+        const PathReach::Result reach = PathReach::of(folder, m_mountFolders, true);
+        m_unreached.append({folder,
+                            reach.kind == PathReach::Kind::Reached
+                                ? PathReach::Result{PathReach::Kind::Unreadable, folder, EACCES}
+                                : reach});
         return;
+    }
     QStringList below;
     for (const DirectoryEntry &entry : *entries) {
         const QString path = folder + u'/' + entry.name;
@@ -28,8 +43,14 @@ void AppImageFinder::addFolder(const QString &folder, int depth, bool byName)
                 below.append(path);
             continue;
         }
-        if (target.exists && target.kind == FileStatus::Kind::Regular)
+        if (target.exists && target.kind == FileStatus::Kind::Regular) {
             addFile(path, entry.name, target, link, byName);
+        } else if (link && !target.exists) {
+            // A link to an app or a folder of apps on a disk that is not there now.
+            if (const PathReach::Result reach = PathReach::of(path, m_mountFolders, false);
+                reach.kind == PathReach::Kind::NotMounted || reach.kind == PathReach::Kind::Unreadable)
+                m_unreached.append({path, reach});
+        }
     }
     for (const QString &path : std::as_const(below))
         addFolder(path, depth - 1, byName);
@@ -67,6 +88,9 @@ void AppImageFinder::addFile(const QString &path, const QString &name, const Fil
     if (isDownloading(name))
         return;
     const Key key{target.device, target.inode};
+    const bool named = byName && AppImageName::isAppImage(name);
+    if (!named && m_looked.contains(key))
+        return;
     if (const auto known = m_found.constFind(key); known != m_found.cend()) {
         // Found again without a link: that path names it better than the link's target.
         if (!viaLink && m_viaLink.at(*known)) {
@@ -75,9 +99,11 @@ void AppImageFinder::addFile(const QString &path, const QString &name, const Fil
         }
         return;
     }
-    if (!(byName && AppImageName::isAppImage(name))
-        && (target.size < AppImageHeader::Size || AppImageHeader::type(path) == 0))
+    if (!named && (target.size < AppImageHeader::Size || AppImageHeader::type(path) == 0)) {
+        // Each file's header is read once, however many launchers run it.
+        m_looked.insert(key);
         return;
+    }
     QString listed = path;
     if (viaLink) {
         const QByteArray resolved = LocalFiles::canonicalPath(FileName::encode(path));

@@ -6,9 +6,12 @@
 // A link counts as the file it leads to (a dangling link or a loop as nothing); each file is listed once, by
 // device and inode, under the path found without a link when there is one, else its resolved path. A browser's
 // download in progress (".part", ".crdownload") is none. Costs one
-// 16-byte read per file looked at. A plain value made on a worker.
+// 16-byte read per file looked at. A folder that cannot be listed and a link into a disk that is not mounted
+// (PathReach, with the mount folders set) are kept as unreached: what they hold is unknown. A plain value made
+// on a worker.
 
 #include "platform/FileStatus.h"
+#include "platform/PathReach.h"
 
 #include <QHash>
 #include <QList>
@@ -25,9 +28,17 @@ public:
     void addFolder(const QString &folder, int depth, bool byName);
     // A program a desktop or autostart entry runs, by its absolute path.
     void addProgram(const QString &path);
+    void setMountFolders(const QStringList &folders) { m_mountFolders = folders; }
 
     // In the order found.
     const QStringList &paths() const { return m_paths; }
+    // A folder or link whose files could not be looked at, with why.
+    struct Unreached
+    {
+        QString path;
+        PathReach::Result reach;
+    };
+    const QList<Unreached> &unreached() const { return m_unreached; }
 
 private:
     using Key = QPair<quint64, quint64>;
@@ -37,5 +48,8 @@ private:
     QStringList m_paths;
     QList<bool> m_viaLink;
     QHash<Key, qsizetype> m_found;
+    QSet<Key> m_looked; // files that turned out no AppImage
     QSet<Key> m_folders;
+    QStringList m_mountFolders;
+    QList<Unreached> m_unreached;
 };

@@ -3,6 +3,8 @@
 #include "platform/FileName.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/KnownFolders.h"
+#include "platform/PathReach.h"
+#include "platform/ProgramSearchPath.h"
 
 #include <QDir>
 
@@ -46,6 +48,17 @@ AppLocations AppLocations::fromEnvironment()
     }
     locations.downloadFolders = {folders.userFolder(KnownFolders::UserFolder::Download),
                                  folders.userFolder(KnownFolders::UserFolder::Desktop)};
+    locations.desktopFolder = folders.userFolder(KnownFolders::UserFolder::Desktop);
+    const QString home = locations.home;
+    locations.programFolders = ProgramSearchPath::fromEnvironment(
+        {home + QLatin1String("/bin"), home + QLatin1String("/.local/bin"), QStringLiteral("/usr/local/bin"),
+         QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+    const QString flatpakConfig = absoluteVariable("FLATPAK_CONFIG_DIR");
+    locations.flatpakInstallationsConfig =
+        (flatpakConfig.isEmpty() ? QStringLiteral("/etc/flatpak") : flatpakConfig) + QLatin1String("/installations.d");
+    const QByteArray userName = qgetenv("USER");
+    if (!userName.isEmpty())
+        locations.mountFolders = PathReach::systemMountFolders(FileName::decode(userName));
     const QString user = absoluteVariable("FLATPAK_USER_DIR");
     locations.userFlatpak = user.isEmpty() ? locations.dataHome + QLatin1String("/flatpak") : user;
     const QString system = absoluteVariable("FLATPAK_SYSTEM_DIR");
@@ -64,10 +77,13 @@ AppLocations AppLocations::underHome(const QString &home, const QString &bundleR
     locations.stateHome = home + QLatin1String("/.local/state");
     locations.userFlatpak = locations.dataHome + QLatin1String("/flatpak");
     locations.appImageFolders = {home + QLatin1String("/Applications"), home + QLatin1String("/AppImages"),
-                                 home + QLatin1String("/.local/bin")};
+                                 home + QLatin1String("/.local/bin"), home + QLatin1String("/bin")};
     const KnownFolders folders = KnownFolders::fromEnvironment({{QByteArrayLiteral("HOME"), FileName::encode(home)}});
     appendOnce(locations.downloadFolders, folders.userFolder(KnownFolders::UserFolder::Download));
     appendOnce(locations.downloadFolders, folders.userFolder(KnownFolders::UserFolder::Desktop));
+    locations.desktopFolder = folders.userFolder(KnownFolders::UserFolder::Desktop);
+    locations.programFolders = {home + QLatin1String("/bin"), home + QLatin1String("/.local/bin")};
+    locations.mountFolders = PathReach::systemMountFolders(home.mid(home.lastIndexOf(u'/') + 1));
     appendOnce(locations.bundleRoots, bundleRoot);
     appendOnce(locations.bundleRoots, home + QLatin1String("/Applications"));
     return locations;
@@ -79,10 +95,8 @@ QStringList AppLocations::applicationsFolders() const
     appendOnce(folders, userApplications());
     for (const QString &dir : dataDirs)
         appendOnce(folders, dir + QLatin1String("/applications"));
-    for (const QString &installation : {userFlatpak, systemFlatpak}) {
-        if (!installation.isEmpty())
-            appendOnce(folders, FlatpakInstallation::exportedApplications(installation));
-    }
+    for (const QString &installation : flatpakInstallations())
+        appendOnce(folders, FlatpakInstallation::exportedApplications(installation));
     return folders;
 }
 
@@ -102,4 +116,26 @@ QStringList AppLocations::autostartFolders() const
     for (const QString &dir : configDirs)
         appendOnce(folders, dir + QLatin1String("/autostart"));
     return folders;
+}
+
+QStringList AppLocations::otherFlatpaks() const
+{
+    QStringList others;
+    if (flatpakInstallationsConfig.isEmpty())
+        return others;
+    for (const QString &root : FlatpakInstallation::configuredInstallations(flatpakInstallationsConfig)) {
+        if (root != userFlatpak && root != systemFlatpak)
+            appendOnce(others, root);
+    }
+    return others;
+}
+
+QStringList AppLocations::flatpakInstallations() const
+{
+    QStringList installations;
+    appendOnce(installations, userFlatpak);
+    appendOnce(installations, systemFlatpak);
+    for (const QString &root : otherFlatpaks())
+        appendOnce(installations, root);
+    return installations;
 }

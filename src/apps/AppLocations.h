@@ -20,8 +20,20 @@ struct AppLocations {
     QStringList configDirs;
     QString userFlatpak;   // $FLATPAK_USER_DIR, else $XDG_DATA_HOME/flatpak
     QString systemFlatpak; // $FLATPAK_SYSTEM_DIR, else /var/lib/flatpak; empty for none
-    QStringList appImageFolders; // ~/Applications, ~/AppImages, ~/.local/bin: AppImages there and one folder down
+    // $FLATPAK_CONFIG_DIR/installations.d, else /etc/flatpak/installations.d: its files name further system
+    // installations. Empty for none.
+    QString flatpakInstallationsConfig;
+    // ~/Applications, ~/AppImages, ~/.local/bin, ~/bin: AppImages there and one folder down
+    QStringList appImageFolders;
     QStringList downloadFolders; // the XDG download and desktop folders: AppImages run from where they were saved
+    // The XDG desktop folder: its ".desktop" launchers count as desktop entries.
+    QString desktopFolder;
+    // Where a launcher's bare program name is looked for: $PATH, then ~/bin, ~/.local/bin, /usr/local/bin,
+    // /usr/bin and /bin.
+    QStringList programFolders;
+    // Where disks get mounted (/media, /media/USER, /run/media/USER, /mnt): a place missing there is on a disk
+    // that is not mounted (PathReach).
+    QStringList mountFolders;
     QStringList bundleRoots;     // /Applications (or $QUILLMERE_APPLICATIONS_ROOT) and ~/Applications
     // The system's AppStream folders (/usr/share/metainfo, /usr/share/appdata); the user's is under dataHome.
     QStringList systemMetainfoFolders;
@@ -31,8 +43,9 @@ struct AppLocations {
     // From the process environment.
     static AppLocations fromEnvironment();
     // Everything under one home with the XDG defaults (the user folders from its user-dirs.dirs): no system
-    // installation, no data or config dirs, no system AppStream folders, and bundleRoot (when given) before
-    // home/Applications. For tests, benchmarks and manual runs.
+    // installation, no data or config dirs, no system AppStream folders, programs looked for in ~/bin and
+    // ~/.local/bin only, and bundleRoot (when given) before home/Applications. For tests, benchmarks and manual
+    // runs.
     static AppLocations underHome(const QString &home, const QString &bundleRoot = QString());
 
     // ~/.var/app: where Flatpak apps keep their data.
@@ -45,4 +58,8 @@ struct AppLocations {
     QStringList metainfoFolders() const;
     // Every folder of autostart entries, which count as desktop entries: the user's, then each config dir's.
     QStringList autostartFolders() const;
+    // The further system installations flatpakInstallationsConfig names, besides the user's and the system's.
+    QStringList otherFlatpaks() const;
+    // Every Flatpak installation: the user's, the system's, then the others; each once.
+    QStringList flatpakInstallations() const;
 };

@@ -65,6 +65,8 @@ struct Knowledge {
     QSet<QString> installedIds;
     // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
     bool flatpakUnknown = false;
+    // Places that may hold apps and could not be read: whose any group is, nobody can tell.
+    QList<AppCatalog::UnreadablePlace> unreadablePlaces;
 };
 
 Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const AppLocations &locations, bool scanning)
@@ -90,12 +92,13 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     }
     known.names.unite(fileNames);
     // Whatever the inventory saw, the installations and the desktop entries say what is installed now.
-    for (const QString &root : {locations.userFlatpak, locations.systemFlatpak}) {
-        if (root.isEmpty())
-            continue;
+    for (const QString &root : locations.flatpakInstallations()) {
         const FlatpakListing listing = FlatpakInstallation::list(root);
         if (!listing.isReadable()) {
             known.flatpakUnknown = true;
+            known.unreadablePlaces.append({root,
+                                           QStringLiteral("a Flatpak installation that can't be read: %1")
+                                               .arg(SystemError::text(listing.error))});
             if (scanning)
                 AppLog::appManager().info(QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't "
                                                          "be read (%3)")
@@ -110,6 +113,10 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     const AppCatalog catalog = AppCatalog::read(locations);
     known.installedIds.unite(catalog.identifiers());
     known.names.unite(catalog.lowerNames());
+    known.unreadablePlaces.append(catalog.unreadablePlaces);
+    if (scanning && !catalog.unreadablePlaces.isEmpty())
+        AppLog::appManager().info(
+            QStringLiteral("Ghost scan ticks nothing: %1").arg(AppCatalog::describe(catalog.unreadablePlaces)));
     for (const QString &id : std::as_const(known.installedIds))
         known.identifiers.insert(id.toLower());
     for (const QString &identifier : std::as_const(known.identifiers)) {
@@ -238,8 +245,10 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     }
     // Each group is compared with every installed name: spread over the pool, thousands of groups take no time.
     QtConcurrent::blockingMap(&JobPools::blocking(), ghosts, [&known](GhostApp &ghost) {
-        ghost.looksInstalled = GhostRules::fuzzyMatchesInstalled(known.names, ghost.inferredName.toLower(),
-                                                                 known.identifiers, ghost.bundleID.toLower());
+        // While a place that may hold apps cannot be read, any group may be an installed app's data.
+        ghost.looksInstalled = !known.unreadablePlaces.isEmpty()
+            || GhostRules::fuzzyMatchesInstalled(known.names, ghost.inferredName.toLower(), known.identifiers,
+                                                 ghost.bundleID.toLower());
         // What resembles an installed app may be its data: the user ticks it, never the scan.
         if (ghost.looksInstalled) {
             ghost.selected = false;

@@ -15,6 +15,8 @@
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HicolorIcon.h"
+#include "platform/ProgramSearchPath.h"
+#include "platform/ShellCommand.h"
 #include "platform/SystemError.h"
 
 #include <QDir>
@@ -102,7 +104,7 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
             if (const std::optional<DesktopEntry> entry = DesktopEntry::read(FlatpakInstallation::desktopFile(deployment))) {
                 if (!entry->name().isEmpty())
                     app.name = entry->name();
-                app.ownNames.append(entry->program());
+                app.ownNames.append(AppCatalog::namesOf(*entry));
                 app.categories = entry->categories();
                 app.iconFile = HicolorIcon::find(FlatpakInstallation::iconsFolder(deployment), entry->icon(),
                                                  AppIconFile::Side);
@@ -119,6 +121,9 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
             found.append(std::move(app));
         }
     }
+    // The apps of the further installations are nobody's to list or remove here, but their ids are taken.
+    for (const QString &root : locations.otherFlatpaks())
+        installed.addFlatpaks(root, FlatpakInstallation::list(root));
     return found;
 }
 
@@ -197,7 +202,7 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
             if (read.identifier.isEmpty())
                 app.identifier = launcher->id;
             app.ownIds.append(launcher->id);
-            app.ownNames.append(entry.program());
+            app.ownNames.append(AppCatalog::namesOf(entry));
             app.iconFile = userIconFile(locations, entry.icon());
             addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
             addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
@@ -336,16 +341,24 @@ QList<InstalledAppScanner::Launcher> InstalledAppScanner::launchers(const AppLoc
 {
     QList<Launcher> launchers;
     const QString folder = locations.userApplications();
+    const ProgramSearchPath search(locations.programFolders);
     for (const QString &id : DesktopEntry::idsIn(folder)) {
         // Only entries directly in the folder: an id from a sub-folder has no file of that name.
         const QString path = folder + u'/' + id + QLatin1String(".desktop");
         const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
         if (!entry)
             continue;
-        const QString program = DesktopEntry::withHome(entry->programPath(), locations.home);
-        if (!program.startsWith(u'/'))
-            continue;
-        launchers.append({id, path, *entry, QDir::cleanPath(program), FileStatus::ofTarget(program)});
+        Launcher launcher{id, path, *entry, {}, {}};
+        for (const QString &program : entry->command().programs(search, locations.home)) {
+            // Only files that are there can be an app's: the rest of the words name nothing on this disk.
+            const FileStatus target = FileStatus::ofTarget(program);
+            if (!target.exists || target.kind != FileStatus::Kind::Regular)
+                continue;
+            launcher.programs.append(program);
+            launcher.targets.append(target);
+        }
+        if (!launcher.programs.isEmpty())
+            launchers.append(launcher);
     }
     return launchers;
 }
@@ -355,7 +368,7 @@ const InstalledAppScanner::Launcher *InstalledAppScanner::launcherOf(const QList
 {
     const QString clean = QDir::cleanPath(path);
     for (const Launcher &launcher : launchers) {
-        if (launcher.program == clean)
+        if (launcher.programs.contains(clean))
             return &launcher;
     }
     // A launcher of a link to the file, or the file of a link: the same file by device and inode.
@@ -363,8 +376,10 @@ const InstalledAppScanner::Launcher *InstalledAppScanner::launcherOf(const QList
     if (!target.exists)
         return nullptr;
     for (const Launcher &launcher : launchers) {
-        if (launcher.target.exists && launcher.target.device == target.device && launcher.target.inode == target.inode)
-            return &launcher;
+        for (const FileStatus &each : launcher.targets) {
+            if (each.device == target.device && each.inode == target.inode)
+                return &launcher;
+        }
     }
     return nullptr;
 }
@@ -440,6 +455,16 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
         const InstalledIdentifiers::Owner owner = ownerOf(app);
         app.rows.removeIf([&](const DataRow &row) { return installed.isOtherAppsItem(row.path, owner); });
     }
+    // A place that could not be read may hold an app whose data any of these is: the user ticks it, never the scan.
+    const bool unknown = !installed.unreadablePlaces().isEmpty();
+    const QStringList dataFolders{locations.flatpakData(), locations.cacheHome, locations.configHome,
+                                  locations.dataHome, locations.stateHome};
+    const auto isData = [&dataFolders](const DataRow &row) {
+        return dataFolders.contains(row.path.left(row.path.lastIndexOf(u'/')));
+    };
+    if (unknown)
+        AppLog::appManager().info(
+            QStringLiteral("No app's data comes ticked: %1").arg(AppCatalog::describe(installed.unreadablePlaces())));
 
     // Measured a batch of apps at a time: one walk per batch, and a stop still leaves the apps of the batches
     // done before it to publish.
@@ -459,7 +484,7 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
                     continue;
                 measured.append(row.path);
                 // What resembles another installed app may be its data: the user ticks it, never the scan.
-                if (installed.resemblesOtherApp(row.path, owner)) {
+                if ((unknown && isData(row)) || installed.resemblesOtherApp(row.path, owner)) {
                     row.selected = false;
                     row.looksInstalled = true;
                 }

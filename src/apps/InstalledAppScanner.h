@@ -28,13 +28,13 @@ public:
     // listing order; a name ending in ".app" is taken without looking into it.
     static QList<QString> findAppBundles(const QString &folder, int depth);
 
-    // A desktop entry directly in the user's applications folder whose Exec runs an absolute program.
+    // A desktop entry directly in the user's applications folder whose Exec names a file that is there.
     struct Launcher {
         QString id;
         QString path;
         DesktopEntry entry;
-        QString program; // its path, "~" put as home
-        FileStatus target; // the program's file, links followed
+        QStringList programs; // those files (ShellCommand::programs), "~" put as home
+        QList<FileStatus> targets; // one per program, links followed
     };
     // The user's launchers, as AppImage integration tools write them, in listing order.
     static QList<Launcher> launchers(const AppLocations &locations);
@@ -44,7 +44,8 @@ public:
     // Stops before the next application once stop is set and returns what it has, sorted by size,
     // larger first (stable): Flatpak apps of the user installation, then of the system one, then
     // AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
-    // resembles another installed app comes unticked.
+    // resembles another installed app comes unticked, and so does every data item while a place that may hold
+    // apps cannot be read (InstalledIdentifiers::unreadablePlaces; the log says which).
     static QList<RealInstalledApp> scan(const AppLocations &locations, quint64 job, const std::atomic<bool> &stop);
 
     // The data rows of an application, in table order; a row whose name or identifier cannot be one path

@@ -6,6 +6,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QHash>
@@ -83,10 +84,8 @@ InstalledIdentifiers::InstalledIdentifiers(const AppLocations &locations)
 InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
 {
     InstalledIdentifiers installed(locations);
-    for (const QString &root : {locations.userFlatpak, locations.systemFlatpak}) {
-        if (!root.isEmpty())
-            installed.addFlatpaks(root, FlatpakInstallation::list(root));
-    }
+    for (const QString &root : locations.flatpakInstallations())
+        installed.addFlatpaks(root, FlatpakInstallation::list(root));
     const AppCatalog catalog = AppCatalog::read(locations);
     installed.addCatalog(catalog);
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
@@ -114,8 +113,12 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
 void InstalledIdentifiers::addFlatpaks(const QString &installation, const FlatpakListing &listing)
 {
     forgetDerived();
-    if (!listing.isReadable())
+    if (!listing.isReadable()) {
         m_unreadableInstallations.append(installation);
+        m_unreadablePlaces.append(
+            {installation,
+             QStringLiteral("a Flatpak installation that can't be read: %1").arg(SystemError::text(listing.error))});
+    }
     for (const FlatpakDeployment &app : listing.apps)
         m_flatpaks[app.id].append(installation);
     for (const QString &id : listing.unreadableIds)
@@ -133,9 +136,12 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
         QStringList &folders = m_entries[entry.id];
         if (!folders.contains(entry.folder))
             folders.append(entry.folder);
-        addName(entry.name, {entry.folder, entry.id, QString(), QString()});
-        addName(entry.program, {entry.folder, entry.id, QString(), QString()});
+        for (const QString &name : entry.names)
+            addName(name, {entry.folder, entry.id, QString(), QString()});
+        for (const QString &app : entry.flatpakApps)
+            m_flatpakRuns[app].append(entry.path);
     }
+    m_unreadablePlaces.append(catalog.unreadablePlaces);
     for (const AppCatalog::Component &component : catalog.components) {
         m_components.insert(component.id);
         for (const QString &launchable : component.launchables)
@@ -200,6 +206,9 @@ bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &own
 bool InstalledIdentifiers::isFlatpakElsewhere(const QString &id, const Owner &owner) const
 {
     const bool isFlatpak = owner.kind == RealInstalledApp::Kind::Flatpak;
+    // A launcher that runs the id through flatpak: a Flatpak app of that id is installed somewhere.
+    if (!isFlatpak && m_flatpakRuns.contains(id))
+        return true;
     const auto holds = m_flatpaks.constFind(id);
     if (holds != m_flatpaks.cend()) {
         for (const QString &installation : *holds) {
@@ -320,15 +329,19 @@ bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &i
             && entry.arguments.contains(owner.identifier);
     }
     // A launcher of a bundle or an AppImage runs the program inside it, or the AppImage through a link to it.
-    if (!entry.program.startsWith(u'/'))
+    for (const QString &program : std::as_const(entry.programs)) {
+        if (isAtOrBelow(program, owner.path))
+            return true;
+    }
+    if (owner.kind != RealInstalledApp::Kind::AppImage || entry.programs.isEmpty())
         return false;
-    if (isAtOrBelow(entry.program, owner.path))
-        return true;
-    if (owner.kind != RealInstalledApp::Kind::AppImage)
-        return false;
-    if (!std::exchange(entry.targetRead, true))
-        entry.target = FileStatus::ofTarget(entry.program);
-    return entry.target.exists && isSameFile(entry.target, FileStatus::ofTarget(owner.path));
+    if (!std::exchange(entry.targetRead, true)) {
+        for (const QString &program : std::as_const(entry.programs))
+            entry.targets.append(FileStatus::ofTarget(program));
+    }
+    const FileStatus self = FileStatus::ofTarget(owner.path);
+    return std::any_of(entry.targets.cbegin(), entry.targets.cend(),
+                       [&self](const FileStatus &target) { return isSameFile(target, self); });
 }
 
 InstalledIdentifiers::Launch &InstalledIdentifiers::launch(const QString &entryPath) const
@@ -339,7 +352,9 @@ InstalledIdentifiers::Launch &InstalledIdentifiers::launch(const QString &entryP
         // An entry that cannot be read launches nothing anyone can name: it is not the owner's.
         if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath)) {
             launch.arguments = entry->execArguments();
-            launch.program = DesktopEntry::withHome(entry->programPath(), m_locations.home);
+            if (!m_search)
+                m_search.emplace(m_locations.programFolders);
+            launch.programs = entry->command().programs(*m_search, m_locations.home);
         }
     }
     return launch;

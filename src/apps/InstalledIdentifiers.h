@@ -1,16 +1,17 @@
 #pragma once
 
 // Which names the installed applications use for their data at one moment: the ids of the Flatpak apps of
-// both installations, the desktop entry ids of every applications folder, the installed AppStream ids, the
-// identifiers of the bundles and the ids inside the AppImages, and every installed app's names (Name=, the
-// program it runs, an AppImage's name), compared without case. Tells whether a data item of one app is also
-// another installed app's, so the removal of one copy never takes what another copy or another app still
-// uses. A plain value made on a worker; its look-ups read launchers lazily, so one value belongs to one thread.
+// every installation (and those a launcher runs through flatpak), the desktop entry ids of every applications
+// folder, the installed AppStream ids, the identifiers of the bundles and the ids inside the AppImages, and every
+// installed app's names (AppCatalog::namesOf, an AppImage's name), compared without case. Tells whether a data item of
+// one app is also another installed app's, so the removal of one copy never takes what another copy or another app
+// still uses. A plain value made on a worker; its look-ups read launchers lazily, so one value belongs to one thread.
 
 #include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
 #include "platform/FileStatus.h"
+#include "platform/ProgramSearchPath.h"
 
 #include <QHash>
 #include <QSet>
@@ -45,9 +46,10 @@ public:
     // folder, the bundles of the bundle roots and every AppImage, as the inventory finds them.
     static InstalledIdentifiers read(const AppLocations &locations);
 
-    // A listing that failed leaves every valid Flatpak id possibly installed there.
+    // A listing that failed leaves every valid Flatpak id possibly installed there, and is an unreadable place.
     void addFlatpaks(const QString &installation, const FlatpakListing &listing);
-    // Every desktop entry, AppStream file and AppImage of the catalog, with their names.
+    // Every desktop entry, AppStream file and AppImage of the catalog, with their names, the Flatpak apps its
+    // entries run and its unreadable places.
     void addCatalog(const AppCatalog &catalog);
     // A bundle without an identifier is known by the one its rows use, "unknown"; names are its display and
     // file names.
@@ -66,12 +68,16 @@ public:
     // and ids): its data, maybe, so it is offered unticked.
     bool resemblesOtherApp(const QString &path, const Owner &owner) const;
 
+    // The places that may hold installed apps and could not be looked at (a Flatpak installation, an app folder,
+    // a disk that is not mounted): while there is one, nobody can tell whose any data is.
+    const QList<AppCatalog::UnreadablePlace> &unreadablePlaces() const { return m_unreadablePlaces; }
+
 private:
     struct Launch {
         bool read = false;
         QStringList arguments;
-        QString program; // DesktopEntry::programPath, "~" put as home
-        FileStatus target; // the program's file, looked at only when asked
+        QStringList programs; // every file its Exec may run (ShellCommand::programs)
+        QList<FileStatus> targets; // the programs' files, looked at only when asked
         bool targetRead = false;
     };
     // The names and ids of owner's that no other app goes by, lower-cased, as GhostRules compares them.
@@ -94,6 +100,8 @@ private:
     QStringList m_applicationsFolders;
     QHash<QString, QStringList> m_flatpaks; // id → installations holding it
     QStringList m_unreadableInstallations;
+    QList<AppCatalog::UnreadablePlace> m_unreadablePlaces;
+    QHash<QString, QStringList> m_flatpakRuns; // Flatpak id → the entries that run it through flatpak
     QHash<QString, QStringList> m_entries; // desktop id → applications folders holding it
     QHash<QString, QStringList> m_bundles; // identifier → bundle paths
     QHash<QString, QStringList> m_appImages; // name → AppImage files
@@ -108,6 +116,7 @@ private:
     QSet<QString> m_components; // AppStream ids and launchables
     QHash<QString, QStringList> m_appImageIds; // id inside an image → AppImage files
     mutable QHash<QString, Launch> m_launches; // entry path → its Exec, read once
+    mutable std::optional<ProgramSearchPath> m_search;
     mutable std::optional<QSet<QString>> m_lowerNames; // every name and id as the ghost scan has them, made once
     mutable std::optional<QSet<QString>> m_lowerIds;
     mutable QHash<QString, Own> m_own; // owner's path → its own names and ids

@@ -191,7 +191,7 @@ bool isFolder(const sqfs_inode_generic_t &inode)
     return inode.base.type == SQFS_INODE_DIR || inode.base.type == SQFS_INODE_EXT_DIR;
 }
 
-// A link's target, when it stays inside the image: relative, without "." or ".." steps.
+// A link's target as written; nothing for an inode that is no link or claims more than it holds.
 std::optional<QByteArray> linkTarget(const sqfs_inode_generic_t &inode)
 {
     sqfs_u32 size = 0;
@@ -203,14 +203,31 @@ std::optional<QByteArray> linkTarget(const sqfs_inode_generic_t &inode)
         return std::nullopt;
     if (size == 0 || size > inode.payload_bytes_used)
         return std::nullopt;
-    const QByteArray target(reinterpret_cast<const char *>(inode.extra), qsizetype(size));
+    return QByteArray(reinterpret_cast<const char *>(inode.extra), qsizetype(size));
+}
+
+// The path from the image's root that a link at linkPath (from the root) leads to: its target taken in the
+// link's own folder. Nothing when it is absolute or leaves the image.
+std::optional<QByteArray> resolvedLink(const QByteArray &linkPath, const QByteArray &target)
+{
     if (target.startsWith('/'))
         return std::nullopt;
+    QList<QByteArray> parts = linkPath.split('/');
+    parts.removeLast();
     for (const QByteArray &step : target.split('/')) {
-        if (step.isEmpty() || step == "." || step == "..")
-            return std::nullopt;
+        if (step.isEmpty() || step == ".")
+            continue;
+        if (step == "..") {
+            if (parts.isEmpty())
+                return std::nullopt;
+            parts.removeLast();
+            continue;
+        }
+        parts.append(step);
     }
-    return target;
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join('/');
 }
 
 template<typename T>
@@ -257,9 +274,10 @@ public:
         return found;
     }
 
-    // The regular files (or links to one inside the folder's tree) of the folder whose names end in
-    // suffix, up to the bounds.
-    QList<AppImageContents::File> files(const sqfs_inode_generic_t &folder, const QByteArray &suffix, qint64 maxBytes)
+    // The regular files (or links to one inside the image) of the folder at folderPath below root whose names end
+    // in suffix, up to the bounds.
+    QList<AppImageContents::File> files(const sqfs_inode_generic_t &root, const sqfs_inode_generic_t &folder,
+                                        const QByteArray &folderPath, const QByteArray &suffix, qint64 maxBytes)
     {
         QList<AppImageContents::File> found;
         sqfs_readdir_state_t listing{};
@@ -285,16 +303,22 @@ public:
                 links.append({entry.name, *target});
             }
         }
-        // Followed once the listing is done, so that the folder's own files come first.
+        // Followed once the listing is done, so that the folder's own files come first. Each link of a chain is
+        // taken in its own folder.
+        const QByteArray prefix = folderPath.isEmpty() ? QByteArray() : folderPath + '/';
         for (const Link &link : std::as_const(links)) {
             if (found.size() >= AppImageContents::MaxFilesOfAKind)
                 break;
-            Inode target = find(folder, link.target);
-            for (int step = 1; target && step < MaxLinkSteps && !isRegularFile(*target); ++step) {
-                const std::optional<QByteArray> next = linkTarget(*target);
-                // A relative link in a sub-folder is relative to that sub-folder, which the target no longer
-                // tells: only links between root-level names of the folder are followed further.
-                target = next && !next->contains('/') ? find(folder, *next) : nullptr;
+            QByteArray at = prefix + link.name;
+            std::optional<QByteArray> text = link.target;
+            Inode target;
+            for (int step = 0; text && step < MaxLinkSteps; ++step) {
+                const std::optional<QByteArray> path = resolvedLink(at, *text);
+                target = path ? find(root, *path) : nullptr;
+                if (!target || isRegularFile(*target))
+                    break;
+                at = *path;
+                text = linkTarget(*target);
             }
             if (target && isRegularFile(*target))
                 append(found, link.name, *target, maxBytes);
@@ -512,10 +536,12 @@ std::optional<AppImageContents> AppImageContents::read(const QString &path)
     if (!root || !isFolder(*root))
         return std::nullopt;
     AppImageContents contents;
-    contents.desktopEntries = reader.files(*root, QByteArrayLiteral(".desktop"), MaxDesktopEntryBytes);
+    contents.desktopEntries =
+        reader.files(*root, *root, QByteArray(), QByteArrayLiteral(".desktop"), MaxDesktopEntryBytes);
     for (const char *folder : {"usr/share/metainfo", "usr/share/appdata"}) {
         if (const Inode found = reader.find(*root, QByteArray(folder)); found && isFolder(*found)) {
-            contents.metainfoFiles.append(reader.files(*found, QByteArrayLiteral(".xml"), MaxMetainfoBytes));
+            contents.metainfoFiles.append(
+                reader.files(*root, *found, QByteArray(folder), QByteArrayLiteral(".xml"), MaxMetainfoBytes));
             if (contents.metainfoFiles.size() > MaxFilesOfAKind)
                 contents.metainfoFiles.resize(MaxFilesOfAKind);
         }

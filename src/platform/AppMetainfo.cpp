@@ -106,6 +106,8 @@ std::optional<AppMetainfo::Component> AppMetainfo::component(const QByteArray &x
         ++depth;
         if (depth == 1) {
             isComponent = reader.name() == QLatin1String("component") || reader.name() == QLatin1String("application");
+            if (reader.name() == QLatin1String("component"))
+                found.type = reader.attributes().value(QLatin1String("type")).toString().trimmed();
             continue;
         }
         // Only the component's own children: ids under <provides>, <extends> or <requires> are other components'.
@@ -125,4 +127,13 @@ std::optional<AppMetainfo::Component> AppMetainfo::component(const QByteArray &x
     if (reader.hasError() || found.id.isEmpty())
         return std::nullopt;
     return found;
+}
+
+bool AppMetainfo::Component::isApplication() const
+{
+    for (const char *application : {"", "desktop-application", "console-application", "web-application", "desktop"}) {
+        if (type == QLatin1String(application))
+            return true;
+    }
+    return false;
 }

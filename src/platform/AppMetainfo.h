@@ -24,10 +24,16 @@ public:
     static std::optional<QString> newestVersion(const QByteArray &xml);
 
     // Whose file it is: the component's id and the desktop ids it launches, both without a ".desktop"
-    // ending (old appdata files name the desktop entry as their id).
+    // ending (old appdata files name the desktop entry as their id), and its type as written.
     struct Component {
         QString id;
         QStringList launchables;
+        QString type;
+
+        // An application a user starts: a desktop, console or web application, an old "desktop" one, or a
+        // component that names no type. Fonts, add-ons, runtimes, codecs, drivers, firmware, icon themes and
+        // the like are parts of other software, no apps of their own.
+        bool isApplication() const;
     };
     // Nothing when the file is not a regular file, too large, not well-formed XML, or names no id.
     static std::optional<Component> readComponent(const QString &path);

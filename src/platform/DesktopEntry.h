@@ -5,6 +5,8 @@
 // bound, so a FIFO or a huge file in an applications folder can neither block nor fill memory.
 // A plain value; safe from any thread.
 
+#include "platform/ShellCommand.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
@@ -34,17 +36,8 @@ public:
 
     // The arguments of Exec with its quoting undone; empty when Exec is missing or badly quoted.
     QStringList execArguments() const;
-    // The file name of the program Exec runs, as a shell would find the command: past "NAME=value"
-    // assignments, "exec", "env" with its options and settings, and "nice", "ionice", "taskset"-like
-    // wrappers with theirs; into "sh -c" and "bash -c" (the command string parsed as sh does, past a leading
-    // "cd DIR &&"); and through "flatpak run --command=". Empty when there is none to name (a plain
-    // "flatpak run ID"). Nothing is run or expanded.
-    QString program() const;
-    // The same program's path as written: a relative one with a "/" taken in the folder a "cd" named, a
-    // leading "~" or "$HOME" left for withHome. Empty for a Flatpak app, and when there is no program.
-    QString programPath() const;
-    // path with a leading "~", "$HOME" or "${HOME}" put as home; path unchanged without one, empty when home is.
-    static QString withHome(const QString &path, const QString &home);
+    // Exec read as a shell reads a command, in the folder Path= names.
+    ShellCommand command() const;
 
     // The desktop ids of the entries in an applications folder and its sub-folders ("kde/foo.desktop"
     // is "kde-foo"), without ".desktop"; links to entries count, linked folders are not entered.
@@ -53,8 +46,9 @@ public:
         QString id;
         QString path;
     };
-    // The same with each entry's path.
-    static QList<Listed> listIn(const QString &applicationsFolder);
+    // The same with each entry's path; without subFolders only the entries directly in the folder (a desktop
+    // folder's launchers, whose sub-folders are the user's own files).
+    static QList<Listed> listIn(const QString &applicationsFolder, bool subFolders = true);
 
 private:
     QHash<QString, QString> m_values;

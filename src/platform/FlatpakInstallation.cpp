@@ -3,6 +3,10 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/LocalFiles.h"
+
+#include <QDir>
+#include <algorithm>
 
 #include <cerrno>
 #include <limits.h>
@@ -164,4 +168,43 @@ QString FlatpakInstallation::iconsFolder(const FlatpakDeployment &app)
 QString FlatpakInstallation::exportedApplications(const QString &root)
 {
     return root + QLatin1String("/exports/share/applications");
+}
+
+QStringList FlatpakInstallation::configuredInstallations(const QString &folder)
+{
+    // A configuration file is a few lines; anything larger is not one.
+    constexpr qint64 MaxConfigBytes = qint64(64) << 10;
+    QStringList roots;
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
+    if (!entries)
+        return roots;
+    QStringList names;
+    for (const DirectoryEntry &entry : *entries) {
+        if (entry.name.endsWith(QLatin1String(".conf")))
+            names.append(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const QString &name : std::as_const(names)) {
+        const std::optional<QByteArray> data =
+            LocalFiles::readRegularFilePrefix(folder + u'/' + name, MaxConfigBytes + 1);
+        if (!data || data->size() > MaxConfigBytes)
+            continue;
+        bool inInstallation = false;
+        for (const QByteArray &raw : data->split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith('[')) {
+                inInstallation = line.startsWith("[Installation \"") && line.endsWith("\"]");
+                continue;
+            }
+            if (!inInstallation || !line.startsWith("Path"))
+                continue;
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0 || line.left(equals).trimmed() != "Path")
+                continue;
+            const QString path = FileName::decode(line.mid(equals + 1).trimmed());
+            if (path.startsWith(u'/') && !roots.contains(QDir::cleanPath(path)))
+                roots.append(QDir::cleanPath(path));
+        }
+    }
+    return roots;
 }

@@ -57,4 +57,9 @@ public:
     static QString iconsFolder(const FlatpakDeployment &app);
     // The installation's exported desktop entries.
     static QString exportedApplications(const QString &root);
+
+    // The further system installations Flatpak's configuration names: the Path= of each [Installation "NAME"]
+    // group of the "*.conf" files in folder (/etc/flatpak/installations.d), absolute ones only, each once, in
+    // the order of the files' names.
+    static QStringList configuredInstallations(const QString &folder);
 };

@@ -197,6 +197,37 @@ private Q_SLOTS:
         QVERIFY(contents->metainfoFiles.first().data.contains("<id>org.kde.kate</id>"));
     }
 
+    // A link to a link is taken in each link's own folder, ".." included, as long as it stays inside the image.
+    void linkChainsResolveFromEachLinksFolder()
+    {
+        if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        FixtureTree tree;
+        const QByteArray entry = AppImageFixture::desktopEntry(QStringLiteral("Tiny RDM"), QStringLiteral("tiny-rdm"));
+        const QList<AppImageFixture::Item> items{
+            {QStringLiteral("usr/share/applications/tiny-rdm.desktop"), entry},
+            {QStringLiteral("com.tinyrdm.app.desktop"), {}, QStringLiteral("usr/share/applications/x.desktop")},
+            {QStringLiteral("usr/share/applications/x.desktop"), {}, QStringLiteral("tiny-rdm.desktop")},
+            {QStringLiteral("up.desktop"), {}, QStringLiteral("usr/share/applications/up.desktop")},
+            {QStringLiteral("usr/share/applications/up.desktop"),
+             {},
+             QStringLiteral("../../share/./applications/tiny-rdm.desktop")},
+            {QStringLiteral("out.desktop"), {}, QStringLiteral("usr/share/applications/out.desktop")},
+            {QStringLiteral("usr/share/applications/out.desktop"), {}, QStringLiteral("../../../../etc/hostname")},
+            {QStringLiteral("loop.desktop"), {}, QStringLiteral("usr/share/applications/loop.desktop")},
+            {QStringLiteral("usr/share/applications/loop.desktop"), {}, QStringLiteral("../../../loop.desktop")}};
+        const QString file = tree.path(QStringLiteral("tiny-rdm"));
+        QVERIFY(AppImageFixture::make(file, items));
+
+        const std::optional<AppImageContents> contents = AppImageContents::read(file);
+        QVERIFY(contents);
+        QStringList found = names(contents->desktopEntries);
+        found.sort();
+        QCOMPARE(found, (QStringList{"com.tinyrdm.app.desktop", "up.desktop"}));
+        for (const AppImageContents::File &read : contents->desktopEntries)
+            QCOMPARE(read.data, entry);
+    }
+
     // However many large files of the kinds read an image holds, those read take MaxReadBytes in all.
     void filesReadFromOneImageTakeTheirBudgetAtMost()
     {

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "apps/SaturatingSum.h"
+#include "platform/FileName.h"
 
 #include <limits>
 
@@ -134,17 +135,30 @@ private Q_SLOTS:
         environment.set("FLATPAK_USER_DIR", std::nullopt);
         environment.set("FLATPAK_SYSTEM_DIR", QByteArray("/srv/flatpak"));
         environment.set(AppService::ApplicationsRootVariable, std::nullopt);
+        environment.set("PATH", QByteArray("/home/u/.cargo/bin:relative:/usr/bin:/usr/games"));
+        environment.set("USER", QByteArray("u"));
+        FixtureTree tree;
+        tree.file(
+            QStringLiteral("flatpak/installations.d/extra.conf"),
+            QByteArray("[Installation \"extra\"]\nPath=/srv/extra\n[Installation \"same\"]\nPath=/srv/flatpak\n"));
+        environment.set("FLATPAK_CONFIG_DIR", FileName::encode(tree.path(QStringLiteral("flatpak"))));
         const AppLocations defaults = AppService().locations();
         QCOMPARE(defaults.bundleRoots, (QStringList{"/Applications", "/home/u/Applications"}));
         QCOMPARE(defaults.configHome, QStringLiteral("/home/u/.config"));
         QCOMPARE(defaults.userFlatpak, QStringLiteral("/home/u/data/flatpak"));
         QCOMPARE(defaults.systemFlatpak, QStringLiteral("/srv/flatpak"));
         QCOMPARE(defaults.appImageFolders,
-                 (QStringList{"/home/u/Applications", "/home/u/AppImages", "/home/u/.local/bin"}));
+                 (QStringList{"/home/u/Applications", "/home/u/AppImages", "/home/u/.local/bin", "/home/u/bin"}));
+        QCOMPARE(defaults.flatpakInstallations(), (QStringList{"/home/u/data/flatpak", "/srv/flatpak", "/srv/extra"}));
         QCOMPARE(defaults.applicationsFolders(),
                  (QStringList{"/home/u/data/applications", "/opt/share/applications", "/usr/share/applications",
                               "/home/u/data/flatpak/exports/share/applications",
-                              "/srv/flatpak/exports/share/applications"}));
+                              "/srv/flatpak/exports/share/applications", "/srv/extra/exports/share/applications"}));
+        QCOMPARE(defaults.programFolders,
+                 (QStringList{"/home/u/.cargo/bin", "/usr/bin", "/usr/games", "/home/u/bin", "/home/u/.local/bin",
+                              "/usr/local/bin", "/bin"}));
+        QCOMPARE(defaults.mountFolders, (QStringList{"/media", "/media/u", "/run/media/u", "/mnt"}));
+        QCOMPARE(defaults.desktopFolder, QStringLiteral("/home/u/Desktop"));
         QCOMPARE(defaults.autostartFolders(), (QStringList{"/home/u/.config/autostart", "/etc/xdg/autostart"}));
         QCOMPARE(defaults.downloadFolders, (QStringList{"/home/u/Downloads", "/home/u/Desktop"}));
         environment.set("XDG_CONFIG_DIRS", QByteArray("/etc/xdg/xdg-plasma:relative:/etc/xdg"));

@@ -5,6 +5,12 @@
 #include "TestRegistry.h"
 
 #include "apps/AppManagerController.h"
+#include "platform/FileName.h"
+
+#include <QScopeGuard>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Homes as the desktops and their usual apps leave them, with those apps installed the way a distribution,
 // Flatpak or an AppImage installs them: the ghost scan offers none of their data ticked, and every true
@@ -17,13 +23,17 @@
 //                  alone, its image cut short
 //   L              a true leftover: offered, ticked
 //   R              data of an installed app known only by its name: offered unticked, looking installed
-// and, for the homes where apps live anywhere the desktop can start them (a path is relative to home, <home> in
-// an Exec stands for it):
-//   I              a real AppImage PATH|DESKTOP ID|Name|program; 1: a type-1 AppImage at PATH
+// and, for the homes where apps live anywhere the desktop can start them (a path is relative to home, <home>
+// stands for it and <root> for the fixture's root, which holds usr/local/bin on the program search path and the
+// mount folders media and media/u):
+//   I              a real AppImage PATH|DESKTOP ID|Name|program; 1: a type-1 AppImage at PATH; H: the same whose
+//                  root entry ID.desktop links to usr/share/applications/x.desktop, a link to its neighbour
 //   N              a symbolic link PATH|TARGET
 //   O, X           an ordinary file at PATH; X: an ELF program that is no AppImage
 //   W              a file PATH|TEXT
 //   Y, Z           an autostart entry ID|Name|Exec of the user's or the system's autostart folder
+//   J              a Flatpak app ID|Name of a further installation that /etc/flatpak/installations.d names
+//   0              a folder at PATH that cannot be listed
 //   P              data of the app the row uninstalls: in its uninstall ticked, never a ghost
 //   Q              data of another installed app: never ticked, as a ghost or in the uninstall
 class DesktopHomeGhostsTest : public QObject
@@ -36,6 +46,7 @@ private:
         QStringList lookAlikes;
         QStringList own;
         QStringList others;
+        QStringList locked;
     };
 
     // Lays out home in the fixture and points the service at it; false when a kind is unknown or an AppImage
@@ -49,9 +60,14 @@ private:
                                             {u'V', QStringLiteral(".var/app")}};
         const QString usr = fixture.tree.folder(QStringLiteral("usr/share"));
         const QString xdg = fixture.tree.folder(QStringLiteral("etc/xdg"));
+        const QString root = fixture.tree.root();
+        // A path below the root as the tree names it.
+        const auto inTree = [&root](const QString &path) { return path.mid(root.size() + 1); };
         for (const QString &item : home) {
             const QChar kind = item.at(0);
-            const QString what = QString(item.mid(2)).replace(QLatin1String("<home>"), fixture.home);
+            const QString what = QString(item.mid(2))
+                                     .replace(QLatin1String("<home>"), fixture.home)
+                                     .replace(QLatin1String("<root>"), root);
             const QStringList parts = what.split(u'|');
             QString relative;
             if (folders.contains(kind))
@@ -70,7 +86,7 @@ private:
                     list->append(path);
                 continue;
             }
-            const QString file = fixture.home + u'/' + parts.at(0);
+            const QString file = parts.at(0).startsWith(u'/') ? parts.at(0) : fixture.home + u'/' + parts.at(0);
             if (kind == u'E' || kind == u'U' || kind == u'Y' || kind == u'Z') {
                 QByteArray entry("[Desktop Entry]\nType=Application\n");
                 if (!parts.value(1).isEmpty())
@@ -83,31 +99,49 @@ private:
             } else if (kind == u'M') {
                 fixture.tree.file(QStringLiteral("usr/share/metainfo/") + parts.at(0) + QStringLiteral(".metainfo.xml"),
                                   AppImageFixture::metainfo(parts.at(0), parts.at(1)));
-            } else if (kind == u'F') {
-                FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+            } else if (kind == u'F' || kind == u'J') {
+                FlatpakFixture::deploy(fixture.tree,
+                                       kind == u'F' ? QStringLiteral("home/.local/share/flatpak")
+                                                    : QStringLiteral("extra-flatpak"),
                                        {parts.at(0), parts.at(1), QStringLiteral("1")});
-            } else if (kind == u'A' || kind == u'T' || kind == u'I') {
+                if (kind == u'J')
+                    fixture.tree.file(QStringLiteral("etc/flatpak/installations.d/extra.conf"),
+                                      "[Installation \"extra\"]\nPath=" + FileName::encode(root) + "/extra-flatpak\n");
+            } else if (kind == u'A' || kind == u'T' || kind == u'I' || kind == u'H') {
                 const QString path =
-                    kind == u'I' ? file : fixture.home + QStringLiteral("/Applications/") + parts.at(0);
-                const bool made = kind == u'T'
-                    ? AppImageFixture::make(path, AppImageFixture::app(QStringLiteral("x"), QStringLiteral("X"),
-                                                                       QStringLiteral("x")))
-                        && AppImageFixture::cutShort(path)
-                    : AppImageFixture::make(path, AppImageFixture::app(parts.at(1), parts.at(2), parts.at(3)));
-                if (!made)
+                    kind == u'I' || kind == u'H' ? file : fixture.home + QStringLiteral("/Applications/") + parts.at(0);
+                QList<AppImageFixture::Item> items = kind == u'T'
+                    ? AppImageFixture::app(QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("x"))
+                    : AppImageFixture::app(parts.at(1), parts.at(2), parts.at(3));
+                if (kind == u'H') {
+                    // No AppStream file to name the id: only the chain of links does.
+                    items.removeAt(1);
+                    const QString applications = QStringLiteral("usr/share/applications/");
+                    items.first().path = applications + parts.at(3) + QStringLiteral(".desktop");
+                    items.append(
+                        {parts.at(1) + QStringLiteral(".desktop"), {}, applications + QStringLiteral("x.desktop")});
+                    items.append(
+                        {applications + QStringLiteral("x.desktop"), {}, parts.at(3) + QStringLiteral(".desktop")});
+                }
+                if (!AppImageFixture::make(path, items) || (kind == u'T' && !AppImageFixture::cutShort(path)))
                     return false;
             } else if (kind == u'1') {
                 if (!AppImageFixture::makeTypeOne(file))
                     return false;
             } else if (kind == u'N') {
                 const QString target = parts.at(1).startsWith(u'/') ? parts.at(1) : fixture.home + u'/' + parts.at(1);
-                fixture.tree.link(QStringLiteral("home/") + parts.at(0), target);
+                fixture.tree.link(inTree(file), target);
             } else if (kind == u'O') {
-                fixture.homeFile(parts.at(0), 4096);
+                fixture.tree.file(inTree(file), 4096);
             } else if (kind == u'X') {
-                fixture.tree.file(QStringLiteral("home/") + parts.at(0), AppImageFixture::runtime(0));
+                fixture.tree.file(inTree(file), AppImageFixture::runtime(0));
             } else if (kind == u'W') {
-                fixture.tree.file(QStringLiteral("home/") + parts.at(0), parts.at(1).toUtf8());
+                fixture.tree.file(inTree(file), parts.at(1).toUtf8());
+            } else if (kind == u'0') {
+                fixture.tree.folder(inTree(file));
+                if (::chmod(FileName::encode(file).constData(), 0) != 0)
+                    return false;
+                made.locked.append(file);
             } else {
                 return false;
             }
@@ -117,6 +151,12 @@ private:
         locations.dataDirs = {usr};
         locations.configDirs = {xdg};
         locations.systemMetainfoFolders = {usr + QStringLiteral("/metainfo")};
+        locations.programFolders = {fixture.tree.folder(QStringLiteral("usr/local/bin")),
+                                    fixture.home + QStringLiteral("/bin"),
+                                    fixture.home + QStringLiteral("/.local/bin")};
+        locations.mountFolders = {fixture.tree.folder(QStringLiteral("media")),
+                                  fixture.tree.folder(QStringLiteral("media/u"))};
+        locations.flatpakInstallationsConfig = root + QStringLiteral("/etc/flatpak/installations.d");
         fixture.service.setLocations(locations);
         return true;
     }
@@ -124,9 +164,8 @@ private:
     // Why home cannot be made here: it holds an AppImage of type 2 and mksquashfs is missing.
     static QString needsSquashfs(const QStringList &home)
     {
-        const bool needs = std::any_of(home.cbegin(), home.cend(), [](const QString &item) {
-            return QStringView(u"ATI").contains(item.at(0));
-        });
+        const bool needs = std::any_of(home.cbegin(), home.cend(),
+                                       [](const QString &item) { return QStringView(u"ATIH").contains(item.at(0)); });
         return needs ? AppImageFixture::missing() : QString();
     }
 
@@ -427,6 +466,81 @@ private Q_SLOTS:
                                        "Q:.config/com.pot-app.desktop/"}
             << QStringList{".local/bin/pot", "Applications/pot_3.0.6_amd64.AppImage"}
             << "Applications/pot_3.0.6_amd64.AppImage";
+        const QString tiny = QStringLiteral("|com.tinyrdm.app|Tiny RDM|tiny-rdm");
+        const QString byName = QStringLiteral("E:tiny-rdm|Tiny RDM|tiny-rdm %U");
+        QTest::newRow("AppImage renamed into /usr/local/bin, run by its bare name")
+            << leftovers + QStringList{"I:<root>/usr/local/bin/tiny-rdm" + tiny, byName, "P:.config/com.tinyrdm.app/"}
+            << QStringList{"<root>/usr/local/bin/tiny-rdm"} << "<root>/usr/local/bin/tiny-rdm";
+        QTest::newRow("AppImage renamed into ~/bin, run by its bare name")
+            << leftovers + QStringList{"I:bin/tiny-rdm" + tiny, byName, "P:.config/com.tinyrdm.app/"}
+            << QStringList{"bin/tiny-rdm"} << "bin/tiny-rdm";
+        QTest::newRow("AppImage manager's /opt/app/app linked from /usr/local/bin") << leftovers
+                + QStringList{"I:<root>/opt/tiny-rdm/tiny-rdm" + tiny,
+                              "N:<root>/usr/local/bin/tiny-rdm|<root>/opt/tiny-rdm/tiny-rdm", byName,
+                              "P:.config/com.tinyrdm.app/"} << QStringList{"<root>/opt/tiny-rdm/tiny-rdm"}
+                                                                                    << "<root>/opt/tiny-rdm/tiny-rdm";
+        const QString image = QStringLiteral("<home>/Apps/Tiny RDM.AppImage");
+        for (const QString &exec :
+             {"sh -c \"sleep 10 && '" + image + "'\"", "bash -c \"sleep 5; exec '" + image + "'\"",
+              "sh -c \"export GDK_BACKEND=x11; '" + image + "'\"",
+              "sh -c \"test -x '" + image + "' && '" + image + "'\"", "systemd-run --user --scope \"" + image + "\"",
+              "appimage-run \"" + image + "\"", "mangohud \"" + image + "\"", "proxychains4 -q \"" + image + "\""})
+            QTest::addRow("AppImage run by %s", qPrintable(exec.section(u'<', 0, 0).trimmed())) << leftovers
+                    + QStringList{"I:Apps/Tiny RDM.AppImage" + tiny, "Y:tiny-rdm|Tiny RDM|" + exec,
+                                  "Q:.config/com.tinyrdm.app/"} << QStringList{"Apps/Tiny RDM.AppImage"}
+                                                                                                << "";
+        QTest::newRow("AppImage on the path run in a container") << leftovers
+                + QStringList{"I:<root>/usr/local/bin/tiny-rdm" + tiny,
+                              "E:tiny-rdm|Tiny RDM|distrobox-enter -n box -- tiny-rdm",
+                              "Q:.local/share/com.tinyrdm.app/"} << QStringList{"<root>/usr/local/bin/tiny-rdm"}
+                                                                 << "";
+        QTest::newRow("launcher on the desktop") << leftovers
+                + QStringList{"I:Apps/Tiny RDM.AppImage" + tiny,
+                              "W:Desktop/tiny-rdm.desktop|[Desktop Entry]\nName=Tiny RDM\nExec=\"" + image + "\" %U\n",
+                              "Q:.config/com.tinyrdm.app/"}
+                                                 << QStringList{"Apps/Tiny RDM.AppImage"} << "";
+        QTest::newRow("entry of a link chain inside the image")
+            << leftovers + QStringList{"H:Applications/Tiny_RDM.AppImage" + tiny, "P:.config/com.tinyrdm.app/"}
+            << QStringList{"Applications/Tiny_RDM.AppImage"} << "Applications/Tiny_RDM.AppImage";
+        QTest::newRow("package named in words and by its window class") << leftovers
+                + QStringList{"W:.local/share/applications/tiny-rdm.desktop|[Desktop Entry]\nName=Tiny RDM\n"
+                              "StartupWMClass=com.tinyrdm.app\nExec=/usr/bin/tiny-rdm %U\n",
+                              "Q:.config/com.tinyrdm.app/", "Q:.local/share/com.tinyrdm.app/"}
+                                                                        << QStringList{} << "";
+        QTest::newRow("package named in words")
+            << leftovers + QStringList{"E:tiny-rdm|Tiny RDM|/usr/bin/tiny-rdm %U", "Q:.config/com.tinyrdm.app/"}
+            << QStringList{} << "";
+        QTest::newRow("Flatpak run by a launcher, its installation unseen") << leftovers
+                + QStringList{"E:tool-launcher|Tool|/usr/bin/flatpak run --branch=stable org.example.Tool",
+                              "Q:.var/app/org.example.Tool/", "Q:.config/org.example.Tool/"}
+                                                                            << QStringList{} << "";
+        QTest::newRow("Flatpak of a further installation")
+            << leftovers + QStringList{"J:org.example.Extra|Extra", "Q:.var/app/org.example.Extra/"} << QStringList{}
+            << "";
+        QTest::newRow("a font's AppStream file installs no app") << leftovers
+                + QStringList{"W:<root>/usr/share/metainfo/org.gnome.cantarell.metainfo.xml|"
+                              "<component type=\"font\"><id>org.gnome.cantarell</id></component>",
+                              "L:.local/share/org.gnome.Lollypop/"}
+                                                                 << QStringList{} << "";
+        // Nobody can tell whose data anything is while a place that may hold apps cannot be read.
+        const QStringList unknown{"R:.cache/com.vendor.gone/", "R:.var/app/org.gimp.GIMP/",
+                                  "I:.local/bin/pot|com.pot-app.desktop|pot|pot", "Q:.config/com.pot-app.desktop/"};
+        QTest::newRow("~/Applications a link into a disk not mounted")
+            << unknown + QStringList{"N:Applications|<root>/media/u/disk/Applications"} << QStringList{".local/bin/pot"}
+            << ".local/bin/pot";
+        QTest::newRow("launcher running an AppImage on a disk not mounted")
+            << unknown + QStringList{"U:tiny-rdm|Tiny RDM|<root>/media/u/disk/Tiny.AppImage %U"}
+            << QStringList{".local/bin/pot"} << ".local/bin/pot";
+        QTest::newRow("launcher running an AppImage under a mount point without its disk")
+            << unknown
+                + QStringList{"O:<root>/media/u/disk/.keep", "U:tiny-rdm|Tiny RDM|<root>/media/u/disk/Apps/T.AppImage"}
+            << QStringList{".local/bin/pot"} << ".local/bin/pot";
+        QTest::newRow("app folder that cannot be listed")
+            << unknown + QStringList{"0:Applications"} << QStringList{".local/bin/pot"} << ".local/bin/pot";
+        QTest::newRow("stale launcher of a deleted AppImage") << leftovers
+                + QStringList{"U:tiny-rdm|Tiny RDM|<home>/Applications/Tiny.AppImage %U",
+                              "U:old-tool|Old Tool|<root>/opt/old-tool/old-tool", "O:Applications/notes.txt"}
+                                                              << QStringList{} << "";
     }
     void dataOfAppsAnywhereTheDesktopStartsThemIsKept()
     {
@@ -438,10 +552,24 @@ private Q_SLOTS:
         RemovalFixture fixture;
         fixture.probe.setHandler([](const QString &) { return qint64(4096); });
         Home made;
+        const auto unlock = qScopeGuard([&made] {
+            for (const QString &locked : std::as_const(made.locked))
+                ::chmod(FileName::encode(locked).constData(), 0755);
+        });
         QVERIFY(build(fixture, home, made));
+        for (const QString &locked : std::as_const(made.locked)) {
+            if (::access(FileName::encode(locked).constData(), R_OK | X_OK) == 0)
+                QSKIP("this user reads folders whatever their mode (root)");
+        }
         const auto sorted = [](QStringList list) {
             list.sort();
             return list;
+        };
+        // A path as the rows name it: below home relative to it, anything else below <root>.
+        const auto named = [&fixture](const QString &path) {
+            return path.startsWith(fixture.home + u'/')
+                ? path.mid(fixture.home.size() + 1)
+                : QString(path).replace(fixture.tree.root(), QStringLiteral("<root>"));
         };
 
         QVERIFY(fixture.scanGhosts());
@@ -458,14 +586,13 @@ private Q_SLOTS:
         QVERIFY(fixture.load());
         QStringList listed;
         for (const RealInstalledApp &app : fixture.service.apps())
-            listed.append(app.path.mid(fixture.home.size() + 1));
-        QCOMPARE(sorted(listed), apps);
+            listed.append(named(app.path));
+        QCOMPARE(sorted(listed), sorted(apps));
         if (uninstall.isEmpty())
             return;
         const QList<RealInstalledApp> loaded = fixture.service.apps();
-        const auto app = std::find_if(loaded.cbegin(), loaded.cend(), [&](const RealInstalledApp &each) {
-            return each.path == fixture.home + u'/' + uninstall;
-        });
+        const auto app = std::find_if(loaded.cbegin(), loaded.cend(),
+                                      [&](const RealInstalledApp &each) { return named(each.path) == uninstall; });
         QVERIFY(app != loaded.cend());
         // Its own data ticked; another app's left off or offered unticked with the ghost scan's warning.
         QStringList own;

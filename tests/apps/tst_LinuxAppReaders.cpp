@@ -2,6 +2,8 @@
 #include "FlatpakFixture.h"
 #include "TestRegistry.h"
 
+#include "apps/AppCatalog.h"
+
 #include "platform/AppImageHeader.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
@@ -97,76 +99,28 @@ private Q_SLOTS:
         QCOMPARE(DesktopEntry::parse(text)->execArguments(), arguments);
     }
 
-    // The program an entry runs, as its name: the file name of Exec's first word past the usual wrappers.
-    void execProgram_data()
+    // Every name an entry gives its app: Name= and its words joined, StartupWMClass, each plain word of Exec.
+    void desktopEntryNames_data()
     {
-        QTest::addColumn<QString>("exec");
-        QTest::addColumn<QString>("program");
-        QTest::newRow("plain") << "clash-verge %U" << "clash-verge";
-        QTest::newRow("absolute path") << "/usr/share/codium/codium --unity-launch %F" << "codium";
-        QTest::newRow("quoted path with spaces") << "\"/opt/My Apps/nextcloud\" --background" << "nextcloud";
-        QTest::newRow("env with settings") << "env GDK_BACKEND=x11 QT_SCALE=2 krita %U" << "krita";
-        QTest::newRow("env unsetting a variable") << "/usr/bin/env -u WAYLAND_DISPLAY vlc" << "vlc";
-        QTest::newRow("flatpak run with a command")
-            << "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=krita org.kde.krita @@u %U @@" << "krita";
-        QTest::newRow("flatpak run of an id alone") << "flatpak run org.kde.krita" << "";
-        QTest::newRow("through sh -c") << "sh -c \"steam -silent %U\"" << "steam";
-        QTest::newRow("env and nothing else") << "env A=1" << "";
-        QTest::newRow("missing") << "" << "";
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("name in words, window class, bare program")
+            << QByteArray("[Desktop Entry]\nName=Tiny RDM\nStartupWMClass=com.tinyrdm.app\nExec=tiny-rdm %U\n")
+            << QStringList{"Tiny RDM", "TinyRDM", "com.tinyrdm.app", "tiny-rdm"};
+        QTest::newRow("hyphenated name") << QByteArray("[Desktop Entry]\nName=Clash-Verge\nExec=clash-verge\n")
+                                         << QStringList{"Clash-Verge", "ClashVerge", "clash-verge"};
+        QTest::newRow("an image's own AppRun")
+            << QByteArray("[Desktop Entry]\nName=Pot\nExec=AppRun --tray\n") << QStringList{"Pot"};
+        QTest::newRow("Flatpak launcher")
+            << QByteArray("[Desktop Entry]\nName=Krita\nExec=/usr/bin/flatpak run --command=krita org.kde.krita\n")
+            << QStringList{"Krita", "flatpak", "run", "org.kde.krita", "krita"};
+        QTest::newRow("nothing") << QByteArray("[Desktop Entry]\nType=Application\n") << QStringList{};
     }
-    void execProgram()
+    void desktopEntryNames()
     {
-        QFETCH(QString, exec);
-        QFETCH(QString, program);
-        const QByteArray text = exec.isEmpty() ? QByteArray("[Desktop Entry]\n")
-                                               : "[Desktop Entry]\nExec=" + exec.toUtf8() + '\n';
-        QCOMPARE(DesktopEntry::parse(text)->program(), program);
-    }
-
-    // The command a shell would run, as its path: past assignments, exec, env and the nice-like wrappers with
-    // their options, into sh -c and past a leading cd. Nothing is run.
-    void execProgramPath_data()
-    {
-        QTest::addColumn<QString>("exec");
-        QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "/opt/notesnook/notesnook %U" << "/opt/notesnook/notesnook";
-        QTest::newRow("sh -c with an assignment") << "sh -c \"VAR=1 /usr/bin/notesnook %U\"" << "/usr/bin/notesnook";
-        QTest::newRow("sh -c with exec") << "sh -c \"exec /opt/notesnook/notesnook\"" << "/opt/notesnook/notesnook";
-        QTest::newRow("bash -c past cd &&") << "bash -c \"cd /opt/x && ./notesnook\"" << "/opt/x/notesnook";
-        QTest::newRow("cd; then a relative folder") << "sh -c \"cd /opt; cd x && exec bin/app --tray\""
-                                                    << "/opt/x/bin/app";
-        QTest::newRow("cd to a folder nobody knows") << "sh -c \"cd \\\"$APPDIR\\\" && ./app\"" << "./app";
-        QTest::newRow("bash -lc, quotes and a redirection")
-            << "bash -lc \"'/opt/My App/app' --x 2>&1 >/dev/null\"" << "/opt/My App/app";
-        QTest::newRow("a leading assignment outside a shell") << "GDK_SCALE=2 /usr/bin/krita" << "/usr/bin/krita";
-        QTest::newRow("env with options and settings") << "env -i -u X --unset=Y A=1 /opt/a/app" << "/opt/a/app";
-        QTest::newRow("env -S") << "env -S \"A=1 /opt/a/app --flag\"" << "/opt/a/app";
-        QTest::newRow("env -C") << "env -C /opt/a ./app" << "/opt/a/app";
-        QTest::newRow("nice") << "nice -n 10 /opt/a/app" << "/opt/a/app";
-        QTest::newRow("ionice") << "ionice -c 3 -t /opt/a/app" << "/opt/a/app";
-        QTest::newRow("taskset with its mask") << "taskset -c 0-3 /opt/a/app" << "/opt/a/app";
-        QTest::newRow("wrappers in a row") << "env A=1 nice -5 ionice -c2 -n7 taskset 0x3 /opt/a/app" << "/opt/a/app";
-        QTest::newRow("shell in a shell") << "sh -c \"exec bash -c 'exec /opt/a/app'\"" << "/opt/a/app";
-        QTest::newRow("home in a shell") << "sh -c \"$HOME/Applications/Tool.AppImage\""
-                                         << "$HOME/Applications/Tool.AppImage";
-        QTest::newRow("a program by name") << "sh -c \"notesnook\"" << "notesnook";
-        QTest::newRow("flatpak run") << "/usr/bin/flatpak run --command=krita org.kde.krita" << "";
-        QTest::newRow("a quote not closed") << "sh -c \"'/opt/a/app\"" << "";
-        QTest::newRow("sh running a script") << "sh /opt/a/run.sh" << "sh";
-    }
-    void execProgramPath()
-    {
-        QFETCH(QString, exec);
-        QFETCH(QString, path);
-        const std::optional<DesktopEntry> entry = DesktopEntry::parse("[Desktop Entry]\nExec=" + exec.toUtf8() + '\n');
-        QVERIFY(entry);
-        QCOMPARE(entry->programPath(), path);
-        if (!path.isEmpty())
-            QCOMPARE(entry->program(), path.mid(path.lastIndexOf(u'/') + 1));
-        const QString home = QStringLiteral("/home/u");
-        QCOMPARE(DesktopEntry::withHome(QStringLiteral("$HOME/a"), home), QStringLiteral("/home/u/a"));
-        QCOMPARE(DesktopEntry::withHome(QStringLiteral("~/a"), home), QStringLiteral("/home/u/a"));
-        QCOMPARE(DesktopEntry::withHome(QStringLiteral("~other/a"), home), QStringLiteral("~other/a"));
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, names);
+        QCOMPARE(AppCatalog::namesOf(*DesktopEntry::parse(text)), names);
     }
 
     void desktopEntryFilesAreReadSafely()
@@ -238,37 +192,53 @@ private Q_SLOTS:
         QCOMPARE(AppMetainfo::newestVersion(xml).value_or(QString()), version);
     }
 
-    // Whose AppStream file it is: the component's own id and launchables, never those it provides or extends.
+    // Whose AppStream file it is: the component's own id and launchables, never those it provides or extends;
+    // and whether it is an application at all.
     void metainfoComponent_data()
     {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("launchables");
+        QTest::addColumn<bool>("application");
         QTest::newRow("id and launchable")
             << QByteArray("<?xml version=\"1.0\"?><component type=\"desktop-application\"><id>org.kde.krita</id>"
                           "<launchable type=\"desktop-id\">org.kde.krita.desktop</launchable>"
                           "<launchable type=\"url\">https://krita.org</launchable></component>")
-            << "org.kde.krita" << QStringList{"org.kde.krita"};
+            << "org.kde.krita" << QStringList{"org.kde.krita"} << true;
         QTest::newRow("ids of other components left out")
-            << QByteArray("<component><extends><id>org.gnome.Shell</id></extends><id>org.x.Addon</id>"
+            << QByteArray("<component type=\"addon\"><extends><id>org.gnome.Shell</id></extends><id>org.x.Addon</id>"
                           "<provides><id>org.x.Other</id></provides></component>")
-            << "org.x.Addon" << QStringList{};
+            << "org.x.Addon" << QStringList{} << false;
         QTest::newRow("old appdata naming its desktop entry")
             << QByteArray("<application><id type=\"desktop\">gimp.desktop</id></application>") << "gimp"
-            << QStringList{};
-        QTest::newRow("no id") << QByteArray("<component><name>X</name></component>") << "" << QStringList{};
+            << QStringList{} << true;
+        for (const char *type : {"console-application", "web-application", "desktop"})
+            QTest::addRow("type %s", type) << "<component type=\"" + QByteArray(type) + "\"><id>a.b.c</id></component>"
+                                           << "a.b.c" << QStringList{} << true;
+        QTest::newRow("no type") << QByteArray("<component><id>a.b.c</id></component>") << "a.b.c" << QStringList{}
+                                 << true;
+        for (const char *type : {"font", "runtime", "codec", "driver", "firmware", "icon-theme", "inputmethod",
+                                 "localization", "service", "operating-system"})
+            QTest::addRow("type %s", type) << "<component type=\"" + QByteArray(type) + "\"><id>a.b.c</id></component>"
+                                           << "a.b.c" << QStringList{} << false;
+        QTest::newRow("font of a desktop") << QByteArray("<component type=\"font\"><id>org.gnome.cantarell</id>"
+                                                         "<provides><font>Cantarell</font></provides></component>")
+                                           << "org.gnome.cantarell" << QStringList{} << false;
+        QTest::newRow("no id") << QByteArray("<component><name>X</name></component>") << "" << QStringList{} << false;
         QTest::newRow("another root") << QByteArray("<components><component><id>a.b.c</id></component></components>")
-                                      << "" << QStringList{};
-        QTest::newRow("broken") << QByteArray("<component><id>a.b.c</id>") << "" << QStringList{};
+                                      << "" << QStringList{} << false;
+        QTest::newRow("broken") << QByteArray("<component><id>a.b.c</id>") << "" << QStringList{} << false;
     }
     void metainfoComponent()
     {
         QFETCH(QByteArray, xml);
         QFETCH(QString, id);
         QFETCH(QStringList, launchables);
+        QFETCH(bool, application);
         const std::optional<AppMetainfo::Component> component = AppMetainfo::component(xml);
         QCOMPARE(component ? component->id : QString(), id);
         QCOMPARE(component ? component->launchables : QStringList(), launchables);
+        QCOMPARE(component && component->isApplication(), application);
     }
 
     void metainfoFilesAreReadSafely()
@@ -460,6 +430,24 @@ private Q_SLOTS:
         QCOMPARE(listing.isReadable(), error == 0);
         QVERIFY(listing.apps.isEmpty());
         QCOMPARE(listing.unreadableIds, unreadableIds);
+    }
+
+    // Flatpak's own configuration names further system installations, each by the Path= of its group.
+    void flatpakConfigurationNamesMoreInstallations()
+    {
+        FixtureTree tree;
+        const QString folder = tree.folder(QStringLiteral("installations.d"));
+        tree.file(QStringLiteral("installations.d/b-sdcard.conf"),
+                  QByteArray("[Installation \"sdcard\"]\nPath=/run/media/u/sd/flatpak/\nStorageType=sdcard\n"));
+        tree.file(QStringLiteral("installations.d/a-extra.conf"),
+                  QByteArray("# extra\n[Installation \"extra\"]\nDisplayName=Extra\nPath = /opt/flatpak\n"
+                             "[Installation \"again\"]\nPath=/run/media/u/sd/flatpak\n[Other]\nPath=/not/this\n"
+                             "[Installation \"relative\"]\nPath=flatpak\n"));
+        tree.file(QStringLiteral("installations.d/readme.txt"), QByteArray("[Installation \"x\"]\nPath=/no\n"));
+        tree.fifo(QStringLiteral("installations.d/fifo.conf"));
+        QCOMPARE(FlatpakInstallation::configuredInstallations(folder),
+                 (QStringList{"/opt/flatpak", "/run/media/u/sd/flatpak"}));
+        QVERIFY(FlatpakInstallation::configuredInstallations(tree.path(QStringLiteral("absent"))).isEmpty());
     }
 
     void iconsPreferAFittingSize()
