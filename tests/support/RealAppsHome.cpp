@@ -110,7 +110,8 @@ QString installApp(FixtureTree &tree, const RealAppsHome::App &app)
             if (!AppImageFixture::make(image, realAppsImage(app)))
                 return QStringLiteral("could not make the AppImage %1").arg(image);
         } else if (tree.file(QStringLiteral("home/") + app.image, AppImageFixture::runtime() + QByteArray(4096, '\0'))
-                       .isEmpty()) {
+                       .isEmpty()
+                   || !QFile::setPermissions(image, QFile::permissions(image) | QFile::ExeOwner)) {
             return QStringLiteral("could not write %1").arg(image);
         }
         if (*app.launcher)
