@@ -88,6 +88,14 @@ private:
         return rows;
     }
 
+    // One row an app of appRows, named by its label.
+    static void addAppRows(bool listedOnly)
+    {
+        QTest::addColumn<int>("row");
+        for (int row : appRows(listedOnly))
+            QTest::addRow("%s", qPrintable(RealAppsHome::label(RealAppsHome::apps().at(row)))) << row;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -152,12 +160,7 @@ private Q_SLOTS:
 
     // An installed app's data is never offered ticked, and not at all when the app is known by the id it goes
     // by; a removed app's is offered ticked, in ~/.var/app whatever else is installed.
-    void offersRemovedAppsDataOnly_data()
-    {
-        QTest::addColumn<int>("row");
-        for (int row : appRows(false))
-            QTest::addRow("%s", qPrintable(RealAppsHome::label(RealAppsHome::apps().at(row)))) << row;
-    }
+    void offersRemovedAppsDataOnly_data() { addAppRows(false); }
     void offersRemovedAppsDataOnly()
     {
         QFETCH(int, row);
@@ -189,12 +192,7 @@ private Q_SLOTS:
 
     // Its uninstall offers the app's own data and its own launchers ticked, and no other installed app's data
     // ticked.
-    void uninstallOffersOwnDataOnly_data()
-    {
-        QTest::addColumn<int>("row");
-        for (int row : appRows(true))
-            QTest::addRow("%s", qPrintable(RealAppsHome::label(RealAppsHome::apps().at(row)))) << row;
-    }
+    void uninstallOffersOwnDataOnly_data() { addAppRows(true); }
     void uninstallOffersOwnDataOnly()
     {
         QFETCH(int, row);
