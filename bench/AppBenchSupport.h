@@ -27,6 +27,9 @@ inline AppLocations fixtureLocations(const QString &dir)
     locations.systemFlatpak = dir + QStringLiteral("/system-flatpak");
     locations.dataDirs = {dir + QStringLiteral("/usr/share")};
     locations.systemMetainfoFolders = {dir + QStringLiteral("/usr/share/metainfo"), dir + QStringLiteral("/usr/share/appdata")};
+    // A launcher's bare program is looked for where a session's PATH leads, as in a real home.
+    locations.programFolders.append(
+        {QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
     return locations;
 }
 

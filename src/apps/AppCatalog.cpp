@@ -65,6 +65,7 @@ struct EntryFacts {
     QString name;
     QStringList names;
     ShellCommand command;
+    bool isApplication = false; // Type=Application: a link or a folder of the desktop starts no app
 };
 
 std::optional<EntryFacts> entryFacts(const QString &path)
@@ -74,7 +75,8 @@ std::optional<EntryFacts> entryFacts(const QString &path)
         const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
         if (!entry)
             return std::nullopt;
-        return EntryFacts{entry->name(), AppCatalog::namesOf(*entry), entry->command()};
+        return EntryFacts{entry->name(), AppCatalog::namesOf(*entry), entry->command(),
+                          entry->value(QStringLiteral("Type")) == QLatin1String("Application")};
     });
 }
 
@@ -163,19 +165,27 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 
     QStringList programs;
     QHash<QString, QString> programEntries; // program → the first entry that runs it
-    const auto readEntries = [&](const QString &folder, bool subFolders) {
+    QSet<QString> writtenPaths;
+    // onlyApplications: the desktop folder's files are the user's; only launchers of applications there count.
+    const auto readEntries = [&](const QString &folder, bool subFolders, bool onlyApplications) {
         checkFolder(folder);
         for (const DesktopEntry::Listed &listed : DesktopEntry::listIn(folder, subFolders)) {
             Entry entry;
             entry.folder = folder;
             entry.id = listed.id;
             entry.path = listed.path;
+            const std::optional<EntryFacts> facts = entryFacts(listed.path);
+            if (onlyApplications && (!facts || !facts->isApplication))
+                continue;
             // An entry that cannot be read still says by its id that something is installed.
-            if (const std::optional<EntryFacts> facts = entryFacts(listed.path)) {
+            if (facts) {
                 entry.name = facts->name;
                 entry.names = facts->names;
                 entry.programs = facts->command.programs(search, locations.home);
                 entry.flatpakApps = facts->command.flatpakApps();
+                // What it names as a path must be there to be run; a bare word in its folder may be no file at all.
+                for (const QString &path : facts->command.paths(locations.home, false))
+                    writtenPaths.insert(path);
                 // Wherever an entry's programs are, an AppImage there is installed.
                 for (const QString &program : std::as_const(entry.programs)) {
                     if (!programEntries.contains(program)) {
@@ -188,10 +198,10 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
         }
     };
     for (const QString &folder : locations.applicationsFolders() + locations.autostartFolders())
-        readEntries(folder, true);
+        readEntries(folder, true, false);
     // The launchers a desktop shows on its background are its files, never its sub-folders.
     if (!locations.desktopFolder.isEmpty())
-        readEntries(locations.desktopFolder, false);
+        readEntries(locations.desktopFolder, false, true);
 
     for (const QString &folder : locations.metainfoFolders()) {
         checkFolder(folder);
@@ -222,6 +232,8 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
         }
         // A launcher left by a deleted app runs nothing; one whose program is on a disk that is not mounted runs
         // an app nobody can look at now.
+        if (!writtenPaths.contains(program))
+            continue;
         if (const PathReach::Result reach = PathReach::of(program, locations.mountFolders, false);
             reach.kind == PathReach::Kind::NotMounted)
             addPlace(program,

@@ -93,7 +93,7 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     known.names.unite(fileNames);
     // Whatever the inventory saw, the installations and the desktop entries say what is installed now.
     for (const QString &root : locations.flatpakInstallations()) {
-        const FlatpakListing listing = FlatpakInstallation::list(root);
+        const FlatpakListing listing = FlatpakInstallation::list(root, locations.mountFolders);
         if (!listing.isReadable()) {
             known.flatpakUnknown = true;
             known.unreadablePlaces.append({root,

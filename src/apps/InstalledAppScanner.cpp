@@ -85,7 +85,7 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
     for (const auto &[root, system] : installations) {
         if (root.isEmpty())
             continue;
-        const FlatpakListing listing = FlatpakInstallation::list(root);
+        const FlatpakListing listing = FlatpakInstallation::list(root, locations.mountFolders);
         if (!listing.isReadable())
             AppLog::appManager().info(QStringLiteral("Can't read the Flatpak installation %1 (%2): its apps aren't "
                                                      "listed")
@@ -123,7 +123,7 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
     }
     // The apps of the further installations are nobody's to list or remove here, but their ids are taken.
     for (const QString &root : locations.otherFlatpaks())
-        installed.addFlatpaks(root, FlatpakInstallation::list(root));
+        installed.addFlatpaks(root, FlatpakInstallation::list(root, locations.mountFolders));
     return found;
 }
 

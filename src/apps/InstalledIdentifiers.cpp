@@ -85,7 +85,7 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
 {
     InstalledIdentifiers installed(locations);
     for (const QString &root : locations.flatpakInstallations())
-        installed.addFlatpaks(root, FlatpakInstallation::list(root));
+        installed.addFlatpaks(root, FlatpakInstallation::list(root, locations.mountFolders));
     const AppCatalog catalog = AppCatalog::read(locations);
     installed.addCatalog(catalog);
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);

@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
+#include "platform/PathReach.h"
 
 #include <QDir>
 #include <algorithm>
@@ -122,16 +123,20 @@ QList<FlatpakDeployment> FlatpakInstallation::apps(const QString &root)
     return list(root).apps;
 }
 
-FlatpakListing FlatpakInstallation::list(const QString &root)
+FlatpakListing FlatpakInstallation::list(const QString &root, const QStringList &mountFolders)
 {
     FlatpakListing listing;
     const QString folder = root + QLatin1String("/app");
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
     if (!entries) {
-        // Only a folder that is not there means nothing is installed; any other failure leaves it open.
+        // Only a folder that is not there means nothing is installed; any other failure leaves it open, and so
+        // does an installation whose disk is not there.
         const FileStatus status = FileStatus::ofTarget(folder);
-        if (!status.exists && status.error == ENOENT)
+        if (!status.exists && status.error == ENOENT) {
+            if (PathReach::of(root, mountFolders, true).kind == PathReach::Kind::NotMounted)
+                listing.error = ENOMEDIUM;
             return listing;
+        }
         listing.error = status.exists ? (status.isDirectory() ? EACCES : ENOTDIR) : status.error;
         return listing;
     }

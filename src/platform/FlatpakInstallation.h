@@ -46,8 +46,9 @@ public:
     // The deployed apps, in listing order; entries that are not valid ids or have no active deployment
     // are left out. Nothing for a missing root.
     static QList<FlatpakDeployment> apps(const QString &root);
-    // The same, telling a missing or empty installation apart from one that cannot be read.
-    static FlatpakListing list(const QString &root);
+    // The same, telling a missing or empty installation apart from one that cannot be read. An installation not
+    // there because its disk is not mounted (PathReach over mountFolders) cannot be read: ENOMEDIUM.
+    static FlatpakListing list(const QString &root, const QStringList &mountFolders = {});
     static std::optional<FlatpakDeployment> app(const QString &root, const QString &id);
 
     // Inside a deployment.

@@ -396,11 +396,10 @@ QStringList ShellCommand::names() const
     };
     const QList<FlatpakRun> runs = flatpakRuns(m_words);
     for (qsizetype i = 0; i < m_words.size(); ++i) {
+        // The app a "flatpak run" names is an id, told by flatpakApps(), no name.
         const auto run =
             std::find_if(runs.cbegin(), runs.cend(), [i](const FlatpakRun &each) { return each.ref == i; });
-        if (run != runs.cend())
-            add(run->id);
-        else if (isPlainWord(m_words.at(i).text))
+        if (run == runs.cend() && isPlainWord(m_words.at(i).text))
             add(fileNameOfWord(m_words.at(i).text));
     }
     // "flatpak run --command=krita org.kde.krita" runs krita inside the sandbox.
@@ -409,11 +408,11 @@ QStringList ShellCommand::names() const
     return names;
 }
 
-QStringList ShellCommand::paths(const QString &home) const
+QStringList ShellCommand::paths(const QString &home, bool bareWords) const
 {
     QStringList paths;
     for (const Word &word : m_words) {
-        if (!isPlainWord(word.text))
+        if (!isPlainWord(word.text) || (!bareWords && !word.text.contains(u'/')))
             continue;
         QString path = withHome(word.text, home);
         // A home path without a home, or a relative one from a folder nobody knows, names nothing known.

@@ -36,13 +36,13 @@ public:
     // code of a desktop entry ("%U", "@@u"), no URL, no expansion or pattern besides a leading "~" or "$HOME", at
     // least one letter, and no word of the shell's own language ("cd", "exec", "export", "test", "if", ...).
     static bool isPlainWord(const QString &word);
-    // The names the command goes by: the file name of each plain word and the program a "flatpak run
-    // --command=" names, each once, in order.
+    // The names the command goes by: the file name of each plain word (but the app a "flatpak run" names, an id)
+    // and the program a "flatpak run --command=" names, each once, in order.
     QStringList names() const;
     // The files the words may name, cleaned, each once: each plain word that is an absolute path (a leading "~"
-    // or "$HOME" put as home), and each other plain word taken in its command's folder when that is known.
-    // Nothing is looked at.
-    QStringList paths(const QString &home) const;
+    // or "$HOME" put as home), and each other plain word taken in its command's folder when that is known; without
+    // bareWords only the words written as paths (with a "/"). Nothing is looked at.
+    QStringList paths(const QString &home, bool bareWords = true) const;
     // Every file the command may run: paths() and each plain word without a "/" that search finds.
     QStringList programs(const ProgramSearchPath &search, const QString &home) const;
     // The Flatpak app ids each "flatpak run [options] REF" runs, each once.

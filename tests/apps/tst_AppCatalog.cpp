@@ -58,6 +58,9 @@ private Q_SLOTS:
         home.entry(QStringLiteral("home/Desktop/tiny-rdm.desktop"),
                    QStringLiteral("Name=Tiny RDM\nStartupWMClass=com.tinyrdm.app\nExec=sh -c \"sleep 5 && tiny-rdm\""));
         home.entry(QStringLiteral("home/Desktop/folder/nested.desktop"), QStringLiteral("Name=Nested"));
+        home.tree.file(QStringLiteral("home/Desktop/trash.desktop"),
+                       QByteArray("[Desktop Entry]\nType=Link\nName=Trash\nURL=trash:///\n"));
+        home.tree.file(QStringLiteral("home/Desktop/notes.desktop"), QByteArray("not an entry"));
         home.entry(QStringLiteral("usr/share/applications/tool-launcher.desktop"),
                    QStringLiteral("Name=Tool\nExec=/usr/bin/flatpak run --command=tool org.example.Tool"));
         home.entry(QStringLiteral("home/.config/autostart/sync.desktop"), QStringLiteral("Name=Sync\nExec=~/bin/sync"));
@@ -68,7 +71,8 @@ private Q_SLOTS:
         QCOMPARE(tiny->folder, home.home + QStringLiteral("/Desktop"));
         QCOMPARE(tiny->names, (QStringList{"Tiny RDM", "TinyRDM", "com.tinyrdm.app", "sh", "sleep", "tiny-rdm"}));
         QCOMPARE(tiny->programs, QStringList{program});
-        QVERIFY(!entryOf(catalog, QStringLiteral("folder-nested")));
+        for (const char *id : {"folder-nested", "trash", "notes"})
+            QVERIFY2(!entryOf(catalog, QLatin1String(id)), id);
         QCOMPARE(entryOf(catalog, QStringLiteral("tool-launcher"))->flatpakApps, QStringList{"org.example.Tool"});
         QCOMPARE(entryOf(catalog, QStringLiteral("sync"))->programs,
                  QStringList{home.home + QStringLiteral("/bin/sync")});
@@ -154,6 +158,9 @@ private Q_SLOTS:
         QTest::newRow("launcher of a program behind a link to a disk not mounted")
             << QStringList{"home/Apps|<root>/media/u/disk/Apps"} << "<root>/home/Apps/Tiny.AppImage"
             << "" << QStringList{"<root>/home/Apps/Tiny.AppImage"};
+        QTest::newRow("launcher run in a folder on a disk, its argument no file there")
+            << QStringList{"media/u/games/game"} << "./game hard\nPath=<root>/media/u/games"
+            << "" << QStringList{};
         QTest::newRow("stale launcher of a deleted AppImage")
             << QStringList{} << "sh -c \"sleep 3 && '<root>/home/Applications/Tiny.AppImage'\""
             << "" << QStringList{};

@@ -496,7 +496,8 @@ private Q_SLOTS:
                                                                  << "";
         QTest::newRow("launcher on the desktop") << leftovers
                 + QStringList{"I:Apps/Tiny RDM.AppImage" + tiny,
-                              "W:Desktop/tiny-rdm.desktop|[Desktop Entry]\nName=Tiny RDM\nExec=\"" + image + "\" %U\n",
+                              "W:Desktop/tiny-rdm.desktop|[Desktop Entry]\nType=Application\nName=Tiny RDM\nExec=\""
+                                  + image + "\" %U\n",
                               "Q:.config/com.tinyrdm.app/"}
                                                  << QStringList{"Apps/Tiny RDM.AppImage"} << "";
         QTest::newRow("entry of a link chain inside the image")
@@ -534,6 +535,12 @@ private Q_SLOTS:
         QTest::newRow("launcher running an AppImage under a mount point without its disk")
             << unknown
                 + QStringList{"O:<root>/media/u/disk/.keep", "U:tiny-rdm|Tiny RDM|<root>/media/u/disk/Apps/T.AppImage"}
+            << QStringList{".local/bin/pot"} << ".local/bin/pot";
+        QTest::newRow("Flatpak installation on a disk not mounted")
+            << QStringList{"R:.cache/com.vendor.gone/", "Q:.var/app/org.gimp.GIMP/",
+                           "I:.local/bin/pot|com.pot-app.desktop|pot|pot", "Q:.config/com.pot-app.desktop/",
+                           "W:<root>/etc/flatpak/installations.d/sd.conf|[Installation \"sd\"]\n"
+                           "Path=<root>/media/u/sd/flatpak\n"}
             << QStringList{".local/bin/pot"} << ".local/bin/pot";
         QTest::newRow("app folder that cannot be listed")
             << unknown + QStringList{"0:Applications"} << QStringList{".local/bin/pot"} << ".local/bin/pot";

@@ -113,7 +113,7 @@ private Q_SLOTS:
             << QByteArray("[Desktop Entry]\nName=Pot\nExec=AppRun --tray\n") << QStringList{"Pot"};
         QTest::newRow("Flatpak launcher")
             << QByteArray("[Desktop Entry]\nName=Krita\nExec=/usr/bin/flatpak run --command=krita org.kde.krita\n")
-            << QStringList{"Krita", "flatpak", "run", "org.kde.krita", "krita"};
+            << QStringList{"Krita", "flatpak", "run", "krita"};
         QTest::newRow("nothing") << QByteArray("[Desktop Entry]\nType=Application\n") << QStringList{};
     }
     void desktopEntryNames()
@@ -389,6 +389,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         QTest::addColumn<QStringList>("unreadableIds");
         QTest::newRow("no installation") << "absent" << 0 << QStringList{};
+        QTest::newRow("installation on a disk not mounted") << "not mounted" << ENOMEDIUM << QStringList{};
         QTest::newRow("installation without apps") << "empty" << 0 << QStringList{};
         QTest::newRow("app folder is a file") << "file" << ENOTDIR << QStringList{};
         QTest::newRow("app folder is a link loop") << "loop" << ELOOP << QStringList{};
@@ -401,7 +402,10 @@ private Q_SLOTS:
         QFETCH(int, error);
         QFETCH(QStringList, unreadableIds);
         FixtureTree tree;
-        const QString root = tree.path(QStringLiteral("flatpak"));
+        const QStringList mountFolders{tree.folder(QStringLiteral("media/u"))};
+        const QString root = installation == QLatin1String("not mounted")
+            ? tree.path(QStringLiteral("media/u/sd/flatpak"))
+            : tree.path(QStringLiteral("flatpak"));
         QString locked;
         if (installation == QLatin1String("empty")) {
             tree.folder(QStringLiteral("flatpak/repo"));
@@ -409,7 +413,7 @@ private Q_SLOTS:
             tree.file(QStringLiteral("flatpak/app"), 10);
         } else if (installation == QLatin1String("loop")) {
             tree.link(QStringLiteral("flatpak/app"), root + QStringLiteral("/app"));
-        } else if (installation != QLatin1String("absent")) {
+        } else if (installation != QLatin1String("absent") && installation != QLatin1String("not mounted")) {
             FlatpakFixture::deploy(tree, QStringLiteral("flatpak"),
                                    {QStringLiteral("io.closed.App"), QStringLiteral("Closed"), QStringLiteral("1")});
             locked = root + (installation == QLatin1String("mode 000") ? QStringLiteral("/app")
@@ -425,7 +429,7 @@ private Q_SLOTS:
                 QSKIP("this user reads folders whatever their mode (root): the other rows cover the rule");
         }
 
-        const FlatpakListing listing = FlatpakInstallation::list(root);
+        const FlatpakListing listing = FlatpakInstallation::list(root, mountFolders);
         QCOMPARE(listing.error, error);
         QCOMPARE(listing.isReadable(), error == 0);
         QVERIFY(listing.apps.isEmpty());

@@ -73,14 +73,14 @@ private Q_SLOTS:
                                            << QStringList{"env", "nice", "ionice", "taskset", "app"} << QStringList{};
         QTest::newRow("flatpak run with a command")
             << "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=krita org.kde.krita @@u %U @@"
-            << "" << QStringList{"/usr/bin/flatpak"} << QStringList{"flatpak", "run", "org.kde.krita", "krita"}
+            << "" << QStringList{"/usr/bin/flatpak"} << QStringList{"flatpak", "run", "krita"}
             << QStringList{"org.kde.krita"};
         QTest::newRow("flatpak run of a ref")
             << "flatpak run app/org.kde.krita/x86_64/stable"
-            << "" << QStringList{} << QStringList{"flatpak", "run", "org.kde.krita"} << QStringList{"org.kde.krita"};
+            << "" << QStringList{} << QStringList{"flatpak", "run"} << QStringList{"org.kde.krita"};
         QTest::newRow("flatpak run of an id and branch")
             << "flatpak --user run org.kde.krita//beta"
-            << "" << QStringList{} << QStringList{"flatpak", "run", "org.kde.krita"} << QStringList{"org.kde.krita"};
+            << "" << QStringList{} << QStringList{"flatpak", "run"} << QStringList{"org.kde.krita"};
         QTest::newRow("flatpak doing something else")
             << "flatpak update org.kde.krita"
             << "" << QStringList{} << QStringList{"flatpak", "update", "org.kde.krita"} << QStringList{};
@@ -187,6 +187,18 @@ private Q_SLOTS:
         QCOMPARE(command.names(), names);
         QCOMPARE(command.flatpakApps(), flatpakApps);
         QVERIFY(!FixtureTree::exists(tree.path(QStringLiteral("ran"))));
+    }
+
+    // Only words written as paths, when a bare word in the command's folder may be no file at all.
+    void pathsAsWritten()
+    {
+        const std::optional<ShellCommand> command =
+            ShellCommand::parse(QStringLiteral("cd /opt/t && ./tiny --level hard ~/notes.txt"));
+        QVERIFY(command);
+        const QString home = QStringLiteral("/home/u");
+        QCOMPARE(command->paths(home, false), (QStringList{"/opt/t/tiny", "/home/u/notes.txt"}));
+        QCOMPARE(command->paths(home), (QStringList{"/opt/t/tiny", "/opt/t/hard", "/home/u/notes.txt"}));
+        QVERIFY(!ShellCommand::parse(QStringLiteral("tiny 'unclosed")));
     }
 
     void homeInAPath_data()
