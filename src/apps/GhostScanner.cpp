@@ -114,9 +114,9 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     known.installedIds.unite(catalog.identifiers());
     known.names.unite(catalog.lowerNames());
     known.unreadablePlaces.append(catalog.unreadablePlaces);
-    if (scanning && !catalog.unreadablePlaces.isEmpty())
+    if (scanning && !known.unreadablePlaces.isEmpty())
         AppLog::appManager().info(
-            QStringLiteral("Ghost scan ticks nothing: %1").arg(AppCatalog::describe(catalog.unreadablePlaces)));
+            QStringLiteral("Ghost scan ticks nothing: %1").arg(AppCatalog::describe(known.unreadablePlaces)));
     for (const QString &id : std::as_const(known.installedIds))
         known.identifiers.insert(id.toLower());
     for (const QString &identifier : std::as_const(known.identifiers)) {

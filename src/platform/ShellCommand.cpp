@@ -251,9 +251,8 @@ public:
                 }
                 if (!option.startsWith(QLatin1String("--")) && option.mid(1).contains(u'c'))
                     hasCommand = true;
+                // "-o pipefail": the shell's own option, no word of anyone's.
                 const bool named = option.size() == 2 && (option.at(1) == u'o' || option.at(1) == u'O');
-                if (named && j + 1 < command.size())
-                    add(command.at(j + 1), folder, index);
                 j += named ? 2 : 1;
             }
             at = j - 1;

@@ -589,8 +589,11 @@ private Q_SLOTS:
         QCOMPARE(sorted(ticked), sorted(made.leftovers));
         for (const QString &lookAlike : std::as_const(made.lookAlikes))
             QVERIFY2(unticked.contains(lookAlike), qPrintable(lookAlike));
+        // Only a home with a place that cannot be read leaves every leftover unticked, and the log says why.
+        QCOMPARE(fixture.log.contains(QStringLiteral("Ghost scan ticks nothing: ")), made.leftovers.isEmpty());
 
         QVERIFY(fixture.load());
+        QCOMPARE(fixture.log.contains(QStringLiteral("No app's data comes ticked: ")), made.leftovers.isEmpty());
         QStringList listed;
         for (const RealInstalledApp &app : fixture.service.apps())
             listed.append(named(app.path));

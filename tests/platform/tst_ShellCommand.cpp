@@ -108,6 +108,9 @@ private Q_SLOTS:
         QTest::newRow("bash -lc, quotes and a redirection")
             << "bash -lc \"'/opt/My App/app' --x 2>&1 >/dev/null\""
             << "" << QStringList{"/opt/My App/app"} << QStringList{"bash", "app"} << QStringList{};
+        QTest::newRow("shell options with a value")
+            << "bash -o pipefail -ec \"/opt/a/app | logger\""
+            << "" << QStringList{"/opt/a/app"} << QStringList{"bash", "app", "logger"} << QStringList{};
         QTest::newRow("shell in a shell")
             << "sh -c \"exec bash -c 'exec /opt/a/app'\""
             << "" << QStringList{"/opt/a/app", "<bin>/sh"} << QStringList{"sh", "bash", "app"} << QStringList{};
