@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -144,19 +145,21 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
     AppCatalog catalog;
     const ProgramSearchPath search(locations.programFolders);
     QStringList placesSeen;
-    const auto addPlace = [&](const QString &path, const QString &reason) {
-        if (!placesSeen.contains(path)) {
-            placesSeen.append(path);
-            catalog.unreadablePlaces.append({path, reason});
+    const auto addPlace = [&](const UnreadablePlace &place) {
+        if (!placesSeen.contains(place.path)) {
+            placesSeen.append(place.path);
+            catalog.unreadablePlaces.append(place);
         }
     };
     const auto addUnreached = [&](const PathReach::Result &reach, const QString &path) {
         if (reach.kind == PathReach::Kind::NotMounted)
-            addPlace(path,
-                     reach.at == path ? QStringLiteral("on a disk that isn't mounted")
-                                      : QStringLiteral("on a disk that isn't mounted: %1 isn't there").arg(reach.at));
+            addPlace({path,
+                      reach.at == path ? QStringLiteral("on a disk that isn't mounted")
+                                       : QStringLiteral("on a disk that isn't mounted: %1 isn't there").arg(reach.at),
+                      true});
         else if (reach.kind == PathReach::Kind::Unreadable)
-            addPlace(path, QStringLiteral("can't be read: %1").arg(SystemError::text(reach.error)));
+            addPlace(
+                {path, QStringLiteral("can't be read: %1").arg(SystemError::text(reach.error)), false, reach.error});
     };
     // A folder of entries that is not there is none; one on a disk that is not mounted, or closed, is unknown.
     const auto checkFolder = [&](const QString &folder) {
@@ -236,8 +239,9 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
             continue;
         if (const PathReach::Result reach = PathReach::of(program, locations.mountFolders, false);
             reach.kind == PathReach::Kind::NotMounted)
-            addPlace(program,
-                     QStringLiteral("run by %1, on a disk that isn't mounted").arg(programEntries.value(program)));
+            addPlace({program,
+                      QStringLiteral("run by %1, on a disk that isn't mounted").arg(programEntries.value(program)),
+                      true});
     }
     for (const AppImageFinder::Unreached &unreached : finder.unreached())
         addUnreached(unreached.reach, unreached.path);
@@ -269,6 +273,12 @@ QStringList AppCatalog::nameForms(const QString &name)
     if (words.size() > 1)
         appendOnce(forms, words.join(QString()));
     return forms;
+}
+
+AppCatalog::UnreadablePlace AppCatalog::UnreadablePlace::flatpakInstallation(const QString &root, int error)
+{
+    return {root, QStringLiteral("a Flatpak installation that can't be read: %1").arg(SystemError::text(error)),
+            error == ENOMEDIUM, error};
 }
 
 QString AppCatalog::describe(const QList<UnreadablePlace> &places)

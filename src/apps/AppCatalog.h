@@ -48,7 +48,12 @@ public:
     struct UnreadablePlace
     {
         QString path;
-        QString reason; // "on a disk that isn't mounted", "can't be read (Permission denied)", ...
+        QString reason; // for the log: "on a disk that isn't mounted", "can't be read: Permission denied", ...
+        bool notMounted = false; // on a disk that is not mounted; otherwise a look at it failed
+        int error = 0; // errno of the look that failed
+
+        // A Flatpak installation whose listing failed with error (ENOMEDIUM: its disk is not mounted).
+        static UnreadablePlace flatpakInstallation(const QString &root, int error);
     };
 
     QList<Entry> entries;

@@ -87,6 +87,15 @@ AppListPane::AppListPane(AppManagerListModel::Kind kind, const QString &scanning
     m_bar->addStretch(1);
 }
 
+void AppListPane::addAboveRows(QWidget *widget)
+{
+    auto *inset = new QHBoxLayout;
+    inset->setContentsMargins(16, 8, 16, 8);
+    widget->setParent(m_page);
+    inset->addWidget(widget);
+    m_pageLayout->addLayout(inset);
+}
+
 void AppListPane::addList()
 {
     m_rows = new AppManagerListModel(m_kind, this);

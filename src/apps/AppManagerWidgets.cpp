@@ -1,5 +1,6 @@
 #include "AppManagerWidgets.h"
 
+#include "apps/AppManagerController.h"
 #include "apps/AppManagerRowDelegate.h"
 #include "apps/AppSizeBar.h"
 #include "foundation/CardStyle.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 PillButton *AppManagerWidgets::pill(const QString &text, const QString &symbol, int size, const QColor &foreground,
                                     const QColor &background, QWidget *parent, const QString &tip)
@@ -121,6 +124,55 @@ void AppManagerWidgets::fadeUnless(QWidget *row, bool ticked)
     auto *fade = new QGraphicsOpacityEffect(row);
     fade->setOpacity(0.5);
     row->setGraphicsEffect(fade);
+}
+
+QFrame *AppManagerWidgets::unreadableLine(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("unreadablePlaces"));
+    const QColor fill = Color::withAlpha(Theme::orange(), 0.12);
+    line->setStyleSheet(
+        QStringLiteral("QFrame#unreadablePlaces { background: rgba(%1, %2, %3, %4); border-radius: 6px; }")
+            .arg(fill.red())
+            .arg(fill.green())
+            .arg(fill.blue())
+            .arg(fill.alpha()));
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(8);
+    layout->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, Theme::orange(), line), 0,
+                      Qt::AlignTop);
+    QLabel *text = Labels::text(QString(), Theme::font(11), Theme::textSecondary(), line);
+    text->setObjectName(QStringLiteral("unreadablePlacesText"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(text, 1);
+    line->hide();
+    return line;
+}
+
+void AppManagerWidgets::setUnreadableLine(QFrame *line, const QString &text, const QString &help)
+{
+    auto *label = line->findChild<QLabel *>(QStringLiteral("unreadablePlacesText"));
+    label->setText(text);
+    label->setToolTip(help);
+    label->setAccessibleName(text);
+    label->setAccessibleDescription(help);
+    line->setVisible(!text.isEmpty());
+}
+
+QFrame *AppManagerWidgets::appDataUnreadableLine(const AppService &service, const QList<AssociatedFile> &files,
+                                                 QWidget *parent)
+{
+    QFrame *line = unreadableLine(parent);
+    const bool unticked =
+        std::any_of(files.cbegin(), files.cend(), [](const AssociatedFile &file) { return file.looksInstalled; });
+    const QList<AppCatalog::UnreadablePlace> places =
+        unticked ? service.appsUnreadablePlaces() : QList<AppCatalog::UnreadablePlace>();
+    setUnreadableLine(line, AppManagerController::appDataUnreadableLine(places, service.homePath()),
+                      AppManagerController::unreadableHelp(places, service.homePath()));
+    return line;
 }
 
 QWidget *AppManagerWidgets::placeholder(const QString &symbol, const QString &title, const QString &subtitle,

@@ -1,7 +1,5 @@
 #include "apps/AppScans.h"
 
-#include "apps/GhostScanner.h"
-#include "apps/InstalledAppScanner.h"
 #include "foundation/DiskService.h"
 #include "foundation/FileRun.h"
 #include "foundation/RunTracker.h"
@@ -55,17 +53,17 @@ void AppScans::loadInstalledApps()
     const AppLocations locations = m_locations();
     const QPointer<AppScans> guard = MainThread::guard(this);
     JobPools::blocking().start([run, locations, guard] {
-        const QList<RealInstalledApp> apps = InstalledAppScanner::scan(locations, run->job, run->stop);
-        MainThread::post(guard, [run, apps](AppScans *scans) { scans->finishInstalled(run, apps); });
+        const InstalledAppScanner::Inventory inventory = InstalledAppScanner::scan(locations, run->job, run->stop);
+        MainThread::post(guard, [run, inventory](AppScans *scans) { scans->finishInstalled(run, inventory); });
     });
 }
 
-void AppScans::finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps)
+void AppScans::finishInstalled(const std::shared_ptr<ScanRun> &run, const InstalledAppScanner::Inventory &inventory)
 {
     if (run != m_installedRun)
         return;
     m_installedRun.reset();
-    Q_EMIT installedScanned(apps);
+    Q_EMIT installedScanned(inventory);
     setIsLoading(false);
 }
 
@@ -89,17 +87,17 @@ void AppScans::scanGhosts()
     const AppLocations locations = m_locations();
     const QPointer<AppScans> guard = MainThread::guard(this);
     JobPools::blocking().start([run, installed, locations, guard] {
-        const QList<GhostApp> ghosts = GhostScanner::findGhosts(installed, locations, run->job, run->stop);
-        MainThread::post(guard, [run, ghosts](AppScans *scans) { scans->finishGhosts(run, ghosts); });
+        const GhostScanner::Scan scan = GhostScanner::findGhosts(installed, locations, run->job, run->stop);
+        MainThread::post(guard, [run, scan](AppScans *scans) { scans->finishGhosts(run, scan); });
     });
 }
 
-void AppScans::finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts)
+void AppScans::finishGhosts(const std::shared_ptr<ScanRun> &run, const GhostScanner::Scan &scan)
 {
     if (run != m_ghostRun)
         return;
     m_ghostRun.reset();
-    Q_EMIT ghostsScanned(ghosts);
+    Q_EMIT ghostsScanned(scan);
     setIsScanningGhosts(false);
 }
 

@@ -6,8 +6,8 @@
 // being removed). Their flags stay up meanwhile. Lives on the GUI thread, where the results arrive.
 
 #include "apps/AppLocations.h"
-#include "apps/GhostApp.h"
-#include "apps/RealInstalledApp.h"
+#include "apps/GhostScanner.h"
+#include "apps/InstalledAppScanner.h"
 
 #include <QList>
 #include <QObject>
@@ -45,16 +45,16 @@ public:
     void supersede();
 
 Q_SIGNALS:
-    void installedScanned(const QList<RealInstalledApp> &apps);
-    void ghostsScanned(const QList<GhostApp> &ghosts);
+    void installedScanned(const InstalledAppScanner::Inventory &inventory);
+    void ghostsScanned(const GhostScanner::Scan &scan);
     void isLoadingChanged(bool loading);
     void isScanningGhostsChanged(bool scanning);
 
 private:
     struct ScanRun;
 
-    void finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps);
-    void finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts);
+    void finishInstalled(const std::shared_ptr<ScanRun> &run, const InstalledAppScanner::Inventory &inventory);
+    void finishGhosts(const std::shared_ptr<ScanRun> &run, const GhostScanner::Scan &scan);
     void removalEnded();
     static void stopRun(const std::shared_ptr<ScanRun> &run);
     void setIsLoading(bool loading);

@@ -117,9 +117,10 @@ void AppService::loadInstalledApps()
     m_scans.loadInstalledApps();
 }
 
-void AppService::finishInstalled(const QList<RealInstalledApp> &apps)
+void AppService::finishInstalled(const InstalledAppScanner::Inventory &inventory)
 {
-    m_apps = apps;
+    m_apps = inventory.apps;
+    m_appsUnreadablePlaces = inventory.unreadablePlaces;
     Q_EMIT appsChanged();
     if (!m_hasLoadedApps) {
         m_hasLoadedApps = true;
@@ -137,9 +138,10 @@ void AppService::scanGhosts()
     m_scans.scanGhosts();
 }
 
-void AppService::finishGhosts(const QList<GhostApp> &ghosts)
+void AppService::finishGhosts(const GhostScanner::Scan &scan)
 {
-    m_ghosts = ghosts;
+    m_ghosts = scan.ghosts;
+    m_ghostsUnreadablePlaces = scan.unreadablePlaces;
     Q_EMIT ghostsChanged();
     if (!m_hasScannedGhosts) {
         m_hasScannedGhosts = true;

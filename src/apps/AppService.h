@@ -59,6 +59,10 @@ public:
     bool openOnGhostsTab() const { return m_openOnGhostsTab; }
     // True once the first inventory of the process has published, so "none found" differs from "not yet".
     bool hasLoadedApps() const { return m_hasLoadedApps; }
+    // The places that may hold apps and that the last inventory (ghost scan) could not read: while there is one,
+    // none of the apps' data items (no ghost file) comes ticked. They change with apps() (ghosts()).
+    QList<AppCatalog::UnreadablePlace> appsUnreadablePlaces() const { return m_appsUnreadablePlaces; }
+    QList<AppCatalog::UnreadablePlace> ghostsUnreadablePlaces() const { return m_ghostsUnreadablePlaces; }
     void setOpenOnGhostsTab(bool open);
 
     const FileRun &run() const { return m_removals.run(); }
@@ -172,13 +176,15 @@ Q_SIGNALS:
     void removalEnded(AppService::Removal removal, bool removed);
 
 private:
-    void finishInstalled(const QList<RealInstalledApp> &apps);
-    void finishGhosts(const QList<GhostApp> &ghosts);
+    void finishInstalled(const InstalledAppScanner::Inventory &inventory);
+    void finishGhosts(const GhostScanner::Scan &scan);
     RealInstalledApp *findApp(const QUuid &id);
     GhostApp *findGhost(const QUuid &id);
 
     QList<RealInstalledApp> m_apps;
     QList<GhostApp> m_ghosts;
+    QList<AppCatalog::UnreadablePlace> m_appsUnreadablePlaces;
+    QList<AppCatalog::UnreadablePlace> m_ghostsUnreadablePlaces;
     bool m_hasScannedGhosts = false;
     bool m_openOnGhostsTab = false;
     bool m_hasLoadedApps = false;

@@ -105,9 +105,7 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
         const FlatpakListing listing = FlatpakInstallation::list(root, locations.mountFolders);
         if (!listing.isReadable()) {
             known.flatpakUnknown = true;
-            known.unreadablePlaces.append({root,
-                                           QStringLiteral("a Flatpak installation that can't be read: %1")
-                                               .arg(SystemError::text(listing.error))});
+            known.unreadablePlaces.append(AppCatalog::UnreadablePlace::flatpakInstallation(root, listing.error));
             if (scanning)
                 AppLog::appManager().info(QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't "
                                                          "be read (%3)")
@@ -193,8 +191,8 @@ QString groupIdentifier(const QString &candidate)
 
 } // namespace
 
-QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
-                                         quint64 job, const std::atomic<bool> &stop)
+GhostScanner::Scan GhostScanner::findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
+                                            quint64 job, const std::atomic<bool> &stop)
 {
     const Knowledge known = installedKnowledge(installed, locations, true);
     Claims claims(known, locations);
@@ -329,7 +327,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     });
     std::stable_sort(ghosts.begin(), ghosts.end(),
                      [](const GhostApp &a, const GhostApp &b) { return a.totalSize() > b.totalSize(); });
-    return ghosts;
+    return {ghosts, known.unreadablePlaces};
 }
 
 QSet<QString> GhostScanner::claimedNow(const QStringList &paths, const AppLocations &locations)

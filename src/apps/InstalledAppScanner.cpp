@@ -432,8 +432,8 @@ std::optional<QDateTime> InstalledAppScanner::newestChange(const QString &folder
     return newest;
 }
 
-QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations, quint64 job,
-                                                  const std::atomic<bool> &stop)
+InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &locations, quint64 job,
+                                                         const std::atomic<bool> &stop)
 {
     InstalledIdentifiers installed(locations);
     const AppCatalog catalog = AppCatalog::read(locations);
@@ -500,13 +500,13 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
             const Found &app = found.at(i);
             // After a stop, only the apps measured in full before it count; the next one ends the list.
             if (stop.load() && !isMeasured(app, sizes))
-                return sortedBySize(apps);
+                return {sortedBySize(apps), installed.unreadablePlaces()};
             RealInstalledApp record = readApp(app, sizes);
             // A stop during its probes left zeros in its sizes: those are no result.
             if (stop.load() && !isMeasured(app, sizes))
-                return sortedBySize(apps);
+                return {sortedBySize(apps), installed.unreadablePlaces()};
             apps.append(std::move(record));
         }
     }
-    return sortedBySize(apps);
+    return {sortedBySize(apps), installed.unreadablePlaces()};
 }

@@ -6,7 +6,6 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
-#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QHash>
@@ -121,9 +120,7 @@ void InstalledIdentifiers::addFlatpaks(const QString &installation, const Flatpa
     forgetDerived();
     if (!listing.isReadable()) {
         m_unreadableInstallations.append(installation);
-        m_unreadablePlaces.append(
-            {installation,
-             QStringLiteral("a Flatpak installation that can't be read: %1").arg(SystemError::text(listing.error))});
+        m_unreadablePlaces.append(AppCatalog::UnreadablePlace::flatpakInstallation(installation, listing.error));
     }
     for (const FlatpakDeployment &app : listing.apps)
         m_flatpaks[app.id].append(installation);

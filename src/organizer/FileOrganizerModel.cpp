@@ -5,7 +5,7 @@
 #include "foundation/RunTracker.h"
 #include "organizer/OrganizerPreview.h"
 #include "organizer/OrganizerService.h"
-#include "organizer/TildePath.h"
+#include "foundation/TildePath.h"
 #include "platform/KnownFolders.h"
 
 #include <QSignalBlocker>

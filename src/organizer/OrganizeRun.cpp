@@ -2,7 +2,7 @@
 
 #include "foundation/FileRun.h"
 #include "foundation/RunControl.h"
-#include "organizer/TildePath.h"
+#include "foundation/TildePath.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
 #include "platform/NoReplaceMove.h"

@@ -3,7 +3,7 @@
 #include "foundation/AppLog.h"
 #include "foundation/HistoryService.h"
 #include "organizer/OrganizeRun.h"
-#include "organizer/TildePath.h"
+#include "foundation/TildePath.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 
 #include "foundation/DistantPast.h"
 #include "organizer/OrganizerRule.h"
-#include "organizer/TildePath.h"
+#include "foundation/TildePath.h"
 
 #include <QTest>
 
