@@ -1,6 +1,7 @@
 #include "apps/AppCatalog.h"
 
 #include "apps/AppImageFinder.h"
+#include "apps/AppNameIndex.h"
 #include "platform/AppImageContents.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
@@ -14,7 +15,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <optional>
@@ -268,8 +268,8 @@ QStringList AppCatalog::nameForms(const QString &name)
 {
     QStringList forms;
     appendOnce(forms, name.trimmed());
-    static const QRegularExpression separators(QStringLiteral("[\\s_-]+"));
-    const QStringList words = name.split(separators, Qt::SkipEmptyParts);
+    // Words as the resemblance reads them, so an exact look-up and a likeness join the same words.
+    const QStringList words = AppNameIndex::words(name);
     if (words.size() > 1)
         appendOnce(forms, words.join(QString()));
     return forms;

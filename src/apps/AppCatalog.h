@@ -68,9 +68,9 @@ public:
     // Every name a desktop entry gives its app: Name= with its words joined, StartupWMClass, and the name of each
     // plain word of its Exec (ShellCommand::names; an image's own "AppRun" names nothing).
     static QStringList namesOf(const DesktopEntry &entry);
-    // name, and its words joined when it has several ("Tiny RDM": "TinyRDM").
+    // name, and its words (AppNameIndex::words) joined when it has several ("Tiny RDM": "tinyrdm").
     static QStringList nameForms(const QString &name);
-    // "PATH (REASON)" of each place, for a line that says why nothing is ticked.
+    // "PATH (REASON)" of each place, for the log line that says why nothing is ticked.
     static QString describe(const QList<UnreadablePlace> &places);
 
     // Names compared without case: every name of every entry and AppImage, lower-cased; names shorter

@@ -18,6 +18,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// A frame tinted with the warning orange, rounded; its style reaches only the frame itself, by name.
+QFrame *warningFrame(const QString &name, qreal alpha, int radius, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    const QColor fill = Color::withAlpha(Theme::orange(), alpha);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(%2, %3, %4, %5); border-radius: %6px; }")
+                             .arg(name)
+                             .arg(fill.red())
+                             .arg(fill.green())
+                             .arg(fill.blue())
+                             .arg(fill.alpha())
+                             .arg(radius));
+    return frame;
+}
+
+} // namespace
+
 PillButton *AppManagerWidgets::pill(const QString &text, const QString &symbol, int size, const QColor &foreground,
                                     const QColor &background, QWidget *parent, const QString &tip)
 {
@@ -128,15 +148,7 @@ void AppManagerWidgets::fadeUnless(QWidget *row, bool ticked)
 
 QFrame *AppManagerWidgets::unreadableLine(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("unreadablePlaces"));
-    const QColor fill = Color::withAlpha(Theme::orange(), 0.12);
-    line->setStyleSheet(
-        QStringLiteral("QFrame#unreadablePlaces { background: rgba(%1, %2, %3, %4); border-radius: 6px; }")
-            .arg(fill.red())
-            .arg(fill.green())
-            .arg(fill.blue())
-            .arg(fill.alpha()));
+    QFrame *line = warningFrame(QStringLiteral("unreadablePlaces"), 0.12, 6, parent);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(8);
@@ -203,15 +215,7 @@ QWidget *AppManagerWidgets::placeholder(const QString &symbol, const QString &ti
 
 QWidget *AppManagerWidgets::looksInstalledBadge(QWidget *parent)
 {
-    auto *badge = new QFrame(parent);
-    badge->setObjectName(QStringLiteral("looksInstalledBadge"));
-    const QColor fill = Color::withAlpha(Theme::orange(), 0.15);
-    badge->setStyleSheet(
-        QStringLiteral("QFrame#looksInstalledBadge { background: rgba(%1, %2, %3, %4); border-radius: 4px; }")
-            .arg(fill.red())
-            .arg(fill.green())
-            .arg(fill.blue())
-            .arg(fill.alpha()));
+    QFrame *badge = warningFrame(QStringLiteral("looksInstalledBadge"), 0.15, 4, parent);
     auto *layout = new QHBoxLayout(badge);
     layout->setContentsMargins(6, 1, 6, 1);
     layout->setSpacing(4);

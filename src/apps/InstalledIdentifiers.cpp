@@ -368,8 +368,7 @@ bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &i
         if (!owner.installation.isEmpty() && folder == FlatpakInstallation::exportedApplications(owner.installation))
             return id == owner.identifier || id.startsWith(owner.identifier + u'.');
         // Elsewhere (the user's copy of the exported entry) it must run the app through flatpak.
-        return !entry.arguments.isEmpty() && entry.arguments.first().section(u'/', -1) == QLatin1String("flatpak")
-            && entry.arguments.contains(owner.identifier);
+        return entry.flatpakApps.contains(owner.identifier);
     }
     // A launcher of a bundle or an AppImage runs the program inside it, or the AppImage through a link to it.
     for (const QString &program : std::as_const(entry.programs)) {
@@ -394,10 +393,11 @@ InstalledIdentifiers::Launch &InstalledIdentifiers::launch(const QString &entryP
         launch.read = true;
         // An entry that cannot be read launches nothing anyone can name: it is not the owner's.
         if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath)) {
-            launch.arguments = entry->execArguments();
             if (!m_search)
                 m_search.emplace(m_locations.programFolders);
-            launch.programs = entry->command().programs(*m_search, m_locations.home);
+            const ShellCommand command = entry->command();
+            launch.programs = command.programs(*m_search, m_locations.home);
+            launch.flatpakApps = command.flatpakApps();
         }
     }
     return launch;

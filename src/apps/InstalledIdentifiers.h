@@ -85,7 +85,7 @@ private:
     struct Launch
     {
         bool read = false;
-        QStringList arguments;
+        QStringList flatpakApps; // the apps its Exec runs through flatpak (ShellCommand::flatpakApps)
         QStringList programs; // every file its Exec may run (ShellCommand::programs)
         QList<FileStatus> targets; // the programs' files, looked at only when asked
         bool targetRead = false;

@@ -69,7 +69,7 @@ private Q_SLOTS:
         const AppCatalog::Entry *tiny = entryOf(catalog, QStringLiteral("tiny-rdm"));
         QVERIFY(tiny);
         QCOMPARE(tiny->folder, home.home + QStringLiteral("/Desktop"));
-        QCOMPARE(tiny->names, (QStringList{"Tiny RDM", "TinyRDM", "com.tinyrdm.app", "sh", "sleep", "tiny-rdm"}));
+        QCOMPARE(tiny->names, (QStringList{"Tiny RDM", "tinyrdm", "com.tinyrdm.app", "sh", "sleep", "tiny-rdm"}));
         QCOMPARE(tiny->programs, QStringList{program});
         for (const char *id : {"folder-nested", "trash", "notes"})
             QVERIFY2(!entryOf(catalog, QLatin1String(id)), id);
