@@ -2,6 +2,7 @@
 
 #include "apps/AppImageFinder.h"
 #include "apps/AppNameIndex.h"
+#include "foundation/FileEntryTree.h"
 #include "platform/AppImageContents.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -144,12 +146,15 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 {
     AppCatalog catalog;
     const ProgramSearchPath search(locations.programFolders);
-    QStringList placesSeen;
+    // A place in one already told of adds nothing, and one that holds places told of speaks for them.
     const auto addPlace = [&](const UnreadablePlace &place) {
-        if (!placesSeen.contains(place.path)) {
-            placesSeen.append(place.path);
-            catalog.unreadablePlaces.append(place);
-        }
+        QList<UnreadablePlace> &told = catalog.unreadablePlaces;
+        if (std::any_of(told.cbegin(), told.cend(), [&place](const UnreadablePlace &each) {
+                return place.path == each.path || FileEntryTree::isInside(place.path, each.path);
+            }))
+            return;
+        told.removeIf([&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
+        told.append(place);
     };
     const auto addUnreached = [&](const PathReach::Result &reach, const QString &path) {
         if (reach.kind == PathReach::Kind::NotMounted)

@@ -89,11 +89,8 @@ AppListPane::AppListPane(AppManagerListModel::Kind kind, const QString &scanning
 
 void AppListPane::addAboveRows(QWidget *widget)
 {
-    auto *inset = new QHBoxLayout;
-    inset->setContentsMargins(16, 8, 16, 8);
     widget->setParent(m_page);
-    inset->addWidget(widget);
-    m_pageLayout->addLayout(inset);
+    m_pageLayout->addWidget(widget);
 }
 
 void AppListPane::addList()

@@ -38,7 +38,7 @@ protected:
 
     // The selection bar after Select All and its stretch, where a pane adds its commands.
     QHBoxLayout *bar() const { return m_bar; }
-    // Puts widget between the bar and the rows, inset as the bar's content; before addList().
+    // Puts widget between the bar and the rows; before addList().
     void addAboveRows(QWidget *widget);
     // Puts the rows under the bar; called once the bar is complete, so Tab meets its commands first.
     void addList();

@@ -146,15 +146,21 @@ void AppManagerWidgets::fadeUnless(QWidget *row, bool ticked)
     row->setGraphicsEffect(fade);
 }
 
-QFrame *AppManagerWidgets::unreadableLine(QWidget *parent)
+QFrame *AppManagerWidgets::unreadableLine(QWidget *parent, const QMargins &around)
 {
-    QFrame *line = warningFrame(QStringLiteral("unreadablePlaces"), 0.12, 6, parent);
-    auto *layout = new QHBoxLayout(line);
+    // The margins belong to the line, so a hidden line leaves no gap.
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("unreadablePlaces"));
+    auto *outer = new QVBoxLayout(line);
+    outer->setContentsMargins(around);
+    QFrame *box = warningFrame(QStringLiteral("unreadablePlacesBox"), 0.12, 6, line);
+    outer->addWidget(box);
+    auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(8);
-    layout->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, Theme::orange(), line), 0,
+    layout->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, Theme::orange(), box), 0,
                       Qt::AlignTop);
-    QLabel *text = Labels::text(QString(), Theme::font(11), Theme::textSecondary(), line);
+    QLabel *text = Labels::text(QString(), Theme::font(11), Theme::textSecondary(), box);
     text->setObjectName(QStringLiteral("unreadablePlacesText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

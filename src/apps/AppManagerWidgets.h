@@ -6,6 +6,7 @@
 #include "apps/AssociatedFile.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QList>
 #include <QString>
 
@@ -44,9 +45,9 @@ public:
     // The ghost list's "LOOKS INSTALLED" warning, with its help as the tool tip, for a file's row.
     static QWidget *looksInstalledBadge(QWidget *parent);
     // The line that says why data comes unticked (AppManagerController::ghostsUnreadableLine): a warning symbol
-    // and the text, wrapped; the text ("unreadablePlacesText") is selectable and reached by Tab, so a screen
-    // reader reads it, with help as its tool tip and description. Hidden while text is empty.
-    static QFrame *unreadableLine(QWidget *parent);
+    // and the text, wrapped, inset by around; the text ("unreadablePlacesText") is selectable and reached by Tab,
+    // so a screen reader reads it, with help as its tool tip and description. Hidden while text is empty.
+    static QFrame *unreadableLine(QWidget *parent, const QMargins &around = {});
     static void setUnreadableLine(QFrame *line, const QString &text, const QString &help);
     // The line over an app's files (AppManagerController::appDataUnreadableLine), shown while the inventory could
     // not read a place and some of files came unticked for it; its own launcher stays ticked and says nothing.

@@ -54,7 +54,8 @@ GhostListPane::GhostListPane(AppManagerController &controller, QWidget *parent)
         this->controller().requestGhostRemoval(count, bytes);
     });
     bar()->addWidget(m_removeGhosts);
-    m_unreadable = AppManagerWidgets::unreadableLine(this);
+    // Inset as the bar's content.
+    m_unreadable = AppManagerWidgets::unreadableLine(this, QMargins(16, 8, 16, 8));
     addAboveRows(m_unreadable);
 
     addList();

@@ -1,5 +1,7 @@
 #include "apps/GhostRules.h"
 
+#include "apps/AppNameIndex.h"
+
 #include <algorithm>
 
 namespace {
@@ -376,7 +378,18 @@ QString GhostRules::inferredAppName(const QString &identifier)
     const QStringList parts = components(identifier);
     if (parts.size() < 3)
         return identifier;
-    QString last = parts.last();
+    // A last part that names no app in particular ("desktop" of org.telegram.desktop, "client" of
+    // com.spotify.client) leaves the name to the part before it, above the top-level domain.
+    const auto namesNone = [&parts](qsizetype at) {
+        const QStringList words = AppNameIndex::words(parts.at(at));
+        return !words.isEmpty() && AppNameIndex::allGeneric(words);
+    };
+    qsizetype named = parts.size() - 1;
+    while (named > 1 && namesNone(named))
+        --named;
+    if (namesNone(named))
+        named = parts.size() - 1;
+    QString last = parts.at(named);
     last.replace(u'-', u' ').replace(u'_', u' ');
     QStringList words;
     for (const QString &piece : last.split(u' ', Qt::SkipEmptyParts)) {

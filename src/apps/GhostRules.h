@@ -98,6 +98,9 @@ public:
                                       const IdentifierIndex &installedIdentifiers, const QString &groupIdentifier,
                                       const QSet<QString> &ownNames = {}, const QSet<QString> &ownIdentifiers = {},
                                       bool namedOnly = false);
+    // The name a group of identifier goes by: its last part in words, capitalised ("com.vendor.my-cool_app" is
+    // "My Cool App"), or the part before it when the last names no app in particular (AppNameIndex::isGenericWord:
+    // "org.telegram.desktop" is "Telegram"); an identifier of fewer than three parts as it stands.
     static QString inferredAppName(const QString &identifier);
 
 private:

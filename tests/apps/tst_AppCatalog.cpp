@@ -158,6 +158,9 @@ private Q_SLOTS:
         QTest::newRow("launcher of a program behind a link to a disk not mounted")
             << QStringList{"home/Apps|<root>/media/u/disk/Apps"} << "<root>/home/Apps/Tiny.AppImage"
             << "" << QStringList{"<root>/home/Apps/Tiny.AppImage"};
+        QTest::newRow("launcher of a program in an app folder on a disk not mounted")
+            << QStringList{"home/Applications|<root>/media/u/disk/Applications"}
+            << "<root>/home/Applications/Tiny.AppImage" << "" << QStringList{"<root>/home/Applications"};
         QTest::newRow("launcher run in a folder on a disk, its argument no file there")
             << QStringList{"media/u/games/game"} << "./game hard\nPath=<root>/media/u/games"
             << "" << QStringList{};

@@ -341,6 +341,9 @@ private Q_SLOTS:
         QTest::newRow("empty pieces dropped") << "com.vendor.--gone__" << "Gone";
         QTest::newRow("full upper-casing") << QStringLiteral("com.vendor.\u00dftool") << QStringLiteral("SStool");
         QTest::newRow("empty last component") << "com.vendor." << "";
+        QTest::newRow("generic last component") << "org.telegram.desktop" << "Telegram";
+        QTest::newRow("generic last component under a namespace") << "io.github.shiftey.desktop" << "Shiftey";
+        QTest::newRow("every component past the top level generic") << "io.github.desktop" << "Desktop";
     }
     void displayName()
     {
