@@ -6,8 +6,8 @@
 #include "apps/AssociatedFile.h"
 
 #include <QColor>
-#include <QMargins>
 #include <QList>
+#include <QMargins>
 #include <QString>
 
 class AppService;

@@ -21,7 +21,8 @@
 class GhostScanner
 {
 public:
-    struct Scan {
+    struct Scan
+    {
         QList<GhostApp> ghosts;
         // The places that may hold apps and could not be read: while there is one, nothing is ticked.
         QList<AppCatalog::UnreadablePlace> unreadablePlaces;

@@ -47,7 +47,8 @@ public:
     // AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
     // resembles another installed app comes unticked, and so does every data item while a place that may hold
     // apps cannot be read (Inventory::unreadablePlaces; the log and the page say which).
-    struct Inventory {
+    struct Inventory
+    {
         QList<RealInstalledApp> apps;
         // The places that may hold apps and could not be read: while there is one, no data item is ticked.
         QList<AppCatalog::UnreadablePlace> unreadablePlaces;
