@@ -1,6 +1,8 @@
 #include "apps/AppCatalog.h"
 
 #include "apps/AppImageFinder.h"
+#include "apps/AppNameIndex.h"
+#include "foundation/FileEntryTree.h"
 #include "platform/AppImageContents.h"
 #include "platform/AppImageName.h"
 #include "platform/AppMetainfo.h"
@@ -14,8 +16,9 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -143,20 +146,25 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 {
     AppCatalog catalog;
     const ProgramSearchPath search(locations.programFolders);
-    QStringList placesSeen;
-    const auto addPlace = [&](const QString &path, const QString &reason) {
-        if (!placesSeen.contains(path)) {
-            placesSeen.append(path);
-            catalog.unreadablePlaces.append({path, reason});
-        }
+    // A place in one already told of adds nothing, and one that holds places told of speaks for them.
+    const auto addPlace = [&](const UnreadablePlace &place) {
+        QList<UnreadablePlace> &told = catalog.unreadablePlaces;
+        if (std::any_of(told.cbegin(), told.cend(), [&place](const UnreadablePlace &each) {
+                return place.path == each.path || FileEntryTree::isInside(place.path, each.path);
+            }))
+            return;
+        told.removeIf([&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
+        told.append(place);
     };
     const auto addUnreached = [&](const PathReach::Result &reach, const QString &path) {
         if (reach.kind == PathReach::Kind::NotMounted)
-            addPlace(path,
-                     reach.at == path ? QStringLiteral("on a disk that isn't mounted")
-                                      : QStringLiteral("on a disk that isn't mounted: %1 isn't there").arg(reach.at));
+            addPlace({path,
+                      reach.at == path ? QStringLiteral("on a disk that isn't mounted")
+                                       : QStringLiteral("on a disk that isn't mounted: %1 isn't there").arg(reach.at),
+                      true});
         else if (reach.kind == PathReach::Kind::Unreadable)
-            addPlace(path, QStringLiteral("can't be read: %1").arg(SystemError::text(reach.error)));
+            addPlace(
+                {path, QStringLiteral("can't be read: %1").arg(SystemError::text(reach.error)), false, reach.error});
     };
     // A folder of entries that is not there is none; one on a disk that is not mounted, or closed, is unknown.
     const auto checkFolder = [&](const QString &folder) {
@@ -236,8 +244,9 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
             continue;
         if (const PathReach::Result reach = PathReach::of(program, locations.mountFolders, false);
             reach.kind == PathReach::Kind::NotMounted)
-            addPlace(program,
-                     QStringLiteral("run by %1, on a disk that isn't mounted").arg(programEntries.value(program)));
+            addPlace({program,
+                      QStringLiteral("run by %1, on a disk that isn't mounted").arg(programEntries.value(program)),
+                      true});
     }
     for (const AppImageFinder::Unreached &unreached : finder.unreached())
         addUnreached(unreached.reach, unreached.path);
@@ -264,11 +273,17 @@ QStringList AppCatalog::nameForms(const QString &name)
 {
     QStringList forms;
     appendOnce(forms, name.trimmed());
-    static const QRegularExpression separators(QStringLiteral("[\\s_-]+"));
-    const QStringList words = name.split(separators, Qt::SkipEmptyParts);
+    // Words as the resemblance reads them, so an exact look-up and a likeness join the same words.
+    const QStringList words = AppNameIndex::words(name);
     if (words.size() > 1)
         appendOnce(forms, words.join(QString()));
     return forms;
+}
+
+AppCatalog::UnreadablePlace AppCatalog::UnreadablePlace::flatpakInstallation(const QString &root, int error)
+{
+    return {root, QStringLiteral("a Flatpak installation that can't be read: %1").arg(SystemError::text(error)),
+            error == ENOMEDIUM, error};
 }
 
 QString AppCatalog::describe(const QList<UnreadablePlace> &places)

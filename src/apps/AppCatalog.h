@@ -48,7 +48,12 @@ public:
     struct UnreadablePlace
     {
         QString path;
-        QString reason; // "on a disk that isn't mounted", "can't be read (Permission denied)", ...
+        QString reason; // for the log: "on a disk that isn't mounted", "can't be read: Permission denied", ...
+        bool notMounted = false; // on a disk that is not mounted; otherwise a look at it failed
+        int error = 0; // errno of the look that failed
+
+        // A Flatpak installation whose listing failed with error (ENOMEDIUM: its disk is not mounted).
+        static UnreadablePlace flatpakInstallation(const QString &root, int error);
     };
 
     QList<Entry> entries;
@@ -63,9 +68,9 @@ public:
     // Every name a desktop entry gives its app: Name= with its words joined, StartupWMClass, and the name of each
     // plain word of its Exec (ShellCommand::names; an image's own "AppRun" names nothing).
     static QStringList namesOf(const DesktopEntry &entry);
-    // name, and its words joined when it has several ("Tiny RDM": "TinyRDM").
+    // name, and its words (AppNameIndex::words) joined when it has several ("Tiny RDM": "tinyrdm").
     static QStringList nameForms(const QString &name);
-    // "PATH (REASON)" of each place, for a line that says why nothing is ticked.
+    // "PATH (REASON)" of each place, for the log line that says why nothing is ticked.
     static QString describe(const QList<UnreadablePlace> &places);
 
     // Names compared without case: every name of every entry and AppImage, lower-cased; names shorter

@@ -135,6 +135,7 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     layout->addWidget(sizeCard);
 
     if (!app.associatedFiles.isEmpty()) {
+        layout->addWidget(AppManagerWidgets::appDataUnreadableLine(service, app.associatedFiles, this));
         auto *files = new AppFileGroups(app.associatedFiles, this);
         connect(files, &AppFileGroups::fileToggled, this,
                 [&service, appId](const QUuid &fileId) { service.toggleAssociatedFile(appId, fileId); });

@@ -87,6 +87,12 @@ AppListPane::AppListPane(AppManagerListModel::Kind kind, const QString &scanning
     m_bar->addStretch(1);
 }
 
+void AppListPane::addAboveRows(QWidget *widget)
+{
+    widget->setParent(m_page);
+    m_pageLayout->addWidget(widget);
+}
+
 void AppListPane::addList()
 {
     m_rows = new AppManagerListModel(m_kind, this);

@@ -38,6 +38,8 @@ protected:
 
     // The selection bar after Select All and its stretch, where a pane adds its commands.
     QHBoxLayout *bar() const { return m_bar; }
+    // Puts widget between the bar and the rows; before addList().
+    void addAboveRows(QWidget *widget);
     // Puts the rows under the bar; called once the bar is complete, so Tab meets its commands first.
     void addList();
     // Select All, or Select None once every record is ticked.

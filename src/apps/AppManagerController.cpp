@@ -2,9 +2,42 @@
 
 #include "apps/SaturatingSum.h"
 #include "foundation/FormatBytes.h"
+#include "foundation/TildePath.h"
 #include "platform/FileViewer.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
+
+namespace {
+
+// Why a person cannot see into the place: "its disk isn't mounted", "permission denied".
+QString unreadableCause(const AppCatalog::UnreadablePlace &place)
+{
+    if (place.notMounted)
+        return QStringLiteral("its disk isn't mounted");
+    QString cause = place.error != 0 ? SystemError::text(place.error) : place.reason;
+    if (!cause.isEmpty())
+        cause[0] = cause.at(0).toLower();
+    return cause;
+}
+
+// "LEAD: ~/Applications can't be read (its disk isn't mounted).", two places named, more counted.
+QString unreadableLine(const QString &lead, const QList<AppCatalog::UnreadablePlace> &places, const QString &home)
+{
+    if (places.isEmpty())
+        return {};
+    const auto named = [&](const AppCatalog::UnreadablePlace &place) {
+        return QStringLiteral("%1 (%2)").arg(TildePath::collapse(place.path, home), unreadableCause(place));
+    };
+    if (places.size() == 1)
+        return QStringLiteral("%1: %2 can't be read (%3).")
+            .arg(lead, TildePath::collapse(places.first().path, home), unreadableCause(places.first()));
+    const QString others =
+        places.size() == 2 ? named(places.at(1)) : QStringLiteral("%1 other places").arg(places.size() - 1);
+    return QStringLiteral("%1: %2 and %3 can't be read.").arg(lead, named(places.first()), others);
+}
+
+} // namespace
 
 AppManagerController::AppManagerController(AppService &service, QObject *parent)
     : QObject(parent)
@@ -160,6 +193,29 @@ QString AppManagerController::uninstallCaption(const RealInstalledApp &app)
 {
     return app.isFlatpak() ? QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash")
                            : QStringLiteral("Moves the app and selected associated files to Trash");
+}
+
+QString AppManagerController::ghostsUnreadableLine(const QList<AppCatalog::UnreadablePlace> &places,
+                                                   const QString &home)
+{
+    return unreadableLine(QStringLiteral("Nothing is ticked"), places, home);
+}
+
+QString AppManagerController::appDataUnreadableLine(const QList<AppCatalog::UnreadablePlace> &places,
+                                                    const QString &home)
+{
+    return unreadableLine(QStringLiteral("Its data isn't ticked"), places, home);
+}
+
+QString AppManagerController::unreadableHelp(const QList<AppCatalog::UnreadablePlace> &places, const QString &home)
+{
+    if (places.isEmpty())
+        return {};
+    QStringList lines{QStringLiteral("An app may be installed in a place that can't be read now, and these files may "
+                                     "be its data. Tick only what you know can go.")};
+    for (const AppCatalog::UnreadablePlace &place : places)
+        lines.append(QStringLiteral("%1: %2").arg(TildePath::collapse(place.path, home), unreadableCause(place)));
+    return lines.join(u'\n');
 }
 
 void AppManagerController::reportFailure(const QString &name, const QString &error)

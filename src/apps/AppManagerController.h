@@ -96,6 +96,13 @@ public:
     // The bulk panel's footnote for the checked apps.
     static QString bulkFootnote(const QList<RealInstalledApp> &apps);
     static QString uninstallCaption(const RealInstalledApp &app);
+    // The line over data left unticked because places that may hold apps could not be read (AppService's
+    // ghostsUnreadablePlaces and appsUnreadablePlaces): "Nothing is ticked: ~/Applications can't be read (its disk
+    // isn't mounted)." on the Ghost Files tab, "Its data isn't ticked: ..." for an app; empty without places.
+    static QString ghostsUnreadableLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
+    static QString appDataUnreadableLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
+    // Its tool tip and accessible description: what it means, then each place and why.
+    static QString unreadableHelp(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
     void uninstallSelectedApps();
 
     // The count and size are what the list's Remove button shows for the service's removable groups.

@@ -1,5 +1,6 @@
 #include "AppManagerWidgets.h"
 
+#include "apps/AppManagerController.h"
 #include "apps/AppManagerRowDelegate.h"
 #include "apps/AppSizeBar.h"
 #include "foundation/CardStyle.h"
@@ -14,6 +15,28 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// A frame tinted with the warning orange, rounded; its style reaches only the frame itself, by name.
+QFrame *warningFrame(const QString &name, qreal alpha, int radius, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    const QColor fill = Color::withAlpha(Theme::orange(), alpha);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(%2, %3, %4, %5); border-radius: %6px; }")
+                             .arg(name)
+                             .arg(fill.red())
+                             .arg(fill.green())
+                             .arg(fill.blue())
+                             .arg(fill.alpha())
+                             .arg(radius));
+    return frame;
+}
+
+} // namespace
 
 PillButton *AppManagerWidgets::pill(const QString &text, const QString &symbol, int size, const QColor &foreground,
                                     const QColor &background, QWidget *parent, const QString &tip)
@@ -123,6 +146,53 @@ void AppManagerWidgets::fadeUnless(QWidget *row, bool ticked)
     row->setGraphicsEffect(fade);
 }
 
+QFrame *AppManagerWidgets::unreadableLine(QWidget *parent, const QMargins &around)
+{
+    // The margins belong to the line, so a hidden line leaves no gap.
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("unreadablePlaces"));
+    auto *outer = new QVBoxLayout(line);
+    outer->setContentsMargins(around);
+    QFrame *box = warningFrame(QStringLiteral("unreadablePlacesBox"), 0.12, 6, line);
+    outer->addWidget(box);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(8);
+    layout->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, Theme::orange(), box), 0,
+                      Qt::AlignTop);
+    QLabel *text = Labels::text(QString(), Theme::font(11), Theme::textSecondary(), box);
+    text->setObjectName(QStringLiteral("unreadablePlacesText"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(text, 1);
+    line->hide();
+    return line;
+}
+
+void AppManagerWidgets::setUnreadableLine(QFrame *line, const QString &text, const QString &help)
+{
+    auto *label = line->findChild<QLabel *>(QStringLiteral("unreadablePlacesText"));
+    label->setText(text);
+    label->setToolTip(help);
+    label->setAccessibleName(text);
+    label->setAccessibleDescription(help);
+    line->setVisible(!text.isEmpty());
+}
+
+QFrame *AppManagerWidgets::appDataUnreadableLine(const AppService &service, const QList<AssociatedFile> &files,
+                                                 QWidget *parent)
+{
+    QFrame *line = unreadableLine(parent);
+    const bool unticked =
+        std::any_of(files.cbegin(), files.cend(), [](const AssociatedFile &file) { return file.looksInstalled; });
+    const QList<AppCatalog::UnreadablePlace> places =
+        unticked ? service.appsUnreadablePlaces() : QList<AppCatalog::UnreadablePlace>();
+    setUnreadableLine(line, AppManagerController::appDataUnreadableLine(places, service.homePath()),
+                      AppManagerController::unreadableHelp(places, service.homePath()));
+    return line;
+}
+
 QWidget *AppManagerWidgets::placeholder(const QString &symbol, const QString &title, const QString &subtitle,
                                         QWidget *parent)
 {
@@ -151,15 +221,7 @@ QWidget *AppManagerWidgets::placeholder(const QString &symbol, const QString &ti
 
 QWidget *AppManagerWidgets::looksInstalledBadge(QWidget *parent)
 {
-    auto *badge = new QFrame(parent);
-    badge->setObjectName(QStringLiteral("looksInstalledBadge"));
-    const QColor fill = Color::withAlpha(Theme::orange(), 0.15);
-    badge->setStyleSheet(
-        QStringLiteral("QFrame#looksInstalledBadge { background: rgba(%1, %2, %3, %4); border-radius: 4px; }")
-            .arg(fill.red())
-            .arg(fill.green())
-            .arg(fill.blue())
-            .arg(fill.alpha()));
+    QFrame *badge = warningFrame(QStringLiteral("looksInstalledBadge"), 0.15, 4, parent);
     auto *layout = new QHBoxLayout(badge);
     layout->setContentsMargins(6, 1, 6, 1);
     layout->setSpacing(4);

@@ -3,9 +3,14 @@
 // The small pieces the App Manager's panes are built from: flat pill buttons, card sections with their
 // tracked titles, and the size line with its bar. GUI thread.
 
+#include "apps/AssociatedFile.h"
+
 #include <QColor>
+#include <QList>
+#include <QMargins>
 #include <QString>
 
+class AppService;
 class PillButton;
 class QBoxLayout;
 class QFrame;
@@ -39,6 +44,15 @@ public:
     static void fadeUnless(QWidget *row, bool ticked);
     // The ghost list's "LOOKS INSTALLED" warning, with its help as the tool tip, for a file's row.
     static QWidget *looksInstalledBadge(QWidget *parent);
+    // The line that says why data comes unticked (AppManagerController::ghostsUnreadableLine): a warning symbol
+    // and the text, wrapped, inset by around; the text ("unreadablePlacesText") is selectable and reached by Tab,
+    // so a screen reader reads it, with help as its tool tip and description. Hidden while text is empty.
+    static QFrame *unreadableLine(QWidget *parent, const QMargins &around = {});
+    static void setUnreadableLine(QFrame *line, const QString &text, const QString &help);
+    // The line over an app's files (AppManagerController::appDataUnreadableLine), shown while the inventory could
+    // not read a place and some of files came unticked for it; its own launcher stays ticked and says nothing.
+    static QFrame *appDataUnreadableLine(const AppService &service, const QList<AssociatedFile> &files,
+                                         QWidget *parent);
     // Centred symbol, title and subtitle on the page background.
     static QWidget *placeholder(const QString &symbol, const QString &title, const QString &subtitle,
                                 QWidget *parent);

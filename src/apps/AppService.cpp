@@ -1,31 +1,9 @@
 #include "apps/AppService.h"
 
-#include "apps/AppRemovalOutcomes.h"
-#include "apps/BulkUninstall.h"
-#include "apps/RemovalFolders.h"
-#include "apps/GhostScanner.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/SaturatingSum.h"
-#include "foundation/AppLog.h"
-#include "foundation/DiskService.h"
-#include "foundation/DisplayName.h"
-#include "foundation/RunTracker.h"
-#include "platform/JobPools.h"
-#include "platform/MainThread.h"
-#include "platform/ProcessRegistry.h"
-#include "platform/RunningApplications.h"
-
-#include <QDir>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <utility>
-
-struct AppService::ScanRun {
-    std::atomic<bool> stop{false};
-    quint64 job = ProcessRegistry::newJobToken();
-};
 
 namespace {
 
@@ -72,17 +50,24 @@ AppService &AppService::shared()
 AppService::AppService(QObject *parent)
     : QObject(parent)
     , m_locations(AppLocations::fromEnvironment())
+    , m_removals([this] { return m_locations; })
+    , m_scans(m_removals.run(), [this] { return m_locations; }, [this] { return m_apps; })
 {
-    connect(&m_run, &FileRun::runningChanged, this, &AppService::removalChanged);
-    connect(&m_run, &FileRun::progressChanged, this, &AppService::removalChanged);
-    connect(&m_run, &FileRun::ended, this, &AppService::removalRunEnded);
+    connect(&m_scans, &AppScans::installedScanned, this, &AppService::finishInstalled);
+    connect(&m_scans, &AppScans::ghostsScanned, this, &AppService::finishGhosts);
+    connect(&m_scans, &AppScans::isLoadingChanged, this, &AppService::isLoadingChanged);
+    connect(&m_scans, &AppScans::isScanningGhostsChanged, this, &AppService::isScanningGhostsChanged);
+    connect(&m_removals, &AppRemovalRuns::changed, this, &AppService::removalChanged);
+    connect(&m_removals, &AppRemovalRuns::resultChanged, this, &AppService::removalResultChanged);
+    connect(&m_removals, &AppRemovalRuns::ended, this, &AppService::removalEnded);
+    connect(&m_removals, &AppRemovalRuns::started, &m_scans, &AppScans::supersede);
+    connect(&m_removals, &AppRemovalRuns::appsGone, this, &AppService::removeApps);
+    connect(&m_removals, &AppRemovalRuns::ghostFilesGone, this, &AppService::removeGhostFiles);
+    connect(&m_removals, &AppRemovalRuns::appsToReload, &m_scans, &AppScans::loadInstalledApps);
+    connect(&m_removals, &AppRemovalRuns::ghostsToRescan, &m_scans, &AppScans::scanGhosts);
 }
 
-AppService::~AppService()
-{
-    stopRun(m_installedRun);
-    stopRun(m_ghostRun);
-}
+AppService::~AppService() = default;
 
 void AppService::setOpenOnGhostsTab(bool open)
 {
@@ -127,80 +112,37 @@ std::optional<GhostApp> AppService::ghost(const QUuid &id) const
     return std::nullopt;
 }
 
-void AppService::stopRun(const std::shared_ptr<ScanRun> &run)
-{
-    if (!run)
-        return;
-    run->stop.store(true);
-    DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, run->job);
-}
-
 void AppService::loadInstalledApps()
 {
-    if (isRemoving()) {
-        m_loadAfterRemoval = true;
-        setIsLoading(true);
-        return;
-    }
-    stopRun(m_installedRun);
-    auto run = std::make_shared<ScanRun>();
-    m_installedRun = run;
-    setIsLoading(true);
-    const AppLocations locations = m_locations;
-    const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([run, locations, guard] {
-        const QList<RealInstalledApp> apps = InstalledAppScanner::scan(locations, run->job, run->stop);
-        MainThread::post(guard, [run, apps](AppService *service) { service->finishInstalled(run, apps); });
-    });
+    m_scans.loadInstalledApps();
 }
 
-void AppService::finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps)
+void AppService::finishInstalled(const InstalledAppScanner::Inventory &inventory)
 {
-    if (run != m_installedRun)
-        return;
-    m_installedRun.reset();
-    m_apps = apps;
+    m_apps = inventory.apps;
+    m_appsUnreadablePlaces = inventory.unreadablePlaces;
     Q_EMIT appsChanged();
     if (!m_hasLoadedApps) {
         m_hasLoadedApps = true;
         Q_EMIT hasLoadedAppsChanged(true);
     }
-    setIsLoading(false);
 }
 
 void AppService::cancelInstalledScan()
 {
-    stopRun(m_installedRun);
+    m_scans.cancelInstalledScan();
 }
 
 void AppService::scanGhosts()
 {
-    if (isRemoving()) {
-        m_scanGhostsAfterRemoval = true;
-        setIsScanningGhosts(true);
-        return;
-    }
-    stopRun(m_ghostRun);
-    auto run = std::make_shared<ScanRun>();
-    m_ghostRun = run;
-    setIsScanningGhosts(true);
-    const QList<RealInstalledApp> installed = m_apps;
-    const AppLocations locations = m_locations;
-    const QPointer<AppService> guard = MainThread::guard(this);
-    JobPools::blocking().start([run, installed, locations, guard] {
-        const QList<GhostApp> ghosts = GhostScanner::findGhosts(installed, locations, run->job, run->stop);
-        MainThread::post(guard, [run, ghosts](AppService *service) { service->finishGhosts(run, ghosts); });
-    });
+    m_scans.scanGhosts();
 }
 
-void AppService::finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts)
+void AppService::finishGhosts(const GhostScanner::Scan &scan)
 {
-    if (run != m_ghostRun)
-        return;
-    m_ghostRun.reset();
-    m_ghosts = ghosts;
+    m_ghosts = scan.ghosts;
+    m_ghostsUnreadablePlaces = scan.unreadablePlaces;
     Q_EMIT ghostsChanged();
-    setIsScanningGhosts(false);
     if (!m_hasScannedGhosts) {
         m_hasScannedGhosts = true;
         Q_EMIT hasScannedGhostsChanged(true);
@@ -209,23 +151,7 @@ void AppService::finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<G
 
 void AppService::cancelGhostScan()
 {
-    stopRun(m_ghostRun);
-}
-
-void AppService::setIsLoading(bool loading)
-{
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged(loading);
-}
-
-void AppService::setIsScanningGhosts(bool scanning)
-{
-    if (m_isScanningGhosts == scanning)
-        return;
-    m_isScanningGhosts = scanning;
-    Q_EMIT isScanningGhostsChanged(scanning);
+    m_scans.cancelGhostScan();
 }
 
 RealInstalledApp *AppService::findApp(const QUuid &id)
@@ -356,241 +282,24 @@ void AppService::removeGhostFiles(const QSet<QUuid> &fileIds)
         Q_EMIT ghostsChanged();
 }
 
-bool AppService::isAppRunning(const RealInstalledApp &app)
-{
-    RunningApplications &running = RunningApplications::instance();
-    if (app.isFlatpak())
-        return running.flatpakIds().contains(app.bundleID);
-    const QString target = QDir::cleanPath(app.path);
-    for (const QString &executable : running.executables()) {
-        if (app.kind == RealInstalledApp::Kind::AppImage) {
-            if (QDir::cleanPath(executable) == target)
-                return true;
-            continue;
-        }
-        const QString bundle = RunningApplications::bundlePathOf(executable);
-        if (bundle.isEmpty())
-            continue;
-        const QString runningBundle = QDir::cleanPath(bundle);
-        if (runningBundle.startsWith(target) || target.startsWith(runningBundle))
-            return true;
-    }
-    return false;
-}
-
-AppService::Removal AppService::removal() const
-{
-    if (!m_run.isRunning())
-        return Removal::None;
-    return m_adminStage ? Removal::AdminRetry : Removal(m_run.kind());
-}
-
-void AppService::showResult(const UninstallResult &result)
-{
-    m_result.set(result);
-    Q_EMIT removalResultChanged();
-}
-
-void AppService::resultShown(quint64 serial)
-{
-    // Its delay counts from when someone could first read it, and only once.
-    if (!m_result.isPending() || serial != m_result.serial() || m_resultClock == serial)
-        return;
-    m_resultClock = serial;
-    QTimer::singleShot(m_result.value()->success ? SuccessClearMs : FailureClearMs, this, [this, serial] {
-        if (m_result.acknowledge(serial))
-            Q_EMIT removalResultChanged();
-    });
-}
-
-void AppService::clearResult()
-{
-    if (!m_result.isPending())
-        return;
-    m_result.clear();
-    Q_EMIT removalResultChanged();
-}
-
-bool AppService::showRefusal(const QString &name, const QString &again, const std::optional<RealInstalledApp> &retry)
-{
-    const QString line = m_run.refusalLine(again);
-    if (line.isEmpty())
-        return false;
-    UninstallResult result = AppRemovalOutcomes::refused(name, line);
-    result.retryableApp = retry;
-    showResult(result);
-    return true;
-}
-
-void AppService::supersedeScans()
-{
-    // The flags stay up: the scans run again once the removal has ended.
-    if (m_installedRun) {
-        stopRun(m_installedRun);
-        m_installedRun.reset();
-        m_loadAfterRemoval = true;
-    }
-    if (m_ghostRun) {
-        stopRun(m_ghostRun);
-        m_ghostRun.reset();
-        m_scanGhostsAfterRemoval = true;
-    }
-}
-
-void AppService::removalRunEnded()
-{
-    m_adminStage = false;
-    // Once, whoever asked meanwhile; nothing when a quit stopped the removal and the process ends next.
-    const bool quitting = RunTracker::shared().isStopping();
-    if (std::exchange(m_loadAfterRemoval, false) && !quitting)
-        loadInstalledApps();
-    if (std::exchange(m_scanGhostsAfterRemoval, false) && !quitting)
-        scanGhosts();
-}
-
 bool AppService::startUninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files)
 {
-    if (isRemoving())
-        return false;
-    // The app as it is being removed, with the sheet's ticks: what a retry with a password removes too. A copy
-    // before any signal goes out, since a page reacting to one may drop what app and files refer to.
-    RealInstalledApp chosen = app;
-    chosen.associatedFiles = files;
-    // A Flatpak app's sandbox is found by looking into other processes: that check runs on the worker.
-    if (!chosen.isFlatpak() && isAppRunning(chosen)) {
-        showResult(AppRemovalOutcomes::running(chosen));
-        Q_EMIT removalEnded(Removal::Uninstall, false);
-        return true;
-    }
-    QStringList folders;
-    RemovalFolders::addUninstall(chosen, chosen.associatedFiles, folders);
-    const bool started = m_run.start(
-        int(Removal::Uninstall), QStringLiteral("Uninstalling ") + DisplayName::of(chosen.name), 1,
-        [this, chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
-            control.setDone(0);
-            if (control.stopRequested())
-                return [this] { Q_EMIT removalEnded(Removal::Uninstall, false); };
-            if (chosen.isFlatpak() && isAppRunning(chosen)) {
-                return [this, chosen] {
-                    showResult(AppRemovalOutcomes::running(chosen));
-                    Q_EMIT removalEnded(Removal::Uninstall, false);
-                };
-            }
-            const AppRemoval::UninstallReport report = AppRemoval::uninstall(chosen, chosen.associatedFiles, locations);
-            return [this, chosen, report] { finishUninstall(chosen, report); };
-        },
-        folders);
-    if (started) {
-        supersedeScans();
-    } else if (showRefusal(chosen.name, QStringLiteral("uninstall"))) {
-        // The sheet closes, as for a running app, and the banner names the run that holds a folder.
-        Q_EMIT removalEnded(Removal::Uninstall, false);
-    }
-    return started;
-}
-
-void AppService::finishUninstall(const RealInstalledApp &app, const AppRemoval::UninstallReport &report)
-{
-    if (report.appWasMoved)
-        removeApps({app.id});
-    if (report.appWasMoved || AppRemovalOutcomes::isChangedSinceScan(*report.appError))
-        loadInstalledApps();
-    if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterUninstall(app, report)) {
-        showResult(*result);
-        Q_EMIT removalEnded(Removal::Uninstall, report.appWasMoved);
-        return;
-    }
-    // Refused: the first attempt is over (the sheet closes) and the same run goes on under the password
-    // prompt, with no banner meanwhile; a quit asked by now keeps the prompt from coming up.
-    clearResult();
-    if (m_run.continueWith(QStringLiteral("Uninstalling %1 as administrator").arg(DisplayName::of(app.name)),
-                           adminRetryWork(app, report.filesRemoved, report.freedSize))) {
-        m_adminStage = true;
-        Q_EMIT removalChanged();
-    } else {
-        AppLog::appManager().info(QStringLiteral("Uninstall %1 stopped before the administrator retry").arg(app.name));
-        showResult(AppRemovalOutcomes::stoppedBeforeRetry(app, report.filesRemoved, report.freedSize));
-    }
-    Q_EMIT removalEnded(Removal::Uninstall, false);
+    return m_removals.startUninstall(app, files);
 }
 
 bool AppService::startAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed)
 {
-    if (isRemoving())
-        return false;
-    QStringList folders;
-    RemovalFolders::addUninstall(app, app.associatedFiles, folders);
-    if (!m_run.start(int(Removal::AdminRetry),
-                     QStringLiteral("Uninstalling %1 as administrator").arg(DisplayName::of(app.name)), 1,
-                     adminRetryWork(app, removed, freed), folders)) {
-        // The banner keeps its retry for when the run it names has ended.
-        showRefusal(app.name, QStringLiteral("uninstall"), app);
-        return false;
-    }
-    clearResult();
-    supersedeScans();
-    return true;
-}
-
-FileRun::Work AppService::adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed)
-{
-    return [this, app, removed, freed, locations = m_locations](RunControl &control) -> FileRun::Finish {
-        control.setDone(0);
-        if (control.stopRequested()) {
-            return [this, app, removed, freed] {
-                AppLog::appManager().info(
-                    QStringLiteral("Uninstall %1 stopped before the administrator retry").arg(app.name));
-                showResult(AppRemovalOutcomes::stoppedBeforeRetry(app, removed, freed));
-                Q_EMIT removalEnded(Removal::AdminRetry, false);
-            };
-        }
-        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, locations);
-        return [this, app, removed, freed, retry] { finishAdminRetry(app, removed, freed, retry); };
-    };
-}
-
-void AppService::finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
-                                  const AppRemoval::AdminRetry &retry)
-{
-    if (retry.ok) {
-        removeApps({app.id});
-        loadInstalledApps();
-    }
-    if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterAdminRetry(app, removed, freed, retry))
-        showResult(*result);
-    Q_EMIT removalEnded(Removal::AdminRetry, retry.ok);
+    return m_removals.startAdminRetry(app, removed, freed);
 }
 
 bool AppService::startBulkUninstall()
 {
-    if (isRemoving())
-        return false;
     QList<RealInstalledApp> checked;
     for (const RealInstalledApp &app : std::as_const(m_apps)) {
         if (app.selected)
             checked.append(app);
     }
-    if (checked.isEmpty())
-        return false;
-    QStringList folders;
-    for (const RealInstalledApp &app : std::as_const(checked))
-        RemovalFolders::addUninstall(app, app.associatedFiles, folders);
-    const bool started = m_run.start(int(Removal::BulkUninstall), QStringLiteral("Uninstalling apps"), checked.size(),
-                                     [this, checked, locations = m_locations](RunControl &control) -> FileRun::Finish {
-                                         const BulkUninstall::Outcome outcome =
-                                             BulkUninstall::run(checked, locations, &control);
-                                         return [this, outcome] {
-                                             removeApps(outcome.uninstalled);
-                                             showResult(outcome.result);
-                                             Q_EMIT removalEnded(Removal::BulkUninstall, true);
-                                         };
-                                     },
-                                     folders);
-    if (started)
-        supersedeScans();
-    else
-        showRefusal(QStringLiteral("%1 apps").arg(checked.size()), QStringLiteral("uninstall"));
-    return started;
+    return m_removals.startBulkUninstall(checked);
 }
 
 QList<GhostApp> AppService::removableGhosts() const
@@ -606,62 +315,13 @@ QList<GhostApp> AppService::removableGhosts() const
 
 bool AppService::startGhostGroupRemoval()
 {
-    if (isRemoving())
-        return false;
-    const QList<GhostApp> chosen = removableGhosts();
-    if (chosen.isEmpty())
-        return false;
-    const bool started = m_run.start(
-        int(Removal::GhostGroups), QStringLiteral("Removing ghost files"), AppRemoval::tickedFileCount(chosen),
-        [this, chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
-            const AppRemoval::AssociatedRemoval removal =
-                AppRemoval::removeAssociatedFiles(chosen, locations, &control);
-            return [this, groups = chosen.size(), removal] {
-                removeGhostFiles(removal.goneFileIds);
-                if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterGhostGroups(groups, removal))
-                    showResult(*result);
-                Q_EMIT removalEnded(Removal::GhostGroups, true);
-            };
-        },
-        RemovalFolders::ofGhosts(chosen));
-    if (started)
-        supersedeScans();
-    else
-        showRefusal(QStringLiteral("%1 ghost groups").arg(chosen.size()), QStringLiteral("remove"));
-    return started;
+    return m_removals.startGhostGroupRemoval(removableGhosts());
 }
 
 bool AppService::startGhostFileRemoval(const QUuid &ghostId)
 {
-    if (isRemoving())
-        return false;
-    std::optional<GhostApp> chosen = ghost(ghostId);
-    if (!chosen)
-        return false;
-    // Only the ghost's own ticks matter here, whatever its group check says.
-    chosen->selected = true;
-    const qint64 ticked = AppRemoval::tickedFileCount({*chosen});
-    if (ticked < 1)
-        return false;
-    const bool started = m_run.start(
-        int(Removal::GhostFiles), QStringLiteral("Removing ghost files of ") + DisplayName::of(chosen->inferredName),
-        ticked, [this, ghost = *chosen, locations = m_locations](RunControl &control) -> FileRun::Finish {
-            const AppRemoval::AssociatedRemoval removal =
-                AppRemoval::removeAssociatedFiles({ghost}, locations, &control);
-            return [this, ghost, removal] {
-                removeGhostFiles(removal.goneFileIds);
-                // The list is read again from the disk once the removal has ended.
-                scanGhosts();
-                showResult(AppRemovalOutcomes::afterGhostFiles(ghost, removal));
-                Q_EMIT removalEnded(Removal::GhostFiles, true);
-            };
-        },
-        RemovalFolders::ofGhosts({*chosen}));
-    if (started)
-        supersedeScans();
-    else
-        showRefusal(chosen->inferredName, QStringLiteral("remove"));
-    return started;
+    const std::optional<GhostApp> chosen = ghost(ghostId);
+    return chosen && m_removals.startGhostFileRemoval(*chosen);
 }
 
 QString AppService::relativeDateText(const RealInstalledApp &app) const

@@ -1,20 +1,17 @@
 #pragma once
 
 // The App Manager's service: the installed applications with their Library items, the leftover groups
-// of removed applications, the scan flags, the check marks the pages write by id, and the removals
-// (uninstall with its administrator retry, bulk uninstall, leftover removal) as runs of one FileRun, with
-// their outcome until a page has shown it. One instance for the process (shared()); lives on the GUI
-// thread, where every published change happens. Scans run on JobPools::blocking() under a job token and a
-// generation: a newer start supersedes an older scan, which then publishes nothing; a scan asked for
-// during a removal waits for its end. The removals' blocking stages are AppRemoval's and BulkUninstall's.
+// of removed applications, the scan flags and the check marks the pages write by id, with the scans (AppScans) and
+// the removals with their outcome until a page has shown it (AppRemovalRuns) it owns. One instance for the process
+// (shared()); lives on the GUI thread, where every published change happens.
 
 #include "apps/AppLocations.h"
-#include "apps/AppRemoval.h"
+#include "apps/AppRemovalRuns.h"
+#include "apps/AppScans.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
 #include "apps/UninstallResult.h"
 #include "foundation/FileRun.h"
-#include "foundation/PendingOutcome.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,7 +22,6 @@
 #include <QUuid>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class AppService : public QObject
@@ -39,14 +35,14 @@ public:
 
     // The removal running, one at a time whatever page started it; AdminRetry also while an uninstall goes on
     // under the password prompt after its first attempt.
-    enum class Removal { None, Uninstall, AdminRetry, BulkUninstall, GhostGroups, GhostFiles };
+    using Removal = AppRemovalRuns::Removal;
     struct RemovalProgress {
         qint64 done = 0; // apps (ghost files) whose first attempt has ended
         qint64 total = 0;
     };
     // How long a removal's outcome stays once a page has shown it.
-    static constexpr int SuccessClearMs = 3000;
-    static constexpr int FailureClearMs = 5000;
+    static constexpr int SuccessClearMs = AppRemovalRuns::SuccessClearMs;
+    static constexpr int FailureClearMs = AppRemovalRuns::FailureClearMs;
 
     static AppService &shared();
 
@@ -57,22 +53,27 @@ public:
     // Published state.
     QList<RealInstalledApp> apps() const { return m_apps; }
     QList<GhostApp> ghosts() const { return m_ghosts; }
-    bool isLoading() const { return m_isLoading; }
-    bool isScanningGhosts() const { return m_isScanningGhosts; }
+    bool isLoading() const { return m_scans.isLoading(); }
+    bool isScanningGhosts() const { return m_scans.isScanningGhosts(); }
     bool hasScannedGhosts() const { return m_hasScannedGhosts; }
     bool openOnGhostsTab() const { return m_openOnGhostsTab; }
     // True once the first inventory of the process has published, so "none found" differs from "not yet".
     bool hasLoadedApps() const { return m_hasLoadedApps; }
+    // The places that may hold apps and that the last inventory (ghost scan) could not read: while there is one,
+    // none of the apps' data items (no ghost file) comes ticked. They change with apps() (ghosts()).
+    QList<AppCatalog::UnreadablePlace> appsUnreadablePlaces() const { return m_appsUnreadablePlaces; }
+    QList<AppCatalog::UnreadablePlace> ghostsUnreadablePlaces() const { return m_ghostsUnreadablePlaces; }
     void setOpenOnGhostsTab(bool open);
 
-    const FileRun &run() const { return m_run; }
-    Removal removal() const;
-    bool isRemoving() const { return m_run.isRunning(); }
-    RemovalProgress removalProgress() const { return {m_run.done(), m_run.total()}; }
+    const FileRun &run() const { return m_removals.run(); }
+    Removal removal() const { return m_removals.removal(); }
+    bool isRemoving() const { return m_removals.isRemoving(); }
+    RemovalProgress removalProgress() const { return {run().done(), run().total()}; }
     // The outcome the result banner shows, from the removal's end until its delay, counted from when a page
-    // first showed it, runs out, or it is dismissed.
-    std::optional<UninstallResult> removalResult() const { return m_result.value(); }
-    quint64 removalResultSerial() const { return m_result.serial(); }
+    // first showed it, runs out, or it is dismissed. The outcome of a removal another run refused stays while
+    // that run goes on, with its administrator retry where it has one.
+    std::optional<UninstallResult> removalResult() const { return m_removals.result(); }
+    quint64 removalResultSerial() const { return m_removals.resultSerial(); }
 
     // Bundle sizes of every app, and file sizes of every ghost ticked or not; both stop at the 64-bit maximum.
     qint64 installedTotalSize() const;
@@ -128,14 +129,17 @@ public:
     QList<GhostApp> removableGhosts() const;
     // Publishes an outcome (the banner's record) until a page has shown it and then for 3 s on success,
     // 5 s on failure; a newer outcome replaces it.
-    void showResult(const UninstallResult &result);
-    // A page showed the outcome of that serial: its delay starts (once).
-    void resultShown(quint64 serial);
-    void clearResult();
+    void showResult(const UninstallResult &result) { m_removals.showResult(result); }
+    // A page showed the outcome of that serial: its delay starts (once), for a refusal once the run it names
+    // has ended.
+    void resultShown(quint64 serial) { m_removals.resultShown(serial); }
+    void clearResult() { m_removals.clearResult(); }
+    // For tests: other delays than SuccessClearMs and FailureClearMs.
+    void setResultDelays(int successMs, int failureMs) { m_removals.setResultDelays(successMs, failureMs); }
 
     // Whether a running process was started from the bundle or from inside it, from the AppImage, or
     // runs in the Flatpak app's sandbox (that lookup reads other processes' files: call it on a worker).
-    static bool isAppRunning(const RealInstalledApp &app);
+    static bool isAppRunning(const RealInstalledApp &app) { return AppRemovalRuns::isAppRunning(app); }
 
     // The inventory's bundle discovery (one folder level below the given one).
     static QList<QString> findAppBundles(const QString &folder, int depth);
@@ -172,47 +176,22 @@ Q_SIGNALS:
     void removalEnded(AppService::Removal removal, bool removed);
 
 private:
-    struct ScanRun;
-
-    void finishInstalled(const std::shared_ptr<ScanRun> &run, const QList<RealInstalledApp> &apps);
-    void finishGhosts(const std::shared_ptr<ScanRun> &run, const QList<GhostApp> &ghosts);
-    void stopRun(const std::shared_ptr<ScanRun> &run);
-    // Right after a removal started: a scan running now would publish what is about to go.
-    void supersedeScans();
-    void removalRunEnded();
-    // After a start that another run's folders refused: the banner names that run; false when it was no such refusal.
-    bool showRefusal(const QString &name, const QString &again,
-                     const std::optional<RealInstalledApp> &retry = std::nullopt);
-    FileRun::Work adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed);
-    void finishUninstall(const RealInstalledApp &app, const AppRemoval::UninstallReport &report);
-    void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
-                          const AppRemoval::AdminRetry &retry);
-    void setIsLoading(bool loading);
-    void setIsScanningGhosts(bool scanning);
+    void finishInstalled(const InstalledAppScanner::Inventory &inventory);
+    void finishGhosts(const GhostScanner::Scan &scan);
     RealInstalledApp *findApp(const QUuid &id);
     GhostApp *findGhost(const QUuid &id);
 
     QList<RealInstalledApp> m_apps;
     QList<GhostApp> m_ghosts;
-    bool m_isLoading = false;
-    bool m_isScanningGhosts = false;
+    QList<AppCatalog::UnreadablePlace> m_appsUnreadablePlaces;
+    QList<AppCatalog::UnreadablePlace> m_ghostsUnreadablePlaces;
     bool m_hasScannedGhosts = false;
     bool m_openOnGhostsTab = false;
     bool m_hasLoadedApps = false;
-
-    FileRun m_run;
-    // The uninstall in flight went on to its administrator retry.
-    bool m_adminStage = false;
-    PendingOutcome<UninstallResult> m_result;
-    // The outcome whose delay has started.
-    quint64 m_resultClock = 0;
-    // Scans asked for (or superseded) while a removal ran, run once it has ended.
-    bool m_loadAfterRemoval = false;
-    bool m_scanGhostsAfterRemoval = false;
-
-    std::shared_ptr<ScanRun> m_installedRun;
-    std::shared_ptr<ScanRun> m_ghostRun;
-
     AppLocations m_locations;
     Clock m_clock;
+
+    // The removals first: the scans wait for their end.
+    AppRemovalRuns m_removals;
+    AppScans m_scans;
 };

@@ -13,8 +13,8 @@ struct AssociatedFile {
     QString category; // "Cache", "Preferences", "Support", "Container" or "Other"
     qint64 size = 0;
     bool selected = true;
-    // An installed app's item that resembles another installed app: offered unticked, with the ghost scan's
-    // "looks installed" badge.
+    // An item that may be another installed app's data (an installed app's item, or a leftover, that resembles
+    // one): offered unticked, with the ghost scan's "looks installed" badge.
     bool looksInstalled = false;
     ItemIdentity identity; // as the scan saw it
 

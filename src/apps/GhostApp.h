@@ -15,6 +15,7 @@ struct GhostApp {
     QString inferredName;
     QString bundleID;
     QList<AssociatedFile> files;
+    // As the scan builds it: ticked when any of its files is, looking installed when any of its files does.
     bool selected = true;
     bool looksInstalled = false;
 
@@ -24,7 +25,7 @@ struct GhostApp {
     QStringList sortedCategories() const;
     // The files of exactly this category, in their order.
     QList<AssociatedFile> filesInCategory(const QString &category) const;
-    // A group that resembles an installed app comes with nothing ticked: once the user ticks the group, every
+    // A group that resembles an installed app may come with nothing ticked: once the user ticks the group, every
     // file of it is ticked when none was.
     void tickFilesWhenTicked();
 };

@@ -9,6 +9,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -53,6 +54,9 @@ GhostListPane::GhostListPane(AppManagerController &controller, QWidget *parent)
         this->controller().requestGhostRemoval(count, bytes);
     });
     bar()->addWidget(m_removeGhosts);
+    // Inset as the bar's content.
+    m_unreadable = AppManagerWidgets::unreadableLine(this, QMargins(16, 8, 16, 8));
+    addAboveRows(m_unreadable);
 
     addList();
     connect(list(), &AppManagerListView::toggleRequested, this,
@@ -75,6 +79,10 @@ void GhostListPane::refresh(const QList<GhostApp> &rows)
     m_removeGhosts->setAccessibleName(m_removeGhosts->text());
     m_removeGhosts->setEnabled(!controller.isBusy());
     m_removeGhosts->updateGeometry();
+    const QList<AppCatalog::UnreadablePlace> places = service.ghostsUnreadablePlaces();
+    AppManagerWidgets::setUnreadableLine(m_unreadable,
+                                         AppManagerController::ghostsUnreadableLine(places, service.homePath()),
+                                         AppManagerController::unreadableHelp(places, service.homePath()));
 
     const std::optional<GhostApp> shown = controller.selectedGhost();
     showRows([&rows](AppManagerListModel &model) { model.setGhosts(rows); }, shown ? shown->id : QUuid(),

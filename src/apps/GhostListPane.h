@@ -1,11 +1,13 @@
 #pragma once
 
 // The Ghost Files tab's list area: Select All, "Remove N (size)" for the ticked groups that have a ticked
-// file, a note while a removal runs, and the rows of leftover groups whose app is gone. GUI thread.
+// file, a note while a removal runs, the line that says why nothing is ticked while a place that may hold apps
+// cannot be read, and the rows of leftover groups whose app is gone. GUI thread.
 
 #include "apps/AppListPane.h"
 #include "apps/GhostApp.h"
 
+class QFrame;
 class QLabel;
 
 class GhostListPane : public AppListPane
@@ -21,4 +23,5 @@ public:
 private:
     QLabel *m_removingText = nullptr;
     PillButton *m_removeGhosts = nullptr;
+    QFrame *m_unreadable = nullptr;
 };

@@ -1,7 +1,8 @@
 #include "apps/GhostRules.h"
 
-#include <QRegularExpression>
+#include "apps/AppNameIndex.h"
 
+#include <algorithm>
 
 namespace {
 
@@ -12,6 +13,20 @@ constexpr const char *SystemNames[] = {"crashreporter", "syncservices",        "
                                        "videosubscriptionsd", "networkserviceproxy", "animoji", "caches",
                                        ".ds_store",     ".localized",          "mozilla",             "io.branch"};
 constexpr const char *ComponentPrefixes[] = {"com.crashlytics.", "io.branch.", "com.bugsnag.", "org.swift.swiftpm"};
+
+// Second components under which unrelated makers publish, so that the component names no maker: the code forges
+// and their page hosts (an app of the forge's user X is io.github.X.App), the desktop projects whose namespace
+// holds apps of independent authors (org.gnome.Lollypop beside org.gnome.Nautilus), and the hubs. Forges and
+// GNOME's "World" also nest in a desktop's namespace (org.gnome.gitlab.somas.Apostrophe, org.gnome.World.Secrets).
+// A word here can only move a leftover from hidden to offered unticked, never to ticked.
+constexpr const char *SharedNamespaces[] = {
+    // Code forges and their page hosts.
+    "github", "gitlab", "codeberg", "sourceforge", "sf", "framagit", "frama", "gitee", "bitbucket", "launchpad",
+    "sourcehut", "srht", "gitea", "notabug", "pagure",
+    // Desktop projects, and the namespace GNOME gives apps of independent authors.
+    "gnome", "kde", "freedesktop", "gtk", "xfce", "mate", "lxqt", "elementary", "world",
+    // App hubs.
+    "flathub"};
 
 qsizetype characterCount(const QString &text)
 {
@@ -25,15 +40,6 @@ bool startsWithAny(const QString &text, const auto &prefixes)
             return true;
     }
     return false;
-}
-
-// The second component when the text has at least 3 and it is at least 4 characters long.
-std::optional<QString> longSecondComponent(const QString &text)
-{
-    const QStringList parts = GhostRules::components(text);
-    if (parts.size() < 3 || characterCount(parts.at(1)) < 4)
-        return std::nullopt;
-    return parts.at(1);
 }
 
 bool isAsciiLetter(char16_t c)
@@ -145,12 +151,55 @@ QString GhostRules::strippingContainerPrefix(const QString &text)
     return text;
 }
 
+bool GhostRules::isSharedNamespace(const QString &component)
+{
+    for (const char *name : SharedNamespaces) {
+        if (component == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+QString GhostRules::sharedNamespace(const QString &text)
+{
+    const QStringList parts = components(text.toLower());
+    if (parts.size() < 3 || !isSharedNamespace(parts.at(1)))
+        return QString();
+    return parts.at(0) + u'.' + parts.at(1);
+}
+
+namespace {
+
+// The index of the component that names the maker: the second, or the first past the shared namespaces that is
+// not the last component; the last one when the namespaces run up to it.
+qsizetype makerIndex(const QStringList &parts)
+{
+    qsizetype index = 1;
+    while (index < parts.size() - 1 && GhostRules::isSharedNamespace(parts.at(index)))
+        ++index;
+    return index;
+}
+
+} // namespace
+
 std::optional<QString> GhostRules::vendorPrefix(const QString &text)
 {
     const QStringList parts = components(text.toLower());
     if (parts.size() < 3)
         return std::nullopt;
-    return parts.at(0) + u'.' + parts.at(1);
+    return parts.mid(0, makerIndex(parts) + 1).join(u'.');
+}
+
+std::optional<QString> GhostRules::makerWord(const QString &text)
+{
+    const QStringList parts = components(text.toLower());
+    if (parts.size() < 3)
+        return std::nullopt;
+    const qsizetype index = makerIndex(parts);
+    // Past a namespace, the last component is the app's own name, not its maker's.
+    if ((index > 1 && index == parts.size() - 1) || characterCount(parts.at(index)) < 4)
+        return std::nullopt;
+    return parts.at(index);
 }
 
 bool GhostRules::isExcludedIdentifier(const QString &text)
@@ -209,7 +258,25 @@ GhostRules::IdentifierIndex::IdentifierIndex(const QSet<QString> &identifiers)
     for (const QString &identifier : identifiers) {
         for (qsizetype dot = identifier.indexOf(u'.'); dot >= 0; dot = identifier.indexOf(u'.', dot + 1))
             m_prefixes.insert(identifier.left(dot));
+        for (const QString &word : AppNameIndex::words(identifier)) {
+            QStringList &holders = m_byWord[word];
+            if (holders.isEmpty() || holders.constLast() != identifier)
+                holders.append(identifier);
+        }
     }
+}
+
+bool GhostRules::IdentifierIndex::someHoldsWords(const QStringList &words, const QSet<QString> &except) const
+{
+    if (words.isEmpty())
+        return false;
+    const QStringList holders = m_byWord.value(words.first());
+    return std::any_of(holders.cbegin(), holders.cend(), [&](const QString &identifier) {
+        if (except.contains(identifier))
+            return false;
+        const QStringList own = AppNameIndex::words(identifier);
+        return std::search(own.cbegin(), own.cend(), words.cbegin(), words.cend()) != own.cend();
+    });
 }
 
 bool GhostRules::IdentifierIndex::isAboveOrBelow(const QString &text) const
@@ -258,47 +325,50 @@ bool GhostRules::belongsToInstalledApp(const QString &candidate, LookupCache &ca
         return true;
     if (const std::optional<QString> vendor = vendorPrefix(lowered); vendor && vendorPrefixes.contains(*vendor))
         return true;
-    if (const std::optional<QString> second = longSecondComponent(lowered))
-        return installed.someContains(*second);
+    if (const std::optional<QString> maker = makerWord(lowered))
+        return installed.someContains(*maker);
     return false;
 }
 
 bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
                                        const QSet<QString> &installedIdentifiers, const QString &groupIdentifier)
 {
-    return fuzzyMatchesInstalled(installedNames, groupName, installedIdentifiers, groupIdentifier, {}, {});
+    return fuzzyMatchesInstalled(AppNameIndex(installedNames), groupName, IdentifierIndex(installedIdentifiers),
+                                 groupIdentifier);
 }
 
-bool GhostRules::fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
-                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier,
-                                       const QSet<QString> &ownNames, const QSet<QString> &ownIdentifiers)
+bool GhostRules::fuzzyMatchesInstalled(const AppNameIndex &installedNames, const QString &groupName,
+                                       const IdentifierIndex &installedIdentifiers, const QString &groupIdentifier,
+                                       const QSet<QString> &ownNames, const QSet<QString> &ownIdentifiers,
+                                       bool namedOnly)
 {
-    const auto isName = [&](const QString &name) { return installedNames.contains(name) && !ownNames.contains(name); };
-    if (isName(groupName)
-        || (installedIdentifiers.contains(groupIdentifier) && !ownIdentifiers.contains(groupIdentifier)))
+    if (installedNames.isName(groupName, ownNames)
+        || (installedIdentifiers.identifiers().contains(groupIdentifier) && !ownIdentifiers.contains(groupIdentifier)))
         return true;
     // An app's data is often named after its maker's domain and its own short name ("com.pot-app.desktop"
     // of the app "pot") or its program ("com.gitbutler-tauri.app" of "gitbutler-tauri"): a component of the
     // identifier past its domain, whole or a word of it, that is an installed app's whole name.
     const QStringList parts = components(groupIdentifier);
     for (qsizetype i = 1; parts.size() >= 3 && i < parts.size(); ++i) {
-        if (characterCount(parts.at(i)) >= 3 && isName(parts.at(i)))
+        const QString &part = parts.at(i);
+        if (isSharedNamespace(part))
+            continue;
+        if ((characterCount(part) >= 3 && installedNames.isName(part, ownNames))
+            || installedNames.holdsHyphenatedName(part, ownNames))
             return true;
-        static const QRegularExpression separators(QStringLiteral("[-_]"));
-        for (const QString &word : parts.at(i).split(separators, Qt::SkipEmptyParts)) {
-            if (characterCount(word) >= 3 && isName(word))
+        for (const QString &word : AppNameIndex::words(part)) {
+            if (characterCount(word) >= 3 && installedNames.isName(word, ownNames))
                 return true;
         }
     }
-    for (const QString &name : installedNames) {
-        if (!ownNames.contains(name) && (textContains(name, groupName) || textContains(groupName, name)))
-            return characterCount(groupName) > 3;
-    }
-    if (const std::optional<QString> second = longSecondComponent(groupIdentifier)) {
-        for (const QString &identifier : installedIdentifiers) {
-            if (!ownIdentifiers.contains(identifier) && textContains(identifier, *second))
-                return true;
-        }
+    if (namedOnly)
+        return false;
+    // A name of 3 characters or fewer says too little: its likeness ends the question.
+    if (installedNames.relatesByWords(groupName, ownNames))
+        return characterCount(groupName) > 3;
+    if (const std::optional<QString> maker = makerWord(groupIdentifier)) {
+        const QStringList words = AppNameIndex::words(*maker);
+        return !AppNameIndex::allGeneric(words) && installedIdentifiers.someHoldsWords(words, ownIdentifiers);
     }
     return false;
 }
@@ -308,7 +378,18 @@ QString GhostRules::inferredAppName(const QString &identifier)
     const QStringList parts = components(identifier);
     if (parts.size() < 3)
         return identifier;
-    QString last = parts.last();
+    // A last part that names no app in particular ("desktop" of org.telegram.desktop, "client" of
+    // com.spotify.client) leaves the name to the part before it, above the top-level domain.
+    const auto namesNone = [&parts](qsizetype at) {
+        const QStringList words = AppNameIndex::words(parts.at(at));
+        return !words.isEmpty() && AppNameIndex::allGeneric(words);
+    };
+    qsizetype named = parts.size() - 1;
+    while (named > 1 && namesNone(named))
+        --named;
+    if (namesNone(named))
+        named = parts.size() - 1;
+    QString last = parts.at(named);
     last.replace(u'-', u' ').replace(u'_', u' ');
     QStringList words;
     for (const QString &piece : last.split(u' ', Qt::SkipEmptyParts)) {

@@ -5,6 +5,8 @@
 // installed application. Pure apart from the installed-bundle question it is given, whose answers a
 // per-scan lookup cache keeps. Safe from any thread; a cache belongs to one scan.
 
+#include "apps/AppNameIndex.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -37,7 +39,18 @@ public:
     static bool isCandidateName(const QString &name);
 
     static QString strippingContainerPrefix(const QString &text);
+    // A component that is no maker but a place where many unrelated makers publish (a code forge, a desktop
+    // project, a hub), as the second component of an id ("github" of io.github.foo.App); lower-cased.
+    static bool isSharedNamespace(const QString &component);
+    // The shared namespace an id lies in, its first two components lower-cased ("com.github"); empty when its
+    // second component is none.
+    static QString sharedNamespace(const QString &text);
+    // The maker of an id, lower-cased: its first two components ("com.vendor"), or past a shared namespace up
+    // to the next component ("com.github.krtirtho" of com.github.KRTirtho.Spotube); absent below 3 components.
     static std::optional<QString> vendorPrefix(const QString &text);
+    // The component the second-component rule compares, lower-cased: the second, or past a shared namespace the
+    // maker's own word when a component still follows it; absent when shorter than 4 characters.
+    static std::optional<QString> makerWord(const QString &text);
     static bool isExcludedIdentifier(const QString &text);
 
     // The installed identifiers prepared for the many questions of one scan: what lies below an id is a
@@ -52,10 +65,13 @@ public:
         bool isAboveOrBelow(const QString &text) const;
         // Whether some id contains part.
         bool someContains(const QString &part) const;
+        // Whether some id other than except's holds words in a row among its own (AppNameIndex::words).
+        bool someHoldsWords(const QStringList &words, const QSet<QString> &except = {}) const;
 
     private:
         QSet<QString> m_identifiers;
         QSet<QString> m_prefixes; // every id cut before each of its "."
+        QHash<QString, QStringList> m_byWord; // each word → the ids holding it
         mutable QHash<QString, bool> m_contained;
     };
 
@@ -67,18 +83,25 @@ public:
     bool belongsToInstalledApp(const QString &candidate, LookupCache &cache, const IdentifierIndex &installed,
                                const QSet<QString> &vendorPrefixes) const;
 
-    // Besides the names and ids that contain each other, a component of the identifier past its first one,
-    // whole or a word of it (split at "-" and "_"), of 3 characters or more, that is an installed name makes a
-    // group resemble.
+    // Whether a group resembles an installed app (lower-cased name and identifier). It is named after one when its
+    // name or id is an installed one, or a component of the id past its first (whole, joined or one of its words,
+    // of 3 characters or more) is an installed name, or holds an installed program's hyphenated name of six or
+    // more. It is like one when its name and an installed name hold one another by whole words (names longer than
+    // 3 characters), or the maker's word of its id is a word of an installed id. Generic words and shared
+    // namespaces never count.
     static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier);
-    // The same against every installed app but one, whose own names and identifiers (that no other app has)
-    // are left out: whether an item of that app resembles another.
-    static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
-                                      const QSet<QString> &installedIdentifiers, const QString &groupIdentifier,
-                                      const QSet<QString> &ownNames, const QSet<QString> &ownIdentifiers);
+    // The same over indexes a scan builds once, against every installed app but one, whose own names and
+    // identifiers (that no other app has) are left out: whether an item of that app resembles another. With
+    // namedOnly, only another app named by it counts (an item named by its app's own id).
+    static bool fuzzyMatchesInstalled(const AppNameIndex &installedNames, const QString &groupName,
+                                      const IdentifierIndex &installedIdentifiers, const QString &groupIdentifier,
+                                      const QSet<QString> &ownNames = {}, const QSet<QString> &ownIdentifiers = {},
+                                      bool namedOnly = false);
+    // The name a group of identifier goes by: its last part in words, capitalised ("com.vendor.my-cool_app" is
+    // "My Cool App"), or the part before it when the last names no app in particular (AppNameIndex::isGenericWord:
+    // "org.telegram.desktop" is "Telegram"); an identifier of fewer than three parts as it stands.
     static QString inferredAppName(const QString &identifier);
-
 
 private:
     bool askCached(const QString &identifier, LookupCache &cache) const;

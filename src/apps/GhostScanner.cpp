@@ -2,6 +2,7 @@
 
 #include "apps/AppBundle.h"
 #include "apps/AppCatalog.h"
+#include "apps/AppNameIndex.h"
 #include "apps/GhostRules.h"
 #include "apps/InstalledAppScanner.h"
 #include "apps/ItemSizes.h"
@@ -30,7 +31,8 @@ ItemIdentity scannedIdentity(const FileStatus &status)
 }
 
 // The identifier-named folders, in scan order, then the config folder's own pass.
-struct Folder {
+struct Folder
+{
     QString path;
     const char *category;
 };
@@ -56,13 +58,18 @@ private:
     QHash<QString, QList<AssociatedFile>> m_groups;
 };
 
-struct Knowledge {
+struct Knowledge
+{
     QSet<QString> names;
     QSet<QString> identifiers;
     QSet<QString> vendorPrefixes;
     // Exact identifiers that count as installed besides the bundles: Flatpak apps, desktop entries,
     // AppStream components and their launchables, and what AppImages say of themselves.
     QSet<QString> installedIds;
+    // The Flatpak apps of every installation, lower-cased: the only apps whose data is in ~/.var/app.
+    QSet<QString> flatpakIds;
+    // The shared namespaces (GhostRules::sharedNamespace) some installed id lies in.
+    QSet<QString> heldNamespaces;
     // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
     bool flatpakUnknown = false;
     // Places that may hold apps and could not be read: whose any group is, nobody can tell.
@@ -75,6 +82,8 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     for (const RealInstalledApp &app : installed) {
         known.names.insert(app.name.toLower());
         known.identifiers.insert(app.bundleID.toLower());
+        if (app.isFlatpak())
+            known.flatpakIds.insert(app.bundleID.toLower());
     }
     QSet<QString> fileNames;
     for (const QString &root : locations.bundleRoots) {
@@ -96,23 +105,29 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
         const FlatpakListing listing = FlatpakInstallation::list(root, locations.mountFolders);
         if (!listing.isReadable()) {
             known.flatpakUnknown = true;
-            known.unreadablePlaces.append({root,
-                                           QStringLiteral("a Flatpak installation that can't be read: %1")
-                                               .arg(SystemError::text(listing.error))});
+            known.unreadablePlaces.append(AppCatalog::UnreadablePlace::flatpakInstallation(root, listing.error));
             if (scanning)
                 AppLog::appManager().info(QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't "
                                                          "be read (%3)")
                                               .arg(locations.flatpakData(), root, SystemError::text(listing.error)));
         }
+        QStringList ids = listing.unreadableIds;
         for (const FlatpakDeployment &app : listing.apps)
-            known.installedIds.insert(app.id);
-        for (const QString &id : listing.unreadableIds)
+            ids.append(app.id);
+        for (const QString &id : std::as_const(ids)) {
             known.installedIds.insert(id);
+            known.flatpakIds.insert(id.toLower());
+        }
     }
     // Every installed app by the names and ids the desktop knows it by, however it was installed.
     const AppCatalog catalog = AppCatalog::read(locations);
     known.installedIds.unite(catalog.identifiers());
     known.names.unite(catalog.lowerNames());
+    // A launcher that runs an app through flatpak says that Flatpak is installed, whichever installation holds it.
+    for (const AppCatalog::Entry &entry : catalog.entries) {
+        for (const QString &id : entry.flatpakApps)
+            known.flatpakIds.insert(id.toLower());
+    }
     known.unreadablePlaces.append(catalog.unreadablePlaces);
     if (scanning && !known.unreadablePlaces.isEmpty())
         AppLog::appManager().info(
@@ -122,9 +137,52 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     for (const QString &identifier : std::as_const(known.identifiers)) {
         if (const std::optional<QString> vendor = GhostRules::vendorPrefix(identifier))
             known.vendorPrefixes.insert(*vendor);
+        if (const QString space = GhostRules::sharedNamespace(identifier); !space.isEmpty())
+            known.heldNamespaces.insert(space);
     }
     return known;
 }
+
+// The scan's decisions on single names, over what it knows of the installed apps. Belongs to one scan.
+class Claims
+{
+public:
+    Claims(const Knowledge &known, const AppLocations &locations)
+        : m_known(known)
+        , m_bundles(InstalledBundleIndex::build(locations.bundleRoots))
+        , m_rules([this](const QString &identifier) {
+            return m_known.installedIds.contains(identifier) || m_bundles.isInstalled(identifier);
+        })
+        , m_flatpakRules([this](const QString &identifier) { return m_known.flatpakIds.contains(identifier); })
+        , m_identifiers(known.identifiers)
+        , m_flatpaks(known.flatpakIds)
+    {
+    }
+
+    // An item of ~/.var/app is the data of the Flatpak app of its id, or of an id above or below it, and of
+    // nothing else: no package or AppImage of that id keeps its data there, and no maker or likeness says whose
+    // it is.
+    bool isContainerClaimed(const QString &name)
+    {
+        const QString lowered = name.toLower();
+        return m_known.flatpakUnknown || m_flatpakRules.matchesInstalledIdentifier(lowered, m_flatpakCache)
+            || m_flatpaks.isAboveOrBelow(lowered);
+    }
+    bool isClaimed(const QString &name)
+    {
+        return m_rules.belongsToInstalledApp(name, m_cache, m_identifiers, m_known.vendorPrefixes);
+    }
+
+private:
+    const Knowledge &m_known;
+    const InstalledBundleIndex m_bundles;
+    const GhostRules m_rules;
+    const GhostRules m_flatpakRules;
+    const GhostRules::IdentifierIndex m_identifiers;
+    const GhostRules::IdentifierIndex m_flatpaks;
+    GhostRules::LookupCache m_cache;
+    GhostRules::LookupCache m_flatpakCache;
+};
 
 QString groupIdentifier(const QString &candidate)
 {
@@ -133,16 +191,11 @@ QString groupIdentifier(const QString &candidate)
 
 } // namespace
 
-QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
-                                         quint64 job, const std::atomic<bool> &stop)
+GhostScanner::Scan GhostScanner::findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
+                                            quint64 job, const std::atomic<bool> &stop)
 {
     const Knowledge known = installedKnowledge(installed, locations, true);
-    const InstalledBundleIndex index = InstalledBundleIndex::build(locations.bundleRoots);
-    const GhostRules rules([&index, &known](const QString &identifier) {
-        return known.installedIds.contains(identifier) || index.isInstalled(identifier);
-    });
-    GhostRules::LookupCache cache;
-    const GhostRules::IdentifierIndex installedIds(known.identifiers);
+    Claims claims(known, locations);
     Groups groups;
     ItemSizes sizes(job, stop);
 
@@ -151,7 +204,8 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
                               {locations.dataHome, "Support"},
                               {locations.stateHome, "Other"}};
     // The cheap tests first, over every folder: only the items that stay are measured, together.
-    struct Candidate {
+    struct Candidate
+    {
         QString path;
         QString identifier; // the group's
         const char *category;
@@ -159,7 +213,8 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
     };
     QList<Candidate> kept;
     for (const Folder &folder : folders) {
-        if (known.flatpakUnknown && folder.path == locations.flatpakData())
+        const bool isContainer = folder.path == locations.flatpakData();
+        if (known.flatpakUnknown && isContainer)
             continue;
         const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder.path, false);
         if (!entries)
@@ -168,7 +223,7 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             const QString &candidate = entry.name;
             // The shape first: it turns away most of the desktop's own entries without a look-up.
             if (!GhostRules::isCandidateName(candidate) || GhostRules::isExcludedIdentifier(candidate.toLower())
-                || rules.belongsToInstalledApp(candidate, cache, installedIds, known.vendorPrefixes))
+                || (isContainer ? claims.isContainerClaimed(candidate) : claims.isClaimed(candidate)))
                 continue;
             kept.append({folder.path + u'/' + candidate, groupIdentifier(candidate), folder.category, entry.status});
         }
@@ -179,10 +234,10 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         for (const DirectoryEntry &entry : *entries) {
             const QString &identifier = entry.name;
             if (!GhostRules::isCandidateName(identifier) || GhostRules::isExcludedIdentifier(identifier.toLower())
-                || rules.belongsToInstalledApp(identifier, cache, installedIds, known.vendorPrefixes))
+                || claims.isClaimed(identifier))
                 continue;
-            configured.append({locations.configHome + u'/' + identifier, identifier.toLower(), "Preferences",
-                               entry.status});
+            configured.append(
+                {locations.configHome + u'/' + identifier, identifier.toLower(), "Preferences", entry.status});
         }
     }
 
@@ -214,8 +269,9 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             }
             const qint64 size = sizes.librarySize(item.path, item.status.isDirectory());
             if (size > 0)
-                groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
-                                                                scannedIdentity(item.status)));
+                groups.add(
+                    item.identifier,
+                    AssociatedFile::make(item.path, QLatin1String(item.category), size, scannedIdentity(item.status)));
         }
         if (stopped)
             break;
@@ -227,8 +283,9 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
             continue;
         const qint64 size = isFile ? item.status.size : sizes.librarySize(item.path, item.status.isDirectory());
         if (size > 0)
-            groups.add(item.identifier, AssociatedFile::make(item.path, QLatin1String(item.category), size,
-                                                            scannedIdentity(item.status)));
+            groups.add(
+                item.identifier,
+                AssociatedFile::make(item.path, QLatin1String(item.category), size, scannedIdentity(item.status)));
     }
 
     QList<GhostApp> ghosts;
@@ -244,38 +301,44 @@ QList<GhostApp> GhostScanner::findGhosts(const QList<RealInstalledApp> &installe
         ghosts.append(std::move(ghost));
     }
     // Each group is compared with every installed name: spread over the pool, thousands of groups take no time.
-    QtConcurrent::blockingMap(&JobPools::blocking(), ghosts, [&known](GhostApp &ghost) {
-        // While a place that may hold apps cannot be read, any group may be an installed app's data.
-        ghost.looksInstalled = !known.unreadablePlaces.isEmpty()
-            || GhostRules::fuzzyMatchesInstalled(known.names, ghost.inferredName.toLower(), known.identifiers,
+    const AppNameIndex names(known.names);
+    const GhostRules::IdentifierIndex identifiers(known.identifiers);
+    const QString containers = locations.flatpakData() + u'/';
+    // While a place that may hold apps cannot be read, any item, in ~/.var/app too, may be an installed app's data.
+    const bool unknown = !known.unreadablePlaces.isEmpty();
+    QtConcurrent::blockingMap(&JobPools::blocking(), ghosts, [&](GhostApp &ghost) {
+        // A namespace many makers share says nothing of whose a name is: with an app of it installed, a leftover
+        // under it may be that app's data as well as anybody's.
+        const bool resembles = known.heldNamespaces.contains(GhostRules::sharedNamespace(ghost.bundleID))
+            || GhostRules::fuzzyMatchesInstalled(names, ghost.inferredName.toLower(), identifiers,
                                                  ghost.bundleID.toLower());
-        // What resembles an installed app may be its data: the user ticks it, never the scan.
-        if (ghost.looksInstalled) {
-            ghost.selected = false;
-            for (AssociatedFile &file : ghost.files)
+        // What resembles an installed app may be its data: the user ticks it, never the scan. Only a Flatpak app
+        // keeps data in ~/.var/app, so no likeness makes one of its folders another app's.
+        for (AssociatedFile &file : ghost.files) {
+            if (unknown || (resembles && !file.path.startsWith(containers))) {
                 file.selected = false;
+                file.looksInstalled = true;
+            }
         }
+        ghost.looksInstalled = std::any_of(ghost.files.cbegin(), ghost.files.cend(),
+                                           [](const AssociatedFile &file) { return file.looksInstalled; });
+        ghost.selected = std::any_of(ghost.files.cbegin(), ghost.files.cend(),
+                                     [](const AssociatedFile &file) { return file.selected; });
     });
     std::stable_sort(ghosts.begin(), ghosts.end(),
                      [](const GhostApp &a, const GhostApp &b) { return a.totalSize() > b.totalSize(); });
-    return ghosts;
+    return {ghosts, known.unreadablePlaces};
 }
 
 QSet<QString> GhostScanner::claimedNow(const QStringList &paths, const AppLocations &locations)
 {
     const Knowledge known = installedKnowledge({}, locations, false);
-    const InstalledBundleIndex index = InstalledBundleIndex::build(locations.bundleRoots);
-    const GhostRules rules([&index, &known](const QString &identifier) {
-        return known.installedIds.contains(identifier) || index.isInstalled(identifier);
-    });
-    GhostRules::LookupCache cache;
-    const GhostRules::IdentifierIndex installedIds(known.identifiers);
+    Claims claims(known, locations);
     QSet<QString> claimed;
     for (const QString &path : paths) {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString name = path.mid(slash + 1);
-        if ((known.flatpakUnknown && path.left(slash) == locations.flatpakData())
-            || rules.belongsToInstalledApp(name, cache, installedIds, known.vendorPrefixes))
+        if (path.left(slash) == locations.flatpakData() ? claims.isContainerClaimed(name) : claims.isClaimed(name))
             claimed.insert(path);
     }
     return claimed;

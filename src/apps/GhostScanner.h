@@ -6,6 +6,7 @@
 // its worker over a copy of the installed list taken on the GUI thread; the stop flag is the only thing
 // another thread touches.
 
+#include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"
@@ -20,16 +21,25 @@
 class GhostScanner
 {
 public:
+    struct Scan
+    {
+        QList<GhostApp> ghosts;
+        // The places that may hold apps and could not be read: while there is one, nothing is ticked.
+        QList<AppCatalog::UnreadablePlace> unreadablePlaces;
+    };
+
     // An identifier counts as installed when an app of the list, a Flatpak app of either installation,
     // a desktop entry of any applications folder, an installed AppStream file, an AppImage's own image or a
-    // bundle under the bundle roots has it; names come from the same apps (Name= and programs too). A group
-    // that resembles an installed app comes back unticked, its files too. A Flatpak
+    // bundle under the bundle roots has it; names come from the same apps (Name= and programs too). A folder
+    // of ~/.var/app is only ever a Flatpak app's. The files of a group that resembles an installed app, or lies
+    // in a shared namespace that holds one, come back unticked, but for those in ~/.var/app; while a place that
+    // may hold apps cannot be read (Scan::unreadablePlaces), every file comes back unticked. A Flatpak
     // installation that exists but cannot be read leaves ~/.var/app out (which of its folders belong to
     // installed apps is unknown) and the log says why. Once stop
     // is set the rest of the identifier folders is skipped; the config folder's files are still read and
     // the groups found so far come back, largest first, equal totals in the order first seen.
-    static QList<GhostApp> findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations,
-                                      quint64 job, const std::atomic<bool> &stop);
+    static Scan findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations, quint64 job,
+                           const std::atomic<bool> &stop);
 
     // The paths among paths (items of ghost groups) whose names an app installed now claims by the scan's
     // own rules, everything read afresh from the disk; in ~/.var/app, all of them while a Flatpak

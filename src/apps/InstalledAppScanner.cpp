@@ -271,6 +271,8 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
     app.version = found.version;
     app.bundleID = found.identifier;
     app.categories = found.categories;
+    app.ownNames = found.ownNames;
+    app.ownIds = found.ownIds;
     app.systemInstallation = found.systemInstallation;
     app.installation = found.installation;
     app.size = sizes.size(found.path);
@@ -430,8 +432,8 @@ std::optional<QDateTime> InstalledAppScanner::newestChange(const QString &folder
     return newest;
 }
 
-QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations, quint64 job,
-                                                  const std::atomic<bool> &stop)
+InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &locations, quint64 job,
+                                                         const std::atomic<bool> &stop)
 {
     InstalledIdentifiers installed(locations);
     const AppCatalog catalog = AppCatalog::read(locations);
@@ -453,6 +455,8 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
     // other.
     for (Found &app : found) {
         const InstalledIdentifiers::Owner owner = ownerOf(app);
+        for (const QString &entry : installed.ownAutostartEntries(owner))
+            addRow(app.rows, {entry, QStringLiteral("Other"), SizeField::None, true});
         app.rows.removeIf([&](const DataRow &row) { return installed.isOtherAppsItem(row.path, owner); });
     }
     // A place that could not be read may hold an app whose data any of these is: the user ticks it, never the scan.
@@ -496,13 +500,13 @@ QList<RealInstalledApp> InstalledAppScanner::scan(const AppLocations &locations,
             const Found &app = found.at(i);
             // After a stop, only the apps measured in full before it count; the next one ends the list.
             if (stop.load() && !isMeasured(app, sizes))
-                return sortedBySize(apps);
+                return {sortedBySize(apps), installed.unreadablePlaces()};
             RealInstalledApp record = readApp(app, sizes);
             // A stop during its probes left zeros in its sizes: those are no result.
             if (stop.load() && !isMeasured(app, sizes))
-                return sortedBySize(apps);
+                return {sortedBySize(apps), installed.unreadablePlaces()};
             apps.append(std::move(record));
         }
     }
-    return sortedBySize(apps);
+    return {sortedBySize(apps), installed.unreadablePlaces()};
 }

@@ -5,6 +5,7 @@
 // icon and size, and the data items under the XDG folders and ~/.var/app that belong to it. Runs synchronously on its
 // worker and reads no shared state; the stop flag is the only thing another thread touches.
 
+#include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
 #include "platform/DesktopEntry.h"
@@ -45,8 +46,14 @@ public:
     // larger first (stable): Flatpak apps of the user installation, then of the system one, then
     // AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
     // resembles another installed app comes unticked, and so does every data item while a place that may hold
-    // apps cannot be read (InstalledIdentifiers::unreadablePlaces; the log says which).
-    static QList<RealInstalledApp> scan(const AppLocations &locations, quint64 job, const std::atomic<bool> &stop);
+    // apps cannot be read (Inventory::unreadablePlaces; the log and the page say which).
+    struct Inventory
+    {
+        QList<RealInstalledApp> apps;
+        // The places that may hold apps and could not be read: while there is one, no data item is ticked.
+        QList<AppCatalog::UnreadablePlace> unreadablePlaces;
+    };
+    static Inventory scan(const AppLocations &locations, quint64 job, const std::atomic<bool> &stop);
 
     // The data rows of an application, in table order; a row whose name or identifier cannot be one path
     // component is left out, and a path reached by two rows is listed once.

@@ -6,11 +6,12 @@
 #include "platform/DesktopEntry.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
-#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QHash>
 #include <QMutex>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,7 +22,8 @@ bool isAtOrBelow(const QString &path, const QString &folder)
     return !folder.isEmpty() && (path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/'));
 }
 
-struct BundleFacts {
+struct BundleFacts
+{
     QString identifier;
     QString name;
 };
@@ -30,7 +32,8 @@ struct BundleFacts {
 // reads every installed app right before an app's items move, and a bulk uninstall does so once per app.
 std::optional<BundleFacts> bundleFacts(const QString &path, const QString &unknown)
 {
-    struct Known {
+    struct Known
+    {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
@@ -72,6 +75,8 @@ InstalledIdentifiers::Owner InstalledIdentifiers::Owner::of(const RealInstalledA
     owner.path = app.path;
     owner.identifier = app.bundleID;
     owner.installation = app.installation;
+    owner.names = app.ownNames;
+    owner.identifiers = app.ownIds;
     return owner;
 }
 
@@ -115,9 +120,7 @@ void InstalledIdentifiers::addFlatpaks(const QString &installation, const Flatpa
     forgetDerived();
     if (!listing.isReadable()) {
         m_unreadableInstallations.append(installation);
-        m_unreadablePlaces.append(
-            {installation,
-             QStringLiteral("a Flatpak installation that can't be read: %1").arg(SystemError::text(listing.error))});
+        m_unreadablePlaces.append(AppCatalog::UnreadablePlace::flatpakInstallation(installation, listing.error));
     }
     for (const FlatpakDeployment &app : listing.apps)
         m_flatpaks[app.id].append(installation);
@@ -173,8 +176,7 @@ void InstalledIdentifiers::addAppImage(const QString &name, const QString &path)
 
 void InstalledIdentifiers::forgetDerived()
 {
-    m_lowerNames.reset();
-    m_lowerIds.reset();
+    m_likeness.reset();
     m_own.clear();
 }
 
@@ -191,6 +193,12 @@ bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &own
     if (folder == m_locations.cacheHome || folder == m_locations.configHome || folder == m_locations.dataHome
         || folder == m_locations.stateHome)
         return isUsedByOther(name, owner);
+    // An autostart entry of owner's goes with it, unless another installation runs the same Flatpak app.
+    if (name.endsWith(DesktopSuffix) && folder == userAutostart()) {
+        const QString id = name.chopped(DesktopSuffix.size());
+        return !isOwnAutostart(id, owner)
+            || (owner.kind == RealInstalledApp::Kind::Flatpak && isFlatpakElsewhere(owner.identifier, owner));
+    }
     if (name.endsWith(DesktopSuffix) && m_applicationsFolders.contains(folder)) {
         const QString id = name.chopped(DesktopSuffix.size());
         // No entry of that id there: nothing anybody uses.
@@ -280,24 +288,26 @@ bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &o
         || (folder != m_locations.cacheHome && folder != m_locations.configHome && folder != m_locations.dataHome
             && folder != m_locations.stateHome))
         return false;
-    if (!m_lowerNames) {
+    if (!m_likeness) {
         QSet<QString> names;
         for (auto each = m_names.cbegin(); each != m_names.cend(); ++each)
             names.insert(each.key());
         QSet<QString> ids;
-        for (const auto *table : {&m_flatpaks, &m_entries, &m_bundles, &m_appImageIds}) {
+        for (const auto *table : {&m_flatpaks, &m_flatpakRuns, &m_entries, &m_bundles, &m_appImageIds}) {
             for (auto each = table->cbegin(); each != table->cend(); ++each)
                 ids.insert(each.key().toLower());
         }
         for (const QString &id : m_components)
             ids.insert(id.toLower());
-        m_lowerNames = std::move(names);
-        m_lowerIds = std::move(ids);
+        m_likeness = std::make_shared<const Likeness>(AppNameIndex(names), GhostRules::IdentifierIndex(ids));
     }
     const QString group = path.mid(slash + 1).toLower();
     const Own &mine = own(owner);
-    return GhostRules::fuzzyMatchesInstalled(*m_lowerNames, GhostRules::inferredAppName(group).toLower(), *m_lowerIds,
-                                             group, mine.names, mine.identifiers);
+    // An item named by the app's own id is the app's, however like another app its id looks, unless another
+    // app goes by that very name: another copy of the same program.
+    const bool named = mine.identifiers.contains(group);
+    return GhostRules::fuzzyMatchesInstalled(m_likeness->names, GhostRules::inferredAppName(group).toLower(),
+                                             m_likeness->identifiers, group, mine.names, mine.identifiers, named);
 }
 
 const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) const
@@ -317,6 +327,39 @@ const InstalledIdentifiers::Own &InstalledIdentifiers::own(const Owner &owner) c
     return *m_own.insert(owner.path, mine);
 }
 
+QString InstalledIdentifiers::userAutostart() const
+{
+    return m_locations.configHome + QLatin1String("/autostart");
+}
+
+QStringList InstalledIdentifiers::ownAutostartEntries(const Owner &owner) const
+{
+    const QString folder = userAutostart();
+    QStringList paths;
+    for (auto each = m_entries.cbegin(); each != m_entries.cend(); ++each) {
+        if (each->contains(folder) && isOwnAutostart(each.key(), owner))
+            paths.append(folder + u'/' + each.key() + DesktopSuffix);
+    }
+    paths.sort();
+    return paths;
+}
+
+bool InstalledIdentifiers::isOwnAutostart(const QString &id, const Owner &owner) const
+{
+    const QString folder = userAutostart();
+    if (isOwnLauncher(folder, id, owner))
+        return true;
+    // Named after the app, it starts the app when one of its programs bears a name no other app goes by: a
+    // script on the PATH that starts the image, or a copy of it renamed into ~/.local/bin.
+    if (owner.kind == RealInstalledApp::Kind::Flatpak || !own(owner).identifiers.contains(id.toLower()))
+        return false;
+    const Launch &entry = launch(folder + u'/' + id + DesktopSuffix);
+    const QSet<QString> &names = own(owner).names;
+    return std::any_of(entry.programs.cbegin(), entry.programs.cend(), [&names](const QString &program) {
+        return names.contains(AppCatalog::comparableName(program.section(u'/', -1)));
+    });
+}
+
 bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const
 {
     Launch &entry = launch(folder + u'/' + id + DesktopSuffix);
@@ -325,8 +368,7 @@ bool InstalledIdentifiers::isOwnLauncher(const QString &folder, const QString &i
         if (!owner.installation.isEmpty() && folder == FlatpakInstallation::exportedApplications(owner.installation))
             return id == owner.identifier || id.startsWith(owner.identifier + u'.');
         // Elsewhere (the user's copy of the exported entry) it must run the app through flatpak.
-        return !entry.arguments.isEmpty() && entry.arguments.first().section(u'/', -1) == QLatin1String("flatpak")
-            && entry.arguments.contains(owner.identifier);
+        return entry.flatpakApps.contains(owner.identifier);
     }
     // A launcher of a bundle or an AppImage runs the program inside it, or the AppImage through a link to it.
     for (const QString &program : std::as_const(entry.programs)) {
@@ -351,10 +393,11 @@ InstalledIdentifiers::Launch &InstalledIdentifiers::launch(const QString &entryP
         launch.read = true;
         // An entry that cannot be read launches nothing anyone can name: it is not the owner's.
         if (const std::optional<DesktopEntry> entry = DesktopEntry::read(entryPath)) {
-            launch.arguments = entry->execArguments();
             if (!m_search)
                 m_search.emplace(m_locations.programFolders);
-            launch.programs = entry->command().programs(*m_search, m_locations.home);
+            const ShellCommand command = entry->command();
+            launch.programs = command.programs(*m_search, m_locations.home);
+            launch.flatpakApps = command.flatpakApps();
         }
     }
     return launch;

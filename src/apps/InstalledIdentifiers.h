@@ -9,6 +9,8 @@
 
 #include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
+#include "apps/AppNameIndex.h"
+#include "apps/GhostRules.h"
 #include "apps/RealInstalledApp.h"
 #include "platform/FileStatus.h"
 #include "platform/ProgramSearchPath.h"
@@ -18,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 struct FlatpakListing;
@@ -27,7 +30,8 @@ class InstalledIdentifiers
 public:
     // The app whose items are in question: itself, its own launchers and, for a Flatpak app, its own
     // installation never count as another app.
-    struct Owner {
+    struct Owner
+    {
         RealInstalledApp::Kind kind = RealInstalledApp::Kind::Bundle;
         QString path; // the bundle, the AppImage file or the deployment folder
         QString identifier;
@@ -65,23 +69,30 @@ public:
     bool isOtherAppsItem(const QString &path, const Owner &owner) const;
     // Whether the item at path, one of owner's in the cache, config, data or state folder, resembles another
     // installed app by the ghost scan's rules (GhostRules::fuzzyMatchesInstalled over every other app's names
-    // and ids): its data, maybe, so it is offered unticked.
+    // and ids): its data, maybe, so it is offered unticked. An item named by one of owner's own ids resembles
+    // only an app that another copy of it could be (one its id names).
     bool resemblesOtherApp(const QString &path, const Owner &owner) const;
+    // The entries of the user's autostart folder that start owner, by path: their Exec runs it, or they go by
+    // one of its own ids and run it by one of its own names. They are among its files: an uninstall that left
+    // one would leave the desktop starting a file in the Trash.
+    QStringList ownAutostartEntries(const Owner &owner) const;
 
     // The places that may hold installed apps and could not be looked at (a Flatpak installation, an app folder,
     // a disk that is not mounted): while there is one, nobody can tell whose any data is.
     const QList<AppCatalog::UnreadablePlace> &unreadablePlaces() const { return m_unreadablePlaces; }
 
 private:
-    struct Launch {
+    struct Launch
+    {
         bool read = false;
-        QStringList arguments;
+        QStringList flatpakApps; // the apps its Exec runs through flatpak (ShellCommand::flatpakApps)
         QStringList programs; // every file its Exec may run (ShellCommand::programs)
         QList<FileStatus> targets; // the programs' files, looked at only when asked
         bool targetRead = false;
     };
     // The names and ids of owner's that no other app goes by, lower-cased, as GhostRules compares them.
-    struct Own {
+    struct Own
+    {
         QSet<QString> names;
         QSet<QString> identifiers;
     };
@@ -91,6 +102,8 @@ private:
     // Whether another app than owner goes by the lower-cased name.
     bool isOtherAppsName(const QString &comparable, const Owner &owner) const;
     bool isOwnLauncher(const QString &folder, const QString &id, const Owner &owner) const;
+    bool isOwnAutostart(const QString &id, const Owner &owner) const;
+    QString userAutostart() const;
     Launch &launch(const QString &entryPath) const;
     const Own &own(const Owner &owner) const;
     // What an add changes: the sets made from everything added so far.
@@ -106,7 +119,8 @@ private:
     QHash<QString, QStringList> m_bundles; // identifier → bundle paths
     QHash<QString, QStringList> m_appImages; // name → AppImage files
     // Where a lower-cased name comes from: a desktop entry (its folder and id), an AppImage file or a bundle.
-    struct NameSource {
+    struct NameSource
+    {
         QString folder;
         QString id;
         QString appImage;
@@ -117,7 +131,12 @@ private:
     QHash<QString, QStringList> m_appImageIds; // id inside an image → AppImage files
     mutable QHash<QString, Launch> m_launches; // entry path → its Exec, read once
     mutable std::optional<ProgramSearchPath> m_search;
-    mutable std::optional<QSet<QString>> m_lowerNames; // every name and id as the ghost scan has them, made once
-    mutable std::optional<QSet<QString>> m_lowerIds;
+    // Every name and id as the ghost scan compares them, made once.
+    struct Likeness
+    {
+        AppNameIndex names;
+        GhostRules::IdentifierIndex identifiers;
+    };
+    mutable std::shared_ptr<const Likeness> m_likeness;
     mutable QHash<QString, Own> m_own; // owner's path → its own names and ids
 };

@@ -37,6 +37,9 @@ struct RealInstalledApp {
     bool systemInstallation = false; // a Flatpak app of the system installation
     QString installation;            // a Flatpak app's installation folder
     QStringList categories;          // from its desktop entry
+    // Every name and id it goes by besides name and bundleID: its launchers', its programs', those in its image.
+    QStringList ownNames;
+    QStringList ownIds;
 
     bool isFlatpak() const { return kind == Kind::Flatpak; }
     // The folder "Open App" shows: the bundle or deployment itself, or the folder holding the AppImage.

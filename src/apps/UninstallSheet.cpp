@@ -81,6 +81,8 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
         });
         heading->addWidget(m_toggleAll);
         section->addLayout(heading);
+        section->addWidget(AppManagerWidgets::appDataUnreadableLine(controller.service(), controller.associatedFiles(),
+                                                                    m_filesSection));
         auto *scroll = new QScrollArea(m_filesSection);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

@@ -9,6 +9,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
+#include "foundation/TildePath.h"
 #include "platform/FolderPicker.h"
 
 #include <QAbstractButton>
@@ -141,12 +142,7 @@ const QList<DuplicateSettingsPanel::MinSizeOption> &DuplicateSettingsPanel::minS
 
 QString DuplicateSettingsPanel::displayText(const QString &entry, const QString &home)
 {
-    if (home.isEmpty() || !entry.startsWith(home))
-        return entry;
-    const QString rest = entry.mid(home.size());
-    if (!rest.isEmpty() && !rest.startsWith(u'/'))
-        return entry;
-    return QStringLiteral("~") + rest;
+    return TildePath::collapse(entry, home);
 }
 
 bool DuplicateSettingsPanel::isOverridden(const QString &entry, const QStringList &builtins, const QStringList &scanPaths)

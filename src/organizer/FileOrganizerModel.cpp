@@ -3,9 +3,9 @@
 #include "foundation/ClipboardText.h"
 #include "foundation/FileRun.h"
 #include "foundation/RunTracker.h"
+#include "foundation/TildePath.h"
 #include "organizer/OrganizerPreview.h"
 #include "organizer/OrganizerService.h"
-#include "organizer/TildePath.h"
 #include "platform/KnownFolders.h"
 
 #include <QSignalBlocker>

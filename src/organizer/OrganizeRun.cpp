@@ -3,7 +3,7 @@
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
 #include "foundation/RunControl.h"
-#include "organizer/TildePath.h"
+#include "foundation/TildePath.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
 #include "platform/NoReplaceMove.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/AppLog.h"
 #include "foundation/HistoryService.h"
+#include "foundation/TildePath.h"
 #include "organizer/OrganizeRun.h"
-#include "organizer/TildePath.h"
 
 #include <utility>
 

@@ -69,7 +69,7 @@ private Q_SLOTS:
         const AppCatalog::Entry *tiny = entryOf(catalog, QStringLiteral("tiny-rdm"));
         QVERIFY(tiny);
         QCOMPARE(tiny->folder, home.home + QStringLiteral("/Desktop"));
-        QCOMPARE(tiny->names, (QStringList{"Tiny RDM", "TinyRDM", "com.tinyrdm.app", "sh", "sleep", "tiny-rdm"}));
+        QCOMPARE(tiny->names, (QStringList{"Tiny RDM", "tinyrdm", "com.tinyrdm.app", "sh", "sleep", "tiny-rdm"}));
         QCOMPARE(tiny->programs, QStringList{program});
         for (const char *id : {"folder-nested", "trash", "notes"})
             QVERIFY2(!entryOf(catalog, QLatin1String(id)), id);
@@ -158,6 +158,9 @@ private Q_SLOTS:
         QTest::newRow("launcher of a program behind a link to a disk not mounted")
             << QStringList{"home/Apps|<root>/media/u/disk/Apps"} << "<root>/home/Apps/Tiny.AppImage"
             << "" << QStringList{"<root>/home/Apps/Tiny.AppImage"};
+        QTest::newRow("launcher of a program in an app folder on a disk not mounted")
+            << QStringList{"home/Applications|<root>/media/u/disk/Applications"}
+            << "<root>/home/Applications/Tiny.AppImage" << "" << QStringList{"<root>/home/Applications"};
         QTest::newRow("launcher run in a folder on a disk, its argument no file there")
             << QStringList{"media/u/games/game"} << "./game hard\nPath=<root>/media/u/games"
             << "" << QStringList{};

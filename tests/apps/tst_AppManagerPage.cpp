@@ -340,6 +340,116 @@ private Q_SLOTS:
         QCOMPARE(sheet->totalToRemove(), 1000);
     }
 
+    // The line over data left unticked names the places that could not be read and why, home put as "~".
+    void unreadableLineNamesThePlaces_data()
+    {
+        QTest::addColumn<QList<AppCatalog::UnreadablePlace>>("places");
+        QTest::addColumn<QString>("ghosts");
+        QTest::addColumn<QString>("appData");
+        const AppCatalog::UnreadablePlace gone{"/home/u/Applications", "on a disk that isn't mounted", true};
+        const AppCatalog::UnreadablePlace closed{"/home/u/AppImages", "can't be read: Permission denied", false,
+                                                 EACCES};
+        const AppCatalog::UnreadablePlace flatpak =
+            AppCatalog::UnreadablePlace::flatpakInstallation(QStringLiteral("/media/u/sd/flatpak"), ENOMEDIUM);
+        QTest::newRow("none") << QList<AppCatalog::UnreadablePlace>{} << ""
+                              << "";
+        QTest::newRow("app folder on a disk not mounted")
+            << QList{gone} << "Nothing is ticked: ~/Applications can't be read (its disk isn't mounted)."
+            << "Its data isn't ticked: ~/Applications can't be read (its disk isn't mounted).";
+        QTest::newRow("closed app folder")
+            << QList{closed} << "Nothing is ticked: ~/AppImages can't be read (permission denied)."
+            << "Its data isn't ticked: ~/AppImages can't be read (permission denied).";
+        QTest::newRow("two places")
+            << QList{gone, flatpak}
+            << "Nothing is ticked: ~/Applications (its disk isn't mounted) and /media/u/sd/flatpak (its disk isn't "
+               "mounted) can't be read."
+            << "Its data isn't ticked: ~/Applications (its disk isn't mounted) and /media/u/sd/flatpak (its disk "
+               "isn't mounted) can't be read.";
+        QTest::newRow("three places")
+            << QList{closed, gone, flatpak}
+            << "Nothing is ticked: ~/AppImages (permission denied) and 2 other places can't be read."
+            << "Its data isn't ticked: ~/AppImages (permission denied) and 2 other places can't be read.";
+    }
+    void unreadableLineNamesThePlaces()
+    {
+        QFETCH(QList<AppCatalog::UnreadablePlace>, places);
+        QFETCH(QString, ghosts);
+        QFETCH(QString, appData);
+        const QString home = QStringLiteral("/home/u");
+        QCOMPARE(AppManagerController::ghostsUnreadableLine(places, home), ghosts);
+        QCOMPARE(AppManagerController::appDataUnreadableLine(places, home), appData);
+        // The tool tip names every place, the line only two.
+        const QString help = AppManagerController::unreadableHelp(places, home);
+        QCOMPARE(help.isEmpty(), places.isEmpty());
+        for (const AppCatalog::UnreadablePlace &place : places)
+            QVERIFY2(help.contains(QString(place.path).replace(home, QStringLiteral("~")) + QStringLiteral(": ")),
+                     qPrintable(help));
+    }
+
+    // While ~/Applications is a link into a disk that is not mounted, the Ghost Files tab, the app's detail pane
+    // and its uninstall sheet say so over their unticked data; once the disk is back, the line goes and the
+    // leftovers come ticked.
+    void unreadablePlaceIsSaidWhereDataIsUnticked()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Kept"), 1000, {0, 300});
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".config/com.gone.tool"), 5000);
+        const QString disk = page.fixture.tree.root() + QStringLiteral("/media/u/Gone/Apps");
+        page.fixture.tree.link(QStringLiteral("home/Applications"), disk);
+        QVERIFY(page.open());
+        const QString ghostsLine =
+            QStringLiteral("Nothing is ticked: ~/Applications can't be read (its disk isn't mounted).");
+        const QString appLine =
+            QStringLiteral("Its data isn't ticked: ~/Applications can't be read (its disk isn't mounted).");
+        const auto lineIn = [](QWidget *holder) -> QLabel * {
+            auto *line = holder ? holder->findChild<QWidget *>(QStringLiteral("unreadablePlaces")) : nullptr;
+            return line && line->isVisible() ? line->findChild<QLabel *>(QStringLiteral("unreadablePlacesText"))
+                                             : nullptr;
+        };
+
+        QVERIFY(page.fixture.scanGhosts());
+        page.controller().setActiveTab(AppManagerController::Tab::Ghosts);
+        const std::optional<GhostApp> gone = page.fixture.ghostFor(QStringLiteral("com.gone.tool"));
+        QVERIFY(gone);
+        QVERIFY(!gone->selected);
+        QVERIFY(!gone->files.first().selected);
+        QLabel *line = lineIn(page.view->ghostList()->parentWidget());
+        QVERIFY(line);
+        QCOMPARE(line->text(), ghostsLine);
+        QCOMPARE(line->accessibleName(), ghostsLine);
+        QVERIFY(line->toolTip().contains(QStringLiteral("~/Applications: its disk isn't mounted")));
+        QCOMPARE(line->accessibleDescription(), line->toolTip());
+        QVERIFY(!page.find<QWidget>(QStringLiteral("removeGhosts"))->isVisible());
+
+        const RealInstalledApp kept = *page.fixture.appNamed(QStringLiteral("Kept"));
+        QVERIFY(!kept.associatedFiles.first().selected);
+        page.controller().setActiveTab(AppManagerController::Tab::Installed);
+        page.controller().selectApp(kept.id);
+        QTRY_VERIFY(lineIn(page.view->detailWidget()));
+        QCOMPARE(lineIn(page.view->detailWidget())->text(), appLine);
+        page.controller().openUninstallSheet();
+        QTRY_VERIFY(page.view->sheet() && page.view->sheet()->isVisible());
+        QVERIFY(lineIn(page.view->sheet()));
+        QCOMPARE(lineIn(page.view->sheet())->accessibleName(), appLine);
+        QVERIFY(!page.view->sheet()->findChild<AppCheckBox *>()->isChecked());
+        QCOMPARE(page.view->sheet()->totalToRemove(), 1000);
+        page.controller().closeUninstallSheet();
+        QVERIFY(QTest::qWaitFor([&] { return !page.view->sheet(); }, 2000));
+
+        // The disk is back: nothing says so, and the data comes ticked.
+        page.fixture.tree.folder(QStringLiteral("media/u/Gone/Apps"));
+        QVERIFY(page.fixture.load());
+        QVERIFY(page.fixture.scanGhosts());
+        QVERIFY(page.fixture.ghostFor(QStringLiteral("com.gone.tool"))->selected);
+        QVERIFY(page.fixture.appNamed(QStringLiteral("Kept"))->associatedFiles.first().selected);
+        page.controller().selectApp(page.fixture.appNamed(QStringLiteral("Kept"))->id);
+        QTRY_VERIFY(page.view->detailWidget() && page.view->detailWidget()->isVisible());
+        QVERIFY(!lineIn(page.view->detailWidget()));
+        page.controller().setActiveTab(AppManagerController::Tab::Ghosts);
+        QTRY_VERIFY(page.view->ghostList()->isVisible());
+        QVERIFY(!lineIn(page.view->ghostList()->parentWidget()));
+    }
+
     void alertsNameTheirCounts()
     {
         Page page;

@@ -318,6 +318,47 @@ private Q_SLOTS:
                  QString());
     }
 
+    // The line that says why nothing is ticked is a stop of its own, between the list's commands and its rows,
+    // named by what it says: a screen reader reads it on the way to the data it explains.
+    void unreadablePlaceLineIsReachedByTab()
+    {
+        Page page;
+        page.fixture.addApp(QStringLiteral("Kept"), 1000, {300});
+        page.fixture.measuredFolder(page.fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
+        page.fixture.tree.link(QStringLiteral("home/Applications"),
+                               page.fixture.tree.root() + QStringLiteral("/media/u/Gone/Apps"));
+        QVERIFY(page.open());
+        const QString appLine =
+            QStringLiteral("Its data isn't ticked: ~/Applications can't be read (its disk isn't mounted).");
+        page.controller().selectApp(page.fixture.appNamed(QStringLiteral("Kept"))->id);
+        QTRY_VERIFY(page.view->detailWidget()->isVisible());
+        auto *search = page.view->findChild<QLineEdit *>();
+        QCOMPARE(missingStops(tabStops(search), {appLine, QStringLiteral("Uninstall Kept")}), QString());
+
+        page.controller().openUninstallSheet();
+        QTRY_VERIFY(page.view->sheet() && page.view->sheet()->isVisible());
+        QCOMPARE(missingStops(tabStops(page.view->sheet()->uninstallButton()), {appLine, QStringLiteral("Uninstall")}),
+                 QString());
+        QTest::keyClick(page.view->sheet(), Qt::Key_Escape);
+        QVERIFY(!page.controller().showConfirmation());
+
+        QVERIFY(page.fixture.scanGhosts());
+        page.controller().setActiveTab(AppManagerController::Tab::Ghosts);
+        page.controller().selectApp({});
+        const QString ghostsLine =
+            QStringLiteral("Nothing is ticked: ~/Applications can't be read (its disk isn't mounted).");
+        const QMap<QString, QWidget *> stops = tabStops(search);
+        QCOMPARE(missingStops(stops, {ghostsLine, QStringLiteral("Select All"), QStringLiteral("Ghost files")}),
+                 QString());
+        // Select All, the line, then the rows.
+        QWidget *selectAll = stops.value(QStringLiteral("Select All"));
+        selectAll->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(selectAll, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), stops.value(ghostsLine));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page.view->ghostList());
+    }
+
     void ghostsTabRequestIsTakenOnAppearing()
     {
         Page page;

@@ -245,7 +245,7 @@ private Q_SLOTS:
     }
 
     // Every removal names the folders of what it moves, the app's and those of its ticked items: while another run
-    // changes one of them it moves nothing, and the banner names that run until the user starts it again.
+    // changes one of them it moves nothing, and the banner names that run, with its retry, until that run ends.
     void aRemovalOverAFolderAnotherRunChangesIsRefused_data()
     {
         QTest::addColumn<QString>("removal");
@@ -270,6 +270,8 @@ private Q_SLOTS:
             fixture.probe.setSize(fixture.homeFolder(QLatin1String(leftover)), 4096);
         QVERIFY(fixture.load());
         QVERIFY(fixture.scanGhosts());
+        // A banner not held by a run would be gone long before the checks below.
+        fixture.service.setResultDelays(20, 20);
         const RealInstalledApp five = *fixture.appNamed(QStringLiteral("Five"));
         QCOMPARE(five.associatedFiles.size(), 2);
         AppManagerController controller(fixture.service);
@@ -311,9 +313,14 @@ private Q_SLOTS:
                                        .arg(held.section(u'/', -1), again));
         // The retry stays on offer for when the other run has ended.
         QCOMPARE(result->offersRetry(), removal == u"retry");
+        // Shown, the banner stays as long as the run it names goes on, and goes once it has ended.
+        controller.resultShown();
+        QTest::qWait(200);
+        QCOMPARE(controller.uninstallResult().value_or(UninstallResult()).id, result->id);
         release.release();
         QTRY_VERIFY(!holder.isRunning());
         QCOMPARE(fixture.service.run().refusal(), QString());
+        QTRY_VERIFY(!controller.uninstallResult());
     }
 
     void uninstallSucceedsAndTheResultClears()

@@ -181,6 +181,8 @@ private Q_SLOTS:
             "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
             "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
             "S:wireplumber/", "S:lesshst"};
+        // Data under KDE's namespace that no installed id names (its frameworks') may be any KDE app's: offered,
+        // never ticked.
         QTest::newRow("KDE Plasma and GNOME") << QStringList{
             "C:plasma-org.kde.plasma.desktop-appletsrc", "C:plasmashellrc", "C:plasmarc", "C:plasma-localerc",
             "C:plasmanotifyrc", "C:plasma-workspace/", "C:plasma-welcomerc", "C:PlasmaUserFeedback", "C:kdeglobals",
@@ -210,7 +212,7 @@ private Q_SLOTS:
             "K:plasma_theme_breeze-dark_v5.27.kcache", "K:plasma-svgelements-breeze-dark_v5.27", "K:plasmashell/",
             "K:krunner/", "K:kioexec/", "K:kscreen/", "K:ksplash/", "K:kcrash-metadata/", "K:kwin/", "K:drkonqi/",
             "K:akonadi/", "K:kactivitymanagerd/", "K:kdeconnect.daemon/", "K:kdeconnect.app/",
-            "K:org.kde.dirmodel-qml.kcache", "K:org.kde.konsole/", "K:qtshadercache-x86_64-little_endian-lp64/",
+            "R:.cache/org.kde.dirmodel-qml.kcache", "K:org.kde.konsole/", "K:qtshadercache-x86_64-little_endian-lp64/",
             "K:mozilla/", "K:google-chrome/", "K:chromium/", "K:pip/", "K:yarn/", "K:go-build/", "K:JetBrains/",
             "K:vlc/", "K:nvidia/", "K:sessions/", "K:gnome-calculator/", "K:org.gnome.Nautilus/", "K:dconf/",
             "K:yelp/", "D:recently-used.xbel", "D:user-places.xbel", "D:user-places.xbel.bak",
@@ -221,7 +223,8 @@ private Q_SLOTS:
             "D:systemd/", "D:kactivitymanagerd/", "D:baloo/", "D:akonadi/", "D:kwalletd/", "D:konsole/",
             "D:dolphin/", "D:kscreen/", "D:kded6/", "D:kxmlgui5/", "D:plasma/", "D:plasmashell/", "D:klipper/",
             "D:kcookiejar/", "D:RecentDocuments/", "D:kate/", "D:okular/", "D:gwenview/", "D:color-schemes/",
-            "D:aurorae/", "D:knewstuff3/", "D:kpeople/", "D:kwin/", "D:kservices5/", "D:org.kde.syndication/",
+            "D:aurorae/", "D:knewstuff3/", "D:kpeople/", "D:kwin/", "D:kservices5/",
+            "R:.local/share/org.kde.syndication/",
             "D:org.gnome.TextEditor/", "D:vlc/", "S:wireplumber/", "S:dolphinstaterc", "S:konsolestaterc",
             "S:katestaterc", "S:systemsettingsstaterc", "S:okularstaterc", "S:gwenviewstaterc",
             "S:plasmashellstaterc", "S:kwinstaterc", "S:lesshst", "S:mpv/", "S:org.gnome.Nautilus/",
@@ -271,7 +274,7 @@ private Q_SLOTS:
             "E:mate-control-center|Control Center|mate-control-center",
             "E:org.gnome.Rhythmbox3|Rhythmbox|rhythmbox %U", "M:org.gnome.Rhythmbox3|org.gnome.Rhythmbox3.desktop",
             "K:org.gnome.Rhythmbox3/", "D:rhythmbox/", "A:Kate-23.08.5-x86_64.AppImage|org.kde.kate|Kate|kate",
-            "C:katerc", "D:kate/", "D:org.kde.syntax-highlighting/", "L:.var/app/org.videolan.VLC/",
+            "C:katerc", "D:kate/", "R:.local/share/org.kde.syntax-highlighting/", "L:.var/app/org.videolan.VLC/",
             "L:.cache/org.removed.Tool/"};
         QTest::newRow("LXQt") << everyDesktop + QStringList{
             "C:lxqt/", "C:pcmanfm-qt/", "C:qterminal.org/", "C:featherpad/",
@@ -349,11 +352,16 @@ private Q_SLOTS:
         QStringList ticked;
         QStringList unticked;
         for (const GhostApp &ghost : fixture.service.ghosts()) {
-            // A group is ticked whole or not at all, and unticked only when it looks installed.
-            QCOMPARE(ghost.selected, !ghost.looksInstalled);
+            // A file is unticked only when it looks installed, and its group follows its files.
+            const auto any = [&ghost](bool AssociatedFile::*flag) {
+                return std::any_of(ghost.files.cbegin(), ghost.files.cend(),
+                                   [flag](const AssociatedFile &file) { return file.*flag; });
+            };
+            QCOMPARE(ghost.selected, any(&AssociatedFile::selected));
+            QCOMPARE(ghost.looksInstalled, any(&AssociatedFile::looksInstalled));
             for (const AssociatedFile &file : ghost.files) {
-                QCOMPARE(file.selected, ghost.selected);
-                (ghost.selected ? ticked : unticked).append(file.path);
+                QCOMPARE(file.selected, !file.looksInstalled);
+                (file.selected ? ticked : unticked).append(file.path);
             }
         }
         ticked.sort();

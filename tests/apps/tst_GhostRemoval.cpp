@@ -114,25 +114,30 @@ private Q_SLOTS:
         QCOMPARE(fixture.service.ghosts().size(), 1);
     }
 
-    // org.example.Gone was nobody's when the scan ran; each case installs something before the removal.
+    // org.example.Gone was nobody's when the scan ran; each case installs something before the removal. Only a
+    // Flatpak app of that id keeps ~/.var/app/org.example.Gone; anything of that id keeps the cache folder.
     void leftoversAnAppNowUsesStay_data()
     {
         QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("containerKept");
         QTest::addColumn<QString>("error");
-        // What a removal says when another installed app still uses both of the group's files.
-        const QString stays =
+        // What a removal says when another installed app still uses the group's files.
+        const QString both =
             QStringLiteral("2 file(s) couldn't be moved to Trash. Another installed app still uses 2 of them.");
-        QTest::newRow("nothing") << "nothing" << "";
-        QTest::newRow("Flatpak app of that id") << "flatpak" << stays;
-        QTest::newRow("launcher of that id") << "entry" << stays;
-        QTest::newRow("bundle with that identifier") << "bundle" << stays;
-        QTest::newRow("AppStream file of that id") << "metainfo" << stays;
-        QTest::newRow("AppImage whose image holds that id") << "appimage" << stays;
-        QTest::newRow("an app of the same vendor") << "vendor" << stays;
+        const QString cache =
+            QStringLiteral("1 file(s) couldn't be moved to Trash. Another installed app still uses 1 of them.");
+        QTest::newRow("nothing") << "nothing" << false << "";
+        QTest::newRow("Flatpak app of that id") << "flatpak" << true << both;
+        QTest::newRow("launcher of that id") << "entry" << false << cache;
+        QTest::newRow("bundle with that identifier") << "bundle" << false << cache;
+        QTest::newRow("AppStream file of that id") << "metainfo" << false << cache;
+        QTest::newRow("AppImage whose image holds that id") << "appimage" << false << cache;
+        QTest::newRow("an app of the same vendor") << "vendor" << false << cache;
     }
     void leftoversAnAppNowUsesStay()
     {
         QFETCH(QString, installed);
+        QFETCH(bool, containerKept);
         QFETCH(QString, error);
         RemovalFixture fixture;
         const QString container = fixture.homeFolder(QStringLiteral(".var/app/org.example.Gone"));
@@ -166,9 +171,12 @@ private Q_SLOTS:
         controller.removeSelectedGhosts();
         QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
         const bool kept = !error.isEmpty();
-        QCOMPARE(FixtureTree::exists(container), kept);
+        QCOMPARE(FixtureTree::exists(container), containerKept);
         QCOMPARE(FixtureTree::exists(cache), kept);
-        QCOMPARE(fixture.trash.requestedPaths().isEmpty(), kept);
+        const QStringList moved = !kept ? QStringList{container, cache}
+            : containerKept             ? QStringList()
+                                        : QStringList{container};
+        QCOMPARE(fixture.trash.requestedPaths(), moved);
         QCOMPARE(fixture.service.ghosts().size(), kept ? 1 : 0);
         if (!kept) {
             QVERIFY(!controller.uninstallResult());
@@ -176,7 +184,7 @@ private Q_SLOTS:
         }
         const UninstallResult result = *controller.uninstallResult();
         QCOMPARE(result.error, error);
-        QCOMPARE(result.failedPath, container);
+        QCOMPARE(result.failedPath, containerKept ? container : cache);
         QVERIFY(fixture.log.contains(QStringLiteral("Left %1 in place: another installed app uses it").arg(cache)));
         QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
         QCOMPARE(HistoryService::shared().entries().first().detail, error);

@@ -62,6 +62,35 @@ private Q_SLOTS:
         QVERIFY(GhostRules::textContains(QStringLiteral("abc"), QStringLiteral("b")));
     }
 
+    // Under a namespace that unrelated makers share, the maker is the component past it.
+    void makerOfAnId_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("vendor");
+        QTest::addColumn<QString>("makerWord");
+        QTest::addColumn<QString>("sharedNamespace");
+        QTest::newRow("a maker's domain") << "com.vendor.App" << "com.vendor" << "vendor" << "";
+        QTest::newRow("a forge's user") << "com.github.KRTirtho.Spotube" << "com.github.krtirtho" << "krtirtho"
+                                        << "com.github";
+        QTest::newRow("a forge's pages") << "io.github.celluloid_player.Celluloid" << "io.github.celluloid_player"
+                                         << "celluloid_player" << "io.github";
+        QTest::newRow("a desktop project's app") << "org.gnome.Nautilus" << "org.gnome.nautilus" << "" << "org.gnome";
+        QTest::newRow("a forge inside a desktop project")
+            << "org.gnome.gitlab.somas.Apostrophe" << "org.gnome.gitlab.somas" << "somas" << "org.gnome";
+        QTest::newRow("a short maker") << "com.abc.tool" << "com.abc" << "" << "";
+        QTest::newRow("two components") << "com.vendor" << "" << "" << "";
+    }
+    void makerOfAnId()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, vendor);
+        QFETCH(QString, makerWord);
+        QFETCH(QString, sharedNamespace);
+        QCOMPARE(GhostRules::vendorPrefix(identifier).value_or(QString()), vendor);
+        QCOMPARE(GhostRules::makerWord(identifier).value_or(QString()), makerWord);
+        QCOMPARE(GhostRules::sharedNamespace(identifier), sharedNamespace);
+    }
+
     void pathComponent_data()
     {
         QTest::addColumn<QString>("name");
@@ -157,6 +186,16 @@ private Q_SLOTS:
         QTest::newRow("cookies of installed") << "com.vendor.app.binarycookies" << QStringList{"com.vendor.app"} << true;
         QTest::newRow("unrelated") << "com.vendor.gone" << QStringList{"org.other.app"} << false;
         QTest::newRow("group prefix stripped") << "group.com.vendor.app" << QStringList{"com.vendor.app"} << true;
+        QTest::newRow("another user of the same forge")
+            << "com.github.rafostar.Clapper" << QStringList{"com.github.tchx84.flatseal"} << false;
+        QTest::newRow("the same user of a forge")
+            << "com.github.tchx84.Other" << QStringList{"com.github.tchx84.flatseal"} << true;
+        QTest::newRow("the forge's word inside an installed id")
+            << "io.github.celluloid_player.Celluloid" << QStringList{"com.github.tchx84.flatseal"} << false;
+        QTest::newRow("another app of a desktop project")
+            << "org.gnome.Lollypop" << QStringList{"org.gnome.nautilus"} << false;
+        QTest::newRow("a user's word inside an installed id")
+            << "io.github.wwmmtools.x.y" << QStringList{"org.wwmmtools-suite.y"} << true;
     }
     void belonging()
     {
@@ -188,36 +227,69 @@ private Q_SLOTS:
         QVERIFY(asked.contains(QStringLiteral("com.other.x")));
     }
 
+    // Names and ids compared by whole words (also joined), never by generic words or shared namespaces.
     void resemblance_data()
     {
         QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("identifiers");
         QTest::addColumn<QString>("groupName");
         QTest::addColumn<QString>("groupIdentifier");
         QTest::addColumn<bool>("looksInstalled");
-        QTest::newRow("name inside installed") << QStringList{"notes pro"} << "notes" << "notes" << true;
-        QTest::newRow("short name") << QStringList{"abc tool"} << "abc" << "abc" << false;
-        QTest::newRow("exact name") << QStringList{"gone"} << "gone" << "com.vendor.gone" << true;
-        QTest::newRow("second component") << QStringList{} << "x" << "com.acmetools.x" << true;
-        QTest::newRow("nothing related") << QStringList{"editor"} << "gone" << "com.vendor.gone" << false;
+        const QStringList acme{"org.acmetools.suite"};
+        QTest::newRow("name inside installed") << QStringList{"notes pro"} << acme << "notes" << "notes" << true;
+        QTest::newRow("short name") << QStringList{"abc tool"} << acme << "abc" << "abc" << false;
+        QTest::newRow("exact name") << QStringList{"gone"} << acme << "gone" << "com.vendor.gone" << true;
+        QTest::newRow("second component") << QStringList{} << acme << "x" << "com.acmetools.x" << true;
+        QTest::newRow("nothing related") << QStringList{"editor"} << acme << "gone" << "com.vendor.gone" << false;
         QTest::newRow("a word of the id is an installed name")
-            << QStringList{"pot"} << "desktop" << "com.pot-app.desktop" << true;
+            << QStringList{"pot"} << acme << "desktop" << "com.pot-app.desktop" << true;
         QTest::newRow("a word of the id past its domain only")
-            << QStringList{"com"} << "desktop" << "com.pot-app.desktop" << false;
-        QTest::newRow("a word shorter than 3") << QStringList{"qt"} << "viewer" << "org.qt_tools.viewer" << false;
+            << QStringList{"com"} << acme << "desktop" << "com.pot-app.desktop" << false;
+        QTest::newRow("a word shorter than 3") << QStringList{"qt"} << acme << "viewer" << "org.qt_tools.viewer"
+                                               << false;
         QTest::newRow("a whole component is an installed program")
-            << QStringList{"gitbutler-tauri", "version control"} << "app" << "com.gitbutler-tauri.app" << true;
+            << QStringList{"gitbutler-tauri", "version control"} << acme << "app" << "com.gitbutler-tauri.app" << true;
         QTest::newRow("a whole component with underscores")
-            << QStringList{"localsend_app"} << "localsend app" << "org.localsend.localsend_app" << true;
+            << QStringList{"localsend_app"} << acme << "localsend app" << "org.localsend.localsend_app" << true;
+        QTest::newRow("darktable holds no ark")
+            << QStringList{"ark"} << QStringList{"org.kde.ark"} << "darktable" << "org.darktable.darktable" << false;
+        QTest::newRow("spotube holds no pot")
+            << QStringList{"pot"} << QStringList{"com.pot-app.desktop"} << "spotube" << "com.github.krtirtho.spotube"
+            << false;
+        QTest::newRow("a generic last component")
+            << QStringList{"element-desktop", "xdg-desktop-portal-gtk", "element"}
+            << QStringList{"im.riot.riot", "xdg-desktop-portal-gtk"} << "desktop" << "io.hoppscotch.desktop" << false;
+        QTest::newRow("generic words alone")
+            << QStringList{"foo desktop app"} << QStringList{} << "desktop app" << "com.vendor.desktop-app" << false;
+        QTest::newRow("a forge's word inside installed ids")
+            << QStringList{"flatseal"} << QStringList{"com.github.tchx84.flatseal", "io.github.flattool.warehouse"}
+            << "foliate" << "com.github.johnfactotum.foliate" << false;
+        QTest::newRow("a maker's word in another of its ids")
+            << QStringList{} << QStringList{"com.github.rafostar.clapper"} << "other" << "com.github.rafostar.other"
+            << true;
+        QTest::newRow("a hyphenated program inside a component")
+            << QStringList{"bruno-tauri"} << QStringList{} << "app" << "com.usebruno-tauri.app" << true;
+        QTest::newRow("a hyphenated program of five characters")
+            << QStringList{"ab-cd"} << QStringList{} << "tool" << "com.xab-cdx.tool" << false;
+        QTest::newRow("a name's words joined")
+            << QStringList{"tiny rdm"} << QStringList{} << "app" << "com.tinyrdm.app" << true;
+        QTest::newRow("the group's words joined")
+            << QStringList{"tinyrdm"} << QStringList{} << "tiny rdm" << "com.vendor.tiny-rdm" << true;
+        QTest::newRow("a name holding the group's by whole words")
+            << QStringList{"notes pro"} << QStringList{} << "notes" << "com.vendor.notes" << true;
+        QTest::newRow("a name inside the group's by whole words")
+            << QStringList{"tiny rdm"} << QStringList{} << "tiny rdm viewer" << "com.vendor.tiny-rdm-viewer" << true;
     }
     void resemblance()
     {
         QFETCH(QStringList, names);
+        QFETCH(QStringList, identifiers);
         QFETCH(QString, groupName);
         QFETCH(QString, groupIdentifier);
         QFETCH(bool, looksInstalled);
-        const QSet<QString> installedNames(names.cbegin(), names.cend());
-        const QSet<QString> identifiers{QStringLiteral("org.acmetools.suite")};
-        QCOMPARE(GhostRules::fuzzyMatchesInstalled(installedNames, groupName, identifiers, groupIdentifier),
+        QCOMPARE(GhostRules::fuzzyMatchesInstalled(QSet<QString>(names.cbegin(), names.cend()), groupName,
+                                                   QSet<QString>(identifiers.cbegin(), identifiers.cend()),
+                                                   groupIdentifier),
                  looksInstalled);
     }
 
@@ -252,8 +324,9 @@ private Q_SLOTS:
         const QSet<QString> names{QStringLiteral("spotube"), QStringLiteral("gimp")};
         const QSet<QString> identifiers{QStringLiteral("com.github.krtirtho.spotube"),
                                         QStringLiteral("org.acmetools.suite")};
-        QCOMPARE(GhostRules::fuzzyMatchesInstalled(names, GhostRules::inferredAppName(groupIdentifier).toLower(),
-                                                   identifiers, groupIdentifier,
+        QCOMPARE(GhostRules::fuzzyMatchesInstalled(AppNameIndex(names),
+                                                   GhostRules::inferredAppName(groupIdentifier).toLower(),
+                                                   GhostRules::IdentifierIndex(identifiers), groupIdentifier,
                                                    QSet<QString>(ownNames.cbegin(), ownNames.cend()),
                                                    QSet<QString>(ownIds.cbegin(), ownIds.cend())),
                  looksInstalled);
@@ -268,6 +341,9 @@ private Q_SLOTS:
         QTest::newRow("empty pieces dropped") << "com.vendor.--gone__" << "Gone";
         QTest::newRow("full upper-casing") << QStringLiteral("com.vendor.\u00dftool") << QStringLiteral("SStool");
         QTest::newRow("empty last component") << "com.vendor." << "";
+        QTest::newRow("generic last component") << "org.telegram.desktop" << "Telegram";
+        QTest::newRow("generic last component under a namespace") << "io.github.shiftey.desktop" << "Shiftey";
+        QTest::newRow("every component past the top level generic") << "io.github.desktop" << "Desktop";
     }
     void displayName()
     {

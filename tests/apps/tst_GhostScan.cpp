@@ -28,6 +28,15 @@ private:
         return false;
     }
 
+    // The fixture's usr/share as the system's applications and AppStream folders.
+    static void withSystemFolders(AppsFixture &fixture)
+    {
+        AppLocations locations = fixture.service.locations();
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
+        fixture.service.setLocations(locations);
+    }
+
 private Q_SLOTS:
     void leftoversOfOneApplicationFormOneGroup()
     {
@@ -128,8 +137,11 @@ private Q_SLOTS:
         QTest::newRow("AppImage without a launcher") << "pot image" << pot << "unticked";
         QTest::newRow("AppImage whose image is cut short") << "pot truncated" << pot << "unticked";
         QTest::newRow("AppImage of another format (type 1)") << "pot iso" << pot << "unticked";
-        QTest::newRow("AppImage's vendor from inside its image")
-            << "kate image" << QStringList{".local/share/org.kde.syntax-highlighting"} << "hidden";
+        QTest::newRow("AppImage's id from inside its image")
+            << "kate image" << QStringList{".local/share/org.kde.kate.plugins"} << "hidden";
+        // KDE's namespace holds thousands of unrelated apps: data under it may be Kate's, or anybody's.
+        QTest::newRow("AppImage's shared namespace from inside its image")
+            << "kate image" << QStringList{".local/share/org.kde.syntax-highlighting"} << "unticked";
         QTest::newRow("AppStream component of a package")
             << "metainfo" << QStringList{".config/io.lumen.Reader.plugins", ".cache/io.lumen.Reader"} << "hidden";
         QTest::newRow("launchable of a package's AppStream file")
@@ -144,10 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, offered);
         FakeSizeProbe probe;
         AppsFixture fixture;
-        AppLocations locations = fixture.service.locations();
-        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
-        locations.systemMetainfoFolders = {fixture.tree.folder(QStringLiteral("usr/share/metainfo"))};
-        fixture.service.setLocations(locations);
+        withSystemFolders(fixture);
         const QString potFile = fixture.home + QStringLiteral("/Applications/pot_3.0.6_amd64.AppImage");
         const QList<AppImageFixture::Item> potImage = AppImageFixture::app(QStringLiteral("pot"), QStringLiteral("pot"),
                                                                            QStringLiteral("pot"));
@@ -204,14 +213,111 @@ private Q_SLOTS:
         }
     }
 
+    // Leftovers under namespaces that unrelated apps share, beside one installed app of the namespace, and the data
+    // a Flatpak left in ~/.var/app once a package of the same id replaced it. Each item is STATE:PATH, STATE one of
+    // "ticked" (a leftover), "unticked" (offered, looking installed) and "hidden" (an installed app's).
+    void leftoversUnderSharedNamespaces_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("com.github leftovers beside Flatseal")
+            << "Flatseal"
+            << QStringList{"ticked:.var/app/com.github.rafostar.Clapper", "unticked:.cache/com.github.rafostar.Clapper",
+                           "ticked:.var/app/com.github.wwmm.easyeffects",
+                           "unticked:.local/share/com.github.johnfactotum.Foliate",
+                           "unticked:.config/com.github.xournalpp.xournalpp",
+                           "ticked:.local/share/io.github.celluloid_player.Celluloid",
+                           "hidden:.var/app/com.github.tchx84.Flatseal",
+                           "hidden:.cache/com.github.tchx84.Flatseal.Helper",
+                           "hidden:.local/share/com.github.tchx84.Other"};
+        QTest::newRow("org.gnome leftovers beside Nautilus")
+            << "Nautilus"
+            << QStringList{"ticked:.var/app/org.gnome.Lollypop", "unticked:.local/share/org.gnome.Lollypop",
+                           "unticked:.cache/org.gnome.Builder", "unticked:.local/share/org.gnome.Shotwell",
+                           "ticked:.var/app/org.gnome.Boxes", "unticked:.config/org.gnome.World.Secrets",
+                           "hidden:.cache/org.gnome.Nautilus", "hidden:.local/share/org.gnome.Nautilus.Extension"};
+        QTest::newRow("a Flatpak replaced by the package")
+            << "okular package"
+            << QStringList{"ticked:.var/app/org.kde.okular", "hidden:.local/share/org.kde.okular",
+                           "unticked:.cache/org.kde.kdenlive"};
+        QTest::newRow("an AppImage of the id")
+            << "Okular AppImage" << QStringList{"ticked:.var/app/org.kde.okular", "hidden:.cache/org.kde.okular"};
+        QTest::newRow("the Flatpak of the id or one below it")
+            << "Okular Flatpak"
+            << QStringList{"hidden:.var/app/org.kde.okular", "hidden:.var/app/org.kde.okular.Plugin",
+                           "hidden:.var/app/org.kde.okular-beta", "ticked:.var/app/org.kde.okularx",
+                           "ticked:.var/app/org.kde.gwenview"};
+    }
+    void leftoversUnderSharedNamespaces()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QStringList, items);
+        FakeSizeProbe probe;
+        AppsFixture fixture;
+        withSystemFolders(fixture);
+        const auto flatpak = [&fixture](const char *id, const char *name) {
+            FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+                                   {QLatin1String(id), QLatin1String(name), QStringLiteral("1")});
+        };
+        const auto package = [&fixture](const char *id, const char *name, const char *exec) {
+            fixture.tree.file(QStringLiteral("usr/share/applications/%1.desktop").arg(QLatin1String(id)),
+                              QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
+                                  .arg(QLatin1String(name), QLatin1String(exec))
+                                  .toUtf8());
+        };
+        if (installed == QLatin1String("Flatseal")) {
+            flatpak("com.github.tchx84.Flatseal", "Flatseal");
+        } else if (installed == QLatin1String("Nautilus")) {
+            package("org.gnome.Nautilus", "Files", "nautilus --new-window %U");
+            fixture.tree.file(QStringLiteral("usr/share/metainfo/org.gnome.Nautilus.metainfo.xml"),
+                              AppImageFixture::metainfo(QStringLiteral("org.gnome.Nautilus"),
+                                                        QStringLiteral("org.gnome.Nautilus.desktop")));
+        } else if (installed == QLatin1String("okular package")) {
+            package("org.kde.okular", "Okular", "okular %U");
+        } else if (installed == QLatin1String("Okular AppImage")) {
+            if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
+                QSKIP(qPrintable(missing));
+            QVERIFY(AppImageFixture::make(fixture.home + QStringLiteral("/Applications/okular-23.08-x86_64.AppImage"),
+                                          AppImageFixture::app(QStringLiteral("org.kde.okular"),
+                                                               QStringLiteral("Okular"), QStringLiteral("okular"))));
+        } else {
+            flatpak("org.kde.okular", "Okular");
+        }
+        for (const QString &item : std::as_const(items))
+            fixture.measuredFolder(probe, item.section(u':', 1), 8192);
+
+        QVERIFY(fixture.scanGhosts());
+        QStringList found;
+        for (const GhostApp &ghost : fixture.service.ghosts()) {
+            for (const AssociatedFile &file : ghost.files) {
+                QCOMPARE(file.looksInstalled, !file.selected);
+                found.append((file.selected ? QStringLiteral("ticked:") : QStringLiteral("unticked:"))
+                             + file.path.mid(fixture.home.size() + 1));
+            }
+            // A group is ticked while any of its files is, and warns while any looks installed.
+            const auto any = [&ghost](bool AssociatedFile::*flag) {
+                return std::any_of(ghost.files.cbegin(), ghost.files.cend(),
+                                   [flag](const AssociatedFile &file) { return file.*flag; });
+            };
+            QCOMPARE(ghost.selected, any(&AssociatedFile::selected));
+            QCOMPARE(ghost.looksInstalled, any(&AssociatedFile::looksInstalled));
+        }
+        QStringList offered;
+        for (const QString &item : std::as_const(items)) {
+            if (!item.startsWith(QLatin1String("hidden:")))
+                offered.append(item);
+        }
+        found.sort();
+        offered.sort();
+        QCOMPARE(found, offered);
+    }
+
     // Nothing of a group that looks installed is ticked until the user ticks the group.
     void resemblingGroupIsTickedOnlyByTheUser()
     {
         FakeSizeProbe probe;
         AppsFixture fixture;
-        AppLocations locations = fixture.service.locations();
-        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
-        fixture.service.setLocations(locations);
+        withSystemFolders(fixture);
         fixture.tree.file(QStringLiteral("usr/share/applications/clash.desktop"),
                           QByteArray("[Desktop Entry]\nName=Clash Verge\nExec=clash-verge\n"));
         fixture.measuredFolder(probe, QStringLiteral(".config/io.github.clash-verge-rev.clash-verge-rev"), 8192);

@@ -106,9 +106,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("name in words, window class, bare program")
             << QByteArray("[Desktop Entry]\nName=Tiny RDM\nStartupWMClass=com.tinyrdm.app\nExec=tiny-rdm %U\n")
-            << QStringList{"Tiny RDM", "TinyRDM", "com.tinyrdm.app", "tiny-rdm"};
+            << QStringList{"Tiny RDM", "tinyrdm", "com.tinyrdm.app", "tiny-rdm"};
         QTest::newRow("hyphenated name") << QByteArray("[Desktop Entry]\nName=Clash-Verge\nExec=clash-verge\n")
-                                         << QStringList{"Clash-Verge", "ClashVerge", "clash-verge"};
+                                         << QStringList{"Clash-Verge", "clashverge", "clash-verge"};
         QTest::newRow("an image's own AppRun")
             << QByteArray("[Desktop Entry]\nName=Pot\nExec=AppRun --tray\n") << QStringList{"Pot"};
         QTest::newRow("Flatpak launcher")

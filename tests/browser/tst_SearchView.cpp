@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <memory>
 
 class SearchViewTest : public QObject
@@ -581,8 +582,9 @@ private Q_SLOTS:
         const SearchResult zip = resultNamed(QStringLiteral("backup.zip"));
         const SearchResult beach = resultNamed(QStringLiteral("Beach.jpg"));
         QVERIFY(QFile::remove(zip.path));
-        QVERIFY(QFile::remove(beach.path));
-        QVERIFY(!fixture.tree.file("Beach.jpg", 2048).isEmpty());
+        // The new item is made while the old one still exists, so it cannot get the old one's inode back.
+        const QString replacement = fixture.tree.file("Beach.jpg.new", 2048);
+        QVERIFY(std::rename(FileName::encode(replacement).constData(), FileName::encode(beach.path).constData()) == 0);
         QSignalSpy finished(&view, &SearchView::trashFinished);
 
         view.moveResultToTrash(zip);

@@ -2,8 +2,8 @@
 #include "TestRegistry.h"
 
 #include "foundation/DistantPast.h"
+#include "foundation/TildePath.h"
 #include "organizer/OrganizerRule.h"
-#include "organizer/TildePath.h"
 
 #include <QTest>
 

@@ -8,6 +8,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+FixtureTree::FixtureTree()
+    : m_temporary(std::make_unique<TempFolder>())
+{
+}
+
+FixtureTree::FixtureTree(const QString &folder)
+    : m_folder(folder)
+{
+}
+
+QString FixtureTree::root() const
+{
+    return m_temporary ? m_temporary->path() : m_folder;
+}
+
 QString FixtureTree::path(const QString &relative) const
 {
     return relative.isEmpty() ? root() : root() + u'/' + relative;
@@ -95,7 +110,10 @@ bool FixtureTree::makeParents(const QString &relative)
 
 bool FixtureTree::setModified(const QString &path, const QDateTime &when)
 {
-    const struct timespec stamp{time_t(when.toSecsSinceEpoch()), 0};
+    const struct timespec stamp
+    {
+        time_t(when.toSecsSinceEpoch()), 0
+    };
     const struct timespec times[2] = {stamp, stamp};
     return ::utimensat(AT_FDCWD, FileName::encode(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }

@@ -10,13 +10,18 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class FixtureTree
 {
 public:
-    FixtureTree() = default;
+    // A temporary folder, removed with the tree.
+    FixtureTree();
+    // The existing folder, which stays when the tree goes: a benchmark's fixture.
+    explicit FixtureTree(const QString &folder);
 
-    bool isValid() const { return m_root.isValid(); }
-    QString root() const { return m_root.path(); }
+    bool isValid() const { return !root().isEmpty(); }
+    QString root() const;
     // root() + "/" + relative; relative may be empty.
     QString path(const QString &relative) const;
 
@@ -42,5 +47,6 @@ public:
 private:
     bool makeParents(const QString &relative);
 
-    TempFolder m_root;
+    std::unique_ptr<TempFolder> m_temporary;
+    QString m_folder;
 };
