@@ -44,6 +44,7 @@ public:
         sigaddset(&defaults, SIGTERM);
         sigaddset(&defaults, SIGINT);
         sigaddset(&defaults, SIGHUP);
+        sigaddset(&defaults, SIGXFSZ);
         posix_spawnattr_setsigmask(&m_attributes, &none);
         posix_spawnattr_setsigdefault(&m_attributes, &defaults);
         posix_spawnattr_setpgroup(&m_attributes, 0);

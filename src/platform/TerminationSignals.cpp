@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -20,12 +22,30 @@ extern "C" void noteTerminationSignal(int signalNumber)
     errno = saved;
 }
 
+// Async-signal-safe: it also runs in a fork() child.
+void setFileSizeLimitSignal(void (*handling)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handling;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 } // namespace
 
 TerminationSignals &TerminationSignals::instance()
 {
     static TerminationSignals *signals = new TerminationSignals;
     return *signals;
+}
+
+void TerminationSignals::ignoreFileSizeLimitSignal()
+{
+    // A program started from a fork() child gets the default back before it runs (posix_spawn's children get it
+    // from the spawn's attributes): what it writes past a limit is its own affair.
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { setFileSizeLimitSignal(SIG_DFL); }); });
+    setFileSizeLimitSignal(SIG_IGN);
 }
 
 bool TerminationSignals::install()

@@ -11,6 +11,7 @@
 #include "platform/QtProjectSettings.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "shell/AboutView.h"
 #include "shell/BuildVersion.h"
 #include "shell/FinishingNote.h"
@@ -202,6 +203,8 @@ void QuillmereApp::bringForward()
 int QuillmereApp::exec(int argc, char **argv)
 {
     ProcessRunner::restoreChildSignal();
+    // A file size limit makes a write fail, said and survived like a full disk, instead of ending the program.
+    TerminationSignals::ignoreFileSizeLimitSignal();
     // Walks of deep trees side by side keep many folders open: take every descriptor the system allows.
     OpenFileLimit::raise();
     QApplication app(argc, argv);

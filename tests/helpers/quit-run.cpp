@@ -47,7 +47,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -250,8 +249,6 @@ int main(int argc, char **argv)
         return 2;
     }
     organizeAtStart = std::strcmp(argv[1], "organize") == 0;
-    // A test lowers the file size limit to stand for a full disk: a write past it fails, as it would there.
-    std::signal(SIGXFSZ, SIG_IGN);
     if (const int stepMs = qEnvironmentVariableIntValue("QUILLMERE_TEST_STEP_MS"); stepMs > 0)
         RunControl::setStepHook([stepMs] { QThread::msleep(stepMs); });
     if (qEnvironmentVariableIntValue("QUILLMERE_TEST_HOLD_HISTORY") == 1)
