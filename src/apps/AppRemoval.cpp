@@ -14,6 +14,9 @@
 #include "platform/FlatpakCommand.h"
 #include "platform/FlatpakInstallation.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 enum class Recheck { Same, Gone, Changed };
@@ -81,6 +84,11 @@ void logInUse(const QString &path)
     AppLog::appManager().info(QStringLiteral("Left %1 in place: another installed app uses it").arg(path));
 }
 
+qint64 tickedCount(const QList<AssociatedFile> &files)
+{
+    return std::count_if(files.cbegin(), files.cend(), [](const AssociatedFile &file) { return file.selected; });
+}
+
 // What the removals moved of the ticked items they tried.
 struct MovedFiles {
     qint64 removed = 0;
@@ -89,12 +97,23 @@ struct MovedFiles {
     QStringList failedPaths;
     FailureCauses causes; // of the failed
     qint64 inUse = 0;
+    // Items whose turn has ended, whatever became of them: the one in progress is not among them.
+    qint64 tried = 0;
 
     // One ticked item, re-checked against the scan right before it moves; one that another installed app
     // uses (usedByOther, asked only of an item still there) stays. True when it is no longer at its path:
     // moved now, or gone already.
     template<typename UsedByOther>
     bool move(const AssociatedFile &file, const UsedByOther &usedByOther)
+    {
+        const bool notThere = moveUncounted(file, usedByOther);
+        ++tried;
+        return notThere;
+    }
+
+private:
+    template<typename UsedByOther>
+    bool moveUncounted(const AssociatedFile &file, const UsedByOther &usedByOther)
     {
         const Recheck state = recheck(file.path, file.identity);
         if (state == Recheck::Gone) {
@@ -132,11 +151,11 @@ struct MovedFiles {
     }
 };
 
-// The ticked items of an app; one already gone is skipped.
-MovedFiles moveTickedFiles(const RealInstalledApp &app, const QList<AssociatedFile> &files,
-                           const AppLocations &locations)
+// The ticked items of an app, moved in order into moved, where an end of the process in the middle of them finds
+// what had its turn. One already gone is skipped.
+void moveTickedFiles(const RealInstalledApp &app, const QList<AssociatedFile> &files, const AppLocations &locations,
+                     MovedFiles &moved)
 {
-    MovedFiles moved;
     const InstalledIdentifiers::Owner owner = InstalledIdentifiers::Owner::of(app);
     // Read once the app itself has gone, right before its items move: the apps installed now.
     std::optional<InstalledIdentifiers> installed;
@@ -149,17 +168,6 @@ MovedFiles moveTickedFiles(const RealInstalledApp &app, const QList<AssociatedFi
         if (file.selected)
             moved.move(file, usedByOther);
     }
-    return moved;
-}
-
-QStringList historyPaths(const RealInstalledApp &app, const QList<AssociatedFile> &files)
-{
-    QStringList paths{app.path};
-    for (const AssociatedFile &file : files) {
-        if (file.selected)
-            paths.append(file.path);
-    }
-    return paths.mid(0, AppRemoval::HistoryPathLimit);
 }
 
 void logUninstalled(const QString &name, qint64 items, qint64 bytes)
@@ -187,21 +195,166 @@ std::optional<QString> joinedDetail(const QStringList &details)
     return details.join(u' ');
 }
 
-void record(const HistoryEntry &entry, QList<HistoryEntry> *deferred)
+// While it lives, an end of the process on the stage's worker (a library the work calls ends it with exit()) records
+// the stage's entry as far as it got, after the entries a batch gathered so far. The stage records its own at its end,
+// and never both.
+class ExitRecord
 {
+public:
+    using Entry = std::function<std::optional<HistoryEntry>()>;
+
+    ExitRecord(RunControl *control, const QList<HistoryEntry> *gathered, Entry entry)
+        : m_control(control)
+    {
+        if (!m_control)
+            return;
+        m_control->setExitRecord([gathered, entry = std::move(entry)] {
+            QList<HistoryEntry> entries = gathered ? *gathered : QList<HistoryEntry>();
+            if (const std::optional<HistoryEntry> own = entry())
+                entries.append(*own);
+            HistoryService::shared().recordAll(entries);
+        });
+    }
+    ~ExitRecord() { dismiss(); }
+    ExitRecord(const ExitRecord &) = delete;
+    ExitRecord &operator=(const ExitRecord &) = delete;
+
+    void dismiss()
+    {
+        if (m_control)
+            m_control->setExitRecord({});
+        m_control = nullptr;
+    }
+
+private:
+    RunControl *m_control;
+};
+
+// The stage's entry at its end, once: into the batch's list when given, else the history.
+void record(ExitRecord &atExit, const HistoryEntry &entry, QList<HistoryEntry> *deferred)
+{
+    atExit.dismiss();
     if (deferred)
         deferred->append(entry);
     else
         HistoryService::shared().record(entry);
 }
 
-HistoryEntry uninstallEntry(const RealInstalledApp &app, const QStringList &paths, qint64 freed, bool success,
-                            const std::optional<QString> &detail)
-{
-    return HistoryEntry::make(HistoryEntry::Kind::Uninstall,
-                              (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: ")) + app.name,
-                              paths, freed, success, detail);
-}
+// An uninstall stage (an uninstall, or its administrator retry) as far as it got: the app's own item first, then its
+// ticked files. Its entry counts every item not done yet, the one in progress among them, as left as it was.
+struct UninstallStage {
+    UninstallStage(const RealInstalledApp &app, const QList<AssociatedFile> &files)
+        : app(app)
+        , files(files)
+    {
+    }
+
+    const RealInstalledApp &app;
+    const QList<AssociatedFile> &files;
+    // The app's own item has had its turn.
+    bool appEnded = false;
+    bool appMoved = false;
+    // Of a moved app: it was gone already when its turn came, so it went nowhere and freed nothing.
+    bool appGone = false;
+    std::optional<FileError> appError;
+    qint64 appFreed = 0;
+    // A Flatpak app that stayed installed keeps its data: moving it away would break the app.
+    bool keepsFiles = false;
+    MovedFiles moved;
+
+    qint64 left() const { return (appEnded ? 0 : 1) + (keepsFiles ? 0 : tickedCount(files) - moved.tried); }
+    qint64 freed() const { return saturatingAdd(appFreed, moved.freed); }
+    bool succeeded() const { return appMoved && moved.failedPaths.isEmpty() && left() == 0; }
+
+    HistoryEntry entry() const
+    {
+        const qint64 left = this->left();
+        QStringList details;
+        if (appError) {
+            // The detail is read in the history, one line: a name in it in its display form.
+            details.append(DisplayName::of(FailureCauses::reasonOf(*appError, FailureCauses::Target::Trash)));
+        } else if (!moved.failedPaths.isEmpty()) {
+            details.append(filesFailedDetail(moved));
+        }
+        if (const qint64 gone = moved.gone + (appGone ? 1 : 0); gone > 0)
+            details.append(FileRun::goneDetail(gone) + u'.');
+        if (left > 0)
+            details.append(FileRun::stoppedDetail(left));
+        // Every ticked item, as the sheet listed them; of a stage cut short, those that had their turn.
+        QStringList paths{app.path};
+        qint64 listed = left > 0 ? moved.tried : tickedCount(files);
+        for (qsizetype i = 0; i < files.size() && listed > 0 && paths.size() < AppRemoval::HistoryPathLimit; ++i) {
+            if (files.at(i).selected) {
+                paths.append(files.at(i).path);
+                --listed;
+            }
+        }
+        const bool success = succeeded();
+        return HistoryEntry::make(HistoryEntry::Kind::Uninstall,
+                                  (success ? QStringLiteral("Uninstalled ") : QStringLiteral("Uninstall failed: "))
+                                      + app.name,
+                                  paths, freed(), success, joinedDetail(details));
+    }
+
+    // What its files did, for a report.
+    template<typename Report>
+    void reportFiles(Report &report) const
+    {
+        report.filesRemoved = moved.removed;
+        report.filesGone = moved.gone;
+        report.failedPaths = moved.failedPaths;
+        report.filesInUse = moved.inUse;
+        report.fileCauses = moved.causes;
+    }
+};
+
+// A removal of ghost files as far as it got: the files whose turn has ended are listed and their groups named, and
+// every ticked file not done yet, the one in progress among them, is left as it was.
+struct GhostStage {
+    MovedFiles moved;
+    QStringList names;
+    QStringList paths;
+    QSet<QUuid> goneFileIds;
+    qint64 left = 0;
+
+    AppRemoval::AssociatedRemoval removal() const
+    {
+        AppRemoval::AssociatedRemoval removal;
+        removal.filesRemoved = moved.removed;
+        removal.filesGone = moved.gone;
+        removal.freedSize = moved.freed;
+        removal.failedPaths = moved.failedPaths;
+        removal.filesInUse = moved.inUse;
+        removal.causes = moved.causes;
+        removal.goneFileIds = goneFileIds;
+        removal.left = left;
+        return removal;
+    }
+
+    QString name() const { return names.size() == 1 ? names.first() : QStringLiteral("%1 apps").arg(names.size()); }
+
+    // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it; none when no
+    // file had its turn.
+    std::optional<HistoryEntry> entry() const
+    {
+        if (names.isEmpty())
+            return std::nullopt;
+        const bool noneFailed = moved.failedPaths.isEmpty();
+        QStringList details;
+        if (!noneFailed)
+            details.append(AppRemovalOutcomes::filesNotMovedText(removal()));
+        if (moved.gone > 0)
+            details.append(FileRun::goneDetail(moved.gone) + u'.');
+        if (left > 0)
+            details.append(FileRun::stoppedDetail(left));
+        // A success only when every ticked file moved: a removal a quit stopped left some where they were.
+        return HistoryEntry::make(
+            HistoryEntry::Kind::GhostClean,
+            (noneFailed ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: "))
+                + name(),
+            paths.mid(0, AppRemoval::HistoryPathLimit), moved.freed, noneFailed && left == 0, joinedDetail(details));
+    }
+};
 
 } // namespace
 
@@ -209,82 +362,73 @@ qint64 AppRemoval::tickedFileCount(const QList<GhostApp> &ghosts)
 {
     qint64 count = 0;
     for (const GhostApp &ghost : ghosts) {
-        if (!ghost.selected)
-            continue;
-        for (const AssociatedFile &file : ghost.files)
-            count += file.selected ? 1 : 0;
+        if (ghost.selected)
+            count += tickedCount(ghost.files);
     }
     return count;
 }
 
 AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
-                                                  const AppLocations &locations, QList<HistoryEntry> *deferredHistory)
+                                                  const AppLocations &locations, QList<HistoryEntry> *deferredHistory,
+                                                  RunControl *control)
 {
-    UninstallReport report;
-    report.appPath = app.path;
+    UninstallStage stage(app, files);
+    ExitRecord atExit(control, deferredHistory, [&stage] { return stage.entry(); });
     switch (recheckApp(app)) {
     case Recheck::Gone:
         // Someone removed it already: it counts as moved, and frees nothing now.
-        report.appWasMoved = report.appWasGone = true;
+        stage.appMoved = stage.appGone = true;
         break;
     case Recheck::Changed:
-        report.appError = changedError(app.path);
+        stage.appError = changedError(app.path);
         break;
     case Recheck::Same: {
         bool gone = false;
-        report.appError = app.isFlatpak() ? uninstallFlatpak(app)
-                                          : FileSystemService::shared().moveToTrash(app.path, app.identity, &gone);
-        report.appWasMoved = !report.appError;
+        stage.appError = app.isFlatpak() ? uninstallFlatpak(app)
+                                         : FileSystemService::shared().moveToTrash(app.path, app.identity, &gone);
+        stage.appMoved = !stage.appError;
         // One its own uninstaller removed meanwhile is moved too, and frees nothing now.
-        if (report.appWasMoved) {
-            report.freedSize = gone ? 0 : app.size;
-            report.appWasGone = gone;
+        if (stage.appMoved) {
+            stage.appFreed = gone ? 0 : app.size;
+            stage.appGone = gone;
         } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
             // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
-            report.appError.reset();
-            report.appWasMoved = report.appWasGone = true;
+            stage.appError.reset();
+            stage.appMoved = stage.appGone = true;
         }
         break;
     }
     }
-    // A Flatpak app still installed keeps its data: moving it away would break the app.
-    QString filesDetail;
-    if (!(app.isFlatpak() && !report.appWasMoved)) {
-        const MovedFiles moved = moveTickedFiles(app, files, locations);
-        report.filesRemoved = moved.removed;
-        report.filesGone = moved.gone;
-        report.freedSize = saturatingAdd(report.freedSize, moved.freed);
-        report.filesFailedCount = moved.failedPaths.size();
-        report.failedPaths = moved.failedPaths;
-        report.filesInUse = moved.inUse;
-        report.fileCauses = moved.causes;
-        filesDetail = filesFailedDetail(moved);
-    }
+    stage.appEnded = true;
+    stage.keepsFiles = app.isFlatpak() && !stage.appMoved;
+    if (!stage.keepsFiles)
+        moveTickedFiles(app, files, locations, stage.moved);
 
-    const bool success = report.appWasMoved && report.filesFailedCount == 0;
-    QStringList details;
-    if (report.appError) {
-        AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, report.appError->message));
-        // The detail is read in the history, one line: a name in it in its display form.
-        details.append(DisplayName::of(FailureCauses::reasonOf(*report.appError, FailureCauses::Target::Trash)));
-    } else if (report.filesFailedCount > 0) {
-        logPartial(app.name, report.filesFailedCount);
-        details.append(filesDetail);
-    } else {
-        logUninstalled(app.name, report.filesRemoved + 1, report.freedSize);
-    }
-    if (const qint64 gone = report.filesGone + (report.appWasGone ? 1 : 0); gone > 0)
-        details.append(FileRun::goneDetail(gone) + u'.');
-    record(uninstallEntry(app, historyPaths(app, files), report.freedSize, success, joinedDetail(details)),
-           deferredHistory);
+    if (stage.appError)
+        AppLog::appManager().error(QStringLiteral("Uninstall %1 failed: %2").arg(app.name, stage.appError->message));
+    else if (!stage.moved.failedPaths.isEmpty())
+        logPartial(app.name, stage.moved.failedPaths.size());
+    else
+        logUninstalled(app.name, stage.moved.removed + 1, stage.freed());
+    record(atExit, stage.entry(), deferredHistory);
+
+    UninstallReport report;
+    report.appPath = app.path;
+    report.appWasMoved = stage.appMoved;
+    report.appWasGone = stage.appGone;
+    report.appError = stage.appError;
+    report.freedSize = stage.freed();
+    report.filesFailedCount = stage.moved.failedPaths.size();
+    stage.reportFiles(report);
     return report;
 }
 
 AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<GhostApp> &ghosts,
                                                                 const AppLocations &locations, RunControl *control)
 {
-    AssociatedRemoval removal;
-    removal.left = tickedFileCount(ghosts);
+    GhostStage stage;
+    stage.left = tickedFileCount(ghosts);
+    ExitRecord atExit(control, nullptr, [&stage] { return stage.entry(); });
     // An app installed since the scan may use some of these names now: asked once, before the first move.
     QStringList ticked;
     for (const GhostApp &ghost : ghosts) {
@@ -294,82 +438,65 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
         }
     }
     const QSet<QString> claimed = ticked.isEmpty() ? QSet<QString>() : GhostScanner::claimedNow(ticked, locations);
-    MovedFiles moved;
-    QStringList paths;
-    QStringList names;
-    qint64 done = 0;
+    const auto claimedNow = [&claimed](const QString &path) { return claimed.contains(path); };
     bool stopped = false;
     for (const GhostApp &ghost : ghosts) {
         if (!ghost.selected || stopped)
             continue;
-        bool tried = false;
+        bool named = false;
         for (const AssociatedFile &file : ghost.files) {
             if (!file.selected)
                 continue;
             if (control) {
-                control->setDone(done);
+                control->setDone(stage.moved.tried);
                 stopped = control->stopRequested();
                 if (stopped)
                     break;
             }
-            ++done;
-            --removal.left;
-            tried = true;
-            paths.append(file.path);
-            if (moved.move(file, [&claimed](const QString &path) { return claimed.contains(path); }))
-                removal.goneFileIds.insert(file.id);
+            if (stage.moved.move(file, claimedNow))
+                stage.goneFileIds.insert(file.id);
+            stage.paths.append(file.path);
+            --stage.left;
+            // A group with no file tried had nothing removed: it is not named.
+            if (!named)
+                stage.names.append(ghost.inferredName);
+            named = true;
         }
-        // A group with no file tried had nothing removed: it is not named.
-        if (tried)
-            names.append(ghost.inferredName);
     }
     if (control)
-        control->setDone(done);
-    removal.filesRemoved = moved.removed;
-    removal.filesGone = moved.gone;
-    removal.freedSize = moved.freed;
-    removal.failedPaths = moved.failedPaths;
-    removal.filesInUse = moved.inUse;
-    removal.causes = moved.causes;
-    if (names.isEmpty())
+        control->setDone(stage.moved.tried);
+    const AssociatedRemoval removal = stage.removal();
+    if (stage.names.isEmpty())
         return removal;
-    // One record of the whole removal, as the Activity History's "Ghost Files Cleaned" filter shows it.
-    const QString name = names.size() == 1 ? names.first() : QStringLiteral("%1 apps").arg(names.size());
-    const bool noneFailed = removal.failedPaths.isEmpty();
-    // A success only when every ticked file moved: a removal a quit stopped left some where they were.
-    const bool success = noneFailed && removal.left == 0;
-    QStringList details;
-    if (noneFailed) {
+    const QString name = stage.name();
+    if (removal.failedPaths.isEmpty()) {
         AppLog::appManager().info(QStringLiteral("Removed ghost files of %1: %2 items, %3 bytes")
                                       .arg(name)
                                       .arg(removal.filesRemoved)
                                       .arg(removal.freedSize));
     } else {
-        details.append(AppRemovalOutcomes::filesNotMovedText(removal));
-        AppLog::appManager().error(QStringLiteral("Ghost file removal %1 partial: %2 files failed")
-                                       .arg(name)
-                                       .arg(removal.failedPaths.size()));
+        AppLog::appManager().error(
+            QStringLiteral("Ghost file removal %1 partial: %2 files failed").arg(name).arg(removal.failedPaths.size()));
     }
-    if (removal.filesGone > 0)
-        details.append(FileRun::goneDetail(removal.filesGone) + u'.');
     if (removal.left > 0) {
-        details.append(FileRun::stoppedDetail(removal.left));
         AppLog::appManager().info(
             QStringLiteral("Ghost file removal %1 stopped: %2 files left").arg(name).arg(removal.left));
     }
-    HistoryService::shared().record(HistoryEntry::make(
-        HistoryEntry::Kind::GhostClean,
-        (noneFailed ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal failed: ")) + name,
-        paths.mid(0, HistoryPathLimit), removal.freedSize, success, joinedDetail(details)));
+    atExit.dismiss();
+    HistoryService::shared().record(*stage.entry());
     return removal;
 }
 
 AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
-                                                QList<HistoryEntry> *deferredHistory)
+                                                QList<HistoryEntry> *deferredHistory, RunControl *control)
 {
-    AdminRetry retry;
     if (app.isFlatpak())
-        return retryFlatpakAsAdmin(app, locations, deferredHistory);
+        return retryFlatpakAsAdmin(app, locations, deferredHistory, control);
+    // The bundle alone goes, under the prompt.
+    const QList<AssociatedFile> none;
+    UninstallStage stage(app, none);
+    ExitRecord atExit(control, deferredHistory, [&stage] { return stage.entry(); });
+    AdminRetry retry;
     const Recheck state = recheck(app.path, app.identity);
     if (state == Recheck::Changed) {
         retry.error = changedError(app.path);
@@ -379,17 +506,20 @@ AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, con
         retry.error = FileSystemService::shared().moveToTrashAsAdmin(app.path);
         if (retry.error)
             return retry;
-        retry.freedSize = app.size;
+        stage.appFreed = app.size;
     }
+    stage.appEnded = stage.appMoved = true;
+    stage.appGone = state == Recheck::Gone;
     retry.ok = true;
-    retry.appWasGone = state == Recheck::Gone;
+    retry.appWasGone = stage.appGone;
+    retry.freedSize = stage.freed();
     logUninstalled(app.name, 1, retry.freedSize);
-    record(uninstallEntry(app, {app.path}, retry.freedSize, true, std::nullopt), deferredHistory);
+    record(atExit, stage.entry(), deferredHistory);
     return retry;
 }
 
 AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
-                                                       QList<HistoryEntry> *deferredHistory)
+                                                       QList<HistoryEntry> *deferredHistory, RunControl *control)
 {
     AdminRetry retry;
     if (!app.systemInstallation) {
@@ -397,6 +527,8 @@ AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &a
                                                                      "administrator."));
         return retry;
     }
+    UninstallStage stage(app, app.associatedFiles);
+    ExitRecord atExit(control, deferredHistory, [&stage] { return stage.entry(); });
     const Recheck state = recheckApp(app);
     if (state == Recheck::Changed) {
         retry.error = changedError(app.path);
@@ -418,29 +550,20 @@ AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &a
             retry.error = flatpakError(FlatpakFailedCode, outcome.message);
             return retry;
         }
-        retry.freedSize = app.size;
+        stage.appFreed = app.size;
     }
-    retry.ok = true;
-    retry.appWasGone = state == Recheck::Gone;
+    stage.appEnded = stage.appMoved = true;
+    stage.appGone = state == Recheck::Gone;
     // Only now that the app is gone may its data go: it would have broken the installed app.
-    const MovedFiles moved = moveTickedFiles(app, app.associatedFiles, locations);
-    retry.filesRemoved = moved.removed;
-    retry.filesGone = moved.gone;
-    retry.freedSize = saturatingAdd(retry.freedSize, moved.freed);
-    retry.failedPaths = moved.failedPaths;
-    retry.filesInUse = moved.inUse;
-    retry.fileCauses = moved.causes;
-    const bool success = retry.failedPaths.isEmpty();
-    QStringList details;
-    if (success) {
+    moveTickedFiles(app, app.associatedFiles, locations, stage.moved);
+    retry.ok = true;
+    retry.appWasGone = stage.appGone;
+    retry.freedSize = stage.freed();
+    stage.reportFiles(retry);
+    if (retry.failedPaths.isEmpty())
         logUninstalled(app.name, retry.filesRemoved + 1, retry.freedSize);
-    } else {
-        details.append(filesFailedDetail(moved));
+    else
         logPartial(app.name, retry.failedPaths.size());
-    }
-    if (const qint64 gone = retry.filesGone + (retry.appWasGone ? 1 : 0); gone > 0)
-        details.append(FileRun::goneDetail(gone) + u'.');
-    record(uninstallEntry(app, historyPaths(app, app.associatedFiles), retry.freedSize, success, joinedDetail(details)),
-           deferredHistory);
+    record(atExit, stage.entry(), deferredHistory);
     return retry;
 }

@@ -4,8 +4,9 @@
 // (its bundle or AppImage to the Trash, or `flatpak uninstall`) with its ticked items, the administrator
 // retry, and the removal of ghost files. Every item is re-checked against the scan right before it moves.
 // An item that another installed app uses at that moment stays where it is. Each stage logs and records its
-// own history entry (or hands it to the caller's list). Plain values in and out; any thread (the
-// administrator prompt and `flatpak` are other processes: call them on a worker).
+// own history entry (or hands it to the caller's list), also when the process ends on its worker in the middle of
+// it. Plain values in and out; any thread (the administrator prompt and `flatpak` are other processes: call them
+// on a worker).
 
 #include "apps/AppLocations.h"
 #include "apps/GhostApp.h"
@@ -84,26 +85,29 @@ public:
     // ticked items to the Trash; the items of a Flatpak app that stayed installed are left alone, and so is an
     // item another installed app uses (as the applications under locations are right then). Writes one
     // log line and one history entry (appended to deferredHistory instead, when given, for a batch to record
-    // at once). Once begun it ends whole: a running `flatpak` is waited for.
+    // at once). Once begun it ends whole: a running `flatpak` is waited for. Given the run's control, an end of the
+    // process on its worker in the middle of it records the entry as far as it got (after deferredHistory's).
     static UninstallReport uninstall(const RealInstalledApp &app, const QList<AssociatedFile> &files,
-                                     const AppLocations &locations, QList<HistoryEntry> *deferredHistory = nullptr);
+                                     const AppLocations &locations, QList<HistoryEntry> *deferredHistory = nullptr,
+                                     RunControl *control = nullptr);
     // Moves the ticked files of the ticked groups, except those an app installed when the removal starts
     // claims by the ghost scan's rules; only files actually moved count. Logs one line and records
     // one "ghostClean" history entry for the whole removal, unless it tried nothing. Given a control, it counts
-    // the files there and stops before the next file once asked.
+    // the files there and stops before the next file once asked, and an end of the process on its worker in the
+    // middle of it records the entry as far as it got.
     static AssociatedRemoval removeAssociatedFiles(const QList<GhostApp> &ghosts, const AppLocations &locations,
                                                    RunControl *control = nullptr);
     // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
     // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
     // A Flatpak app of the system installation is uninstalled with `flatpak` under the prompt, and then its
-    // ticked items move to the Trash; a user installation has no such retry.
+    // ticked items move to the Trash; a user installation has no such retry. Given the run's control, as uninstall().
     static AdminRetry retryAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
-                                   QList<HistoryEntry> *deferredHistory = nullptr);
+                                   QList<HistoryEntry> *deferredHistory = nullptr, RunControl *control = nullptr);
 
     // The ticked files of the ticked groups: what a removal would try.
     static qint64 tickedFileCount(const QList<GhostApp> &ghosts);
 
 private:
     static AdminRetry retryFlatpakAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
-                                          QList<HistoryEntry> *deferredHistory);
+                                          QList<HistoryEntry> *deferredHistory, RunControl *control);
 };

@@ -137,7 +137,8 @@ bool AppRemovalRuns::startUninstall(const RealInstalledApp &app, const QList<Ass
                     Q_EMIT ended(Removal::Uninstall, false);
                 };
             }
-            const AppRemoval::UninstallReport report = AppRemoval::uninstall(chosen, chosen.associatedFiles, locations);
+            const AppRemoval::UninstallReport report =
+                AppRemoval::uninstall(chosen, chosen.associatedFiles, locations, nullptr, &control);
             return [this, chosen, report] { finishUninstall(chosen, report); };
         },
         folders);
@@ -205,7 +206,7 @@ FileRun::Work AppRemovalRuns::adminRetryWork(const RealInstalledApp &app, qint64
                 Q_EMIT ended(Removal::AdminRetry, false);
             };
         }
-        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, locations);
+        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, locations, nullptr, &control);
         return [this, app, removed, freed, retry] { finishAdminRetry(app, removed, freed, retry); };
     };
 }

@@ -29,11 +29,19 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
     qint64 done = 0;
     QList<Retry> retries;
     QList<HistoryEntry> history;
+    // Should the process end on this worker in the middle of the run, the entries gathered so far are recorded (with
+    // the one of the app in progress, which its stage adds while it runs).
+    const auto recordGathered = [&history] { HistoryService::shared().recordAll(history); };
+    if (control)
+        control->setExitRecord(recordGathered);
     Outcome outcome;
     for (const RealInstalledApp &app : checked) {
         if (stopsBefore(done))
             break;
-        const AppRemoval::UninstallReport report = AppRemoval::uninstall(app, app.associatedFiles, locations, &history);
+        const AppRemoval::UninstallReport report =
+            AppRemoval::uninstall(app, app.associatedFiles, locations, &history, control);
+        if (control)
+            control->setExitRecord(recordGathered);
         ++done;
         tally.freed = saturatingAdd(tally.freed, report.freedSize);
         tally.removed += report.filesRemoved + (report.appWasMoved && !report.appWasGone ? 1 : 0);
@@ -72,7 +80,9 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
             break;
         }
         const Retry &entry = retries.at(i);
-        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(entry.app, locations, &history);
+        const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(entry.app, locations, &history, control);
+        if (control)
+            control->setExitRecord(recordGathered);
         if (retry.ok) {
             tally.freed = saturatingAdd(tally.freed, retry.freedSize);
             tally.removed += (retry.appWasGone ? 0 : 1) + retry.filesRemoved;
@@ -98,8 +108,10 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
             break;
         }
     }
-    if (control)
+    if (control) {
+        control->setExitRecord({});
         control->setDone(done);
+    }
 
     if (tally.left > 0) {
         AppLog::appManager().info(QStringLiteral("Bulk uninstall stopped: %1 of %2 apps uninstalled. %3")

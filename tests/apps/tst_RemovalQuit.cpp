@@ -12,6 +12,7 @@
 #include "platform/FileName.h"
 #include "platform/FlatpakCommand.h"
 #include "platform/JobPools.h"
+#include "platform/ProcessExit.h"
 #include "shell/QuillmereAppDelegate.h"
 
 #include <QDir>
@@ -21,10 +22,13 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <functional>
+#include <optional>
 
 // What a quit does to the App Manager's removals: each stops before its next app, administrator retry or
-// ghost file, ends the item in progress whole, and records what it did. Last, the whole path with a real child
-// process standing in for `flatpak`, and the signals a desktop ends a process with.
+// ghost file, ends the item in progress whole, and records what it did; an end from inside a removal's own work
+// records what it did so far. Last, the whole path with a real child process standing in for `flatpak`, and the
+// signals a desktop ends a process with.
 class RemovalQuitTest : public QObject
 {
     Q_OBJECT
@@ -183,6 +187,170 @@ private Q_SLOTS:
         QCOMPARE(entry.title, QStringLiteral("Removed ghost files of ") + firstGhost);
         QCOMPARE(entry.paths.size(), 1);
         QCOMPARE(entry.detail, FileRun::stoppedDetail(2));
+    }
+
+    // The process ends from inside a removal's own work, as a library that the Trash move or the password prompt
+    // calls would end it with exit(): the end records what the run moved so far, once, every item not done yet (the
+    // one in progress among them) left as it was, and no success. A bulk uninstall's end records what its apps
+    // gathered too.
+    void anEndOnTheRunsOwnWorkerRecordsWhatItMovedSoFar_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("uninstall") << QStringLiteral("uninstall");
+        QTest::newRow("administrator retry") << QStringLiteral("retry");
+        QTest::newRow("bulk uninstall") << QStringLiteral("bulk");
+        QTest::newRow("bulk uninstall, between two apps") << QStringLiteral("bulk between");
+        QTest::newRow("bulk uninstall's administrator retries") << QStringLiteral("bulk retries");
+        QTest::newRow("ghost files") << QStringLiteral("ghosts");
+    }
+    void anEndOnTheRunsOwnWorkerRecordsWhatItMovedSoFar()
+    {
+        QFETCH(QString, removal);
+        RemovalFixture fixture;
+        const auto ticked = [](const QList<AssociatedFile> &files) {
+            QStringList paths;
+            for (const AssociatedFile &file : files) {
+                if (file.selected)
+                    paths.append(file.path);
+            }
+            return paths;
+        };
+        // An entry as the comparison reads it; the history's write may reorder entries of one moment.
+        const auto line = [](const QString &title, const QStringList &paths, const QString &detail, bool success) {
+            return QStringList{title, paths.join(u','), detail, success ? QStringLiteral("success") : QString()}.join(
+                QStringLiteral(" | "));
+        };
+        const QString stayed = QStringLiteral("Permission denied.");
+        QStringList expected;
+        // The move of this path ends the process; none: the first password prompt does, or the run's count of its
+        // items (between them) when it reaches endAtStep.
+        QString endAt;
+        int endAtStep = 0;
+        std::function<bool()> start;
+        if (removal == QLatin1String("ghosts")) {
+            for (const char *relative : {".cache/com.gone.aa", ".config/com.gone.aa", ".cache/com.gone.bb"})
+                fixture.measuredFolder(fixture.probe, QLatin1String(relative), 4096);
+            QVERIFY(fixture.scanGhosts());
+            QStringList files;
+            for (const GhostApp &ghost : fixture.service.removableGhosts())
+                files.append(ticked(ghost.files));
+            QCOMPARE(files.size(), 3);
+            endAt = files.at(1);
+            const QList<GhostApp> ghosts = fixture.service.ghosts();
+            const GhostApp first = *std::find_if(ghosts.cbegin(), ghosts.cend(), [&files](const GhostApp &ghost) {
+                return AppsFixture::paths(ghost.files).contains(files.first());
+            });
+            expected = {line(QStringLiteral("Removed ghost files of ") + first.inferredName, {files.first()},
+                             FileRun::stoppedDetail(2), false)};
+            start = [&fixture] { return fixture.service.startGhostGroupRemoval(); };
+        } else {
+            for (const char *name : {"Alpha", "Beta", "Gamma"})
+                fixture.addApp(QLatin1String(name), 10000, {1000, 2000, 3000});
+            QVERIFY(fixture.load());
+            const QList<RealInstalledApp> order = fixture.service.apps();
+            const RealInstalledApp app = order.first();
+            const QStringList files = ticked(app.associatedFiles);
+            QVERIFY(files.size() >= 2);
+            const QString failed = QStringLiteral("Uninstall failed: ");
+            if (removal == QLatin1String("uninstall")) {
+                endAt = files.at(1);
+                expected = {line(failed + app.name, {app.path, files.first()}, FileRun::stoppedDetail(files.size() - 1),
+                                 false)};
+                start = [&fixture, app] { return fixture.service.startUninstall(app, app.associatedFiles); };
+            } else if (removal == QLatin1String("retry")) {
+                // The first attempt, refused, recorded its own entry; the password prompt ends the retry.
+                fixture.trash.setFailingPaths({app.path});
+                expected = {line(failed + app.name, QStringList{app.path} + files, stayed, false),
+                            line(failed + app.name, {app.path}, FileRun::stoppedDetail(1), false)};
+                start = [&fixture, app] { return fixture.service.startUninstall(app, app.associatedFiles); };
+            } else if (removal == QLatin1String("bulk")) {
+                // The first app ends whole; the second is in progress, its bundle moved, its first file moving.
+                const QStringList second = ticked(order.at(1).associatedFiles);
+                endAt = second.first();
+                expected = {
+                    line(QStringLiteral("Uninstalled ") + app.name, QStringList{app.path} + files, {}, true),
+                    line(failed + order.at(1).name, {order.at(1).path}, FileRun::stoppedDetail(second.size()), false)};
+                start = [&fixture] { return fixture.service.startBulkUninstall(); };
+            } else if (removal == QLatin1String("bulk between")) {
+                // Counted before each app: the third count comes once two apps have ended whole.
+                endAtStep = 3;
+                for (const RealInstalledApp &each : order.mid(0, 2))
+                    expected.append(line(QStringLiteral("Uninstalled ") + each.name,
+                                         QStringList{each.path} + ticked(each.associatedFiles), {}, true));
+                start = [&fixture] { return fixture.service.startBulkUninstall(); };
+            } else {
+                // Every bundle is refused: the first attempts are gathered, then the first retry's prompt ends it.
+                fixture.trash.setFailingPaths({order.at(0).path, order.at(1).path, order.at(2).path});
+                expected = {line(failed + app.name, {app.path}, FileRun::stoppedDetail(1), false)};
+                for (const RealInstalledApp &each : order)
+                    expected.append(
+                        line(failed + each.name, QStringList{each.path} + ticked(each.associatedFiles), stayed, false));
+                start = [&fixture] { return fixture.service.startBulkUninstall(); };
+            }
+            fixture.service.toggleAllApps(false);
+        }
+
+        // The program's own end, whose last step (the process's exit) comes back here: what the history holds then,
+        // in its file and beside it, is what the next start shows.
+        QuillmereAppDelegate delegate;
+        const QString folder = QFileInfo(HistoryService::shared().filePath()).path();
+        const auto keepHistory = [folder](const QString &copy) {
+            const QDir history(folder);
+            for (const QString &name : history.entryList({QStringLiteral("history.json*")}, QDir::Files)) {
+                if (!name.endsWith(QLatin1String(".lock")))
+                    QFile::copy(history.filePath(name), copy + u'/' + name);
+            }
+        };
+        const auto idsIn = [](const QString &copy) {
+            QSet<QUuid> ids;
+            for (const HistoryEntry &entry : HistoryService(copy).entries())
+                ids.insert(entry.id);
+            return ids;
+        };
+        QVERIFY(QTest::qWaitFor([] { return HistoryService::shared().isSettled(); }, 5000));
+        const QString before = fixture.tree.folder(QStringLiteral("history before"));
+        keepHistory(before);
+        const QSet<QUuid> earlier = idsIn(before);
+        const QString atTheEnd = fixture.tree.folder(QStringLiteral("history at the end"));
+        std::atomic<int> exits{0};
+        QuillmereAppDelegate::setExitFunction([&](int) {
+            keepHistory(atTheEnd);
+            ++exits;
+        });
+        std::atomic<bool> ended{false};
+        const auto endHere = [&] {
+            if (!ended.exchange(true))
+                ProcessExit::exit(1);
+        };
+        fixture.trash.setBeforeMove([&](const QString &path) {
+            if (path == endAt)
+                endHere();
+        });
+        fixture.admin.setBeforeCall([&](const QStringList &) {
+            if (endAt.isEmpty() && endAtStep == 0)
+                endHere();
+        });
+        std::atomic<int> steps{0};
+        if (endAtStep > 0)
+            RunControl::setStepHook([&] {
+                if (++steps == endAtStep)
+                    endHere();
+            });
+        QVERIFY(start());
+        QVERIFY(QTest::qWaitFor([&] { return ended && !fixture.service.isRemoving(); }, 10000));
+        RunControl::setStepHook({});
+        fixture.trash.setBeforeMove({});
+        fixture.admin.setBeforeCall({});
+
+        QCOMPARE(exits.load(), 1);
+        QStringList recorded;
+        for (const HistoryEntry &entry : HistoryService(atTheEnd).entries()) {
+            if (!earlier.contains(entry.id))
+                recorded.append(line(entry.title, entry.paths, entry.detail.value_or(QString()), entry.success));
+        }
+        recorded.sort();
+        expected.sort();
+        QCOMPARE(recorded, expected);
     }
 
     // A quit during the first attempt of an uninstall whose bundle is refused: the password prompt never comes.

@@ -10,6 +10,8 @@
 //   record          records a history entry titled "Recorded by the test", as a run's end does ("recorded")
 //   organize        organizes the Downloads folder now
 //   organize-exit N organizes the Downloads folder, and the run's own worker calls exit(1) as its Nth item starts
+//   ghosts-exit N   looks for ghost files and removes the ticked ones, and the removal's own worker calls exit(1) as
+//                   its Nth file starts
 //   close           closes the main window, as its close button does
 //   ctrl-q          presses Ctrl+Q in the main window
 //   exit-thread     calls exit(1) on a thread of its own
@@ -25,6 +27,7 @@
 // timer on the GUI thread, or from a thread of its own.
 // QUILLMERE_TEST_HOLD_HISTORY=1 holds the history's read until "release-history".
 
+#include "apps/AppService.h"
 #include "foundation/FileRun.h"
 #include "foundation/HistoryService.h"
 #include "foundation/RunControl.h"
@@ -52,6 +55,7 @@
 #include <cstring>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -104,14 +108,26 @@ void organize()
 }
 
 // The item counts itself as it starts: the nth count is the nth item's start.
-void organizeAndExitAtItem(int item)
+void exitAtItem(int item)
 {
     RunControl::setStepHook([item] {
         static std::atomic<int> steps{0};
         if (++steps == item)
             std::exit(1);
     });
-    organize();
+}
+
+void removeGhosts()
+{
+    AppService &apps = AppService::shared();
+    QObject::connect(&apps, &AppService::isScanningGhostsChanged, qApp, [](bool scanning) {
+        static bool started = false;
+        if (scanning || std::exchange(started, true))
+            return;
+        if (!AppService::shared().startGhostGroupRemoval())
+            say("not started");
+    });
+    apps.scanGhosts();
 }
 
 void exitOnThreads(int threads)
@@ -151,7 +167,11 @@ void obey(const QByteArray &line)
     } else if (line == "organize") {
         organize();
     } else if (line.startsWith("organize-exit ")) {
-        organizeAndExitAtItem(line.mid(14).toInt());
+        exitAtItem(line.mid(14).toInt());
+        organize();
+    } else if (line.startsWith("ghosts-exit ")) {
+        exitAtItem(line.mid(12).toInt());
+        removeGhosts();
     } else if (line == "close") {
         mainWindow()->close();
     } else if (line == "ctrl-q") {

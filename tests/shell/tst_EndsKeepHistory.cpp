@@ -35,6 +35,9 @@ public:
               "XDG_DOWNLOAD_DIR=\"$HOME/Dl\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n");
         for (int i = 0; i < PictureCount; ++i)
             write(QStringLiteral("Dl/p%1.png").arg(i, 2, 10, QLatin1Char('0')), "png");
+        // Files of two apps no longer installed, for the App Manager's ghost removal.
+        for (const char *ghost : {".cache/com.gone.aa/data", ".config/com.gone.aa/data", ".cache/com.gone.bb/data"})
+            write(QLatin1String(ghost), "data");
         QDir().mkpath(m_root + QStringLiteral("/Pics"));
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -122,6 +125,7 @@ private Q_SLOTS:
             {"Ctrl+Q", "ctrl-q"},
             {"exit() on a worker", "exit-thread"},
             {"exit() on the run's own worker", "organize-exit 3"},
+            {"exit() on a ghost removal's own worker", "ghosts-exit 2"},
             {"two exit() at once", "exit-two"},
         };
         for (const auto &[name, end] : ends) {
@@ -159,7 +163,7 @@ private Q_SLOTS:
             program.tell(end);
         QVERIFY(program.waitForEnd(20000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), end.startsWith("exit") || end.startsWith("organize-exit") ? 1 : 0);
+        QCOMPARE(program.exitCode(), end.startsWith("exit") || end.contains("-exit") ? 1 : 0);
 
         held.reset();
         const QStringList titles = home.titles();
@@ -168,6 +172,11 @@ private Q_SLOTS:
         if (end.startsWith("organize-exit"))
             QVERIFY2(titles.contains(QStringLiteral("Organized 2 of %1 files").arg(PictureCount)),
                      qPrintable(titles.join(", ")));
+        // The ghost removal that ended it recorded the one file it had moved, once.
+        if (end.startsWith("ghosts-exit")) {
+            QCOMPARE(titles.count(QStringLiteral("Removed ghost files of Aa")), 1);
+            QCOMPARE(titles.size(), 2);
+        }
     }
 
     // A full home: an organize (renames need no room) cannot record its entry, and the reserve is spent. Closing the

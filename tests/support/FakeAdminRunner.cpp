@@ -25,6 +25,12 @@ void FakeAdminRunner::runDirectly()
     m_exitCode.reset();
 }
 
+void FakeAdminRunner::setBeforeCall(const std::function<void(const QStringList &argv)> &hook)
+{
+    QMutexLocker locker(&m_mutex);
+    m_beforeCall = hook;
+}
+
 QList<QStringList> FakeAdminRunner::calls() const
 {
     QMutexLocker locker(&m_mutex);
@@ -34,11 +40,15 @@ QList<QStringList> FakeAdminRunner::calls() const
 AdminOutcome FakeAdminRunner::execute(const QStringList &argv)
 {
     std::optional<int> exitCode;
+    std::function<void(const QStringList &)> beforeCall;
     {
         QMutexLocker locker(&m_mutex);
         m_calls.append(argv);
         exitCode = m_exitCode;
+        beforeCall = m_beforeCall;
     }
+    if (beforeCall)
+        beforeCall(argv);
     const QString program = argv.value(0);
     if (exitCode) {
         ProcessResult answered;

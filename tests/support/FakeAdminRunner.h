@@ -9,6 +9,7 @@
 
 #include <QMutex>
 
+#include <functional>
 #include <optional>
 
 class FakeAdminRunner : public AdminRunner
@@ -22,6 +23,9 @@ public:
     // Back to running each argv directly.
     void runDirectly();
 
+    // Runs at the start of each call, outside the fake's lock, on the caller's thread.
+    void setBeforeCall(const std::function<void(const QStringList &argv)> &hook);
+
     QList<QStringList> calls() const;
 
     AdminOutcome execute(const QStringList &argv) override;
@@ -30,4 +34,5 @@ private:
     mutable QMutex m_mutex;
     std::optional<int> m_exitCode;
     QList<QStringList> m_calls;
+    std::function<void(const QStringList &argv)> m_beforeCall;
 };
