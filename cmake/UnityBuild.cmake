@@ -9,7 +9,7 @@
 # clash it misses shows as a redefinition in a Unity/unity_*.cxx file; give that file the source property
 # SKIP_UNITY_BUILD_INCLUSION, or a name of its own.
 option(QUILLMERE_UNITY "Compile each target's sources in batches" ON)
-set(QUILLMERE_UNITY_BATCH_SIZE 4 CACHE STRING "Most sources per batch in a unity build")
+set(QUILLMERE_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources per batch in a unity build")
 
 # GCC takes a batched .cpp for a header and warns that a class using the file's anonymous namespace has
 # internal linkage; within one translation unit that is exactly what the file meant.

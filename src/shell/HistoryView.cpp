@@ -24,7 +24,7 @@
 namespace {
 
 // A bar on the card colour with a 1-pixel line along its bottom edge.
-class FilterBar : public QWidget
+class HistoryFilterBar : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -212,7 +212,7 @@ QString HistoryView::emptyStateText() const
 
 QWidget *HistoryView::buildFilterBar()
 {
-    auto *bar = new FilterBar(this);
+    auto *bar = new HistoryFilterBar(this);
     bar->setObjectName(QStringLiteral("filterBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(18, 8, 18, 8);
