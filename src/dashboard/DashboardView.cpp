@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 DashboardView::DashboardView(QWidget *parent)
-    : DashboardView(DiskService::shared(), DuplicateService::shared(), AppService::shared(),
-                    CleanupViewModel::shared(), FDAService::shared(), parent)
+    : DashboardView(DiskService::shared(), DuplicateService::shared(), AppService::shared(), CleanupViewModel::shared(),
+                    FDAService::shared(), parent)
 {
 }
 
@@ -142,6 +142,13 @@ void DashboardView::onAppearRefresh()
 {
     if (m_scansStarted)
         return;
+    // A page left before its scans began (the user went on at once) starts none: they would outlive it, and one of
+    // them would take the place of a scan the user has stopped since. Shown again, it starts them after its next frame.
+    if (!isVisible()) {
+        m_scansQueued = false;
+        m_storageCard->installEventFilter(this);
+        return;
+    }
     m_scansStarted = true;
     // Right after the paint that put the cards on screen: the start-up benchmark's end.
     FirstFrameMark::note();

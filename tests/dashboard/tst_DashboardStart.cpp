@@ -130,6 +130,33 @@ private Q_SLOTS:
         f.settle();
     }
 
+    // The user leaves the Dashboard right after its first frame, before its scans begin, rescans the Disk Analyzer
+    // and stops it: the page that left starts nothing, so nothing measures on and the stopped scan stays stopped.
+    // Shown again, the page starts its scans after its next frame.
+    void aPageLeftBeforeItsScansBeginStartsNone()
+    {
+        Fixture f;
+        f.disk.scanAnalyzer(f.home(), true);
+        f.settle();
+        Page page(f);
+        page.view.show();
+        page.view.grab(); // its first frame: the scans are due right after it
+        QVERIFY(!page.view.hasStartedScans());
+        page.view.hide();
+        f.disk.scanAnalyzer(f.home(), true);
+        const int generation = f.disk.analyzerScanGeneration();
+        f.disk.cancelAnalyzerScan();
+        QCoreApplication::processEvents(); // when the scans were due
+        QVERIFY(!page.view.hasStartedScans());
+        QVERIFY(!f.anyScanRuns());
+        QCOMPARE(f.disk.analyzerScanGeneration(), generation);
+        QVERIFY(f.disk.isAnalyzerResultPartial());
+
+        page.show();
+        QVERIFY(page.view.hasStartedScans());
+        f.settle();
+    }
+
     // The card's figures and name are those of the disk that holds the home: a separate home full to the last byte
     // reads as full, whatever room "/" has.
     void storageCardMeasuresTheDiskThatHoldsTheHome()
