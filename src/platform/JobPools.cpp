@@ -1,5 +1,7 @@
 #include "JobPools.h"
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -78,4 +80,22 @@ int JobPools::currentThreadNice()
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
     return errno == 0 ? nice : 0;
+}
+
+bool JobPools::waitForDone(int msecs)
+{
+    const QDeadlineTimer deadline = msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs);
+    // A job of one pool may start one on another: the pools are idle together only when a round finds all idle.
+    for (;;) {
+        bool waited = false;
+        for (QThreadPool *pool : {&blocking(), &utility(), &background()}) {
+            if (pool->waitForDone(0))
+                continue;
+            waited = true;
+            if (!pool->waitForDone(int(deadline.remainingTime())))
+                return false;
+        }
+        if (!waited)
+            return true;
+    }
 }

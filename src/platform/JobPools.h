@@ -24,6 +24,8 @@ public:
     static bool tryStart(Pool pool, std::function<void()> work);
     // The calling thread's nice value (0 for the GUI thread and the blocking pool's).
     static int currentThreadNice();
+    // True once no job of any pool runs or waits, within msecs (-1: however long it takes).
+    static bool waitForDone(int msecs);
 
     static constexpr int BlockingMaxThreads = 32;
     static constexpr int UtilityMaxThreads = 2;

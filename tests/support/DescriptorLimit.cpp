@@ -1,5 +1,6 @@
 #include "DescriptorLimit.h"
 
+#include "PoolJobs.h"
 #include "platform/JobPools.h"
 
 #include <QSemaphore>
@@ -43,6 +44,7 @@ DescriptorLimit::DescriptorLimit(rlim_t headroom)
 
 DescriptorLimit::~DescriptorLimit()
 {
+    PoolJobs::waitForAll();
     if (m_ok)
         ::setrlimit(RLIMIT_NOFILE, &m_saved);
 }

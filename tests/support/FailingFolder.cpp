@@ -1,5 +1,6 @@
 #include "FailingFolder.h"
 
+#include "PoolJobs.h"
 #include "platform/FileName.h"
 
 #include <QDir>
@@ -95,6 +96,7 @@ FailingFolder::FailingFolder(Cause cause, const QString &disk, const QString &na
 
 FailingFolder::~FailingFolder()
 {
+    PoolJobs::waitForAll();
     release();
 }
 

@@ -1,5 +1,6 @@
 #include "FakeAdminRunner.h"
 
+#include "PoolJobs.h"
 #include "platform/PkexecAdminRunner.h"
 #include "platform/ProcessRunner.h"
 
@@ -10,6 +11,7 @@ FakeAdminRunner::FakeAdminRunner()
 
 FakeAdminRunner::~FakeAdminRunner()
 {
+    PoolJobs::waitForAll();
     AdminRunner::setInstance(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "FakeHomeDisk.h"
 
+#include "PoolJobs.h"
 #include "platform/KnownFolders.h"
 
 FakeHomeDisk::FakeHomeDisk(qint64 total, qint64 available, const QString &label)
@@ -19,5 +20,6 @@ FakeHomeDisk::FakeHomeDisk(qint64 total, qint64 available, const QString &label)
 
 FakeHomeDisk::~FakeHomeDisk()
 {
+    PoolJobs::waitForAll();
     HomeDisk::setReader(nullptr);
 }

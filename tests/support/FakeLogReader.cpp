@@ -1,5 +1,7 @@
 #include "FakeLogReader.h"
 
+#include "PoolJobs.h"
+
 FakeLogReader::FakeLogReader()
 {
     m_result.launched = true;
@@ -8,6 +10,7 @@ FakeLogReader::FakeLogReader()
 
 FakeLogReader::~FakeLogReader()
 {
+    PoolJobs::waitForAll();
     LogReader::setInstance(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "FakeLooks.h"
 
+#include "PoolJobs.h"
 #include "platform/SizeWalk.h"
 
 QHash<QByteArray, FakeLooks::Look> FakeLooks::s_looks;
@@ -12,6 +13,7 @@ FakeLooks::FakeLooks()
 
 FakeLooks::~FakeLooks()
 {
+    PoolJobs::waitForAll();
     SizeWalk::setLookHookForTesting(nullptr);
     s_looks.clear();
 }

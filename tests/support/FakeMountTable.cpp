@@ -1,5 +1,6 @@
 #include "FakeMountTable.h"
 
+#include "PoolJobs.h"
 #include "platform/MountBoundary.h"
 
 FakeMountTable::FakeMountTable(const QByteArrayList &mountPoints)
@@ -16,5 +17,6 @@ FakeMountTable::FakeMountTable(const QByteArrayList &mountPoints)
 
 FakeMountTable::~FakeMountTable()
 {
+    PoolJobs::waitForAll();
     MountBoundary::setMountTableForTesting({});
 }

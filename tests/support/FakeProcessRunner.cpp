@@ -1,5 +1,7 @@
 #include "FakeProcessRunner.h"
 
+#include "PoolJobs.h"
+
 FakeProcessRunner::FakeProcessRunner()
 {
     ProcessRunner::setInstance(this);
@@ -7,6 +9,7 @@ FakeProcessRunner::FakeProcessRunner()
 
 FakeProcessRunner::~FakeProcessRunner()
 {
+    PoolJobs::waitForAll();
     ProcessRunner::setInstance(nullptr);
 }
 

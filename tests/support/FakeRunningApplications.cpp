@@ -1,5 +1,7 @@
 #include "FakeRunningApplications.h"
 
+#include "PoolJobs.h"
+
 FakeRunningApplications::FakeRunningApplications()
 {
     RunningApplications::setInstance(this);
@@ -7,6 +9,7 @@ FakeRunningApplications::FakeRunningApplications()
 
 FakeRunningApplications::~FakeRunningApplications()
 {
+    PoolJobs::waitForAll();
     RunningApplications::setInstance(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "FakeSizeProbe.h"
 
+#include "PoolJobs.h"
+
 FakeSizeProbe::FakeSizeProbe()
     : m_function([this](const QString &path, DiskService::ProbeContext context, quint64 job) {
         return probe(path, context, job);
@@ -10,6 +12,7 @@ FakeSizeProbe::FakeSizeProbe()
 
 FakeSizeProbe::~FakeSizeProbe()
 {
+    PoolJobs::waitForAll();
     DiskService::setSizeProbe(nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "FakeTerminalLauncher.h"
 
+#include "PoolJobs.h"
+
 FakeTerminalLauncher::FakeTerminalLauncher()
 {
     TerminalLauncher::setInstance(this);
@@ -7,6 +9,7 @@ FakeTerminalLauncher::FakeTerminalLauncher()
 
 FakeTerminalLauncher::~FakeTerminalLauncher()
 {
+    PoolJobs::waitForAll();
     TerminalLauncher::setInstance(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "FakeTrash.h"
 
+#include "PoolJobs.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/NoReplaceMove.h"
@@ -14,6 +15,7 @@ FakeTrash::FakeTrash()
 
 FakeTrash::~FakeTrash()
 {
+    PoolJobs::waitForAll();
     Trash::setInstance(nullptr);
 }
 
@@ -103,7 +105,8 @@ TrashOutcome FakeTrash::moveToTrash(const QString &path, const std::optional<Ite
         const FileStatus now = FileStatus::of(path);
         if (!expected->matches(now)) {
             outcome.errorCode = now.exists ? ESTALE : ENOENT;
-            outcome.message = now.exists ? QStringLiteral("it changed since the scan") : QStringLiteral("it no longer exists");
+            outcome.message =
+                now.exists ? QStringLiteral("it changed since the scan") : QStringLiteral("it no longer exists");
             return outcome;
         }
     }

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 
+#include "PoolJobs.h"
 #include <csignal>
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
@@ -13,6 +14,7 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes)
 
 FileSizeLimit::~FileSizeLimit()
 {
+    PoolJobs::waitForAll();
     if (m_ok)
         ::setrlimit(RLIMIT_FSIZE, &m_saved);
     std::signal(SIGXFSZ, m_savedHandler);

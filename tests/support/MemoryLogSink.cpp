@@ -1,5 +1,7 @@
 #include "MemoryLogSink.h"
 
+#include "PoolJobs.h"
+
 MemoryLogSink::MemoryLogSink()
 {
     LogSink::setInstance(this);
@@ -7,6 +9,7 @@ MemoryLogSink::MemoryLogSink()
 
 MemoryLogSink::~MemoryLogSink()
 {
+    PoolJobs::waitForAll();
     LogSink::setInstance(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "ReadOnlyFolder.h"
 
+#include "PoolJobs.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,6 +42,7 @@ ReadOnlyFolder::ReadOnlyFolder(const QByteArray &folder)
 
 ReadOnlyFolder::~ReadOnlyFolder()
 {
+    PoolJobs::waitForAll();
     release();
 }
 

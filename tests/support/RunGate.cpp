@@ -4,7 +4,22 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QThread>
+
+#include <vector>
+
+namespace {
+
+QMutex s_gatesMutex;
+
+} // namespace
+
+std::vector<std::weak_ptr<RunGate::State>> &RunGate::gates()
+{
+    static std::vector<std::weak_ptr<State>> live;
+    return live;
+}
 
 RunGate::RunGate(int holdWhenDone)
     : m_state(std::make_shared<State>())
@@ -18,12 +33,24 @@ RunGate::RunGate(int holdWhenDone)
         while (state->hold.load())
             QThread::msleep(2);
     });
+    const QMutexLocker locker(&s_gatesMutex);
+    std::erase_if(gates(), [](const std::weak_ptr<State> &gate) { return gate.expired(); });
+    gates().push_back(m_state);
 }
 
 RunGate::~RunGate()
 {
     release();
     RunControl::setStepHook({});
+}
+
+void RunGate::releaseAll()
+{
+    const QMutexLocker locker(&s_gatesMutex);
+    for (const std::weak_ptr<State> &gate : gates()) {
+        if (const std::shared_ptr<State> state = gate.lock())
+            state->hold.store(false);
+    }
 }
 
 bool RunGate::waitUntilReached(int timeoutMs) const

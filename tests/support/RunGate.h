@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class RunGate
 {
@@ -21,14 +22,19 @@ public:
     // Waits for the run to get there, handling events meanwhile; false when it did not within the time.
     bool waitUntilReached(int timeoutMs = 5000) const;
     void release() { m_state->hold.store(false); }
+    // Lets every run held at any gate go: a fixture ends the runs its test left held before it goes.
+    static void releaseAll();
 
 private:
     // Shared with the hook: a worker may still be inside it when the gate goes.
-    struct State {
+    struct State
+    {
         int holdAtStep = 1;
         std::atomic<int> steps{0};
         std::atomic<bool> hold{true};
         std::atomic<bool> reached{false};
     };
+    static std::vector<std::weak_ptr<State>> &gates();
+
     std::shared_ptr<State> m_state;
 };

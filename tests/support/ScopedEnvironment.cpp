@@ -1,9 +1,11 @@
 #include "ScopedEnvironment.h"
 
+#include "PoolJobs.h"
 #include <QtGlobal>
 
 ScopedEnvironment::~ScopedEnvironment()
 {
+    PoolJobs::waitForAll();
     for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
         if (it.value())
             qputenv(it.key().constData(), *it.value());
@@ -15,8 +17,9 @@ ScopedEnvironment::~ScopedEnvironment()
 void ScopedEnvironment::set(const QByteArray &name, const std::optional<QByteArray> &value)
 {
     if (!m_saved.contains(name)) {
-        m_saved.insert(name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
-                                                                          : std::nullopt);
+        m_saved.insert(name,
+                       qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                   : std::nullopt);
     }
     if (value)
         qputenv(name.constData(), *value);

@@ -1,5 +1,6 @@
 #include "TempFolder.h"
 
+#include "PoolJobs.h"
 #include "platform/FileName.h"
 
 #include <QDir>
@@ -13,15 +14,15 @@
 
 TempFolder::TempFolder(const QString &pathTemplate)
 {
-    QByteArray buffer = FileName::encode(pathTemplate.isEmpty()
-                                                 ? QDir::tempPath() + QStringLiteral("/quillmere-test-XXXXXX")
-                                                 : pathTemplate);
+    QByteArray buffer = FileName::encode(
+        pathTemplate.isEmpty() ? QDir::tempPath() + QStringLiteral("/quillmere-test-XXXXXX") : pathTemplate);
     if (::mkdtemp(buffer.data()))
         m_path = buffer;
 }
 
 TempFolder::~TempFolder()
 {
+    PoolJobs::waitForAll();
     if (!m_path.isEmpty())
         removeTree(m_path);
 }
@@ -36,8 +37,8 @@ std::unique_ptr<TempFolder> TempFolder::onOtherFileSystem(const QByteArray &near
     auto folder = std::make_unique<TempFolder>(QStringLiteral("/dev/shm/quillmere-test-XXXXXX"));
     struct stat here;
     struct stat there;
-    if (!folder->isValid() || ::stat(near.constData(), &here) != 0
-        || ::stat(folder->bytes().constData(), &there) != 0 || here.st_dev == there.st_dev)
+    if (!folder->isValid() || ::stat(near.constData(), &here) != 0 || ::stat(folder->bytes().constData(), &there) != 0
+        || here.st_dev == there.st_dev)
         return nullptr;
     return folder;
 }

@@ -1,5 +1,6 @@
 #include "TestMounts.h"
 
+#include "PoolJobs.h"
 #include "platform/LocalFiles.h"
 #include "platform/MountBoundary.h"
 
@@ -14,6 +15,7 @@ TestMounts::TestMounts(const QByteArray &root)
 
 TestMounts::~TestMounts()
 {
+    PoolJobs::waitForAll();
     // Deepest first, so a mount on top of another goes before the one below it.
     QByteArrayList points = MountBoundary::mountPointsAtOrBelow(m_root);
     std::sort(points.begin(), points.end(), [](const QByteArray &a, const QByteArray &b) { return a > b; });

@@ -1,5 +1,7 @@
 #include "TestSettings.h"
 
+#include "PoolJobs.h"
+
 TestSettings::TestSettings()
     : m_store(std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini"))))
 {
@@ -8,5 +10,6 @@ TestSettings::TestSettings()
 
 TestSettings::~TestSettings()
 {
+    PoolJobs::waitForAll();
     SettingsStore::setInstance(nullptr);
 }
