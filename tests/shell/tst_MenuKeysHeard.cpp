@@ -17,8 +17,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_desktop = std::make_unique<AccessibleDesktop>();
-        if (!m_desktop->isValid())
-            QSKIP("no X server, message bus or accessibility bus to start");
+        QVERIFY2(m_desktop->isValid(), qPrintable(m_desktop->error()));
     }
     void cleanupTestCase() { m_desktop.reset(); }
 

@@ -145,7 +145,7 @@ private Q_SLOTS:
         QuitRunProgram program(home.environment(), QStringLiteral("organize"), 20);
         QVERIFY(program.waitForLine("running", 20000));
         for (const int signalNumber : signalNumbers)
-            program.signal(signalNumber);
+            QVERIFY(program.signal(signalNumber));
         QVERIFY(program.waitForEnd(15000));
 
         const QString fault = home.checkTheRunEndedWhole();
@@ -160,12 +160,8 @@ private Q_SLOTS:
         if (!home.isValid())
             QSKIP("no second writable file system");
         XServer server;
-        if (server.display().isEmpty())
-            QSKIP("no Xvfb to start");
-        QProcessEnvironment environment = home.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), server.display());
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QVERIFY2(!server.display().isEmpty(), qPrintable(server.error()));
+        const QProcessEnvironment environment = server.environmentFor(home.environment());
         QuitRunProgram program(environment, QStringLiteral("organize"), 20);
         QVERIFY(program.waitForLine("running", 20000));
         server.kill();
@@ -210,7 +206,7 @@ private Q_SLOTS:
             QSKIP("no second writable file system");
         QuitRunProgram first(home.environment(), QStringLiteral("organize"), 1500);
         QVERIFY(first.waitForLine("running", 20000));
-        first.signal(SIGTERM);
+        QVERIFY(first.signal(SIGTERM));
         QTest::qWait(200);
         QVERIFY(first.isRunning());
 
@@ -220,7 +216,7 @@ private Q_SLOTS:
             first.waitForEnd(50);
         }
         QVERIFY(second.waitForLine("ready", 15000));
-        second.signal(SIGTERM);
+        QVERIFY(second.signal(SIGTERM));
         QVERIFY(second.waitForEnd(5000));
         QCOMPARE(home.history().size(), 1);
     }
@@ -235,7 +231,7 @@ private Q_SLOTS:
             QSKIP("no second writable file system");
         QuitRunProgram first(home.environment(), QStringLiteral("organize"), 6000);
         QVERIFY(first.waitForLine("running", 20000));
-        first.signal(SIGTERM);
+        QVERIFY(first.signal(SIGTERM));
 
         QuitRunProgram second(home.environment(), QStringLiteral("idle"), 0);
         const QByteArray heading = "waiting: Quillmere is finishing the earlier run | ";
@@ -247,19 +243,17 @@ private Q_SLOTS:
                  progress.constData());
         QVERIFY(progress.endsWith(note));
 
-        first.signal(SIGSTOP);
-        QVERIFY(second.waitForLine(heading
-                                       + "It does not answer now: it may be waiting for a slow disk or network folder."
-                                       + note,
-                                   10000));
+        QVERIFY(first.signal(SIGSTOP));
+        QVERIFY(second.waitForLine(
+            heading + "It does not answer now: it may be waiting for a slow disk or network folder." + note, 10000));
         QTest::qWait(3000);
         QVERIFY(second.isRunning());
         QVERIFY(!second.hasSaid("ready"));
 
-        first.signal(SIGCONT);
+        QVERIFY(first.signal(SIGCONT));
         QVERIFY(first.waitForEnd(15000));
         QVERIFY(second.waitForLine("ready", 15000));
-        second.signal(SIGTERM);
+        QVERIFY(second.signal(SIGTERM));
         QVERIFY(second.waitForEnd(5000));
         const QString fault = home.checkTheRunEndedWhole();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

@@ -22,24 +22,42 @@ QString launcherProgram()
 AccessibleDesktop::AccessibleDesktop()
 {
     const QString launcher = launcherProgram();
-    if (m_server.display().isEmpty() || !m_bus.isValid() || launcher.isEmpty())
+    if (m_server.display().isEmpty()) {
+        m_error = m_server.error();
         return;
+    }
+    if (!m_bus.isValid()) {
+        m_error = QStringLiteral("no session bus: dbus-daemon did not start (scripts/setup installs dbus-daemon)");
+        return;
+    }
+    if (launcher.isEmpty()) {
+        m_error = QStringLiteral("at-spi-bus-launcher is not installed (scripts/setup installs at-spi2-core)");
+        return;
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_server.display());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     m_launcher.setProcessEnvironment(environment);
+    m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_launcher.start(launcher, {QStringLiteral("--launch-immediately")});
-    if (!m_launcher.waitForStarted(5000))
+    if (!m_launcher.waitForStarted(30000)) {
+        m_error = QStringLiteral("at-spi-bus-launcher did not start: ") + m_launcher.errorString();
         return;
+    }
     // Ready once it has taken its name on the session bus.
     const QString connectionName = QStringLiteral("accessible-desktop-") + m_bus.address();
     {
         QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), connectionName);
-        const QDeadlineTimer deadline(10000);
+        // Only a launcher that hangs meets the deadline: one that fails ends.
+        const QDeadlineTimer deadline(60000);
         while (bus.isConnected() && !deadline.hasExpired() && m_launcher.state() == QProcess::Running
                && !bus.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")))
             QThread::msleep(50);
         m_valid = bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus"));
+        if (!m_valid)
+            m_error =
+                QStringLiteral("the accessibility bus did not come up (at-spi-bus-launcher %1)")
+                    .arg(m_launcher.state() == QProcess::Running ? QStringLiteral("hangs") : QStringLiteral("ended"));
     }
     QDBusConnection::disconnectFromBus(connectionName);
 }
@@ -55,12 +73,9 @@ AccessibleDesktop::~AccessibleDesktop()
 
 QProcessEnvironment AccessibleDesktop::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_server.display());
+    QProcessEnvironment environment = m_server.environmentFor(QProcessEnvironment::systemEnvironment());
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The bridge sends events as it would for a screen reader, whether or not the bus says one runs.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return environment;
 }

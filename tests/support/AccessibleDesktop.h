@@ -2,7 +2,7 @@
 
 // A desktop of the test's own for a program that a screen reader follows: an X server, a session bus and the
 // accessibility bus on it (at-spi-bus-launcher), so Qt's accessibility bridge comes up and sends its events.
-// Invalid when one of them is missing or does not start.
+// Invalid when one of them is missing or does not start; error() then says which and why.
 
 #include "PrivateBus.h"
 #include "XServer.h"
@@ -19,6 +19,7 @@ public:
     AccessibleDesktop &operator=(const AccessibleDesktop &) = delete;
 
     bool isValid() const { return m_valid; }
+    QString error() const { return m_error; }
     // The environment a program starts with to show its windows there, with accessibility on.
     QProcessEnvironment environment() const;
 
@@ -27,4 +28,5 @@ private:
     PrivateBus m_bus;
     QProcess m_launcher;
     bool m_valid = false;
+    QString m_error;
 };

@@ -7,12 +7,13 @@ PrivateBus::PrivateBus()
     const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (program.isEmpty())
         return;
-    m_daemon.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                              QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(5000))
+    m_daemon.start(program,
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                    QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(30000))
         return;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-    }
+    // It says its address once it listens; one that fails ends.
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(30000)) { }
     m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
 }
 

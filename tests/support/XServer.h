@@ -1,9 +1,11 @@
 #pragma once
 
-// An X server of the test's own (Xvfb, 1280 × 800), on a display number nobody uses. Its display is empty when
-// Xvfb is missing or does not start.
+// An X server of the test's own (Xvfb, 1280 × 800) on a display number the server itself finds free. It does not
+// reset when its last client leaves (the accessibility bus's launcher connects and leaves at once), and it ends by
+// SIGTERM, so it removes its own lock and socket. Its display is empty, and error() says why, when it cannot start.
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 class XServer
@@ -15,10 +17,15 @@ public:
     XServer &operator=(const XServer &) = delete;
 
     QString display() const { return m_display; }
-    // Ends the server at once, as a lost display would.
+    QString error() const { return m_error; }
+    // base with this display for a Qt program: the xcb platform, and the platform's own messages in its output (the
+    // tests' logging rules leave them out), so a child that cannot start says why.
+    QProcessEnvironment environmentFor(QProcessEnvironment base) const;
+    // Ends the server at once, as a lost display would: every client loses its connection.
     void kill();
 
 private:
     QProcess m_server;
     QString m_display;
+    QString m_error;
 };
