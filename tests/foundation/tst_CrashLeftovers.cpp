@@ -1,4 +1,5 @@
 #include "HelperProgram.h"
+#include "OwnChild.h"
 #include "RawFiles.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
@@ -57,15 +58,15 @@ private Q_SLOTS:
             environment.remove(QString::fromLatin1(name));
         crashing.setProcessEnvironment(environment);
         crashing.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        crashing.start(HelperProgram::path(QStringLiteral("crash-run")),
-                       {FileName::decode(big), FileName::decode(otherDisk->bytes() + "/film.mkv"),
-                        FileName::decode(trashItem)});
+        crashing.start(
+            HelperProgram::path(QStringLiteral("crash-run")),
+            {FileName::decode(big), FileName::decode(otherDisk->bytes() + "/film.mkv"), FileName::decode(trashItem)});
         QVERIFY2(crashing.waitForStarted(5000), qPrintable(crashing.errorString()));
         QByteArray said;
         while (!(said.contains("partial\n") && said.contains("reserved\n")) && crashing.waitForReadyRead(10000))
             said += crashing.readAllStandardOutput();
         QVERIFY2(said.contains("partial\n") && said.contains("reserved\n"), said.constData());
-        ::kill(pid_t(crashing.processId()), SIGKILL);
+        QVERIFY(OwnChild::signal(crashing, SIGKILL));
         QVERIFY(crashing.waitForFinished(5000));
 
         // What the killed runs left: a partial copy on the other disk, a Trash record without its item.

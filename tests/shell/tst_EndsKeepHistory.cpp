@@ -87,7 +87,8 @@ private:
 bool limitFileSize(qint64 processId, rlim_t bytes)
 {
     rlimit limit{};
-    if (::prlimit(pid_t(processId), RLIMIT_FSIZE, nullptr, &limit) != 0)
+    // A pid of 0 would limit the test itself.
+    if (processId <= 0 || ::prlimit(pid_t(processId), RLIMIT_FSIZE, nullptr, &limit) != 0)
         return false;
     limit.rlim_cur = bytes == 0 ? limit.rlim_max : bytes;
     return ::prlimit(pid_t(processId), RLIMIT_FSIZE, &limit, nullptr) == 0;
@@ -158,7 +159,7 @@ private Q_SLOTS:
         }
 
         if (end.startsWith("SIG"))
-            program.signal(end == "SIGTERM" ? SIGTERM : SIGHUP);
+            QVERIFY(program.signal(end == "SIGTERM" ? SIGTERM : SIGHUP));
         else
             program.tell(end);
         QVERIFY(program.waitForEnd(20000));
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(!program.hasSaid("history loaded"));
         program.tell("release-history");
         QVERIFY(program.waitForLine("history loaded", 5000));
-        program.signal(SIGTERM);
+        QVERIFY(program.signal(SIGTERM));
         QVERIFY(program.waitForEnd(10000));
     }
 };

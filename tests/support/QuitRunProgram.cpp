@@ -1,10 +1,9 @@
 #include "QuitRunProgram.h"
 
 #include "HelperProgram.h"
+#include "OwnChild.h"
 
 #include <QElapsedTimer>
-
-#include <csignal>
 
 QuitRunProgram::QuitRunProgram(const QProcessEnvironment &environment, const QString &what, int stepMs)
 {
@@ -67,9 +66,14 @@ void QuitRunProgram::tell(const QByteArray &line)
     m_process.waitForBytesWritten(5000);
 }
 
-void QuitRunProgram::signal(int signalNumber)
+bool QuitRunProgram::signal(int signalNumber)
 {
-    ::kill(pid_t(m_process.processId()), signalNumber);
+    return OwnChild::signal(m_process, signalNumber);
+}
+
+qint64 QuitRunProgram::processId() const
+{
+    return OwnChild::pid(m_process);
 }
 
 bool QuitRunProgram::waitForEnd(int timeoutMs)

@@ -25,10 +25,12 @@ public:
     bool hasSaid(const QByteArray &line);
     // A command on its input (see the helper).
     void tell(const QByteArray &line);
-    void signal(int signalNumber);
+    // Only while it runs: false, sending nothing, once it has ended.
+    bool signal(int signalNumber);
     bool waitForEnd(int timeoutMs);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-    qint64 processId() const { return m_process.processId(); }
+    // 0 once it has ended.
+    qint64 processId() const;
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     int exitCode() const { return m_process.exitCode(); }
 
