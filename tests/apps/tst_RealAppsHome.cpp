@@ -3,6 +3,8 @@
 #include "RealAppsHome.h"
 #include "TestRegistry.h"
 
+#include <optional>
+
 // A home of real apps (RealAppsHome), installed and removed the ways people install and remove them, as the App
 // Manager finds it: which apps it lists, whose data the ghost scan offers and how, and what each listed app's
 // uninstall offers. One row an app; a row's failure says what was found.
@@ -63,7 +65,8 @@ private:
 
     QString absolute(const QString &relative) const { return m_fixture->home + u'/' + relative; }
 
-    const RealInstalledApp *listed(const App &app) const
+    // A copy: the list the service gives is a value that ends with the loop.
+    std::optional<RealInstalledApp> listed(const App &app) const
     {
         for (const RealInstalledApp &each : m_fixture->service.apps()) {
             const bool same = app.install == Install::AppImage
@@ -71,9 +74,9 @@ private:
                 : each.isFlatpak() && each.bundleID == QLatin1String(app.id)
                     && each.systemInstallation == (app.install == Install::FlatpakSystem);
             if (same)
-                return &each;
+                return each;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     static QList<int> appRows(bool listedOnly)
@@ -197,7 +200,7 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         const App &app = RealAppsHome::apps().at(row);
-        const RealInstalledApp *found = listed(app);
+        const std::optional<RealInstalledApp> found = listed(app);
         QVERIFY2(found, "not listed");
         QHash<QString, bool> offered;
         for (const AssociatedFile &file : found->associatedFiles)
