@@ -68,6 +68,14 @@ QString openMenuTitle()
     return menu ? menu->title().remove(u'&') : QStringLiteral("none");
 }
 
+// Each of the keys moves to another menu or closes it: waits until it has, on a loaded machine too, then a little
+// longer, as the desktop's focus events for the popups come back through the X server.
+void settleAfter(const QString &menuBefore)
+{
+    QTest::qWaitFor([&] { return openMenuTitle() != menuBefore; }, 20000);
+    QTest::qWait(400);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,12 +96,14 @@ int main(int argc, char **argv)
         window->selectPageByKey(QStringLiteral("bulkRename"));
         window->show();
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window) || !QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000)) {
+        if (!QTest::qWaitForWindowActive(window, 30000)
+            || !QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000)) {
             say(QStringLiteral("not ready"));
             return 1;
         }
         window->findChild<SidebarButton *>()->setFocus(Qt::TabFocusReason);
-        QTest::qWait(300);
+        QTest::qWaitFor([window] { return window->findChild<SidebarButton *>()->hasFocus(); }, 20000);
+        QTest::qWait(300); // the focus event of that move is not counted
         QAccessible::installUpdateHandler(heard);
         say(QStringLiteral("ready"));
 
@@ -103,16 +113,16 @@ int main(int argc, char **argv)
         } else {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
         }
-        QTest::qWait(400);
+        settleAfter(QStringLiteral("none"));
         say(QStringLiteral("menu ") + openMenuTitle());
         for (const QString &key : args.mid(1)) {
             say(QStringLiteral("key ") + key);
             QWidget *target =
                 QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
             const Qt::Key code = key == u"Left" ? Qt::Key_Left : key == u"Right" ? Qt::Key_Right : Qt::Key_Escape;
+            const QString before = openMenuTitle();
             QTest::keyClick(target, code);
-            // The desktop's focus events for the popups come back through the X server.
-            QTest::qWait(400);
+            settleAfter(before);
             say(QStringLiteral("menu ") + openMenuTitle());
         }
         QAccessible::installUpdateHandler(nullptr);

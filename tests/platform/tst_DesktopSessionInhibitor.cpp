@@ -47,10 +47,11 @@ private Q_SLOTS:
         QCOMPARE(m_portal->calls().size(), 1);
         const FakeInhibitPortal::Call call = m_portal->calls().first();
         QCOMPARE(call.flags, 1u | 4u);
-        QCOMPARE(call.options.value(QStringLiteral("reason")).toString(), QStringLiteral("Organizing files in progress"));
+        QCOMPARE(call.options.value(QStringLiteral("reason")).toString(),
+                 QStringLiteral("Organizing files in progress"));
         QCOMPARE(inhibitor.portalRequest(), call.handle);
-        QCOMPARE(m_logind->calls(), QList<QStringList>({{"shutdown:sleep", "Quillmere", "Organizing files in progress",
-                                                         "delay"}}));
+        QCOMPARE(m_logind->calls(),
+                 QList<QStringList>({{"shutdown:sleep", "Quillmere", "Organizing files in progress", "delay"}}));
         QCOMPARE(m_logind->heldLocks(), 1);
 
         // A second hold while held asks nothing more.
@@ -82,26 +83,22 @@ private Q_SLOTS:
     // during the run, after it or never (the request's path is known from the token).
     void aLatePortalRequestIsClosedWhenTheRunEnds_data()
     {
-        QTest::addColumn<int>("answerDelay");
-        QTest::addColumn<bool>("endsBeforeTheAnswer");
-        QTest::newRow("answered during the run") << 300 << false;
-        QTest::newRow("answered after the run") << 300 << true;
-        QTest::newRow("never answered") << -1 << true;
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("answered during the run") << "during";
+        QTest::newRow("answered after the run") << "after";
+        QTest::newRow("never answered") << "never";
     }
     void aLatePortalRequestIsClosedWhenTheRunEnds()
     {
-        QFETCH(int, answerDelay);
-        QFETCH(bool, endsBeforeTheAnswer);
+        QFETCH(QString, answer);
         DesktopSessionInhibitor inhibitor(m_client, m_client);
         inhibitor.setCallTimeout(100);
-        m_portal->setAnswerDelay(answerDelay);
+        // Past the call's time either way: after 300 ms, or when the test says, after the run.
+        m_portal->setAnswerDelay(answer == u"during" ? 300 : -1);
         inhibitor.hold(QStringLiteral("Organizing files in progress"));
         QTRY_COMPARE(m_portal->calls().size(), 1);
         const QString handle = m_portal->calls().first().handle;
-        if (endsBeforeTheAnswer) {
-            QTest::qWait(200);
-            QCOMPARE(m_portal->answered(), 0);
-        } else {
+        if (answer == u"during") {
             QTRY_COMPARE(m_portal->answered(), 1);
             QTRY_COMPARE(inhibitor.portalRequest(), handle);
             QCOMPARE(m_portal->openHandles(), QStringList{handle});
@@ -109,10 +106,12 @@ private Q_SLOTS:
 
         inhibitor.release();
         QTRY_COMPARE(m_portal->closedHandles(), QStringList{handle});
-        if (answerDelay > 0) {
-            QTRY_COMPARE(m_portal->answered(), 1);
-            QTest::qWait(100);
+        if (answer == u"after") {
+            m_portal->answerWaiting();
+            QCOMPARE(m_portal->answered(), 1);
         }
+        if (answer != u"never")
+            QTest::qWait(100); // nothing opens again
         QCOMPARE(m_portal->openHandles(), QStringList());
         QCOMPARE(m_portal->closedHandles(), QStringList{handle});
     }

@@ -245,8 +245,12 @@ private Q_SLOTS:
         MainWindow window;
         window.show();
         QVERIFY(!window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
-        QTest::qWait(600);
-        QCOMPARE(window.contentView()->isSheetShown(ContentView::Sheet::Onboarding), !completed);
+        if (completed) {
+            QTest::qWait(600); // past the tour's delay
+            QVERIFY(!window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
+        } else {
+            QTRY_VERIFY(window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
+        }
     }
 
     void ctrlRGoesToAPageThatRescans()

@@ -7,8 +7,8 @@ bool FakeInhibitPortal::publish(QDBusConnection connection)
 {
     m_connection = connection;
     return connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))
-           && connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
-                                        QDBusConnection::ExportAllSlots);
+        && connection.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
+                                     QDBusConnection::ExportAllSlots);
 }
 
 QStringList FakeInhibitPortal::openHandles() const
@@ -36,14 +36,25 @@ QDBusObjectPath FakeInhibitPortal::Inhibit(const QString &, uint flags, const QV
         return QDBusObjectPath(handle);
     }
     setDelayedReply(true);
+    const QDBusMessage answer = message().createReply(QVariant::fromValue(QDBusObjectPath(handle)));
     if (m_answerDelayMs > 0) {
-        const QDBusMessage answer = message().createReply(QVariant::fromValue(QDBusObjectPath(handle)));
         QTimer::singleShot(m_answerDelayMs, this, [this, answer] {
             ++m_answered;
             m_connection.send(answer);
         });
+    } else {
+        m_waiting.append(answer);
     }
     return {};
+}
+
+void FakeInhibitPortal::answerWaiting()
+{
+    for (const QDBusMessage &answer : std::as_const(m_waiting)) {
+        ++m_answered;
+        m_connection.send(answer);
+    }
+    m_waiting.clear();
 }
 
 void FakeInhibitPortal::Close()
@@ -54,4 +65,3 @@ void FakeInhibitPortal::Close()
 }
 
 #include "moc_FakeInhibitPortal.cpp"
-

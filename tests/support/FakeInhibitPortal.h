@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
@@ -17,7 +18,8 @@ class FakeInhibitPortal : public QObject, protected QDBusContext
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
 
 public:
-    struct Call {
+    struct Call
+    {
         uint flags = 0;
         QVariantMap options;
         QString handle;
@@ -26,8 +28,11 @@ public:
     // Registers the service name and object on connection; false when it cannot.
     bool publish(QDBusConnection connection);
 
-    // Answers each Inhibit this long after it came; below zero, never. At once by default.
+    // Answers each Inhibit this long after it came; below zero, only when answerWaiting() is called. At once by
+    // default.
     void setAnswerDelay(int milliseconds) { m_answerDelayMs = milliseconds; }
+    // Answers the calls kept waiting by a delay below zero.
+    void answerWaiting();
 
     QList<Call> calls() const { return m_calls; }
     int answered() const { return m_answered; }
@@ -44,6 +49,7 @@ private:
     QDBusConnection m_connection{QString()};
     QList<Call> m_calls;
     QStringList m_closed;
+    QList<QDBusMessage> m_waiting;
     int m_answerDelayMs = 0;
     int m_answered = 0;
 };
