@@ -1,7 +1,22 @@
 #include "FileDescriptor.h"
 
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
+
+namespace {
+
+// A descriptor let go of on the way out of a failure must not change the errno that failure left.
+void closeKeepingErrno(int fd)
+{
+    if (fd < 0)
+        return;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+} // namespace
 
 FileDescriptor::FileDescriptor(int fd)
     : m_fd(fd)
@@ -10,8 +25,7 @@ FileDescriptor::FileDescriptor(int fd)
 
 FileDescriptor::~FileDescriptor()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    closeKeepingErrno(m_fd);
 }
 
 FileDescriptor::FileDescriptor(FileDescriptor &&other) noexcept
@@ -22,8 +36,7 @@ FileDescriptor::FileDescriptor(FileDescriptor &&other) noexcept
 FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        closeKeepingErrno(m_fd);
         m_fd = other.release();
     }
     return *this;
