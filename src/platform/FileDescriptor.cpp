@@ -1,19 +1,18 @@
 #include "FileDescriptor.h"
 
-#include <cerrno>
+#include "platform/ErrnoKeeper.h"
+
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-// A descriptor let go of on the way out of a failure must not change the errno that failure left.
 void closeKeepingErrno(int fd)
 {
-    if (fd < 0)
-        return;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
+    if (fd >= 0) {
+        const ErrnoKeeper kept;
+        ::close(fd);
+    }
 }
 
 } // namespace

@@ -1,17 +1,17 @@
 #include "FolderStream.h"
 
-#include <cerrno>
+#include "platform/ErrnoKeeper.h"
+
 #include <utility>
 
 namespace {
 
 void closeStreamKeepingErrno(DIR *stream)
 {
-    if (!stream)
-        return;
-    const int saved = errno;
-    ::closedir(stream);
-    errno = saved;
+    if (stream) {
+        const ErrnoKeeper kept;
+        ::closedir(stream);
+    }
 }
 
 } // namespace
