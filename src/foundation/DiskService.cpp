@@ -4,6 +4,7 @@
 #include "foundation/FDAService.h"
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/HistoryService.h"
 #include "foundation/RunTracker.h"
 #include "foundation/StorageMeasure.h"
 #include "platform/DirectoryReader.h"
@@ -34,6 +35,13 @@ qint64 shownBytes(const SizeWalk::Totals &totals)
     return totals.isEmptyFolder() ? 0 : totals.kibibyteBytes();
 }
 
+// The storage breakdown's rows are parts of one disk's used space: what is mounted below a folder is not. Every other
+// size is the whole item's, as `du -s` gives it.
+SizeWalk::Mounts mountsFor(DiskService::ProbeContext context)
+{
+    return context == DiskService::ProbeContext::Storage ? SizeWalk::Mounts::Stop : SizeWalk::Mounts::Cross;
+}
+
 } // namespace
 
 DiskService::DiskService(QObject *parent)
@@ -42,6 +50,7 @@ DiskService::DiskService(QObject *parent)
     , m_softwareFolders(m_folders.installedSoftwareFolders())
     , m_applicationsRoot(QStringLiteral("/Applications"))
     , m_analyzerScanPath(m_folders.home())
+    , m_ownFiles{HistoryFiles(HistoryService::defaultFolder()).reservePath()}
 {
 }
 
@@ -110,9 +119,10 @@ void DiskService::startStorageBreakdown(BreakdownStamp stamp)
     // The worker only reads what was set before it started: the paths and, through duSize, the probe.
     const QList<QStringList> folders = storageFolders();
     const QString home = homePath();
+    const QStringList ownFiles = m_ownFiles;
     // Its walk of the installed software is most of the start's work: it runs below the window, on a few threads.
-    JobPools::startInBackground([self, folders, home, job, stamp] {
-        const QList<StorageCategory> rows = StorageMeasure::breakdown(folders, home, job);
+    JobPools::startInBackground([self, folders, home, ownFiles, job, stamp] {
+        const QList<StorageCategory> rows = StorageMeasure::breakdown(folders, home, ownFiles, job);
         MainThread::post(self, [rows, job, stamp](DiskService *service) {
             // A stopped breakdown counted its terminated folder as 0: never publish that as a fresh result.
             if (service->m_storageJob != job)
@@ -334,7 +344,7 @@ void DiskService::endAnalyzerTrash(const FileEntryTree::Removal &removal, bool m
 
 QList<StorageCategory> DiskService::computeStorageBreakdown(quint64 job) const
 {
-    return StorageMeasure::breakdown(storageFolders(), homePath(), job);
+    return StorageMeasure::breakdown(storageFolders(), homePath(), m_ownFiles, job);
 }
 
 QList<LargeDirectory> DiskService::computeLargestDirectories(quint64 job) const
@@ -379,7 +389,7 @@ std::optional<SizeWalk::Totals> DiskService::measure(const QString &path, ProbeC
 {
     if (!path.startsWith(u'/'))
         return std::nullopt;
-    SizeWalk walk;
+    SizeWalk walk(nullptr, SizeWalk::defaultThreads(), mountsFor(context));
     walk.setBackground(context == ProbeContext::Storage);
     const ProcessRegistry::StopRegistration registration(walk.stopFlag(), probeContextName(context), job);
     std::optional<qint64> before;
@@ -411,7 +421,7 @@ QHash<QString, SizeWalk::Totals> DiskService::measureEach(const QStringList &pat
     std::vector<SizeWalk::Item> items;
     for (const QString &path : std::as_const(kept))
         items.push_back({FileName::encode(path), std::nullopt});
-    SizeWalk walk;
+    SizeWalk walk(nullptr, SizeWalk::defaultThreads(), mountsFor(context));
     const ProcessRegistry::StopRegistration registration(walk.stopFlag(), probeContextName(context), job);
     const std::vector<SizeWalk::Totals> totals = walk.measure(items, SizeWalk::LinkScope::PerItem);
     if (walk.isStopped())
@@ -427,7 +437,7 @@ QHash<QString, SizeWalk::Totals> DiskService::measureEach(const QStringList &pat
 // A replaced probe measures whole items only: each item through it, a few side by side, until the job is
 // stopped. What was measured before the stop is kept.
 QHash<QString, SizeWalk::Totals> DiskService::measureOneByOne(const QStringList &paths, ProbeContext context,
-                                                               quint64 job)
+                                                              quint64 job)
 {
     std::atomic<bool> stopped{false};
     const ProcessRegistry::StopRegistration registration(&stopped, probeContextName(context), job);

@@ -123,7 +123,8 @@ public:
     bool moveAnalyzerItemToTrash(const FileEntry &entry, const FileEntry *listedFolder = nullptr);
 
     // Blocking, on a worker. Missing or unreadable folders give rows of 0 and no candidates; so do the breakdown's
-    // folders that lie on another disk than the home (the card shows the home's disk).
+    // folders that lie on another disk than the home (the card shows the home's disk), what is mounted below them,
+    // and the program's own space reserve.
     QList<StorageCategory> computeStorageBreakdown(quint64 job = 0) const;
     QList<LargeDirectory> computeLargestDirectories(quint64 job = 0) const;
     // The 10 largest items of a folder, hidden ones included, empty ones left out.
@@ -131,7 +132,8 @@ public:
 
     // Allocated bytes under path exactly as `du -sk` × 1024 gives them, but 0 for a folder with no entries; 0 for a
     // relative path, on any failure or when the probe is stopped. job is a ProcessRegistry token, 0 for none. The
-    // storage breakdown's probes walk on the background pool's lowered threads.
+    // storage breakdown's probes walk on the background pool's lowered threads and stay on the disk of the folder
+    // they measure, as `du -skx`.
     qint64 duSize(const QString &path, ProbeContext context, quint64 job = 0);
     // The same probe with what it counted on the way: bytes as duSize gives them, files, folders. Nothing for a
     // relative path or a stopped probe. With modifiedBefore only regular files modified before it count (bytes and
@@ -178,7 +180,7 @@ public:
     static bool hasSizeProbe();
 
 Q_SIGNALS:
-    void storageBreakdownChanged();   // cachedCategories, isScanningStorage, lastBreakdownScan
+    void storageBreakdownChanged(); // cachedCategories, isScanningStorage, lastBreakdownScan
     void largestDirectoriesChanged(); // cachedLargeDirs, isScanningLargestDirs
     // analyzerRoot, analyzerScanPath, isScanningAnalyzer, lastAnalyzerScan, isTrashingAnalyzerItem
     void analyzerChanged();
@@ -220,6 +222,8 @@ private:
     quint64 m_largestDirsJob = 0;
     quint64 m_analyzerJob = 0;
     QString m_analyzerJobPath; // what the running scan measures; pages may point analyzerScanPath elsewhere
+    // Files of the program's own that the breakdown's folders may hold and no row counts: the history's space reserve.
+    QStringList m_ownFiles;
 
     // Not made with the service, which a worker may be first to ask for: a run lives on the GUI thread.
     std::unique_ptr<AnalyzerTrashRun> m_trash;

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -43,10 +44,19 @@ std::function<void()> &loadHook()
     return hook;
 }
 
-void sortNewestFirst(QList<HistoryEntry> *entries)
+// The entries of another list (another copy's, a file's) go in among list's by their time, each list keeping its own
+// order: an entry is never moved above one that was above it, whatever a clock set back stamped it with.
+QList<HistoryEntry> mergedNewestFirst(const QList<HistoryEntry> &list, const QList<HistoryEntry> &incoming)
 {
-    std::stable_sort(entries->begin(), entries->end(),
-                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.timestamp > b.timestamp; });
+    QList<HistoryEntry> merged;
+    merged.reserve(list.size() + incoming.size());
+    auto own = list.cbegin();
+    auto other = incoming.cbegin();
+    while (own != list.cend() && other != incoming.cend())
+        merged.append(other->timestamp > own->timestamp ? *other++ : *own++);
+    std::copy(own, list.cend(), std::back_inserter(merged));
+    std::copy(other, incoming.cend(), std::back_inserter(merged));
+    return merged;
 }
 
 } // namespace
@@ -174,12 +184,19 @@ bool HistoryService::loadLocked()
     // The list's own limit: a longer file keeps its newest, the rest goes with the next write.
     if (loaded.size() > MaxEntries)
         loaded.resize(MaxEntries);
-    // Records made before the file was read go among its entries by their time.
-    const QList<HistoryEntry> recorded = std::exchange(m_entries, std::move(loaded));
-    takeIn({{QString(), recorded}});
+    QList<HistoryEntry> recorded = std::exchange(m_entries, std::move(loaded));
     // What another copy or a cut write left is shown at once and written with the first write.
     if (takeIn(leftBehind))
         ++m_changes;
+    // Records made since the service was made are newer than anything it read, whatever their stamps say: they stay
+    // on top, in their order.
+    QSet<QUuid> held;
+    for (const HistoryEntry &entry : std::as_const(m_entries))
+        held.insert(entry.id);
+    recorded.removeIf([&held](const HistoryEntry &entry) { return held.contains(entry.id); });
+    m_entries = recorded + m_entries;
+    if (m_entries.size() > MaxEntries)
+        m_entries.resize(MaxEntries);
     return true;
 }
 
@@ -190,17 +207,20 @@ bool HistoryService::takeIn(const QList<HistoryFiles::LeftBehind> &leftBehind)
         known.insert(entry.id);
     bool added = false;
     for (const HistoryFiles::LeftBehind &file : leftBehind) {
+        QList<HistoryEntry> incoming;
         for (const HistoryEntry &entry : file.entries) {
             if (known.contains(entry.id))
                 continue;
             known.insert(entry.id);
-            m_entries.append(entry);
-            added = true;
+            incoming.append(entry);
         }
+        if (incoming.isEmpty())
+            continue;
+        m_entries = mergedNewestFirst(m_entries, incoming);
+        added = true;
     }
     if (!added)
         return false;
-    sortNewestFirst(&m_entries);
     if (m_entries.size() > MaxEntries)
         m_entries.resize(MaxEntries);
     return true;
@@ -226,21 +246,22 @@ bool HistoryService::mergeChangesOnDisk(Read read, const QByteArray &bytes, QStr
     QSet<QUuid> diskIds;
     for (const HistoryEntry &entry : std::as_const(onDisk))
         diskIds.insert(entry.id);
-    QList<HistoryEntry> merged;
-    QSet<QUuid> mergedIds;
+    QList<HistoryEntry> kept;
+    QSet<QUuid> keptIds;
     for (const HistoryEntry &entry : std::as_const(m_entries)) {
         if (!m_syncedIds.contains(entry.id) || diskIds.contains(entry.id)) {
-            merged.append(entry);
-            mergedIds.insert(entry.id);
+            kept.append(entry);
+            keptIds.insert(entry.id);
         }
     }
+    QList<HistoryEntry> added;
     for (const HistoryEntry &entry : std::as_const(onDisk)) {
-        if (!m_syncedIds.contains(entry.id) && !mergedIds.contains(entry.id)) {
-            merged.append(entry);
-            mergedIds.insert(entry.id);
+        if (!m_syncedIds.contains(entry.id) && !keptIds.contains(entry.id)) {
+            added.append(entry);
+            keptIds.insert(entry.id);
         }
     }
-    sortNewestFirst(&merged);
+    QList<HistoryEntry> merged = mergedNewestFirst(kept, added);
     if (merged.size() > MaxEntries)
         merged.resize(MaxEntries);
     m_entries = std::move(merged);

@@ -8,7 +8,8 @@
 // next write takes them along (a process that ends meanwhile leaves them in a file beside it); a small reserve of
 // disk space beside the file is given up for that write on a full disk (HistoryFiles). The file is read once, on
 // the blocking pool when startLoading() asks or before the first write, and published when loaded; records made
-// before that are kept and sorted in. Writes run on the blocking pool, one at a time, never on the GUI thread; the
+// before that stay on top of what it held. What another copy wrote goes in by its time, never moving an entry above
+// one that was above it. Writes run on the blocking pool, one at a time, never on the GUI thread; the
 // published list lives on the GUI thread. record() and clear() may be called from any thread and show on the GUI
 // thread on its next turn, in the order they were called.
 
@@ -120,7 +121,7 @@ private:
     void scheduleWrite();
     void writeOnWorker();
     Write write(bool *listChanged, QString *failure);
-    // Adds those not known here; true when any was new. Under m_mutex.
+    // Adds those not known here, among the list's entries by their time; true when any was new. Under m_mutex.
     bool takeIn(const QList<HistoryFiles::LeftBehind> &leftBehind);
     Write keepPending(QString *failure);
 

@@ -6,7 +6,9 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
+#include "platform/MountBoundary.h"
 
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -59,20 +61,33 @@ QStringList resolved(const QStringList &paths)
     return result;
 }
 
-// A folder measured for an earlier row, with its whole size.
+// A folder measured for a row, with its whole size.
 struct MeasuredFolder
 {
     QString path;
     qint64 size = 0;
+    qsizetype row = 0;
 };
 
+// Whether a walk of folder that stays on its disk reaches path, which lies inside it: no mount lies on the way.
+bool reachedWithinDisk(const QString &folder, const QString &path)
+{
+    const QByteArrayList mounts = MountBoundary::mountPointsAtOrBelow(FileName::encode(folder));
+    return std::none_of(mounts.cbegin(), mounts.cend(), [&folder, &path](const QByteArray &mount) {
+        const QString point = FileName::decode(mount);
+        return point != folder && KnownFolders::isSameOrInside(path, point);
+    });
+}
+
 // What folder holds beyond the earlier rows' folders inside it: its size less theirs. Only the outermost
-// of nested earlier folders is taken off, as its size already holds the inner ones.
+// of nested earlier folders is taken off, as its size already holds the inner ones; one behind a mount was never
+// counted in it.
 qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder> &earlier)
 {
     QList<const MeasuredFolder *> inside;
     for (const MeasuredFolder &each : earlier) {
-        if (each.path != folder && KnownFolders::isSameOrInside(each.path, folder))
+        if (each.path != folder && KnownFolders::isSameOrInside(each.path, folder)
+            && reachedWithinDisk(folder, each.path))
             inside.append(&each);
     }
     for (const MeasuredFolder *each : inside) {
@@ -83,6 +98,28 @@ qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder
             size -= each->size;
     }
     return std::max<qint64>(0, size);
+}
+
+// The bytes a file of the program's own takes on the disk, and the row whose walk counted them: the row of the
+// innermost measured folder that holds it. Only a regular file of one link is the program's alone; nothing
+// (allocated 0) when it is not there or is not that.
+std::pair<qsizetype, qint64> countedOwnFile(const QString &path, const QList<MeasuredFolder> &measured)
+{
+    const QByteArray folder = LocalFiles::canonicalPath(FileName::encode(QFileInfo(path).path()));
+    if (folder.isEmpty())
+        return {-1, 0};
+    const QString real = FileName::decode(folder) + u'/' + QFileInfo(path).fileName();
+    const FileStatus status = FileStatus::of(real);
+    if (!status.exists || status.kind != FileStatus::Kind::Regular || status.links != 1)
+        return {-1, 0};
+    const MeasuredFolder *holder = nullptr;
+    for (const MeasuredFolder &each : measured) {
+        if (KnownFolders::isSameOrInside(real, each.path) && (!holder || each.path.size() > holder->path.size()))
+            holder = &each;
+    }
+    if (!holder || !reachedWithinDisk(holder->path, real))
+        return {-1, 0};
+    return {holder->row, status.allocated};
 }
 
 } // namespace
@@ -118,11 +155,12 @@ QStringList StorageMeasure::largestRoots(const QString &applicationsRoot, const 
 // Every folder is measured once, by the first row that names it: a row leaves out its folders that
 // equal or lie inside an earlier row's folder, and takes off the earlier folders that lie inside its
 // own. So the rows never add up to more than the disk holds, which is the home's: a folder on another disk counts
-// nothing. Links are resolved first: a walk does not follow a link it is given, and two paths to one folder must count
-// as one.
-QList<StorageCategory> StorageMeasure::breakdown(const QList<QStringList> &rowFolders, const QString &home, quint64 job)
+// nothing, nor does what is mounted below a folder (the storage probes stay on their disk). Links are resolved first:
+// a walk does not follow a link it is given, and two paths to one folder must count as one.
+QList<StorageCategory> StorageMeasure::breakdown(const QList<QStringList> &rowFolders, const QString &home,
+                                                 const QStringList &ownFiles, quint64 job)
 {
-    QList<StorageCategory> rows;
+    QList<qint64> totals;
     QList<MeasuredFolder> measured;
     for (qsizetype i = 0; i < rowFolders.size(); ++i) {
         QStringList taken;
@@ -136,12 +174,22 @@ QList<StorageCategory> StorageMeasure::breakdown(const QList<QStringList> &rowFo
                 continue;
             const qint64 size = DiskService::shared().duSize(folder, DiskService::ProbeContext::Storage, job);
             total += sizeBeyond(folder, size, measured);
-            measured.append({folder, size});
+            measured.append({folder, size, i});
         }
+        totals.append(total);
+    }
+    // The program's own files (its space reserve) are nobody's data: the disk's used space holds them, no row does.
+    for (const QString &file : ownFiles) {
+        const auto [row, bytes] = countedOwnFile(file, measured);
+        if (row >= 0)
+            totals[row] = std::max<qint64>(0, totals.at(row) - bytes);
+    }
+    QList<StorageCategory> rows;
+    for (qsizetype i = 0; i < totals.size(); ++i) {
         const StorageRow &row = StorageRows[i];
         rows.append({QUuid::createUuid(),
                      QString::fromLatin1(row.name),
-                     total,
+                     totals.at(i),
                      QString::fromLatin1(row.color),
                      QString::fromLatin1(row.icon),
                      {}});

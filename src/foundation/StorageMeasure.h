@@ -25,8 +25,10 @@ public:
     static QStringList largestRoots(const QString &applicationsRoot, const KnownFolders &folders);
 
     // The rows, each folder measured once (by the first row that names it) and only on the disk that holds home;
-    // missing or unreadable folders give 0. job is the probes' ProcessRegistry token.
-    static QList<StorageCategory> breakdown(const QList<QStringList> &rowFolders, const QString &home, quint64 job);
+    // missing or unreadable folders give 0. ownFiles are the program's own files (its space reserve), which no row
+    // counts. job is the probes' ProcessRegistry token.
+    static QList<StorageCategory> breakdown(const QList<QStringList> &rowFolders, const QString &home,
+                                            const QStringList &ownFiles, quint64 job);
     // The entries of the roots of at least DiskService::LargestDirsFloor bytes, largest first, at most
     // DiskService::LargestDirsLimit of them.
     static QList<LargeDirectory> largest(const QStringList &roots, quint64 job);

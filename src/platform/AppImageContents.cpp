@@ -1,8 +1,8 @@
 #include "platform/AppImageContents.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 
-#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <QtEndian>
 
@@ -44,16 +44,19 @@ constexpr sqfs_u64 MinMetaBlockBytes = 3;
 constexpr sqfs_u64 MinInodeBytes = 20;
 constexpr sqfs_u64 XattrHeaderBytes = 16;
 
-struct Destroy {
+struct Destroy
+{
     void operator()(void *object) const { sqfs_destroy(object); }
 };
-struct Free {
+struct Free
+{
     void operator()(void *memory) const { sqfs_free(memory); }
 };
 using Inode = std::unique_ptr<sqfs_inode_generic_t, Free>;
 
 // The image as libsquashfs reads it: the file's bytes from the image's offset on, never written.
-struct ImageFile {
+struct ImageFile
+{
     sqfs_file_t base; // first member: the library's pointer to it is a pointer to this
     int descriptor = -1;
     quint64 offset = 0;
@@ -128,7 +131,8 @@ quint64 unsignedAt(const QByteArray &bytes, qsizetype at, int width, bool bigEnd
 
 // The tables of an image after its inode table: those named by the super block and read whole when used
 // (fragments, the export table, ids), and the xattr table, never read here.
-struct Table {
+struct Table
+{
     sqfs_u64 start;
     sqfs_u64 bytes; // entries times entry size; 0 for the xattr table
 };
@@ -230,8 +234,7 @@ std::optional<QByteArray> resolvedLink(const QByteArray &linkPath, const QByteAr
     return parts.join('/');
 }
 
-template<typename T>
-bool readMeta(sqfs_meta_reader_t *reader, T &out)
+template<typename T> bool readMeta(sqfs_meta_reader_t *reader, T &out)
 {
     return sqfs_meta_reader_read(reader, &out, sizeof(out)) == 0;
 }
@@ -283,7 +286,8 @@ public:
         sqfs_readdir_state_t listing{};
         if (sqfs_readdir_state_init(&listing, &m_super, &folder) != 0)
             return found;
-        struct Link {
+        struct Link
+        {
             QByteArray name;
             QByteArray target;
         };
@@ -327,7 +331,8 @@ public:
     }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         QByteArray name;
         sqfs_u16 type = 0;
         sqfs_u64 ref = 0;
@@ -463,7 +468,9 @@ private:
 
 std::optional<quint64> AppImageContents::imageOffset(const QByteArray &header)
 {
-    if (header.size() < ElfHeaderBytes || !header.startsWith("\x7f" "ELF"))
+    if (header.size() < ElfHeaderBytes
+        || !header.startsWith("\x7f"
+                              "ELF"))
         return std::nullopt;
     const char elfClass = header.at(4);
     const char byteOrder = header.at(5);
@@ -484,11 +491,13 @@ std::optional<quint64> AppImageContents::imageOffset(const QByteArray &header)
 std::optional<AppImageContents> AppImageContents::read(const QString &path)
 {
     // Non-blocking, so a FIFO put where an AppImage was cannot stall the scan before the check below.
-    const int descriptor = ::open(FileName::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0)
+    const FileDescriptor file(::open(FileName::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.isOpen())
         return std::nullopt;
-    const auto closeLater = qScopeGuard([descriptor] { ::close(descriptor); });
-    struct stat status {};
+    const int descriptor = file.get();
+    struct stat status
+    {
+    };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     const quint64 fileSize = quint64(status.st_size);

@@ -1,11 +1,12 @@
 #include "DescriptorBudget.h"
 
+#include "platform/FolderStream.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <sys/resource.h>
 
 namespace {
@@ -13,15 +14,14 @@ namespace {
 // Descriptors the process holds now; -1 when they cannot be counted.
 int countOpen()
 {
-    DIR *folder = ::opendir("/proc/self/fd");
-    if (!folder)
+    FolderStream folder = FolderStream::open("/proc/self/fd");
+    if (!folder.isOpen())
         return -1;
     int count = 0;
-    while (const dirent *entry = ::readdir(folder)) {
+    while (const dirent *entry = folder.next()) {
         if (entry->d_name[0] != '.')
             ++count;
     }
-    ::closedir(folder);
     return count - 1; // the listing's own
 }
 
@@ -56,8 +56,7 @@ void DescriptorBudget::refresh()
     const long long others = open >= 0 ? std::max(0, open - held) : 64;
     // Each walking thread opens one or two more for a moment; many walks run at once only with a sizeable limit.
     const long long margin = std::clamp(soft / 8, 32LL, 256LL);
-    m_capacity.store(int(std::clamp(soft - others - margin, 0LL, (long long)(INT_MAX / 2))),
-                     std::memory_order_relaxed);
+    m_capacity.store(int(std::clamp(soft - others - margin, 0LL, (long long)(INT_MAX / 2))), std::memory_order_relaxed);
     m_limit.store(soft, std::memory_order_relaxed);
     m_recount.store(false, std::memory_order_relaxed);
     m_returned.notify_all();

@@ -8,6 +8,8 @@
 // fails all the same for want of descriptors (EMFILE, ENFILE) says nothing about the folder: the walk lets go of what
 // it can, waits for a descriptor to come back and tries again. Thread-safe.
 
+#include "platform/FileDescriptor.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -35,19 +37,20 @@ public:
 
     static bool isShortage(int error) { return error == EMFILE || error == ENFILE; }
 
-    // Opens through open (an openat or the like) and again while that fails for want of descriptors, waiting for one
-    // between tries, until stopped() answers true; then -1 with errno EMFILE or ENFILE. Other failures end it at once.
-    template <typename Open, typename Stopped>
-    static int openWaiting(const Open &open, const Stopped &stopped)
+    // Opens through open (an openat or the like, giving a descriptor or a FileDescriptor) and again while that fails
+    // for want of descriptors, waiting for one between tries, until stopped() answers true; then none with errno
+    // EMFILE or ENFILE. Other failures end it at once.
+    template<typename Open, typename Stopped>
+    static FileDescriptor openWaiting(const Open &open, const Stopped &stopped)
     {
         for (;;) {
-            const int descriptor = open();
-            if (descriptor >= 0 || !isShortage(errno))
+            FileDescriptor descriptor(open());
+            if (descriptor.isOpen() || !isShortage(errno))
                 return descriptor;
             const int error = errno;
             if (stopped()) {
                 errno = error;
-                return -1;
+                return FileDescriptor();
             }
             shared().noteShortage();
             shared().waitForOne();
@@ -56,8 +59,7 @@ public:
 
     // The same for a caller that cannot be stopped: it gives up after Patience of waiting, and at once on the GUI
     // thread, which must never stall.
-    template <typename Open>
-    static int openWaiting(const Open &open)
+    template<typename Open> static FileDescriptor openWaiting(const Open &open)
     {
         std::chrono::steady_clock::time_point deadline{};
         return openWaiting(open, [&deadline] {

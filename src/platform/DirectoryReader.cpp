@@ -2,11 +2,10 @@
 
 #include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
+#include "platform/FolderStream.h"
 
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder, bool includeDotNames,
                                                            const std::function<bool()> &stopped)
@@ -14,22 +13,15 @@ std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder
     const QByteArray path = FileName::encode(folder);
     const auto open = [&path] { return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
     // Out of descriptors says nothing about the folder: wait for one rather than give it no entries.
-    const int descriptor
-        = stopped ? DescriptorBudget::openWaiting(open, stopped) : DescriptorBudget::openWaiting(open);
-    if (descriptor < 0)
+    FolderStream directory(stopped ? DescriptorBudget::openWaiting(open, stopped)
+                                   : DescriptorBudget::openWaiting(open));
+    if (!directory.isOpen())
         return std::nullopt;
-    DIR *directory = ::fdopendir(descriptor);
-    if (!directory) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
 
     QList<DirectoryEntry> entries;
-    while (const dirent *entry = ::readdir(directory)) {
-        if (stopped && stopped()) {
-            ::closedir(directory);
+    while (const dirent *entry = directory.next()) {
+        if (stopped && stopped())
             return std::nullopt;
-        }
         const char *name = entry->d_name;
         if (name[0] == '.') {
             if (!includeDotNames)
@@ -37,8 +29,8 @@ std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder
             if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))
                 continue;
         }
-        entries.append({FileName::decode(name, qsizetype(std::strlen(name))), FileStatus::at(descriptor, name)});
+        entries.append(
+            {FileName::decode(name, qsizetype(std::strlen(name))), FileStatus::at(directory.descriptor(), name)});
     }
-    ::closedir(directory);
     return entries;
 }

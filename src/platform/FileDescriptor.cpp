@@ -1,7 +1,21 @@
 #include "FileDescriptor.h"
 
+#include "platform/ErrnoKeeper.h"
+
 #include <unistd.h>
 #include <utility>
+
+namespace {
+
+void closeKeepingErrno(int fd)
+{
+    if (fd >= 0) {
+        const ErrnoKeeper kept;
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 FileDescriptor::FileDescriptor(int fd)
     : m_fd(fd)
@@ -10,8 +24,7 @@ FileDescriptor::FileDescriptor(int fd)
 
 FileDescriptor::~FileDescriptor()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    closeKeepingErrno(m_fd);
 }
 
 FileDescriptor::FileDescriptor(FileDescriptor &&other) noexcept
@@ -22,8 +35,7 @@ FileDescriptor::FileDescriptor(FileDescriptor &&other) noexcept
 FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        closeKeepingErrno(m_fd);
         m_fd = other.release();
     }
     return *this;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Owns one open file descriptor and closes it when it goes. Movable, not copyable. Any thread; one owner at a
-// time.
+// Owns one open file descriptor and closes it when it goes (leaving errno as it was). Movable, not copyable. Any
+// thread; one owner at a time. Every descriptor the program opens is held by one of these from the moment it opens.
 
 class FileDescriptor
 {

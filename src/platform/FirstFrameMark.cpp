@@ -1,5 +1,7 @@
 #include "FirstFrameMark.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QByteArray>
 
 #include <fcntl.h>
@@ -16,12 +18,11 @@ void FirstFrameMark::note()
     if (file.isEmpty())
         return;
     const QByteArray text = QByteArray::number(monotonicNanoseconds()) + '\n';
-    const int descriptor = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (descriptor < 0)
+    const FileDescriptor mark(::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!mark.isOpen())
         return;
     // A benchmark's scratch file: a short write only makes that run fail.
-    [[maybe_unused]] const ssize_t written = ::write(descriptor, text.constData(), size_t(text.size()));
-    ::close(descriptor);
+    [[maybe_unused]] const ssize_t written = ::write(mark.get(), text.constData(), size_t(text.size()));
 }
 
 qint64 FirstFrameMark::monotonicNanoseconds()

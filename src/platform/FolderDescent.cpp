@@ -3,8 +3,6 @@
 #include "platform/DescriptorBudget.h"
 #include "platform/FolderRoute.h"
 
-#include <unistd.h>
-
 FolderDescent::~FolderDescent()
 {
     letGo();
@@ -20,47 +18,45 @@ void FolderDescent::begin(int anchor, const std::string &path, const std::string
     m_folders.clear();
 }
 
-int FolderDescent::openTop() const
+FileDescriptor FolderDescent::openTop() const
 {
     return openFromAnchor({});
 }
 
 void FolderDescent::push(const char *name)
 {
-    m_folders.push_back({-1, m_route.size()});
+    m_folders.push_back({FileDescriptor(), m_route.size()});
     if (name) {
         m_route += '/';
         m_route += name;
     }
 }
 
-void FolderDescent::keep(int descriptor, bool wanted)
+void FolderDescent::keep(FileDescriptor descriptor, bool wanted)
 {
     if (wanted && DescriptorBudget::shared().tryTake())
-        m_folders.back().descriptor = descriptor;
-    else
-        ::close(descriptor);
+        m_folders.back().descriptor = std::move(descriptor);
 }
 
 void FolderDescent::pop()
 {
-    const Folder &folder = m_folders.back();
-    if (folder.descriptor >= 0) {
-        ::close(folder.descriptor);
+    Folder &folder = m_folders.back();
+    if (folder.descriptor.isOpen()) {
+        folder.descriptor.close();
         DescriptorBudget::shared().give();
     }
     m_route.resize(folder.nameAt);
     m_folders.pop_back();
 }
 
-int FolderDescent::openSubfolder(const char *name) const
+FileDescriptor FolderDescent::openSubfolder(const char *name) const
 {
     const size_t last = m_folders.size() - 1;
-    if (m_folders[last].descriptor >= 0)
-        return FolderRoute::open(m_folders[last].descriptor, name);
+    if (m_folders[last].descriptor.isOpen())
+        return FolderRoute::open(m_folders[last].descriptor.get(), name);
     for (size_t above = last; above-- > 0;) {
-        if (m_folders[above].descriptor >= 0)
-            return FolderRoute::openBelow(m_folders[above].descriptor,
+        if (m_folders[above].descriptor.isOpen())
+            return FolderRoute::openBelow(m_folders[above].descriptor.get(),
                                           m_route.substr(m_folders[above + 1].nameAt + 1) + '/' + name);
     }
     return openFromAnchor(m_route + '/' + name);
@@ -81,10 +77,9 @@ bool FolderDescent::letGo()
 {
     bool any = false;
     for (Folder &folder : m_folders) {
-        if (folder.descriptor >= 0) {
-            ::close(folder.descriptor);
+        if (folder.descriptor.isOpen()) {
+            folder.descriptor.close();
             DescriptorBudget::shared().give();
-            folder.descriptor = -1;
             any = true;
         }
     }
@@ -92,7 +87,7 @@ bool FolderDescent::letGo()
 }
 
 // below: "/name" for each folder below the task's own, or empty for the task's own.
-int FolderDescent::openFromAnchor(const std::string &below) const
+FileDescriptor FolderDescent::openFromAnchor(const std::string &below) const
 {
     std::string names = *m_anchorNames + below;
     if (m_anchorNames->empty() && !names.empty())

@@ -5,6 +5,8 @@
 // by the names from the nearest open folder above it, or from where the task's own folder is found, never through a
 // link. One thread; reused from task to task.
 
+#include "platform/FileDescriptor.h"
+
 #include <string>
 #include <vector>
 
@@ -20,19 +22,19 @@ public:
     // or below the item at path when anchor is -1. Both strings must outlive the task.
     void begin(int anchor, const std::string &path, const std::string &names);
     // The task's own folder, opened anew.
-    int openTop() const;
+    FileDescriptor openTop() const;
 
     // Goes down into the subfolder name of the folder entered last (nullptr: into the task's own folder).
     void push(const char *name);
     // Keeps the folder entered last open through descriptor when wanted and the budget gives one; else closes it.
-    void keep(int descriptor, bool wanted);
+    void keep(FileDescriptor descriptor, bool wanted);
     // Closes the folder entered last when it is open, and goes back up.
     void pop();
 
     // The folder at depth (0: the task's own) when it is open, else -1.
-    int descriptor(int depth) const { return m_folders[size_t(depth)].descriptor; }
+    int descriptor(int depth) const { return m_folders[size_t(depth)].descriptor.get(); }
     // The subfolder name of the folder entered last, through the nearest open folder; errno tells why not.
-    int openSubfolder(const char *name) const;
+    FileDescriptor openSubfolder(const char *name) const;
     // Entry names joined by '/' down to the subfolder name of the folder entered last: from the task's own folder,
     // or from where that is found.
     std::string namesBelowTop(const std::string &name) const;
@@ -42,10 +44,11 @@ public:
     bool letGo();
 
 private:
-    int openFromAnchor(const std::string &below) const;
+    FileDescriptor openFromAnchor(const std::string &below) const;
 
-    struct Folder {
-        int descriptor = -1;
+    struct Folder
+    {
+        FileDescriptor descriptor; // while kept open, with a descriptor of the budget
         size_t nameAt = 0; // where "/name" starts in m_route
     };
 

@@ -5,6 +5,7 @@
 // its path (a folder swapped for a link) cannot redirect what is done through it. Move-only; one thread
 // at a time.
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileStatus.h"
 
 #include <QByteArray>
@@ -12,16 +13,12 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class FolderHandle
 {
 public:
     FolderHandle() = default;
-    ~FolderHandle();
-    FolderHandle(FolderHandle &&other) noexcept;
-    FolderHandle &operator=(FolderHandle &&other) noexcept;
-    FolderHandle(const FolderHandle &) = delete;
-    FolderHandle &operator=(const FolderHandle &) = delete;
 
     // error() says why it is not open: ELOOP or ENOTDIR for a link or anything but a folder.
     static FolderHandle open(const QString &path);
@@ -29,12 +26,14 @@ public:
     FolderHandle child(const QByteArray &name) const;
     // The folder a descriptor names (one opened with O_PATH too), opened anew for listing.
     static FolderHandle reopen(int descriptor);
+    // The folder path leads to now, links followed on the way, then opened anew for listing.
+    static FolderHandle reach(const QByteArray &path);
     // The folder this one lies in now: whoever trusts it checks first that it is the one expected.
     FolderHandle parent() const;
 
-    bool isOpen() const { return m_descriptor >= 0; }
+    bool isOpen() const { return m_descriptor.isOpen(); }
     int error() const { return m_error; }
-    int descriptor() const { return m_descriptor; }
+    int descriptor() const { return m_descriptor.get(); }
 
     FileStatus status() const;
     // The entry itself, never what a link points to.
@@ -43,8 +42,14 @@ public:
     std::optional<QByteArrayList> names() const;
 
 private:
-    explicit FolderHandle(int descriptor, int error) : m_descriptor(descriptor), m_error(error) {}
+    // The folder just opened, or none with the errno of the failed open.
+    explicit FolderHandle(FileDescriptor descriptor);
+    FolderHandle(FileDescriptor descriptor, int error)
+        : m_descriptor(std::move(descriptor))
+        , m_error(error)
+    {
+    }
 
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
     int m_error = 0;
 };

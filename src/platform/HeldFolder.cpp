@@ -13,31 +13,27 @@
 HeldFolder::HeldFolder(const QByteArray &folder)
 {
     if (PathBytes::isPlainAbsolute(folder)) {
-        struct open_how how {};
+        struct open_how how
+        {
+        };
         how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
         how.resolve = RESOLVE_NO_SYMLINKS;
-        m_descriptor = int(::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how));
-        if (m_descriptor >= 0) {
+        m_descriptor = FileDescriptor(int(::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how)));
+        if (m_descriptor.isOpen()) {
             m_path = folder;
             return;
         }
     }
-    m_descriptor = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (m_descriptor < 0) {
+    m_descriptor = FileDescriptor(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!m_descriptor.isOpen()) {
         m_error = errno;
         return;
     }
-    m_path = MountBoundary::pathOf(m_descriptor);
+    m_path = MountBoundary::pathOf(m_descriptor.get());
     if (m_path.isEmpty()) // no /proc: the slow way
         m_path = LocalFiles::canonicalPath(folder);
     if (m_path.isEmpty())
         m_error = errno ? errno : ENOENT;
-}
-
-HeldFolder::~HeldFolder()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
 }
 
 QByteArray HeldFolder::canonicalPath(const QByteArray &folder)

@@ -4,17 +4,18 @@
 // link is its own real path; otherwise the kernel names the folder (two calls, where realpath() would look
 // at each component). Closed when destroyed; one thread at a time.
 
+#include "platform/FileDescriptor.h"
+
 #include <QByteArray>
 
 class HeldFolder
 {
 public:
     explicit HeldFolder(const QByteArray &folder);
-    ~HeldFolder();
     HeldFolder(const HeldFolder &) = delete;
     HeldFolder &operator=(const HeldFolder &) = delete;
 
-    int descriptor() const { return m_descriptor; }
+    int descriptor() const { return m_descriptor.get(); }
     const QByteArray &path() const { return m_path; }
     int error() const { return m_error; } // 0 when held with its path
 
@@ -22,7 +23,7 @@ public:
     static QByteArray canonicalPath(const QByteArray &folder);
 
 private:
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
     QByteArray m_path;
     int m_error = 0;
 };

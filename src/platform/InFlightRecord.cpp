@@ -106,15 +106,17 @@ QByteArray InFlightRecord::contentsOf(const QList<Note> &notes)
     return QByteArray::number(body.size()) + '\n' + body;
 }
 
-InFlightRecord::InFlightRecord(const QByteArray &folder) : m_folder(folder) { }
+InFlightRecord::InFlightRecord(const QByteArray &folder)
+    : m_folder(folder)
+{
+}
 
 InFlightRecord::~InFlightRecord()
 {
-    if (m_descriptor < 0)
-        return;
-    // Removed while still locked: a start that looks meanwhile finds it held, or gone.
-    ::unlink(m_path.constData());
-    ::close(m_descriptor);
+    // Removed while still locked (the descriptor closes after this): a start that looks meanwhile finds it held, or
+    // gone.
+    if (m_descriptor.isOpen())
+        ::unlink(m_path.constData());
 }
 
 QByteArray InFlightRecord::runsFolder()
@@ -132,7 +134,7 @@ QByteArray InFlightRecord::runsFolder()
 
 bool InFlightRecord::open()
 {
-    if (m_descriptor >= 0)
+    if (m_descriptor.isOpen())
         return true;
     if (m_folder.isEmpty())
         m_folder = runsFolder();
@@ -144,28 +146,26 @@ bool InFlightRecord::open()
         const QByteArray id = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
         const QByteArray made = m_folder + "/." + id + ".new";
         const QByteArray path = m_folder + '/' + id + ".run";
-        const int fd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        FileDescriptor fd(::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.isOpen()) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
             const int code = NoReplaceMove::renameAt(AT_FDCWD, made, AT_FDCWD, path);
             if (code == 0) {
-                m_descriptor = fd;
+                m_descriptor = std::move(fd);
                 m_path = path;
                 return true;
             }
             ::unlink(made.constData());
             if (code != EEXIST) {
-                ::close(fd);
                 errno = code;
                 return false;
             }
         }
         // Else a start took the fresh file for a crashed run's and removes it.
-        ::close(fd);
     }
     errno = EEXIST;
     return false;
@@ -173,7 +173,7 @@ bool InFlightRecord::open()
 
 bool InFlightRecord::write()
 {
-    if (m_notes.isEmpty() && m_descriptor < 0)
+    if (m_notes.isEmpty() && !m_descriptor.isOpen())
         return true;
     if (!open())
         return failed(QStringLiteral("make"), m_folder.isEmpty() ? ENOENT : errno);
@@ -184,7 +184,7 @@ bool InFlightRecord::write()
     int code = 0;
     while (done < contents.size() && code == 0) {
         const ssize_t count =
-            ::pwrite(m_descriptor, contents.constData() + done, size_t(contents.size() - done), off_t(done));
+            ::pwrite(m_descriptor.get(), contents.constData() + done, size_t(contents.size() - done), off_t(done));
         if (count > 0)
             done += count;
         else if (count == 0 || errno != EINTR)
@@ -200,9 +200,9 @@ bool InFlightRecord::write()
     // within the bytes the file already holds, and the file ends where it ends.
     if (done > 0) {
         if (m_written.isEmpty()
-            || ::pwrite(m_descriptor, m_written.constData(), size_t(m_written.size()), 0) != m_written.size())
+            || ::pwrite(m_descriptor.get(), m_written.constData(), size_t(m_written.size()), 0) != m_written.size())
             m_written.clear();
-        ::ftruncate(m_descriptor, off_t(m_written.size()));
+        ::ftruncate(m_descriptor.get(), off_t(m_written.size()));
     }
     return failed(QStringLiteral("write"), code);
 }
@@ -218,7 +218,8 @@ bool InFlightRecord::failed(const QString &what, int code)
     return false;
 }
 
-InFlightRecord::Scope::Scope(InFlightRecord *record) : m_previous(t_current)
+InFlightRecord::Scope::Scope(InFlightRecord *record)
+    : m_previous(t_current)
 {
     t_current = record;
 }
@@ -233,7 +234,8 @@ InFlightRecord *InFlightRecord::current()
     return t_current;
 }
 
-InFlightRecord::Step::Step() : m_record(t_current)
+InFlightRecord::Step::Step()
+    : m_record(t_current)
 {
     if (m_record)
         ++m_record->m_depth;
@@ -284,7 +286,9 @@ void InFlightRecord::Step::noteTrashSlot(const QByteArray &root, const QByteArra
     if (!m_record)
         return;
     // The same clock file times come from: the record the step makes is not older than this.
-    struct timespec now {};
+    struct timespec now
+    {
+    };
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     Note slot;
     slot.kind = Note::Kind::TrashSlot;

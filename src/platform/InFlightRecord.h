@@ -10,6 +10,8 @@
 // write the disk does not take whole puts the last whole state back and is logged once.
 // A record belongs to one worker thread (the run's); Scope makes it that thread's current record.
 
+#include "platform/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,7 +20,8 @@ class InFlightRecord
 {
 public:
     // One thing a step may leave half done.
-    struct Note {
+    struct Note
+    {
         enum class Kind { PartialCopy, TrashSlot };
         Kind kind = Kind::PartialCopy;
         // The folder the partial copy grows in, or the Trash's root, by the path the step reached it by.
@@ -99,7 +102,7 @@ private:
 
     QByteArray m_folder;
     QByteArray m_path;
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
     bool m_failureLogged = false;
     int m_errorCode = 0;
     QString m_failure;

@@ -34,10 +34,13 @@ using Note = InFlightRecord::Note;
 enum class Settled { Yes, No };
 
 // One record file, opened and, for a crashed run's, locked.
-struct Record {
+struct Record
+{
     QByteArray name;
-    int descriptor = -1;
-    struct stat status {};
+    FileDescriptor descriptor;
+    struct stat status
+    {
+    };
     QList<Note> notes;
 };
 
@@ -70,11 +73,7 @@ QByteArray pathOf(const Note &note)
 // for are the run's own (a random partial name; a Trash record made after the note and before this start).
 std::optional<FolderHandle> noteFolder(const Note &note)
 {
-    const int held = ::open(note.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0)
-        return std::nullopt;
-    FolderHandle folder = FolderHandle::reopen(held);
-    ::close(held);
+    FolderHandle folder = FolderHandle::reach(note.folder);
     if (!folder.isOpen())
         return std::nullopt;
     return folder;
@@ -83,7 +82,9 @@ std::optional<FolderHandle> noteFolder(const Note &note)
 class Recovery
 {
 public:
-    Recovery(const QSet<QByteArray> &live, LeftoverRecovery::Outcome *outcome) : m_live(live), m_outcome(outcome)
+    Recovery(const QSet<QByteArray> &live, LeftoverRecovery::Outcome *outcome)
+        : m_live(live)
+        , m_outcome(outcome)
     {
         // Finer than file times, so whatever was made before now is not newer.
         ::clock_gettime(CLOCK_REALTIME, &m_began);
@@ -113,7 +114,7 @@ private:
         if (entry.owner != ::geteuid())
             return Settled::Yes;
         const TreeRemover::Outcome removed =
-                TreeRemover::removeAt(folder.descriptor(), note.name, entry.device, entry.inode, m_mounts);
+            TreeRemover::removeAt(folder.descriptor(), note.name, entry.device, entry.inode, m_mounts);
         // Gone meanwhile: the first copy into that folder swept it.
         if (!removed.ok && folder.entryStatus(note.name).isMissing())
             return Settled::Yes;
@@ -137,7 +138,9 @@ private:
         if (!item.isMissing())
             return item.exists ? Settled::Yes : Settled::No;
         const QByteArray infoName = note.name + TrashSlot::InfoSuffix;
-        struct statx status {};
+        struct statx status
+        {
+        };
         if (::statx(info.descriptor(), infoName.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                     STATX_TYPE | STATX_UID | STATX_CTIME, &status)
             != 0)
@@ -165,7 +168,9 @@ private:
 
     const QSet<QByteArray> &m_live;
     LeftoverRecovery::Outcome *m_outcome;
-    struct timespec m_began {};
+    struct timespec m_began
+    {
+    };
     const MountBoundary m_mounts;
 };
 
@@ -179,26 +184,21 @@ void openRecords(const FolderHandle &folder, std::vector<Record> *dead, QSet<QBy
     for (const QByteArray &name : *names) {
         Record record;
         record.name = name;
-        record.descriptor =
-                ::openat(folder.descriptor(), name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (record.descriptor < 0)
+        record.descriptor = FileDescriptor(
+            ::openat(folder.descriptor(), name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!record.descriptor.isOpen())
             continue;
-        if (::fstat(record.descriptor, &record.status) != 0 || !S_ISREG(record.status.st_mode)
-            || record.status.st_uid != user) {
-            ::close(record.descriptor);
+        if (::fstat(record.descriptor.get(), &record.status) != 0 || !S_ISREG(record.status.st_mode)
+            || record.status.st_uid != user)
             continue;
-        }
-        const bool locked = ::flock(record.descriptor, LOCK_EX | LOCK_NB) == 0;
-        const std::optional<QByteArray> contents = readAll(record.descriptor, record.status.st_size);
-        if (!contents) {
-            ::close(record.descriptor);
+        const bool locked = ::flock(record.descriptor.get(), LOCK_EX | LOCK_NB) == 0;
+        const std::optional<QByteArray> contents = readAll(record.descriptor.get(), record.status.st_size);
+        if (!contents)
             continue;
-        }
         record.notes = InFlightRecord::parseContents(*contents);
         if (!locked) {
             for (const Note &note : std::as_const(record.notes))
                 live->insert(pathOf(note));
-            ::close(record.descriptor);
             continue;
         }
         dead->push_back(std::move(record));
@@ -209,8 +209,8 @@ void openRecords(const FolderHandle &folder, std::vector<Record> *dead, QSet<QBy
 void removeRecord(int folder, const Record &record)
 {
     struct stat now;
-    if (::fstatat(folder, record.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
-        && now.st_dev == record.status.st_dev && now.st_ino == record.status.st_ino)
+    if (::fstatat(folder, record.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == record.status.st_dev
+        && now.st_ino == record.status.st_ino)
         ::unlinkat(folder, record.name.constData(), 0);
 }
 
@@ -253,16 +253,17 @@ LeftoverRecovery::Outcome LeftoverRecovery::recover(const QByteArray &runsFolder
         const bool keep = !unsettled.isEmpty() && now - record.status.st_mtim.tv_sec < KeepUnsettledSeconds;
         if (keep && unsettled.size() != record.notes.size()) {
             const QByteArray contents = InFlightRecord::contentsOf(unsettled);
-            if (::pwrite(record.descriptor, contents.constData(), size_t(contents.size()), 0) == contents.size()
-                && ::ftruncate(record.descriptor, off_t(contents.size())) == 0) {
+            if (::pwrite(record.descriptor.get(), contents.constData(), size_t(contents.size()), 0) == contents.size()
+                && ::ftruncate(record.descriptor.get(), off_t(contents.size())) == 0) {
                 // Its age stays that of the crash.
                 const struct timespec times[2] = {{0, UTIME_OMIT}, record.status.st_mtim};
-                ::futimens(record.descriptor, times);
+                ::futimens(record.descriptor.get(), times);
             }
         } else if (!keep) {
             removeRecord(folder->descriptor(), record);
         }
-        ::close(record.descriptor);
+        // Its lock goes with it: the next start may take it again.
+        record.descriptor.close();
     }
     return outcome;
 }
@@ -276,8 +277,8 @@ QSet<QByteArray> LeftoverRecovery::livePartialCopyNames(const QByteArray &runsFo
     std::vector<Record> dead;
     QSet<QByteArray> live;
     openRecords(*folder, &dead, &live);
-    for (const Record &record : dead)
-        ::close(record.descriptor);
+    // Only looked at: their locks go at once, for the start that settles them.
+    dead.clear();
     for (const QByteArray &path : std::as_const(live)) {
         const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
         if (PartialCopies::isPartialName(name))

@@ -1,13 +1,13 @@
 #include "LinuxProcessRunner.h"
 
 #include "platform/FileName.h"
+#include "platform/Pipe.h"
 #include "platform/ProcessRegistry.h"
 #include "platform/SystemError.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -48,8 +48,7 @@ public:
         posix_spawnattr_setsigmask(&m_attributes, &none);
         posix_spawnattr_setsigdefault(&m_attributes, &defaults);
         posix_spawnattr_setpgroup(&m_attributes, 0);
-        posix_spawnattr_setflags(&m_attributes,
-                                 POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     }
     ~SpawnSetup()
     {
@@ -90,14 +89,6 @@ private:
     std::vector<char *> m_pointers;
 };
 
-void closeAll(std::initializer_list<int> fds)
-{
-    for (int fd : fds) {
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
-
 // Reads both pipes to their ends (either may fill while the other is read); standard error is kept
 // up to limit bytes, the rest is drained so the child never blocks on it.
 void readToEnd(int outputFd, int errorFd, qsizetype limit, QByteArray *output, QByteArray *errorOutput)
@@ -134,7 +125,9 @@ void readToEnd(int outputFd, int errorFd, qsizetype limit, QByteArray *output, Q
 
 void ProcessRunner::restoreChildSignal()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGCHLD, &action, nullptr);
@@ -158,31 +151,28 @@ ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList 
 
     EncodedArgv argv(program, arguments);
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    Pipe output;
+    if (!output.open(O_CLOEXEC)) {
         result.error = SystemError::text(errno);
         return result;
     }
-    int errorFds[2] = {-1, -1};
-    if (tag.errorOutputLimit > 0 && ::pipe2(errorFds, O_CLOEXEC) != 0) {
+    Pipe errors;
+    if (tag.errorOutputLimit > 0 && !errors.open(O_CLOEXEC)) {
         result.error = SystemError::text(errno);
-        closeAll({pipeFds[0], pipeFds[1]});
         return result;
     }
 
     pid_t pid = -1;
     {
-        SpawnSetup setup(pipeFds[1], errorFds[1]);
+        SpawnSetup setup(output.writeEnd.get(), errors.writeEnd.get());
         ProcessRegistry &registry = ProcessRegistry::instance();
         QMutexLocker locker(&registry.lock());
         if (registry.isCancelledLocked(tag.job)) {
-            closeAll({pipeFds[0], pipeFds[1], errorFds[0], errorFds[1]});
             result.error = QStringLiteral("cancelled");
             return result;
         }
         const int spawnError = ::posix_spawn(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(), environ);
         if (spawnError != 0) {
-            closeAll({pipeFds[0], pipeFds[1], errorFds[0], errorFds[1]});
             result.launchError = spawnError;
             result.error = SystemError::text(spawnError);
             return result;
@@ -190,23 +180,24 @@ ProcessResult LinuxProcessRunner::run(const QString &program, const QStringList 
         if (!tag.context.isEmpty())
             registry.registerProcessLocked(pid, tag.context, tag.job);
     }
-    closeAll({pipeFds[1], errorFds[1]});
+    // The child holds its own copies: only theirs keep the pipes open.
+    output.writeEnd.close();
+    errors.writeEnd.close();
     result.started = true;
 
     // Read to the end before waiting: a child that fills a pipe would otherwise never exit.
-    readToEnd(pipeFds[0], errorFds[0], tag.errorOutputLimit, &result.output, &result.errorOutput);
-    closeAll({pipeFds[0], errorFds[0]});
+    readToEnd(output.readEnd.get(), errors.readEnd.get(), tag.errorOutputLimit, &result.output, &result.errorOutput);
+    output.readEnd.close();
+    errors.readEnd.close();
 
     // Wait without reaping, leave the registry, then reap: a terminate never reaches a reused pid.
     siginfo_t info{};
-    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
+    while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) { }
     if (!tag.context.isEmpty())
         ProcessRegistry::instance().unregisterProcess(pid);
     int status = 0;
     pid_t waited = -1;
-    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) { }
     // Without an exit status nothing says the child succeeded (SIGCHLD ignored reaps it unseen).
     if (waited != pid) {
         result.exitCode = -1;
@@ -229,17 +220,14 @@ bool LinuxProcessRunner::startDetached(const QString &program, const QStringList
     EncodedArgv argv(program, arguments);
     const QByteArray folder = FileName::encode(workingDirectory);
 
-    int statusPipe[2];
-    if (::pipe2(statusPipe, O_CLOEXEC) != 0)
+    Pipe report;
+    if (!report.open(O_CLOEXEC))
         return false;
 
     // Fork twice so the program is adopted by init and never lingers as our zombie.
     const pid_t middle = ::fork();
-    if (middle < 0) {
-        ::close(statusPipe[0]);
-        ::close(statusPipe[1]);
+    if (middle < 0)
         return false;
-    }
     if (middle == 0) {
         ::setsid();
         const pid_t child = ::fork();
@@ -248,11 +236,17 @@ bool LinuxProcessRunner::startDetached(const QString &program, const QStringList
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        const int devNull = ::open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            ::dup2(devNull, STDIN_FILENO);
-            ::dup2(devNull, STDOUT_FILENO);
-            ::dup2(devNull, STDERR_FILENO);
+        // Nothing below returns: no destructor runs in this process, each descriptor is let go of by hand.
+        FileDescriptor devNull(::open("/dev/null", O_RDWR));
+        if (devNull.isOpen()) {
+            ::dup2(devNull.get(), STDIN_FILENO);
+            ::dup2(devNull.get(), STDOUT_FILENO);
+            ::dup2(devNull.get(), STDERR_FILENO);
+            // The program gets the three standard descriptors, not a fourth.
+            if (devNull.get() > STDERR_FILENO)
+                devNull.close();
+            else
+                devNull.release();
         }
         int failure = 0;
         if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
@@ -262,20 +256,20 @@ bool LinuxProcessRunner::startDetached(const QString &program, const QStringList
             failure = errno;
         }
         // Tell the parent why nothing started; a successful exec closes the pipe silently.
-        [[maybe_unused]] const ssize_t written = ::write(statusPipe[1], &failure, sizeof failure);
+        [[maybe_unused]] const ssize_t written = ::write(report.writeEnd.get(), &failure, sizeof failure);
         ::_exit(127);
     }
 
-    ::close(statusPipe[1]);
+    // Only the child's copy keeps it open now: its exec closes it.
+    report.writeEnd.close();
     int failure = 0;
     ssize_t count = 0;
     do {
-        count = ::read(statusPipe[0], &failure, sizeof failure);
+        count = ::read(report.readEnd.get(), &failure, sizeof failure);
     } while (count < 0 && errno == EINTR);
-    ::close(statusPipe[0]);
+    report.readEnd.close();
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) { }
     const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return forked && count == 0;
 }

@@ -1,5 +1,6 @@
 #include "LocalFiles.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 #include "platform/KnownFolders.h"
 
@@ -39,46 +40,46 @@ int LocalFiles::makeFolderPath(const QString &path)
 
 namespace {
 
-// -1 unless path is a regular file; the descriptor is still non-blocking.
-int openRegular(const QString &path, struct stat &status)
+// None unless path is a regular file; the descriptor is still non-blocking.
+FileDescriptor openRegular(const QString &path, struct stat &status)
 {
     const QByteArray encoded = FileName::encode(path);
     // Opening some devices has effects of its own, so anything but a regular file is not even opened.
     if (::stat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
+        return FileDescriptor();
     // Non-blocking and checked again on the descriptor: the item may have been swapped for a FIFO meanwhile.
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    FileDescriptor file(::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return FileDescriptor();
+    return file;
 }
 
 } // namespace
 
 bool LocalFiles::openRegularFile(const QString &path, QFile &file)
 {
-    struct stat status {};
-    const int fd = openRegular(path, status);
-    if (fd < 0)
+    struct stat status
+    {
+    };
+    FileDescriptor fd = openRegular(path, status);
+    if (!fd.isOpen())
         return false;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0
+        || !file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return false;
-    }
+    // The file closes it now.
+    fd.release();
     return true;
 }
 
 std::optional<QByteArray> LocalFiles::readRegularFilePrefix(const QString &path, qint64 maxBytes)
 {
-    struct stat status {};
-    const int fd = openRegular(path, status);
-    if (fd < 0)
+    struct stat status
+    {
+    };
+    const FileDescriptor fd = openRegular(path, status);
+    if (!fd.isOpen())
         return std::nullopt;
 
     QByteArray bytes;
@@ -87,7 +88,7 @@ std::optional<QByteArray> LocalFiles::readRegularFilePrefix(const QString &path,
     qsizetype filled = 0;
     bool failed = false;
     while (filled < bytes.size()) {
-        const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t count = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (count > 0) {
             filled += count;
         } else if (count == 0) {
@@ -97,7 +98,6 @@ std::optional<QByteArray> LocalFiles::readRegularFilePrefix(const QString &path,
             break;
         }
     }
-    ::close(fd);
     if (failed)
         return std::nullopt;
     bytes.truncate(filled);
@@ -122,9 +122,11 @@ QList<QByteArray> LocalFiles::canonicalPaths(const QList<QByteArray> &paths)
     for (const QByteArray &path : paths) {
         const qsizetype slash = path.lastIndexOf('/');
         const QByteArray name = path.mid(slash + 1);
-        struct stat status {};
-        if (slash > 0 && !name.isEmpty() && name != "." && name != ".."
-            && ::lstat(path.constData(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+        struct stat status
+        {
+        };
+        if (slash > 0 && !name.isEmpty() && name != "." && name != ".." && ::lstat(path.constData(), &status) == 0
+            && !S_ISLNK(status.st_mode)) {
             const QByteArray folder = path.left(slash);
             auto found = folders.constFind(folder);
             if (found == folders.cend())

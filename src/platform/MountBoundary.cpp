@@ -1,5 +1,6 @@
 #include "MountBoundary.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 #include "platform/PathBytes.h"
 
@@ -91,7 +92,9 @@ QSet<MountBoundary::Key> MountBoundary::roots(const QByteArray &path, bool withP
     for (const QByteArray &mountPoint : pointsAtOrBelow(path)) {
         if (!withPath && mountPoint == path)
             continue;
-        struct statx status {};
+        struct statx status
+        {
+        };
         if (::statx(AT_FDCWD, mountPoint.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO, &status) == 0)
             roots.insert({deviceOf(status), quint64(status.stx_ino)});
     }
@@ -103,11 +106,10 @@ QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelowEntry(QByteArray path) con
     path = PathBytes::trimmed(path);
     if (path == "/")
         return rootsAtOrBelow(path);
-    const int descriptor = ::open(PathBytes::parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    const FileDescriptor parent(::open(PathBytes::parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen())
         return {};
-    const QByteArray parentPath = pathOf(descriptor);
-    ::close(descriptor);
+    const QByteArray parentPath = pathOf(parent.get());
     if (parentPath.isEmpty())
         return {};
     return rootsAtOrBelow(PathBytes::joined(parentPath, path.mid(path.lastIndexOf('/') + 1)));
@@ -133,7 +135,7 @@ bool MountBoundary::holdsAnotherFileSystem(const QByteArray &absolute, const str
 bool MountBoundary::isForeign(const struct statx &entry, quint64 device)
 {
     const bool mountRoot =
-            (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+        (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return deviceOf(entry) != device || mountRoot;
 }
 

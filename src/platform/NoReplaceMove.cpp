@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/FolderStream.h"
 #include "platform/InFlightRecord.h"
 #include "platform/LocalFiles.h"
 #include "platform/PartialCopies.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -88,8 +88,7 @@ int renameWithoutFlagAt(int sourceFolder, const QByteArray &source, int targetFo
 int renameNoReplaceAt(int sourceFolder, const QByteArray &source, int targetFolder, const QByteArray &target)
 {
     // The system call itself: the C library's renameat2 wrapper is missing from older releases.
-    if (::syscall(SYS_renameat2, sourceFolder, source.constData(), targetFolder, target.constData(),
-                  RENAME_NOREPLACE)
+    if (::syscall(SYS_renameat2, sourceFolder, source.constData(), targetFolder, target.constData(), RENAME_NOREPLACE)
         == 0)
         return 0;
     const int code = errno;
@@ -131,11 +130,9 @@ bool readLink(const QByteArray &path, QByteArray *target)
 
 void syncFolder(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.isOpen())
+        ::fsync(folder.get());
 }
 
 // Copies one tree, remembering what it created (to take it back) and what it copied (to remove it
@@ -144,7 +141,11 @@ void syncFolder(const QByteArray &path)
 class TreeCopy
 {
 public:
-    TreeCopy(dev_t device, const std::atomic<bool> *stop) : m_device(device), m_stop(stop) { }
+    TreeCopy(dev_t device, const std::atomic<bool> *stop)
+        : m_device(device)
+        , m_stop(stop)
+    {
+    }
 
     bool copyItem(const QByteArray &from, const QByteArray &to)
     {
@@ -220,11 +221,13 @@ public:
     }
 
 private:
-    struct Item {
+    struct Item
+    {
         QByteArray path;
         bool folder;
     };
-    struct Source {
+    struct Source
+    {
         QByteArray path;
         bool folder;
         struct stat copiedFrom;
@@ -258,7 +261,7 @@ private:
     {
         // Non-blocking: an item swapped for a FIFO since the lstat must not hang the open.
         FileDescriptor in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (in.get() < 0)
+        if (!in.isOpen())
             return fail(errno, from);
         struct stat before;
         if (::fstat(in.get(), &before) != 0)
@@ -267,7 +270,7 @@ private:
             return fail(EBUSY, from, QStringLiteral("changed while it was being copied"));
 
         FileDescriptor out(::open(to.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.get() < 0)
+        if (!out.isOpen())
             return fail(errno, to);
         m_created.push_back({to, false});
 
@@ -364,27 +367,25 @@ private:
 
     bool copyFolder(const QByteArray &from, const QByteArray &to, const struct stat &status)
     {
-        const int fd = ::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return fail(errno, from);
-        DIR *folder = ::fdopendir(fd);
-        if (!folder) {
-            const int code = errno;
-            ::close(fd);
-            return fail(code, from);
-        }
         std::vector<QByteArray> names;
-        for (;;) {
-            errno = 0;
-            const dirent *entry = ::readdir(folder);
-            if (!entry)
-                break;
-            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                continue;
-            names.emplace_back(entry->d_name);
+        int readError = 0;
+        {
+            // Listed whole and closed before the copy goes down into it.
+            FolderStream folder(
+                FileDescriptor(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+            if (!folder.isOpen())
+                return fail(errno, from);
+            for (;;) {
+                errno = 0;
+                const dirent *entry = folder.next();
+                if (!entry)
+                    break;
+                if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                    continue;
+                names.emplace_back(entry->d_name);
+            }
+            readError = errno;
         }
-        const int readError = errno;
-        ::closedir(folder);
         if (readError != 0)
             return fail(readError, from);
         // Its contents must be removable afterwards; find out before copying them all.
@@ -503,8 +504,8 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
                            QStringLiteral("Couldn't move %1: %2; it stays where it was").arg(from, stoppedText()));
         const bool nameTaken = copy.error() == EEXIST && copy.failedPath() == temporary;
         if (!nameTaken || attempt == TemporaryNameAttempts)
-            return failure(copy.error(), QStringLiteral("Couldn't move %1 to %2: %3")
-                                             .arg(from, to, copy.reason(temporary, target)));
+            return failure(copy.error(),
+                           QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason(temporary, target)));
     }
     if (const int code = renameNoReplace(temporary, target)) {
         copy.removeCopies();
@@ -513,8 +514,9 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     syncFolder(targetFolder);
     // From here on the copy is complete, verified and in place: keep it whatever happens to the source.
     if (!copy.removeSources()) {
-        return failure(copy.error(), QStringLiteral("Copied %1 to %2, but the original could not be fully removed: %3")
-                                         .arg(from, to, copy.reason()));
+        return failure(copy.error(),
+                       QStringLiteral("Copied %1 to %2, but the original could not be fully removed: %3")
+                           .arg(from, to, copy.reason()));
     }
     MoveOutcome outcome;
     outcome.ok = true;

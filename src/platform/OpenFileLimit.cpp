@@ -1,9 +1,14 @@
 #include "OpenFileLimit.h"
 
+#include "platform/FileDescriptor.h"
+
+#include <QByteArray>
+
 #include <atomic>
-#include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,10 +29,14 @@ void restoreInChild()
 rlim_t kernelCap()
 {
     unsigned long long cap = 0;
-    if (FILE *file = std::fopen("/proc/sys/fs/nr_open", "re")) {
-        if (std::fscanf(file, "%llu", &cap) != 1)
+    const FileDescriptor file(::open("/proc/sys/fs/nr_open", O_RDONLY | O_CLOEXEC));
+    char text[32];
+    const ssize_t length = file.isOpen() ? ::read(file.get(), text, sizeof text) : -1;
+    if (length > 0) {
+        bool ok = false;
+        cap = QByteArray(text, length).trimmed().toULongLong(&ok);
+        if (!ok)
             cap = 0;
-        std::fclose(file);
     }
     return cap > 0 ? rlim_t(cap) : rlim_t(1) << 20;
 }

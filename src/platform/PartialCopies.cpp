@@ -108,11 +108,7 @@ bool PartialCopies::isPartialName(const QByteArray &name)
 void PartialCopies::removeLeftovers(const QByteArray &folder)
 {
     // The folder the copy goes into, reached as the copy reaches it; everything inside only through it.
-    const int held = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0)
-        return;
-    const FolderHandle handle = FolderHandle::reopen(held);
-    ::close(held);
+    const FolderHandle handle = FolderHandle::reach(folder);
     const FileStatus self = handle.status();
     if (!self.exists || !Registry::shared().firstSweep(self))
         return;

@@ -1,5 +1,6 @@
 #include "platform/PathReach.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
@@ -104,10 +105,9 @@ PathReach::Result PathReach::of(const QString &path, const QStringList &mountFol
     Result result = judge(clean, mountFolders, isFolder, 0);
     // A folder that is there must also open to be listed.
     if (isFolder && result.kind == Kind::Reached && FileStatus::ofTarget(clean).isDirectory()) {
-        const int descriptor = ::open(FileName::encode(clean).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0)
+        const FileDescriptor folder(::open(FileName::encode(clean).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.isOpen())
             return {Kind::Unreadable, clean, errno};
-        ::close(descriptor);
     }
     return result;
 }

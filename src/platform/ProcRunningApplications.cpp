@@ -1,11 +1,11 @@
 #include "platform/ProcRunningApplications.h"
 
 #include "platform/FileName.h"
+#include "platform/FolderStream.h"
 #include "platform/LocalFiles.h"
 
 #include <QByteArray>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,25 +25,25 @@ QByteArray linkText(const QByteArray &path)
 }
 
 // Calls visit with "/proc/PID" of each process of this user; one that ended meanwhile is skipped.
-template<typename Visit>
-void forEachOwnProcess(Visit visit)
+template<typename Visit> void forEachOwnProcess(Visit visit)
 {
-    DIR *proc = opendir("/proc");
-    if (!proc)
+    FolderStream proc = FolderStream::open("/proc");
+    if (!proc.isOpen())
         return;
     const uid_t user = getuid();
-    while (const dirent *entry = readdir(proc)) {
+    while (const dirent *entry = proc.next()) {
         const char *name = entry->d_name;
         if (*name < '1' || *name > '9')
             continue;
         const QByteArray folder = QByteArray("/proc/") + name;
-        struct stat status {};
+        struct stat status
+        {
+        };
         // Processes of other users are not the user's applications.
         if (stat(folder.constData(), &status) != 0 || status.st_uid != user)
             continue;
         visit(folder);
     }
-    closedir(proc);
 }
 
 } // namespace

@@ -4,10 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,7 +36,7 @@ RawDirectory::Status statusOf(const struct stat &buffer)
     return status;
 }
 
-int openRetrying(int folder, const char *name, int extraFlags, const std::atomic<bool> *stop)
+FileDescriptor openRetrying(int folder, const char *name, int extraFlags, const std::atomic<bool> *stop)
 {
     const auto open = [folder, name, extraFlags] {
         int descriptor;
@@ -55,40 +53,23 @@ int openRetrying(int folder, const char *name, int extraFlags, const std::atomic
 } // namespace
 
 RawDirectory::RawDirectory(const QByteArray &path, const std::atomic<bool> *stop)
+    : m_stream(openRetrying(AT_FDCWD, path.constData(), 0, stop))
 {
-    adopt(openRetrying(AT_FDCWD, path.constData(), 0, stop));
 }
 
 RawDirectory::RawDirectory(const RawDirectory &parent, const char *name, bool followLinks,
                            const std::atomic<bool> *stop)
 {
     if (parent.isOpen())
-        adopt(openRetrying(parent.m_descriptor, name, followLinks ? 0 : O_NOFOLLOW, stop));
-}
-
-RawDirectory::~RawDirectory()
-{
-    if (m_directory)
-        ::closedir(static_cast<DIR *>(m_directory));
-}
-
-void RawDirectory::adopt(int descriptor)
-{
-    if (descriptor < 0)
-        return;
-    DIR *directory = ::fdopendir(descriptor);
-    if (!directory) {
-        ::close(descriptor);
-        return;
-    }
-    m_directory = directory;
-    m_descriptor = descriptor;
+        m_stream = FolderStream(openRetrying(parent.m_stream.descriptor(), name, followLinks ? 0 : O_NOFOLLOW, stop));
 }
 
 RawDirectory::Status RawDirectory::status() const
 {
-    struct stat buffer {};
-    if (!isOpen() || ::fstat(m_descriptor, &buffer) != 0)
+    struct stat buffer
+    {
+    };
+    if (!isOpen() || ::fstat(m_stream.descriptor(), &buffer) != 0)
         return {};
     return statusOf(buffer);
 }
@@ -97,7 +78,7 @@ const char *RawDirectory::nextEntry(Type *type, qsizetype *nameLength)
 {
     if (!isOpen())
         return nullptr;
-    while (const dirent *entry = ::readdir(static_cast<DIR *>(m_directory))) {
+    while (const dirent *entry = m_stream.next()) {
         const char *name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
@@ -126,9 +107,12 @@ const char *RawDirectory::nextEntry(Type *type, qsizetype *nameLength)
 
 RawDirectory::Status RawDirectory::entryStatus(const char *name, bool followLinks) const
 {
-    struct stat buffer {};
+    struct stat buffer
+    {
+    };
     if (!isOpen()
-        || ::fstatat(m_descriptor, name, &buffer, (followLinks ? 0 : AT_SYMLINK_NOFOLLOW) | AT_NO_AUTOMOUNT) != 0)
+        || ::fstatat(m_stream.descriptor(), name, &buffer, (followLinks ? 0 : AT_SYMLINK_NOFOLLOW) | AT_NO_AUTOMOUNT)
+            != 0)
         return {};
     return statusOf(buffer);
 }

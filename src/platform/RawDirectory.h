@@ -5,6 +5,8 @@
 // relative to it. Opening never blocks: anything that is not a folder is refused. One thread at a time
 // per object.
 
+#include "platform/FolderStream.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -15,7 +17,8 @@ class RawDirectory
 public:
     enum class Type { Unknown, Regular, Directory, SymbolicLink, Other };
 
-    struct Status {
+    struct Status
+    {
         bool exists = false;
         Type type = Type::Unknown;
         qint64 size = 0;
@@ -30,11 +33,10 @@ public:
     // followLinks is false: then a link is not opened at all.
     RawDirectory(const RawDirectory &parent, const char *name, bool followLinks = true,
                  const std::atomic<bool> *stop = nullptr);
-    ~RawDirectory();
     RawDirectory(const RawDirectory &) = delete;
     RawDirectory &operator=(const RawDirectory &) = delete;
 
-    bool isOpen() const { return m_directory != nullptr; }
+    bool isOpen() const { return m_stream.isOpen(); }
     // The folder itself (after following links).
     Status status() const;
 
@@ -47,8 +49,5 @@ public:
     Status entryStatus(const char *name, bool followLinks) const;
 
 private:
-    void adopt(int descriptor);
-
-    void *m_directory = nullptr; // DIR *
-    int m_descriptor = -1;
+    FolderStream m_stream;
 };

@@ -7,25 +7,24 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 RegularFileReader::RegularFileReader(const QByteArray &path)
 {
     // Out of descriptors, the opening waits for one: a file is not unreadable for want of them.
-    const int descriptor = DescriptorBudget::openWaiting([&path] {
+    FileDescriptor descriptor = DescriptorBudget::openWaiting([&path] {
         int opened;
         do {
             opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
         } while (opened < 0 && errno == EINTR);
         return opened;
     });
-    if (descriptor < 0)
+    struct stat buffer
+    {
+    };
+    if (!descriptor.isOpen() || ::fstat(descriptor.get(), &buffer) != 0 || !S_ISREG(buffer.st_mode))
         return;
-    struct stat buffer {};
-    if (::fstat(descriptor, &buffer) != 0 || !S_ISREG(buffer.st_mode)) {
-        ::close(descriptor);
-        return;
-    }
-    m_descriptor = descriptor;
+    m_descriptor = std::move(descriptor);
     m_size = qint64(buffer.st_size);
     m_device = quint64(buffer.st_dev);
     m_inode = quint64(buffer.st_ino);
@@ -35,12 +34,6 @@ RegularFileReader::RegularFileReader(const QByteArray &path)
     m_links = quint64(buffer.st_nlink);
 }
 
-RegularFileReader::~RegularFileReader()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
-
 QDateTime RegularFileReader::modified() const
 {
     return QDateTime::fromMSecsSinceEpoch(m_modifiedSeconds * 1000 + m_modifiedNanoseconds / 1000000, Qt::UTC);
@@ -48,17 +41,17 @@ QDateTime RegularFileReader::modified() const
 
 void RegularFileReader::adviseSequential()
 {
-    if (m_descriptor >= 0)
-        ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (isOpen())
+        ::posix_fadvise(m_descriptor.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 qint64 RegularFileReader::read(char *buffer, qint64 length)
 {
-    if (m_descriptor < 0)
+    if (!isOpen())
         return -1;
     qint64 total = 0;
     while (total < length) {
-        const ssize_t count = ::read(m_descriptor, buffer + total, size_t(length - total));
+        const ssize_t count = ::read(m_descriptor.get(), buffer + total, size_t(length - total));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -73,7 +66,7 @@ qint64 RegularFileReader::read(char *buffer, qint64 length)
 
 qint64 RegularFileReader::readAt(qint64 offset, char *buffer, qint64 length)
 {
-    if (m_descriptor < 0 || offset < 0)
+    if (!isOpen() || offset < 0)
         return -1;
-    return FileDescriptorIo::readFully(m_descriptor, buffer, length, off_t(offset));
+    return FileDescriptorIo::readFully(m_descriptor.get(), buffer, length, off_t(offset));
 }

@@ -4,6 +4,8 @@
 // never blocks on a FIFO or a device: those are opened non-blocking and refused. Blocking reads; one
 // thread at a time per object.
 
+#include "platform/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -11,12 +13,11 @@ class RegularFileReader
 {
 public:
     explicit RegularFileReader(const QByteArray &path);
-    ~RegularFileReader();
     RegularFileReader(const RegularFileReader &) = delete;
     RegularFileReader &operator=(const RegularFileReader &) = delete;
 
     // Opened, and a regular file.
-    bool isOpen() const { return m_descriptor >= 0; }
+    bool isOpen() const { return m_descriptor.isOpen(); }
 
     // As the open file is now (fstat at open).
     qint64 size() const { return m_size; }
@@ -40,7 +41,7 @@ public:
     qint64 readAt(qint64 offset, char *buffer, qint64 length);
 
 private:
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
     qint64 m_size = 0;
     quint64 m_device = 0;
     quint64 m_inode = 0;

@@ -2,21 +2,26 @@
 
 #include "platform/DescriptorBudget.h"
 
-#include <unistd.h>
+#include <utility>
 
-SharedFolder::SharedFolder(int descriptor, std::atomic<int> *held, bool owned)
-    : descriptor(descriptor)
+SharedFolder::SharedFolder(FileDescriptor copy, std::atomic<int> *held)
+    : descriptor(copy.get())
+    , m_copy(std::move(copy))
     , m_held(held)
-    , m_owned(owned)
 {
     if (m_held)
         m_held->fetch_add(1, std::memory_order_relaxed);
 }
 
+SharedFolder::SharedFolder(int callers)
+    : descriptor(callers)
+{
+}
+
 SharedFolder::~SharedFolder()
 {
-    if (m_owned) {
-        ::close(descriptor);
+    if (m_copy.isOpen()) {
+        m_copy.close();
         DescriptorBudget::shared().give();
     }
     if (m_held)

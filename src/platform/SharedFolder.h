@@ -1,16 +1,20 @@
 #pragma once
 
-// A folder's descriptor shared by the queued tasks of a size walk that open entries relative to it. Closed, and its
-// descriptor given back to the budget, when the last task lets go of it.
+// A folder's descriptor shared by the queued tasks of a size walk that open entries relative to it. A copy the walk
+// took from the descriptor budget is closed, and given back to the budget, when the last task lets go of it; the
+// caller's own is left open.
+
+#include "platform/FileDescriptor.h"
 
 #include <atomic>
 
 class SharedFolder
 {
 public:
-    // held: how many copies the walk holds, or nullptr. owned: a copy taken from the descriptor budget; else the
-    // caller's own, left open.
-    SharedFolder(int descriptor, std::atomic<int> *held, bool owned);
+    // A copy taken from the descriptor budget. held: how many copies the walk holds, or nullptr.
+    SharedFolder(FileDescriptor copy, std::atomic<int> *held);
+    // The caller's own descriptor, which stays open.
+    explicit SharedFolder(int callers);
     ~SharedFolder();
     SharedFolder(const SharedFolder &) = delete;
     SharedFolder &operator=(const SharedFolder &) = delete;
@@ -18,6 +22,6 @@ public:
     const int descriptor;
 
 private:
-    std::atomic<int> *m_held;
-    const bool m_owned;
+    FileDescriptor m_copy;
+    std::atomic<int> *m_held = nullptr;
 };

@@ -44,8 +44,7 @@ SingleInstance::~SingleInstance()
 {
     delete m_server;
     // The lock goes with the descriptor; the file stays, so no one races its re-creation.
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
+    m_lock.close();
 }
 
 QString SingleInstance::lockPath() const
@@ -60,25 +59,23 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::acquire()
 {
-    if (m_lockFd >= 0 || m_unlocked)
+    if (m_lock.isOpen() || m_unlocked)
         return true;
     // Without a runtime folder or a lock file nothing can tell two copies apart: this one runs.
-    const int fd = m_folder.isEmpty() ? -1
-                                      : ::open(FileName::encode(lockPath()).constData(),
-                                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    FileDescriptor lock(m_folder.isEmpty() ? -1
+                                           : ::open(FileName::encode(lockPath()).constData(),
+                                                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock.isOpen()) {
         m_unlocked = true;
         return true;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        ::close(fd);
-        if (code == EWOULDBLOCK)
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
             return false;
         m_unlocked = true;
         return true;
     }
-    m_lockFd = fd;
+    m_lock = std::move(lock);
 
     // Holding the lock, any socket left at the path belongs to a copy that has ended.
     QLocalServer::removeServer(socketPath());

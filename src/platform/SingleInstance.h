@@ -6,6 +6,8 @@
 // answers so, with what its runs are doing, and the later start waits for it to end instead. The wait never
 // blocks the thread: it runs on the event loop. Lives on the GUI thread.
 
+#include "platform/FileDescriptor.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -54,7 +56,7 @@ public:
     // over to a copy that is going away. The lock itself goes with the process.
     void stopListening();
 
-    bool holdsLock() const { return m_lockFd >= 0; }
+    bool holdsLock() const { return m_lock.isOpen(); }
     QString lockPath() const;
     QString socketPath() const;
 
@@ -74,7 +76,7 @@ private:
     void setHolder(Holder holder, const QStringList &progress);
 
     QString m_folder;
-    int m_lockFd = -1;
+    FileDescriptor m_lock;
     bool m_unlocked = false;
     bool m_finishing = false;
     std::function<QStringList()> m_progress;

@@ -44,7 +44,8 @@ std::atomic<SizeWalk::LookHook> s_lookHook{nullptr};
 using NodeId = SizeWalk::NodeId;
 
 // What the walk learns from one look at an entry.
-struct Look {
+struct Look
+{
     mode_t mode = 0;
     NodeId id;
     quint64 links = 0;
@@ -63,8 +64,8 @@ bool lookAt(int folder, const char *name, Look &look)
     look.links = status.stx_nlink;
     look.bytes = qint64(status.stx_blocks) * 512;
     look.modifiedMs = qint64(status.stx_mtime.tv_sec) * 1000 + status.stx_mtime.tv_nsec / 1000000;
-    look.mountRoot
-        = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    look.mountRoot =
+        (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     if (const SizeWalk::LookHook hook = s_lookHook.load(std::memory_order_relaxed))
         hook(name, look.id.device, look.id.inode, look.mountRoot);
     return true;
@@ -72,7 +73,8 @@ bool lookAt(int folder, const char *name, Look &look)
 
 // The folders above a queued folder, for the loop check: those a task went down through, then those above where it
 // began. Shared by every task queued from one folder.
-struct Trail {
+struct Trail
+{
     std::vector<NodeId> ids;
     std::shared_ptr<const Trail> above;
 };
@@ -89,15 +91,18 @@ bool isDotOrDotDot(const char *name)
 } // namespace
 
 // One measure() call: the items' running sums and the queue of folders the threads share.
-struct SizeWalk::Run {
-    struct Sums {
+struct SizeWalk::Run
+{
+    struct Sums
+    {
         std::atomic<qint64> bytes{0};
         std::atomic<qint64> files{0};
         std::atomic<qint64> folders{0};
         std::atomic<qint64> others{0};
         std::atomic<qint64> unreadable{0};
     };
-    struct Local {
+    struct Local
+    {
         qint64 bytes = 0;
         qint64 files = 0;
         qint64 folders = 0;
@@ -105,7 +110,8 @@ struct SizeWalk::Run {
         qint64 unreadable = 0;
     };
     // A folder still to walk: found by its names below parent, or below the item's path when there is no parent.
-    struct Task {
+    struct Task
+    {
         std::shared_ptr<SharedFolder> parent;
         std::string root; // without parent: the item's path, opened as an item is
         std::string name; // entry names joined by '/' below parent or root; empty for the item itself
@@ -115,7 +121,8 @@ struct SizeWalk::Run {
         CrossedAbove crossedAbove;
     };
     // The task a thread walks now. Its folder can always be found again from where the task was queued.
-    struct Walking {
+    struct Walking
+    {
         std::shared_ptr<SharedFolder> anchor;
         std::string root;
         std::string name;
@@ -123,18 +130,20 @@ struct SizeWalk::Run {
         std::shared_ptr<const Trail> trail;
     };
     // A subfolder listed, waiting for its turn.
-    struct Subfolder {
+    struct Subfolder
+    {
         NodeId id;
         bool startsMount = false;
     };
     // What one thread reuses from folder to folder.
-    struct Scratch {
+    struct Scratch
+    {
         std::vector<char> listing = std::vector<char>(ListingBufferBytes);
-        std::vector<char> names;           // entry names of the subfolders on the way down, NUL-ended
+        std::vector<char> names; // entry names of the subfolders on the way down, NUL-ended
         std::vector<Subfolder> subfolders; // one per name
-        std::vector<NodeId> path;          // the folders from the task's own down to the one walked, by id
-        FolderDescent descent;             // the same folders, by name and while kept open by descriptor
-        std::vector<LinkedName> noted;     // while noting: the hard-linked names met, handed over at the end
+        std::vector<NodeId> path; // the folders from the task's own down to the one walked, by id
+        FolderDescent descent; // the same folders, by name and while kept open by descriptor
+        std::vector<LinkedName> noted; // while noting: the hard-linked names met, handed over at the end
     };
 
     Run(SizeWalk &walk, const std::vector<Item> &items, std::vector<quint64> scopes)
@@ -297,23 +306,23 @@ struct SizeWalk::Run {
         DescriptorBudget &budget = DescriptorBudget::shared();
         if (!budget.tryTake())
             return nullptr;
-        const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0) {
+        FileDescriptor copy(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
+        if (!copy.isOpen()) {
             if (DescriptorBudget::isShortage(errno))
                 budget.noteShortage();
             budget.give();
             return nullptr;
         }
-        return std::make_shared<SharedFolder>(copy, &copiesHeld, true);
+        return std::make_shared<SharedFolder>(std::move(copy), &copiesHeld);
     }
 
     // Opens a subfolder. A shortage of descriptors is no unreadable folder: the thread lets go of what it keeps open,
     // and when it kept nothing, waits for a descriptor to come back.
-    int openChild(Walking &walking, Scratch &scratch, const char *name)
+    FileDescriptor openChild(Walking &walking, Scratch &scratch, const char *name)
     {
         for (;;) {
-            const int descriptor = scratch.descent.openSubfolder(name);
-            if (descriptor >= 0 || !DescriptorBudget::isShortage(errno) || walk.isStopped())
+            FileDescriptor descriptor = scratch.descent.openSubfolder(name);
+            if (descriptor.isOpen() || !DescriptorBudget::isShortage(errno) || walk.isStopped())
                 return descriptor;
             DescriptorBudget::shared().noteShortage();
             const bool copied = walking.topCopy != nullptr;
@@ -334,25 +343,24 @@ struct SizeWalk::Run {
         walking.trail = std::move(task.trail);
         FolderDescent &descent = scratch.descent;
         descent.begin(walking.anchor ? walking.anchor->descriptor : -1, walking.root, walking.name);
-        const int descriptor = DescriptorBudget::openWaiting([&descent] { return descent.openTop(); },
-                                                             [this] { return walk.isStopped(); });
-        if (descriptor < 0) {
+        FileDescriptor descriptor = DescriptorBudget::openWaiting([&descent] { return descent.openTop(); },
+                                                                  [this] { return walk.isStopped(); });
+        if (!descriptor.isOpen()) {
             if (!walk.isStopped())
                 sums[size_t(task.item)].unreadable.fetch_add(1, std::memory_order_relaxed);
             return;
         }
-        walkFolder(descriptor, nullptr, task.id, task.item, 0, task.crossedAbove, walking, scratch);
+        walkFolder(std::move(descriptor), nullptr, task.id, task.item, 0, task.crossedAbove, walking, scratch);
     }
 
     // Counts the entries of an open folder, the subfolder name of the one walked before (nullptr for the task's own),
-    // then walks its subfolders; closes the descriptor.
-    void walkFolder(int descriptor, const char *ownName, const NodeId &self, int item, int depth,
+    // then walks its subfolders; the descriptor goes with it.
+    void walkFolder(FileDescriptor folder, const char *ownName, const NodeId &self, int item, int depth,
                     const CrossedAbove &crossedAbove, Walking &walking, Scratch &scratch)
     {
-        if (walk.isStopped()) {
-            ::close(descriptor);
+        if (walk.isStopped())
             return;
-        }
+        const int descriptor = folder.get();
         scratch.descent.push(ownName);
         foldersMet.fetch_add(1, std::memory_order_relaxed);
         const bool countFolderBytes = !items[size_t(item)].modifiedBeforeMs;
@@ -386,8 +394,7 @@ struct SizeWalk::Run {
                     continue;
                 }
                 const bool startsMount = look.id.device != self.device || look.mountRoot;
-                if (stopAtMounts
-                    && (startsMount || std::binary_search(tableRoots.begin(), tableRoots.end(), look.id)))
+                if (stopAtMounts && (startsMount || std::binary_search(tableRoots.begin(), tableRoots.end(), look.id)))
                     continue;
                 if (S_ISDIR(look.mode)) {
                     if (isLoop(look.id, startsMount, crossedAbove, walking, scratch))
@@ -406,7 +413,7 @@ struct SizeWalk::Run {
 
         const size_t namesTo = names.size();
         // Kept open for its subfolders only with a descriptor of the budget; else each is found again by its names.
-        scratch.descent.keep(descriptor, namesTo > namesFrom);
+        scratch.descent.keep(std::move(folder), namesTo > namesFrom);
         std::shared_ptr<SharedFolder> shared;
         std::shared_ptr<const Trail> trail; // the folders above a subfolder that is queued
         size_t subfolder = subfoldersFrom;
@@ -419,8 +426,8 @@ struct SizeWalk::Run {
             const size_t nameAt = at;
             at += length + 1;
             const Subfolder sub = scratch.subfolders[subfolder];
-            const CrossedAbove below
-                = sub.startsMount ? everyFolderAbove(crossedAbove, walking, scratch) : crossedAbove;
+            const CrossedAbove below =
+                sub.startsMount ? everyFolderAbove(crossedAbove, walking, scratch) : crossedAbove;
             if (shouldShare(depth)) {
                 Task task;
                 const int here = scratch.descent.descriptor(depth);
@@ -457,13 +464,13 @@ struct SizeWalk::Run {
                     continue;
                 }
             }
-            const int child = openChild(walking, scratch, names.data() + nameAt);
-            if (child < 0) {
+            FileDescriptor child = openChild(walking, scratch, names.data() + nameAt);
+            if (!child.isOpen()) {
                 if (!walk.isStopped())
                     sums[size_t(item)].unreadable.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
-            walkFolder(child, names.data() + nameAt, sub.id, item, depth + 1, below, walking, scratch);
+            walkFolder(std::move(child), names.data() + nameAt, sub.id, item, depth + 1, below, walking, scratch);
         }
         scratch.descent.pop();
         names.resize(namesFrom);
@@ -545,8 +552,7 @@ void SizeWalk::setLookHookForTesting(LookHook hook)
     s_lookHook.store(hook);
 }
 
-std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const std::vector<Item> &items,
-                                                  LinkScope scope)
+std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const std::vector<Item> &items, LinkScope scope)
 {
     ++m_measures;
     DescriptorBudget::shared().refresh();
@@ -603,7 +609,7 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
             if (folderDescriptor != AT_FDCWD) {
                 // The caller's descriptor stays open while the walk runs: no copy of it is needed.
                 if (!parent)
-                    parent = std::make_shared<SharedFolder>(folderDescriptor, nullptr, false);
+                    parent = std::make_shared<SharedFolder>(folderDescriptor);
                 task.parent = parent;
                 task.name = items[i].path.toStdString();
             } else {

@@ -1,5 +1,6 @@
 #include "SpaceReserve.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 #include "platform/Volume.h"
 
@@ -41,14 +42,14 @@ bool SpaceReserve::ensure(qint64 bytes) const
     const std::optional<VolumeSpace> space = Volume::space(QFileInfo(m_path).path());
     if (!space || space->available - (bytes - held) < bytes)
         return false;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
+    FileDescriptor file(::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!file.isOpen())
         return false;
     struct stat status;
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const bool regular = ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
     // posix_fallocate allocates every block (writing zeros where the file system cannot allocate otherwise).
-    const bool made = regular && ::posix_fallocate(fd, 0, bytes) == 0;
-    ::close(fd);
+    const bool made = regular && ::posix_fallocate(file.get(), 0, bytes) == 0;
+    file.close();
     // A new reserve the disk could not hold whole keeps none of its room; one that could not grow stays as it was.
     if (!made && regular && held == 0)
         ::unlink(path.constData());

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,14 +12,16 @@
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
+// The write end of the instance's pipe, for the handler, which can reach no object: -1 until installed.
+std::atomic<int> s_signalWriteEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 extern "C" void noteTerminationSignal(int signalNumber)
 {
     // Async-signal-safe: one write; a full pipe already holds a wake-up.
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(s_signalWriteEnd.load(std::memory_order_relaxed), &byte, 1);
     errno = saved;
 }
 
@@ -52,9 +55,10 @@ bool TerminationSignals::install()
 {
     if (m_notifier)
         return true;
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!m_pipe.open(O_CLOEXEC | O_NONBLOCK))
         return false;
-    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    s_signalWriteEnd.store(m_pipe.writeEnd.get(), std::memory_order_relaxed);
+    m_notifier = new QSocketNotifier(m_pipe.readEnd.get(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
 
     struct sigaction action = {};
@@ -71,7 +75,7 @@ void TerminationSignals::readPending()
 {
     unsigned char buffer[64];
     for (;;) {
-        const ssize_t count = ::read(signalPipe[0], buffer, sizeof buffer);
+        const ssize_t count = ::read(m_pipe.readEnd.get(), buffer, sizeof buffer);
         if (count <= 0)
             break;
         for (ssize_t i = 0; i < count; ++i)

@@ -5,6 +5,8 @@
 // pipe; a socket notifier reads it on the thread that installed it. One instance for the process, living on the GUI
 // thread.
 
+#include "platform/Pipe.h"
+
 #include <QObject>
 
 class QSocketNotifier;
@@ -34,5 +36,7 @@ private:
     TerminationSignals() = default;
     void readPending();
 
+    // Kept open for the life of the process: a handler may write to it until the end.
+    Pipe m_pipe;
     QSocketNotifier *m_notifier = nullptr;
 };

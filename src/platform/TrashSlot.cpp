@@ -1,5 +1,6 @@
 #include "TrashSlot.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileDescriptorIo.h"
 #include "platform/InFlightRecord.h"
 
@@ -67,7 +68,9 @@ QByteArray localDeletionDate()
     const time_t now = ::time(nullptr);
     if (now == formattedAt)
         return formatted;
-    struct tm local {};
+    struct tm local
+    {
+    };
     char text[32];
     if (!::localtime_r(&now, &local) || ::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0)
         return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
@@ -123,7 +126,11 @@ qint64 nextSuffix(qint64 suffix, qint64 hint, int collisions)
 class MadeInfoFile
 {
 public:
-    MadeInfoFile(int folder, const QByteArray &name) : m_folder(folder), m_name(name) { }
+    MadeInfoFile(int folder, const QByteArray &name)
+        : m_folder(folder)
+        , m_name(name)
+    {
+    }
     ~MadeInfoFile()
     {
         if (!m_kept)
@@ -142,12 +149,12 @@ private:
 
 } // namespace
 
-TrashSlot TrashSlot::claim(int rootFolder, const QByteArray &root, const QByteArray &name,
-                           const QByteArray &pathValue, const Commit &commit)
+TrashSlot TrashSlot::claim(int rootFolder, const QByteArray &root, const QByteArray &name, const QByteArray &pathValue,
+                           const Commit &commit)
 {
     const QByteArray date = localDeletionDate();
     const QByteArray contents =
-            "[Trash Info]\nPath=" + pathValue.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
+        "[Trash Info]\nPath=" + pathValue.toPercentEncoding("/") + "\nDeletionDate=" + date + '\n';
     const QByteArray prefix = rootFolder == AT_FDCWD ? root + '/' : QByteArray();
     const qint64 hint = SuffixHints::shared().hint(root, name);
     // The run's record names each record before it is made: a crash before the item is in leaves one
@@ -158,19 +165,19 @@ TrashSlot TrashSlot::claim(int rootFolder, const QByteArray &root, const QByteAr
         const QByteArray candidate = slotName(name, attempt);
         const QByteArray infoName = prefix + "info/" + candidate + InfoSuffix;
         step.noteTrashSlot(root, candidate);
-        const int fd = ::openat(rootFolder, infoName.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        FileDescriptor info(
+            ::openat(rootFolder, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         TrashSlot slot;
-        if (fd < 0) {
+        if (!info.isOpen()) {
             if (errno == EEXIST)
                 continue;
             slot.error = errno;
             return slot;
         }
         MadeInfoFile made(rootFolder, infoName);
-        bool written = FileDescriptorIo::writeAll(fd, contents.constData(), contents.size());
+        bool written = FileDescriptorIo::writeAll(info.get(), contents.constData(), contents.size());
         int code = errno;
-        if (::close(fd) != 0 && written) {
+        if (!info.close() && written) {
             written = false;
             code = errno;
         }

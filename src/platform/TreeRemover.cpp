@@ -49,15 +49,15 @@ FolderHandle enterFolder(int parent, const QByteArray &name, const FileStatus &s
 {
     if (const TreeRemover::EnterHook hook = s_beforeEntering.load())
         hook(parent, name);
-    const int held = DescriptorBudget::openWaiting(
+    const FileDescriptor held = DescriptorBudget::openWaiting(
         [parent, &name] { return ::openat(parent, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
-    if (held < 0) {
+    if (!held.isOpen()) {
         *error = errno == ENOTDIR || errno == ELOOP ? Changed : errno;
         return {};
     }
     // A mount or a swap in between would show here. Looked at through the descriptor: a lookup of "." in
     // the folder would need the very search bit the repair below may have to give it.
-    const FileStatus opened = FileStatus::ofOpen(held);
+    const FileStatus opened = FileStatus::ofOpen(held.get());
     if (!opened.exists)
         *error = opened.error;
     else if (opened.device != seen.device || opened.mountRoot)
@@ -69,18 +69,18 @@ FolderHandle enterFolder(int parent, const QByteArray &name, const FileStatus &s
     if (*error == 0 && opened.owner == ::geteuid() && (opened.mode & S_IRWXU) != S_IRWXU) {
         // fchmod refuses an O_PATH descriptor; its /proc name leads to this very folder.
         char procName[32];
-        std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", held);
+        std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", held.get());
         ::chmod(procName, opened.mode | S_IRWXU);
     }
-    FolderHandle folder = *error == 0 ? FolderHandle::reopen(held) : FolderHandle();
-    ::close(held);
+    FolderHandle folder = *error == 0 ? FolderHandle::reopen(held.get()) : FolderHandle();
     if (*error == 0 && !folder.isOpen())
         *error = folder.error();
     return folder;
 }
 
 // What a removal has done so far, and whom it tells.
-struct Tally {
+struct Tally
+{
     const TreeRemover::Progress &progress;
     qint64 freed = 0;
     qint64 removed = 0;
@@ -108,10 +108,14 @@ int unlinkEntry(int parent, const QByteArray &name, const FileStatus &status, Ta
 }
 
 // A descriptor of the process's budget, while a level above the deepest keeps its folder open.
-struct BudgetShare {
+struct BudgetShare
+{
     bool taken = false;
     BudgetShare() = default;
-    BudgetShare(BudgetShare &&other) noexcept : taken(std::exchange(other.taken, false)) {}
+    BudgetShare(BudgetShare &&other) noexcept
+        : taken(std::exchange(other.taken, false))
+    {
+    }
     BudgetShare &operator=(BudgetShare &&other) noexcept
     {
         if (this != &other) {
@@ -129,10 +133,11 @@ struct BudgetShare {
 };
 
 // One folder on the way down.
-struct Level {
-    QByteArray name;      // in the folder above
-    FileStatus seen;      // as looked at before it was entered
-    FolderHandle handle;  // let go while deeper levels are open, past HeldLevels or without a share
+struct Level
+{
+    QByteArray name; // in the folder above
+    FileStatus seen; // as looked at before it was entered
+    FolderHandle handle; // let go while deeper levels are open, past HeldLevels or without a share
     QByteArrayList names; // what it held when entered, removed in turn
     qsizetype next = 0;
     int firstError = 0;
@@ -210,9 +215,9 @@ int removeFolder(int parent, const QByteArray &name, const FileStatus &seen, Tal
             above.handle = std::move(found);
         }
         done.handle = FolderHandle();
-        note(&above.firstError, done.firstError != 0
-                                        ? done.firstError
-                                        : unlinkEntry(above.handle.descriptor(), done.name, done.seen, tally));
+        note(&above.firstError,
+             done.firstError != 0 ? done.firstError
+                                  : unlinkEntry(above.handle.descriptor(), done.name, done.seen, tally));
     }
     return 0;
 }
@@ -221,10 +226,10 @@ TreeRemover::Outcome failure(int code)
 {
     TreeRemover::Outcome outcome;
     outcome.errorCode = code;
-    outcome.message = code == Foreign   ? TreeRemover::foreignFileSystemText()
-                      : code == Changed ? TreeRemover::changedText()
-                      : code == Stopped ? TreeRemover::stoppedText()
-                                        : SystemError::text(code);
+    outcome.message = code == Foreign ? TreeRemover::foreignFileSystemText()
+        : code == Changed             ? TreeRemover::changedText()
+        : code == Stopped             ? TreeRemover::stoppedText()
+                                      : SystemError::text(code);
     outcome.stopped = code == Stopped;
     return outcome;
 }
@@ -251,14 +256,14 @@ QString TreeRemover::stoppedText()
     return QStringLiteral("stopped before all of it was removed");
 }
 
-TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device,
-                                           quint64 inode, const MountBoundary &mounts)
+TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode,
+                                           const MountBoundary &mounts)
 {
     return removeAt(folderDescriptor, name, device, inode, mounts, Progress());
 }
 
-TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device,
-                                           quint64 inode, const MountBoundary &mounts, const Progress &progress)
+TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArray &name, quint64 device, quint64 inode,
+                                           const MountBoundary &mounts, const Progress &progress)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
         return failure(EINVAL);
@@ -272,8 +277,9 @@ TreeRemover::Outcome TreeRemover::removeAt(int folderDescriptor, const QByteArra
         return failure(folder.error);
     // The item itself may be where a disk is mounted; a folder may hold such a place anywhere below.
     const QByteArray folderPath = top.isDirectory() ? MountBoundary::pathOf(folderDescriptor) : QByteArray();
-    const QByteArray absolute =
-            folderPath.isEmpty() ? QByteArray() : folderPath == "/" ? '/' + name : folderPath + '/' + name;
+    const QByteArray absolute = folderPath.isEmpty() ? QByteArray()
+        : folderPath == "/"                          ? '/' + name
+                                                     : folderPath + '/' + name;
     if (mounts.holdsAnotherFileSystem(absolute, top, folder.device))
         return failure(Foreign);
 

@@ -1,5 +1,5 @@
 // Reading the history: every valid spelling, a file that cannot be read or decoded kept aside, a FIFO or a huge file
-// never waited for or read, and a service made on a worker.
+// never waited for or read, a service made on a worker, and where what was read goes among newer records.
 
 #include "TestRegistry.h"
 
@@ -34,6 +34,13 @@ class HistoryLoadingTest : public HistoryTestCase
 
 private:
     static QDateTime utc(const QString &text) { return QDateTime::fromString(text, Qt::ISODateWithMs); }
+    // An entry made under a clock that ran ahead: stamped later than anything recorded now.
+    static HistoryEntry stampedAhead()
+    {
+        HistoryEntry entry = numbered(90);
+        entry.timestamp = utc(QStringLiteral("2099-01-01T00:00:00Z"));
+        return entry;
+    }
     // A valid entry in a compact spelling; a test row replaces one member of it.
     static inline const QByteArray ValidObject =
         "{\"bytesAffected\":10,\"id\":\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\",\"kind\":\"cleanup\","
@@ -286,8 +293,9 @@ private Q_SLOTS:
     }
 
     // The shared service reads nothing when it is made: the file is read on the blocking pool when asked (after the
-    // window's first frame), and published when read. Records made meanwhile are kept and sorted in by their time.
-    void aLaterLoadReadsOffTheCallingThreadAndSortsEarlierRecordsIn()
+    // window's first frame), and published when read. Records made meanwhile are newer than what it read: they stay
+    // on top, in their order, whatever the file's stamps say.
+    void aLaterLoadReadsOffTheCallingThreadAndKeepsEarlierRecordsOnTop()
     {
         seed(encoded({numbered(4), numbered(2), numbered(0)}));
         QSemaphore reading;
@@ -320,9 +328,50 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(5000));
         HistoryService::setLoadHook({});
         QVERIFY(service.isLoaded());
-        QCOMPARE(service.entries(), numberedList(5));
+        const QList<HistoryEntry> expected{numbered(1), numbered(3), numbered(4), numbered(2), numbered(0)};
+        QCOMPARE(service.entries(), expected);
         QTRY_VERIFY(service.isSettled());
-        QCOMPARE(HistoryService(m_files->folder()).entries(), numberedList(5));
+        QCOMPARE(HistoryService(m_files->folder()).entries(), expected);
+    }
+
+    // A clock set back: an entry read at the load stamped later than now (in the file, or left by another copy) never
+    // goes above a record made before the load, nor above one made after it when another copy's write is merged.
+    void anEntryStampedAheadStaysBelowNewerRecords_data()
+    {
+        QTest::addColumn<QList<HistoryEntry>>("file");
+        QTest::addColumn<QList<HistoryEntry>>("pending");
+        const HistoryEntry ahead = stampedAhead();
+        QTest::newRow("in the file") << QList<HistoryEntry>{ahead, numbered(0)} << QList<HistoryEntry>{};
+        QTest::newRow("left by another copy") << QList<HistoryEntry>{numbered(0)} << QList<HistoryEntry>{ahead};
+    }
+    void anEntryStampedAheadStaysBelowNewerRecords()
+    {
+        QFETCH(QList<HistoryEntry>, file);
+        QFETCH(QList<HistoryEntry>, pending);
+        seed(encoded(file));
+        if (!pending.isEmpty()) {
+            QString path;
+            QString error;
+            QVERIFY2(HistoryFiles(m_files->folder()).keepPending(pending, &path, &error), qPrintable(error));
+        }
+        const HistoryEntry ahead = stampedAhead();
+        HistoryService service(m_files->folder(), nullptr, HistoryService::Loading::Later);
+        service.record(numbered(1));
+        QSignalSpy loaded(&service, &HistoryService::loaded);
+        service.startLoading();
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(service.entries(), (QList<HistoryEntry>{numbered(1), ahead, numbered(0)}));
+        QTRY_VERIFY(service.isSettled());
+
+        // Another copy records, then this one: its entry goes in by its time among the rest, which keep their order.
+        {
+            HistoryService other(m_files->folder());
+            recordAndWait(other, numbered(2));
+        }
+        recordAndWait(service, numbered(3));
+        const QList<HistoryEntry> expected{numbered(3), numbered(2), numbered(1), ahead, numbered(0)};
+        QCOMPARE(service.entries(), expected);
+        QCOMPARE(HistoryService(m_files->folder()).entries(), expected);
     }
 
     // A write before the file was read (a run's end, or the process's) merges what the file holds, never writes over
