@@ -99,6 +99,14 @@ private Q_SLOTS:
         }
         QCOMPARE(AppManagerController::ghostsUnreadableLine(fixture.service.ghostsUnreadablePlaces(), fixture.home),
                  line);
+        // Ticked by the user, the question before its removal says it could not be checked.
+        if (!leftover->selected)
+            fixture.service.toggleGhostSelection(leftover->id);
+        AppManagerController ghosts(fixture.service);
+        QCOMPARE(ghosts.ghostRemovalMessage().endsWith(
+                     QStringLiteral("1 of these can't be checked against your installed apps while a place that may "
+                                    "hold apps can't be read.")),
+                 !cause.isEmpty());
 
         QVERIFY(fixture.load());
         const RealInstalledApp kept = *fixture.appNamed(QStringLiteral("Kept-Tool"));
