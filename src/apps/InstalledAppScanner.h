@@ -9,7 +9,6 @@
 #include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
-#include "platform/DesktopEntry.h"
 #include "platform/FileStatus.h"
 
 #include <QHash>
