@@ -9,6 +9,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
+#include "platform/FlatpakInstallation.h"
 #include "platform/PathReach.h"
 #include "platform/ProgramSearchPath.h"
 #include "platform/ShellCommand.h"
@@ -146,16 +147,7 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 {
     AppCatalog catalog;
     const ProgramSearchPath search(locations.programFolders);
-    // A place in one already told of adds nothing, and one that holds places told of speaks for them.
-    const auto addPlace = [&](const UnreadablePlace &place) {
-        QList<UnreadablePlace> &told = catalog.unreadablePlaces;
-        if (std::any_of(told.cbegin(), told.cend(), [&place](const UnreadablePlace &each) {
-                return place.path == each.path || FileEntryTree::isInside(place.path, each.path);
-            }))
-            return;
-        told.removeIf([&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
-        told.append(place);
-    };
+    const auto addPlace = [&](const UnreadablePlace &place) { tell(catalog.unreadablePlaces, place); };
     const auto addUnreached = [&](const PathReach::Result &reach, const QString &path) {
         if (reach.kind == PathReach::Kind::NotMounted)
             addPlace({path,
@@ -174,14 +166,28 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
     QStringList programs;
     QHash<QString, QString> programEntries; // program → the first entry that runs it
     QSet<QString> writtenPaths;
+    // What the distribution installed: the data and config dirs' folders, but a Flatpak's exports or a profile in
+    // the home.
+    QStringList systemFolders;
+    for (const QString &dir : locations.dataDirs)
+        systemFolders.append(dir + QLatin1String("/applications"));
+    for (const QString &dir : locations.configDirs)
+        systemFolders.append(dir + QLatin1String("/autostart"));
+    for (const QString &installation : locations.flatpakInstallations())
+        systemFolders.removeAll(FlatpakInstallation::exportedApplications(installation));
+    systemFolders.removeIf([&locations](const QString &folder) {
+        return !locations.home.isEmpty() && FileEntryTree::isInside(folder, locations.home);
+    });
     // onlyApplications: the desktop folder's files are the user's; only launchers of applications there count.
     const auto readEntries = [&](const QString &folder, bool subFolders, bool onlyApplications) {
         checkFolder(folder);
+        const bool system = systemFolders.contains(folder);
         for (const DesktopEntry::Listed &listed : DesktopEntry::listIn(folder, subFolders)) {
             Entry entry;
             entry.folder = folder;
             entry.id = listed.id;
             entry.path = listed.path;
+            entry.system = system;
             const std::optional<EntryFacts> facts = entryFacts(listed.path);
             if (onlyApplications && (!facts || !facts->isApplication))
                 continue;
@@ -213,6 +219,7 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 
     for (const QString &folder : locations.metainfoFolders()) {
         checkFolder(folder);
+        const bool system = locations.systemMetainfoFolders.contains(folder);
         const std::optional<QList<DirectoryEntry>> listing = DirectoryReader::read(folder, false);
         if (!listing)
             continue;
@@ -222,7 +229,7 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
             const QString path = folder + u'/' + file.name;
             if (const std::optional<AppMetainfo::Component> component = componentOf(path);
                 component && component->isApplication())
-                catalog.components.append({path, component->id, component->launchables});
+                catalog.components.append({path, component->id, component->launchables, system});
         }
     }
 
@@ -286,6 +293,16 @@ AppCatalog::UnreadablePlace AppCatalog::UnreadablePlace::flatpakInstallation(con
             error == ENOMEDIUM, error};
 }
 
+void AppCatalog::tell(QList<UnreadablePlace> &told, const UnreadablePlace &place)
+{
+    if (std::any_of(told.cbegin(), told.cend(), [&place](const UnreadablePlace &each) {
+            return place.path == each.path || FileEntryTree::isInside(place.path, each.path);
+        }))
+        return;
+    told.removeIf([&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
+    told.append(place);
+}
+
 QString AppCatalog::describe(const QList<UnreadablePlace> &places)
 {
     QStringList parts;
@@ -302,10 +319,18 @@ QString AppCatalog::comparableName(const QString &name)
 
 QSet<QString> AppCatalog::lowerNames() const
 {
+    QSet<QString> lowered;
+    for (const QString &name : names())
+        lowered.insert(name.toLower());
+    return lowered;
+}
+
+QSet<QString> AppCatalog::names() const
+{
     QSet<QString> names;
     const auto add = [&names](const QString &name) {
-        if (const QString comparable = comparableName(name); !comparable.isEmpty())
-            names.insert(comparable);
+        if (!comparableName(name).isEmpty())
+            names.insert(name.trimmed());
     };
     for (const Entry &entry : entries) {
         for (const QString &name : entry.names)
@@ -334,6 +359,23 @@ QSet<QString> AppCatalog::identifiers() const
     for (const AppImage &app : appImages) {
         for (const QString &id : app.identifiers)
             ids.insert(id);
+    }
+    return ids;
+}
+
+QSet<QString> AppCatalog::systemIdentifiers() const
+{
+    QSet<QString> ids;
+    for (const Entry &entry : entries) {
+        if (entry.system)
+            ids.insert(entry.id);
+    }
+    for (const Component &component : components) {
+        if (!component.system)
+            continue;
+        ids.insert(component.id);
+        for (const QString &launchable : component.launchables)
+            ids.insert(launchable);
     }
     return ids;
 }

@@ -29,11 +29,15 @@ public:
         QStringList names; // namesOf() the entry
         QStringList programs; // the files its Exec may run, bare names found on the program folders (not looked at)
         QStringList flatpakApps; // the Flatpak apps it runs with "flatpak run"
+        // Installed with the system: in a data dir's applications or a config dir's autostart folder outside the
+        // home, not exported by a Flatpak installation.
+        bool system = false;
     };
     struct Component {
         QString path;
         QString id;
         QStringList launchables;
+        bool system = false; // in a system AppStream folder
     };
     struct AppImage {
         QString path;
@@ -72,13 +76,21 @@ public:
     static QStringList nameForms(const QString &name);
     // "PATH (REASON)" of each place, for the log line that says why nothing is ticked.
     static QString describe(const QList<UnreadablePlace> &places);
+    // Adds place to told: a place in one already told of adds nothing, and one that holds places told of speaks
+    // for them (a Flatpak installation for its exported entries).
+    static void tell(QList<UnreadablePlace> &told, const UnreadablePlace &place);
 
-    // Names compared without case: every name of every entry and AppImage, lower-cased; names shorter
-    // than 3 characters say nothing of an app ("sh", "vi") and are left out.
+    // Every name of every entry and AppImage as written; names shorter than 3 characters say nothing of an app
+    // ("sh", "vi") and are left out.
+    QSet<QString> names() const;
+    // The same lower-cased, as names are compared.
     QSet<QString> lowerNames() const;
     // Every desktop id, component id, launchable, AppImage identifier and Flatpak app an entry runs, exactly as
     // written.
     QSet<QString> identifiers() const;
+    // The desktop ids of the system's entries and the ids and launchables of its AppStream components: what the
+    // distribution installed.
+    QSet<QString> systemIdentifiers() const;
 
     // A name worth comparing: lower-cased, nothing when too short.
     static QString comparableName(const QString &name);

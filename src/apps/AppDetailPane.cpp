@@ -155,9 +155,18 @@ AppDetailPane::AppDetailPane(const RealInstalledApp &app, AppManagerController &
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     location->addWidget(path);
-    PillButton *reveal = AppManagerWidgets::pill(QStringLiteral("Show in ") + PlatformText::fileManagerName(),
-                                                 QStringLiteral("folder"), 10, Theme::blue(), Qt::transparent,
-                                                 locationCard);
+    // An app of a further installation is known to Flatpak by that installation's name, not by its folder.
+    if (app.isFlatpak() && !app.installationName.isEmpty()) {
+        QLabel *installation = Labels::text(AppManagerController::installationText(app), Theme::font(11),
+                                            Theme::textSecondary(), locationCard);
+        installation->setObjectName(QStringLiteral("flatpakInstallation"));
+        installation->setWordWrap(true);
+        installation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        location->addWidget(installation);
+    }
+    PillButton *reveal =
+        AppManagerWidgets::pill(QStringLiteral("Show in ") + PlatformText::fileManagerName(), QStringLiteral("folder"),
+                                10, Theme::blue(), Qt::transparent, locationCard);
     const QString bundlePath = app.path;
     connect(reveal, &QAbstractButton::clicked, this, [bundlePath] { FileViewer::instance().revealAndSelect({bundlePath}); });
     location->addWidget(reveal, 0, Qt::AlignLeft);

@@ -56,9 +56,9 @@ AppLocations AppLocations::fromEnvironment()
     const QString flatpakConfig = absoluteVariable("FLATPAK_CONFIG_DIR");
     locations.flatpakInstallationsConfig =
         (flatpakConfig.isEmpty() ? QStringLiteral("/etc/flatpak") : flatpakConfig) + QLatin1String("/installations.d");
-    const QByteArray userName = qgetenv("USER");
-    if (!userName.isEmpty())
-        locations.mountFolders = PathReach::systemMountFolders(FileName::decode(userName));
+    // /media and /mnt are everybody's: a session without USER still has them.
+    const QByteArray userName = qEnvironmentVariableIsEmpty("USER") ? qgetenv("LOGNAME") : qgetenv("USER");
+    locations.mountFolders = PathReach::systemMountFolders(FileName::decode(userName));
     const QString user = absoluteVariable("FLATPAK_USER_DIR");
     locations.userFlatpak = user.isEmpty() ? locations.dataHome + QLatin1String("/flatpak") : user;
     const QString system = absoluteVariable("FLATPAK_SYSTEM_DIR");
@@ -118,24 +118,47 @@ QStringList AppLocations::autostartFolders() const
     return folders;
 }
 
+QList<AppLocations::FlatpakPlace> AppLocations::declaredFlatpaks() const
+{
+    QList<FlatpakPlace> others;
+    if (flatpakInstallationsConfig.isEmpty())
+        return others;
+    for (const FlatpakInstallation::Declared &declared :
+         FlatpakInstallation::configuredInstallations(flatpakInstallationsConfig)) {
+        if (declared.path != userFlatpak && declared.path != systemFlatpak)
+            others.append({declared.path, declared.name, true});
+    }
+    return others;
+}
+
 QStringList AppLocations::otherFlatpaks() const
 {
     QStringList others;
-    if (flatpakInstallationsConfig.isEmpty())
-        return others;
-    for (const QString &root : FlatpakInstallation::configuredInstallations(flatpakInstallationsConfig)) {
-        if (root != userFlatpak && root != systemFlatpak)
-            appendOnce(others, root);
-    }
+    for (const FlatpakPlace &place : declaredFlatpaks())
+        others.append(place.root);
     return others;
+}
+
+QList<AppLocations::FlatpakPlace> AppLocations::flatpakPlaces() const
+{
+    QList<FlatpakPlace> places;
+    if (!userFlatpak.isEmpty())
+        places.append({userFlatpak, QString(), false});
+    if (!systemFlatpak.isEmpty() && systemFlatpak != userFlatpak)
+        places.append({systemFlatpak, QString(), true});
+    places.append(declaredFlatpaks());
+    return places;
 }
 
 QStringList AppLocations::flatpakInstallations() const
 {
     QStringList installations;
-    appendOnce(installations, userFlatpak);
-    appendOnce(installations, systemFlatpak);
-    for (const QString &root : otherFlatpaks())
-        appendOnce(installations, root);
+    for (const FlatpakPlace &place : flatpakPlaces())
+        installations.append(place.root);
     return installations;
+}
+
+FlatpakListing AppLocations::listFlatpak(const FlatpakPlace &place) const
+{
+    return FlatpakInstallation::list(place.root, mountFolders, place.isDeclared());
 }

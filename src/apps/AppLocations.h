@@ -5,6 +5,8 @@
 // applications and autostart folders whose desktop entries say what is installed. A plain value, settable like
 // KnownFolders so tests and benchmarks point it at fixture homes.
 
+#include "platform/FlatpakInstallation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -58,8 +60,21 @@ struct AppLocations {
     QStringList metainfoFolders() const;
     // Every folder of autostart entries, which count as desktop entries: the user's, then each config dir's.
     QStringList autostartFolders() const;
+    // One Flatpak installation: the user's, the system's, or a further one the system declares by name.
+    struct FlatpakPlace
+    {
+        QString root;
+        QString name; // a declared one's, as `flatpak --installation=NAME` takes it; empty for the other two
+        bool system = false; // the system's or a declared one: changed only with an administrator's consent
+
+        bool isDeclared() const { return !name.isEmpty(); }
+    };
     // The further system installations flatpakInstallationsConfig names, besides the user's and the system's.
+    QList<FlatpakPlace> declaredFlatpaks() const;
     QStringList otherFlatpaks() const;
-    // Every Flatpak installation: the user's, the system's, then the others; each once.
+    // Every Flatpak installation: the user's, the system's, then the declared ones; each root once.
+    QList<FlatpakPlace> flatpakPlaces() const;
     QStringList flatpakInstallations() const;
+    // The apps of one of them, an installation on a disk that is not mounted told as one that cannot be read.
+    FlatpakListing listFlatpak(const FlatpakPlace &place) const;
 };

@@ -1,6 +1,7 @@
 #include "apps/AppManagerController.h"
 
 #include "apps/SaturatingSum.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/TildePath.h"
 #include "platform/FileViewer.h"
@@ -195,6 +196,11 @@ QString AppManagerController::uninstallCaption(const RealInstalledApp &app)
                            : QStringLiteral("Moves the app and selected associated files to Trash");
 }
 
+QString AppManagerController::installationText(const RealInstalledApp &app)
+{
+    return QStringLiteral("Flatpak installation \u201c%1\u201d").arg(DisplayName::of(app.installationName));
+}
+
 QString AppManagerController::ghostsUnreadableLine(const QList<AppCatalog::UnreadablePlace> &places,
                                                    const QString &home)
 {
@@ -355,8 +361,11 @@ QString AppManagerController::ghostRemovalTitle() const
 QString AppManagerController::ghostRemovalMessage() const
 {
     qint64 tagged = 0;
-    for (const GhostApp &ghost : m_service->removableGhosts())
+    qint64 unknown = 0;
+    for (const GhostApp &ghost : m_service->removableGhosts()) {
         tagged += ghost.looksInstalled ? 1 : 0;
+        unknown += !ghost.looksInstalled && ghost.ownerUnknown ? 1 : 0;
+    }
     QString message = QStringLiteral("This will free roughly %1. Items go to Trash with Put Back, so anything you "
                                      "remove by mistake can be restored.")
                           .arg(formatBytes(m_pendingGhostRemove.size));
@@ -364,6 +373,11 @@ QString AppManagerController::ghostRemovalMessage() const
         message += QStringLiteral("\n\n\u26a0\ufe0f %1 of these are tagged \"LOOKS INSTALLED\" and may belong to apps "
                                   "you still use. Cancel and review them first if you're unsure.")
                        .arg(tagged);
+    }
+    if (unknown > 0) {
+        message += QStringLiteral("\n\n\u26a0\ufe0f %1 of these can't be checked against your installed apps while a "
+                                  "place that may hold apps can't be read.")
+                       .arg(unknown);
     }
     return message;
 }

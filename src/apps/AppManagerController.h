@@ -96,6 +96,8 @@ public:
     // The bulk panel's footnote for the checked apps.
     static QString bulkFootnote(const QList<RealInstalledApp> &apps);
     static QString uninstallCaption(const RealInstalledApp &app);
+    // The further Flatpak installation an app is in, by its name: "Flatpak installation “sdcard”".
+    static QString installationText(const RealInstalledApp &app);
     // The line over data left unticked because places that may hold apps could not be read (AppService's
     // ghostsUnreadablePlaces and appsUnreadablePlaces): "Nothing is ticked: ~/Applications can't be read (its disk
     // isn't mounted)." on the Ghost Files tab, "Its data isn't ticked: ..." for an app; empty without places.

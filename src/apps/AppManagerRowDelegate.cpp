@@ -42,25 +42,50 @@ AppManagerRowDelegate::AppManagerRowDelegate(const AppService &service, QObject 
     , m_service(service)
 { }
 
-QString AppManagerRowDelegate::ghostBadgeText(bool looksInstalled)
+AppManagerRowDelegate::GhostBadge AppManagerRowDelegate::badgeOf(const GhostApp &ghost)
 {
-    return looksInstalled ? QStringLiteral("LOOKS INSTALLED") : QStringLiteral("ORPHAN");
+    // A likeness is a fact about the group; an unreadable place only leaves the question open.
+    if (ghost.looksInstalled)
+        return GhostBadge::LooksInstalled;
+    return ghost.ownerUnknown ? GhostBadge::OwnerUnknown : GhostBadge::Orphan;
 }
 
-QString AppManagerRowDelegate::ghostBadgeHelp(bool looksInstalled)
+QString AppManagerRowDelegate::ghostBadgeText(GhostBadge badge)
 {
-    return looksInstalled ? QStringLiteral("This name or bundle ID matches an app you actually have installed. Removing "
-                                           "these files will likely break that app \u2014 review carefully.")
-                          : QStringLiteral("No installed app matches this name or bundle ID \u2014 these files appear "
-                                           "to be genuine leftovers from a previous install.");
+    switch (badge) {
+    case GhostBadge::LooksInstalled:
+        return QStringLiteral("LOOKS INSTALLED");
+    case GhostBadge::OwnerUnknown:
+        return QStringLiteral("OWNER UNKNOWN");
+    case GhostBadge::Orphan:
+        break;
+    }
+    return QStringLiteral("ORPHAN");
 }
 
-QRect AppManagerRowDelegate::badgeRect(const QRect &row, const QString &name, bool looksInstalled)
+QString AppManagerRowDelegate::ghostBadgeHelp(GhostBadge badge)
+{
+    switch (badge) {
+    case GhostBadge::LooksInstalled:
+        return QStringLiteral("This name or bundle ID matches an app you actually have installed. Removing these "
+                              "files will likely break that app \u2014 review carefully.");
+    case GhostBadge::OwnerUnknown:
+        return QStringLiteral("A place that may hold installed apps can't be read now (the line above the list says "
+                              "which), so whether an app still uses these files can't be checked. Tick only what you "
+                              "know can go.");
+    case GhostBadge::Orphan:
+        break;
+    }
+    return QStringLiteral("No installed app matches this name or bundle ID \u2014 these files appear to be genuine "
+                          "leftovers from a previous install.");
+}
+
+QRect AppManagerRowDelegate::badgeRect(const QRect &row, const QString &name, GhostBadge badge)
 {
     const QFontMetrics nameMetrics(Theme::font(13, QFont::Medium));
     const int available = row.width() - TextLeft - Trailing - 90;
     const int nameWidth = qMin(nameMetrics.horizontalAdvance(DisplayName::of(name)) + 2, qMax(40, available - 110));
-    const int width = QFontMetrics(badgeFont()).horizontalAdvance(ghostBadgeText(looksInstalled)) + 12 + 12 + 2;
+    const int width = QFontMetrics(badgeFont()).horizontalAdvance(ghostBadgeText(badge)) + 12 + 12 + 2;
     return {row.left() + TextLeft + nameWidth + BadgeGap, row.top() + 12, width, 16};
 }
 
@@ -134,7 +159,7 @@ void AppManagerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     int nameRoom = textRight - (row.left() + TextLeft);
     QRect badge;
     if (ghost) {
-        badge = badgeRect(row, ghost->inferredName, ghost->looksInstalled);
+        badge = badgeRect(row, ghost->inferredName, badgeOf(*ghost));
         nameRoom = qMax(20, badge.left() - BadgeGap - (row.left() + TextLeft));
         if (badge.right() > textRight)
             badge.moveLeft(qMax(row.left() + TextLeft + 20 + BadgeGap, textRight - badge.width()));
@@ -153,19 +178,20 @@ void AppManagerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         meta = QStringLiteral("%1 files \u00b7 %2 categories")
                    .arg(ghost->files.size())
                    .arg(ghost->sortedCategories().size());
-        const QColor badgeColor = ghost->looksInstalled ? Theme::orange() : Theme::green();
+        const GhostBadge kind = badgeOf(*ghost);
+        const QColor badgeColor = kind == GhostBadge::LooksInstalled ? Theme::orange()
+            : kind == GhostBadge::OwnerUnknown                       ? Theme::textMuted()
+                                                                     : Theme::green();
+        const QString symbol = kind == GhostBadge::LooksInstalled ? QStringLiteral("exclamationmark.triangle.fill")
+            : kind == GhostBadge::OwnerUnknown                    ? QStringLiteral("questionmark.circle.fill")
+                                                                  : QStringLiteral("checkmark.seal.fill");
         QPainterPath pill;
         pill.addRoundedRect(QRectF(badge), 4, 4);
         painter->fillPath(pill, withAlpha(badgeColor, 0.15));
-        painter->drawPixmap(
-            badge.left() + 6, badge.center().y() - 4,
-            SymbolIcon::pixmap(ghost->looksInstalled ? QStringLiteral("exclamationmark.triangle.fill")
-                                                     : QStringLiteral("checkmark.seal.fill"),
-                               badgeColor, 9, ratio));
+        painter->drawPixmap(badge.left() + 6, badge.center().y() - 4, SymbolIcon::pixmap(symbol, badgeColor, 9, ratio));
         painter->setFont(badgeFont());
         painter->setPen(badgeColor);
-        painter->drawText(badge.adjusted(18, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          ghostBadgeText(ghost->looksInstalled));
+        painter->drawText(badge.adjusted(18, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, ghostBadgeText(kind));
     }
     const QFont metaFont = Theme::font(11);
     painter->setFont(metaFont);
@@ -242,8 +268,8 @@ bool AppManagerRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
         return true;
     }
     if (event && ghost && event->type() == QEvent::ToolTip
-        && badgeRect(option.rect, ghost->inferredName, ghost->looksInstalled).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), ghostBadgeHelp(ghost->looksInstalled), view);
+        && badgeRect(option.rect, ghost->inferredName, badgeOf(*ghost)).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), ghostBadgeHelp(badgeOf(*ghost)), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class AppService;
+struct GhostApp;
 
 class AppManagerRowDelegate : public QStyledItemDelegate
 {
@@ -21,10 +22,14 @@ public:
 
     explicit AppManagerRowDelegate(const AppService &service, QObject *parent = nullptr);
 
-    static QString ghostBadgeText(bool looksInstalled);
-    static QString ghostBadgeHelp(bool looksInstalled);
+    // What a ghost row's badge says of its group: no installed app matches it, one looks like it, or nobody can
+    // tell while a place that may hold apps cannot be read.
+    enum class GhostBadge { Orphan, LooksInstalled, OwnerUnknown };
+    static GhostBadge badgeOf(const GhostApp &ghost);
+    static QString ghostBadgeText(GhostBadge badge);
+    static QString ghostBadgeHelp(GhostBadge badge);
     // Where the ghost row's badge sits, for its tooltip.
-    static QRect badgeRect(const QRect &row, const QString &name, bool looksInstalled);
+    static QRect badgeRect(const QRect &row, const QString &name, GhostBadge badge);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

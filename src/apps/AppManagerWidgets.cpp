@@ -185,7 +185,7 @@ QFrame *AppManagerWidgets::appDataUnreadableLine(const AppService &service, cons
 {
     QFrame *line = unreadableLine(parent);
     const bool unticked =
-        std::any_of(files.cbegin(), files.cend(), [](const AssociatedFile &file) { return file.looksInstalled; });
+        std::any_of(files.cbegin(), files.cend(), [](const AssociatedFile &file) { return file.ownerUnknown; });
     const QList<AppCatalog::UnreadablePlace> places =
         unticked ? service.appsUnreadablePlaces() : QList<AppCatalog::UnreadablePlace>();
     setUnreadableLine(line, AppManagerController::appDataUnreadableLine(places, service.homePath()),
@@ -228,9 +228,9 @@ QWidget *AppManagerWidgets::looksInstalledBadge(QWidget *parent)
     layout->addWidget(Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 9, Theme::orange(), badge));
     QFont font = Theme::font(9, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    const QString text = AppManagerRowDelegate::ghostBadgeText(true);
+    const QString text = AppManagerRowDelegate::ghostBadgeText(AppManagerRowDelegate::GhostBadge::LooksInstalled);
     layout->addWidget(Labels::text(text, font, Theme::orange(), badge));
-    badge->setToolTip(AppManagerRowDelegate::ghostBadgeHelp(true));
+    badge->setToolTip(AppManagerRowDelegate::ghostBadgeHelp(AppManagerRowDelegate::GhostBadge::LooksInstalled));
     badge->setAccessibleName(text);
     badge->setAccessibleDescription(badge->toolTip());
     return badge;

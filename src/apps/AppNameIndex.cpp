@@ -65,26 +65,45 @@ bool holdsInARow(const QStringList &whole, const QStringList &part)
 AppNameIndex::AppNameIndex(const QSet<QString> &names)
 {
     m_names.reserve(names.size());
-    for (const QString &text : names) {
-        Name name{text, words(text), QString()};
-        if (name.words.isEmpty() || allGeneric(name.words))
-            continue;
-        name.joined = name.words.join(QString());
-        const int index = int(m_names.size());
-        m_byForm[name.text].append(index);
-        if (name.joined != name.text)
-            m_byForm[name.joined].append(index);
-        QSet<QString> seen;
-        for (const QString &word : std::as_const(name.words)) {
-            if (!seen.contains(word)) {
-                seen.insert(word);
-                m_byWord[word].append(index);
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        const QString text = name.toLower();
+        const QStringList plain = words(text);
+        const QStringList cased = caseWords(name);
+        // One entry per reading: the same name in two cases reads once, and a name without case words once.
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            add(text, plain);
+        }
+        if (cased != plain) {
+            const QString key = text + u'\n' + cased.join(u' ');
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                add(text, cased);
             }
         }
-        if (name.text.contains(u'-') && name.text.size() >= 6)
-            m_hyphenated.append(index);
-        m_names.append(std::move(name));
     }
+}
+
+void AppNameIndex::add(const QString &text, const QStringList &nameWords)
+{
+    if (nameWords.isEmpty() || allGeneric(nameWords))
+        return;
+    Name name{text, nameWords, nameWords.join(QString())};
+    const int index = int(m_names.size());
+    m_byForm[name.text].append(index);
+    if (name.joined != name.text)
+        m_byForm[name.joined].append(index);
+    QSet<QString> seen;
+    for (const QString &word : std::as_const(name.words)) {
+        if (!seen.contains(word)) {
+            seen.insert(word);
+            m_byWord[word].append(index);
+        }
+    }
+    if (name.text.contains(u'-') && name.text.size() >= 6)
+        m_hyphenated.append(index);
+    m_names.append(std::move(name));
 }
 
 QStringList AppNameIndex::words(const QString &text)
@@ -101,6 +120,44 @@ QStringList AppNameIndex::words(const QString &text)
     }
     if (!word.isEmpty())
         found.append(word);
+    return found;
+}
+
+QStringList AppNameIndex::caseWords(const QString &text)
+{
+    QStringList found;
+    // The runs of letters and digits, as words() reads them, each then split where its case says.
+    QString run;
+    const auto split = [&found](const QString &whole) {
+        QStringList pieces;
+        qsizetype start = 0;
+        for (qsizetype i = 1; i < whole.size(); ++i) {
+            const QChar before = whole.at(i - 1);
+            const QChar at = whole.at(i);
+            const bool next = i + 1 < whole.size() ? whole.at(i + 1).isLower() : false;
+            const bool begins = (at.isUpper() && (before.isLower() || before.isDigit()))
+                || (at.isUpper() && before.isUpper() && next) || (at.isDigit() && before.isLetter());
+            if (begins) {
+                pieces.append(whole.mid(start, i - start).toLower());
+                start = i;
+            }
+        }
+        pieces.append(whole.mid(start).toLower());
+        if (pieces.size() > 1 && !isGenericWord(whole.toLower()) && !allGeneric(pieces))
+            found.append(pieces);
+        else
+            found.append(whole.toLower());
+    };
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            run += c;
+        } else if (!run.isEmpty()) {
+            split(run);
+            run.clear();
+        }
+    }
+    if (!run.isEmpty())
+        split(run);
     return found;
 }
 
@@ -123,10 +180,11 @@ bool AppNameIndex::isOther(int index, const QSet<QString> &except) const
 
 bool AppNameIndex::isName(const QString &text, const QSet<QString> &except) const
 {
-    const QStringList own = words(text);
+    const QString lowered = text.toLower();
+    const QStringList own = words(lowered);
     if (own.isEmpty() || allGeneric(own))
         return false;
-    for (const QString &form : {text, own.join(QString())}) {
+    for (const QString &form : {lowered, own.join(QString())}) {
         for (const int index : m_byForm.value(form)) {
             if (isOther(index, except))
                 return true;
@@ -137,7 +195,15 @@ bool AppNameIndex::isName(const QString &text, const QSet<QString> &except) cons
 
 bool AppNameIndex::relatesByWords(const QString &text, const QSet<QString> &except) const
 {
-    const QStringList own = words(text);
+    const QStringList plain = words(text);
+    if (relatesByWords(plain, except))
+        return true;
+    const QStringList cased = caseWords(text);
+    return cased != plain && relatesByWords(cased, except);
+}
+
+bool AppNameIndex::relatesByWords(const QStringList &own, const QSet<QString> &except) const
+{
     if (own.isEmpty())
         return false;
     const QString joined = own.join(QString());
@@ -169,8 +235,9 @@ bool AppNameIndex::relatesByWords(const QString &text, const QSet<QString> &exce
 
 bool AppNameIndex::holdsHyphenatedName(const QString &text, const QSet<QString> &except) const
 {
+    const QString lowered = text.toLower();
     for (const int index : m_hyphenated) {
-        if (isOther(index, except) && text.contains(m_names.at(index).text))
+        if (isOther(index, except) && lowered.contains(m_names.at(index).text))
             return true;
     }
     return false;

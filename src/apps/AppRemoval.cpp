@@ -71,7 +71,8 @@ std::optional<FileError> uninstallFlatpak(const RealInstalledApp &app)
     if (!deployed)
         return changedError(app.path);
     const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstall(
-        *deployed, app.systemInstallation ? FlatpakCommand::Installation::System : FlatpakCommand::Installation::User);
+        *deployed, app.systemInstallation ? FlatpakCommand::Installation::System : FlatpakCommand::Installation::User,
+        app.installationName);
     if (outcome.ok)
         return std::nullopt;
     const bool needsAdmin = app.systemInstallation && outcome.permissionDenied;
@@ -540,7 +541,7 @@ AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &a
             retry.error = changedError(app.path);
             return retry;
         }
-        const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstallAsAdmin(*deployed);
+        const FlatpakCommand::Outcome outcome = FlatpakCommand::uninstallAsAdmin(*deployed, app.installationName);
         if (outcome.cancelled) {
             retry.error = FileError{QString::fromLatin1(FileError::AdminTrashDomain), AdminCancelledCode,
                                     QStringLiteral("Admin authorization was cancelled.")};

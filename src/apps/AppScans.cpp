@@ -27,8 +27,8 @@ AppScans::AppScans(const FileRun &removals, Locations locations, Installed insta
 
 AppScans::~AppScans()
 {
-    stopRun(m_installedRun);
-    stopRun(m_ghostRun);
+    stopRun(m_inventory.run);
+    stopRun(m_ghostScan.run);
 }
 
 void AppScans::stopRun(const std::shared_ptr<ScanRun> &run)
@@ -39,85 +39,73 @@ void AppScans::stopRun(const std::shared_ptr<ScanRun> &run)
     DiskService::shared().cancelProbes(DiskService::ProbeContext::Generic, run->job);
 }
 
-void AppScans::loadInstalledApps()
+template<typename Result, typename Work>
+void AppScans::start(Kind AppScans::*which, Work work, void (AppScans::*scanned)(const Result &))
 {
+    Kind &kind = this->*which;
     if (m_removals.isRunning()) {
-        m_loadAfterRemoval = true;
-        setIsLoading(true);
+        kind.afterRemoval = true;
+        setBusy(kind, true);
         return;
     }
-    stopRun(m_installedRun);
+    stopRun(kind.run);
     auto run = std::make_shared<ScanRun>();
-    m_installedRun = run;
-    setIsLoading(true);
-    const AppLocations locations = m_locations();
+    kind.run = run;
+    setBusy(kind, true);
     const QPointer<AppScans> guard = MainThread::guard(this);
-    JobPools::blocking().start([run, locations, guard] {
-        const InstalledAppScanner::Inventory inventory = InstalledAppScanner::scan(locations, run->job, run->stop);
-        MainThread::post(guard, [run, inventory](AppScans *scans) { scans->finishInstalled(run, inventory); });
+    JobPools::blocking().start([run, work = std::move(work), guard, which, scanned] {
+        const Result result = work(run->job, run->stop);
+        MainThread::post(guard, [run, result, which, scanned](AppScans *scans) {
+            Kind &finished = scans->*which;
+            if (run != finished.run)
+                return;
+            finished.run.reset();
+            Q_EMIT(scans->*scanned)(result);
+            scans->setBusy(finished, false);
+        });
     });
 }
 
-void AppScans::finishInstalled(const std::shared_ptr<ScanRun> &run, const InstalledAppScanner::Inventory &inventory)
+void AppScans::loadInstalledApps()
 {
-    if (run != m_installedRun)
-        return;
-    m_installedRun.reset();
-    Q_EMIT installedScanned(inventory);
-    setIsLoading(false);
-}
-
-void AppScans::cancelInstalledScan()
-{
-    stopRun(m_installedRun);
+    start(
+        &AppScans::m_inventory,
+        [locations = m_locations()](quint64 job, const std::atomic<bool> &stop) {
+            return InstalledAppScanner::scan(locations, job, stop);
+        },
+        &AppScans::installedScanned);
 }
 
 void AppScans::scanGhosts()
 {
-    if (m_removals.isRunning()) {
-        m_scanGhostsAfterRemoval = true;
-        setIsScanningGhosts(true);
-        return;
-    }
-    stopRun(m_ghostRun);
-    auto run = std::make_shared<ScanRun>();
-    m_ghostRun = run;
-    setIsScanningGhosts(true);
-    const QList<RealInstalledApp> installed = m_installed();
-    const AppLocations locations = m_locations();
-    const QPointer<AppScans> guard = MainThread::guard(this);
-    JobPools::blocking().start([run, installed, locations, guard] {
-        const GhostScanner::Scan scan = GhostScanner::findGhosts(installed, locations, run->job, run->stop);
-        MainThread::post(guard, [run, scan](AppScans *scans) { scans->finishGhosts(run, scan); });
-    });
+    // What the inventory lists is read now, on this thread, as the scan starts.
+    start(
+        &AppScans::m_ghostScan,
+        [installed = m_installed(), locations = m_locations()](quint64 job, const std::atomic<bool> &stop) {
+            return GhostScanner::findGhosts(installed, locations, job, stop);
+        },
+        &AppScans::ghostsScanned);
 }
 
-void AppScans::finishGhosts(const std::shared_ptr<ScanRun> &run, const GhostScanner::Scan &scan)
+void AppScans::cancelInstalledScan()
 {
-    if (run != m_ghostRun)
-        return;
-    m_ghostRun.reset();
-    Q_EMIT ghostsScanned(scan);
-    setIsScanningGhosts(false);
+    stopRun(m_inventory.run);
 }
 
 void AppScans::cancelGhostScan()
 {
-    stopRun(m_ghostRun);
+    stopRun(m_ghostScan.run);
 }
 
 void AppScans::supersede()
 {
     // The flags stay up: the scans run again once the removal has ended.
-    if (m_installedRun) {
-        stopRun(m_installedRun);
-        m_installedRun.reset();
-        m_loadAfterRemoval = true;
-    }
-    if (m_ghostRun) {
-        stopRun(m_ghostRun);
-        m_ghostRun.reset();
-        m_scanGhostsAfterRemoval = true;
+    for (Kind *kind : {&m_inventory, &m_ghostScan}) {
+        if (kind->run) {
+            stopRun(kind->run);
+            kind->run.reset();
+            kind->afterRemoval = true;
+        }
     }
 }
 
@@ -125,26 +113,18 @@ void AppScans::removalEnded()
 {
     // Once, whoever asked meanwhile; nothing when a quit stopped the removal and the process ends next.
     const bool quitting = RunTracker::shared().isStopping();
-    if (std::exchange(m_loadAfterRemoval, false) && !quitting)
+    if (std::exchange(m_inventory.afterRemoval, false) && !quitting)
         loadInstalledApps();
-    if (std::exchange(m_scanGhostsAfterRemoval, false) && !quitting)
+    if (std::exchange(m_ghostScan.afterRemoval, false) && !quitting)
         scanGhosts();
 }
 
-void AppScans::setIsLoading(bool loading)
+void AppScans::setBusy(Kind &kind, bool busy)
 {
-    if (m_isLoading == loading)
+    if (kind.busy == busy)
         return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged(loading);
-}
-
-void AppScans::setIsScanningGhosts(bool scanning)
-{
-    if (m_isScanningGhosts == scanning)
-        return;
-    m_isScanningGhosts = scanning;
-    Q_EMIT isScanningGhostsChanged(scanning);
+    kind.busy = busy;
+    Q_EMIT(this->*kind.busyChanged)(busy);
 }
 
 #include "moc_AppScans.cpp"

@@ -31,8 +31,8 @@ public:
     AppScans(const FileRun &removals, Locations locations, Installed installed, QObject *parent = nullptr);
     ~AppScans() override;
 
-    bool isLoading() const { return m_isLoading; }
-    bool isScanningGhosts() const { return m_isScanningGhosts; }
+    bool isLoading() const { return m_inventory.busy; }
+    bool isScanningGhosts() const { return m_ghostScan.busy; }
 
     // Each returns at once; a scan still running is superseded.
     void loadInstalledApps();
@@ -52,22 +52,26 @@ Q_SIGNALS:
 
 private:
     struct ScanRun;
+    // One kind of scan: its run in flight, its flag, and whether it runs again once a removal has ended.
+    struct Kind
+    {
+        void (AppScans::*busyChanged)(bool);
+        std::shared_ptr<ScanRun> run;
+        bool busy = false;
+        bool afterRemoval = false;
+    };
 
-    void finishInstalled(const std::shared_ptr<ScanRun> &run, const InstalledAppScanner::Inventory &inventory);
-    void finishGhosts(const std::shared_ptr<ScanRun> &run, const GhostScanner::Scan &scan);
+    // The one way a scan starts: put off while a removal runs, else a new run (the older one stopped) doing work
+    // on the blocking pool, whose result is handed to scanned unless a newer run has taken its place.
+    template<typename Result, typename Work>
+    void start(Kind AppScans::*kind, Work work, void (AppScans::*scanned)(const Result &));
     void removalEnded();
     static void stopRun(const std::shared_ptr<ScanRun> &run);
-    void setIsLoading(bool loading);
-    void setIsScanningGhosts(bool scanning);
+    void setBusy(Kind &kind, bool busy);
 
     const FileRun &m_removals;
     Locations m_locations;
     Installed m_installed;
-    bool m_isLoading = false;
-    bool m_isScanningGhosts = false;
-    // Scans asked for (or superseded) while a removal ran, run once it has ended.
-    bool m_loadAfterRemoval = false;
-    bool m_scanGhostsAfterRemoval = false;
-    std::shared_ptr<ScanRun> m_installedRun;
-    std::shared_ptr<ScanRun> m_ghostRun;
+    Kind m_inventory{&AppScans::isLoadingChanged, {}};
+    Kind m_ghostScan{&AppScans::isScanningGhostsChanged, {}};
 };

@@ -15,9 +15,11 @@ struct GhostApp {
     QString inferredName;
     QString bundleID;
     QList<AssociatedFile> files;
-    // As the scan builds it: ticked when any of its files is, looking installed when any of its files does.
+    // As the scan builds it: ticked when any of its files is, looking installed when any of its files does,
+    // its owner unknown when any of its files' is.
     bool selected = true;
     bool looksInstalled = false;
+    bool ownerUnknown = false;
 
     // The sizes of every file, ticked or not, saturating at the 64-bit maximum.
     qint64 totalSize() const;

@@ -28,6 +28,10 @@ constexpr const char *SharedNamespaces[] = {
     // App hubs.
     "flathub"};
 
+// The desktop projects whose own components (frameworks, shells, settings) keep data under their namespace.
+constexpr const char *DesktopNamespaces[] = {"org.kde",  "org.gnome",    "org.xfce",
+                                             "org.mate", "org.cinnamon", "org.freedesktop"};
+
 qsizetype characterCount(const QString &text)
 {
     return text.toUcs4().size();
@@ -166,6 +170,19 @@ QString GhostRules::sharedNamespace(const QString &text)
     if (parts.size() < 3 || !isSharedNamespace(parts.at(1)))
         return QString();
     return parts.at(0) + u'.' + parts.at(1);
+}
+
+QString GhostRules::desktopNamespace(const QString &text)
+{
+    const QStringList parts = components(text.toLower());
+    if (parts.size() < 3)
+        return QString();
+    const QString space = parts.at(0) + u'.' + parts.at(1);
+    for (const char *name : DesktopNamespaces) {
+        if (space == QLatin1String(name))
+            return space;
+    }
+    return QString();
 }
 
 namespace {
@@ -342,8 +359,9 @@ bool GhostRules::fuzzyMatchesInstalled(const AppNameIndex &installedNames, const
                                        const QSet<QString> &ownNames, const QSet<QString> &ownIdentifiers,
                                        bool namedOnly)
 {
+    const QString lowered = groupIdentifier.toLower();
     if (installedNames.isName(groupName, ownNames)
-        || (installedIdentifiers.identifiers().contains(groupIdentifier) && !ownIdentifiers.contains(groupIdentifier)))
+        || (installedIdentifiers.identifiers().contains(lowered) && !ownIdentifiers.contains(lowered)))
         return true;
     // An app's data is often named after its maker's domain and its own short name ("com.pot-app.desktop"
     // of the app "pot") or its program ("com.gitbutler-tauri.app" of "gitbutler-tauri"): a component of the
@@ -351,12 +369,17 @@ bool GhostRules::fuzzyMatchesInstalled(const AppNameIndex &installedNames, const
     const QStringList parts = components(groupIdentifier);
     for (qsizetype i = 1; parts.size() >= 3 && i < parts.size(); ++i) {
         const QString &part = parts.at(i);
-        if (isSharedNamespace(part))
+        if (isSharedNamespace(part.toLower()))
             continue;
         if ((characterCount(part) >= 3 && installedNames.isName(part, ownNames))
             || installedNames.holdsHyphenatedName(part, ownNames))
             return true;
-        for (const QString &word : AppNameIndex::words(part)) {
+        QStringList words = AppNameIndex::words(part);
+        for (const QString &word : AppNameIndex::caseWords(part)) {
+            if (!words.contains(word))
+                words.append(word);
+        }
+        for (const QString &word : std::as_const(words)) {
             if (characterCount(word) >= 3 && installedNames.isName(word, ownNames))
                 return true;
         }
@@ -366,7 +389,7 @@ bool GhostRules::fuzzyMatchesInstalled(const AppNameIndex &installedNames, const
     // A name of 3 characters or fewer says too little: its likeness ends the question.
     if (installedNames.relatesByWords(groupName, ownNames))
         return characterCount(groupName) > 3;
-    if (const std::optional<QString> maker = makerWord(groupIdentifier)) {
+    if (const std::optional<QString> maker = makerWord(lowered)) {
         const QStringList words = AppNameIndex::words(*maker);
         return !AppNameIndex::allGeneric(words) && installedIdentifiers.someHoldsWords(words, ownIdentifiers);
     }

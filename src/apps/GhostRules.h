@@ -45,6 +45,11 @@ public:
     // The shared namespace an id lies in, its first two components lower-cased ("com.github"); empty when its
     // second component is none.
     static QString sharedNamespace(const QString &text);
+    // The namespace of a desktop project an id lies in ("org.kde", "org.gnome", "org.xfce", "org.mate",
+    // "org.cinnamon", "org.freedesktop"), lower-cased; empty for any other id.
+    static QString desktopNamespace(const QString &text);
+    // The one a desktop's data lies in whatever is installed: the freedesktop project's.
+    static QString commonDesktopNamespace() { return QStringLiteral("org.freedesktop"); }
     // The maker of an id, lower-cased: its first two components ("com.vendor"), or past a shared namespace up
     // to the next component ("com.github.krtirtho" of com.github.KRTirtho.Spotube); absent below 3 components.
     static std::optional<QString> vendorPrefix(const QString &text);
@@ -83,11 +88,12 @@ public:
     bool belongsToInstalledApp(const QString &candidate, LookupCache &cache, const IdentifierIndex &installed,
                                const QSet<QString> &vendorPrefixes) const;
 
-    // Whether a group resembles an installed app (lower-cased name and identifier). It is named after one when its
-    // name or id is an installed one, or a component of the id past its first (whole, joined or one of its words,
-    // of 3 characters or more) is an installed name, or holds an installed program's hyphenated name of six or
-    // more. It is like one when its name and an installed name hold one another by whole words (names longer than
-    // 3 characters), or the maker's word of its id is a word of an installed id. Generic words and shared
+    // Whether a group resembles an installed app (its name and identifier with their case, which tells where
+    // words begin; installed names and ids are compared without case). It is named after one when its name or id
+    // is an installed one, or a component of the id past its first (whole, joined or one of its words, of 3
+    // characters or more) is an installed name, or holds an installed program's hyphenated name of six or more.
+    // It is like one when its name and an installed name hold one another by whole words (names longer than 3
+    // characters), or the maker's word of its id is a word of an installed id. Generic words and shared
     // namespaces never count.
     static bool fuzzyMatchesInstalled(const QSet<QString> &installedNames, const QString &groupName,
                                       const QSet<QString> &installedIdentifiers, const QString &groupIdentifier);

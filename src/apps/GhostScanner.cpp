@@ -70,6 +70,9 @@ struct Knowledge
     QSet<QString> flatpakIds;
     // The shared namespaces (GhostRules::sharedNamespace) some installed id lies in.
     QSet<QString> heldNamespaces;
+    // The namespaces of the desktops installed with the system (GhostRules::desktopNamespace), and freedesktop's:
+    // what lies under them in the XDG folders is the desktop's own data.
+    QSet<QString> desktopNamespaces{GhostRules::commonDesktopNamespace()};
     // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
     bool flatpakUnknown = false;
     // Places that may hold apps and could not be read: whose any group is, nobody can tell.
@@ -80,7 +83,7 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
 {
     Knowledge known;
     for (const RealInstalledApp &app : installed) {
-        known.names.insert(app.name.toLower());
+        known.names.insert(app.name);
         known.identifiers.insert(app.bundleID.toLower());
         if (app.isFlatpak())
             known.flatpakIds.insert(app.bundleID.toLower());
@@ -91,25 +94,26 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
             const std::optional<AppBundle> bundle = AppBundle::open(path);
             QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
             fileName.chop(4); // ".app"
-            fileNames.insert(fileName.toLower());
+            fileNames.insert(fileName);
             if (!bundle)
                 continue;
-            known.names.insert(bundle->displayName().toLower());
+            known.names.insert(bundle->displayName());
             if (const std::optional<QString> identifier = bundle->identifier())
                 known.identifiers.insert(identifier->toLower());
         }
     }
     known.names.unite(fileNames);
     // Whatever the inventory saw, the installations and the desktop entries say what is installed now.
-    for (const QString &root : locations.flatpakInstallations()) {
-        const FlatpakListing listing = FlatpakInstallation::list(root, locations.mountFolders);
+    for (const AppLocations::FlatpakPlace &place : locations.flatpakPlaces()) {
+        const FlatpakListing listing = locations.listFlatpak(place);
         if (!listing.isReadable()) {
             known.flatpakUnknown = true;
-            known.unreadablePlaces.append(AppCatalog::UnreadablePlace::flatpakInstallation(root, listing.error));
+            AppCatalog::tell(known.unreadablePlaces,
+                             AppCatalog::UnreadablePlace::flatpakInstallation(place.root, listing.error));
             if (scanning)
-                AppLog::appManager().info(QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't "
-                                                         "be read (%3)")
-                                              .arg(locations.flatpakData(), root, SystemError::text(listing.error)));
+                AppLog::appManager().info(
+                    QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't be read (%3)")
+                        .arg(locations.flatpakData(), place.root, SystemError::text(listing.error)));
         }
         QStringList ids = listing.unreadableIds;
         for (const FlatpakDeployment &app : listing.apps)
@@ -122,13 +126,18 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     // Every installed app by the names and ids the desktop knows it by, however it was installed.
     const AppCatalog catalog = AppCatalog::read(locations);
     known.installedIds.unite(catalog.identifiers());
-    known.names.unite(catalog.lowerNames());
+    known.names.unite(catalog.names());
+    for (const QString &id : catalog.systemIdentifiers()) {
+        if (const QString space = GhostRules::desktopNamespace(id); !space.isEmpty())
+            known.desktopNamespaces.insert(space);
+    }
     // A launcher that runs an app through flatpak says that Flatpak is installed, whichever installation holds it.
     for (const AppCatalog::Entry &entry : catalog.entries) {
         for (const QString &id : entry.flatpakApps)
             known.flatpakIds.insert(id.toLower());
     }
-    known.unreadablePlaces.append(catalog.unreadablePlaces);
+    for (const AppCatalog::UnreadablePlace &place : catalog.unreadablePlaces)
+        AppCatalog::tell(known.unreadablePlaces, place);
     if (scanning && !known.unreadablePlaces.isEmpty())
         AppLog::appManager().info(
             QStringLiteral("Ghost scan ticks nothing: %1").arg(AppCatalog::describe(known.unreadablePlaces)));
@@ -168,9 +177,12 @@ public:
         return m_known.flatpakUnknown || m_flatpakRules.matchesInstalledIdentifier(lowered, m_flatpakCache)
             || m_flatpaks.isAboveOrBelow(lowered);
     }
+    // An item of the XDG folders: an installed app's, or the desktop's own under its namespace.
     bool isClaimed(const QString &name)
     {
-        return m_rules.belongsToInstalledApp(name, m_cache, m_identifiers, m_known.vendorPrefixes);
+        return m_known.desktopNamespaces.contains(
+                   GhostRules::desktopNamespace(GhostRules::strippingContainerPrefix(name)))
+            || m_rules.belongsToInstalledApp(name, m_cache, m_identifiers, m_known.vendorPrefixes);
     }
 
 private:
@@ -184,9 +196,16 @@ private:
     GhostRules::LookupCache m_flatpakCache;
 };
 
+// A group's identifier as an item of it spells it: its case tells where the words of its name begin.
+QString spelledIdentifier(const QString &candidate)
+{
+    return GhostRules::strippingContainerPrefix(candidate).remove(QStringLiteral(".binarycookies"),
+                                                                  Qt::CaseInsensitive);
+}
+
 QString groupIdentifier(const QString &candidate)
 {
-    return GhostRules::strippingContainerPrefix(candidate).toLower().remove(QStringLiteral(".binarycookies"));
+    return spelledIdentifier(candidate).toLower();
 }
 
 } // namespace
@@ -221,6 +240,10 @@ GhostScanner::Scan GhostScanner::findGhosts(const QList<RealInstalledApp> &insta
             continue;
         for (const DirectoryEntry &entry : *entries) {
             const QString &candidate = entry.name;
+            // Flatpak makes each app's folder there itself: a link is the user's doing (or a trap, one that leads
+            // to itself), never an app's data folder, and it is not followed.
+            if (isContainer && entry.status.kind == FileStatus::Kind::SymbolicLink)
+                continue;
             // The shape first: it turns away most of the desktop's own entries without a look-up.
             if (!GhostRules::isCandidateName(candidate) || GhostRules::isExcludedIdentifier(candidate.toLower())
                 || (isContainer ? claims.isContainerClaimed(candidate) : claims.isClaimed(candidate)))
@@ -309,21 +332,26 @@ GhostScanner::Scan GhostScanner::findGhosts(const QList<RealInstalledApp> &insta
     QtConcurrent::blockingMap(&JobPools::blocking(), ghosts, [&](GhostApp &ghost) {
         // A namespace many makers share says nothing of whose a name is: with an app of it installed, a leftover
         // under it may be that app's data as well as anybody's.
+        const QString first = ghost.files.constFirst().path;
+        const QString spelled = spelledIdentifier(first.mid(first.lastIndexOf(u'/') + 1));
         const bool resembles = known.heldNamespaces.contains(GhostRules::sharedNamespace(ghost.bundleID))
-            || GhostRules::fuzzyMatchesInstalled(names, ghost.inferredName.toLower(), identifiers,
-                                                 ghost.bundleID.toLower());
+            || GhostRules::fuzzyMatchesInstalled(names, GhostRules::inferredAppName(spelled), identifiers, spelled);
         // What resembles an installed app may be its data: the user ticks it, never the scan. Only a Flatpak app
-        // keeps data in ~/.var/app, so no likeness makes one of its folders another app's.
+        // keeps data in ~/.var/app, so no likeness makes one of its folders another app's. An item nobody can
+        // tell about is unticked too, but it looks like nothing: it is said as such.
         for (AssociatedFile &file : ghost.files) {
-            if (unknown || (resembles && !file.path.startsWith(containers))) {
+            file.looksInstalled = resembles && !file.path.startsWith(containers);
+            file.ownerUnknown = unknown;
+            if (file.looksInstalled || file.ownerUnknown)
                 file.selected = false;
-                file.looksInstalled = true;
-            }
         }
-        ghost.looksInstalled = std::any_of(ghost.files.cbegin(), ghost.files.cend(),
-                                           [](const AssociatedFile &file) { return file.looksInstalled; });
-        ghost.selected = std::any_of(ghost.files.cbegin(), ghost.files.cend(),
-                                     [](const AssociatedFile &file) { return file.selected; });
+        const auto any = [&ghost](bool AssociatedFile::*flag) {
+            return std::any_of(ghost.files.cbegin(), ghost.files.cend(),
+                               [flag](const AssociatedFile &file) { return file.*flag; });
+        };
+        ghost.looksInstalled = any(&AssociatedFile::looksInstalled);
+        ghost.ownerUnknown = any(&AssociatedFile::ownerUnknown);
+        ghost.selected = any(&AssociatedFile::selected);
     });
     std::stable_sort(ghosts.begin(), ghosts.end(),
                      [](const GhostApp &a, const GhostApp &b) { return a.totalSize() > b.totalSize(); });

@@ -28,14 +28,16 @@ public:
         QList<AppCatalog::UnreadablePlace> unreadablePlaces;
     };
 
-    // An identifier counts as installed when an app of the list, a Flatpak app of either installation,
+    // An identifier counts as installed when an app of the list, a Flatpak app of any installation,
     // a desktop entry of any applications folder, an installed AppStream file, an AppImage's own image or a
     // bundle under the bundle roots has it; names come from the same apps (Name= and programs too). A folder
-    // of ~/.var/app is only ever a Flatpak app's. The files of a group that resembles an installed app, or lies
-    // in a shared namespace that holds one, come back unticked, but for those in ~/.var/app; while a place that
-    // may hold apps cannot be read (Scan::unreadablePlaces), every file comes back unticked. A Flatpak
-    // installation that exists but cannot be read leaves ~/.var/app out (which of its folders belong to
-    // installed apps is unknown) and the log says why. Once stop
+    // of ~/.var/app is only ever a Flatpak app's, and a link there is nobody's. In the other folders, what lies
+    // under the namespace of a desktop installed with the system (and freedesktop's) is the desktop's own data.
+    // The files of a group that resembles an installed app, or lies in a shared namespace that holds one, come
+    // back unticked and looking installed, but for those in ~/.var/app; while a place that may hold apps cannot
+    // be read (Scan::unreadablePlaces), every file comes back unticked, its owner unknown. A Flatpak
+    // installation that cannot be read (a declared one not there included) leaves ~/.var/app out (which of its
+    // folders belong to installed apps is unknown) and the log says why. Once stop
     // is set the rest of the identifier folders is skipped; the config folder's files are still read and
     // the groups found so far come back, largest first, equal totals in the order first seen.
     static Scan findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations, quint64 job,

@@ -56,6 +56,7 @@ struct Found {
     QString iconFile;
     bool systemInstallation = false;
     QString installation;
+    QString installationName;
     QString dataFolder; // a Flatpak app's ~/.var/app folder
     std::optional<AppBundle> bundle;
     QList<InstalledAppScanner::DataRow> rows;
@@ -80,24 +81,21 @@ void addRows(QList<InstalledAppScanner::DataRow> &rows, const QList<InstalledApp
 QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &installed)
 {
     QList<Found> found;
-    const std::pair<QString, bool> installations[] = {{locations.userFlatpak, false},
-                                                      {locations.systemFlatpak, true}};
-    for (const auto &[root, system] : installations) {
-        if (root.isEmpty())
-            continue;
-        const FlatpakListing listing = FlatpakInstallation::list(root, locations.mountFolders);
+    for (const AppLocations::FlatpakPlace &place : locations.flatpakPlaces()) {
+        const FlatpakListing listing = locations.listFlatpak(place);
         if (!listing.isReadable())
             AppLog::appManager().info(QStringLiteral("Can't read the Flatpak installation %1 (%2): its apps aren't "
                                                      "listed")
-                                          .arg(root, SystemError::text(listing.error)));
-        installed.addFlatpaks(root, listing);
+                                          .arg(place.root, SystemError::text(listing.error)));
+        installed.addFlatpaks(place.root, listing);
         for (const FlatpakDeployment &deployment : listing.apps) {
             Found app;
             app.kind = RealInstalledApp::Kind::Flatpak;
             app.path = deployment.path;
             app.identifier = deployment.id;
-            app.systemInstallation = system;
-            app.installation = root;
+            app.systemInstallation = place.system;
+            app.installation = place.root;
+            app.installationName = place.name;
             app.dataFolder = locations.flatpakData() + u'/' + deployment.id;
             app.name = deployment.id;
             app.ownIds = {deployment.id};
@@ -121,9 +119,6 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
             found.append(std::move(app));
         }
     }
-    // The apps of the further installations are nobody's to list or remove here, but their ids are taken.
-    for (const QString &root : locations.otherFlatpaks())
-        installed.addFlatpaks(root, FlatpakInstallation::list(root, locations.mountFolders));
     return found;
 }
 
@@ -177,7 +172,7 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
     bool launchersRead = false;
     for (const AppCatalog::AppImage &read : catalog.appImages) {
         if (!std::exchange(launchersRead, true))
-            launchers = InstalledAppScanner::launchers(locations);
+            launchers = InstalledAppScanner::launchers(locations, catalog);
         const QString &path = read.path;
         Found app;
         app.kind = RealInstalledApp::Kind::AppImage;
@@ -185,31 +180,39 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
         const AppImageName::Parts parts = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1));
         app.version = parts.version.isEmpty() ? EmDash : parts.version;
         app.identifier = Unknown;
-        const InstalledAppScanner::Launcher *launcher = InstalledAppScanner::launcherOf(launchers, path);
-        // What the image says of itself: the id its data goes by, and its name when no launcher names it.
-        app.name = launcher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : read.name;
-        installed.addAppImage(app.name, path);
         app.ownNames = read.names;
-        app.ownNames.append(app.name);
         app.ownIds = read.identifiers;
         if (!read.identifier.isEmpty()) {
             app.identifier = read.identifier;
             addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
         }
-        if (launcher) {
-            const DesktopEntry &entry = launcher->entry;
-            app.categories = entry.categories();
+        // Every launcher that starts it is its own, wherever the desktop shows it; the first names it.
+        std::optional<DesktopEntry> first;
+        for (const InstalledAppScanner::Launcher *launcher : InstalledAppScanner::launchersOf(launchers, path)) {
+            const std::optional<DesktopEntry> entry = DesktopEntry::read(launcher->path);
+            if (!entry)
+                continue;
+            app.ownIds.append(launcher->id);
+            app.ownNames.append(AppCatalog::namesOf(*entry));
+            if (launcher->isUsers)
+                addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+            if (first)
+                continue;
+            first = entry;
+            app.categories = entry->categories();
             if (read.identifier.isEmpty())
                 app.identifier = launcher->id;
-            app.ownIds.append(launcher->id);
-            app.ownNames.append(AppCatalog::namesOf(entry));
-            app.iconFile = userIconFile(locations, entry.icon());
-            addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
-            addRow(app.rows, {launcher->path, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
+            app.iconFile = userIconFile(locations, entry->icon());
+            if (launcher->isUsers)
+                addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
             // Only an icon the integration installed for the user; never one of the system's.
-            if (isOwnIconFile(locations, entry.icon(), app.iconFile))
+            if (isOwnIconFile(locations, entry->icon(), app.iconFile))
                 addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
         }
+        // What the image says of itself: the id its data goes by, and its name when no launcher names it.
+        app.name = first && !first->name().isEmpty() ? first->name() : read.name;
+        installed.addAppImage(app.name, path);
+        app.ownNames.append(app.name);
         addRows(app.rows, InstalledAppScanner::nameRows(locations, app.name));
         found.append(std::move(app));
     }
@@ -275,6 +278,7 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
     app.ownIds = found.ownIds;
     app.systemInstallation = found.systemInstallation;
     app.installation = found.installation;
+    app.installationName = found.installationName;
     app.size = sizes.size(found.path);
     app.icon = found.bundle ? found.bundle->loadIcon()
                             : (found.iconFile.isEmpty() ? QImage() : AppIconFile::load(found.iconFile));
@@ -300,6 +304,7 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
                                                        ItemIdentity::from(status, ItemIdentity::Match::Unchanged));
             file.selected = row.selected;
             file.looksInstalled = row.looksInstalled;
+            file.ownerUnknown = row.ownerUnknown;
             app.associatedFiles.append(file);
         }
     }
@@ -339,19 +344,22 @@ QList<QString> InstalledAppScanner::findAppBundles(const QString &folder, int de
     return bundles;
 }
 
-QList<InstalledAppScanner::Launcher> InstalledAppScanner::launchers(const AppLocations &locations)
+QList<InstalledAppScanner::Launcher> InstalledAppScanner::launchers(const AppLocations &locations,
+                                                                    const AppCatalog &catalog)
 {
-    QList<Launcher> launchers;
-    const QString folder = locations.userApplications();
-    const ProgramSearchPath search(locations.programFolders);
-    for (const QString &id : DesktopEntry::idsIn(folder)) {
-        // Only entries directly in the folder: an id from a sub-folder has no file of that name.
-        const QString path = folder + u'/' + id + QLatin1String(".desktop");
-        const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
-        if (!entry)
+    const QString userApplications = locations.userApplications();
+    const QString userAutostart = locations.configHome + QLatin1String("/autostart");
+    const auto rank = [&](const QString &folder) {
+        return folder == userApplications ? 0 : folder == locations.desktopFolder ? 1 : folder == userAutostart ? 2 : 3;
+    };
+    QList<std::pair<int, Launcher>> ranked;
+    for (const AppCatalog::Entry &entry : catalog.entries) {
+        // Only entries directly in their folder: an id from a sub-folder has no file of that name.
+        if (entry.path != entry.folder + u'/' + entry.id + QLatin1String(".desktop"))
             continue;
-        Launcher launcher{id, path, *entry, {}, {}};
-        for (const QString &program : entry->command().programs(search, locations.home)) {
+        const int place = rank(entry.folder);
+        Launcher launcher{entry.id, entry.path, place <= 1, {}, {}};
+        for (const QString &program : entry.programs) {
             // Only files that are there can be an app's: the rest of the words name nothing on this disk.
             const FileStatus target = FileStatus::ofTarget(program);
             if (!target.exists || target.kind != FileStatus::Kind::Regular)
@@ -360,30 +368,32 @@ QList<InstalledAppScanner::Launcher> InstalledAppScanner::launchers(const AppLoc
             launcher.targets.append(target);
         }
         if (!launcher.programs.isEmpty())
-            launchers.append(launcher);
+            ranked.append({place, std::move(launcher)});
     }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Launcher> launchers;
+    launchers.reserve(ranked.size());
+    for (auto &each : ranked)
+        launchers.append(std::move(each.second));
     return launchers;
 }
 
-const InstalledAppScanner::Launcher *InstalledAppScanner::launcherOf(const QList<Launcher> &launchers,
-                                                                     const QString &path)
+QList<const InstalledAppScanner::Launcher *> InstalledAppScanner::launchersOf(const QList<Launcher> &launchers,
+                                                                              const QString &path)
 {
+    QList<const Launcher *> found;
     const QString clean = QDir::cleanPath(path);
-    for (const Launcher &launcher : launchers) {
-        if (launcher.programs.contains(clean))
-            return &launcher;
-    }
     // A launcher of a link to the file, or the file of a link: the same file by device and inode.
     const FileStatus target = FileStatus::ofTarget(clean);
-    if (!target.exists)
-        return nullptr;
+    const auto isTarget = [&target](const FileStatus &each) {
+        return target.exists && each.device == target.device && each.inode == target.inode;
+    };
     for (const Launcher &launcher : launchers) {
-        for (const FileStatus &each : launcher.targets) {
-            if (each.device == target.device && each.inode == target.inode)
-                return &launcher;
-        }
+        if (launcher.programs.contains(clean)
+            || std::any_of(launcher.targets.cbegin(), launcher.targets.cend(), isTarget))
+            found.append(&launcher);
     }
-    return nullptr;
+    return found;
 }
 
 QList<InstalledAppScanner::DataRow> InstalledAppScanner::identifierRows(const AppLocations &locations,
@@ -488,10 +498,10 @@ InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &loc
                     continue;
                 measured.append(row.path);
                 // What resembles another installed app may be its data: the user ticks it, never the scan.
-                if ((unknown && isData(row)) || installed.resemblesOtherApp(row.path, owner)) {
+                row.looksInstalled = installed.resemblesOtherApp(row.path, owner);
+                row.ownerUnknown = unknown && isData(row);
+                if (row.looksInstalled || row.ownerUnknown)
                     row.selected = false;
-                    row.looksInstalled = true;
-                }
             }
         }
         if (!stop.load())

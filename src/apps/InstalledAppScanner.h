@@ -1,14 +1,14 @@
 #pragma once
 
-// The inventory scan's body: the Flatpak apps of the user and system installations, the AppImages wherever
-// the desktop can start them (AppCatalog) and the ".app" bundles under the bundle roots, each with its name, version,
-// icon and size, and the data items under the XDG folders and ~/.var/app that belong to it. Runs synchronously on its
-// worker and reads no shared state; the stop flag is the only thing another thread touches.
+// The inventory scan's body: the Flatpak apps of every installation (the user's, the system's and those the system
+// declares), the AppImages wherever the desktop can start them (AppCatalog) and the ".app" bundles under the bundle
+// roots, each with its name, version, icon and size, and the data items under the XDG folders and ~/.var/app that
+// belong to it. Runs synchronously on its worker and reads no shared state; the stop flag is the only thing another
+// thread touches.
 
 #include "apps/AppCatalog.h"
 #include "apps/AppLocations.h"
 #include "apps/RealInstalledApp.h"
-#include "platform/DesktopEntry.h"
 #include "platform/FileStatus.h"
 
 #include <QHash>
@@ -29,22 +29,28 @@ public:
     // listing order; a name ending in ".app" is taken without looking into it.
     static QList<QString> findAppBundles(const QString &folder, int depth);
 
-    // A desktop entry directly in the user's applications folder whose Exec names a file that is there.
-    struct Launcher {
+    // A desktop entry of a folder the catalog reads launchers from (the applications and autostart folders, the
+    // desktop folder), directly in it, whose Exec names a file that is there.
+    struct Launcher
+    {
         QString id;
         QString path;
-        DesktopEntry entry;
+        // In the user's applications folder or the desktop folder, where integration tools and people put an
+        // app's own launchers: one of the app's files, gone with it.
+        bool isUsers = false;
         QStringList programs; // those files (ShellCommand::programs), "~" put as home
         QList<FileStatus> targets; // one per program, links followed
     };
-    // The user's launchers, as AppImage integration tools write them, in listing order.
-    static QList<Launcher> launchers(const AppLocations &locations);
-    // The first launcher that runs the file at path: by the path itself, or by a link to the same file.
-    static const Launcher *launcherOf(const QList<Launcher> &launchers, const QString &path);
+    // Every launcher of the catalog: the user's applications folder's first, then the desktop folder's, the user's
+    // autostart folder's and the rest, each in the catalog's order.
+    static QList<Launcher> launchers(const AppLocations &locations, const AppCatalog &catalog);
+    // The launchers that run the file at path, by the path itself or by a link to the same file, in their order;
+    // the first names the app.
+    static QList<const Launcher *> launchersOf(const QList<Launcher> &launchers, const QString &path);
 
     // Stops before the next application once stop is set and returns what it has, sorted by size,
-    // larger first (stable): Flatpak apps of the user installation, then of the system one, then
-    // AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
+    // larger first (stable): Flatpak apps of the user installation, then of the system one, then of the declared
+    // ones, then AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
     // resembles another installed app comes unticked, and so does every data item while a place that may hold
     // apps cannot be read (Inventory::unreadablePlaces; the log and the page say which).
     struct Inventory
@@ -64,6 +70,7 @@ public:
         SizeField field;
         bool selected; // false for rows found only by the application's name
         bool looksInstalled = false; // resembles another installed app: unticked, with the ghost scan's badge
+        bool ownerUnknown = false; // nobody can tell while a place that may hold apps cannot be read: unticked
     };
     // For identifier I: ~/.var/app/I, the cache, config, data and state folders' I, and the user's own
     // desktop entry I.desktop.

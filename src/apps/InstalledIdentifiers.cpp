@@ -89,8 +89,8 @@ InstalledIdentifiers::InstalledIdentifiers(const AppLocations &locations)
 InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
 {
     InstalledIdentifiers installed(locations);
-    for (const QString &root : locations.flatpakInstallations())
-        installed.addFlatpaks(root, FlatpakInstallation::list(root, locations.mountFolders));
+    for (const AppLocations::FlatpakPlace &place : locations.flatpakPlaces())
+        installed.addFlatpaks(place.root, locations.listFlatpak(place));
     const AppCatalog catalog = AppCatalog::read(locations);
     installed.addCatalog(catalog);
     const QString unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifier);
@@ -107,10 +107,16 @@ InstalledIdentifiers InstalledIdentifiers::read(const AppLocations &locations)
     // Named as the inventory names them: by their launcher, else by what their image or file name says.
     for (const AppCatalog::AppImage &app : catalog.appImages) {
         if (!std::exchange(launchersRead, true))
-            launchers = InstalledAppScanner::launchers(locations);
-        const InstalledAppScanner::Launcher *launcher = InstalledAppScanner::launcherOf(launchers, app.path);
-        installed.addAppImage(launcher && !launcher->entry.name().isEmpty() ? launcher->entry.name() : app.name,
-                              app.path);
+            launchers = InstalledAppScanner::launchers(locations, catalog);
+        QString name = app.name;
+        for (const InstalledAppScanner::Launcher *launcher : InstalledAppScanner::launchersOf(launchers, app.path)) {
+            if (const std::optional<DesktopEntry> entry = DesktopEntry::read(launcher->path)) {
+                if (!entry->name().isEmpty())
+                    name = entry->name();
+                break;
+            }
+        }
+        installed.addAppImage(name, app.path);
     }
     return installed;
 }
@@ -120,7 +126,7 @@ void InstalledIdentifiers::addFlatpaks(const QString &installation, const Flatpa
     forgetDerived();
     if (!listing.isReadable()) {
         m_unreadableInstallations.append(installation);
-        m_unreadablePlaces.append(AppCatalog::UnreadablePlace::flatpakInstallation(installation, listing.error));
+        AppCatalog::tell(m_unreadablePlaces, AppCatalog::UnreadablePlace::flatpakInstallation(installation, listing.error));
     }
     for (const FlatpakDeployment &app : listing.apps)
         m_flatpaks[app.id].append(installation);
@@ -132,8 +138,10 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
 {
     forgetDerived();
     const auto addName = [this](const QString &name, const NameSource &source) {
-        if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty())
+        if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty()) {
             m_names[comparable].append(source);
+            m_spelledNames.insert(name.trimmed());
+        }
     };
     for (const AppCatalog::Entry &entry : catalog.entries) {
         QStringList &folders = m_entries[entry.id];
@@ -144,7 +152,8 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
         for (const QString &app : entry.flatpakApps)
             m_flatpakRuns[app].append(entry.path);
     }
-    m_unreadablePlaces.append(catalog.unreadablePlaces);
+    for (const AppCatalog::UnreadablePlace &place : catalog.unreadablePlaces)
+        AppCatalog::tell(m_unreadablePlaces, place);
     for (const AppCatalog::Component &component : catalog.components) {
         m_components.insert(component.id);
         for (const QString &launchable : component.launchables)
@@ -163,8 +172,10 @@ void InstalledIdentifiers::addBundle(const QString &identifier, const QString &p
     forgetDerived();
     m_bundles[identifier].append(path);
     for (const QString &name : names) {
-        if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty())
+        if (const QString comparable = AppCatalog::comparableName(name); !comparable.isEmpty()) {
             m_names[comparable].append({QString(), QString(), QString(), path});
+            m_spelledNames.insert(name.trimmed());
+        }
     }
 }
 
@@ -289,9 +300,6 @@ bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &o
             && folder != m_locations.stateHome))
         return false;
     if (!m_likeness) {
-        QSet<QString> names;
-        for (auto each = m_names.cbegin(); each != m_names.cend(); ++each)
-            names.insert(each.key());
         QSet<QString> ids;
         for (const auto *table : {&m_flatpaks, &m_flatpakRuns, &m_entries, &m_bundles, &m_appImageIds}) {
             for (auto each = table->cbegin(); each != table->cend(); ++each)
@@ -299,14 +307,15 @@ bool InstalledIdentifiers::resemblesOtherApp(const QString &path, const Owner &o
         }
         for (const QString &id : m_components)
             ids.insert(id.toLower());
-        m_likeness = std::make_shared<const Likeness>(AppNameIndex(names), GhostRules::IdentifierIndex(ids));
+        m_likeness = std::make_shared<const Likeness>(AppNameIndex(m_spelledNames), GhostRules::IdentifierIndex(ids));
     }
-    const QString group = path.mid(slash + 1).toLower();
+    // As spelled: its case tells where the words of its name begin.
+    const QString group = path.mid(slash + 1);
     const Own &mine = own(owner);
     // An item named by the app's own id is the app's, however like another app its id looks, unless another
     // app goes by that very name: another copy of the same program.
-    const bool named = mine.identifiers.contains(group);
-    return GhostRules::fuzzyMatchesInstalled(m_likeness->names, GhostRules::inferredAppName(group).toLower(),
+    const bool named = mine.identifiers.contains(group.toLower());
+    return GhostRules::fuzzyMatchesInstalled(m_likeness->names, GhostRules::inferredAppName(group),
                                              m_likeness->identifiers, group, mine.names, mine.identifiers, named);
 }
 

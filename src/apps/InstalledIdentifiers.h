@@ -127,6 +127,7 @@ private:
         QString bundle;
     };
     QHash<QString, QList<NameSource>> m_names;
+    QSet<QString> m_spelledNames; // every name of m_names as written: its case tells where its words begin
     QSet<QString> m_components; // AppStream ids and launchables
     QHash<QString, QStringList> m_appImageIds; // id inside an image → AppImage files
     mutable QHash<QString, Launch> m_launches; // entry path → its Exec, read once

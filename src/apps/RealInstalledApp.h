@@ -34,9 +34,11 @@ struct RealInstalledApp {
     bool selected = false;
     ItemIdentity identity; // the bundle folder, deployment folder or AppImage file as scanned
     Kind kind = Kind::Bundle;
-    bool systemInstallation = false; // a Flatpak app of the system installation
-    QString installation;            // a Flatpak app's installation folder
-    QStringList categories;          // from its desktop entry
+    // A Flatpak app of a system-wide installation: the system's own or a further one the system declares.
+    bool systemInstallation = false;
+    QString installation; // a Flatpak app's installation folder
+    QString installationName; // a declared installation's name (flatpak --installation=NAME); empty otherwise
+    QStringList categories; // from its desktop entry
     // Every name and id it goes by besides name and bundleID: its launchers', its programs', those in its image.
     QStringList ownNames;
     QStringList ownIds;

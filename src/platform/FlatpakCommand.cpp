@@ -7,6 +7,8 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype ErrorOutputLimit = 8192;
@@ -31,6 +33,14 @@ QString errorMessage(const QByteArray &errorOutput)
     return message;
 }
 
+// An installation's name as one word of text: anything else is no name installations.d gives.
+bool isValidName(const QString &name)
+{
+    return !name.isEmpty() && name.size() <= 255 && std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control;
+    });
+}
+
 FlatpakCommand::Outcome failure(const QString &message)
 {
     FlatpakCommand::Outcome outcome;
@@ -49,14 +59,16 @@ QString FlatpakCommand::program()
     return QStandardPaths::findExecutable(QStringLiteral("flatpak"));
 }
 
-QStringList FlatpakCommand::uninstallArguments(const FlatpakDeployment &app, Installation installation)
+QStringList FlatpakCommand::uninstallArguments(const FlatpakDeployment &app, Installation installation,
+                                               const QString &name)
 {
     const QString ref = FlatpakInstallation::ref(app);
-    if (ref.isEmpty())
+    if (ref.isEmpty() || (!name.isEmpty() && (installation != Installation::System || !isValidName(name))))
         return {};
-    return {QStringLiteral("uninstall"), QStringLiteral("--noninteractive"),
-            installation == Installation::System ? QStringLiteral("--system") : QStringLiteral("--user"),
-            QStringLiteral("--"), ref};
+    const QString where = !name.isEmpty()      ? QStringLiteral("--installation=") + name
+        : installation == Installation::System ? QStringLiteral("--system")
+                                               : QStringLiteral("--user");
+    return {QStringLiteral("uninstall"), QStringLiteral("--noninteractive"), where, QStringLiteral("--"), ref};
 }
 
 bool FlatpakCommand::isPermissionError(const QString &message)
@@ -70,9 +82,10 @@ bool FlatpakCommand::isPermissionError(const QString &message)
     return false;
 }
 
-FlatpakCommand::Outcome FlatpakCommand::uninstall(const FlatpakDeployment &app, Installation installation)
+FlatpakCommand::Outcome FlatpakCommand::uninstall(const FlatpakDeployment &app, Installation installation,
+                                                  const QString &name)
 {
-    const QStringList arguments = uninstallArguments(app, installation);
+    const QStringList arguments = uninstallArguments(app, installation, name);
     if (arguments.isEmpty())
         return {false, false, false, QStringLiteral("\"%1\" is not a Flatpak application.").arg(app.id)};
     const QString flatpak = program();
@@ -93,9 +106,9 @@ FlatpakCommand::Outcome FlatpakCommand::uninstall(const FlatpakDeployment &app, 
     return failure(message);
 }
 
-FlatpakCommand::Outcome FlatpakCommand::uninstallAsAdmin(const FlatpakDeployment &app)
+FlatpakCommand::Outcome FlatpakCommand::uninstallAsAdmin(const FlatpakDeployment &app, const QString &name)
 {
-    const QStringList arguments = uninstallArguments(app, Installation::System);
+    const QStringList arguments = uninstallArguments(app, Installation::System, name);
     if (arguments.isEmpty())
         return {false, false, false, QStringLiteral("\"%1\" is not a Flatpak application.").arg(app.id)};
     const QString flatpak = program();

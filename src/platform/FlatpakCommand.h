@@ -2,7 +2,8 @@
 
 // Uninstalls a Flatpak app with the `flatpak` program through ProcessRunner (an argument vector, never a
 // shell), by the full ref of the deployment found on disk, so the deployed arch and branch go and nothing
-// can read as an option. The program is $QUILLMERE_FLATPAK when set, else `flatpak` on PATH. Flatpak runs
+// can read as an option; an app of a further system installation by that installation's name
+// (--installation=NAME). The program is $QUILLMERE_FLATPAK when set, else `flatpak` on PATH. Flatpak runs
 // without questions, so it cannot ask for an administrator itself: a system installation the user may not
 // change fails with permissionDenied, and uninstallAsAdmin runs the same command through AdminRunner.
 // Blocking: call it on a worker.
@@ -28,12 +29,14 @@ public:
 
     // Empty when there is none.
     static QString program();
-    // Empty when the deployment's id, arch or branch is not valid.
-    static QStringList uninstallArguments(const FlatpakDeployment &app, Installation installation);
+    // name: a further system installation's, as installations.d names it; empty for the user's or the system's
+    // own. Empty when the deployment's id, arch or branch, or the name, is not valid.
+    static QStringList uninstallArguments(const FlatpakDeployment &app, Installation installation,
+                                          const QString &name = {});
     // Refuses a deployment whose ref is not valid without running anything.
-    static Outcome uninstall(const FlatpakDeployment &app, Installation installation);
-    // The system installation's uninstall with administrator rights (the password prompt).
-    static Outcome uninstallAsAdmin(const FlatpakDeployment &app);
+    static Outcome uninstall(const FlatpakDeployment &app, Installation installation, const QString &name = {});
+    // A system installation's uninstall with administrator rights (the password prompt).
+    static Outcome uninstallAsAdmin(const FlatpakDeployment &app, const QString &name = {});
     // Whether Flatpak's error text says the user lacks the rights (polkit's refusal, a denied write).
     static bool isPermissionError(const QString &message);
 };

@@ -123,18 +123,23 @@ QList<FlatpakDeployment> FlatpakInstallation::apps(const QString &root)
     return list(root).apps;
 }
 
-FlatpakListing FlatpakInstallation::list(const QString &root, const QStringList &mountFolders)
+FlatpakListing FlatpakInstallation::list(const QString &root, const QStringList &mountFolders, bool declared)
 {
     FlatpakListing listing;
     const QString folder = root + QLatin1String("/app");
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
     if (!entries) {
         // Only a folder that is not there means nothing is installed; any other failure leaves it open, and so
-        // does an installation whose disk is not there.
+        // does an installation whose disk is not there, or a declared one that is not there at all.
         const FileStatus status = FileStatus::ofTarget(folder);
         if (!status.exists && status.error == ENOENT) {
-            if (PathReach::of(root, mountFolders, true).kind == PathReach::Kind::NotMounted)
+            const PathReach::Result reach = PathReach::of(root, mountFolders, true);
+            if (reach.kind == PathReach::Kind::NotMounted)
                 listing.error = ENOMEDIUM;
+            else if (reach.kind == PathReach::Kind::Unreadable)
+                listing.error = reach.error;
+            else if (declared && reach.kind == PathReach::Kind::Gone)
+                listing.error = ENOENT;
             return listing;
         }
         listing.error = status.exists ? (status.isDirectory() ? EACCES : ENOTDIR) : status.error;
@@ -175,11 +180,11 @@ QString FlatpakInstallation::exportedApplications(const QString &root)
     return root + QLatin1String("/exports/share/applications");
 }
 
-QStringList FlatpakInstallation::configuredInstallations(const QString &folder)
+QList<FlatpakInstallation::Declared> FlatpakInstallation::configuredInstallations(const QString &folder)
 {
     // A configuration file is a few lines; anything larger is not one.
     constexpr qint64 MaxConfigBytes = qint64(64) << 10;
-    QStringList roots;
+    QList<Declared> roots;
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
     if (!entries)
         return roots;
@@ -194,21 +199,28 @@ QStringList FlatpakInstallation::configuredInstallations(const QString &folder)
             LocalFiles::readRegularFilePrefix(folder + u'/' + name, MaxConfigBytes + 1);
         if (!data || data->size() > MaxConfigBytes)
             continue;
-        bool inInstallation = false;
+        constexpr QByteArrayView Opening("[Installation \"");
+        QString installation; // the group's name; empty outside an installation's group
         for (const QByteArray &raw : data->split('\n')) {
             const QByteArray line = raw.trimmed();
             if (line.startsWith('[')) {
-                inInstallation = line.startsWith("[Installation \"") && line.endsWith("\"]");
+                const bool named = line.startsWith(Opening) && line.endsWith("\"]") && line.size() > Opening.size() + 2;
+                installation =
+                    named ? QString::fromUtf8(line.mid(Opening.size(), line.size() - Opening.size() - 2)) : QString();
                 continue;
             }
-            if (!inInstallation || !line.startsWith("Path"))
+            if (installation.isEmpty() || !line.startsWith("Path"))
                 continue;
             const qsizetype equals = line.indexOf('=');
             if (equals < 0 || line.left(equals).trimmed() != "Path")
                 continue;
             const QString path = FileName::decode(line.mid(equals + 1).trimmed());
-            if (path.startsWith(u'/') && !roots.contains(QDir::cleanPath(path)))
-                roots.append(QDir::cleanPath(path));
+            if (!path.startsWith(u'/'))
+                continue;
+            const QString clean = QDir::cleanPath(path);
+            if (std::none_of(roots.cbegin(), roots.cend(),
+                             [&clean](const Declared &each) { return each.path == clean; }))
+                roots.append({installation, clean});
         }
     }
     return roots;

@@ -47,8 +47,10 @@ public:
     // are left out. Nothing for a missing root.
     static QList<FlatpakDeployment> apps(const QString &root);
     // The same, telling a missing or empty installation apart from one that cannot be read. An installation not
-    // there because its disk is not mounted (PathReach over mountFolders) cannot be read: ENOMEDIUM.
-    static FlatpakListing list(const QString &root, const QStringList &mountFolders = {});
+    // there because its disk is not mounted (PathReach over mountFolders) cannot be read: ENOMEDIUM. A declared
+    // one (configuredInstallations) is there by the system's word: its folder missing, it cannot be read either
+    // (ENOENT), never empty.
+    static FlatpakListing list(const QString &root, const QStringList &mountFolders = {}, bool declared = false);
     static std::optional<FlatpakDeployment> app(const QString &root, const QString &id);
 
     // Inside a deployment.
@@ -59,8 +61,15 @@ public:
     // The installation's exported desktop entries.
     static QString exportedApplications(const QString &root);
 
-    // The further system installations Flatpak's configuration names: the Path= of each [Installation "NAME"]
-    // group of the "*.conf" files in folder (/etc/flatpak/installations.d), absolute ones only, each once, in
-    // the order of the files' names.
-    static QStringList configuredInstallations(const QString &folder);
+    // A further system installation Flatpak's configuration names: its [Installation "NAME"] and its Path=.
+    struct Declared
+    {
+        QString name;
+        QString path;
+
+        bool operator==(const Declared &other) const = default;
+    };
+    // The further system installations of the "*.conf" files in folder (/etc/flatpak/installations.d), absolute
+    // paths only, each path once under the first name given it, in the order of the files' names.
+    static QList<Declared> configuredInstallations(const QString &folder);
 };

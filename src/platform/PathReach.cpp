@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -37,6 +38,20 @@ bool isMountFolder(const QString &folder, const QStringList &mountFolders)
     return !real.isEmpty() && mountFolders.contains(FileName::decode(real));
 }
 
+bool isAtOrBelow(const QString &path, const QString &folder)
+{
+    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/');
+}
+
+// Whether missing lies above a mount folder that path is at or below: /run/media missing for
+// /run/media/USER/CARD/x.
+bool holdsMountFolderOf(const QString &missing, const QString &path, const QStringList &mountFolders)
+{
+    return std::any_of(mountFolders.cbegin(), mountFolders.cend(), [&](const QString &folder) {
+        return folder != missing && isAtOrBelow(folder, missing) && isAtOrBelow(path, folder);
+    });
+}
+
 PathReach::Result judge(const QString &path, const QStringList &mountFolders, bool isFolder, int hops)
 {
     using Kind = PathReach::Kind;
@@ -56,9 +71,11 @@ PathReach::Result judge(const QString &path, const QStringList &mountFolders, bo
                 return {Kind::Unreadable, walked, status.error};
             if (status.error != ENOENT)
                 return {Kind::Gone, walked, 0};
-            // The first part that is missing: at or right under a mount folder, or under an empty mount point.
+            // The first part that is missing: at or right under a mount folder, above the mount folder the path
+            // goes through (nothing was ever mounted there since boot), or under an empty mount point.
             const QString parent = parentOf(walked);
-            if (isMountFolder(walked, mountFolders) || isMountFolder(parent, mountFolders))
+            if (isMountFolder(walked, mountFolders) || isMountFolder(parent, mountFolders)
+                || holdsMountFolderOf(walked, path, mountFolders))
                 return {Kind::NotMounted, walked, 0};
             const QString grandparent = parentOf(parent);
             if (isMountFolder(grandparent, mountFolders)) {

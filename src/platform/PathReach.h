@@ -8,7 +8,7 @@
 //  - a folder on the way to it is a symbolic link that leads nowhere (a link into an unplugged disk), or, for a
 //    folder asked about, the folder itself is such a link;
 //  - or the part that is missing begins at a mount folder (/media, /media/USER, /run/media/USER, /mnt) or right
-//    under one;
+//    under one, or above the mount folder the path goes through (/run/media itself, before anything was mounted);
 //  - or it begins right under a folder of a mount folder that holds no disk (the folder sits on the same device
 //    as the mount folder: an empty mount point).
 // A file whose own name is a link that leads nowhere is judged by where the link points. A file missing anywhere

@@ -334,8 +334,10 @@ private Q_SLOTS:
         UninstallSheet *sheet = page.view->sheet();
         auto *badge = sheet->findChild<QWidget *>(QStringLiteral("looksInstalledBadge"));
         QVERIFY(badge);
-        QCOMPARE(badge->accessibleName(), AppManagerRowDelegate::ghostBadgeText(true));
-        QCOMPARE(badge->toolTip(), AppManagerRowDelegate::ghostBadgeHelp(true));
+        QCOMPARE(badge->accessibleName(),
+                 AppManagerRowDelegate::ghostBadgeText(AppManagerRowDelegate::GhostBadge::LooksInstalled));
+        QCOMPARE(badge->toolTip(),
+                 AppManagerRowDelegate::ghostBadgeHelp(AppManagerRowDelegate::GhostBadge::LooksInstalled));
         QVERIFY(!sheet->findChild<AppCheckBox *>()->isChecked());
         QCOMPARE(sheet->totalToRemove(), 1000);
     }
@@ -413,6 +415,11 @@ private Q_SLOTS:
         QVERIFY(gone);
         QVERIFY(!gone->selected);
         QVERIFY(!gone->files.first().selected);
+        // Nothing looks installed: the badge says the owner is unknown, the line says why.
+        QVERIFY(!gone->looksInstalled && gone->ownerUnknown);
+        QCOMPARE(AppManagerRowDelegate::badgeOf(*gone), AppManagerRowDelegate::GhostBadge::OwnerUnknown);
+        QCOMPARE(AppManagerRowDelegate::ghostBadgeText(AppManagerRowDelegate::badgeOf(*gone)),
+                 QStringLiteral("OWNER UNKNOWN"));
         QLabel *line = lineIn(page.view->ghostList()->parentWidget());
         QVERIFY(line);
         QCOMPARE(line->text(), ghostsLine);
@@ -427,9 +434,11 @@ private Q_SLOTS:
         page.controller().selectApp(kept.id);
         QTRY_VERIFY(lineIn(page.view->detailWidget()));
         QCOMPARE(lineIn(page.view->detailWidget())->text(), appLine);
+        QVERIFY(!page.view->detailWidget()->findChild<QWidget *>(QStringLiteral("looksInstalledBadge")));
         page.controller().openUninstallSheet();
         QTRY_VERIFY(page.view->sheet() && page.view->sheet()->isVisible());
         QVERIFY(lineIn(page.view->sheet()));
+        QVERIFY(!page.view->sheet()->findChild<QWidget *>(QStringLiteral("looksInstalledBadge")));
         QCOMPARE(lineIn(page.view->sheet())->accessibleName(), appLine);
         QVERIFY(!page.view->sheet()->findChild<AppCheckBox *>()->isChecked());
         QCOMPARE(page.view->sheet()->totalToRemove(), 1000);

@@ -160,6 +160,48 @@ private Q_SLOTS:
         }
         QVERIFY(FixtureTree::exists(fixture.home + QStringLiteral("/.config/autostart/element-desktop.desktop")));
     }
+
+    // An AppImage known by its launcher alone, wherever the desktop shows that launcher: the launcher names it, and
+    // its data named after it is its own, never "like another app". Only a launcher of the user's is among its
+    // files (ticked, so none is left starting a file in the Trash); the system's are not the App Manager's to move.
+    void everyLauncherOfAnAppIsItsOwn_data()
+    {
+        QTest::addColumn<QString>("launcher");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("on the desktop") << "home/Desktop/pcsx2.desktop" << true;
+        QTest::newRow("in the user's applications folder") << "home/.local/share/applications/pcsx2.desktop" << true;
+        QTest::newRow("in the user's autostart folder") << "home/.config/autostart/pcsx2.desktop" << true;
+        QTest::newRow("in the system's applications folder") << "usr/share/applications/pcsx2.desktop" << false;
+    }
+    void everyLauncherOfAnAppIsItsOwn()
+    {
+        QFETCH(QString, launcher);
+        QFETCH(bool, offered);
+        RemovalFixture fixture;
+        fixture.probe.setHandler([](const QString &) { return qint64(4096); });
+        AppLocations locations = AppLocations::underHome(fixture.home, fixture.root);
+        locations.dataDirs = {fixture.tree.folder(QStringLiteral("usr/share"))};
+        fixture.service.setLocations(locations);
+        // An image nothing can be read from: only its launcher says what it is.
+        const QString image = fixture.home + QStringLiteral("/Games/pcsx2-v2.0.2-linux-appimage-x64-Qt.AppImage");
+        QVERIFY(AppImageFixture::makeTypeOne(image));
+        const QString entry =
+            fixture.tree.file(launcher, "[Desktop Entry]\nType=Application\nName=PCSX2\nExec=" + image.toUtf8() + '\n');
+        const QString settings = fixture.homeFolder(QStringLiteral(".config/PCSX2"), 4096);
+        QVERIFY(fixture.load());
+
+        const std::optional<RealInstalledApp> app = fixture.appNamed(QStringLiteral("PCSX2"));
+        QVERIFY(app);
+        QCOMPARE(app->path, image);
+        QHash<QString, AssociatedFile> files;
+        for (const AssociatedFile &file : app->associatedFiles)
+            files.insert(file.path, file);
+        QCOMPARE(files.contains(entry), offered);
+        if (offered)
+            QVERIFY(files.value(entry).selected);
+        QVERIFY(files.contains(settings));
+        QVERIFY(!files.value(settings).looksInstalled);
+    }
 };
 
 QUILLMERE_TEST(AppOwnDataTest)

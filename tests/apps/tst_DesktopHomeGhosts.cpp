@@ -181,8 +181,8 @@ private Q_SLOTS:
             "K:event-sound-cache.tdb.5f3a9c0d1e2b4a6c8d7e9f0a1b2c3d4e.x86_64-pc-linux-gnu", "D:recently-used.xbel",
             "D:Trash/", "D:applications/", "D:icons/", "D:gvfs-metadata/", "D:keyrings/", "D:sounds/",
             "S:wireplumber/", "S:lesshst"};
-        // Data under KDE's namespace that no installed id names (its frameworks') may be any KDE app's: offered,
-        // never ticked.
+        // Data under KDE's namespace that no installed id names (its frameworks') is the desktop's own when KDE's
+        // apps are installed with the system: not offered.
         QTest::newRow("KDE Plasma and GNOME") << QStringList{
             "C:plasma-org.kde.plasma.desktop-appletsrc", "C:plasmashellrc", "C:plasmarc", "C:plasma-localerc",
             "C:plasmanotifyrc", "C:plasma-workspace/", "C:plasma-welcomerc", "C:PlasmaUserFeedback", "C:kdeglobals",
@@ -212,7 +212,7 @@ private Q_SLOTS:
             "K:plasma_theme_breeze-dark_v5.27.kcache", "K:plasma-svgelements-breeze-dark_v5.27", "K:plasmashell/",
             "K:krunner/", "K:kioexec/", "K:kscreen/", "K:ksplash/", "K:kcrash-metadata/", "K:kwin/", "K:drkonqi/",
             "K:akonadi/", "K:kactivitymanagerd/", "K:kdeconnect.daemon/", "K:kdeconnect.app/",
-            "R:.cache/org.kde.dirmodel-qml.kcache", "K:org.kde.konsole/", "K:qtshadercache-x86_64-little_endian-lp64/",
+            "K:org.kde.dirmodel-qml.kcache", "K:org.kde.konsole/", "K:qtshadercache-x86_64-little_endian-lp64/",
             "K:mozilla/", "K:google-chrome/", "K:chromium/", "K:pip/", "K:yarn/", "K:go-build/", "K:JetBrains/",
             "K:vlc/", "K:nvidia/", "K:sessions/", "K:gnome-calculator/", "K:org.gnome.Nautilus/", "K:dconf/",
             "K:yelp/", "D:recently-used.xbel", "D:user-places.xbel", "D:user-places.xbel.bak",
@@ -224,7 +224,7 @@ private Q_SLOTS:
             "D:dolphin/", "D:kscreen/", "D:kded6/", "D:kxmlgui5/", "D:plasma/", "D:plasmashell/", "D:klipper/",
             "D:kcookiejar/", "D:RecentDocuments/", "D:kate/", "D:okular/", "D:gwenview/", "D:color-schemes/",
             "D:aurorae/", "D:knewstuff3/", "D:kpeople/", "D:kwin/", "D:kservices5/",
-            "R:.local/share/org.kde.syndication/",
+            "D:org.kde.syndication/",
             "D:org.gnome.TextEditor/", "D:vlc/", "S:wireplumber/", "S:dolphinstaterc", "S:konsolestaterc",
             "S:katestaterc", "S:systemsettingsstaterc", "S:okularstaterc", "S:gwenviewstaterc",
             "S:plasmashellstaterc", "S:kwinstaterc", "S:lesshst", "S:mpv/", "S:org.gnome.Nautilus/",
@@ -235,6 +235,26 @@ private Q_SLOTS:
             "E:org.gnome.Calculator||", "E:yelp||", "E:firefox-esr||", "E:vlc||", "E:libreoffice-writer||",
             "E:htop||", "E:mpv||", "E:google-chrome||", "E:chromium||", "E:code||", "F:org.mozilla.firefox|Firefox",
             "V:org.mozilla.firefox/", "L:.cache/com.vendor.gone/"};
+        // After some use: the frameworks, the shell and freedesktop's services keep data under their namespaces;
+        // a removed app's is offered, in ~/.var/app whatever its namespace.
+        QTest::newRow("KDE Plasma after some use") << everyDesktop + QStringList{
+            "C:kdeglobals", "C:kwinrc", "C:plasmashellrc", "C:plasma-org.kde.plasma.desktop-appletsrc", "C:dolphinrc",
+            "C:konsolerc", "K:plasmashell/", "K:org.kde.dirmodel-qml/", "K:org.kde.dirmodel-qml.kcache",
+            "K:org.kde.unitconversion/", "D:org.kde.syntax-highlighting/", "D:org.kde.kwalletd/",
+            "S:org.kde.kscreen/", "C:org.kde.kdeconnect/", "K:org.freedesktop.IBus/", "D:org.freedesktop.Tracker3/",
+            "E:org.kde.dolphin|Dolphin|dolphin %u", "E:org.kde.konsole|Konsole|konsole",
+            "E:org.kde.plasmashell|Plasma|plasmashell", "E:systemsettings|System Settings|systemsettings",
+            "M:org.kde.dolphin|org.kde.dolphin.desktop", "F:org.mozilla.firefox|Firefox", "V:org.mozilla.firefox/",
+            "L:.var/app/org.kde.kdenlive/", "L:.local/share/org.gnome.Lollypop/", "L:.cache/com.vendor.gone/"};
+        // KDE's namespace held by a Flatpak alone is no desktop's: its leftovers there are offered unticked.
+        QTest::newRow("GNOME after some use") << everyDesktop + QStringList{
+            "C:gnome-initial-setup-done", "C:goa-1.0/", "C:nautilus/", "K:tracker3/", "D:gnome-shell/",
+            "K:org.gnome.Software/", "D:org.gnome.SettingsDaemon/", "S:org.gnome.Shell/", "D:org.gnome.TextEditor/",
+            "C:org.gnome.Epiphany/", "K:org.freedesktop.portal.Desktop/",
+            "E:org.gnome.Nautilus|Files|nautilus --new-window %U", "E:org.gnome.Settings|Settings|gnome-control-center",
+            "E:org.gnome.Software|Software|gnome-software", "M:org.gnome.Nautilus|org.gnome.Nautilus.desktop",
+            "F:org.kde.okular|Okular", "V:org.kde.okular/", "R:.local/share/org.kde.syntax-highlighting/",
+            "L:.var/app/org.gnome.Lollypop/", "L:.cache/com.vendor.gone/"};
         QTest::newRow("XFCE") << everyDesktop + QStringList{
             "C:xfce4/", "C:Thunar/", "C:xfce4-dict/", "C:ristretto/", "C:parole/",
             "C:catfish/", "C:Mousepad/", "C:xarchiver/", "C:galculator/", "C:xfce4-screenshooter", "C:libfm/",
@@ -263,7 +283,8 @@ private Q_SLOTS:
             "M:org.x.Warpinator|org.x.Warpinator.desktop", "K:org.x.Warpinator/", "D:org.x.editor/",
             "F:com.github.tchx84.Flatseal|Flatseal", "V:com.github.tchx84.Flatseal/",
             "A:Nextcloud-3.13.0-x86_64.AppImage|com.nextcloud.desktopclient.nextcloud|Nextcloud|nextcloud",
-            "C:Nextcloud/", "K:Nextcloud/", "L:.var/app/org.gimp.GIMP/", "L:.local/state/io.removed.app/"};
+            "C:Nextcloud/", "K:Nextcloud/", "L:.var/app/org.gimp.GIMP/", "L:.local/state/io.removed.app/",
+            "E:FlClash|FlClash|/usr/bin/FlClash", "R:.local/share/com.follow.clash/"};
         QTest::newRow("MATE") << everyDesktop + QStringList{
             "C:caja/", "C:mate/", "C:mate-session/", "C:pluma/", "C:engrampa/",
             "C:atril/", "C:eom/", "K:mate/", "K:atril/", "D:caja/", "D:mate/",
@@ -524,7 +545,8 @@ private Q_SLOTS:
                               "Q:.var/app/org.example.Tool/", "Q:.config/org.example.Tool/"}
                                                                             << QStringList{} << "";
         QTest::newRow("Flatpak of a further installation")
-            << leftovers + QStringList{"J:org.example.Extra|Extra", "Q:.var/app/org.example.Extra/"} << QStringList{}
+            << leftovers + QStringList{"J:org.example.Extra|Extra", "Q:.var/app/org.example.Extra/"}
+            << QStringList{"<root>/extra-flatpak/app/org.example.Extra/x86_64/stable/" + QLatin1String(FlatpakFixture::Commit)}
             << "";
         QTest::newRow("a font's AppStream file installs no app") << leftovers
                 + QStringList{"W:<root>/usr/share/metainfo/org.gnome.cantarell.metainfo.xml|"
@@ -612,13 +634,14 @@ private Q_SLOTS:
         const auto app = std::find_if(loaded.cbegin(), loaded.cend(),
                                       [&](const RealInstalledApp &each) { return named(each.path) == uninstall; });
         QVERIFY(app != loaded.cend());
-        // Its own data ticked; another app's left off or offered unticked with the ghost scan's warning.
+        // Its own data ticked; another app's left off or offered unticked with the ghost scan's warning, or, while a
+        // place cannot be read, as data nobody can tell about.
         QStringList own;
         for (const AssociatedFile &file : app->associatedFiles) {
             if (file.selected)
                 own.append(file.path);
             if (made.others.contains(file.path))
-                QVERIFY2(!file.selected && file.looksInstalled, qPrintable(file.path));
+                QVERIFY2(!file.selected && (file.looksInstalled || file.ownerUnknown), qPrintable(file.path));
         }
         QCOMPARE(sorted(own), sorted(made.own));
 

@@ -278,7 +278,23 @@ private Q_SLOTS:
         QTest::newRow("a name holding the group's by whole words")
             << QStringList{"notes pro"} << QStringList{} << "notes" << "com.vendor.notes" << true;
         QTest::newRow("a name inside the group's by whole words")
-            << QStringList{"tiny rdm"} << QStringList{} << "tiny rdm viewer" << "com.vendor.tiny-rdm-viewer" << true;
+            << QStringList{"tiny rdm"} << QStringList{} << "tiny rdm viewer"
+            << "com.vendor.tiny-rdm-viewer" << true;
+        // Where a capital letter or a digit begins a word, a new word begins, on either side.
+        QTest::newRow("a word of a name in camel case") << QStringList{"FlClash"} << acme << "Clash"
+                                                        << "com.follow.clash" << true;
+        QTest::newRow("a word of a name in camel case, the id past a generic part")
+            << QStringList{"SchildiChat"} << acme << "Schildi"
+            << "chat.schildi.desktop" << true;
+        QTest::newRow("a name in the group's camel case") << QStringList{"WhatsApp"} << acme << "WhatsAppDesktop"
+                                                          << "io.github.mimbrero.WhatsAppDesktop" << true;
+        QTest::newRow("a digit begins a word") << QStringList{"Krusader2"} << acme << "Krusader"
+                                               << "org.vendor.krusader" << true;
+        QTest::newRow("a namespace in camel case stays one word")
+            << QStringList{"SourceForge Downloader"} << acme << "Forge"
+            << "com.vendor.forge" << false;
+        QTest::newRow("a word of a name in small letters only") << QStringList{"flclash"} << acme << "Clash"
+                                                                << "com.follow.clash" << false;
     }
     void resemblance()
     {

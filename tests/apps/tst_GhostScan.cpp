@@ -95,6 +95,10 @@ private Q_SLOTS:
         QTest::newRow("user's own desktop entry") << ".local/share/com.user.Launcher" << false;
         QTest::newRow("extension of an installed app") << ".cache/io.installed.Paint.Plugin" << false;
         QTest::newRow("bundle under home") << ".cache/net.homeonly.app" << false;
+        // Flatpak makes the folders of ~/.var/app: a link there is nobody's data, whatever it leads to.
+        QTest::newRow("link in ~/.var/app to itself") << "link:.var/app/org.evil.Loop|org.evil.Loop" << false;
+        QTest::newRow("link in ~/.var/app to a folder")
+            << "link:.var/app/org.evil.Home|../../.cache/com.vendor.big" << false;
     }
     void candidates()
     {
@@ -114,7 +118,16 @@ private Q_SLOTS:
         fixture.homeFile(QStringLiteral(".local/share/applications/com.user.Launcher.desktop"));
         QVERIFY(AppBundleFixture::make(fixture.home + QStringLiteral("/Applications/Home.app"), QStringLiteral("Home"),
                                        QStringLiteral("net.homeonly.app")));
-        const QString path = fixture.measuredFolder(probe, item, 8192);
+        QString path;
+        if (item.startsWith(QLatin1String("link:"))) {
+            const QString link = item.section(u':', 1).section(u'|', 0, 0);
+            // What a link may lead to, measured as the big folder it is; its own group is another.
+            probe.setSize(fixture.homeFolder(QStringLiteral(".cache/com.vendor.big")), 1 << 20);
+            path = fixture.tree.link(QStringLiteral("home/") + link, item.section(u'|', 1));
+            probe.setSize(path, 1 << 20);
+        } else {
+            path = fixture.measuredFolder(probe, item, 8192);
+        }
 
         QVERIFY(fixture.scanGhosts());
         QCOMPARE(isGhostFile(fixture, path), ghost);
@@ -221,25 +234,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("com.github leftovers beside Flatseal")
-            << "Flatseal"
-            << QStringList{"ticked:.var/app/com.github.rafostar.Clapper", "unticked:.cache/com.github.rafostar.Clapper",
-                           "ticked:.var/app/com.github.wwmm.easyeffects",
-                           "unticked:.local/share/com.github.johnfactotum.Foliate",
-                           "unticked:.config/com.github.xournalpp.xournalpp",
-                           "ticked:.local/share/io.github.celluloid_player.Celluloid",
-                           "hidden:.var/app/com.github.tchx84.Flatseal",
-                           "hidden:.cache/com.github.tchx84.Flatseal.Helper",
-                           "hidden:.local/share/com.github.tchx84.Other"};
-        QTest::newRow("org.gnome leftovers beside Nautilus")
+            << "Flatseal" << QStringList{"ticked:.var/app/com.github.rafostar.Clapper",
+                                         "unticked:.cache/com.github.rafostar.Clapper",
+                                         "ticked:.var/app/com.github.wwmm.easyeffects",
+                                         "unticked:.local/share/com.github.johnfactotum.Foliate",
+                                         "unticked:.config/com.github.xournalpp.xournalpp",
+                                         "ticked:.local/share/io.github.celluloid_player.Celluloid",
+                                         "hidden:.var/app/com.github.tchx84.Flatseal",
+                                         "hidden:.cache/com.github.tchx84.Flatseal.Helper",
+                                         "hidden:.local/share/com.github.tchx84.Other"};
+        // A desktop installed with the system keeps its own data under its namespace; only ~/.var/app holds
+        // nothing of it.
+        QTest::newRow("org.gnome leftovers beside the Nautilus package")
             << "Nautilus"
+            << QStringList{"ticked:.var/app/org.gnome.Lollypop",
+                           "hidden:.local/share/org.gnome.Lollypop",
+                           "hidden:.cache/org.gnome.Builder",
+                           "hidden:.local/share/org.gnome.Shotwell",
+                           "ticked:.var/app/org.gnome.Boxes",
+                           "hidden:.config/org.gnome.World.Secrets",
+                           "hidden:.cache/org.gnome.Nautilus",
+                           "hidden:.local/share/org.gnome.Nautilus.Extension",
+                           "unticked:.cache/com.github.rafostar.Clapper"};
+        QTest::newRow("org.gnome leftovers beside the Nautilus Flatpak")
+            << "Nautilus Flatpak"
             << QStringList{"ticked:.var/app/org.gnome.Lollypop", "unticked:.local/share/org.gnome.Lollypop",
-                           "unticked:.cache/org.gnome.Builder", "unticked:.local/share/org.gnome.Shotwell",
-                           "ticked:.var/app/org.gnome.Boxes", "unticked:.config/org.gnome.World.Secrets",
-                           "hidden:.cache/org.gnome.Nautilus", "hidden:.local/share/org.gnome.Nautilus.Extension"};
+                           "unticked:.config/org.gnome.World.Secrets", "hidden:.var/app/org.gnome.Nautilus"};
         QTest::newRow("a Flatpak replaced by the package")
             << "okular package"
             << QStringList{"ticked:.var/app/org.kde.okular", "hidden:.local/share/org.kde.okular",
-                           "unticked:.cache/org.kde.kdenlive"};
+                           "hidden:.cache/org.kde.kdenlive", "ticked:.cache/org.gnome.Lollypop"};
+        QTest::newRow("freedesktop's namespace, nothing installed")
+            << "nothing"
+            << QStringList{"hidden:.cache/org.freedesktop.Tracker3.Miner.Files",
+                           "hidden:.local/share/org.freedesktop.IBus", "ticked:.var/app/org.freedesktop.Piper",
+                           "ticked:.cache/org.kde.kdenlive"};
         QTest::newRow("an AppImage of the id")
             << "Okular AppImage" << QStringList{"ticked:.var/app/org.kde.okular", "hidden:.cache/org.kde.okular"};
         QTest::newRow("the Flatpak of the id or one below it")
@@ -267,7 +296,10 @@ private Q_SLOTS:
         };
         if (installed == QLatin1String("Flatseal")) {
             flatpak("com.github.tchx84.Flatseal", "Flatseal");
+        } else if (installed == QLatin1String("Nautilus Flatpak")) {
+            flatpak("org.gnome.Nautilus", "Files");
         } else if (installed == QLatin1String("Nautilus")) {
+            flatpak("com.github.tchx84.Flatseal", "Flatseal");
             package("org.gnome.Nautilus", "Files", "nautilus --new-window %U");
             fixture.tree.file(QStringLiteral("usr/share/metainfo/org.gnome.Nautilus.metainfo.xml"),
                               AppImageFixture::metainfo(QStringLiteral("org.gnome.Nautilus"),
@@ -280,7 +312,7 @@ private Q_SLOTS:
             QVERIFY(AppImageFixture::make(fixture.home + QStringLiteral("/Applications/okular-23.08-x86_64.AppImage"),
                                           AppImageFixture::app(QStringLiteral("org.kde.okular"),
                                                                QStringLiteral("Okular"), QStringLiteral("okular"))));
-        } else {
+        } else if (installed == QLatin1String("Okular Flatpak")) {
             flatpak("org.kde.okular", "Okular");
         }
         for (const QString &item : std::as_const(items))

@@ -449,8 +449,9 @@ private Q_SLOTS:
                              "[Installation \"relative\"]\nPath=flatpak\n"));
         tree.file(QStringLiteral("installations.d/readme.txt"), QByteArray("[Installation \"x\"]\nPath=/no\n"));
         tree.fifo(QStringLiteral("installations.d/fifo.conf"));
+        using Declared = FlatpakInstallation::Declared;
         QCOMPARE(FlatpakInstallation::configuredInstallations(folder),
-                 (QStringList{"/opt/flatpak", "/run/media/u/sd/flatpak"}));
+                 (QList<Declared>{{"extra", "/opt/flatpak"}, {"again", "/run/media/u/sd/flatpak"}}));
         QVERIFY(FlatpakInstallation::configuredInstallations(tree.path(QStringLiteral("absent"))).isEmpty());
     }
 

@@ -34,11 +34,22 @@ private:
             service.setLocations(where);
         }
 
-        // A Flatpak app of the user or system installation with ~/.var/app data of 8 KB, scanned.
-        RealInstalledApp flatpak(bool system = false)
+        // A Flatpak app of the user or system installation, or of the further system installation installations.d
+        // declares by the name declared, with ~/.var/app data of 8 KB, scanned.
+        RealInstalledApp flatpak(bool system = false, const QString &declared = {})
         {
+            QString installation = system ? QStringLiteral("system") : QStringLiteral("home/.local/share/flatpak");
+            if (!declared.isEmpty()) {
+                installation = QStringLiteral("cards/") + declared + QStringLiteral("/flatpak");
+                tree.file(
+                    QStringLiteral("etc/flatpak/installations.d/") + declared + QStringLiteral(".conf"),
+                    QStringLiteral("[Installation \"%1\"]\nPath=%2\n").arg(declared, tree.path(installation)).toUtf8());
+                AppLocations where = service.locations();
+                where.flatpakInstallationsConfig = tree.path(QStringLiteral("etc/flatpak/installations.d"));
+                service.setLocations(where);
+            }
             const QString deployment = FlatpakFixture::deploy(
-                tree, system ? QStringLiteral("system") : QStringLiteral("home/.local/share/flatpak"),
+                tree, installation,
                 {QStringLiteral("io.kestrel.Paint"), QStringLiteral("Kestrel Paint"), QStringLiteral("3.2.1")});
             probe.setSize(deployment, 900000);
             dataFolder = measuredFolder(probe, QStringLiteral(".var/app/io.kestrel.Paint"), 8192);
@@ -71,16 +82,23 @@ private Q_SLOTS:
     void flatpakAppIsUninstalledWithFlatpak_data()
     {
         QTest::addColumn<bool>("system");
+        QTest::addColumn<QString>("declared");
         QTest::addColumn<QString>("installation");
-        QTest::newRow("user") << false << "--user";
-        QTest::newRow("system") << true << "--system";
+        QTest::newRow("user") << false << ""
+                              << "--user";
+        QTest::newRow("system") << true << ""
+                                << "--system";
+        QTest::newRow("a further installation, by its name") << true << "sdcard"
+                                                             << "--installation=sdcard";
     }
     void flatpakAppIsUninstalledWithFlatpak()
     {
         QFETCH(bool, system);
+        QFETCH(QString, declared);
         QFETCH(QString, installation);
         Fixture fixture;
-        const RealInstalledApp app = fixture.flatpak(system);
+        const RealInstalledApp app = fixture.flatpak(system, declared);
+        QCOMPARE(app.installationName, declared);
         fixture.answer(0);
         const qsizetype before = HistoryService::shared().entries().size();
         AppManagerController controller(fixture.service);
@@ -159,14 +177,20 @@ private Q_SLOTS:
     void refusedSystemAppGoesToThePrompt_data()
     {
         QTest::addColumn<QString>("prompt");
-        QTest::newRow("password given") << "given";
-        QTest::newRow("prompt failed, then retried from the banner") << "failed";
+        QTest::addColumn<QString>("declared");
+        QTest::newRow("password given") << "given"
+                                        << "";
+        QTest::newRow("prompt failed, then retried from the banner") << "failed"
+                                                                     << "";
+        QTest::newRow("a further installation's app, password given") << "given"
+                                                                      << "sdcard";
     }
     void refusedSystemAppGoesToThePrompt()
     {
         QFETCH(QString, prompt);
+        QFETCH(QString, declared);
         Fixture fixture;
-        const RealInstalledApp app = fixture.flatpak(true);
+        const RealInstalledApp app = fixture.flatpak(true, declared);
         // The user's own attempt is refused; under the prompt flatpak succeeds.
         fixture.answer(0, {}, 1);
         if (prompt == QLatin1String("failed"))
@@ -175,7 +199,11 @@ private Q_SLOTS:
         AppManagerController controller(fixture.service);
         std::optional<UninstallResult> result = fixture.uninstallThroughSheet(controller, app);
         // The same uninstall under the prompt, as one argument vector.
-        const QStringList asAdmin{FakeFlatpak, "uninstall", "--noninteractive", "--system", "--",
+        const QStringList asAdmin{FakeFlatpak,
+                                  "uninstall",
+                                  "--noninteractive",
+                                  declared.isEmpty() ? "--system" : "--installation=" + declared,
+                                  "--",
                                   "app/io.kestrel.Paint/x86_64/stable"};
         QCOMPARE(fixture.admin.calls().first(), asAdmin);
         if (prompt == QLatin1String("failed")) {
