@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <semaphore>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +89,11 @@ private Q_SLOTS:
     // the whole answer: never an unreadable folder or file, an empty listing or a failed removal.
     void aShortageIsWaitedOut()
     {
+#ifdef QUILLMERE_SANITIZE_UNDEFINED
+        // The undefined-behaviour checks look a type up through a pipe of their own, and read their options when they
+        // first report: in a process with no descriptor left they report a fault that is none and end it.
+        QSKIP("the undefined-behaviour sanitizer cannot check a process left without descriptors");
+#endif
         QFETCH(QString, opener);
         QFETCH(QString, expected);
         FixtureTree tree;
@@ -107,11 +113,17 @@ private Q_SLOTS:
                 ::close(root);
                 QSKIP("cannot lower the descriptor limit here");
             }
+            // The thread starts while descriptors are free: starting one may need some.
+            std::binary_semaphore shortage(0);
+            std::thread worker([&] {
+                shortage.acquire();
+                answer = answerOf(opener, tree, root);
+            });
             std::vector<int> taken;
             for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
                 taken.push_back(descriptor);
             QCOMPARE(errno, EMFILE);
-            std::thread worker([&] { answer = answerOf(opener, tree, root); });
+            shortage.release();
             // Given back only once the opener is seen waiting for one.
             const bool waited = QTest::qWaitFor([] { return DescriptorBudget::shared().waiting() > 0; }, 5000);
             for (int descriptor : taken)
