@@ -33,7 +33,8 @@ namespace {
 constexpr int MaxLoggedFailures = 20;
 
 // A category folder opened for the run: refusal is set when it is not the folder the scan saw.
-struct OpenedFolder {
+struct OpenedFolder
+{
     QString path;
     CategoryFolder folder;
     QString refusal;
@@ -43,7 +44,8 @@ struct OpenedFolder {
 using FolderRef = std::shared_ptr<const OpenedFolder>;
 
 // One item the run will remove, with what it looked like when it was listed.
-struct Action {
+struct Action
+{
     enum class Kind { ChosenFile, Entry, EmptyFolder };
     QString path;
     Kind kind = Kind::Entry;
@@ -52,7 +54,7 @@ struct Action {
     QString refusal; // non-empty: the item is not touched and counts as failed
     int refusalError = 0;
     bool gone = false; // its category folder is gone, and the item with it: done, freeing nothing
-    FolderRef folder;     // the category folder the item lies in
+    FolderRef folder; // the category folder the item lies in
     QByteArrayList below; // the item's path components below that folder
 };
 
@@ -353,8 +355,8 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
             }
         }
         bool gone = false;
-        if (const std::optional<FileError> error
-            = FileSystemService::shared().moveToTrash(action.path, action.listed, &gone)) {
+        if (const std::optional<FileError> error =
+                FileSystemService::shared().moveToTrash(action.path, action.listed, &gone)) {
             outcome.message = error->message;
             outcome.error = error->systemError();
             return outcome;
@@ -380,9 +382,8 @@ bool CleaningRun::liesInside(const QString &path, const QString &folder)
     if (base.isEmpty() || !path.startsWith(base + u'/') || path.size() <= base.size() + 1)
         return false;
     const QStringList parts = path.split(u'/');
-    return std::none_of(parts.cbegin() + 1, parts.cend(), [](const QString &part) {
-        return part == QLatin1String(".") || part == QLatin1String("..");
-    });
+    return std::none_of(parts.cbegin() + 1, parts.cend(),
+                        [](const QString &part) { return part == QLatin1String(".") || part == QLatin1String(".."); });
 }
 
 CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *control)
@@ -485,7 +486,7 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
                 ++result.removedCount;
             } else {
                 ++result.failedCount;
-                result.causes.add(outcome.error);
+                result.causes.add(outcome.error, outcome.path);
             }
             result.bytesRemoved += outcome.bytes;
             result.outcomes.append(outcome);

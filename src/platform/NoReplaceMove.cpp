@@ -88,8 +88,7 @@ int renameWithoutFlagAt(int sourceFolder, const QByteArray &source, int targetFo
 int renameNoReplaceAt(int sourceFolder, const QByteArray &source, int targetFolder, const QByteArray &target)
 {
     // The system call itself: the C library's renameat2 wrapper is missing from older releases.
-    if (::syscall(SYS_renameat2, sourceFolder, source.constData(), targetFolder, target.constData(),
-                  RENAME_NOREPLACE)
+    if (::syscall(SYS_renameat2, sourceFolder, source.constData(), targetFolder, target.constData(), RENAME_NOREPLACE)
         == 0)
         return 0;
     const int code = errno;
@@ -144,7 +143,11 @@ void syncFolder(const QByteArray &path)
 class TreeCopy
 {
 public:
-    TreeCopy(dev_t device, const std::atomic<bool> *stop) : m_device(device), m_stop(stop) { }
+    TreeCopy(dev_t device, const std::atomic<bool> *stop)
+        : m_device(device)
+        , m_stop(stop)
+    {
+    }
 
     bool copyItem(const QByteArray &from, const QByteArray &to)
     {
@@ -220,11 +223,13 @@ public:
     }
 
 private:
-    struct Item {
+    struct Item
+    {
         QByteArray path;
         bool folder;
     };
-    struct Source {
+    struct Source
+    {
         QByteArray path;
         bool folder;
         struct stat copiedFrom;
@@ -488,11 +493,15 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     for (int attempt = 1;; ++attempt) {
         partial.emplace();
         // A copy no start would know of is never begun.
-        if (!step.notePartialCopy(targetFolder, partial->bytes()))
-            return failure(step.errorCode(),
-                           QStringLiteral("Couldn't move %1 to %2: %3 (a copy to another disk is noted there first, "
-                                          "so that a crash leaves none of it behind); it stays where it was")
-                               .arg(from, to, step.failure()));
+        if (!step.notePartialCopy(targetFolder, partial->bytes())) {
+            MoveOutcome refused =
+                failure(step.errorCode(),
+                        QStringLiteral("Couldn't move %1 to %2: %3 (a copy to another disk is noted there first, "
+                                       "so that a crash leaves none of it behind); it stays where it was")
+                            .arg(from, to, step.failure()));
+            refused.inRunRecord = true;
+            return refused;
+        }
         temporary = PathBytes::joined(targetFolder, partial->bytes());
         copy = TreeCopy(status.st_dev, stop);
         if (copy.copyItem(source, temporary))
@@ -503,8 +512,8 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
                            QStringLiteral("Couldn't move %1: %2; it stays where it was").arg(from, stoppedText()));
         const bool nameTaken = copy.error() == EEXIST && copy.failedPath() == temporary;
         if (!nameTaken || attempt == TemporaryNameAttempts)
-            return failure(copy.error(), QStringLiteral("Couldn't move %1 to %2: %3")
-                                             .arg(from, to, copy.reason(temporary, target)));
+            return failure(copy.error(),
+                           QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason(temporary, target)));
     }
     if (const int code = renameNoReplace(temporary, target)) {
         copy.removeCopies();
@@ -513,8 +522,9 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     syncFolder(targetFolder);
     // From here on the copy is complete, verified and in place: keep it whatever happens to the source.
     if (!copy.removeSources()) {
-        return failure(copy.error(), QStringLiteral("Copied %1 to %2, but the original could not be fully removed: %3")
-                                         .arg(from, to, copy.reason()));
+        return failure(copy.error(),
+                       QStringLiteral("Copied %1 to %2, but the original could not be fully removed: %3")
+                           .arg(from, to, copy.reason()));
     }
     MoveOutcome outcome;
     outcome.ok = true;
