@@ -22,6 +22,7 @@
 
 #include <QByteArrayList>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -108,6 +109,9 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
     QHash<QString, FolderRef> folders;
     QStringList chosen = snapshot.chosenPaths.value(category.id).values();
     chosen.sort();
+    // Thousands of empty folders may be chosen among thousands: each is looked up, never searched for.
+    const QSet<QString> emptyFolders =
+        category.isEmptyFolders() ? QSet<QString>(category.paths.cbegin(), category.paths.cend()) : QSet<QString>();
     for (const QString &path : std::as_const(chosen)) {
         Action action;
         action.path = path;
@@ -115,7 +119,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
         if (category.isEmptyFolders()) {
             action.kind = Action::Kind::EmptyFolder;
             action.listed = category.scannedFolders.value(path);
-            if (!category.paths.contains(path))
+            if (!emptyFolders.contains(path))
                 action.refusal = QStringLiteral("not one of the category's empty folders");
             plan.append(action);
             continue;
