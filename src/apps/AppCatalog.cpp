@@ -14,19 +14,21 @@
 #include "platform/ProgramSearchPath.h"
 #include "platform/ShellCommand.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueStringList.h"
 
 #include <QHash>
 #include <QMutex>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <set>
 
 namespace {
 
 constexpr qsizetype MinimumNameLength = 3;
 
-struct Stamp {
+struct Stamp
+{
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
@@ -37,12 +39,10 @@ struct Stamp {
 
 // What was read from each file, kept until the file changes: a scan, the inventory and every removal read
 // every installed app, and hundreds of unchanged files need not be parsed each time.
-template<typename Value>
-class FileCache
+template<typename Value> class FileCache
 {
 public:
-    template<typename Read>
-    Value get(const QString &path, Read read)
+    template<typename Read> Value get(const QString &path, Read read)
     {
         const FileStatus status = FileStatus::ofTarget(path);
         if (!status.exists || status.kind != FileStatus::Kind::Regular)
@@ -65,7 +65,8 @@ private:
     QHash<QString, std::pair<Stamp, Value>> m_values;
 };
 
-struct EntryFacts {
+struct EntryFacts
+{
     QString name;
     QStringList names;
     ShellCommand command;
@@ -100,6 +101,8 @@ AppCatalog::AppImage appImageFacts(const QString &path)
 {
     AppCatalog::AppImage app;
     app.path = path;
+    // A launcher's command may name thousands.
+    UniqueStringList names;
     const QString fileName = AppImageName::parse(path.mid(path.lastIndexOf(u'/') + 1)).name;
     const std::optional<AppImageContents> contents = AppImageContents::read(path);
     if (contents) {
@@ -114,8 +117,7 @@ AppCatalog::AppImage appImageFacts(const QString &path)
             if (app.name.isEmpty())
                 app.name = entry->name();
             appendOnce(app.identifiers, id);
-            for (const QString &name : AppCatalog::namesOf(*entry))
-                appendOnce(app.names, name);
+            names.add(AppCatalog::namesOf(*entry));
         }
         for (const AppImageContents::File &file : contents->metainfoFiles) {
             const std::optional<AppMetainfo::Component> component = AppMetainfo::component(file.data);
@@ -130,8 +132,8 @@ AppCatalog::AppImage appImageFacts(const QString &path)
     }
     if (app.name.isEmpty())
         app.name = fileName;
-    for (const QString &name : AppCatalog::nameForms(fileName))
-        appendOnce(app.names, name);
+    names.add(AppCatalog::nameForms(fileName));
+    app.names = names.list();
     return app;
 }
 
@@ -147,7 +149,31 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 {
     AppCatalog catalog;
     const ProgramSearchPath search(locations.programFolders);
-    const auto addPlace = [&](const UnreadablePlace &place) { tell(catalog.unreadablePlaces, place); };
+    // A place in one already told of adds nothing, and one that holds places told of speaks for them. A launcher may
+    // name thousands: each is looked up by its folders, and what lies below it among the places sorted by path.
+    std::set<QString> toldPaths;
+    const auto addPlace = [&](const UnreadablePlace &place) {
+        for (QString above = place.path;;) {
+            if (toldPaths.count(above) > 0)
+                return;
+            const qsizetype slash = above.lastIndexOf(u'/');
+            if (slash < 0 || above == QLatin1String("/"))
+                break;
+            above = slash == 0 ? QStringLiteral("/") : above.left(slash);
+        }
+        QList<UnreadablePlace> &told = catalog.unreadablePlaces;
+        const QString prefix = place.path.endsWith(u'/') ? place.path : place.path + u'/';
+        bool holdsTold = false;
+        for (auto below = toldPaths.lower_bound(prefix); below != toldPaths.end() && below->startsWith(prefix);) {
+            below = toldPaths.erase(below);
+            holdsTold = true;
+        }
+        if (holdsTold)
+            told.removeIf(
+                [&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
+        toldPaths.insert(place.path);
+        told.append(place);
+    };
     const auto addUnreached = [&](const PathReach::Result &reach, const QString &path) {
         if (reach.kind == PathReach::Kind::NotMounted)
             addPlace({path,
@@ -264,16 +290,14 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 
 QStringList AppCatalog::namesOf(const DesktopEntry &entry)
 {
-    QStringList names;
-    for (const QString &name : nameForms(entry.name()))
-        appendOnce(names, name);
-    appendOnce(names, entry.value(QStringLiteral("StartupWMClass")).trimmed());
+    UniqueStringList names(nameForms(entry.name()));
+    names.add(entry.value(QStringLiteral("StartupWMClass")).trimmed());
     for (const QString &name : entry.command().names()) {
         // An image's launcher that starts its own AppRun names no app.
         if (name != QLatin1String("AppRun"))
-            appendOnce(names, name);
+            names.add(name);
     }
-    return names;
+    return names.list();
 }
 
 QStringList AppCatalog::nameForms(const QString &name)

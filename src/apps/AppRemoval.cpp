@@ -91,7 +91,8 @@ qint64 tickedCount(const QList<AssociatedFile> &files)
 }
 
 // What the removals moved of the ticked items they tried.
-struct MovedFiles {
+struct MovedFiles
+{
     qint64 removed = 0;
     qint64 freed = 0;
     qint64 gone = 0; // already gone when their turn came: done, but never moved here
@@ -104,8 +105,7 @@ struct MovedFiles {
     // One ticked item, re-checked against the scan right before it moves; one that another installed app
     // uses (usedByOther, asked only of an item still there) stays. True when it is no longer at its path:
     // moved now, or gone already.
-    template<typename UsedByOther>
-    bool move(const AssociatedFile &file, const UsedByOther &usedByOther)
+    template<typename UsedByOther> bool move(const AssociatedFile &file, const UsedByOther &usedByOther)
     {
         const bool notThere = moveUncounted(file, usedByOther);
         ++tried;
@@ -113,8 +113,7 @@ struct MovedFiles {
     }
 
 private:
-    template<typename UsedByOther>
-    bool moveUncounted(const AssociatedFile &file, const UsedByOther &usedByOther)
+    template<typename UsedByOther> bool moveUncounted(const AssociatedFile &file, const UsedByOther &usedByOther)
     {
         const Recheck state = recheck(file.path, file.identity);
         if (state == Recheck::Gone) {
@@ -138,7 +137,7 @@ private:
         if (const std::optional<FileError> error =
                 FileSystemService::shared().moveToTrash(file.path, file.identity, &wentMeanwhile)) {
             failedPaths.append(file.path);
-            causes.add(*error);
+            causes.add(*error, file.path);
             return false;
         }
         // Gone meanwhile: done, as when it was gone before, and nothing freed here.
@@ -243,7 +242,8 @@ void record(ExitRecord &atExit, const HistoryEntry &entry, QList<HistoryEntry> *
 
 // An uninstall stage (an uninstall, or its administrator retry) as far as it got: the app's own item first, then its
 // ticked files. Its entry counts every item not done yet, the one in progress among them, as left as it was.
-struct UninstallStage {
+struct UninstallStage
+{
     UninstallStage(const RealInstalledApp &app, const QList<AssociatedFile> &files)
         : app(app)
         , files(files)
@@ -273,7 +273,7 @@ struct UninstallStage {
         QStringList details;
         if (appError) {
             // The detail is read in the history, one line: a name in it in its display form.
-            details.append(DisplayName::of(FailureCauses::reasonOf(*appError, FailureCauses::Target::Trash)));
+            details.append(DisplayName::of(FailureCauses::reasonOf(*appError, FailureCauses::Target::Trash, app.path)));
         } else if (!moved.failedPaths.isEmpty()) {
             details.append(filesFailedDetail(moved));
         }
@@ -298,8 +298,7 @@ struct UninstallStage {
     }
 
     // What its files did, for a report.
-    template<typename Report>
-    void reportFiles(Report &report) const
+    template<typename Report> void reportFiles(Report &report) const
     {
         report.filesRemoved = moved.removed;
         report.filesGone = moved.gone;
@@ -311,7 +310,8 @@ struct UninstallStage {
 
 // A removal of ghost files as far as it got: the files whose turn has ended are listed and their groups named, and
 // every ticked file not done yet, the one in progress among them, is left as it was.
-struct GhostStage {
+struct GhostStage
+{
     MovedFiles moved;
     QStringList names;
     QStringList paths;
@@ -524,8 +524,9 @@ AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &a
 {
     AdminRetry retry;
     if (!app.systemInstallation) {
-        retry.error = flatpakError(FlatpakFailedCode, QStringLiteral("Apps of your own Flatpak installation need no "
-                                                                     "administrator."));
+        retry.error = flatpakError(FlatpakFailedCode,
+                                   QStringLiteral("Apps of your own Flatpak installation need no "
+                                                  "administrator."));
         return retry;
     }
     UninstallStage stage(app, app.associatedFiles);

@@ -5,7 +5,6 @@
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
 
-
 namespace {
 
 // Flatpak asks for no password itself: only a refused bundle and the system installation's refusal of the user
@@ -159,7 +158,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
     }
     result.error = (app.isFlatpak() ? QStringLiteral("Couldn't uninstall the app with Flatpak: ")
                                     : QStringLiteral("Couldn't remove the app bundle: "))
-        + (retry.error ? FailureCauses::reasonOf(*retry.error, FailureCauses::Target::Trash)
+        + (retry.error ? FailureCauses::reasonOf(*retry.error, FailureCauses::Target::Trash, app.path)
                        : QStringLiteral("Unknown error"));
     return result;
 }
@@ -190,7 +189,7 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
         result.failedPath = tally.stayed.value(0);
     } else {
         result.appName =
-                QStringLiteral("%1 of %2 apps (%3 partial)").arg(tally.succeeded).arg(tally.total).arg(tally.partial);
+            QStringLiteral("%1 of %2 apps (%3 partial)").arg(tally.succeeded).arg(tally.total).arg(tally.partial);
         result.error = QStringLiteral("Some apps couldn't be moved to Trash, but their associated files were "
                                       "cleaned. Reveal those apps in %1 to remove them manually \u2014 no ghost "
                                       "files left behind.")

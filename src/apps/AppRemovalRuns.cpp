@@ -207,18 +207,20 @@ FileRun::Work AppRemovalRuns::adminRetryWork(const RealInstalledApp &app, qint64
             };
         }
         const AppRemoval::AdminRetry retry = AppRemoval::retryAsAdmin(app, locations, nullptr, &control);
-        return [this, app, removed, freed, retry] { finishAdminRetry(app, removed, freed, retry); };
+        // Said here, off the GUI thread: a full disk's cause is looked at on the app's disk.
+        const std::optional<UninstallResult> result = AppRemovalOutcomes::afterAdminRetry(app, removed, freed, retry);
+        return [this, app, retry, result] { finishAdminRetry(app, retry, result); };
     };
 }
 
-void AppRemovalRuns::finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
-                                      const AppRemoval::AdminRetry &retry)
+void AppRemovalRuns::finishAdminRetry(const RealInstalledApp &app, const AppRemoval::AdminRetry &retry,
+                                      const std::optional<UninstallResult> &result)
 {
     if (retry.ok) {
         Q_EMIT appsGone({app.id});
         Q_EMIT appsToReload();
     }
-    if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterAdminRetry(app, removed, freed, retry))
+    if (result)
         showResult(*result);
     Q_EMIT ended(Removal::AdminRetry, retry.ok);
 }

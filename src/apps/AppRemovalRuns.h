@@ -94,8 +94,9 @@ private:
     void startDelayWhenDue();
     FileRun::Work adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed);
     void finishUninstall(const RealInstalledApp &app, const AppRemoval::UninstallReport &report);
-    void finishAdminRetry(const RealInstalledApp &app, qint64 removed, qint64 freed,
-                          const AppRemoval::AdminRetry &retry);
+    // result: the outcome the worker said of the retry, if any.
+    void finishAdminRetry(const RealInstalledApp &app, const AppRemoval::AdminRetry &retry,
+                          const std::optional<UninstallResult> &result);
 
     Locations m_locations;
     FileRun m_run;

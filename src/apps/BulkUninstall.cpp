@@ -13,7 +13,8 @@
 BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked, const AppLocations &locations,
                                           RunControl *control)
 {
-    struct Retry {
+    struct Retry
+    {
         RealInstalledApp app;
         qint64 filesRemoved;
     };
@@ -60,7 +61,7 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
         // A Flatpak app goes to the password prompt only when its system installation refused the user.
         if (app.isFlatpak() && report.appError->code != AppRemoval::FlatpakNeedsAdminCode) {
             tally.stayed.append(app.path);
-            tally.appCauses.add(*report.appError);
+            tally.appCauses.add(*report.appError, app.path);
             continue;
         }
         if (report.filesRemoved > 0)
@@ -99,7 +100,7 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
             continue;
         }
         tally.stayed.append(entry.app.path);
-        tally.appCauses.add(retry.error.value_or(FileError{}));
+        tally.appCauses.add(retry.error.value_or(FileError{}), entry.app.path);
         if (retry.error && retry.error->code == AppRemoval::AdminCancelledCode) {
             for (qsizetype j = i + 1; j < retries.size(); ++j) {
                 tally.stayed.append(retries.at(j).app.path);

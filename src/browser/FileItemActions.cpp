@@ -42,7 +42,7 @@ std::optional<QString> FileItemActions::moveToTrash(const QString &path, const s
         *replaced = error && expected && error->code == ESTALE;
     if (error)
         return QStringLiteral("Couldn't move to trash: ")
-            + DisplayName::of(FailureCauses::reasonOf(*error, FailureCauses::Target::Trash));
+            + DisplayName::of(FailureCauses::reasonOf(*error, FailureCauses::Target::Trash, path));
     return std::nullopt;
 }
 
@@ -62,8 +62,8 @@ std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
         if (const std::optional<FileError> error =
                 FileSystemService::shared().moveToTrash(path, expected.value(tried, std::nullopt))) {
             failures.append(
-                    DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
-            causes.add(*error);
+                DisplayName::of(FileSystemService::lastPathComponent(path) + QStringLiteral(": ") + error->message));
+            causes.add(*error, path);
         }
         ++tried;
     }

@@ -53,7 +53,8 @@ QStringList SearchService::findArguments(const QString &root, const QString &que
                           u'*' + query + u'*'};
     if (!extensionFilter.isEmpty())
         arguments << QStringLiteral("-name") << QStringLiteral("*.") + extensionFilter;
-    arguments << QStringLiteral("-not") << QStringLiteral("-path") << QStringLiteral("*/.*") << QStringLiteral("-print0");
+    arguments << QStringLiteral("-not") << QStringLiteral("-path") << QStringLiteral("*/.*")
+              << QStringLiteral("-print0");
     return arguments;
 }
 
@@ -114,8 +115,8 @@ void SearchService::search(const QString &query, const QString &root, const QStr
     const QStringList arguments = findArguments(folder, query, extensionFilter);
     const QPointer<SearchService> self = MainThread::guard(this);
     JobPools::blocking().start(QRunnable::create([self, generation, job, arguments, folder] {
-        const ProcessResult run = ProcessRunner::instance().run(
-            QString::fromLatin1(FindProgram), arguments, ProcessTag{QString::fromLatin1(ProcessContext), job});
+        const ProcessResult run = ProcessRunner::instance().run(QString::fromLatin1(FindProgram), arguments,
+                                                                ProcessTag{QString::fromLatin1(ProcessContext), job});
         QList<SearchResult> results;
         if (run.started) {
             // find also fails when some folder cannot be read; whatever it printed counts.
@@ -124,10 +125,10 @@ void SearchService::search(const QString &query, const QString &root, const QStr
                     results.append(std::move(*result));
             }
         }
-        MainThread::post(self, [generation, started = run.started, results = std::move(results)](
-                                   SearchService *service) mutable {
-            service->finish(generation, started, std::move(results));
-        });
+        MainThread::post(
+            self, [generation, started = run.started, results = std::move(results)](SearchService *service) mutable {
+                service->finish(generation, started, std::move(results));
+            });
     }));
 }
 
@@ -170,19 +171,19 @@ bool SearchService::moveToTrash(const SearchResult &result)
             const std::optional<FileError> error =
                 tried ? FileSystemService::shared().moveToTrash(result.path, result.identity) : std::nullopt;
             const bool moved = tried && !error;
-            // Looked at here, off the GUI thread: whether the path is free now.
+            // Looked at here, off the GUI thread: whether the path is free now, and the disk the failure was met on.
             const bool gone = moved && !FileStatus::of(result.path).exists;
+            const QString reason =
+                error ? FailureCauses::reasonOf(*error, FailureCauses::Target::Trash, result.path) : QString();
             control.setDone(tried ? 1 : 0);
-            return [this, result, moved, gone, error] {
+            return [this, result, moved, gone, error, reason] {
                 m_trashMoved = moved;
                 // A failed move keeps the row: the item is still there, and the page says why.
                 if (moved)
                     dropMovedResult(result, gone);
                 else if (error)
-                    m_trashFailure =
-                        QStringLiteral("Couldn't move \u201c%1\u201d to the Trash: %2")
-                            .arg(DisplayName::of(result.name),
-                                 DisplayName::of(FailureCauses::reasonOf(*error, FailureCauses::Target::Trash)));
+                    m_trashFailure = QStringLiteral("Couldn't move \u201c%1\u201d to the Trash: %2")
+                                         .arg(DisplayName::of(result.name), DisplayName::of(reason));
             };
         },
         {QFileInfo(result.path).path()});

@@ -22,6 +22,7 @@
 
 #include <QByteArrayList>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +34,8 @@ namespace {
 constexpr int MaxLoggedFailures = 20;
 
 // A category folder opened for the run: refusal is set when it is not the folder the scan saw.
-struct OpenedFolder {
+struct OpenedFolder
+{
     QString path;
     CategoryFolder folder;
     QString refusal;
@@ -43,7 +45,8 @@ struct OpenedFolder {
 using FolderRef = std::shared_ptr<const OpenedFolder>;
 
 // One item the run will remove, with what it looked like when it was listed.
-struct Action {
+struct Action
+{
     enum class Kind { ChosenFile, Entry, EmptyFolder };
     QString path;
     Kind kind = Kind::Entry;
@@ -52,7 +55,7 @@ struct Action {
     QString refusal; // non-empty: the item is not touched and counts as failed
     int refusalError = 0;
     bool gone = false; // its category folder is gone, and the item with it: done, freeing nothing
-    FolderRef folder;     // the category folder the item lies in
+    FolderRef folder; // the category folder the item lies in
     QByteArrayList below; // the item's path components below that folder
 };
 
@@ -106,6 +109,9 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
     QHash<QString, FolderRef> folders;
     QStringList chosen = snapshot.chosenPaths.value(category.id).values();
     chosen.sort();
+    // Thousands of empty folders may be chosen among thousands: each is looked up, never searched for.
+    const QSet<QString> emptyFolders =
+        category.isEmptyFolders() ? QSet<QString>(category.paths.cbegin(), category.paths.cend()) : QSet<QString>();
     for (const QString &path : std::as_const(chosen)) {
         Action action;
         action.path = path;
@@ -113,7 +119,7 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
         if (category.isEmptyFolders()) {
             action.kind = Action::Kind::EmptyFolder;
             action.listed = category.scannedFolders.value(path);
-            if (!category.paths.contains(path))
+            if (!emptyFolders.contains(path))
                 action.refusal = QStringLiteral("not one of the category's empty folders");
             plan.append(action);
             continue;
@@ -353,8 +359,8 @@ CleaningRun::ItemOutcome perform(const Action &action, TrashEntryRemover &trashR
             }
         }
         bool gone = false;
-        if (const std::optional<FileError> error
-            = FileSystemService::shared().moveToTrash(action.path, action.listed, &gone)) {
+        if (const std::optional<FileError> error =
+                FileSystemService::shared().moveToTrash(action.path, action.listed, &gone)) {
             outcome.message = error->message;
             outcome.error = error->systemError();
             return outcome;
@@ -380,9 +386,8 @@ bool CleaningRun::liesInside(const QString &path, const QString &folder)
     if (base.isEmpty() || !path.startsWith(base + u'/') || path.size() <= base.size() + 1)
         return false;
     const QStringList parts = path.split(u'/');
-    return std::none_of(parts.cbegin() + 1, parts.cend(), [](const QString &part) {
-        return part == QLatin1String(".") || part == QLatin1String("..");
-    });
+    return std::none_of(parts.cbegin() + 1, parts.cend(),
+                        [](const QString &part) { return part == QLatin1String(".") || part == QLatin1String(".."); });
 }
 
 CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *control)
@@ -485,7 +490,7 @@ CleaningRun::Result CleaningRun::run(const Snapshot &snapshot, RunControl *contr
                 ++result.removedCount;
             } else {
                 ++result.failedCount;
-                result.causes.add(outcome.error);
+                result.causes.add(outcome.error, outcome.path);
             }
             result.bytesRemoved += outcome.bytes;
             result.outcomes.append(outcome);

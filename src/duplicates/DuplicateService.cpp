@@ -16,8 +16,8 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -203,9 +203,8 @@ void DuplicateService::runScan()
             if (hook)
                 hook(ScanStep::FolderEntered);
             if (folderThrottle.due()) {
-                publish([path = FileName::decode(folder)](DuplicateService *service) {
-                    service->setCurrentPath(path);
-                });
+                publish(
+                    [path = FileName::decode(folder)](DuplicateService *service) { service->setCurrentPath(path); });
             }
         };
         observer.hashingStarted = [&] {
@@ -513,10 +512,10 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             }
             const ItemIdentity scanned = DuplicateDeletionCheck::scannedIdentity(file, group.size);
             bool gone = false;
-            if (const std::optional<FileError> error
-                = FileSystemService::shared().moveToTrash(file.path, scanned, &gone)) {
+            if (const std::optional<FileError> error =
+                    FileSystemService::shared().moveToTrash(file.path, scanned, &gone)) {
                 deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
-                deletion.causes.add(*error);
+                deletion.causes.add(*error, file.path);
                 // Replaced between the check and the move: its row would stand for nothing.
                 if (DuplicateDeletionCheck::isOutdated(file, group.size))
                     deletion.outdatedFileIds.append(file.id);
@@ -561,17 +560,18 @@ bool DuplicateService::startDeletion(const QList<QUuid> &groupIds)
     }
     // The finish runs only while the run, a member of this service, exists. What was done is recorded on the
     // worker, so a quit that waits for the run's end finds the entry written first.
-    return m_run.start(0, QStringLiteral("Moving duplicate copies to the Trash"), markedCount(groupIds),
-                       [this, groups = m_groups, groupIds](RunControl &control) -> FileRun::Finish {
-                           Deletion deletion = moveMarked(groups, groupIds, control);
-                           record(deletion);
-                           return [this, deletion] {
-                               applyDeletion(deletion);
-                               m_lastDeletion = deletion;
-                               m_deletionOutcome.set(deletion);
-                           };
-                       },
-                       folders);
+    return m_run.start(
+        0, QStringLiteral("Moving duplicate copies to the Trash"), markedCount(groupIds),
+        [this, groups = m_groups, groupIds](RunControl &control) -> FileRun::Finish {
+            Deletion deletion = moveMarked(groups, groupIds, control);
+            record(deletion);
+            return [this, deletion] {
+                applyDeletion(deletion);
+                m_lastDeletion = deletion;
+                m_deletionOutcome.set(deletion);
+            };
+        },
+        folders);
 }
 
 void DuplicateService::acknowledgeDeletion(quint64 serial)
@@ -644,8 +644,8 @@ void DuplicateService::record(Deletion &deletion)
             QStringLiteral("Stopped: %1 marked duplicate files left as they were").arg(deletion.leftCount));
 
     const QString title = deletion.success()
-                              ? QStringLiteral("Removed %1 duplicate file%2").arg(movedCount).arg(movedCount == 1 ? "" : "s")
-                              : QStringLiteral("Removed %1 duplicates \u00b7 %2 failed").arg(movedCount).arg(failedCount);
+        ? QStringLiteral("Removed %1 duplicate file%2").arg(movedCount).arg(movedCount == 1 ? "" : "s")
+        : QStringLiteral("Removed %1 duplicates \u00b7 %2 failed").arg(movedCount).arg(failedCount);
     QStringList details;
     if (!deletion.success()) {
         if (const QString cause = deletion.causes.sentence(FailureCauses::Target::Trash); !cause.isEmpty())
@@ -657,10 +657,10 @@ void DuplicateService::record(Deletion &deletion)
     if (deletion.leftCount > 0)
         details.append(FileRun::stoppedDetail(deletion.leftCount));
     // A success only when every marked copy moved: a deletion a quit stopped left some where they were.
-    HistoryService::shared().record(HistoryEntry::make(
-        HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit), deletion.freedBytes,
-        deletion.success() && deletion.leftCount == 0,
-        details.isEmpty() ? std::nullopt : std::optional<QString>(details.join(u'\n'))));
+    HistoryService::shared().record(
+        HistoryEntry::make(HistoryEntry::Kind::DuplicateDelete, title, deletion.movedPaths.mid(0, HistoryPathLimit),
+                           deletion.freedBytes, deletion.success() && deletion.leftCount == 0,
+                           details.isEmpty() ? std::nullopt : std::optional<QString>(details.join(u'\n'))));
 }
 
 #include "moc_DuplicateService.cpp"

@@ -50,11 +50,13 @@ bool AnalyzerTrashRun::start(const FileEntry &entry, const FileEntryTree::Remova
                                          if (control.stopRequested())
                                              return {};
                                          const std::optional<FileError> error = move(scanned);
+                                         // Said off the GUI thread: the cause is looked at on the item's disk.
+                                         const QString failure = error ? failureText(*error, scanned.path) : QString();
                                          control.setDone(1);
-                                         return [this, scanned, error] {
+                                         return [this, error, failure] {
                                              m_moved = !error;
                                              if (error)
-                                                 m_failure.set(failureText(*error));
+                                                 m_failure.set(failure);
                                              else
                                                  Q_EMIT moved(m_removal);
                                          };
@@ -81,10 +83,10 @@ std::optional<FileError> AnalyzerTrashRun::move(const FileEntry &scanned)
     return FileSystemService::shared().moveToTrash(scanned.path, scannedIdentity(scanned));
 }
 
-QString AnalyzerTrashRun::failureText(const FileError &error)
+QString AnalyzerTrashRun::failureText(const FileError &error, const QString &path)
 {
     return QStringLiteral("Couldn't move to trash: ")
-        + DisplayName::of(FailureCauses::reasonOf(error, FailureCauses::Target::Trash));
+        + DisplayName::of(FailureCauses::reasonOf(error, FailureCauses::Target::Trash, path));
 }
 
 #include "moc_AnalyzerTrashRun.cpp"

@@ -39,7 +39,8 @@ public:
     // The worker's part: nothing when the item went to the Trash or was already gone, else why it stayed where
     // it was.
     static std::optional<FileError> move(const FileEntry &scanned);
-    static QString failureText(const FileError &error);
+    // What the page says of it; path: the item, whose disk a full disk's cause is looked at on (a worker's part).
+    static QString failureText(const FileError &error, const QString &path);
 
 Q_SIGNALS:
     void runningChanged(bool running);

@@ -4,6 +4,7 @@
 #include "foundation/HistoryJson.h"
 #include "platform/FileReplacer.h"
 #include "platform/LocalFiles.h"
+#include "platform/NoReplaceMove.h"
 #include "platform/SystemError.h"
 
 #include <QDateTime>
@@ -107,7 +108,17 @@ void HistoryFiles::remove(const QList<LeftBehind> &files) const
         QFile::remove(QDir(m_folder).filePath(file.name));
 }
 
-FileLock::State HistoryFiles::lock(FileLock &lock, int waitMs, QString *failure) const
+bool HistoryFiles::makeFolder(QString *error, int *code) const
+{
+    // The lock and the file would only say that they found no folder: the folder's own failure says why.
+    *code = LocalFiles::makeFolderPath(m_folder);
+    if (*code == 0)
+        return true;
+    *error = QStringLiteral("Couldn't make the folder %1: %2").arg(m_folder, SystemError::text(*code));
+    return false;
+}
+
+FileLock::State HistoryFiles::lock(FileLock &lock, int waitMs, QString *failure, int *code) const
 {
     FileLock::State state = lock.lock(waitMs);
     if (state == FileLock::State::NotAFile) {
@@ -119,8 +130,10 @@ FileLock::State HistoryFiles::lock(FileLock &lock, int waitMs, QString *failure)
             state = lock.lock(waitMs);
         }
     }
-    if (state != FileLock::State::Locked && state != FileLock::State::Busy)
-        *failure = QStringLiteral("Couldn't lock %1: %2").arg(lockFilePath(), SystemError::text(lock.error()));
+    if (state != FileLock::State::Locked && state != FileLock::State::Busy) {
+        *code = lock.error();
+        *failure = QStringLiteral("Couldn't lock %1: %2").arg(lockFilePath(), SystemError::text(*code));
+    }
     return state;
 }
 
@@ -134,52 +147,70 @@ QString HistoryFiles::asideName(const QString &base) const
     return name;
 }
 
-bool HistoryFiles::setUnreadableFileAside(QString *error) const
+bool HistoryFiles::setUnreadableFileAside(QString *error, int *code) const
 {
     const QFileInfo info(m_filePath);
     if (!info.exists() && !info.isSymLink())
         return true;
     const QString name = asideName(HistoryFileName + QStringLiteral(".unreadable-"));
     // Never overwrite it: without the move, nothing is written.
-    if (!QDir(m_folder).rename(HistoryFileName, name)) {
-        *error = QStringLiteral("couldn't keep the unreadable %1 as %2").arg(HistoryFileName, name);
+    const MoveOutcome moved = NoReplaceMove::rename(m_filePath, QDir(m_folder).filePath(name));
+    if (!moved.ok) {
+        *code = moved.errorCode;
+        *error = QStringLiteral("couldn't keep the unreadable %1 as %2: %3")
+                     .arg(HistoryFileName, name, SystemError::text(moved.errorCode));
         return false;
     }
     AppLog::general().error(QStringLiteral("Kept the unreadable %1 as %2").arg(HistoryFileName, name));
     return true;
 }
 
-bool HistoryFiles::withReserve(const std::function<bool()> &write, const QString &what) const
+bool HistoryFiles::withReserve(const std::function<bool()> &write, const QString &what, QString *error, int *code) const
 {
     if (write())
         return true;
+    const QString firstError = *error;
+    const int firstCode = *code;
     // Whatever the cause: a reserve given up for nothing is made again after the next write that succeeds.
-    if (!m_reserve.release() || !write())
+    if (!m_reserve.release())
         return false;
+    if (!write()) {
+        *error = firstError;
+        *code = firstCode;
+        return false;
+    }
     AppLog::general().info(
         QStringLiteral("History: the disk was full; %1 written in the room of %2").arg(what, m_reserve.path()));
     return true;
 }
 
-bool HistoryFiles::replace(const QByteArray &text, QString *error) const
+bool HistoryFiles::replace(const QByteArray &text, QString *error, int *code) const
 {
     // Written beside the file and renamed over it only when every byte is on the disk: a full disk keeps the
     // old file as it was.
-    if (!withReserve([&] { return FileReplacer::replace(m_filePath, text, error, FileReplacer::Sync::Durable); },
-                     HistoryFileName))
+    if (!withReserve(
+            [&] {
+                return FileReplacer::replace(m_filePath, text, error, FileReplacer::Sync::Durable,
+                                             FileReplacer::NewFile::Private, code);
+            },
+            HistoryFileName, error, code))
         return false;
     keepReserve(text.size());
     return true;
 }
 
-bool HistoryFiles::keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error) const
+bool HistoryFiles::keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error, int *code) const
 {
     QByteArray text;
     if (!HistoryJson::encode(entries, &text, error))
         return false;
     *path = QDir(m_folder).filePath(PendingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    return withReserve([&] { return FileReplacer::replace(*path, text, error, FileReplacer::Sync::Durable); },
-                       QFileInfo(*path).fileName());
+    return withReserve(
+        [&] {
+            return FileReplacer::replace(*path, text, error, FileReplacer::Sync::Durable,
+                                         FileReplacer::NewFile::Private, code);
+        },
+        QFileInfo(*path).fileName(), error, code);
 }
 
 qint64 HistoryFiles::reserveBytesFor(qint64 historyBytes)

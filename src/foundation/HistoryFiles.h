@@ -51,17 +51,21 @@ public:
     // Once the file holds their entries, under the lock.
     void remove(const QList<LeftBehind> &files) const;
 
+    // Makes the folder with every folder above it; false with the reason in error and its errno in code.
+    bool makeFolder(QString *error, int *code) const;
     // Takes lock (on lockFilePath()) for a write, waiting up to waitMs: a lock file that can never be locked (a
     // folder, a link, a FIFO) is first set aside under a stamped name and logged. Locked, Busy, or another state
-    // with the reason in failure; nothing may be written then.
-    FileLock::State lock(FileLock &lock, int waitMs, QString *failure) const;
-    // An unreadable "history.json" kept under a stamped name, never overwritten; false with error when it stays.
-    bool setUnreadableFileAside(QString *error) const;
+    // with the reason in failure and its errno in code; nothing may be written then.
+    FileLock::State lock(FileLock &lock, int waitMs, QString *failure, int *code) const;
+    // An unreadable "history.json" kept under a stamped name, never overwritten; false with error (and its errno in
+    // code) when it stays.
+    bool setUnreadableFileAside(QString *error, int *code) const;
     // Replaces the file by text; when that fails and the reserve stands, the reserve is given up and the write
     // tried once more. After a write the reserve is kept again, for a file of this size, while the disk has room.
-    bool replace(const QByteArray &text, QString *error) const;
+    // A failure tells the first error, with its errno in code.
+    bool replace(const QByteArray &text, QString *error, int *code) const;
     // Writes entries to a pending file of their own beside the file, with the reserve's room if need be.
-    bool keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error) const;
+    bool keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error, int *code) const;
 
     // Makes or grows the reserve for a history file of historyBytes, when the disk has room for it.
     void keepReserve(qint64 historyBytes) const;
@@ -73,7 +77,8 @@ public:
 private:
     // base and a UTC stamp, with "-2", "-3"… when taken.
     QString asideName(const QString &base) const;
-    bool withReserve(const std::function<bool()> &write, const QString &what) const;
+    // write() tells its error in error and code; a retry in the reserve's room that fails too keeps the first.
+    bool withReserve(const std::function<bool()> &write, const QString &what, QString *error, int *code) const;
 
     QString m_folder;
     QString m_filePath;

@@ -7,7 +7,6 @@
 #include "platform/KnownFolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QThread>
 #include <QTimer>
 
@@ -158,7 +157,9 @@ bool HistoryService::loadLocked()
     if (hook)
         hook();
     // Failure is left to the first write, which reports it.
-    QDir().mkpath(m_files.folder());
+    QString ignored;
+    int ignoredCode = 0;
+    m_files.makeFolder(&ignored, &ignoredCode);
     QByteArray bytes;
     QString error;
     Read read = m_files.readFile(&bytes, &error);
@@ -380,7 +381,7 @@ void HistoryService::scheduleWrite()
 void HistoryService::writeOnWorker()
 {
     bool listChanged = false;
-    QString failure;
+    Failure failure;
     const Write result = write(&listChanged, &failure);
     if (listChanged)
         publish();
@@ -393,7 +394,7 @@ void HistoryService::writeOnWorker()
             first = !std::exchange(m_failing, true);
         }
         if (first)
-            Q_EMIT saveFailed(failure);
+            Q_EMIT saveFailed(failure.reason, causeOf(failure));
     }
     if (result == Write::Busy && !m_retryQueued.exchange(true)) {
         QMetaObject::invokeMethod(
@@ -408,7 +409,13 @@ void HistoryService::writeOnWorker()
     }
 }
 
-HistoryService::Write HistoryService::writeNow(QString *failure)
+FailureCauses::Cause HistoryService::causeOf(const Failure &failure) const
+{
+    // Looked at on the disk of the history's folder: a full one may have inodes left, or none.
+    return FailureCauses::causeOf(failure.code, m_files.folder());
+}
+
+HistoryService::Write HistoryService::writeNow(QString *failure, FailureCauses::Cause *cause)
 {
     {
         const QMutexLocker locker(&m_mutex);
@@ -416,11 +423,11 @@ HistoryService::Write HistoryService::writeNow(QString *failure)
             return Write::Nothing;
     }
     bool listChanged = false;
-    QString why;
+    Failure why;
     Write result = write(&listChanged, &why);
     // Nothing comes after this write to take the entries along: they wait beside the file instead.
     if (result == Write::Busy || result == Write::Failed) {
-        QString keptWhy;
+        Failure keptWhy;
         const Write kept = keepPending(&keptWhy);
         if (kept == Write::Kept)
             result = Write::Kept;
@@ -428,7 +435,9 @@ HistoryService::Write HistoryService::writeNow(QString *failure)
             std::tie(result, why) = std::make_pair(Write::Failed, keptWhy);
     }
     if (failure)
-        *failure = result == Write::Failed ? why : QString();
+        *failure = result == Write::Failed ? why.reason : QString();
+    if (cause)
+        *cause = result == Write::Failed ? causeOf(why) : FailureCauses::Cause::None;
     // Seen by whatever reads the list before the process ends; nothing is told.
     if (listChanged && onGuiThread()) {
         const QMutexLocker locker(&m_mutex);
@@ -438,7 +447,7 @@ HistoryService::Write HistoryService::writeNow(QString *failure)
     return result;
 }
 
-HistoryService::Write HistoryService::keepPending(QString *failure)
+HistoryService::Write HistoryService::keepPending(Failure *failure)
 {
     const QMutexLocker writing(&m_writing);
     QList<HistoryEntry> unwritten;
@@ -454,10 +463,8 @@ HistoryService::Write HistoryService::keepPending(QString *failure)
     if (unwritten.isEmpty())
         return Write::Nothing;
     QString path;
-    QString error;
-    if (!m_files.keepPending(unwritten, &path, &error)) {
-        logSaveFailure(error);
-        *failure = error;
+    if (!m_files.keepPending(unwritten, &path, &failure->reason, &failure->code)) {
+        logSaveFailure(failure->reason);
         return Write::Failed;
     }
     AppLog::general().info(
@@ -467,7 +474,7 @@ HistoryService::Write HistoryService::keepPending(QString *failure)
     return Write::Kept;
 }
 
-HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
+HistoryService::Write HistoryService::write(bool *listChanged, Failure *failure)
 {
     const QMutexLocker writing(&m_writing);
     // Nothing to write reads nothing: an end with no change must not wait for a long file.
@@ -478,12 +485,15 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
     }
     // A write before the file was read reads it first: what it holds is merged, never written over.
     *listChanged = loadLocked();
-    // The folder may have been removed since start-up.
-    QDir().mkpath(m_files.folder());
+    // The folder may have been removed since start-up; one that cannot be made is why nothing can be written.
+    if (!m_files.makeFolder(&failure->reason, &failure->code)) {
+        logSaveFailure(failure->reason);
+        return Write::Failed;
+    }
     // Read, merge and write as one step against the other processes on this home, and never without the lock:
     // a writer that read the file before this one wrote would drop what it wrote.
     FileLock lock(lockFilePath());
-    const FileLock::State state = m_files.lock(lock, LockWaitMs, failure);
+    const FileLock::State state = m_files.lock(lock, LockWaitMs, &failure->reason, &failure->code);
     if (state == FileLock::State::Busy) {
         AppLog::general().error(
             QStringLiteral("History: %1 stayed locked for %2 ms; the entries wait for the next write")
@@ -492,7 +502,7 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
         return Write::Busy;
     }
     if (state != FileLock::State::Locked) {
-        logSaveFailure(*failure);
+        logSaveFailure(failure->reason);
         return Write::Failed;
     }
     QByteArray bytes;
@@ -510,7 +520,7 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
         error.clear();
         if (!HistoryJson::encode(m_entries, &text, &error)) {
             logSaveFailure(error);
-            *failure = error;
+            failure->reason = error;
             return Write::Failed;
         }
         changes = m_changes;
@@ -519,9 +529,8 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
         setAside = m_fileNeedsSettingAside;
     }
     if (setAside) {
-        if (!m_files.setUnreadableFileAside(&error)) {
-            logSaveFailure(error);
-            *failure = error;
+        if (!m_files.setUnreadableFileAside(&failure->reason, &failure->code)) {
+            logSaveFailure(failure->reason);
             return Write::Failed;
         }
         const QMutexLocker locker(&m_mutex);
@@ -529,9 +538,8 @@ HistoryService::Write HistoryService::write(bool *listChanged, QString *failure)
         m_syncedRead = Read::Missing;
         m_syncedBytes.clear();
     }
-    if (!m_files.replace(text, &error)) {
-        logSaveFailure(error);
-        *failure = error;
+    if (!m_files.replace(text, &failure->reason, &failure->code)) {
+        logSaveFailure(failure->reason);
         return Write::Failed;
     }
     // The file holds them now; the lock keeps another copy from taking them in meanwhile.

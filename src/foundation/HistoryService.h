@@ -13,6 +13,7 @@
 // published list lives on the GUI thread. record() and clear() may be called from any thread and show on the GUI
 // thread on its next turn, in the order they were called.
 
+#include "foundation/FailureCauses.h"
 #include "foundation/HistoryEntry.h"
 #include "foundation/HistoryFiles.h"
 
@@ -87,9 +88,9 @@ public:
     // the file was read before: it touches no widget and emits nothing. When another process keeps the lock past
     // LockWaitMs, or the file cannot be written, the entries the file does not hold yet are kept in a file of their
     // own beside it ("history.json.pending-…"), which the next start, or the next write of any copy, takes in (Kept);
-    // Failed when even that cannot be written, with the reason in failure. Entries kept so are not kept again. Any
-    // thread.
-    Write writeNow(QString *failure = nullptr);
+    // Failed when even that cannot be written, with the reason in failure and its cause in cause. Entries kept so are
+    // not kept again. Any thread.
+    Write writeNow(QString *failure = nullptr, FailureCauses::Cause *cause = nullptr);
 
     // Frees the space reserve for another write of the program's own that failed for want of room (the settings);
     // true when there was one. Any thread.
@@ -105,8 +106,8 @@ Q_SIGNALS:
     // The file was written: it exists and holds what entries() shows, or more.
     void written();
     // A write failed (a full disk, a read-only folder): the entries are kept and the next write takes them
-    // along. Once until a write succeeds again.
-    void saveFailed(const QString &reason);
+    // along. Once until a write succeeds again. cause: the first error that explains it.
+    void saveFailed(const QString &reason, FailureCauses::Cause cause);
 
 private:
     using Read = HistoryFiles::Read;
@@ -120,10 +121,17 @@ private:
     void publish();
     void scheduleWrite();
     void writeOnWorker();
-    Write write(bool *listChanged, QString *failure);
+    // failure: the reason and the errno of the first error that explains it.
+    struct Failure
+    {
+        QString reason;
+        int code = 0;
+    };
+    Write write(bool *listChanged, Failure *failure);
+    FailureCauses::Cause causeOf(const Failure &failure) const;
     // Adds those not known here, among the list's entries by their time; true when any was new. Under m_mutex.
     bool takeIn(const QList<HistoryFiles::LeftBehind> &leftBehind);
-    Write keepPending(QString *failure);
+    Write keepPending(Failure *failure);
 
     HistoryFiles m_files;
     // The published list, and whether the file's entries are in it: GUI thread.

@@ -4,7 +4,9 @@
 #include "foundation/HistoryService.h"
 #include "foundation/RunControl.h"
 #include "foundation/TildePath.h"
+#include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/InFlightRecord.h"
 #include "platform/LocalFiles.h"
 #include "platform/NoReplaceMove.h"
 
@@ -25,13 +27,24 @@ QString joined(const QString &folder, const QString &name)
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
+// A move that failed, on the disk it failed on: the destination's (folder), or the one of the run's own record, which
+// a move to another disk needs first.
+void addFailure(FailureCauses &causes, const MoveOutcome &moved, const QString &folder)
+{
+    if (moved.inRunRecord)
+        causes.add(moved.errorCode, FileName::decode(InFlightRecord::runsFolder()), FailureCauses::Disk::OwnRecords);
+    else
+        causes.add(moved.errorCode, folder);
+}
+
 } // namespace
 
 OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QString &home, RunControl *control)
 {
     OrganizeOutcome outcome;
     outcome.total = items.size();
-    // Should a library end the process on this worker in the middle of the run, what moved until then is recorded.
+    // Should a library end the process on this worker in the middle of the run, what moved until then is recorded;
+    // the item in progress then is among those left as they were, never a failure.
     if (control)
         control->setExitRecord([&outcome] { HistoryService::shared().record(historyEntry(outcome)); });
     // One attempt per folder and run: a folder that could not be made fails its moves anyway. 0, or why it could not.
@@ -42,10 +55,10 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
                 break;
             control->setDone(outcome.attempted);
         }
-        ++outcome.attempted;
         const QString folder = TildePath::expand(item.rule.destination, home);
         // A relative folder would land wherever the program happens to run.
         if (!folder.startsWith(u'/')) {
+            ++outcome.attempted;
             outcome.causes.add(0);
             continue;
         }
@@ -53,19 +66,21 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         if (made == folderError.constEnd())
             made = folderError.insert(folder, LocalFiles::makeFolderPath(folder));
         if (*made != 0) {
-            outcome.causes.add(*made);
+            ++outcome.attempted;
+            outcome.causes.add(*made, folder);
             continue;
         }
         const QString target = joined(folder, item.file.name);
         const MoveOutcome moved = NoReplaceMove::move(item.file.path, target, control ? &control->stopFlag() : nullptr);
+        // A copy the stop took back left the file where it was: it was not tried, it did not fail.
+        if (!moved.ok && moved.errorCode == ECANCELED)
+            break;
+        // Counted only once its move has ended, whichever way: an end of the process in the middle of it finds the
+        // item untried.
+        ++outcome.attempted;
         if (!moved.ok) {
-            // A copy the stop took back left the file where it was: it was not tried, it did not fail.
-            if (moved.errorCode == ECANCELED) {
-                --outcome.attempted;
-                break;
-            }
             // A name taken at the destination fails with EEXIST, and only then is it said.
-            outcome.causes.add(moved.errorCode);
+            addFailure(outcome.causes, moved, folder);
             continue;
         }
         ++outcome.moved;
@@ -103,7 +118,7 @@ UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs, RunControl *control)
             break;
         ++(moved.ok ? outcome.restored : outcome.notRestored);
         if (!moved.ok)
-            outcome.causes.add(moved.errorCode);
+            addFailure(outcome.causes, moved, parentFolder(pair.oldPath));
     }
     if (control)
         control->setDone(outcome.restored + outcome.notRestored);

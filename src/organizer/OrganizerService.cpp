@@ -4,6 +4,7 @@
 #include "foundation/HistoryService.h"
 #include "foundation/TildePath.h"
 #include "organizer/OrganizeRun.h"
+#include "platform/UniqueStringList.h"
 
 #include <utility>
 
@@ -68,12 +69,11 @@ bool OrganizerService::undoLastOrganize()
 {
     if (m_lastMovePairs.isEmpty())
         return false;
-    QStringList folders;
+    // Tens of thousands of pairs, each folder once.
+    UniqueStringList folders;
     for (const MovePair &pair : std::as_const(m_lastMovePairs)) {
-        for (const QString &folder : {parentOf(pair.oldPath), parentOf(pair.newPath)}) {
-            if (!folders.contains(folder))
-                folders.append(folder);
-        }
+        folders.add(parentOf(pair.oldPath));
+        folders.add(parentOf(pair.newPath));
     }
     return m_run.start(
         int(RunKind::Undo), QStringLiteral("Moving organized files back"), m_lastMovePairs.size(),
@@ -87,7 +87,7 @@ bool OrganizerService::undoLastOrganize()
                 Q_EMIT stateChanged();
             };
         },
-        folders);
+        folders.list());
 }
 
 void OrganizerService::acknowledge(quint64 runSerial, quint64 undoSerial)

@@ -5,6 +5,8 @@
 // until released or destroyed. The wait is bounded: a caller on the GUI thread must never hang. One thread
 // at a time.
 
+#include "platform/FileDescriptor.h"
+
 #include <QString>
 
 class FileLock
@@ -13,9 +15,9 @@ public:
     enum class State {
         Unlocked,
         Locked,
-        Busy,        // another holder kept it for the whole wait
+        Busy, // another holder kept it for the whole wait
         Unavailable, // the lock file cannot be opened or locked (no folder, a read-only place)
-        NotAFile,    // something else stands at the path (a folder, a link, a FIFO): it can never be locked
+        NotAFile, // something else stands at the path (a folder, a link, a FIFO): it can never be locked
     };
 
     // The lock file is made (mode 0600) when missing; nothing is locked yet.
@@ -33,11 +35,13 @@ public:
     // why not.
     bool setAside(const QString &asideName);
     State state() const { return m_state; }
-    int error() const { return m_error; } // errno when Unavailable or NotAFile
+    // errno when Unavailable or NotAFile: the first error that explains it (a read-only place, not the
+    // missing file its read-only retry then found).
+    int error() const { return m_error; }
 
 private:
     QString m_path;
-    int m_descriptor = -1;
+    FileDescriptor m_descriptor;
     State m_state = State::Unlocked;
     int m_error = 0;
 };

@@ -31,9 +31,13 @@ QString target(const QString &path)
     return resolved.isEmpty() ? info.symLinkTarget() : resolved;
 }
 
-QString failure(const QString &path, const char *what, int code)
+// false, with the reason and its errno told.
+bool failure(const QString &path, int code, QString *error, int *errorCode)
 {
-    return QStringLiteral("Couldn't %1 %2: %3").arg(QLatin1String(what), path, SystemError::text(code));
+    *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
+    if (errorCode)
+        *errorCode = code;
+    return false;
 }
 
 // The administrator gives the file back to its owner; anyone may give it a
@@ -63,7 +67,8 @@ QByteArray FileReplacer::scratchName(const QByteArray &name, long nameMax, const
     return '.' + name.left(cut) + '.' + random + ".new";
 }
 
-bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync, NewFile newFile)
+bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync, NewFile newFile,
+                           int *errorCode)
 {
     const QString destination = target(path);
     const QByteArray encoded = FileName::encode(destination);
@@ -72,10 +77,8 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
     const QByteArray name = slash < 0 ? encoded : encoded.mid(slash + 1);
 
     const FileDescriptor folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen()) {
-        *error = failure(destination, "write", errno);
-        return false;
-    }
+    if (!folder.isOpen())
+        return failure(destination, errno, error, errorCode);
     struct stat old;
     const bool replacing =
         ::fstatat(folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
@@ -107,10 +110,8 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
         }
         nameMax = limit;
     }
-    if (!file.isOpen()) {
-        *error = failure(destination, "write", errno);
-        return false;
-    }
+    if (!file.isOpen())
+        return failure(destination, errno, error, errorCode);
 
     int code = 0;
     if (!FileDescriptorIo::writeAll(file.get(), bytes.constData(), bytes.size()))
@@ -135,8 +136,7 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
         code = errno;
     if (code != 0) {
         ::unlinkat(folder.get(), temporary.constData(), 0);
-        *error = failure(destination, "write", code);
-        return false;
+        return failure(destination, code, error, errorCode);
     }
     // The rename itself is on the disk only once the folder is.
     if (sync == Sync::Durable)

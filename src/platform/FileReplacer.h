@@ -33,10 +33,10 @@ public:
         Document,
     };
 
-    // False with a reason in error (the system's text, naming the file) when the
-    // old file was kept.
+    // False with a reason in error (the system's text, naming the file), and
+    // its errno in code when given, when the old file was kept.
     static bool replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync = Sync::Durable,
-                        NewFile newFile = NewFile::Private);
+                        NewFile newFile = NewFile::Private, int *code = nullptr);
 
     // The hidden name the new file is written under beside one called name:
     // ".NAME.RANDOM.new", with NAME cut short (at a whole character) where the

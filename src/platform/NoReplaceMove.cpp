@@ -489,11 +489,15 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     for (int attempt = 1;; ++attempt) {
         partial.emplace();
         // A copy no start would know of is never begun.
-        if (!step.notePartialCopy(targetFolder, partial->bytes()))
-            return failure(step.errorCode(),
-                           QStringLiteral("Couldn't move %1 to %2: %3 (a copy to another disk is noted there first, "
-                                          "so that a crash leaves none of it behind); it stays where it was")
-                               .arg(from, to, step.failure()));
+        if (!step.notePartialCopy(targetFolder, partial->bytes())) {
+            MoveOutcome refused =
+                failure(step.errorCode(),
+                        QStringLiteral("Couldn't move %1 to %2: %3 (a copy to another disk is noted there first, "
+                                       "so that a crash leaves none of it behind); it stays where it was")
+                            .arg(from, to, step.failure()));
+            refused.inRunRecord = true;
+            return refused;
+        }
         temporary = PathBytes::joined(targetFolder, partial->bytes());
         copy = TreeCopy(status.st_dev, stop);
         if (copy.copyItem(source, temporary))

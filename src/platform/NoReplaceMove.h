@@ -8,10 +8,14 @@
 
 #include <atomic>
 
-struct MoveOutcome {
+struct MoveOutcome
+{
     bool ok = false;
     int errorCode = 0; // errno of the failure, 0 on success
     QString message;
+    // The error was met in the run's own record (InFlightRecord), on the disk of the state folder, not on either
+    // disk of the move: a copy to another disk is noted there first.
+    bool inRunRecord = false;
 };
 
 class NoReplaceMove

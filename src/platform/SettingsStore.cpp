@@ -4,11 +4,11 @@
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/FileReplacer.h"
+#include "platform/LocalFiles.h"
 #include "platform/LogSink.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/SystemError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -28,6 +29,8 @@
 namespace {
 
 const QString TrueText = QStringLiteral("true");
+// Far more than settings ever hold: a longer file is no settings file (a device).
+constexpr qsizetype MaxSettingsBytes = 16 * 1024 * 1024;
 const QString FalseText = QStringLiteral("false");
 
 std::atomic<SettingsStore *> s_settingsStoreReplacement{nullptr};
@@ -108,8 +111,7 @@ std::optional<QStringList> decodeStringList(const QVariant &value)
     return list;
 }
 
-template<typename T, typename Decode>
-T typedValue(const QVariant *stored, const QVariant &fallback, Decode decode)
+template<typename T, typename Decode> T typedValue(const QVariant *stored, const QVariant &fallback, Decode decode)
 {
     if (stored) {
         if (const std::optional<T> value = decode(*stored))
@@ -198,26 +200,35 @@ private:
 };
 
 // QSettings gives no reason, and on a failed flush not even a failure (QSaveFile::commit renames the
-// cut-short file anyway); a disk with no room left is the usual one.
-QString unwrittenText(const QString &path)
+// cut-short file anyway); a disk with no room left is the usual one, and a file size limit lower than settings can
+// ever grow the one the system would have named besides. code: that errno, 0 when neither explains it.
+QString unwrittenText(const QString &path, int *code)
 {
-    struct statvfs space {};
-    const bool full = ::statvfs(FileName::encode(QFileInfo(path).absolutePath()).constData(), &space) == 0
-                      && space.f_bavail == 0;
+    struct statvfs space
+    {
+    };
+    rlimit limit{};
+    if (::statvfs(FileName::encode(QFileInfo(path).absolutePath()).constData(), &space) == 0 && space.f_bavail == 0)
+        *code = ENOSPC;
+    else if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+             && limit.rlim_cur < rlim_t(MaxSettingsBytes))
+        *code = EFBIG;
+    else
+        *code = 0;
     return QStringLiteral("Couldn't write %1: %2")
-        .arg(path, full ? SystemError::text(ENOSPC) : QStringLiteral("the new copy did not read back whole"));
+        .arg(path, *code != 0 ? SystemError::text(*code) : QStringLiteral("the new copy did not read back whole"));
 }
 
 // The INI text QSettings writes for values, checked to read back as exactly those values, so a
 // cut-short text never reaches the settings file. QSettings keeps a file it has written in memory
 // and would answer a second look from there: the text is read back under a name it has not seen.
-std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values, QString *error)
+std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values, QString *error, int *code)
 {
     if (values.isEmpty())
         return QByteArray();
     SettingsScratchFile scratch(path);
-    if (const int code = scratch.create()) {
-        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
+    if ((*code = scratch.create())) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(*code));
         return std::nullopt;
     }
     {
@@ -226,25 +237,27 @@ std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values
             written.setValue(value.key(), value.value());
         written.sync();
         if (written.status() != QSettings::NoError) {
-            *error = unwrittenText(path);
+            *error = unwrittenText(path, code);
             return std::nullopt;
         }
     }
-    if (const int code = scratch.rename()) {
-        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
+    if ((*code = scratch.rename())) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(*code));
         return std::nullopt;
     }
     if (settingsValues(QSettings(scratch.path(), QSettings::IniFormat)) != values) {
-        *error = unwrittenText(path);
+        *error = unwrittenText(path, code);
         return std::nullopt;
     }
     QFile file(scratch.path());
     if (!file.open(QIODevice::ReadOnly)) {
+        *code = EIO;
         *error = QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError || text.size() != file.size()) {
+        *code = EIO;
         *error = QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
@@ -261,9 +274,8 @@ int readSettingsText(const QString &path, QByteArray *text)
     if (!file.isOpen())
         return errno == ENOENT ? 0 : errno;
     constexpr qsizetype Chunk = 16 * 1024;
-    constexpr qsizetype MostBytes = 16 * 1024 * 1024;
     for (;;) {
-        if (text->size() > MostBytes) {
+        if (text->size() > MaxSettingsBytes) {
             text->clear();
             return EFBIG;
         }
@@ -282,13 +294,13 @@ int readSettingsText(const QString &path, QByteArray *text)
 
 // The values INI text holds, as QSettings reads them. QSettings reads only files, and serves one it has
 // read before from memory: the text is read under a name it has not seen.
-std::optional<QVariantMap> iniValues(const QString &path, const QByteArray &text, QString *error)
+std::optional<QVariantMap> iniValues(const QString &path, const QByteArray &text, QString *error, int *code)
 {
     if (text.isEmpty())
         return QVariantMap();
     SettingsScratchFile scratch(path);
-    if (const int code = scratch.create(text)) {
-        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(code));
+    if ((*code = scratch.create(text))) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(*code));
         return std::nullopt;
     }
     return settingsValues(QSettings(scratch.path(), QSettings::IniFormat));
@@ -340,6 +352,7 @@ void SettingsStore::readAtStart()
         m_unreadable = true;
         m_failure = QStringLiteral("Couldn't read %1: %2").arg(m_path, SystemError::text(code));
         m_failureCause = unreadableCause(code);
+        m_failureError = code;
         // Said by the window at the start; the next failure after a write that succeeds is said again.
         m_failureReported = true;
         logSettings(LogLevel::Error, QStringLiteral("Settings left as they are on disk: %1").arg(m_failure));
@@ -484,14 +497,17 @@ void SettingsStore::writeNow()
 {
     QString error;
     int readError = 0;
-    if (mergeIntoFile(&error, &readError)) {
+    int code = 0;
+    if (mergeIntoFile(&error, &readError, &code)) {
         if (m_unsaved)
             logSettings(LogLevel::Info, QStringLiteral("Settings kept in memory are now written to %1").arg(m_path));
         // The next failure is news again.
         m_failureReported = false;
+        m_failureError = 0;
         setSaveState(false, QString(), QString());
         return;
     }
+    m_failureError = readError ? readError : code;
     logSettings(LogLevel::Error, QStringLiteral("Settings kept in memory for this session: %1").arg(error));
     // The system's words after the file's name.
     const QString named = m_path + QStringLiteral(": ");
@@ -502,7 +518,7 @@ void SettingsStore::writeNow()
         Q_EMIT writeFailed(error);
 }
 
-bool SettingsStore::mergeIntoFile(QString *error, int *readError)
+bool SettingsStore::mergeIntoFile(QString *error, int *readError, int *code)
 {
     QByteArray text;
     if (const int code = readSettingsText(m_path, &text)) {
@@ -515,7 +531,7 @@ bool SettingsStore::mergeIntoFile(QString *error, int *readError)
     // m_values holds the file's values as last read or written with this store's changes over them; only a file
     // someone else changed meanwhile is read again.
     if (!m_fileText || text != *m_fileText) {
-        const std::optional<QVariantMap> values = iniValues(m_path, text, error);
+        const std::optional<QVariantMap> values = iniValues(m_path, text, error, code);
         if (!values)
             return false;
         m_fileText = text;
@@ -527,11 +543,18 @@ bool SettingsStore::mergeIntoFile(QString *error, int *readError)
         m_values = merged;
     }
     if (changesFile()) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        const std::optional<QByteArray> written = iniText(m_path, m_values, error);
+        // A folder that cannot be made is why nothing can be written, not the missing file that would follow.
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if ((*code = LocalFiles::makeFolderPath(folder))) {
+            *error = QStringLiteral("Couldn't make the folder %1: %2").arg(folder, SystemError::text(*code));
+            return false;
+        }
+        const std::optional<QByteArray> written = iniText(m_path, m_values, error, code);
         // Checked, not forced to the disk: a setting is written on the GUI thread at each change, and an fsync
         // there can wait for everything else the disk has to write.
-        if (!written || !FileReplacer::replace(m_path, *written, error, FileReplacer::Sync::Checked))
+        if (!written
+            || !FileReplacer::replace(m_path, *written, error, FileReplacer::Sync::Checked,
+                                      FileReplacer::NewFile::Private, code))
             return false;
         m_fileText = *written;
         m_fileValues = m_values;

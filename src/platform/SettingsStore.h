@@ -64,6 +64,9 @@ public:
     QString failure() const { return m_failure; }
     // The same in a few words, for a status line ("No space left on device").
     QString failureCause() const { return m_failureCause; }
+    // Its errno: the first error that explains it (the folder that could not be made, a read-only disk); 0 when
+    // none is known.
+    int failureError() const { return m_failureError; }
     // True when the file could not be read (at the start or at the last write): its values are unknown,
     // and nothing is written over it while it stays so.
     bool isUnreadable() const { return m_unreadable; }
@@ -84,8 +87,8 @@ private:
     QString unreadableCause(int code) const;
     void writeNow();
     // Merges the changes not yet written into the file as it is now and writes it; false with the reason
-    // in error (and the errno in readError when the file could not be read).
-    bool mergeIntoFile(QString *error, int *readError);
+    // in error and its errno in code (or in readError when the file could not be read).
+    bool mergeIntoFile(QString *error, int *readError, int *code);
     // True when this store's changes not yet written differ from what the file holds.
     bool changesFile() const;
     void setSaveState(bool unsaved, const QString &failure, const QString &cause);
@@ -108,4 +111,5 @@ private:
     bool m_failureReported = false;
     QString m_failure;
     QString m_failureCause;
+    int m_failureError = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FlatpakInstallation.h"
 #include "platform/ProgramSearchPath.h"
+#include "platform/UniqueStringList.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -388,28 +389,25 @@ bool ShellCommand::isPlainWord(const QString &word)
 
 QStringList ShellCommand::names() const
 {
-    QStringList names;
-    const auto add = [&names](const QString &name) {
-        if (!name.isEmpty() && !names.contains(name))
-            names.append(name);
-    };
+    UniqueStringList names;
     const QList<FlatpakRun> runs = flatpakRuns(m_words);
+    QSet<qsizetype> refs;
+    for (const FlatpakRun &run : runs)
+        refs.insert(run.ref);
     for (qsizetype i = 0; i < m_words.size(); ++i) {
         // The app a "flatpak run" names is an id, told by flatpakApps(), no name.
-        const auto run =
-            std::find_if(runs.cbegin(), runs.cend(), [i](const FlatpakRun &each) { return each.ref == i; });
-        if (run == runs.cend() && isPlainWord(m_words.at(i).text))
-            add(fileNameOfWord(m_words.at(i).text));
+        if (!refs.contains(i) && isPlainWord(m_words.at(i).text))
+            names.add(fileNameOfWord(m_words.at(i).text));
     }
     // "flatpak run --command=krita org.kde.krita" runs krita inside the sandbox.
     for (const FlatpakRun &run : runs)
-        add(run.program);
-    return names;
+        names.add(run.program);
+    return names.list();
 }
 
 QStringList ShellCommand::paths(const QString &home, bool bareWords) const
 {
-    QStringList paths;
+    UniqueStringList paths;
     for (const Word &word : m_words) {
         if (!isPlainWord(word.text) || (!bareWords && !word.text.contains(u'/')))
             continue;
@@ -417,33 +415,28 @@ QStringList ShellCommand::paths(const QString &home, bool bareWords) const
         // A home path without a home, or a relative one from a folder nobody knows, names nothing known.
         if (path.isEmpty() || (!path.startsWith(u'/') && word.folder.isEmpty()))
             continue;
-        path = QDir::cleanPath(path.startsWith(u'/') ? path : word.folder + u'/' + path);
-        if (!paths.contains(path))
-            paths.append(path);
+        paths.add(QDir::cleanPath(path.startsWith(u'/') ? path : word.folder + u'/' + path));
     }
-    return paths;
+    return paths.list();
 }
 
 QStringList ShellCommand::programs(const ProgramSearchPath &search, const QString &home) const
 {
-    QStringList programs = paths(home);
+    UniqueStringList programs(paths(home));
     for (const Word &word : m_words) {
         if (word.text.contains(u'/') || !isPlainWord(word.text))
             continue;
-        if (const QString found = search.find(word.text); !found.isEmpty() && !programs.contains(found))
-            programs.append(found);
+        programs.add(search.find(word.text));
     }
-    return programs;
+    return programs.list();
 }
 
 QStringList ShellCommand::flatpakApps() const
 {
-    QStringList apps;
-    for (const FlatpakRun &run : flatpakRuns(m_words)) {
-        if (!apps.contains(run.id))
-            apps.append(run.id);
-    }
-    return apps;
+    UniqueStringList apps;
+    for (const FlatpakRun &run : flatpakRuns(m_words))
+        apps.add(run.id);
+    return apps.list();
 }
 
 QString ShellCommand::withHome(const QString &path, const QString &home)

@@ -23,11 +23,29 @@ int hexValue(uchar c)
 
 std::optional<VolumeSpace> Volume::space(const QString &path)
 {
-    struct statvfs stats {};
+    struct statvfs stats
+    {
+    };
     if (::statvfs(FileName::encode(path).constData(), &stats) != 0)
         return std::nullopt;
     const auto unit = qint64(stats.f_frsize);
     return VolumeSpace{qint64(stats.f_blocks) * unit, qint64(stats.f_bavail) * unit};
+}
+
+bool Volume::isOutOfInodes(const QString &path)
+{
+    // A folder that could not be made is looked at through the one that holds it.
+    QByteArray at = FileName::encode(path);
+    struct statvfs stats
+    {
+    };
+    while (::statvfs(at.constData(), &stats) != 0) {
+        const qsizetype slash = at.lastIndexOf('/');
+        if (slash < 0 || at == "/")
+            return false;
+        at = slash == 0 ? QByteArray("/") : at.left(slash);
+    }
+    return stats.f_files > 0 && stats.f_favail == 0 && stats.f_bavail > 0;
 }
 
 std::optional<quint64> Volume::device(const QString &path)
@@ -42,14 +60,18 @@ std::optional<quint64> Volume::device(const QString &path)
 
 QString Volume::label(const QString &path, const QString &labelFolder)
 {
-    struct stat volume {};
+    struct stat volume
+    {
+    };
     if (::stat(FileName::encode(path).constData(), &volume) != 0)
         return {};
     const std::optional<QList<DirectoryEntry>> links = DirectoryReader::read(labelFolder, true);
     if (!links)
         return {};
     for (const DirectoryEntry &link : *links) {
-        struct stat device {};
+        struct stat device
+        {
+        };
         const QByteArray linkPath = FileName::encode(labelFolder + u'/' + link.name);
         if (::stat(linkPath.constData(), &device) == 0 && S_ISBLK(device.st_mode) && device.st_rdev == volume.st_dev)
             return unescapeLabel(link.name);

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-struct VolumeSpace {
+struct VolumeSpace
+{
     qint64 total = 0;
     qint64 available = 0; // free to an unprivileged user, as df shows it
 };
@@ -17,6 +18,10 @@ class Volume
 public:
     // Nothing when the statistics cannot be read.
     static std::optional<VolumeSpace> space(const QString &path);
+    // Whether the file system that holds path (or the nearest folder above it that exists) can make no new file
+    // while it still has room for data: every inode is taken, so a write fails with ENOSPC though space is free.
+    // False when it has no fixed number of inodes (btrfs) or cannot be looked at.
+    static bool isOutOfInodes(const QString &path);
     // The device of the file system that holds path (stat's st_dev); nothing when it cannot be looked at.
     static std::optional<quint64> device(const QString &path);
     // Empty when the volume has no label or none can be found (btrfs subvolumes, containers).

@@ -19,7 +19,7 @@ bool goesOn(RunControl *control, const RenameRunResult &result)
 } // namespace
 
 RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair> &pairs,
-        const CaseOnlyRename::Calls &calls, RunControl *control)
+                                  const CaseOnlyRename::Calls &calls, RunControl *control)
 {
     RenameRunResult result;
     result.folder = folder;
@@ -40,7 +40,7 @@ RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair>
             result.record.append({pair.renamed, pair.original, ItemIdentity::of(join(folder, pair.renamed))});
         } else {
             ++result.failed;
-            result.causes.add(renamed.errorCode);
+            result.causes.add(renamed.errorCode, folder);
         }
     }
     if (control)
@@ -49,7 +49,7 @@ RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair>
 }
 
 RenameRunResult RenameRun::undo(const QString &folder, const QList<RenameRecordEntry> &record,
-        const CaseOnlyRename::Calls &calls, RunControl *control)
+                                const CaseOnlyRename::Calls &calls, RunControl *control)
 {
     RenameRunResult result;
     result.folder = folder;
@@ -68,7 +68,7 @@ RenameRunResult RenameRun::undo(const QString &folder, const QList<RenameRecordE
             ++result.done;
         } else {
             ++result.failed;
-            result.causes.add(renamed.errorCode);
+            result.causes.add(renamed.errorCode, folder);
         }
     }
     if (control)

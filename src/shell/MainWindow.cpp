@@ -1,14 +1,15 @@
 #include "MainWindow.h"
 
-#include "shell/AppCommands.h"
-#include "shell/FinishingNote.h"
-#include "shell/MainContentView.h"
 #include "foundation/Alert.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PageCommands.h"
 #include "platform/SettingsStore.h"
+#include "shell/AppCommands.h"
+#include "shell/FinishingNote.h"
+#include "shell/MainContentView.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -77,10 +78,12 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::showUnsavedSettings(const QString &reason)
 {
+    const SettingsStore &store = SettingsStore::instance();
+    const FailureCauses::Cause cause = FailureCauses::causeOf(store.failureError(), QFileInfo(store.fileName()).path());
     showUnsaved(QStringLiteral("unsavedSettingsMessage"), QStringLiteral("Settings Not Saved"),
                 QStringLiteral("Your settings couldn't be saved."),
-                reason
-                    + QStringLiteral("\n\nYour changes apply until Quillmere quits, and are saved with the next change "
+                reason + QStringLiteral("\n\n") + remedySentence(cause)
+                    + QStringLiteral("Your changes apply until Quillmere quits, and are saved with the next change "
                                      "that can be written."));
 }
 
@@ -94,13 +97,18 @@ void MainWindow::showUnreadableSettings(const QString &reason)
                                      "read."));
 }
 
-void MainWindow::showUnsavedHistory(const QString &reason)
+void MainWindow::showUnsavedHistory(const QString &reason, FailureCauses::Cause cause)
 {
     showUnsaved(QStringLiteral("unsavedHistoryMessage"), QStringLiteral("Activity History Not Saved"),
                 QStringLiteral("Your activity history couldn't be saved."),
-                reason
-                    + QStringLiteral("\n\nWhat Quillmere did is kept and saved as soon as the history can be "
-                                     "written."));
+                reason + QStringLiteral("\n\n") + remedySentence(cause)
+                    + QStringLiteral("What Quillmere did is kept and saved as soon as the history can be written."));
+}
+
+QString MainWindow::remedySentence(FailureCauses::Cause cause)
+{
+    const QString remedy = FailureCauses::remedy(cause);
+    return remedy.isEmpty() ? QString() : remedy + QStringLiteral(". ");
 }
 
 void MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail)

@@ -4,6 +4,7 @@
 // never smaller than 1100 × 700. Closing it ends the program; while a run that changes files is in flight,
 // the window stays open with its finishing note until the run has ended. GUI thread.
 
+#include "foundation/FailureCauses.h"
 #include "shell/ContentView.h"
 #include "shell/SidebarItem.h"
 
@@ -44,8 +45,11 @@ private:
     void showUnsavedSettings(const QString &reason);
     // A settings file that cannot be read is said once the window first shows.
     void showUnreadableSettings(const QString &reason);
-    void showUnsavedHistory(const QString &reason);
+    void showUnsavedHistory(const QString &reason, FailureCauses::Cause cause);
     void showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
+    // What would let the program's own file be written, as a sentence of its own with a space after it; empty when
+    // the cause names nothing.
+    static QString remedySentence(FailureCauses::Cause cause);
 
     ContentView *m_content;
     AppCommands *m_commands;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
@@ -104,7 +105,7 @@ bool QuillmereAppDelegate::finishRunsBeforeExit()
     return acted;
 }
 
-bool QuillmereAppDelegate::saveSettings(QString *failure)
+bool QuillmereAppDelegate::saveSettings(QString *failure, FailureCauses::Cause *cause)
 {
     SettingsStore &settings = SettingsStore::instance();
     if (!settings.hasUnsavedChanges())
@@ -121,6 +122,8 @@ bool QuillmereAppDelegate::saveSettings(QString *failure)
     disconnect(hearing);
     if (!saved && failure)
         *failure = said.isEmpty() ? QStringLiteral("Couldn't write %1").arg(settings.fileName()) : said;
+    if (!saved && cause)
+        *cause = FailureCauses::causeOf(settings.failureError(), QFileInfo(settings.fileName()).path());
     return saved;
 }
 
@@ -189,7 +192,7 @@ void QuillmereAppDelegate::saveThenEnd()
         if (!SettingsStore::instance().hasUnsavedChanges())
             end();
         else
-            afterSave(true, {});
+            afterSave(true, {}, FailureCauses::Cause::None);
         return;
     }
     m_saving = true;
@@ -198,31 +201,34 @@ void QuillmereAppDelegate::saveThenEnd()
     // The write runs on a worker: a disk or a lock that holds it up leaves the window painted meanwhile.
     JobPools::blocking().start([self, history] {
         QString failure;
-        const bool saved = history->writeNow(&failure) != HistoryService::Write::Failed;
-        MainThread::post(self,
-                         [saved, failure](QuillmereAppDelegate *delegate) { delegate->afterSave(saved, failure); });
+        FailureCauses::Cause cause = FailureCauses::Cause::None;
+        const bool saved = history->writeNow(&failure, &cause) != HistoryService::Write::Failed;
+        MainThread::post(self, [saved, failure, cause](QuillmereAppDelegate *delegate) {
+            delegate->afterSave(saved, failure, cause);
+        });
     });
 }
 
-void QuillmereAppDelegate::afterSave(bool historySaved, const QString &failure)
+void QuillmereAppDelegate::afterSave(bool historySaved, const QString &failure, FailureCauses::Cause cause)
 {
     m_saving = false;
     QString settingsFailure;
-    const bool settingsSaved = saveSettings(&settingsFailure);
+    FailureCauses::Cause settingsCause = FailureCauses::Cause::None;
+    const bool settingsSaved = saveSettings(&settingsFailure, &settingsCause);
     if (m_asking == Asking::DoNotAsk || (historySaved && settingsSaved)) {
         end();
         return;
     }
     HistoryService *history = HistoryService::sharedIfMade();
     ask(historySaved || !history ? 0 : history->unsavedCount(), !settingsSaved,
-        historySaved ? settingsFailure : failure);
+        historySaved ? settingsFailure : failure, historySaved ? settingsCause : cause);
 }
 
-void QuillmereAppDelegate::ask(qsizetype entries, bool settings, const QString &reason)
+void QuillmereAppDelegate::ask(qsizetype entries, bool settings, const QString &reason, FailureCauses::Cause cause)
 {
     // A start meanwhile brings this window, and the question, forward.
     Q_EMIT finishingChanged(false);
-    m_prompt = UnsavedQuitPrompt::ask(entries, settings, reason, m_mainWindow);
+    m_prompt = UnsavedQuitPrompt::ask(entries, settings, reason, cause, m_mainWindow);
     connect(m_prompt, &UnsavedQuitPrompt::chosen, this, [this](UnsavedQuitPrompt::Choice choice) {
         switch (choice) {
         case UnsavedQuitPrompt::Choice::TryAgain:

@@ -10,6 +10,7 @@
 // history. With nothing in flight and nothing unsaved, quitting is immediate. While a run is in flight the desktop's
 // inhibitor is held. Lives on the GUI thread for the life of the process.
 
+#include "foundation/FailureCauses.h"
 #include "platform/ProcessExit.h"
 
 #include <QObject>
@@ -72,12 +73,12 @@ private:
     bool finishRunsFirst();
     // Writes what is unsaved on a worker, then ends or asks.
     void saveThenEnd();
-    void afterSave(bool historySaved, const QString &failure);
-    void ask(qsizetype entries, bool settings, const QString &reason);
+    void afterSave(bool historySaved, const QString &failure, FailureCauses::Cause cause);
+    void ask(qsizetype entries, bool settings, const QString &reason, FailureCauses::Cause cause);
     void end();
     // Writes settings kept only in memory, with the history's reserve if need be; true when none are left, else
-    // failure says why.
-    static bool saveSettings(QString *failure);
+    // failure says why and cause names its cause.
+    static bool saveSettings(QString *failure, FailureCauses::Cause *cause = nullptr);
 
     bool m_quitting = false;
     bool m_finishing = false;

@@ -4,17 +4,17 @@
 
 #include <QPushButton>
 
-UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QString &reason, QWidget *parent)
+UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QString &reason,
+                                     FailureCauses::Cause cause, QWidget *parent)
     : QMessageBox(QMessageBox::Warning, QStringLiteral("Not Saved"), headline(entries, settings), QMessageBox::NoButton,
                   parent)
 {
     setObjectName(QStringLiteral("unsavedQuitPrompt"));
     Alert::setPlainInformativeText(
         this,
-        reason
-            + QStringLiteral("\n\nFree some space on the disk (emptying the Trash frees space), then choose Try "
-                             "Again. If you quit anyway, what couldn't be saved is lost unless it can still be "
-                             "written as Quillmere quits."));
+        reason + QStringLiteral("\n\n") + advice(cause)
+            + QStringLiteral(" If you quit anyway, what couldn't be saved is lost unless it can still be written as "
+                             "Quillmere quits."));
     m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     m_quitAnyway = addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     m_tryAgain = addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
@@ -40,9 +40,20 @@ QString UnsavedQuitPrompt::headline(qsizetype entries, bool settings)
                     : history + QStringLiteral(" couldn't be saved.");
 }
 
-UnsavedQuitPrompt *UnsavedQuitPrompt::ask(qsizetype entries, bool settings, const QString &reason, QWidget *owner)
+QString UnsavedQuitPrompt::advice(FailureCauses::Cause cause)
 {
-    auto *prompt = new UnsavedQuitPrompt(entries, settings, reason, owner);
+    const QString remedy = FailureCauses::remedy(cause);
+    if (remedy.isEmpty())
+        return QStringLiteral("Once the cause is dealt with, choose Try Again.");
+    if (!FailureCauses::canRetry(cause))
+        return remedy + QStringLiteral(": Try Again can't help.");
+    return remedy + QStringLiteral(", then choose Try Again.");
+}
+
+UnsavedQuitPrompt *UnsavedQuitPrompt::ask(qsizetype entries, bool settings, const QString &reason,
+                                          FailureCauses::Cause cause, QWidget *owner)
+{
+    auto *prompt = new UnsavedQuitPrompt(entries, settings, reason, cause, owner);
     Alert::open(prompt);
     // Return tries again wherever the window system puts the focus first.
     prompt->m_tryAgain->setFocus(Qt::ActiveWindowFocusReason);

@@ -27,7 +27,8 @@ namespace {
 constexpr int TrashTimeout = 10000;
 
 // A scanned folder of two files; every move to the Trash waits at a gate until the test opens it.
-struct TrashFixture {
+struct TrashFixture
+{
     FixtureTree tree;
     TestSettings settings;
     FakeTrash trash;
@@ -110,8 +111,9 @@ private Q_SLOTS:
         const std::optional<FileError> error = AnalyzerTrashRun::move(scanned);
         failing.release();
         QVERIFY(error);
-        QCOMPARE(AnalyzerTrashRun::failureText(*error),
-                 QStringLiteral("Couldn't move to trash: ") + FailingFolder::sentence(FailingFolder::Cause(cause), true));
+        QCOMPARE(AnalyzerTrashRun::failureText(*error, path),
+                 QStringLiteral("Couldn't move to trash: ")
+                     + FailingFolder::sentence(FailingFolder::Cause(cause), true));
         QVERIFY(FixtureTree::exists(path));
     }
 

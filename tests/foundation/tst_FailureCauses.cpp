@@ -63,6 +63,29 @@ private Q_SLOTS:
         QCOMPARE(first.sentence(FailureCauses::Target::Elsewhere), elsewhere);
     }
 
+    // The same error on two disks names neither: a full home is no full destination, and the other way round.
+    void aCauseIsSaidForOneDiskOnly()
+    {
+        FailureCauses both;
+        both.add(ENOSPC, QString(), FailureCauses::Disk::Items);
+        both.add(ENOSPC, QString(), FailureCauses::Disk::OwnRecords);
+        QCOMPARE(both.common(), FailureCauses::Cause::None);
+        FailureCauses joined;
+        joined.add(ENOSPC, QString(), FailureCauses::Disk::OwnRecords);
+        FailureCauses other;
+        other.add(ENOSPC);
+        joined.add(other);
+        QCOMPARE(joined.common(), FailureCauses::Cause::None);
+        FailureCauses own;
+        own.add(ENOSPC, QString(), FailureCauses::Disk::OwnRecords);
+        own.add(ENOSPC, QString(), FailureCauses::Disk::OwnRecords);
+        QCOMPARE(own.disk(), FailureCauses::Disk::OwnRecords);
+        QVERIFY2(own.sentence(FailureCauses::Target::Elsewhere)
+                     .endsWith(" is full. Quillmere notes each copy to another "
+                               "disk there before it begins it."),
+                 qPrintable(own.sentence(FailureCauses::Target::Elsewhere)));
+    }
+
     void onlySystemErrorsNameACause()
     {
         FailureCauses causes;

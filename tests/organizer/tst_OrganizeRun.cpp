@@ -2,6 +2,7 @@
 #include "MemoryLogSink.h"
 #include "OrganizerHome.h"
 #include "RawFiles.h"
+#include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
 
@@ -11,8 +12,10 @@
 #include "foundation/RunTracker.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
+#include "organizer/OrganizeRun.h"
 #include "organizer/OrganizerResultsHeader.h"
 #include "organizer/OrganizerService.h"
+#include "platform/InFlightRecord.h"
 #include "platform/NoReplaceMove.h"
 
 #include <QSignalSpy>
@@ -33,8 +36,8 @@ class OrganizeRunTest : public QObject
 private:
     static HistoryEntry recordedEntry(qsizetype before)
     {
-        const bool recorded
-            = QTest::qWaitFor([before] { return HistoryService::shared().entries().size() > before; }, 5000);
+        const bool recorded =
+            QTest::qWaitFor([before] { return HistoryService::shared().entries().size() > before; }, 5000);
         return recorded ? HistoryService::shared().entries().first() : HistoryEntry{};
     }
 
@@ -79,8 +82,8 @@ private Q_SLOTS:
         OrganizerHome home;
         home.tree.folder(QStringLiteral("Pics"));
         // A full disk is a tmpfs of its own: the files are copied onto it, or back onto it by the undo.
-        FailingFolder failing(FailingFolder::Cause(cause), home.path(undoing ? QStringLiteral("Dl") : QStringLiteral("Pics")),
-                              QString());
+        FailingFolder failing(FailingFolder::Cause(cause),
+                              home.path(undoing ? QStringLiteral("Dl") : QStringLiteral("Pics")), QString());
         if (!failing.skipReason().isEmpty())
             QSKIP(qPrintable(failing.skipReason()));
         home.download(QStringLiteral("a.png"), 3000);
@@ -197,11 +200,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("every file excluded") << "excluded" << "Organized 0 files" << true
-                                             << "Organized 0 of 0 files (0 bytes)";
-        QTest::newRow("empty preview") << "empty" << "Organized 0 files" << true << "Organized 0 of 0 files (0 bytes)";
-        QTest::newRow("every move fails") << "collision" << "Organized 0 of 1 files" << false
-                                          << "Organized 0 of 1 files (0 bytes)";
+        QTest::newRow("every file excluded") << "excluded"
+                                             << "Organized 0 files" << true << "Organized 0 of 0 files (0 bytes)";
+        QTest::newRow("empty preview") << "empty"
+                                       << "Organized 0 files" << true << "Organized 0 of 0 files (0 bytes)";
+        QTest::newRow("every move fails") << "collision"
+                                          << "Organized 0 of 1 files" << false << "Organized 0 of 1 files (0 bytes)";
     }
     void aRunThatMovesNothingReplacesTheLastUndo()
     {
@@ -447,6 +451,97 @@ private Q_SLOTS:
         QCOMPARE(entry.title, QStringLiteral("Organized 0 of 1 files"));
         QVERIFY(!entry.success);
         QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(1)));
+    }
+
+    // A copy to another disk is noted in the run's record on the home first: when that is what fails, the home's disk
+    // is named, never the destination that had room; when the destination fails, it is "the disk".
+    void aCopyToAnotherDiskNamesTheDiskThatFailed_data()
+    {
+        QTest::addColumn<FailingFolder::Cause>("fault");
+        QTest::addColumn<bool>("atHome");
+        QTest::addColumn<QString>("said");
+        const QString noted = QStringLiteral(" Quillmere notes each copy to another disk there before it begins it.");
+        QTest::newRow("a full home, a destination with room")
+            << FailingFolder::Cause::DiskFull << true << "The disk of your home folder is full." + noted;
+        QTest::newRow("a home with no inodes left, a destination with room")
+            << FailingFolder::Cause::NoInodes << true
+            << "The disk of your home folder has no room for new files." + noted;
+        QTest::newRow("a home with room, a full destination")
+            << FailingFolder::Cause::DiskFull << false << QStringLiteral("The disk is full.");
+    }
+    void aCopyToAnotherDiskNamesTheDiskThatFailed()
+    {
+        QFETCH(FailingFolder::Cause, fault);
+        QFETCH(bool, atHome);
+        QFETCH(QString, said);
+        FixtureTree tree;
+        const QString home = tree.path(QStringLiteral("home"));
+        const QString backup = tree.path(QStringLiteral("backup"));
+        // The failing side is a disk of its own; the other lies on the fixture's disk.
+        FailingFolder failing(fault, atHome ? home : backup, QString());
+        if (!failing.skipReason().isEmpty())
+            QSKIP(qPrintable(failing.skipReason()));
+        QVERIFY(QDir().mkpath(atHome ? backup : home));
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(home));
+        environment.set("XDG_STATE_HOME", std::nullopt);
+        const QString item = tree.file(QStringLiteral("home/photo.png"), 4096);
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+        OrganizeItem organized;
+        organized.file.name = QStringLiteral("photo.png");
+        organized.file.path = item;
+        organized.file.size = 4096;
+        organized.rule.destination = backup;
+
+        OrganizeOutcome outcome;
+        {
+            // The record a run keeps while its worker copies.
+            InFlightRecord record;
+            const InFlightRecord::Scope scope(&record);
+            outcome = OrganizeRun::organize({organized}, home);
+        }
+        failing.release();
+        QCOMPARE(outcome.moved, 0);
+        QCOMPARE(OrganizeRun::failureText(outcome), QStringLiteral("1 file(s) couldn't be moved. ") + said);
+        QVERIFY(FixtureTree::exists(item));
+    }
+
+    // An end of the process from inside an item's copy (a library's exit() on the worker) records what moved until
+    // then; the item it cut short was never moved and is left as it was, never "couldn't be moved".
+    void anItemAnEndCutShortIsLeftAsItWas()
+    {
+        OrganizerHome home;
+        const auto other = TempFolder::onOtherFileSystem(FileName::encode(home.home()));
+        if (!other)
+            QSKIP("no second file system at /dev/shm");
+        QList<OrganizeItem> items;
+        for (const char *name : {"a.png", "b.png", "c.png"}) {
+            OrganizeItem item;
+            item.file.name = QLatin1String(name);
+            item.file.path = home.download(item.file.name, 100000);
+            item.file.size = 100000;
+            item.rule.destination = other->path() + QStringLiteral("/pics");
+            items.append(item);
+        }
+        static RunControl *running = nullptr;
+        RunControl control;
+        running = &control;
+        // Looked at while a copy goes on; the second item's start counted one done.
+        NoReplaceMove::setStepHookForTesting([] {
+            if (running && running->done() == 1)
+                running->recordAtExit();
+        });
+        const qsizetype history = HistoryService::shared().entries().size();
+        const OrganizeOutcome outcome = OrganizeRun::organize(items, home.home(), &control);
+        NoReplaceMove::setStepHookForTesting(nullptr);
+        running = nullptr;
+        QCOMPARE(outcome.moved, 3);
+
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.title, QStringLiteral("Organized 1 of 3 files"));
+        QVERIFY(!entry.success);
+        QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(2)));
     }
 
     void pageGoneMidRun()

@@ -1,12 +1,17 @@
 #include "FixtureTree.h"
+#include "ReadOnlyFolder.h"
 #include "TestRegistry.h"
 
 #include "platform/FileLock.h"
+#include "platform/FileName.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <cerrno>
+#include <unistd.h>
 
 // The lock two processes writing one file take around each change: a second holder waits a bounded time and
 // is told so, and a lock file that is not a plain file of its own is never used.
@@ -74,6 +79,20 @@ private Q_SLOTS:
         QCOMPARE(lock.lock(0), state);
         QVERIFY(lock.error() != 0);
         QCOMPARE(FixtureTree::contents(target), QByteArray("keep"));
+    }
+
+    // A lock file that cannot be made says why: the read-only place, not the missing file a read-only retry finds.
+    void aLockThatCannotBeMadeSaysWhy()
+    {
+        FixtureTree tree;
+        const QString folder = tree.folder("state");
+        ReadOnlyFolder readOnly(FileName::encode(folder));
+        if (!readOnly.isReadOnly())
+            QSKIP(qPrintable(readOnly.error()));
+        FileLock lock(folder + "/history.json.lock");
+        QCOMPARE(lock.lock(0), FileLock::State::Unavailable);
+        // As root the folder is a read-only mount; for anyone else its mode keeps them out.
+        QCOMPARE(lock.error(), ::geteuid() == 0 ? EROFS : EACCES);
     }
 
     // What can never be locked is moved aside whole, never over anything, and a lock file of its own takes its place.

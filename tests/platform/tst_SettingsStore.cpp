@@ -1,3 +1,4 @@
+#include "FailingFolder.h"
 #include "FileSizeLimit.h"
 #include "FixtureTree.h"
 #include "MemoryLogSink.h"
@@ -10,13 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
@@ -108,19 +110,17 @@ private Q_SLOTS:
         QTest::newRow("string like a number") << QVariant(QStringLiteral("42"));
         QTest::newRow("string like a bool") << QVariant(QStringLiteral("true"));
         QTest::newRow("string like an encoded list") << QVariant(QStringLiteral("[\"a\"]"));
-        QTest::newRow("string like a byte array")
-            << QVariant(QStringLiteral("@ByteArray([\"a\"])"));
+        QTest::newRow("string like a byte array") << QVariant(QStringLiteral("@ByteArray([\"a\"])"));
         QTest::newRow("string with commas") << QVariant(QStringLiteral("a, b,c"));
         QTest::newRow("string padded with spaces") << QVariant(QStringLiteral("  padded  "));
-        QTest::newRow("string with quotes and escapes")
-            << QVariant(QStringLiteral("say \"hi\"; x=1 \\ \n\t end"));
+        QTest::newRow("string with quotes and escapes") << QVariant(QStringLiteral("say \"hi\"; x=1 \\ \n\t end"));
         QTest::newRow("unicode string") << QVariant(QStringLiteral("Größe 📁 ファイル"));
         QTest::newRow("empty list") << QVariant(QStringList());
         QTest::newRow("one-element list") << QVariant(QStringList{QStringLiteral("/home/me")});
         QTest::newRow("list of one empty string") << QVariant(QStringList{QString()});
-        QTest::newRow("list of tricky strings") << QVariant(QStringList{
-            QStringLiteral("a,b"), QString(), QStringLiteral("@x"), QStringLiteral("true"),
-            QStringLiteral("42"), QStringLiteral("Größe 📁"), QStringLiteral("\"q\"\\")});
+        QTest::newRow("list of tricky strings")
+            << QVariant(QStringList{QStringLiteral("a,b"), QString(), QStringLiteral("@x"), QStringLiteral("true"),
+                                    QStringLiteral("42"), QStringLiteral("Größe 📁"), QStringLiteral("\"q\"\\")});
     }
     void valueRoundTrips()
     {
@@ -152,29 +152,24 @@ private Q_SLOTS:
         const QVariant none;
         const QVariant seven(qint64(7));
         QTest::newRow("text under int") << QVariant("abc") << seven << seven;
-        QTest::newRow("text under int, nothing registered")
-            << QVariant("abc") << none << QVariant(qint64(0));
+        QTest::newRow("text under int, nothing registered") << QVariant("abc") << none << QVariant(qint64(0));
         QTest::newRow("decimal under int") << QVariant("12.5") << seven << seven;
-        QTest::newRow("number past 64 bits under int")
-            << QVariant("99999999999999999999") << seven << seven;
+        QTest::newRow("number past 64 bits under int") << QVariant("99999999999999999999") << seven << seven;
         QTest::newRow("bool under int") << QVariant(true) << seven << seven;
         QTest::newRow("one-element list under bool")
             << QVariant(QStringList{"true"}) << QVariant(false) << QVariant(false);
         QTest::newRow("list under bool, nothing registered")
             << QVariant(QStringList{"true", "true"}) << none << QVariant(false);
-        QTest::newRow("int under bool")
-            << QVariant(qint64(1)) << QVariant(false) << QVariant(false);
+        QTest::newRow("int under bool") << QVariant(qint64(1)) << QVariant(false) << QVariant(false);
         QTest::newRow("text under bool") << QVariant("yes") << QVariant(true) << QVariant(true);
         QTest::newRow("list under string")
             << QVariant(QStringList{"a"}) << QVariant("fallback") << QVariant("fallback");
         QTest::newRow("empty list under string, nothing registered")
             << QVariant(QStringList()) << none << QVariant(QString());
-        QTest::newRow("string under list")
-            << QVariant("a") << QVariant(QStringList{"x"}) << QVariant(QStringList{"x"});
+        QTest::newRow("string under list") << QVariant("a") << QVariant(QStringList{"x"}) << QVariant(QStringList{"x"});
         QTest::newRow("empty string under list")
             << QVariant("") << QVariant(QStringList{"x"}) << QVariant(QStringList{"x"});
-        QTest::newRow("int under list, nothing registered")
-            << QVariant(qint64(3)) << none << QVariant(QStringList());
+        QTest::newRow("int under list, nothing registered") << QVariant(qint64(3)) << none << QVariant(QStringList());
     }
     void wrongTypeReadsDefault()
     {
@@ -359,7 +354,7 @@ private Q_SLOTS:
 
         // In effect for the session.
         const QString expected = change == u"change" ? QStringLiteral("short")
-                                 : change == u"add"  ? longText
+            : change == u"add"                       ? longText
                                                      : QStringLiteral("default");
         QCOMPARE(store.stringValue(Key), expected);
         QCOMPARE(store.contains(QStringLiteral("settings.added")), change == u"add");
@@ -378,6 +373,35 @@ private Q_SLOTS:
         QCOMPARE(reopened.boolValue(flag), false);
         QCOMPARE(reopened.int64Value(later), 7);
         QCOMPARE(reopened.stringValue(kept), longText);
+    }
+
+    // A settings folder that cannot be made is the cause said, with its errno, not the missing file that follows.
+    void aFolderThatCannotBeMadeIsTheCause_data()
+    {
+        QTest::addColumn<FailingFolder::Cause>("fault");
+        QTest::addColumn<int>("error");
+        QTest::newRow("a read-only disk") << FailingFolder::Cause::ReadOnly << EROFS;
+        QTest::newRow("no inodes left") << FailingFolder::Cause::NoInodes << ENOSPC;
+        QTest::newRow("a file size limit: the folder is made") << FailingFolder::Cause::SizeLimit << EFBIG;
+    }
+    void aFolderThatCannotBeMadeIsTheCause()
+    {
+        QFETCH(FailingFolder::Cause, fault);
+        QFETCH(int, error);
+        const QString disk = m_dir->filePath(QStringLiteral("disk"));
+        FailingFolder failing(fault, disk, QString());
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+        const QString folder = disk + QStringLiteral("/config");
+        SettingsStore store(folder + QStringLiteral("/Quillmere.conf"));
+        QSignalSpy failed(&store, &SettingsStore::writeFailed);
+        store.setString(Key, QStringLiteral("value"));
+        failing.release();
+        QCOMPARE(failed.count(), 1);
+        const QString said = error == EFBIG ? QStringLiteral("Couldn't write %1/Quillmere.conf: ").arg(folder)
+                                            : QStringLiteral("Couldn't make the folder %1: ").arg(folder);
+        QVERIFY2(failed.first().first().toString().startsWith(said), qPrintable(failed.first().first().toString()));
+        QCOMPARE(store.failureError(), error);
     }
 
     // A failure after a write that succeeded is said again; what a failure kept in memory is written by the next

@@ -156,6 +156,11 @@ private Q_SLOTS:
         QTest::newRow("field codes, options and a URL")
             << "xdg-open https://example.org/app %u -x @@u"
             << "" << QStringList{} << QStringList{"xdg-open"} << QStringList{};
+        QTest::newRow("words named again, each once in the order first named")
+            << "sh -c \"/opt/a/app && tiny-rdm; /opt/a/app && flatpak run org.kde.krita || flatpak run org.kde.krita "
+               "&& tiny-rdm\""
+            << "" << QStringList{"<bin>/sh", "/opt/a/app", "<bin>/tiny-rdm"}
+            << QStringList{"sh", "app", "tiny-rdm", "flatpak", "run"} << QStringList{"org.kde.krita"};
         QTest::newRow("missing") << ""
                                  << "" << QStringList{} << QStringList{} << QStringList{};
     }

@@ -5,16 +5,16 @@
 #include "FixtureTree.h"
 #include "foundation/HistoryService.h"
 
+#include "TestSettings.h"
+#include "foundation/PageCommands.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "shell/AppCommands.h"
 #include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
-#include "foundation/PageCommands.h"
 #include "shell/PageFactory.h"
 #include "shell/SearchPill.h"
 #include "shell/TitleBar.h"
-#include "TestSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,13 +139,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("object");
-        QTest::newRow("quick cleanup") << "Quick Cleanup" << "Quillmere.navigate" << QVariant("cleanup");
-        QTest::newRow("find ghost files") << "Find Ghost Files" << "Quillmere.navigate" << QVariant("appManager");
-        QTest::newRow("help") << "Quillmere Help" << "Quillmere.openShortcuts" << QVariant();
-        QTest::newRow("shortcuts") << "Keyboard Shortcuts" << "Quillmere.openShortcuts" << QVariant();
-        QTest::newRow("history") << "Activity History…" << "Quillmere.openHistory" << QVariant();
-        QTest::newRow("new folder") << "New Folder…" << "Quillmere.newFolder" << QVariant();
-        QTest::newRow("refresh on a page without rescan") << "Refresh Current View" << "Quillmere.rescan" << QVariant();
+        QTest::newRow("quick cleanup") << "Quick Cleanup"
+                                       << "Quillmere.navigate" << QVariant("cleanup");
+        QTest::newRow("find ghost files") << "Find Ghost Files"
+                                          << "Quillmere.navigate" << QVariant("appManager");
+        QTest::newRow("help") << "Quillmere Help"
+                              << "Quillmere.openShortcuts" << QVariant();
+        QTest::newRow("shortcuts") << "Keyboard Shortcuts"
+                                   << "Quillmere.openShortcuts" << QVariant();
+        QTest::newRow("history") << "Activity History…"
+                                 << "Quillmere.openHistory" << QVariant();
+        QTest::newRow("new folder") << "New Folder…"
+                                    << "Quillmere.newFolder" << QVariant();
+        QTest::newRow("refresh on a page without rescan") << "Refresh Current View"
+                                                          << "Quillmere.rescan" << QVariant();
     }
     void menusPostTheirNotifications()
     {
@@ -255,11 +262,12 @@ private Q_SLOTS:
 
     void ctrlRGoesToAPageThatRescans()
     {
-        PageFactory::setBuilderForTesting([](SidebarItem item, const PageFactory::Context &, QWidget *parent) -> QWidget * {
-            if (item == SidebarItem::Cleanup)
-                return new RescanningPage(parent);
-            return new QWidget(parent);
-        });
+        PageFactory::setBuilderForTesting(
+            [](SidebarItem item, const PageFactory::Context &, QWidget *parent) -> QWidget * {
+                if (item == SidebarItem::Cleanup)
+                    return new RescanningPage(parent);
+                return new QWidget(parent);
+            });
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -315,6 +323,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeModalWidget(), message);
         QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't write ") + store.fileName()),
                  qPrintable(message->informativeText()));
+        QVERIFY2(message->informativeText().contains(FailureCauses::remedy(FailureCauses::Cause::FileTooLarge)),
+                 qPrintable(message->informativeText()));
         QCOMPARE(store.stringValue(key), QString(1600, u'n'));
         message->close();
     }
@@ -331,20 +341,28 @@ private Q_SLOTS:
             // Nothing is written, as on a full disk.
             const FileSizeLimit limit(16);
             QVERIFY(limit.isSet());
-            history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 1 file"), {}, 1, true));
+            history.record(
+                HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 1 file"), {}, 1, true));
             QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage")));
-            history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 2 files"), {}, 2, true));
+            history.record(
+                HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 2 files"), {}, 2, true));
             QTest::qWait(200);
         }
-        const QList<QMessageBox *> messages = window.findChildren<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
+        const QList<QMessageBox *> messages =
+            window.findChildren<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first()->windowModality(), Qt::WindowModal);
         QVERIFY2(messages.first()->informativeText().startsWith(QStringLiteral("Couldn't write ") + history.filePath()),
                  qPrintable(messages.first()->informativeText()));
+        // The advice fits the cause: a size limit, not a full disk.
+        QVERIFY2(messages.first()->informativeText().contains(FailureCauses::remedy(FailureCauses::Cause::FileTooLarge)
+                                                              + QStringLiteral(". ")),
+                 qPrintable(messages.first()->informativeText()));
         QCOMPARE(FixtureTree::contents(history.filePath()), file);
         messages.first()->close();
         // With room again, the next write takes both along.
-        history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 3 files"), {}, 3, true));
+        history.record(
+            HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 3 files"), {}, 3, true));
         QTRY_VERIFY(history.isSettled());
         QStringList titles;
         for (const HistoryEntry &entry : HistoryService(QFileInfo(history.filePath()).path()).entries().mid(0, 3))

@@ -19,8 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QThread>
@@ -148,8 +148,8 @@ private Q_SLOTS:
             else
                 for (const QString &name : how.split(u' ')) {
                     const int signalNumber = name == QLatin1String("SIGTERM") ? SIGTERM
-                                             : name == QLatin1String("SIGINT") ? SIGINT
-                                                                                : SIGHUP;
+                        : name == QLatin1String("SIGINT")                     ? SIGINT
+                                                                              : SIGHUP;
                     ::raise(signalNumber);
                 }
         };
@@ -178,7 +178,8 @@ private Q_SLOTS:
         PrivateBus bus;
         if (!bus.isValid())
             QSKIP("dbus-daemon cannot be started");
-        struct Buses {
+        struct Buses
+        {
             ~Buses()
             {
                 SessionInhibitor::setInstance(nullptr);
@@ -244,8 +245,8 @@ private Q_SLOTS:
                 permits.acquire();
                 control.setDone(++done);
             }
-            HistoryService::shared().record(
-                    HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Moved %1").arg(done), {}, done, false));
+            HistoryService::shared().record(HistoryEntry::make(HistoryEntry::Kind::Organize,
+                                                               QStringLiteral("Moved %1").arg(done), {}, done, false));
             recordedDone = done;
             return [&] { finishApplied = true; };
         }));
@@ -335,6 +336,10 @@ private Q_SLOTS:
                 QCOMPARE(first->text(), QStringLiteral("1 activity history entry couldn't be saved."));
                 QVERIFY2(first->informativeText().startsWith(QStringLiteral("Couldn't write ") + history.filePath()),
                          qPrintable(first->informativeText()));
+                // The advice is the cause's: a size limit, which no room lifts.
+                QVERIFY2(
+                    first->informativeText().contains(UnsavedQuitPrompt::advice(FailureCauses::Cause::FileTooLarge)),
+                    qPrintable(first->informativeText()));
                 QVERIFY(window.isVisible());
                 first->tryAgainButton()->click();
                 QTRY_VERIFY(delegate.unsavedPrompt() && delegate.unsavedPrompt() != first);

@@ -35,7 +35,8 @@ private Q_SLOTS:
         QFETCH(bool, settings);
         QFETCH(QString, headline);
         UnsavedQuitPrompt prompt(entries, settings,
-                                 QStringLiteral("Couldn't write /h/history.json: No space left on device"), nullptr);
+                                 QStringLiteral("Couldn't write /h/history.json: No space left on device"),
+                                 FailureCauses::Cause::DiskFull, nullptr);
         QCOMPARE(prompt.text(), headline);
         QVERIFY2(prompt.informativeText().startsWith(
                      QStringLiteral("Couldn't write /h/history.json: No space left on device\n\nFree some space")),
@@ -43,6 +44,42 @@ private Q_SLOTS:
         QCOMPARE(prompt.tryAgainButton()->text(), QStringLiteral("Try Again"));
         QCOMPARE(prompt.quitAnywayButton()->text(), QStringLiteral("Quit Anyway"));
         QCOMPARE(prompt.cancelButton()->text(), QStringLiteral("Cancel"));
+    }
+
+    // The advice fits the cause: room is asked for only when room is what is missing, and Try Again is not offered
+    // as a way out of what it cannot change.
+    void theAdviceFitsTheCause_data()
+    {
+        QTest::addColumn<FailureCauses::Cause>("cause");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("a full disk")
+            << FailureCauses::Cause::DiskFull
+            << "Free some space on the disk (emptying the Trash frees space), then choose Try Again.";
+        QTest::newRow("no inodes left") << FailureCauses::Cause::NoInodes
+                                        << "The disk has no room for new files: remove some files (emptying the "
+                                           "Trash makes room), then choose Try Again.";
+        QTest::newRow("a quota") << FailureCauses::Cause::QuotaExceeded
+                                 << "Your disk quota is used up: remove some of your files (emptying the Trash frees "
+                                    "space), then choose Try Again.";
+        QTest::newRow("a read-only folder") << FailureCauses::Cause::ReadOnly
+                                            << "The folder is read-only: make it writable, or mount its disk for "
+                                               "writing, then choose Try Again.";
+        QTest::newRow("permission") << FailureCauses::Cause::PermissionDenied
+                                    << "You may not write in the folder: give your user permission to write there, "
+                                       "then choose Try Again.";
+        QTest::newRow("a file size limit") << FailureCauses::Cause::FileTooLarge
+                                           << "A file size limit set for Quillmere stops the write, and it holds as "
+                                              "long as Quillmere runs: Try Again can't help.";
+        QTest::newRow("no known cause") << FailureCauses::Cause::None
+                                        << "Once the cause is dealt with, choose Try Again.";
+    }
+    void theAdviceFitsTheCause()
+    {
+        QFETCH(FailureCauses::Cause, cause);
+        QFETCH(QString, advice);
+        const UnsavedQuitPrompt prompt(1, false, QStringLiteral("Couldn't write /h/history.json: Why"), cause, nullptr);
+        const QString expected = QStringLiteral("Couldn't write /h/history.json: Why\n\n") + advice + u' ';
+        QVERIFY2(prompt.informativeText().startsWith(expected), qPrintable(prompt.informativeText()));
     }
 
     // Over the sheet that is open (window-modal over the main window), else over the active window, else over the main
@@ -77,7 +114,8 @@ private Q_SLOTS:
         QWidget *host = where == QLatin1String("sheet") ? static_cast<QWidget *>(&sheet) : &window;
 
         AccessibleEvents heard;
-        QPointer<UnsavedQuitPrompt> prompt = UnsavedQuitPrompt::ask(1, false, QStringLiteral("No space left"), &window);
+        QPointer<UnsavedQuitPrompt> prompt =
+            UnsavedQuitPrompt::ask(1, false, QStringLiteral("No space left"), FailureCauses::Cause::DiskFull, &window);
         // The window system makes it the active window (a transient window counts as active with its parent).
         QTRY_COMPARE(QApplication::activeWindow(), prompt.data());
         QCOMPARE(prompt->parentWidget(), host);

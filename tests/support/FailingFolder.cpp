@@ -33,11 +33,26 @@ int fillDisk(const QByteArray &disk)
     return error == ENOSPC ? 0 : error;
 }
 
+// Makes empty files on the disk until it can make no more: 0, or why it stopped early.
+int takeEveryInode(const QByteArray &disk)
+{
+    for (int n = 0;; ++n) {
+        const QByteArray path = disk + "/.inode-" + QByteArray::number(n);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC ? 0 : errno;
+        ::close(fd);
+    }
+}
+
+// Inodes enough for a test's items and folders.
+constexpr char FewInodes[] = "nr_inodes=256";
+
 } // namespace
 
 QList<FailingFolder::Cause> FailingFolder::causes()
 {
-    return {Cause::DiskFull, Cause::SizeLimit, Cause::PermissionDenied, Cause::ReadOnly};
+    return {Cause::DiskFull, Cause::NoInodes, Cause::SizeLimit, Cause::PermissionDenied, Cause::ReadOnly};
 }
 
 QString FailingFolder::name(Cause cause)
@@ -45,6 +60,8 @@ QString FailingFolder::name(Cause cause)
     switch (cause) {
     case Cause::DiskFull:
         return QStringLiteral("full disk");
+    case Cause::NoInodes:
+        return QStringLiteral("no inodes left");
     case Cause::SizeLimit:
         return QStringLiteral("file size limit");
     case Cause::PermissionDenied:
@@ -61,6 +78,9 @@ QString FailingFolder::sentence(Cause cause, bool intoTrash)
     case Cause::DiskFull:
         return intoTrash ? QStringLiteral("The disk is full. Emptying the Trash frees space.")
                          : QStringLiteral("The disk is full.");
+    case Cause::NoInodes:
+        return intoTrash ? QStringLiteral("The disk has no room for new files. Emptying the Trash makes room.")
+                         : QStringLiteral("The disk has no room for new files.");
     case Cause::SizeLimit:
         return QStringLiteral("A file size limit was reached.");
     case Cause::PermissionDenied:
@@ -78,12 +98,13 @@ FailingFolder::FailingFolder(Cause cause, const QString &disk, const QString &na
 {
     QDir().mkpath(disk);
     const bool root = ::geteuid() == 0;
-    if (cause == Cause::DiskFull) {
+    if (cause == Cause::DiskFull || cause == Cause::NoInodes) {
         if (!root) {
             m_skip = QStringLiteral("only root mounts the small disk that is filled");
         } else {
             m_mounts = std::make_unique<TestMounts>(FileName::encode(disk));
-            if (const int error = m_mounts->tmpfs(FileName::encode(disk)))
+            const QByteArray options = cause == Cause::NoInodes ? QByteArray(FewInodes) : QByteArray();
+            if (const int error = m_mounts->tmpfs(FileName::encode(disk), options))
                 m_skip = QStringLiteral("no tmpfs: ") + QString::fromLocal8Bit(std::strerror(error));
         }
     } else if (cause == Cause::PermissionDenied && root) {
@@ -109,6 +130,11 @@ bool FailingFolder::apply()
     case Cause::DiskFull:
         if (const int error = fillDisk(FileName::encode(m_disk)))
             m_skip = QStringLiteral("the disk could not be filled: ") + QString::fromLocal8Bit(std::strerror(error));
+        break;
+    case Cause::NoInodes:
+        if (const int error = takeEveryInode(FileName::encode(m_disk)))
+            m_skip =
+                QStringLiteral("the disk's inodes could not be taken: ") + QString::fromLocal8Bit(std::strerror(error));
         break;
     case Cause::SizeLimit:
         m_sizeLimit = std::make_unique<FileSizeLimit>(0);

@@ -1,11 +1,12 @@
 #pragma once
 
 // A folder whose items cannot be changed for one cause, for the tests of what a failed run says: a full disk (a small
-// tmpfs, filled once the test's items are on it; as root), a file size limit (RLIMIT_FSIZE at 0 with SIGXFSZ ignored,
-// so every write of a byte fails with EFBIG), permission denied (mode 0555; as a user, whom modes stop) or a read-only
-// file system (a read-only bind mount of the folder onto itself; as root). Made in two steps: the disk is readied
-// before the test puts its items in folder(), and the cause is set right before the run. Everything is lifted when
-// the object goes.
+// tmpfs, filled once the test's items are on it; as root), a disk with room left but no inode for a new file (a
+// tmpfs of few inodes, the rest taken by empty files once the test's items are on it; as root), a file size limit
+// (RLIMIT_FSIZE at 0 with SIGXFSZ ignored, so every write of a byte fails with EFBIG), permission denied (mode 0555; as
+// a user, whom modes stop) or a read-only file system (a read-only bind mount of the folder onto itself; as root). Made
+// in two steps: the disk is readied before the test puts its items in folder(), and the cause is set right before the
+// run. Everything is lifted when the object goes.
 
 #include "FileSizeLimit.h"
 #include "ReadOnlyFolder.h"
@@ -19,7 +20,7 @@
 class FailingFolder
 {
 public:
-    enum class Cause { DiskFull, SizeLimit, PermissionDenied, ReadOnly };
+    enum class Cause { DiskFull, NoInodes, SizeLimit, PermissionDenied, ReadOnly };
 
     // disk: an empty folder, which a full disk mounts its tmpfs on; folder() is its folder name, or disk itself
     // without a name.
