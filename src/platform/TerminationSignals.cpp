@@ -1,17 +1,31 @@
 #include "TerminationSignals.h"
 
-#include <QSocketNotifier>
+#include "platform/ProcessExit.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// Signals handed to the GUI thread that it has not taken yet, and since when the first of them waits.
+std::atomic<int> untaken{0};
+std::atomic<qint64> waitingSinceMs{0};
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 extern "C" void noteTerminationSignal(int signalNumber)
 {
@@ -50,12 +64,18 @@ void TerminationSignals::ignoreFileSizeLimitSignal()
 
 bool TerminationSignals::install()
 {
-    if (m_notifier)
+    if (m_installed)
         return true;
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+    try {
+        std::thread([this] { watch(); }).detach();
+    } catch (const std::system_error &) {
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+        return false;
+    }
+    m_installed = true;
 
     struct sigaction action = {};
     action.sa_handler = noteTerminationSignal;
@@ -67,16 +87,48 @@ bool TerminationSignals::install()
     return true;
 }
 
-void TerminationSignals::readPending()
+void TerminationSignals::watch()
 {
-    unsigned char buffer[64];
+    // This thread takes no signal of its own: the handler's byte is what it waits for.
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
-        const ssize_t count = ::read(signalPipe[0], buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        for (ssize_t i = 0; i < count; ++i)
-            Q_EMIT received(int(buffer[i]));
+        const qint64 since = waitingSinceMs.load();
+        const int timeout = untaken.load() > 0 ? int(qMax<qint64>(0, since + GraceMs - nowMs())) : -1;
+        pollfd ready{signalPipe[0], POLLIN, 0};
+        const int count = ::poll(&ready, 1, timeout);
+        if (count < 0 && errno != EINTR)
+            return;
+        bool end = count == 0 && untaken.load() > 0;
+        unsigned char buffer[64];
+        const ssize_t read = count > 0 ? ::read(signalPipe[0], buffer, sizeof buffer) : 0;
+        for (ssize_t i = 0; i < read; ++i) {
+            if (untaken.load() > 0 && nowMs() - waitingSinceMs.load() >= SecondSignalMs)
+                end = true;
+            else
+                hand(int(buffer[i]));
+        }
+        if (end) {
+            // The GUI thread does not take the end: it is taken here, as an exit() on any thread is.
+            untaken = 0;
+            ProcessExit::exit(0);
+        }
     }
+}
+
+void TerminationSignals::hand(int signalNumber)
+{
+    if (untaken.fetch_add(1) == 0)
+        waitingSinceMs = nowMs();
+    QMetaObject::invokeMethod(
+        this,
+        [this, signalNumber] {
+            if (untaken.fetch_sub(1) <= 0)
+                untaken = 0;
+            Q_EMIT received(signalNumber);
+        },
+        Qt::QueuedConnection);
 }
 
 #include "moc_TerminationSignals.cpp"
