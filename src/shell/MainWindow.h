@@ -42,9 +42,13 @@ private:
     // A settings change that could not be written stays in effect for the session: said at the first
     // failure after each write that succeeded, over the window the user is in (see Alert). No run stops.
     void showUnsavedSettings(const QString &reason);
-    // A settings file that cannot be read is said once the window first shows.
-    void showUnreadableSettings(const QString &reason);
-    void showUnsavedHistory(const QString &reason);
+    // A settings file that cannot be read, or a fallback file QSettings would read, is said once the window first
+    // shows.
+    void showUnreadableSettings();
+    // keptBeside: the entries not saved are in a file beside the history, which any end of the process leaves.
+    void showUnsavedHistory(const QString &reason, bool keptBeside);
+    // What was left beside the history that could not be read, or is left for later.
+    void showUnreadHistory(const QString &reason);
     void showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
 
     ContentView *m_content;

@@ -95,7 +95,8 @@ private Q_SLOTS:
             m_settings->store().setString(QStringLiteral("settings.note"), QString(1500, u'n'));
             box = window.findChild<QMessageBox *>(QStringLiteral("unsavedSettingsMessage"));
         } else if (alert == u"history") {
-            Q_EMIT HistoryService::shared().saveFailed(QStringLiteral("Couldn't write history.json: No space left"));
+            Q_EMIT HistoryService::shared().saveFailed(QStringLiteral("Couldn't write history.json: No space left"),
+                                                       false);
             box = window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
         } else {
             QWidget *page = window.contentView()->mainContent()->pageView();

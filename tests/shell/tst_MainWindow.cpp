@@ -5,16 +5,16 @@
 #include "FixtureTree.h"
 #include "foundation/HistoryService.h"
 
+#include "TestSettings.h"
+#include "foundation/PageCommands.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "shell/AppCommands.h"
 #include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
-#include "foundation/PageCommands.h"
 #include "shell/PageFactory.h"
 #include "shell/SearchPill.h"
 #include "shell/TitleBar.h"
-#include "TestSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,13 +139,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("object");
-        QTest::newRow("quick cleanup") << "Quick Cleanup" << "Quillmere.navigate" << QVariant("cleanup");
-        QTest::newRow("find ghost files") << "Find Ghost Files" << "Quillmere.navigate" << QVariant("appManager");
-        QTest::newRow("help") << "Quillmere Help" << "Quillmere.openShortcuts" << QVariant();
-        QTest::newRow("shortcuts") << "Keyboard Shortcuts" << "Quillmere.openShortcuts" << QVariant();
-        QTest::newRow("history") << "Activity History…" << "Quillmere.openHistory" << QVariant();
-        QTest::newRow("new folder") << "New Folder…" << "Quillmere.newFolder" << QVariant();
-        QTest::newRow("refresh on a page without rescan") << "Refresh Current View" << "Quillmere.rescan" << QVariant();
+        QTest::newRow("quick cleanup") << "Quick Cleanup"
+                                       << "Quillmere.navigate" << QVariant("cleanup");
+        QTest::newRow("find ghost files") << "Find Ghost Files"
+                                          << "Quillmere.navigate" << QVariant("appManager");
+        QTest::newRow("help") << "Quillmere Help"
+                              << "Quillmere.openShortcuts" << QVariant();
+        QTest::newRow("shortcuts") << "Keyboard Shortcuts"
+                                   << "Quillmere.openShortcuts" << QVariant();
+        QTest::newRow("history") << "Activity History…"
+                                 << "Quillmere.openHistory" << QVariant();
+        QTest::newRow("new folder") << "New Folder…"
+                                    << "Quillmere.newFolder" << QVariant();
+        QTest::newRow("refresh on a page without rescan") << "Refresh Current View"
+                                                          << "Quillmere.rescan" << QVariant();
     }
     void menusPostTheirNotifications()
     {
@@ -251,11 +258,12 @@ private Q_SLOTS:
 
     void ctrlRGoesToAPageThatRescans()
     {
-        PageFactory::setBuilderForTesting([](SidebarItem item, const PageFactory::Context &, QWidget *parent) -> QWidget * {
-            if (item == SidebarItem::Cleanup)
-                return new RescanningPage(parent);
-            return new QWidget(parent);
-        });
+        PageFactory::setBuilderForTesting(
+            [](SidebarItem item, const PageFactory::Context &, QWidget *parent) -> QWidget * {
+                if (item == SidebarItem::Cleanup)
+                    return new RescanningPage(parent);
+                return new QWidget(parent);
+            });
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -327,12 +335,15 @@ private Q_SLOTS:
             // Nothing is written, as on a full disk.
             const FileSizeLimit limit(16);
             QVERIFY(limit.isSet());
-            history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 1 file"), {}, 1, true));
+            history.record(
+                HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 1 file"), {}, 1, true));
             QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage")));
-            history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 2 files"), {}, 2, true));
+            history.record(
+                HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 2 files"), {}, 2, true));
             QTest::qWait(200);
         }
-        const QList<QMessageBox *> messages = window.findChildren<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
+        const QList<QMessageBox *> messages =
+            window.findChildren<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first()->windowModality(), Qt::WindowModal);
         QVERIFY2(messages.first()->informativeText().startsWith(QStringLiteral("Couldn't write ") + history.filePath()),
@@ -340,12 +351,42 @@ private Q_SLOTS:
         QCOMPARE(FixtureTree::contents(history.filePath()), file);
         messages.first()->close();
         // With room again, the next write takes both along.
-        history.record(HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 3 files"), {}, 3, true));
+        history.record(
+            HistoryEntry::make(HistoryEntry::Kind::Organize, QStringLiteral("Organized 3 files"), {}, 3, true));
         QTRY_VERIFY(history.isSettled());
         QStringList titles;
         for (const HistoryEntry &entry : HistoryService(QFileInfo(history.filePath()).path()).entries().mid(0, 3))
             titles.append(entry.title);
         QCOMPARE(titles, (QStringList{"Organized 3 files", "Organized 2 files", "Organized 1 file"}));
+    }
+
+    // The alert of a history write that failed promises that what Quillmere did is kept only while that holds: in a
+    // file beside the history, which any end leaves, or in memory alone, which an end loses.
+    void theHistoryAlertPromisesOnlyWhatHolds_data()
+    {
+        QTest::addColumn<bool>("keptBeside");
+        QTest::addColumn<QString>("fate");
+        QTest::newRow("kept beside the history")
+            << true
+            << "What Quillmere did is kept beside the history and added to it as soon as the history can be written.";
+        QTest::newRow("kept in memory alone")
+            << false
+            << "What Quillmere did is kept only while Quillmere runs, and saved as soon as the history can be written. "
+               "If Quillmere is ended before then (by a logout, a shutdown or a signal), it is lost.";
+    }
+    void theHistoryAlertPromisesOnlyWhatHolds()
+    {
+        QFETCH(bool, keptBeside);
+        QFETCH(QString, fate);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString reason = QStringLiteral("Couldn't write /h/history.json: No space left on device");
+        Q_EMIT HistoryService::shared().saveFailed(reason, keptBeside);
+        QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage")));
+        QMessageBox *message = window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
+        QCOMPARE(message->informativeText(), reason + QStringLiteral("\n\n") + fate);
+        message->close();
     }
 
     // A settings file that cannot be read is said once the window shows, and the Settings sheet's line says that
