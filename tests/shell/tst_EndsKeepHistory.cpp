@@ -207,6 +207,8 @@ private Q_SLOTS:
 
         program.tell("organize");
         QVERIFY(program.waitForLine("history not saved", 20000));
+        // Nothing beside the file either: the alert promises nothing an end would break.
+        QVERIFY(program.waitForLine("history kept in memory", 5000));
         program.tell("close");
         const QByteArray asks = program.waitForLineStarting("asks: ", 10000);
         QVERIFY2(asks.startsWith("asks: 1 activity history entry couldn't be saved. | Couldn't write "),
