@@ -121,7 +121,7 @@ void MainWindow::showUnsavedHistory(const QString &reason, bool keptBeside)
 void MainWindow::showUnreadHistory(const QString &reason)
 {
     showUnsaved(QStringLiteral("unreadHistoryMessage"), QStringLiteral("Activity History Not Read Whole"),
-                QStringLiteral("Part of your activity history couldn't be read."), reason);
+                QStringLiteral("Not all of your activity history could be read."), reason);
 }
 
 void MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail)
