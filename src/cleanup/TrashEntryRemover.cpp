@@ -5,6 +5,7 @@
 #include "platform/FileReplacer.h"
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
+#include "platform/LocalFiles.h"
 
 #include <QByteArrayList>
 #include <QByteArrayView>
@@ -40,7 +41,7 @@ TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByte
                                                quint64 device, quint64 inode, const TreeRemover::Progress &progress)
 {
     const TreeRemover::Outcome outcome =
-            TreeRemover::removeAt(folderDescriptor, name, device, inode, m_mounts, progress);
+        TreeRemover::removeAt(folderDescriptor, name, device, inode, m_mounts, progress);
     const QString item = withoutTrailingSlashes(path);
     const QString prefix = m_filesFolder + u'/';
     if (m_filesFolder.isEmpty() || !item.startsWith(prefix) || item.size() == prefix.size())
@@ -106,8 +107,9 @@ void TrashEntryRemover::finish()
     const QString sizesPath = m_infoFolder.section(u'/', 0, -2) + QLatin1String("/directorysizes");
     if (FileStatus::of(sizesPath).kind != FileStatus::Kind::Regular)
         return;
-    QFile sizes(sizesPath);
-    if (!sizes.open(QIODevice::ReadOnly))
+    // Opened without waiting, and only while it is still a regular file.
+    QFile sizes;
+    if (!LocalFiles::openRegularFile(sizesPath, sizes))
         return;
     const QByteArray text = sizes.readAll();
     sizes.close();

@@ -2,6 +2,7 @@
 
 #include "foundation/AppLog.h"
 #include "foundation/HistoryJson.h"
+#include "foundation/HistoryJsonStream.h"
 #include "platform/FileReplacer.h"
 #include "platform/LocalFiles.h"
 #include "platform/NoReplaceMove.h"
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -33,6 +35,39 @@ void logLoadFailure(const QString &reason)
 {
     if (!reason.isEmpty())
         AppLog::general().error(QStringLiteral("Failed to load history.json: ") + reason);
+}
+
+bool newerThan(const HistoryEntry &a, const HistoryEntry &b)
+{
+    return a.timestamp > b.timestamp;
+}
+
+// Adds entry to entries, which keep their newest once they hold twice as many as the history keeps.
+void keepNewestOf(QList<HistoryEntry> *entries, HistoryEntry &&entry, qsizetype keepNewest)
+{
+    entries->append(std::move(entry));
+    if (keepNewest > 0 && entries->size() >= 2 * keepNewest) {
+        std::stable_sort(entries->begin(), entries->end(), newerThan);
+        entries->resize(keepNewest);
+    }
+}
+
+// Drops from files every entry older than the keepNewest newest of all of them; how many stay.
+qsizetype keepNewestOfAll(QList<HistoryFiles::LeftBehind> *files, qsizetype keepNewest)
+{
+    QList<QDateTime> times;
+    for (const HistoryFiles::LeftBehind &file : std::as_const(*files)) {
+        for (const HistoryEntry &entry : file.entries)
+            times.append(entry.timestamp);
+    }
+    std::nth_element(times.begin(), times.begin() + (keepNewest - 1), times.end(), std::greater<>());
+    const QDateTime oldestKept = times.at(keepNewest - 1);
+    qsizetype kept = 0;
+    for (HistoryFiles::LeftBehind &file : *files) {
+        file.entries.removeIf([&](const HistoryEntry &entry) { return entry.timestamp < oldestKept; });
+        kept += file.entries.size();
+    }
+    return kept;
 }
 
 } // namespace
@@ -74,30 +109,62 @@ HistoryFiles::Read HistoryFiles::decode(const QByteArray &bytes, QList<HistoryEn
     return Read::Loaded;
 }
 
-QList<HistoryFiles::LeftBehind> HistoryFiles::readLeftBehind() const
+HistoryFiles::LeftBehindRead HistoryFiles::readLeftBehind(qsizetype keepNewest, LeftBehindSeen *seen,
+                                                          qint64 maxBytes) const
 {
-    QList<LeftBehind> found;
+    LeftBehindRead found;
     const QDir folder(m_folder);
-    const QStringList names = folder.entryList({PendingPrefix + u'*', QStringLiteral(".history.json.*.new")},
-                                               QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    for (const QString &name : names) {
+    const QFileInfoList infos =
+        folder.entryInfoList({PendingPrefix + u'*', QStringLiteral(".history.json.*.new")},
+                             QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
+    qint64 taken = 0;
+    qsizetype kept = 0;
+    for (const QFileInfo &info : infos) {
+        const QString name = info.fileName();
         const bool cut = isCutWriteName(name);
         if (!cut && !name.startsWith(PendingPrefix))
             continue;
+        const QString identity =
+            QStringLiteral("%1 %2 %3").arg(name).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+        if (seen->undecodable.contains(identity))
+            continue;
+        if (seen->takenIn.contains(identity)) {
+            found.files.append({name, {}, identity});
+            continue;
+        }
+        if (taken > 0 && taken + info.size() > maxBytes) {
+            if (!cut)
+                found.later.append(name);
+            continue;
+        }
         QFile file;
-        if (!LocalFiles::openRegularFile(folder.filePath(name), file) || file.size() > MaxFileBytes)
+        if (!LocalFiles::openRegularFile(folder.filePath(name), file))
             continue;
         QList<HistoryEntry> entries;
         QString error;
-        if (decode(file.readAll(), &entries, &error) != Read::Loaded) {
-            // A pending file that cannot be read stays where it is, for someone to look at; a cut write holds only
-            // part of a file and goes.
+        const bool decoded =
+            file.size() <= MaxFileBytes
+            && HistoryJsonStream::decode(
+                file, [&](HistoryEntry &&entry) { keepNewestOf(&entries, std::move(entry), keepNewest); }, &error);
+        taken += info.size();
+        if (!decoded) {
+            entries.clear();
+            // A pending file that cannot be read stays where it is, for someone to look at, said once and not read
+            // again; a cut write holds only part of a file and goes.
             if (!cut) {
+                if (error.isEmpty())
+                    error = QStringLiteral("the file is larger than %1 MiB").arg(MaxFileBytes / MiB);
                 logLoadFailure(name + QStringLiteral(": ") + error);
+                seen->undecodable.insert(identity);
+                found.undecodable.append(QStringLiteral("Couldn't read %1: %2").arg(folder.filePath(name), error));
                 continue;
             }
         }
-        found.append({name, entries});
+        kept += entries.size();
+        found.files.append({name, entries, identity});
+        seen->takenIn.insert(identity);
+        if (keepNewest > 0 && kept > keepNewest)
+            kept = keepNewestOfAll(&found.files, keepNewest);
     }
     return found;
 }
@@ -188,15 +255,12 @@ bool HistoryFiles::replace(const QByteArray &text, QString *error, int *code) co
 {
     // Written beside the file and renamed over it only when every byte is on the disk: a full disk keeps the
     // old file as it was.
-    if (!withReserve(
-            [&] {
-                return FileReplacer::replace(m_filePath, text, error, FileReplacer::Sync::Durable,
-                                             FileReplacer::NewFile::Private, code);
-            },
-            HistoryFileName, error, code))
-        return false;
-    keepReserve(text.size());
-    return true;
+    return withReserve(
+        [&] {
+            return FileReplacer::replace(m_filePath, text, error, FileReplacer::Sync::Durable,
+                                         FileReplacer::NewFile::Private, code);
+        },
+        HistoryFileName, error, code);
 }
 
 bool HistoryFiles::keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error, int *code) const
@@ -219,9 +283,14 @@ qint64 HistoryFiles::reserveBytesFor(qint64 historyBytes)
     return std::clamp(wanted, MinReserveBytes, MaxReserveBytes);
 }
 
-void HistoryFiles::keepReserve(qint64 historyBytes) const
+bool HistoryFiles::keepReserve(qint64 historyBytes) const
 {
-    m_reserve.ensure(reserveBytesFor(historyBytes));
+    QString aside;
+    const bool kept = m_reserve.ensure(reserveBytesFor(historyBytes), &aside);
+    if (!aside.isEmpty())
+        AppLog::general().error(
+            QStringLiteral("Kept what was in place of %1 as %2 and made the reserve anew").arg(ReserveName, aside));
+    return kept;
 }
 
 bool HistoryFiles::giveUpReserve() const

@@ -11,7 +11,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,13 +30,36 @@ public:
 
     enum class Read { Missing, Loaded, Unreadable };
 
-    // Entries left beside the file: one a copy of the program kept while another held the lock
-    // ("history.json.pending-…"), or the new file of a write that was cut short (".history.json.….new"), whose
-    // entries are empty when it cannot be decoded.
+    // What one reading of the files left beside the file takes at most, in their bytes; the rest waits for the
+    // next reading. One file is always taken.
+    static constexpr qint64 MaxLeftBehindBytes = MaxFileBytes;
+
+    // Entries left beside the file: one a copy of the program kept while another held the lock, or could not write
+    // the file ("history.json.pending-…"), or the new file of a write that was cut short (".history.json.….new"),
+    // whose entries are empty when it cannot be decoded.
     struct LeftBehind
     {
         QString name;
         QList<HistoryEntry> entries;
+        // Its name, size and time: another file may take a name that was freed.
+        QString identity;
+    };
+    // What a reader already knows of the files left beside the file, by their identity.
+    struct LeftBehindSeen
+    {
+        // Pending files that cannot be decoded: passed over.
+        QSet<QString> undecodable;
+        // Files whose entries were taken in: listed again, not read again.
+        QSet<QString> takenIn;
+    };
+    struct LeftBehindRead
+    {
+        // Oldest first.
+        QList<LeftBehind> files;
+        // "Couldn't read PATH: why" of each pending file found undecodable by this reading; it stays as it is.
+        QStringList undecodable;
+        // Pending files left for a later reading, past the bytes one reading takes.
+        QStringList later;
     };
 
     explicit HistoryFiles(const QString &folder);
@@ -47,7 +72,11 @@ public:
     // error: why a file there could not be read, when it says.
     Read readFile(QByteArray *bytes, QString *error) const;
     static Read decode(const QByteArray &bytes, QList<HistoryEntry> *entries, QString *error);
-    QList<LeftBehind> readLeftBehind() const;
+    // Reads what was left beside the file, oldest first, each file a piece at a time, keeping no more than the
+    // keepNewest newest entries of all of them (the history keeps no more), and no more files than maxBytes of them
+    // (one at least). seen: what was read before, which is not read again; what this reading finds is added.
+    LeftBehindRead readLeftBehind(qsizetype keepNewest, LeftBehindSeen *seen,
+                                  qint64 maxBytes = MaxLeftBehindBytes) const;
     // Once the file holds their entries, under the lock.
     void remove(const QList<LeftBehind> &files) const;
 
@@ -61,17 +90,19 @@ public:
     // code) when it stays.
     bool setUnreadableFileAside(QString *error, int *code) const;
     // Replaces the file by text; when that fails and the reserve stands, the reserve is given up and the write
-    // tried once more. After a write the reserve is kept again, for a file of this size, while the disk has room.
-    // A failure tells the first error, with its errno in code.
+    // tried once more. The writer keeps the reserve again afterwards (keepReserve). A failure tells the first
+    // error, with its errno in code.
     bool replace(const QByteArray &text, QString *error, int *code) const;
     // Writes entries to a pending file of their own beside the file, with the reserve's room if need be.
     bool keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error, int *code) const;
 
-    // Makes or grows the reserve for a history file of historyBytes, when the disk has room for it.
-    void keepReserve(qint64 historyBytes) const;
+    // Makes or grows the reserve for a history file of historyBytes, when the disk has room for it; true when it
+    // stands.
+    bool keepReserve(qint64 historyBytes) const;
     // Frees the reserve's room for another write of the program's own that failed (the settings); true when it
     // stood.
     bool giveUpReserve() const;
+    bool hasReserve() const { return m_reserve.size() > 0; }
     static qint64 reserveBytesFor(qint64 historyBytes);
 
 private:

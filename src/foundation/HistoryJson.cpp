@@ -121,10 +121,10 @@ bool parseTimestamp(const QString &text, QDateTime *timestamp)
     if (text.size() != 20 && text.size() != 25)
         return false;
     int year, month, day, hour, minute, second;
-    if (!readDigits(text, 0, 4, &year) || text.at(4) != u'-' || !readDigits(text, 5, 2, &month)
-        || text.at(7) != u'-' || !readDigits(text, 8, 2, &day) || text.at(10) != u'T'
-        || !readDigits(text, 11, 2, &hour) || text.at(13) != u':' || !readDigits(text, 14, 2, &minute)
-        || text.at(16) != u':' || !readDigits(text, 17, 2, &second))
+    if (!readDigits(text, 0, 4, &year) || text.at(4) != u'-' || !readDigits(text, 5, 2, &month) || text.at(7) != u'-'
+        || !readDigits(text, 8, 2, &day) || text.at(10) != u'T' || !readDigits(text, 11, 2, &hour)
+        || text.at(13) != u':' || !readDigits(text, 14, 2, &minute) || text.at(16) != u':'
+        || !readDigits(text, 17, 2, &second))
         return false;
     int offsetSeconds = 0;
     if (text.size() == 20) {
@@ -163,7 +163,7 @@ QString quoted(const QString &value)
 {
     constexpr qsizetype Limit = 80;
     return QLatin1Char('"') + (value.size() > Limit ? value.left(Limit) + QStringLiteral("...") : value)
-           + QLatin1Char('"');
+        + QLatin1Char('"');
 }
 
 class EntryReader
@@ -251,8 +251,8 @@ public:
         if (!value.isString())
             return wrongType("timestamp", "a string");
         if (!parseTimestamp(value.toString(), &entry->timestamp))
-            return fail(QStringLiteral("\"timestamp\" is not a date-time in whole seconds: %1")
-                            .arg(quoted(value.toString())));
+            return fail(
+                QStringLiteral("\"timestamp\" is not a date-time in whole seconds: %1").arg(quoted(value.toString())));
         // An offset can carry a time past the years the writer can write.
         if (!writableTimestamp(entry->timestamp))
             return fail(QStringLiteral("\"timestamp\" lies outside the years 1 to 9999 in UTC: %1")
@@ -381,5 +381,26 @@ bool HistoryJson::decode(const QByteArray &text, QList<HistoryEntry> *entries, Q
         decoded.append(std::move(entry));
     }
     *entries = std::move(decoded);
+    return true;
+}
+
+bool HistoryJson::decodeEntry(const QByteArray &objectText, qsizetype index, HistoryEntry *entry, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(objectText, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("entry %1 is not valid JSON: %2").arg(index).arg(parseError.errorString());
+        return false;
+    }
+    if (!document.isObject()) {
+        *error = QStringLiteral("entry %1 is not an object").arg(index);
+        return false;
+    }
+    const QJsonObject object = document.object();
+    EntryReader reader(object, index);
+    if (!reader.read(entry)) {
+        *error = reader.error();
+        return false;
+    }
     return true;
 }

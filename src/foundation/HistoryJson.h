@@ -21,6 +21,8 @@ public:
     // All or nothing: any bad member of any entry rejects the whole text. Accepts exactly what encode()
     // can write back (no nil id, no time outside the years 1 to 9999 in UTC).
     static bool decode(const QByteArray &text, QList<HistoryEntry> *entries, QString *error);
+    // One entry of the array, the index-th (for the error), as decode() reads it.
+    static bool decodeEntry(const QByteArray &objectText, qsizetype index, HistoryEntry *entry, QString *error);
 
     // "2024-05-01T10:00:00Z"; the fraction of a second is dropped.
     static QString timestampText(const QDateTime &timestamp);

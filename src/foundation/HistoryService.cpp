@@ -7,6 +7,7 @@
 #include "platform/KnownFolders.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -90,11 +91,14 @@ void HistoryService::setLoadHook(std::function<void()> hook)
 HistoryService::HistoryService(const QString &folder, QObject *parent, Loading loading)
     : QObject(parent)
     , m_files(folder)
+    , m_roomCheck(new QTimer(this))
 {
     // A writer on a worker may be the first user; the published list belongs to the GUI thread.
     QCoreApplication *app = QCoreApplication::instance();
     if (!parent && app && thread() != app->thread())
         moveToThread(app->thread());
+    m_roomCheck->setInterval(RoomCheckMs);
+    connect(m_roomCheck, &QTimer::timeout, this, &HistoryService::checkRoom);
     if (loading == Loading::Later)
         return;
     {
@@ -167,8 +171,8 @@ bool HistoryService::loadLocked()
     if (read == Read::Loaded)
         read = HistoryFiles::decode(bytes, &loaded, &error);
     logLoadFailure(error);
-    const QList<HistoryFiles::LeftBehind> leftBehind = m_files.readLeftBehind();
-    m_files.keepReserve(bytes.size());
+    const HistoryFiles::LeftBehindRead leftBehind = readLeftBehind();
+    keepReserve(bytes.size());
 
     const QMutexLocker locker(&m_mutex);
     m_loaded = true;
@@ -187,7 +191,7 @@ bool HistoryService::loadLocked()
         loaded.resize(MaxEntries);
     QList<HistoryEntry> recorded = std::exchange(m_entries, std::move(loaded));
     // What another copy or a cut write left is shown at once and written with the first write.
-    if (takeIn(leftBehind))
+    if (takeIn(leftBehind.files))
         ++m_changes;
     // Records made since the service was made are newer than anything it read, whatever their stamps say: they stay
     // on top, in their order.
@@ -199,6 +203,81 @@ bool HistoryService::loadLocked()
     if (m_entries.size() > MaxEntries)
         m_entries.resize(MaxEntries);
     return true;
+}
+
+HistoryFiles::LeftBehindRead HistoryService::readLeftBehind()
+{
+    const HistoryFiles::LeftBehindRead read = m_files.readLeftBehind(MaxEntries, &m_leftBehindSeen);
+    for (const QString &failure : read.undecodable)
+        Q_EMIT leftBehindUnread(failure
+                                + QStringLiteral("\n\nThat file is kept as it is; the actions it records are not in "
+                                                 "the activity history."));
+    if (!read.later.isEmpty() && !std::exchange(m_saidLater, true))
+        Q_EMIT leftBehindUnread(
+            QStringLiteral("%1 more files of recorded actions wait in %2, more than Quillmere reads at once. They are "
+                           "read a part at a time, each time the activity history is written.")
+                .arg(read.later.size())
+                .arg(m_files.folder()));
+    return read;
+}
+
+bool HistoryService::keepReserve(qint64 historyBytes)
+{
+    const bool standing = m_files.keepReserve(historyBytes);
+    noteReserve(standing);
+    return standing;
+}
+
+void HistoryService::noteReserve(bool standing)
+{
+    if (m_reserveMissing.exchange(!standing) == !standing)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, standing] {
+            if (standing)
+                m_roomCheck->stop();
+            else
+                m_roomCheck->start();
+        },
+        Qt::QueuedConnection);
+}
+
+bool HistoryService::giveUpReserve()
+{
+    const bool given = m_files.giveUpReserve();
+    if (given)
+        noteReserve(false);
+    return given;
+}
+
+void HistoryService::checkRoom()
+{
+    if (m_roomCheckQueued.exchange(true))
+        return;
+    ++m_writes;
+    JobPools::blocking().start([this] {
+        bool standing = false;
+        {
+            const QMutexLocker writing(&m_writing);
+            qint64 bytes = 0;
+            {
+                const QMutexLocker locker(&m_mutex);
+                bytes = m_syncedBytes.size();
+            }
+            standing = keepReserve(bytes);
+        }
+        bool waiting = false;
+        {
+            const QMutexLocker locker(&m_mutex);
+            waiting = m_failing && m_changes != m_writtenChanges;
+        }
+        // Room again: what a full disk kept back is written now, not only with the next change.
+        if (standing && waiting)
+            QMetaObject::invokeMethod(this, &HistoryService::scheduleWrite, Qt::QueuedConnection);
+        m_roomCheckQueued = false;
+        --m_writes;
+    });
 }
 
 bool HistoryService::takeIn(const QList<HistoryFiles::LeftBehind> &leftBehind)
@@ -286,6 +365,9 @@ void HistoryService::clear()
         const QMutexLocker locker(&m_mutex);
         m_entries.clear();
         m_clearedBeforeLoad = !m_loaded;
+        // What this service kept beside the file goes too, with the next write.
+        m_forgetOwnPending = !m_ownPending.isEmpty();
+        m_keptIds.clear();
         ++m_changes;
     }
     changed();
@@ -365,6 +447,14 @@ qsizetype HistoryService::unsavedCount() const
                          [this](const HistoryEntry &entry) { return !m_syncedIds.contains(entry.id); });
 }
 
+qsizetype HistoryService::unkeptCount() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return std::count_if(m_entries.cbegin(), m_entries.cend(), [this](const HistoryEntry &entry) {
+        return !m_syncedIds.contains(entry.id) && !m_keptIds.contains(entry.id);
+    });
+}
+
 void HistoryService::scheduleWrite()
 {
     // One write queued at a time: a change during a write queues the next one, which takes all changes along.
@@ -387,15 +477,8 @@ void HistoryService::writeOnWorker()
         publish();
     if (result == Write::Written)
         Q_EMIT written();
-    if (result == Write::Failed) {
-        bool first = false;
-        {
-            const QMutexLocker locker(&m_mutex);
-            first = !std::exchange(m_failing, true);
-        }
-        if (first)
-            Q_EMIT saveFailed(failure.reason, causeOf(failure));
-    }
+    if (result == Write::Failed)
+        keepAfterFailure(failure);
     if (result == Write::Busy && !m_retryQueued.exchange(true)) {
         QMetaObject::invokeMethod(
             this,
@@ -415,6 +498,28 @@ FailureCauses::Cause HistoryService::causeOf(const Failure &failure) const
     return FailureCauses::causeOf(failure.code, m_files.folder());
 }
 
+void HistoryService::keepAfterFailure(const Failure &failure)
+{
+    // Beside the file, the entries outlive whatever ends the process before the next write that succeeds: a logout,
+    // a signal. The space reserve's room serves for that.
+    Failure why;
+    const bool kept = keepPending(&why, false) != Write::Failed;
+    bool say = false;
+    bool keptBeside = false;
+    {
+        const QMutexLocker locker(&m_mutex);
+        keptBeside = kept && std::all_of(m_entries.cbegin(), m_entries.cend(), [this](const HistoryEntry &entry) {
+            return m_syncedIds.contains(entry.id) || m_keptIds.contains(entry.id);
+        });
+        // Said again when what was said no longer holds.
+        say = !std::exchange(m_failing, true) || (m_saidKept && !keptBeside);
+        if (say)
+            m_saidKept = keptBeside;
+    }
+    if (say)
+        Q_EMIT saveFailed(failure.reason, causeOf(failure), keptBeside);
+}
+
 HistoryService::Write HistoryService::writeNow(QString *failure, FailureCauses::Cause *cause)
 {
     {
@@ -428,7 +533,7 @@ HistoryService::Write HistoryService::writeNow(QString *failure, FailureCauses::
     // Nothing comes after this write to take the entries along: they wait beside the file instead.
     if (result == Write::Busy || result == Write::Failed) {
         Failure keptWhy;
-        const Write kept = keepPending(&keptWhy);
+        const Write kept = keepPending(&keptWhy, true);
         if (kept == Write::Kept)
             result = Write::Kept;
         else if (kept == Write::Failed && result == Write::Busy)
@@ -447,7 +552,7 @@ HistoryService::Write HistoryService::writeNow(QString *failure, FailureCauses::
     return result;
 }
 
-HistoryService::Write HistoryService::keepPending(Failure *failure)
+HistoryService::Write HistoryService::keepPending(Failure *failure, bool logFailure)
 {
     const QMutexLocker writing(&m_writing);
     QList<HistoryEntry> unwritten;
@@ -456,20 +561,29 @@ HistoryService::Write HistoryService::keepPending(Failure *failure)
         const QMutexLocker locker(&m_mutex);
         changes = m_changes;
         for (const HistoryEntry &entry : std::as_const(m_entries)) {
-            if (!m_syncedIds.contains(entry.id))
+            if (!m_syncedIds.contains(entry.id) && !m_keptIds.contains(entry.id))
                 unwritten.append(entry);
         }
     }
     if (unwritten.isEmpty())
         return Write::Nothing;
     QString path;
-    if (!m_files.keepPending(unwritten, &path, &failure->reason, &failure->code)) {
-        logSaveFailure(failure->reason);
+    const bool kept = m_files.keepPending(unwritten, &path, &failure->reason, &failure->code);
+    if (kept)
+        keepReserve(m_syncedBytes.size());
+    else
+        noteReserve(m_files.hasReserve());
+    if (!kept) {
+        if (logFailure)
+            logSaveFailure(failure->reason);
         return Write::Failed;
     }
     AppLog::general().info(
         QStringLiteral("History: kept %1 entries in %2 for the next write").arg(unwritten.size()).arg(path));
     const QMutexLocker locker(&m_mutex);
+    for (const HistoryEntry &entry : std::as_const(unwritten))
+        m_keptIds.insert(entry.id);
+    m_ownPending.append(QFileInfo(path).fileName());
     m_keptChanges = changes;
     return Write::Kept;
 }
@@ -505,10 +619,19 @@ HistoryService::Write HistoryService::write(bool *listChanged, Failure *failure)
         logSaveFailure(failure->reason);
         return Write::Failed;
     }
+    QStringList forgotten;
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (std::exchange(m_forgetOwnPending, false))
+            forgotten = std::exchange(m_ownPending, {});
+    }
+    // Cleared since they were kept: never to be taken in again.
+    for (const QString &name : std::as_const(forgotten))
+        m_files.remove({{name, {}}});
     QByteArray bytes;
     QString error;
     const Read read = m_files.readFile(&bytes, &error);
-    const QList<HistoryFiles::LeftBehind> leftBehind = m_files.readLeftBehind();
+    const HistoryFiles::LeftBehindRead leftBehind = readLeftBehind();
     QByteArray text;
     quint64 changes = 0;
     QSet<QUuid> ids;
@@ -516,7 +639,7 @@ HistoryService::Write HistoryService::write(bool *listChanged, Failure *failure)
     {
         const QMutexLocker locker(&m_mutex);
         *listChanged = mergeChangesOnDisk(read, bytes, error) || *listChanged;
-        *listChanged = takeIn(leftBehind) || *listChanged;
+        *listChanged = takeIn(leftBehind.files) || *listChanged;
         error.clear();
         if (!HistoryJson::encode(m_entries, &text, &error)) {
             logSaveFailure(error);
@@ -538,18 +661,30 @@ HistoryService::Write HistoryService::write(bool *listChanged, Failure *failure)
         m_syncedRead = Read::Missing;
         m_syncedBytes.clear();
     }
-    if (!m_files.replace(text, &failure->reason, &failure->code)) {
+    const bool replaced = m_files.replace(text, &failure->reason, &failure->code);
+    // Given up for the write, or never made: made again for a file of this size while the disk has room.
+    if (replaced)
+        keepReserve(text.size());
+    else
+        noteReserve(m_files.hasReserve());
+    if (!replaced) {
         logSaveFailure(failure->reason);
         return Write::Failed;
     }
     // The file holds them now; the lock keeps another copy from taking them in meanwhile.
-    m_files.remove(leftBehind);
+    m_files.remove(leftBehind.files);
     const QMutexLocker locker(&m_mutex);
+    for (const HistoryFiles::LeftBehind &file : leftBehind.files) {
+        m_ownPending.removeOne(file.name);
+        m_leftBehindSeen.takenIn.remove(file.identity);
+    }
     m_syncedRead = Read::Loaded;
     m_syncedBytes = text;
     m_syncedIds = std::move(ids);
+    m_keptIds.clear();
     m_writtenChanges = changes;
     m_failing = false;
+    m_saidKept = false;
     return Write::Written;
 }
 

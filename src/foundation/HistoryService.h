@@ -5,13 +5,15 @@
 // it: when the file's bytes are not the ones this service last read or wrote (another process on this home
 // wrote it), they are merged by id first, so no one's records are lost. The file is never written without that
 // lock: while another process keeps it, or while the disk refuses the write, the entries stay in memory and the
-// next write takes them along (a process that ends meanwhile leaves them in a file beside it); a small reserve of
-// disk space beside the file is given up for that write on a full disk (HistoryFiles). The file is read once, on
-// the blocking pool when startLoading() asks or before the first write, and published when loaded; records made
-// before that stay on top of what it held. What another copy wrote goes in by its time, never moving an entry above
-// one that was above it. Writes run on the blocking pool, one at a time, never on the GUI thread; the
-// published list lives on the GUI thread. record() and clear() may be called from any thread and show on the GUI
-// thread on its next turn, in the order they were called.
+// next write takes them along. A write the disk refuses keeps them at once in a file beside it when the disk takes
+// that much, and a process that ends meanwhile leaves what is left there; a small reserve of disk space beside the
+// file is given up for those writes on a full disk (HistoryFiles) and made again as soon as there is room. What was
+// left beside the file is read back a bounded part at a time. The file is read once, on the blocking pool when
+// startLoading() asks or before the first write, and published when loaded; records made before that stay on top of
+// what it held. What another copy wrote goes in by its time, never moving an entry above one that was above it.
+// Writes run on the blocking pool, one at a time, never on the GUI thread; the published list lives on the GUI
+// thread. record() and clear() may be called from any thread and show on the GUI thread on its next turn, in the
+// order they were called.
 
 #include "foundation/FailureCauses.h"
 #include "foundation/HistoryEntry.h"
@@ -23,12 +25,15 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
 #include <atomic>
 #include <functional>
 #include <utility>
+
+class QTimer;
 
 class HistoryService : public QObject
 {
@@ -41,6 +46,8 @@ public:
     static constexpr int LockWaitMs = 2000;
     // When a write was put off: the next try.
     static constexpr int RetryMs = 1000;
+    // While the space reserve is missing: how often the disk is looked at for room to make it again.
+    static constexpr int RoomCheckMs = 5000;
 
     enum class Loading {
         // The constructor reads the file on the calling thread.
@@ -82,6 +89,8 @@ public:
     bool isSettled() const;
     // The entries recorded here that the file does not hold yet. Any thread.
     qsizetype unsavedCount() const;
+    // Those of them that no file beside it holds either: what an end of the process now would lose. Any thread.
+    qsizetype unkeptCount() const;
 
     enum class Write { Nothing, Written, Busy, Kept, Failed };
     // Writes what is not in the file yet here and now, on the calling thread, for a process that ends, whether or not
@@ -93,8 +102,11 @@ public:
     Write writeNow(QString *failure = nullptr, FailureCauses::Cause *cause = nullptr);
 
     // Frees the space reserve for another write of the program's own that failed for want of room (the settings);
-    // true when there was one. Any thread.
-    bool giveUpReserve() const { return m_files.giveUpReserve(); }
+    // true when there was one. It is made again once the disk has room. Any thread.
+    bool giveUpReserve();
+    // Looks for room to make the space reserve again now, as the look every RoomCheckMs while it is missing does;
+    // a write kept back for want of room follows. Any thread.
+    void checkRoom();
 
     // Tests: called on the thread that reads the file, right before it does; it may block to hold the load there.
     static void setLoadHook(std::function<void()> hook);
@@ -106,8 +118,13 @@ Q_SIGNALS:
     // The file was written: it exists and holds what entries() shows, or more.
     void written();
     // A write failed (a full disk, a read-only folder): the entries are kept and the next write takes them
-    // along. Once until a write succeeds again. cause: the first error that explains it.
-    void saveFailed(const QString &reason, FailureCauses::Cause cause);
+    // along. cause: the first error that explains it. keptBeside: every entry not written is in a file beside the
+    // history, which outlives any end of the process; else an end before the next write that succeeds loses them.
+    // Once until a write succeeds again, and once more if entries then can no longer be kept beside it.
+    void saveFailed(const QString &reason, FailureCauses::Cause cause, bool keptBeside);
+    // What was left beside the file cannot be read (said once for each file; it stays as it is), or waits for a
+    // later reading (said once), with the reason.
+    void leftBehindUnread(const QString &reason);
 
 private:
     using Read = HistoryFiles::Read;
@@ -131,7 +148,15 @@ private:
     FailureCauses::Cause causeOf(const Failure &failure) const;
     // Adds those not known here, among the list's entries by their time; true when any was new. Under m_mutex.
     bool takeIn(const QList<HistoryFiles::LeftBehind> &leftBehind);
-    Write keepPending(Failure *failure);
+    // Reads what was left beside the file and says what it could not read. Under m_writing.
+    HistoryFiles::LeftBehindRead readLeftBehind();
+    // Writes the entries the file does not hold, and no file beside it, to a file of their own beside it.
+    Write keepPending(Failure *failure, bool logFailure);
+    // After a write that failed: the entries go beside the file if they can, and the failure is said.
+    void keepAfterFailure(const Failure &failure);
+    // Makes the reserve again when there is room; notes whether it stands. Under m_writing.
+    bool keepReserve(qint64 historyBytes);
+    void noteReserve(bool standing);
 
     HistoryFiles m_files;
     // The published list, and whether the file's entries are in it: GUI thread.
@@ -158,6 +183,17 @@ private:
     QByteArray m_syncedBytes;
     QSet<QUuid> m_syncedIds;
     bool m_failing = false;
+    // What the last saveFailed() said of the entries: kept beside the file or not.
+    bool m_saidKept = false;
+    // Entries written to files beside the file by this service, which the file does not hold yet, and the names of
+    // those files; a clear removes the files with the next write.
+    QSet<QUuid> m_keptIds;
+    QStringList m_ownPending;
+    bool m_forgetOwnPending = false;
+    // Under m_writing: the files left beside the file that were read, each once; whether files waiting for a later
+    // reading were said.
+    HistoryFiles::LeftBehindSeen m_leftBehindSeen;
+    bool m_saidLater = false;
 
     std::atomic<bool> m_publishQueued{false};
     std::atomic<bool> m_writeQueued{false};
@@ -165,4 +201,8 @@ private:
     // Loads and writes queued or in flight on the pool: the destructor waits for them.
     std::atomic<int> m_writes{0};
     std::atomic<bool> m_retryQueued{false};
+    std::atomic<bool> m_reserveMissing{false};
+    std::atomic<bool> m_roomCheckQueued{false};
+    // GUI thread: runs while the reserve is missing.
+    QTimer *m_roomCheck;
 };

@@ -3,9 +3,9 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/LocalFiles.h"
 #include "platform/SystemError.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -20,15 +20,37 @@ constexpr int NameAttempts = 64;
 // Base 36 of 32 random bits.
 constexpr qsizetype RandomDigits = 7;
 
-// The file a link at path names, so the link stays a link; the path itself
-// otherwise.
-QString target(const QString &path)
+// A file the user may write to: the system lets the user write it, and for the administrator, whom the system lets
+// write anything, a file that someone may write.
+bool writableByTheUser(const QByteArray &path, const struct stat &status)
 {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        return false;
+    return ::geteuid() != 0 || (status.st_mode & 0222) != 0;
+}
+
+// The file a link at path leads to, so the link stays a link (a settings file kept in a dotfiles folder), when the
+// user may write it; the path itself when it is no link. Empty with the reason in why otherwise: a write through a
+// link must not replace another user's file, a read-only one or anything but a regular file.
+QByteArray destinationOf(const QByteArray &path, QString *why)
+{
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0 || !S_ISLNK(named.st_mode))
         return path;
-    const QString resolved = info.canonicalFilePath();
-    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+    const QByteArray resolved = LocalFiles::canonicalPath(path);
+    struct stat status;
+    if (resolved.isEmpty() || ::stat(resolved.constData(), &status) != 0) {
+        *why = QStringLiteral("it is a link that leads to no file");
+        return {};
+    }
+    const QString target = FileName::decode(resolved);
+    if (!S_ISREG(status.st_mode))
+        *why = QStringLiteral("it is a link to %1, which isn't a regular file").arg(target);
+    else if (!writableByTheUser(resolved, status))
+        *why = QStringLiteral("it is a link to %1, which you may not write to").arg(target);
+    else
+        return resolved;
+    return {};
 }
 
 // false, with the reason and its errno told.
@@ -70,8 +92,13 @@ QByteArray FileReplacer::scratchName(const QByteArray &name, long nameMax, const
 bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync, NewFile newFile,
                            int *errorCode)
 {
-    const QString destination = target(path);
-    const QByteArray encoded = FileName::encode(destination);
+    QString refused;
+    const QByteArray encoded = destinationOf(FileName::encode(path), &refused);
+    if (encoded.isEmpty()) {
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, refused);
+        return false;
+    }
+    const QString destination = FileName::decode(encoded);
     const qsizetype slash = encoded.lastIndexOf('/');
     const QByteArray folderPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
     const QByteArray name = slash < 0 ? encoded : encoded.mid(slash + 1);

@@ -5,9 +5,10 @@
 // to a fresh file beside it, which is flushed and checked, and renamed over the
 // old one only when every byte was written. Any failure (a full disk, a quota,
 // a size limit, an I/O error) leaves the old file byte for byte and removes the
-// new one. A link at the path is written through, as an editor would. The new
-// file keeps the old one's mode and group (and, for the administrator, its
-// owner). Any thread.
+// new one. A link at the path is written through, as an editor would, but only
+// to a regular file the user may write: never to a read-only file, another
+// user's or anything else. The new file keeps the old one's mode and group
+// (and, for the administrator, its owner). Any thread.
 
 #include <QByteArray>
 #include <QString>

@@ -4,9 +4,11 @@
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/FileReplacer.h"
+#include "platform/IniText.h"
 #include "platform/LocalFiles.h"
 #include "platform/LogSink.h"
 #include "platform/NoReplaceMove.h"
+#include "platform/SettingsFiles.h"
 #include "platform/SystemError.h"
 
 #include <QFile>
@@ -29,8 +31,6 @@
 namespace {
 
 const QString TrueText = QStringLiteral("true");
-// Far more than settings ever hold: a longer file is no settings file (a device).
-constexpr qsizetype MaxSettingsBytes = 16 * 1024 * 1024;
 const QString FalseText = QStringLiteral("false");
 
 std::atomic<SettingsStore *> s_settingsStoreReplacement{nullptr};
@@ -211,7 +211,7 @@ QString unwrittenText(const QString &path, int *code)
     if (::statvfs(FileName::encode(QFileInfo(path).absolutePath()).constData(), &space) == 0 && space.f_bavail == 0)
         *code = ENOSPC;
     else if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-             && limit.rlim_cur < rlim_t(MaxSettingsBytes))
+             && limit.rlim_cur < rlim_t(SettingsFiles::MostBytes))
         *code = EFBIG;
     else
         *code = 0;
@@ -264,34 +264,6 @@ std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values
     return text;
 }
 
-// The file's bytes, read through a link as QSettings reads it; a missing file holds none. 0 or the errno: a
-// folder or a FIFO in its place cannot be read (pread refuses them, and O_NONBLOCK keeps the open from waiting
-// on one), nor can anything far larger than settings ever are (a device).
-int readSettingsText(const QString &path, QByteArray *text)
-{
-    text->clear();
-    const FileDescriptor file(::open(FileName::encode(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isOpen())
-        return errno == ENOENT ? 0 : errno;
-    constexpr qsizetype Chunk = 16 * 1024;
-    for (;;) {
-        if (text->size() > MaxSettingsBytes) {
-            text->clear();
-            return EFBIG;
-        }
-        const qsizetype done = text->size();
-        text->resize(done + Chunk);
-        const ssize_t count = FileDescriptorIo::readFully(file.get(), text->data() + done, Chunk, off_t(done));
-        if (count < 0) {
-            text->clear();
-            return errno;
-        }
-        text->resize(done + count);
-        if (count < Chunk)
-            return 0;
-    }
-}
-
 // The values INI text holds, as QSettings reads them. QSettings reads only files, and serves one it has
 // read before from memory: the text is read under a name it has not seen.
 std::optional<QVariantMap> iniValues(const QString &path, const QByteArray &text, QString *error, int *code)
@@ -318,57 +290,97 @@ void logSettings(LogLevel level, const QString &text)
     LogSink::instance().write(level, QStringLiteral("General"), text);
 }
 
+// Why the file cannot be taken for settings, or empty: it cannot be read, or it holds a line that is not a setting,
+// which a write would lose (QSettings passes such lines over).
+QString unreadableReason(const QString &path, QByteArray *text, int *code)
+{
+    const QString why = SettingsFiles::read(path, text, code);
+    if (!why.isEmpty())
+        return why;
+    if (const qsizetype line = IniText::firstForeignLine(*text))
+        return QStringLiteral("its line %1 is not a setting").arg(line);
+    return {};
+}
+
+// The keys whose stored value differs between two sets of values.
+QStringList differingKeys(const QVariantMap &before, const QVariantMap &after)
+{
+    QStringList keys;
+    for (auto value = before.cbegin(); value != before.cend(); ++value) {
+        const auto now = after.constFind(value.key());
+        if (now == after.cend() || *now != value.value())
+            keys.append(value.key());
+    }
+    for (auto value = after.cbegin(); value != after.cend(); ++value) {
+        if (!before.contains(value.key()))
+            keys.append(value.key());
+    }
+    return keys;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(QObject *parent)
     : QObject(parent)
 {
     const QString name = QStringLiteral("Quillmere");
-    const QSettings user(QSettings::IniFormat, QSettings::UserScope, name, name);
-    m_path = user.fileName();
+    const QStringList files = SettingsFiles::userScopeFiles(name, name);
+    m_path = files.first();
     readAtStart();
     // What QSettings' fallback files set applies unless the program's own file says otherwise, and is never
-    // copied into it. In QSettings' order: the organization's file, then the system's (/etc/xdg) files of
-    // the program and of the organization.
-    QSettings organization(QSettings::IniFormat, QSettings::UserScope, name);
-    organization.setFallbacksEnabled(false);
-    m_fallbackValues = settingsValues(QSettings(QSettings::IniFormat, QSettings::SystemScope, name, name));
-    m_fallbackValues.insert(settingsValues(organization));
+    // copied into it. In QSettings' order: the organization's file, then the system's files of the program and
+    // of the organization. Each is looked at before QSettings opens it.
+    for (const QString &path : files.mid(1)) {
+        if (const QString why = SettingsFiles::look(path); !why.isEmpty()) {
+            m_unreadFallbacks.append(QStringLiteral("Couldn't read %1: %2").arg(path, why));
+            logSettings(LogLevel::Error, QStringLiteral("Settings passed over: %1").arg(m_unreadFallbacks.last()));
+            continue;
+        }
+        if (!QFileInfo::exists(path))
+            continue;
+        const QVariantMap values = settingsValues(QSettings(path, QSettings::IniFormat));
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+            if (!m_fallbackValues.contains(value.key()))
+                m_fallbackValues.insert(value.key(), value.value());
+        }
+    }
 }
 
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
+    , m_path(QFileInfo(filePath).absoluteFilePath())
 {
-    m_path = QSettings(filePath, QSettings::IniFormat).fileName();
     readAtStart();
 }
 
 void SettingsStore::readAtStart()
 {
     QByteArray text;
-    if (const int code = readSettingsText(m_path, &text)) {
-        // QSettings reads such a file as empty, and the first change would replace it: every other setting
-        // would be gone.
+    int code = 0;
+    if (const QString why = unreadableReason(m_path, &text, &code); !why.isEmpty()) {
+        // QSettings reads such a file as empty (or without the lines it cannot take), and the first change would
+        // replace it: every other setting would be gone.
         m_unreadable = true;
-        m_failure = QStringLiteral("Couldn't read %1: %2").arg(m_path, SystemError::text(code));
-        m_failureCause = unreadableCause(code);
+        m_failure = QStringLiteral("Couldn't read %1: %2").arg(m_path, why);
+        m_failureCause = unreadableCause(why);
         m_failureError = code;
         // Said by the window at the start; the next failure after a write that succeeds is said again.
         m_failureReported = true;
         logSettings(LogLevel::Error, QStringLiteral("Settings left as they are on disk: %1").arg(m_failure));
         return;
     }
-    m_fileValues = settingsValues(QSettings(m_path, QSettings::IniFormat));
+    if (!text.isEmpty())
+        m_fileValues = settingsValues(QSettings(m_path, QSettings::IniFormat));
     m_values = m_fileValues;
     // The values are known to be these bytes' only when nothing changed the file between the two reads.
     QByteArray again;
-    if (readSettingsText(m_path, &again) == 0 && again == text)
+    if (SettingsFiles::read(m_path, &again).isEmpty() && again == text)
         m_fileText = text;
 }
 
-QString SettingsStore::unreadableCause(int code) const
+QString SettingsStore::unreadableCause(const QString &why) const
 {
-    return QStringLiteral("the settings file can't be read (%1)").arg(SystemError::text(code));
+    return QStringLiteral("the settings file can't be read (%1)").arg(why);
 }
 
 SettingsStore &SettingsStore::instance()
@@ -496,9 +508,14 @@ bool SettingsStore::writePending()
 void SettingsStore::writeNow()
 {
     QString error;
-    int readError = 0;
+    QString unreadable;
+    QStringList merged;
     int code = 0;
-    if (mergeIntoFile(&error, &readError, &code)) {
+    const bool written = mergeIntoFile(&error, &unreadable, &merged, &code);
+    // What another copy or a hand edit changed is in effect now: whoever shows it follows.
+    for (const QString &key : std::as_const(merged))
+        Q_EMIT changed(key);
+    if (written) {
         if (m_unsaved)
             logSettings(LogLevel::Info, QStringLiteral("Settings kept in memory are now written to %1").arg(m_path));
         // The next failure is news again.
@@ -507,24 +524,24 @@ void SettingsStore::writeNow()
         setSaveState(false, QString(), QString());
         return;
     }
-    m_failureError = readError ? readError : code;
+    m_failureError = code;
     logSettings(LogLevel::Error, QStringLiteral("Settings kept in memory for this session: %1").arg(error));
     // The system's words after the file's name.
     const QString named = m_path + QStringLiteral(": ");
     const qsizetype at = error.indexOf(named);
     const QString reason = at < 0 ? error : error.mid(at + named.size());
-    setSaveState(true, error, readError ? unreadableCause(readError) : reason);
+    setSaveState(true, error, unreadable.isEmpty() ? reason : unreadableCause(unreadable));
     if (!std::exchange(m_failureReported, true))
         Q_EMIT writeFailed(error);
 }
 
-bool SettingsStore::mergeIntoFile(QString *error, int *readError, int *code)
+bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringList *merged, int *code)
 {
     QByteArray text;
-    if (const int code = readSettingsText(m_path, &text)) {
+    if (const QString why = unreadableReason(m_path, &text, code); !why.isEmpty()) {
         m_unreadable = true;
-        *readError = code;
-        *error = QStringLiteral("Couldn't read %1: %2").arg(m_path, SystemError::text(code));
+        *unreadable = why;
+        *error = QStringLiteral("Couldn't read %1: %2").arg(m_path, why);
         return false;
     }
     m_unreadable = false;
@@ -536,11 +553,12 @@ bool SettingsStore::mergeIntoFile(QString *error, int *readError, int *code)
             return false;
         m_fileText = text;
         m_fileValues = *values;
-        QVariantMap merged = m_fileValues;
+        QVariantMap now = m_fileValues;
         for (const QString &name : std::as_const(m_removedKeys))
-            removeKeyAndBelow(merged, name);
-        merged.insert(m_setKeys);
-        m_values = merged;
+            removeKeyAndBelow(now, name);
+        now.insert(m_setKeys);
+        *merged = differingKeys(m_values, now);
+        m_values = now;
     }
     if (changesFile()) {
         // A folder that cannot be made is why nothing can be written, not the missing file that would follow.
@@ -549,7 +567,7 @@ bool SettingsStore::mergeIntoFile(QString *error, int *readError, int *code)
             *error = QStringLiteral("Couldn't make the folder %1: %2").arg(folder, SystemError::text(*code));
             return false;
         }
-        const std::optional<QByteArray> written = iniText(m_path, m_values, error, code);
+        const std::optional<QByteArray> written = editedText(text, error, code);
         // Checked, not forced to the disk: a setting is written on the GUI thread at each change, and an fsync
         // there can wait for everything else the disk has to write.
         if (!written
@@ -562,6 +580,34 @@ bool SettingsStore::mergeIntoFile(QString *error, int *readError, int *code)
     m_setKeys.clear();
     m_removedKeys.clear();
     return true;
+}
+
+std::optional<QByteArray> SettingsStore::editedText(const QByteArray &text, QString *error, int *code) const
+{
+    // Only the lines of what this store changed are written anew, as QSettings writes them; every other byte of
+    // the file stays as it is (a hand edit, a comment, a name that is not UTF-8).
+    QVariantMap changedValues;
+    for (auto value = m_setKeys.cbegin(); value != m_setKeys.cend(); ++value) {
+        const auto onFile = m_fileValues.constFind(value.key());
+        if (onFile == m_fileValues.cend() || *onFile != value.value())
+            changedValues.insert(value.key(), value.value());
+    }
+    const std::optional<QByteArray> lines = iniText(m_path, changedValues, error, code);
+    if (!lines)
+        return std::nullopt;
+    QMap<QString, QByteArray> headers;
+    const QMap<QString, QByteArray> keyLines = IniText::keyLines(*lines, &headers);
+    if (keyLines.keys() == changedValues.keys()) {
+        const QByteArray edited = IniText::edited(text, keyLines, headers, m_removedKeys);
+        const std::optional<QVariantMap> values = iniValues(m_path, edited, error, code);
+        if (!values)
+            return std::nullopt;
+        if (*values == m_values)
+            return edited;
+    }
+    // A file QSettings reads otherwise than its lines look: written whole, as QSettings writes it.
+    logSettings(LogLevel::Info, QStringLiteral("Settings: %1 is written whole").arg(m_path));
+    return iniText(m_path, m_values, error, code);
 }
 
 bool SettingsStore::changesFile() const

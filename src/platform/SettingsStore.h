@@ -4,10 +4,12 @@
 // form that reads back exactly, and a value of the wrong type reads as the key's registered
 // default. The values are read from the file at the start and kept in memory. Each change is
 // merged into the file as it is on disk at that moment (read again; a key this store did not
-// change keeps the file's value, so a hand edit or another copy's change survives) and the file is
-// replaced by a whole new one in QSettings' INI form. A write that fails (a full disk) keeps the old
-// file and the change stays in effect for the session; a file that cannot be read is never
-// replaced. Lives on the GUI thread.
+// change keeps the file's value, so a hand edit or another copy's change survives, and is in effect
+// here from then on) and the file is replaced by a whole new one in which only the lines of the keys
+// this store changed are new, in QSettings' INI form; every other byte stays as it was. A write that
+// fails (a full disk) keeps the old file and the change stays in effect for the session; a file that
+// cannot be read, or holds a line that is not a setting, is never replaced. No settings file is
+// opened before it is known to be a regular file. Lives on the GUI thread.
 
 #include <QObject>
 #include <QString>
@@ -46,8 +48,8 @@ public:
     QStringList stringListValue(const QString &key) const;
 
     // Each setter and remove writes the file at once, then emits changed(key), also when the value
-    // stays the same. A value that could not be written stays in effect and is written, with every
-    // other value, by the next write that succeeds.
+    // stays the same; a key another writer changed meanwhile, which the write takes in, is changed() too. A value that
+    // could not be written stays in effect and is written, with every other value, by the next write that succeeds.
     void setBool(const QString &key, bool value);
     void setInt64(const QString &key, qint64 value);
     void setString(const QString &key, const QString &value);
@@ -70,6 +72,9 @@ public:
     // True when the file could not be read (at the start or at the last write): its values are unknown,
     // and nothing is written over it while it stays so.
     bool isUnreadable() const { return m_unreadable; }
+    // The fallback files QSettings would read that could not be (a FIFO or a folder in a file's place), each
+    // "Couldn't read PATH: why"; their settings do not apply. Said by the window at the start.
+    QStringList unreadFallbacks() const { return m_unreadFallbacks; }
 
 Q_SIGNALS:
     void changed(const QString &key);
@@ -84,11 +89,14 @@ private:
     const QVariant *stored(const QString &key) const;
     void store(const QString &key, const QVariant &encoded);
     void readAtStart();
-    QString unreadableCause(int code) const;
+    QString unreadableCause(const QString &why) const;
     void writeNow();
-    // Merges the changes not yet written into the file as it is now and writes it; false with the reason
-    // in error and its errno in code (or in readError when the file could not be read).
-    bool mergeIntoFile(QString *error, int *readError, int *code);
+    // Merges the changes not yet written into the file as it is now and writes it; false with the reason in error
+    // and its errno in code (and why the file cannot be read in unreadable). merged: the keys another writer changed
+    // meanwhile.
+    bool mergeIntoFile(QString *error, QString *unreadable, QStringList *merged, int *code);
+    // The file's text with this store's changes, or nothing with the reason in error and its errno in code.
+    std::optional<QByteArray> editedText(const QByteArray &text, QString *error, int *code) const;
     // True when this store's changes not yet written differ from what the file holds.
     bool changesFile() const;
     void setSaveState(bool unsaved, const QString &failure, const QString &cause);
@@ -109,6 +117,7 @@ private:
     bool m_unsaved = false;
     bool m_unreadable = false;
     bool m_failureReported = false;
+    QStringList m_unreadFallbacks;
     QString m_failure;
     QString m_failureCause;
     int m_failureError = 0;

@@ -64,7 +64,7 @@ bool SingleInstance::acquire()
     // Without a runtime folder or a lock file nothing can tell two copies apart: this one runs.
     FileDescriptor lock(m_folder.isEmpty() ? -1
                                            : ::open(FileName::encode(lockPath()).constData(),
-                                                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+                                                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (!lock.isOpen()) {
         m_unlocked = true;
         return true;

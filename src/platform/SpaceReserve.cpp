@@ -1,24 +1,128 @@
 #include "SpaceReserve.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/NoReplaceMove.h"
 #include "platform/Volume.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Blocks, not the length: a sparse file of the right length keeps no room.
-qint64 allocatedBytes(const QByteArray &path)
+// Larger than any reserve the program makes: a file past it is not one.
+constexpr qint64 MostReserveBytes = qint64(256) * 1024 * 1024;
+constexpr int NameAttempts = 16;
+
+struct Place
 {
-    struct stat status;
-    if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    FileDescriptor folder;
+    QByteArray name;
+};
+
+Place placeOf(const QString &path)
+{
+    const QByteArray encoded = FileName::encode(path);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
+    return {FileDescriptor(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), encoded.mid(slash + 1)};
+}
+
+// True when every byte the file holds reads as zero: the blocks of a reserve are allocated, never written (or, where
+// the file system cannot allocate without writing, written as zeros). Holes and unwritten extents are skipped.
+bool holdsNoData(int fd, qint64 length)
+{
+    if (length == 0)
+        return true;
+    if (length > MostReserveBytes)
+        return false;
+    constexpr qsizetype Chunk = 256 * 1024;
+    QByteArray buffer(Chunk, Qt::Uninitialized);
+    off_t at = 0;
+    while (at < length) {
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO;
+        const ssize_t count = FileDescriptorIo::readFully(fd, buffer.data(), Chunk, data);
+        if (count <= 0)
+            return count == 0;
+        for (ssize_t i = 0; i < count; ++i) {
+            if (buffer.at(i) != 0)
+                return false;
+        }
+        at = data + count;
+    }
+    return true;
+}
+
+// The reserve at name, opened without following a link or waiting on a FIFO, when it is the program's own; status
+// is its status then.
+FileDescriptor openOwn(int folder, const QByteArray &name, int access, struct stat *status)
+{
+    struct stat named;
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return FileDescriptor();
+    FileDescriptor file(::openat(folder, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen() || ::fstat(file.get(), status) != 0)
+        return FileDescriptor();
+    const bool own = S_ISREG(status->st_mode) && status->st_nlink == 1 && status->st_uid == ::geteuid()
+        && status->st_dev == named.st_dev && status->st_ino == named.st_ino && holdsNoData(file.get(), status->st_size);
+    return own ? std::move(file) : FileDescriptor();
+}
+
+// Blocks past the end where the file system can, so the length stays what it is; a fresh file of the program's own
+// may take them the slow way (zeros written), which sets its length.
+int allocate(int fd, qint64 bytes, bool fresh)
+{
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0)
         return 0;
-    return qint64(status.st_blocks) * 512;
+    const int code = errno;
+    if (!fresh || (code != EOPNOTSUPP && code != ENOSYS))
+        return code;
+    return ::posix_fallocate(fd, 0, off_t(bytes));
+}
+
+QByteArray asideName(int folder, const QByteArray &name)
+{
+    const QByteArray stamped = name + ".unusable-"
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    QByteArray aside = stamped;
+    struct stat status;
+    for (int n = 2; ::fstatat(folder, aside.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0; ++n)
+        aside = stamped + '-' + QByteArray::number(n);
+    return aside;
+}
+
+bool roomFor(const QString &path, qint64 more)
+{
+    const std::optional<VolumeSpace> space = Volume::space(QFileInfo(path).path());
+    return space && space->available - more >= SpaceReserve::RoomBesideBytes;
+}
+
+// A new reserve under a fresh name, renamed into place only whole and only where nothing is.
+bool makeFresh(int folder, const QByteArray &name, qint64 bytes)
+{
+    QByteArray temporary;
+    FileDescriptor file;
+    for (int attempt = 0; attempt < NameAttempts && !file.isOpen(); ++attempt) {
+        temporary = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".new";
+        file = FileDescriptor(
+            ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.isOpen() && errno != EEXIST)
+            return false;
+    }
+    const bool made = file.isOpen() && allocate(file.get(), bytes, true) == 0 && file.close()
+        && NoReplaceMove::renameAt(folder, temporary, folder, name) == 0;
+    if (!made && !temporary.isEmpty())
+        ::unlinkat(folder, temporary.constData(), 0);
+    return made;
 }
 
 } // namespace
@@ -30,37 +134,62 @@ SpaceReserve::SpaceReserve(const QString &path)
 
 qint64 SpaceReserve::size() const
 {
-    return allocatedBytes(FileName::encode(m_path));
+    const Place place = placeOf(m_path);
+    struct stat status;
+    if (!place.folder.isOpen() || !openOwn(place.folder.get(), place.name, O_RDONLY, &status).isOpen())
+        return 0;
+    return qint64(status.st_blocks) * 512;
 }
 
-bool SpaceReserve::ensure(qint64 bytes) const
+bool SpaceReserve::ensure(qint64 bytes, QString *setAside) const
 {
-    const QByteArray path = FileName::encode(m_path);
-    const qint64 held = allocatedBytes(path);
-    if (held >= bytes)
-        return true;
-    const std::optional<VolumeSpace> space = Volume::space(QFileInfo(m_path).path());
-    if (!space || space->available - (bytes - held) < bytes)
+    const Place place = placeOf(m_path);
+    if (!place.folder.isOpen())
         return false;
-    FileDescriptor file(::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (!file.isOpen())
-        return false;
+    const int folder = place.folder.get();
     struct stat status;
-    const bool regular = ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
-    // posix_fallocate allocates every block (writing zeros where the file system cannot allocate otherwise).
-    const bool made = regular && ::posix_fallocate(file.get(), 0, bytes) == 0;
-    file.close();
-    // A new reserve the disk could not hold whole keeps none of its room; one that could not grow stays as it was.
-    if (!made && regular && held == 0)
-        ::unlink(path.constData());
-    return made;
+    FileDescriptor own = openOwn(folder, place.name, O_RDWR, &status);
+    if (own.isOpen()) {
+        const qint64 held = qint64(status.st_blocks) * 512;
+        if (held >= bytes)
+            return true;
+        if (!roomFor(m_path, bytes - held))
+            return false;
+        const int code = allocate(own.get(), bytes, false);
+        if (code == 0)
+            return true;
+        if (code != EOPNOTSUPP && code != ENOSYS)
+            return false;
+        // No room past the end here: a new one of the size asked for takes its place.
+        own = FileDescriptor();
+        if (!release())
+            return false;
+        return roomFor(m_path, bytes) && makeFresh(folder, place.name, bytes);
+    }
+    struct stat named;
+    if (::fstatat(folder, place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Not the program's: kept whole under another name, as an unusable lock is.
+        const QByteArray aside = asideName(folder, place.name);
+        if (NoReplaceMove::renameAt(folder, place.name, folder, aside) != 0)
+            return false;
+        if (setAside)
+            *setAside = FileName::decode(aside);
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    return roomFor(m_path, bytes) && makeFresh(folder, place.name, bytes);
 }
 
 bool SpaceReserve::release() const
 {
-    const QByteArray path = FileName::encode(m_path);
+    const Place place = placeOf(m_path);
     struct stat status;
-    if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!place.folder.isOpen() || !openOwn(place.folder.get(), place.name, O_RDONLY, &status).isOpen())
         return false;
-    return ::unlink(path.constData()) == 0;
+    // Only while the name is still that file.
+    struct stat now;
+    if (::fstatat(place.folder.get(), place.name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        || now.st_dev != status.st_dev || now.st_ino != status.st_ino)
+        return false;
+    return ::unlinkat(place.folder.get(), place.name.constData(), 0) == 0;
 }

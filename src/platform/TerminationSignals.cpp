@@ -1,13 +1,16 @@
 #include "TerminationSignals.h"
 
-#include <QSocketNotifier>
+#include "platform/ProcessExit.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -15,6 +18,16 @@ namespace {
 // The write end of the instance's pipe, for the handler, which can reach no object: -1 until installed.
 std::atomic<int> s_signalWriteEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+// Signals handed to the GUI thread that it has not taken yet, and since when the first of them waits.
+std::atomic<int> untaken{0};
+std::atomic<qint64> waitingSinceMs{0};
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 extern "C" void noteTerminationSignal(int signalNumber)
 {
@@ -53,13 +66,18 @@ void TerminationSignals::ignoreFileSizeLimitSignal()
 
 bool TerminationSignals::install()
 {
-    if (m_notifier)
+    if (m_installed)
         return true;
     if (!m_pipe.open(O_CLOEXEC | O_NONBLOCK))
         return false;
+    try {
+        std::thread([this] { watch(); }).detach();
+    } catch (const std::system_error &) {
+        m_pipe = Pipe();
+        return false;
+    }
     s_signalWriteEnd.store(m_pipe.writeEnd.get(), std::memory_order_relaxed);
-    m_notifier = new QSocketNotifier(m_pipe.readEnd.get(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+    m_installed = true;
 
     struct sigaction action = {};
     action.sa_handler = noteTerminationSignal;
@@ -71,16 +89,48 @@ bool TerminationSignals::install()
     return true;
 }
 
-void TerminationSignals::readPending()
+void TerminationSignals::watch()
 {
-    unsigned char buffer[64];
+    // This thread takes no signal of its own: the handler's byte is what it waits for.
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
-        const ssize_t count = ::read(m_pipe.readEnd.get(), buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        for (ssize_t i = 0; i < count; ++i)
-            Q_EMIT received(int(buffer[i]));
+        const qint64 since = waitingSinceMs.load();
+        const int timeout = untaken.load() > 0 ? int(qMax<qint64>(0, since + GraceMs - nowMs())) : -1;
+        pollfd ready{m_pipe.readEnd.get(), POLLIN, 0};
+        const int count = ::poll(&ready, 1, timeout);
+        if (count < 0 && errno != EINTR)
+            return;
+        bool end = count == 0 && untaken.load() > 0;
+        unsigned char buffer[64];
+        const ssize_t read = count > 0 ? ::read(m_pipe.readEnd.get(), buffer, sizeof buffer) : 0;
+        for (ssize_t i = 0; i < read; ++i) {
+            if (untaken.load() > 0 && nowMs() - waitingSinceMs.load() >= SecondSignalMs)
+                end = true;
+            else
+                hand(int(buffer[i]));
+        }
+        if (end) {
+            // The GUI thread does not take the end: it is taken here, as an exit() on any thread is.
+            untaken = 0;
+            ProcessExit::exit(0);
+        }
     }
+}
+
+void TerminationSignals::hand(int signalNumber)
+{
+    if (untaken.fetch_add(1) == 0)
+        waitingSinceMs = nowMs();
+    QMetaObject::invokeMethod(
+        this,
+        [this, signalNumber] {
+            if (untaken.fetch_sub(1) <= 0)
+                untaken = 0;
+            Q_EMIT received(signalNumber);
+        },
+        Qt::QueuedConnection);
 }
 
 #include "moc_TerminationSignals.cpp"

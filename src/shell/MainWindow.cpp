@@ -40,6 +40,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_finishingNote = new FinishingNote(this);
     connect(&SettingsStore::instance(), &SettingsStore::writeFailed, this, &MainWindow::showUnsavedSettings);
     connect(&HistoryService::shared(), &HistoryService::saveFailed, this, &MainWindow::showUnsavedHistory);
+    connect(&HistoryService::shared(), &HistoryService::leftBehindUnread, this, &MainWindow::showUnreadHistory);
 }
 
 bool MainWindow::selectPageByKey(const QString &key)
@@ -66,8 +67,8 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     // Said once the window is there to say it over.
     const SettingsStore &store = SettingsStore::instance();
-    if (store.isUnreadable())
-        QTimer::singleShot(0, this, [this] { showUnreadableSettings(SettingsStore::instance().failure()); });
+    if (store.isUnreadable() || !store.unreadFallbacks().isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::showUnreadableSettings);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -87,28 +88,50 @@ void MainWindow::showUnsavedSettings(const QString &reason)
                                      "that can be written."));
 }
 
-void MainWindow::showUnreadableSettings(const QString &reason)
+void MainWindow::showUnreadableSettings()
 {
+    const SettingsStore &store = SettingsStore::instance();
+    QStringList parts;
+    if (store.isUnreadable())
+        parts.append(store.failure()
+                     + QStringLiteral("\n\nQuillmere uses its default settings and leaves that file as it is. Changes "
+                                      "you make apply until Quillmere quits, and are saved once the file can be "
+                                      "read."));
+    if (const QStringList fallbacks = store.unreadFallbacks(); !fallbacks.isEmpty())
+        parts.append(fallbacks.join(u'\n')
+                     + (fallbacks.size() == 1
+                            ? QStringLiteral("\n\nQuillmere leaves that file as it is and goes on without the "
+                                             "settings it holds.")
+                            : QStringLiteral("\n\nQuillmere leaves those files as they are and goes on without the "
+                                             "settings they hold.")));
     showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
-                QStringLiteral("Your settings couldn't be read."),
-                reason
-                    + QStringLiteral("\n\nQuillmere uses its default settings and leaves that file as it is. Changes "
-                                     "you make apply until Quillmere quits, and are saved once the file can be "
-                                     "read."));
+                QStringLiteral("Your settings couldn't be read."), parts.join(QStringLiteral("\n\n")));
 }
 
-void MainWindow::showUnsavedHistory(const QString &reason, FailureCauses::Cause cause)
+void MainWindow::showUnsavedHistory(const QString &reason, FailureCauses::Cause cause, bool keptBeside)
 {
+    // A promise only while it holds: entries kept in memory alone go with the process.
+    const QString fate = keptBeside
+        ? QStringLiteral("What Quillmere did is kept beside the history and added to it as soon as the history can "
+                         "be written.")
+        : QStringLiteral("What Quillmere did is kept only while Quillmere runs, and saved as soon as the history "
+                         "can be written. If Quillmere is ended before then (by a logout, a shutdown or a signal), "
+                         "it is lost.");
     showUnsaved(QStringLiteral("unsavedHistoryMessage"), QStringLiteral("Activity History Not Saved"),
                 QStringLiteral("Your activity history couldn't be saved."),
-                reason + QStringLiteral("\n\n") + remedySentence(cause)
-                    + QStringLiteral("What Quillmere did is kept and saved as soon as the history can be written."));
+                reason + QStringLiteral("\n\n") + remedySentence(cause) + fate);
 }
 
 QString MainWindow::remedySentence(FailureCauses::Cause cause)
 {
     const QString remedy = FailureCauses::remedy(cause);
     return remedy.isEmpty() ? QString() : remedy + QStringLiteral(". ");
+}
+
+void MainWindow::showUnreadHistory(const QString &reason)
+{
+    showUnsaved(QStringLiteral("unreadHistoryMessage"), QStringLiteral("Activity History Not Read Whole"),
+                QStringLiteral("Not all of your activity history could be read."), reason);
 }
 
 void MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail)

@@ -43,9 +43,14 @@ private:
     // A settings change that could not be written stays in effect for the session: said at the first
     // failure after each write that succeeded, over the window the user is in (see Alert). No run stops.
     void showUnsavedSettings(const QString &reason);
-    // A settings file that cannot be read is said once the window first shows.
-    void showUnreadableSettings(const QString &reason);
-    void showUnsavedHistory(const QString &reason, FailureCauses::Cause cause);
+    // A settings file that cannot be read, or a fallback file QSettings would read, is said once the window first
+    // shows.
+    void showUnreadableSettings();
+    // cause: the first error that explains it. keptBeside: the entries not saved are in a file beside the history,
+    // which any end of the process leaves.
+    void showUnsavedHistory(const QString &reason, FailureCauses::Cause cause, bool keptBeside);
+    // What was left beside the history that could not be read, or is left for later.
+    void showUnreadHistory(const QString &reason);
     void showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
     // What would let the program's own file be written, as a sentence of its own with a space after it; empty when
     // the cause names nothing.

@@ -220,7 +220,7 @@ void QuillmereAppDelegate::afterSave(bool historySaved, const QString &failure, 
         return;
     }
     HistoryService *history = HistoryService::sharedIfMade();
-    ask(historySaved || !history ? 0 : history->unsavedCount(), !settingsSaved,
+    ask(historySaved || !history ? 0 : history->unkeptCount(), !settingsSaved,
         historySaved ? settingsFailure : failure, historySaved ? settingsCause : cause);
 }
 

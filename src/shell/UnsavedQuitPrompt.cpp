@@ -13,8 +13,8 @@ UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QSt
     Alert::setPlainInformativeText(
         this,
         reason + QStringLiteral("\n\n") + advice(cause)
-            + QStringLiteral(" If you quit anyway, what couldn't be saved is lost unless it can still be written as "
-                             "Quillmere quits."));
+            + QStringLiteral(" If you quit anyway, or a logout, a shutdown or a signal ends Quillmere before then, "
+                             "what couldn't be saved is lost."));
     m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     m_quitAnyway = addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     m_tryAgain = addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 class HistoryFailuresTest : public HistoryTestCase
@@ -282,7 +283,104 @@ private Q_SLOTS:
         QCOMPARE(reserve.size(), HistoryFiles::MinReserveBytes);
     }
 
+    // A write that fails keeps its entries in a file beside the history when the disk takes that much (the room of
+    // the space reserve serves), so that any end of the process, even one that writes nothing, keeps them; what
+    // cannot be kept so is said again, as lost with the process.
+    void aFailedWriteKeepsTheEntriesBesideTheFile()
+    {
+        MemoryLogSink log;
+        const QByteArray before = encoded(numberedList(40));
+        QVERIFY(before.size() > 8192);
+        seed(before);
+        HistoryService service(m_files->folder());
+        QSignalSpy failed(&service, &HistoryService::saveFailed);
+        {
+            // Room for an entry beside the file, not for the whole file.
+            const FileSizeLimit room(4096);
+            QVERIFY(room.isSet());
+            service.record(numbered(40));
+            QVERIFY(failed.wait(5000));
+        }
+        QCOMPARE(failed.last().at(2).toBool(), true);
+        QCOMPARE(service.unkeptCount(), 0);
+        QCOMPARE(readAll(m_files->historyPath()), before);
+        QCOMPARE(m_files->fileNames().size(), 2);
+        QCOMPARE(HistoryService(m_files->folder()).entries().first(), numbered(40));
+        {
+            const FileSizeLimit full(16);
+            service.record(numbered(41));
+            QVERIFY(failed.wait(5000));
+        }
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(failed.last().at(2).toBool(), false);
+        QCOMPARE(service.unkeptCount(), 1);
+
+        // With room, the next write takes everything in and leaves nothing beside the file.
+        recordAndWait(service, numbered(42));
+        QCOMPARE(m_files->fileNames(), QStringList{"history.json"});
+        QCOMPARE(HistoryService(m_files->folder()).entries(), numberedList(43));
+    }
+
+    // The reserve is made again as soon as the disk has room for it and a little more, whether a write spent it or
+    // the program started on a full disk, without waiting for a write. A real full file system, so only where
+    // mounts can be made.
+    void theReserveComesBackOnceThereIsRoom_data()
+    {
+        QTest::addColumn<bool>("spentByAWrite");
+        QTest::newRow("spent by a write") << true;
+        QTest::newRow("a start on a full disk") << false;
+    }
+    void theReserveComesBackOnceThereIsRoom()
+    {
+        QFETCH(bool, spentByAWrite);
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QVERIFY(QDir().mkpath(m_files->folder()));
+        TestMounts mounts(QFile::encodeName(m_files->root()));
+        if (const int error = mounts.tmpfs(QFile::encodeName(m_files->folder()), "size=16m"); error != 0)
+            QSKIP(qPrintable(QStringLiteral("no tmpfs: %1").arg(qt_error_string(error))));
+        seed(encoded(numberedList(2)));
+        const SpaceReserve reserve(m_files->folder() + "/disk-space-reserve");
+        const QString filler = m_files->folder() + "/filler";
+        std::unique_ptr<HistoryService> service;
+        if (spentByAWrite) {
+            service = std::make_unique<HistoryService>(m_files->folder());
+            QCOMPARE(reserve.size(), HistoryFiles::MinReserveBytes);
+            QVERIFY(fillToTheLastByte(filler));
+            recordAndWait(*service, numbered(2));
+        } else {
+            QVERIFY(fillToTheLastByte(filler));
+            service = std::make_unique<HistoryService>(m_files->folder());
+        }
+        QCOMPARE(reserve.size(), 0);
+
+        // Room for the reserve and a little more, far from twice its size.
+        QVERIFY(QFile::remove(filler));
+        QVERIFY(fillLeaving(filler, HistoryFiles::MinReserveBytes + HistoryFiles::MinReserveBytes / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(reserve.size() == HistoryFiles::MinReserveBytes, 3 * HistoryService::RoomCheckMs);
+    }
+
 private:
+    // Writes into path until the disk keeps only about bytes free.
+    static bool fillLeaving(const QString &path, qint64 bytes)
+    {
+        struct statvfs space
+        {
+        };
+        if (::statvfs(QFile::encodeName(QFileInfo(path).path()).constData(), &space) != 0)
+            return false;
+        qint64 left = qint64(space.f_bavail) * qint64(space.f_frsize) - bytes;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray chunk(64 * 1024, 'x');
+        for (; left > 0; left -= chunk.size()) {
+            if (file.write(chunk.left(qMin<qint64>(left, chunk.size()))) <= 0)
+                return false;
+        }
+        return file.flush();
+    }
+
     // Writes into path until the disk refuses even one more byte.
     static bool fillToTheLastByte(const QString &path)
     {

@@ -352,7 +352,8 @@ private Q_SLOTS:
         if (!pending.isEmpty()) {
             QString path;
             QString error;
-            QVERIFY2(HistoryFiles(m_files->folder()).keepPending(pending, &path, &error), qPrintable(error));
+            int code = 0;
+            QVERIFY2(HistoryFiles(m_files->folder()).keepPending(pending, &path, &error, &code), qPrintable(error));
         }
         const HistoryEntry ahead = stampedAhead();
         HistoryService service(m_files->folder(), nullptr, HistoryService::Loading::Later);

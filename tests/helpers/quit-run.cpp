@@ -18,14 +18,18 @@
 //   exit-two        calls exit(1) on two threads at once
 //   choose TEXT     presses the button TEXT of the open question of a quit
 //   release-history lets the history be read (see QUILLMERE_TEST_HOLD_HISTORY)
-// It also prints "history not saved" when a write of the history fails, "asks: " and the question's headline and
-// text when a quit asks what to do, "history loading" when the history starts to be read and "history loaded" once
-// it is shown.
+//   stall           prints "stalled", then holds the GUI thread in a read that never ends
+// It also prints "history not saved" when a write of the history fails, followed by "history kept beside" or
+// "history kept in memory" as its alert says, "asks: " and the question's headline and text when a quit asks what to
+// do, "says: " and an alert's name and text when one shows, "history loading" when the history starts to be read and
+// "history loaded" once it is shown.
 //
 // QUILLMERE_TEST_STEP_MS makes every item take at least that long after it is done (a run to cut mid-way).
 // QUILLMERE_TEST_EXIT=gui|thread calls exit(1) once the run has moved a file, as another library would: from a
 // timer on the GUI thread, or from a thread of its own.
 // QUILLMERE_TEST_HOLD_HISTORY=1 holds the history's read until "release-history".
+// QUILLMERE_TEST_USER_SETTINGS=1 reads the user's own settings files, as the program does, instead of a file of the
+// test's.
 
 #include "apps/AppService.h"
 #include "foundation/FileRun.h"
@@ -43,6 +47,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSemaphore>
 #include <QSocketNotifier>
 #include <QThread>
@@ -185,6 +190,14 @@ void obey(const QByteArray &line)
         choose(QString::fromUtf8(line.mid(7)));
     } else if (line == "release-history") {
         historyHeld.release();
+    } else if (line == "stall") {
+        say("stalled");
+        // A call that a signal does not cut short: it goes on after the handler.
+        int never[2];
+        if (::pipe(never) == 0) {
+            char byte;
+            [[maybe_unused]] const ssize_t read = ::read(never[0], &byte, 1);
+        }
     }
 }
 
@@ -211,11 +224,24 @@ void listen()
 void watchTheQuit()
 {
     HistoryService &history = HistoryService::shared();
-    QObject::connect(&history, &HistoryService::saveFailed, qApp, [] { say("history not saved"); });
+    QObject::connect(&history, &HistoryService::saveFailed, qApp, [](const QString &, FailureCauses::Cause, bool keptBeside) {
+        say("history not saved");
+        say(keptBeside ? "history kept beside" : "history kept in memory");
+    });
     QObject::connect(&history, &HistoryService::loaded, qApp, [] { say("history loaded"); });
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, qApp, [] {
         static QPointer<UnsavedQuitPrompt> said;
+        static QList<QPointer<QMessageBox>> alerts;
+        if (MainWindow *main = mainWindow()) {
+            for (QMessageBox *alert : main->findChildren<QMessageBox *>()) {
+                if (alert->isVisible() && !alerts.contains(alert) && !qobject_cast<UnsavedQuitPrompt *>(alert)) {
+                    alerts.append(alert);
+                    const QString text = alert->objectName() + QStringLiteral(" | ") + alert->informativeText();
+                    say("says: " + QString(text).replace(u'\n', QStringLiteral(" / ")).toUtf8());
+                }
+            }
+        }
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *prompt = qobject_cast<UnsavedQuitPrompt *>(window);
             if (prompt && prompt->isVisible() && prompt != said) {
@@ -278,8 +304,9 @@ int main(int argc, char **argv)
         });
     // The tour stays away: its settings live in the test's home.
     SettingsStore store(QDir::homePath() + QStringLiteral("/quit-run-settings.ini"));
-    SettingsStore::setInstance(&store);
-    store.setBool(QStringLiteral("onboarding.completed"), true);
+    if (qEnvironmentVariableIntValue("QUILLMERE_TEST_USER_SETTINGS") != 1)
+        SettingsStore::setInstance(&store);
+    SettingsStore::instance().setBool(QStringLiteral("onboarding.completed"), true);
     qAddPreRoutine(watchTheWindows);
     char *programArguments[] = {argv[0], nullptr};
     int programArgumentCount = 1;

@@ -54,15 +54,56 @@ private Q_SLOTS:
         QCOMPARE(mode(fresh), mode_t(0600));
     }
 
-    void aLinkIsWrittenThrough()
+    // A link is written through only to a regular file the user may write (a settings file kept in a dotfiles
+    // folder); to anything else the write fails, says why, and leaves the target as it was.
+    void aLinkIsWrittenThroughOnlyToAFileTheUserMayWrite_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the user's own file") << "file" << QString();
+        QTest::newRow("a read-only file") << "read-only"
+                                          << "which you may not write to";
+        QTest::newRow("a folder") << "folder"
+                                  << "which isn't a regular file";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "which isn't a regular file";
+        QTest::newRow("nothing") << "nothing"
+                                 << "a link that leads to no file";
+    }
+    void aLinkIsWrittenThroughOnlyToAFileTheUserMayWrite()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, refusal);
         FixtureTree tree;
-        const QString real = tree.file("dotfiles/settings.ini", QByteArray("old"));
+        QString real = tree.path("dotfiles/settings.ini");
+        if (target == u"file" || target == u"read-only")
+            real = tree.file("dotfiles/settings.ini", QByteArray("old"));
+        else if (target == u"folder")
+            real = tree.folder("dotfiles/settings.ini");
+        else if (target == u"fifo")
+            real = tree.fifo("dotfiles/settings.ini");
+        if (target == u"read-only")
+            QVERIFY(::chmod(QFile::encodeName(real).constData(), 0444) == 0);
         const QString link = tree.link("settings.ini", real);
         QString error;
-        QVERIFY2(FileReplacer::replace(link, "new", &error), qPrintable(error));
+        QCOMPARE(FileReplacer::replace(link, "new", &error), refusal.isEmpty());
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(FixtureTree::contents(real), QByteArray("new"));
+        if (refusal.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(FixtureTree::contents(real), QByteArray("new"));
+        } else {
+            QVERIFY2(error.startsWith("Couldn't write " + link + ": ") && error.contains(refusal), qPrintable(error));
+            struct stat status
+            {
+            };
+            const bool there = ::lstat(QFile::encodeName(real).constData(), &status) == 0;
+            QCOMPARE(there, target != u"nothing");
+            if (target == u"read-only")
+                QCOMPARE(FixtureTree::contents(real), QByteArray("old"));
+            QVERIFY(target != u"folder" || S_ISDIR(status.st_mode));
+            QVERIFY(target != u"fifo" || S_ISFIFO(status.st_mode));
+        }
+        QCOMPARE(entries(tree.path("dotfiles")), target == u"nothing" ? QStringList() : QStringList{"settings.ini"});
     }
 
     void aFailedWriteKeepsTheOldFile_data()

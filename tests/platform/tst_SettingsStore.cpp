@@ -549,6 +549,95 @@ private Q_SLOTS:
         QCOMPARE(entries(), QStringList{QStringLiteral("Quillmere.conf")});
     }
 
+    // A settings file reached through a link is written only when the link leads to a regular file the user may
+    // write (the user's own settings kept in a dotfiles folder); a file whose lines are not settings is not read as
+    // settings at all. Either way the file the link leads to stays as it was.
+    void aLinkAtTheFileIsWrittenOnlyToTheUsersSettings_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("outcome");
+        const QByteArray settings("[General]\nsettings.other=kept\n");
+        QTest::newRow("the user's settings in a dotfiles folder") << settings << 0600 << "written";
+        QTest::newRow("a read-only file") << settings << 0444 << "not written";
+        QTest::newRow("a text file") << QByteArray("Dear diary,\n\nthe day = fine.\nThe end\n") << 0644 << "unreadable";
+    }
+    void aLinkAtTheFileIsWrittenOnlyToTheUsersSettings()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, mode);
+        QFETCH(QString, outcome);
+        const QString target = m_dir->filePath(QStringLiteral("dotfiles/Quillmere.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(target), text, mode));
+        QVERIFY(QFile::link(target, m_path));
+
+        SettingsStore store(m_path);
+        QCOMPARE(store.isUnreadable(), outcome == u"unreadable");
+        if (outcome == u"unreadable")
+            QCOMPARE(store.failure(), QStringLiteral("Couldn't read %1: its line 1 is not a setting").arg(m_path));
+        else
+            QCOMPARE(store.stringValue(QStringLiteral("settings.other")), QStringLiteral("kept"));
+        QSignalSpy failed(&store, &SettingsStore::writeFailed);
+        store.setString(Key, QStringLiteral("mine"));
+        QCOMPARE(store.stringValue(Key), QStringLiteral("mine"));
+        QCOMPARE(store.hasUnsavedChanges(), outcome != u"written");
+        QVERIFY(QFileInfo(m_path).isSymLink());
+        if (outcome == u"written") {
+            QCOMPARE(FixtureTree::contents(target), text + "settings.someKey=mine\n");
+            return;
+        }
+        QCOMPARE(FixtureTree::contents(target), text);
+        // Said by the window at the start when unreadable; a write that fails is said here.
+        QCOMPARE(failed.count(), outcome == u"not written" ? 1 : 0);
+        if (outcome == u"not written")
+            QVERIFY2(store.failure().contains(QStringLiteral("which you may not write to")),
+                     qPrintable(store.failure()));
+    }
+
+    // Only the lines of the keys the store changes are written anew: a key or a value that is not UTF-8, a comment,
+    // the spacing of a hand edit and the order of the lines stay byte for byte.
+    void theBytesOfKeysNotChangedStay()
+    {
+        const QByteArray before("; my settings\n[General]\ncaf\xe9=\xff\xfe odd value\nsettings.flag = true   ; kept\n"
+                                "# a note\nweird%20key=1\n\n[Window]\nsize=1280\n");
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(m_path), before, 0600));
+        SettingsStore store(m_path);
+        QVERIFY(!store.isUnreadable());
+        QVERIFY(store.boolValue(QStringLiteral("settings.flag")));
+        store.setString(Key, QStringLiteral("new"));
+        store.setBool(QStringLiteral("settings.flag"), false);
+        store.setString(QStringLiteral("Window/state"), QStringLiteral("max"));
+        QCOMPARE(FixtureTree::contents(m_path),
+                 QByteArray("; my settings\n[General]\ncaf\xe9=\xff\xfe odd value\nsettings.flag=false; kept\n"
+                            "# a note\nsettings.someKey=new\nweird%20key=1\n\n[Window]\nsize=1280\nstate=max\n"));
+        store.remove(QStringLiteral("weird key"));
+        QCOMPARE(FixtureTree::contents(m_path),
+                 QByteArray("; my settings\n[General]\ncaf\xe9=\xff\xfe odd value\nsettings.flag=false; kept\n"
+                            "# a note\nsettings.someKey=new\n\n[Window]\nsize=1280\nstate=max\n"));
+    }
+
+    // A write that takes in a key another copy of the program changed says that key changed, so whatever shows it
+    // (the File Browser's hidden files) follows the store.
+    void aKeyAnotherCopyChangedIsSaidChanged()
+    {
+        const QString hidden = QStringLiteral("fileBrowser.showHidden");
+        SettingsStore mine(m_path);
+        SettingsStore other(m_path);
+        mine.registerDefaults({{hidden, false}});
+        mine.setString(QStringLiteral("settings.gone"), QStringLiteral("1"));
+        other.setBool(hidden, true);
+        other.remove(QStringLiteral("settings.gone"));
+        QSignalSpy changed(&mine, &SettingsStore::changed);
+        mine.setString(Key, QStringLiteral("mine"));
+        QCOMPARE(mine.boolValue(hidden), true);
+        QStringList keys;
+        for (const QList<QVariant> &arguments : std::as_const(changed))
+            keys.append(arguments.first().toString());
+        keys.sort();
+        QCOMPARE(keys, (QStringList{hidden, QStringLiteral("settings.gone"), Key}));
+    }
+
 private:
     QStringList entries() const
     {

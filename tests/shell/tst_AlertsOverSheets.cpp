@@ -96,7 +96,7 @@ private Q_SLOTS:
             box = window.findChild<QMessageBox *>(QStringLiteral("unsavedSettingsMessage"));
         } else if (alert == u"history") {
             Q_EMIT HistoryService::shared().saveFailed(QStringLiteral("Couldn't write history.json: No space left"),
-                                                       FailureCauses::Cause::DiskFull);
+                                                       FailureCauses::Cause::DiskFull, false);
             box = window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
         } else {
             QWidget *page = window.contentView()->mainContent()->pageView();

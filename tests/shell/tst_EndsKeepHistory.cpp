@@ -8,16 +8,20 @@
 #include "TestMounts.h"
 #include "TestRegistry.h"
 
+#include "HistoryFixture.h"
 #include "foundation/HistoryService.h"
 #include "platform/FileLock.h"
+#include "platform/TerminationSignals.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -204,6 +208,8 @@ private Q_SLOTS:
 
         program.tell("organize");
         QVERIFY(program.waitForLine("history not saved", 20000));
+        // Nothing beside the file either: the alert promises nothing an end would break.
+        QVERIFY(program.waitForLine("history kept in memory", 5000));
         program.tell("close");
         const QByteArray asks = program.waitForLineStarting("asks: ", 10000);
         QVERIFY2(asks.startsWith("asks: 1 activity history entry couldn't be saved. | Couldn't write "),
@@ -221,6 +227,81 @@ private Q_SLOTS:
         QVERIFY(program.waitForEnd(20000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(home.titles(), QStringList{QStringLiteral("Organized %1 files").arg(PictureCount)});
+    }
+
+    // A full home whose reserve stands: the entry an organize cannot write into the history goes beside it at once,
+    // and the alert says so; even a kill, which writes nothing, then keeps it for the next start.
+    void anEntryKeptBesideTheHistoryOutlivesAKill()
+    {
+        EndingHome home;
+        home.write(QStringLiteral(".local/share/Quillmere/history.json"),
+                   HistoryFixture::encoded(HistoryFixture::numberedList(40)));
+        QuitRunProgram program(home.environment(), QStringLiteral("idle"), 0);
+        QVERIFY(program.waitForLine("ready", 20000));
+        QVERIFY(program.waitForLine("history loaded", 20000));
+        // Room for the entry beside the file, not for the whole file.
+        QVERIFY(limitFileSize(program.processId(), 4096));
+        program.tell("record");
+        QVERIFY(program.waitForLine("history not saved", 5000));
+        QVERIFY(program.waitForLine("history kept beside", 5000));
+        program.signal(SIGKILL);
+        QVERIFY(program.waitForEnd(5000));
+        QVERIFY2(home.titles().contains(QStringLiteral("Recorded by the test")), qPrintable(home.titles().join(", ")));
+    }
+
+    // The GUI thread waits in a call a signal does not cut short: a logout still ends the program, and what it
+    // recorded is kept.
+    void aSignalEndsAProgramWhoseWindowIsStuck_data()
+    {
+        QTest::addColumn<QList<int>>("signalNumbers");
+        QTest::newRow("SIGTERM") << QList<int>{SIGTERM};
+        QTest::newRow("logout") << QList<int>{SIGTERM, SIGHUP};
+    }
+    void aSignalEndsAProgramWhoseWindowIsStuck()
+    {
+        QFETCH(QList<int>, signalNumbers);
+        EndingHome home;
+        QuitRunProgram program(home.environment(), QStringLiteral("idle"), 0);
+        QVERIFY(program.waitForLine("ready", 20000));
+        program.tell("record");
+        QVERIFY(program.waitForLine("recorded", 5000));
+        program.tell("stall");
+        QVERIFY(program.waitForLine("stalled", 5000));
+        for (const int signalNumber : signalNumbers)
+            program.signal(signalNumber);
+        QVERIFY(program.waitForEnd(4 * TerminationSignals::GraceMs));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(home.titles().contains(QStringLiteral("Recorded by the test")), qPrintable(home.titles().join(", ")));
+    }
+
+    // A FIFO at any settings file QSettings reads holds nothing up: the start goes on, says which file it could not
+    // read, and ends on a signal.
+    void aFifoAtASettingsFileIsSaidAndTheStartGoesOn_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the program's own") << ".config/Quillmere/Quillmere.ini";
+        QTest::newRow("the organization's") << ".config/Quillmere.ini";
+        QTest::newRow("the system's, of the program") << "xdg/Quillmere/Quillmere.ini";
+        QTest::newRow("the system's, of the organization") << "xdg/Quillmere.ini";
+    }
+    void aFifoAtASettingsFileIsSaidAndTheStartGoesOn()
+    {
+        QFETCH(QString, file);
+        EndingHome home;
+        const QString fifo = home.root() + u'/' + file;
+        QVERIFY(QDir().mkpath(QFileInfo(fifo).path()));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("QUILLMERE_TEST_USER_SETTINGS"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.root() + QStringLiteral("/xdg"));
+        QuitRunProgram program(environment, QStringLiteral("idle"), 0);
+        QVERIFY(program.waitForLine("ready", 20000));
+        const QByteArray said = program.waitForLineStarting("says: unreadableSettingsMessage | ", 10000);
+        QVERIFY2(said.contains(("Couldn't read " + fifo + ": it isn't a regular file").toUtf8()), said.constData());
+        program.signal(SIGTERM);
+        QVERIFY(program.waitForEnd(10000));
+        QCOMPARE(program.exitCode(), 0);
     }
 
     // However long the history takes to read, the window is there first: the read waits here until the window

@@ -370,6 +370,35 @@ private Q_SLOTS:
         QCOMPARE(titles, (QStringList{"Organized 3 files", "Organized 2 files", "Organized 1 file"}));
     }
 
+    // The alert of a history write that failed promises that what Quillmere did is kept only while that holds: in a
+    // file beside the history, which any end leaves, or in memory alone, which an end loses.
+    void theHistoryAlertPromisesOnlyWhatHolds_data()
+    {
+        QTest::addColumn<bool>("keptBeside");
+        QTest::addColumn<QString>("fate");
+        QTest::newRow("kept beside the history")
+            << true
+            << "What Quillmere did is kept beside the history and added to it as soon as the history can be written.";
+        QTest::newRow("kept in memory alone")
+            << false
+            << "What Quillmere did is kept only while Quillmere runs, and saved as soon as the history can be written. "
+               "If Quillmere is ended before then (by a logout, a shutdown or a signal), it is lost.";
+    }
+    void theHistoryAlertPromisesOnlyWhatHolds()
+    {
+        QFETCH(bool, keptBeside);
+        QFETCH(QString, fate);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString reason = QStringLiteral("Couldn't write /h/history.json: No space left on device");
+        Q_EMIT HistoryService::shared().saveFailed(reason, FailureCauses::Cause::None, keptBeside);
+        QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage")));
+        QMessageBox *message = window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
+        QCOMPARE(message->informativeText(), reason + QStringLiteral("\n\n") + fate);
+        message->close();
+    }
+
     // A settings file that cannot be read is said once the window shows, and the Settings sheet's line says that
     // changes are not saved.
     void anUnreadableSettingsFileIsSaidAtTheStart()

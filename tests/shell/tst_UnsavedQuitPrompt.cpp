@@ -41,6 +41,11 @@ private Q_SLOTS:
         QVERIFY2(prompt.informativeText().startsWith(
                      QStringLiteral("Couldn't write /h/history.json: No space left on device\n\nFree some space")),
                  qPrintable(prompt.informativeText()));
+        // Plainly: what a quit, a logout or a signal would lose.
+        QVERIFY2(prompt.informativeText().endsWith(
+                     QStringLiteral("If you quit anyway, or a logout, a shutdown or a signal ends Quillmere before "
+                                    "then, what couldn't be saved is lost.")),
+                 qPrintable(prompt.informativeText()));
         QCOMPARE(prompt.tryAgainButton()->text(), QStringLiteral("Try Again"));
         QCOMPARE(prompt.quitAnywayButton()->text(), QStringLiteral("Quit Anyway"));
         QCOMPARE(prompt.cancelButton()->text(), QStringLiteral("Cancel"));

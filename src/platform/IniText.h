@@ -1,0 +1,28 @@
+#pragma once
+
+// The text of a settings file as QSettings reads its INI form, line by line: which lines are settings, which key
+// each line sets, and the text with some keys changed and every other byte as it was (a hand edit, a comment, a key
+// whose name or value is not valid UTF-8). Keeps no state; any thread.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class IniText
+{
+public:
+    // The first line (counted from 1) that is none of a "[group]", a "key=value", a ";" or "#" comment or blank:
+    // writing the file back would lose it. 0 when every line is one of those.
+    static qsizetype firstForeignLine(const QByteArray &text);
+
+    // The line of each key the text sets, as QSettings names keys ("group/key", a key of [General] alone), the
+    // last one where a key is set twice, without its line break; with the header of the key's group in headers.
+    static QMap<QString, QByteArray> keyLines(const QByteArray &text, QMap<QString, QByteArray> *headers = nullptr);
+
+    // text with the keys of lines set to those lines (each a key line as keyLines() gives it, in a group whose
+    // header headers give, written in QSettings' order where the key is new) and the keys of removed gone, with
+    // every key below them. Every other byte stays as it was.
+    static QByteArray edited(const QByteArray &text, const QMap<QString, QByteArray> &lines,
+                             const QMap<QString, QByteArray> &headers, const QStringList &removed);
+};
