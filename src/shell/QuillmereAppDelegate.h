@@ -74,6 +74,8 @@ private:
     void saveThenEnd();
     void afterSave(bool historySaved, const QString &failure);
     void ask(qsizetype entries, bool settings, const QString &reason);
+    // The quit is called off: the program goes on.
+    void callOff();
     void end();
     // Writes settings kept only in memory, with the history's reserve if need be; true when none are left, else
     // failure says why.
