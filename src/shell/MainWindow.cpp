@@ -63,10 +63,29 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (std::exchange(m_appeared, true))
         return;
-    // Said once the window is there to say it over.
-    const SettingsStore &store = SettingsStore::instance();
-    if (store.isUnreadable())
-        QTimer::singleShot(0, this, [this] { showUnreadableSettings(SettingsStore::instance().failure()); });
+    // One window at a time over this one at the start: what could not be read first, then the tour.
+    m_unreadableToSay = SettingsStore::instance().isUnreadable();
+    if (!m_unreadableToSay)
+        m_content->showOnboardingIfNeeded();
+    else if (isActiveWindow())
+        QTimer::singleShot(0, this, &MainWindow::sayStartMessage);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Said once the desktop has placed and activated the window: a message centred on a window that is moved
+    // afterwards sits off its centre.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_unreadableToSay)
+        QTimer::singleShot(0, this, &MainWindow::sayStartMessage);
+}
+
+void MainWindow::sayStartMessage()
+{
+    if (!std::exchange(m_unreadableToSay, false))
+        return;
+    QMessageBox *message = showUnreadableSettings(SettingsStore::instance().failure());
+    connect(message, &QDialog::finished, m_content, &ContentView::showOnboardingIfNeeded);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -84,14 +103,15 @@ void MainWindow::showUnsavedSettings(const QString &reason)
                                      "that can be written."));
 }
 
-void MainWindow::showUnreadableSettings(const QString &reason)
+QMessageBox *MainWindow::showUnreadableSettings(const QString &reason)
 {
-    showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
-                QStringLiteral("Your settings couldn't be read."),
-                reason
-                    + QStringLiteral("\n\nQuillmere uses its default settings and leaves that file as it is. Changes "
-                                     "you make apply until Quillmere quits, and are saved once the file can be "
-                                     "read."));
+    return showUnsaved(
+        QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
+        QStringLiteral("Your settings couldn't be read."),
+        reason
+            + QStringLiteral("\n\nQuillmere uses its default settings and leaves that file as it is. Changes "
+                             "you make apply until Quillmere quits, and are saved once the file can be "
+                             "read."));
 }
 
 void MainWindow::showUnsavedHistory(const QString &reason)
@@ -103,7 +123,8 @@ void MainWindow::showUnsavedHistory(const QString &reason)
                                      "written."));
 }
 
-void MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail)
+QMessageBox *MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text,
+                                     const QString &detail)
 {
     auto *message = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     message->setObjectName(name);
@@ -112,6 +133,7 @@ void MainWindow::showUnsaved(const QString &name, const QString &title, const QS
     Alert::setPlainInformativeText(message, detail);
     message->setAttribute(Qt::WA_DeleteOnClose);
     Alert::open(message);
+    return message;
 }
 
 bool MainWindow::rescanCurrentPage()

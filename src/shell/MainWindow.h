@@ -11,6 +11,7 @@
 
 class AppCommands;
 class FinishingNote;
+class QMessageBox;
 
 class MainWindow : public QMainWindow
 {
@@ -35,6 +36,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -42,13 +44,16 @@ private:
     // A settings change that could not be written stays in effect for the session: said at the first
     // failure after each write that succeeded, over the window the user is in (see Alert). No run stops.
     void showUnsavedSettings(const QString &reason);
-    // A settings file that cannot be read is said once the window first shows.
-    void showUnreadableSettings(const QString &reason);
+    // A settings file that cannot be read is said once the window has first shown and is active; the first-run
+    // tour waits until it is answered.
+    void sayStartMessage();
+    QMessageBox *showUnreadableSettings(const QString &reason);
     void showUnsavedHistory(const QString &reason);
-    void showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
+    QMessageBox *showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
 
     ContentView *m_content;
     AppCommands *m_commands;
     FinishingNote *m_finishingNote;
     bool m_appeared = false;
+    bool m_unreadableToSay = false;
 };

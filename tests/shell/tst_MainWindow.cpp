@@ -25,11 +25,42 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
+
+// The most windows over others (modal ones) shown at once while it lives.
+class ModalWindowsAtOnce : public QObject
+{
+public:
+    ModalWindowsAtOnce() { qApp->installEventFilter(this); }
+    ~ModalWindowsAtOnce() override { qApp->removeEventFilter(this); }
+    int most = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            int shown = 0;
+            for (const QWidget *window : QApplication::topLevelWidgets())
+                shown += window->isVisible() && window->windowModality() != Qt::NonModal ? 1 : 0;
+            most = std::max(most, shown);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// How far a window's centre is from its parent window's, frames included.
+QPoint offCentre(const QWidget *window, const QWidget *parent)
+{
+    return window->frameGeometry().center() - parent->frameGeometry().center();
+}
 
 class RescanningPage : public QWidget, public PageCommands
 {
@@ -373,6 +404,46 @@ private Q_SLOTS:
         window.show();
         QTest::qWait(50);
         QCOMPARE(window.findChildren<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")).size(), 0);
+    }
+
+    // With a settings file that cannot be read and the tour not yet seen, the start opens one window over the main
+    // window at a time: the message first, then the tour once it is answered, each centred on the main window and
+    // holding the keyboard, so that no key ever goes to a window they block.
+    void aStartOpensOneWindowAtATime()
+    {
+        const QString path = m_settings->store().fileName();
+        QFile::remove(path);
+        QVERIFY(QDir().mkdir(path));
+        SettingsStore unreadable(path);
+        QVERIFY(unreadable.isUnreadable());
+        SettingsStore::setInstance(&unreadable);
+        const auto restore = qScopeGuard([this] { SettingsStore::setInstance(&m_settings->store()); });
+        const ModalWindowsAtOnce modal;
+        MainWindow window;
+        // The test screen is narrower than the window, and a dialog stays on the screen: the window's centre is
+        // the screen's, so that a window centred on it fits.
+        window.move(QGuiApplication::primaryScreen()->availableGeometry().center() - window.rect().center());
+        window.show();
+
+        QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
+        const QPointer<QMessageBox> message =
+            window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage"));
+        QTRY_COMPARE(QApplication::activeWindow(), message.data());
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == message);
+        QCOMPARE(offCentre(message, &window), QPoint());
+        // Unanswered, the message stays the one window on top, well past the moment the tour would come.
+        QVERIFY(
+            !QTest::qWaitFor([&] { return window.contentView()->isSheetShown(ContentView::Sheet::Onboarding); }, 1000));
+        QCOMPARE(QApplication::activeWindow(), message.data());
+
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        QTRY_VERIFY(window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
+        QVERIFY(!message || !message->isVisible());
+        QDialog *tour = window.contentView()->sheet(ContentView::Sheet::Onboarding);
+        QTRY_COMPARE(QApplication::activeWindow(), tour);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == tour);
+        QCOMPARE(offCentre(tour, &window), QPoint());
+        QCOMPARE(modal.most, 1);
     }
 
 private:
