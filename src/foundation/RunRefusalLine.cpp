@@ -1,5 +1,6 @@
 #include "RunRefusalLine.h"
 
+#include "foundation/Announcement.h"
 #include "foundation/FileRun.h"
 #include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
@@ -17,6 +18,8 @@ RunRefusalLine::RunRefusalLine(const FileRun &run, const QString &again, QWidget
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, Theme::red());
     setPalette(colors);
+    // Heard when it appears: the start that it answers did nothing else to hear.
+    Announcement::makeAlert(this);
     // The run named ends, or another start of this run is asked for: the line follows.
     connect(&RunTracker::shared(), &RunTracker::changed, this, &RunRefusalLine::refresh);
     setVisible(false);
@@ -29,10 +32,18 @@ void RunRefusalLine::refresh()
     if (line == text())
         return;
     const bool was = isRefusing();
+    // Going with the keyboard on it: the keyboard stays where the line was rather than moving on to the next
+    // control of the window.
+    if (line.isEmpty() && hasFocus() && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
     setText(line);
+    // A stop of Tab while it shows, so that it can be read again.
+    setFocusPolicy(line.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     setVisible(!line.isEmpty());
     if (was != isRefusing())
         Q_EMIT refusingChanged(isRefusing());
+    if (isRefusing())
+        Announcement::announce(this);
 }
 
 #include "moc_RunRefusalLine.cpp"
