@@ -153,7 +153,7 @@ void AppManagerController::openUninstallSheet()
     m_associatedFiles = m_selectedApp->associatedFiles;
     m_sheetAppId = m_selectedApp->id;
     m_showConfirmation = true;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 void AppManagerController::toggleSheetFile(const QUuid &fileId)
@@ -161,7 +161,7 @@ void AppManagerController::toggleSheetFile(const QUuid &fileId)
     for (AssociatedFile &file : m_associatedFiles) {
         if (file.id == fileId) {
             file.selected = !file.selected;
-            Q_EMIT changed();
+            Q_EMIT confirmationsChanged();
             return;
         }
     }
@@ -170,7 +170,7 @@ void AppManagerController::toggleSheetFile(const QUuid &fileId)
 void AppManagerController::closeUninstallSheet()
 {
     m_showConfirmation = false;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 QString AppManagerController::sheetNote(const RealInstalledApp &app)
@@ -277,13 +277,13 @@ void AppManagerController::requestBulkUninstall()
     if (isBusy())
         return;
     m_bulkUninstall = true;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 void AppManagerController::dismissBulkUninstall()
 {
     m_bulkUninstall = false;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 QString AppManagerController::bulkUninstallTitle() const
@@ -336,13 +336,13 @@ void AppManagerController::requestGhostRemoval(qint64 count, qint64 size)
         return;
     m_pendingGhostRemove = {count, size};
     m_confirmGhostRemove = true;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 void AppManagerController::dismissGhostRemoval()
 {
     m_confirmGhostRemove = false;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 QString AppManagerController::ghostRemovalTitle() const
