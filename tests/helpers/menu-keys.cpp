@@ -3,11 +3,12 @@
 // its title, or by F10), then presses the keys given, each on the open menu (or, with none open, on the focused
 // control), and prints what came of each:
 //
-//   quillmere-test-menu-keys click|F10 KEY...      KEY: Left, Right, Escape
+//   quillmere-test-menu-keys click|F10 KEY...      KEY: Left, Right, Down, Escape
 //
 //   ready                       the window is active and the bridge sends events
 //   key KEY                     before each key
 //   menu TITLE                  the menu open after each step ("none" when none is)
+//   item TEXT                   after Down, the open menu's highlighted item ("none" when none is)
 //   outside: DESCRIPTION        a focus event for an object that is neither a menu nor the menu bar
 //   frame activated             the main window announced as activated
 //   done
@@ -109,11 +110,19 @@ int main(int argc, char **argv)
             say(QStringLiteral("key ") + key);
             QWidget *target =
                 QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
-            const Qt::Key code = key == u"Left" ? Qt::Key_Left : key == u"Right" ? Qt::Key_Right : Qt::Key_Escape;
+            const Qt::Key code = key == u"Left" ? Qt::Key_Left
+                : key == u"Right"               ? Qt::Key_Right
+                : key == u"Down"                ? Qt::Key_Down
+                                                : Qt::Key_Escape;
             QTest::keyClick(target, code);
             // The desktop's focus events for the popups come back through the X server.
             QTest::qWait(400);
             say(QStringLiteral("menu ") + openMenuTitle());
+            if (code == Qt::Key_Down) {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QAction *item = menu ? menu->activeAction() : nullptr;
+                say(QStringLiteral("item ") + (item ? item->text() : QStringLiteral("none")));
+            }
         }
         QAccessible::installUpdateHandler(nullptr);
         say(QStringLiteral("done"));
