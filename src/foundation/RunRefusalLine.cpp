@@ -2,8 +2,11 @@
 
 #include "foundation/Announcement.h"
 #include "foundation/FileRun.h"
+#include "foundation/FocusRing.h"
 #include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
+
+#include <QPainter>
 
 RunRefusalLine::RunRefusalLine(const FileRun &run, const QString &again, QWidget *parent)
     : QLabel(parent)
@@ -44,6 +47,13 @@ void RunRefusalLine::refresh()
         Q_EMIT refusingChanged(isRefusing());
     if (isRefusing())
         Announcement::announce(this);
+}
+
+void RunRefusalLine::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    FocusRing::paint(painter, this, QRectF(contentsRect()).adjusted(-6, -4, 6, 2).intersected(QRectF(rect())), 4);
 }
 
 #include "moc_RunRefusalLine.cpp"

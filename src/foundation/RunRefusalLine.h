@@ -26,6 +26,9 @@ Q_SIGNALS:
     // The line came or went.
     void refusingChanged(bool refusing);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     const FileRun &m_run;
     QString m_again;
