@@ -194,22 +194,14 @@ void ResultBanner::showEvent(QShowEvent *event)
     announceShown();
 }
 
-void ResultBanner::hideEvent(QHideEvent *event)
+bool ResultBanner::event(QEvent *event)
 {
-    QWidget::hideEvent(event);
-    syncHold();
-}
-
-void ResultBanner::enterEvent(QEnterEvent *event)
-{
-    QWidget::enterEvent(event);
-    syncHold();
-}
-
-void ResultBanner::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    syncHold();
+    const bool handled = QWidget::event(event);
+    // The pointer came or went, or the banner went with its page: its delay stands still or goes on.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::Hide)
+        syncHold();
+    return handled;
 }
 
 void ResultBanner::announceShown()

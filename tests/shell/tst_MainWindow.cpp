@@ -56,6 +56,31 @@ protected:
     }
 };
 
+// A folder where the file at path was.
+QString folderInPlaceOf(const QString &path)
+{
+    QFile::remove(path);
+    QDir().mkdir(path);
+    return path;
+}
+
+// The program's settings while it lives: a file that cannot be read (a folder stands at its path).
+struct UnreadableSettings
+{
+    explicit UnreadableSettings(TestSettings &settings)
+        : usual(settings)
+        , path(folderInPlaceOf(settings.store().fileName()))
+        , store(path)
+    {
+        SettingsStore::setInstance(&store);
+    }
+    ~UnreadableSettings() { SettingsStore::setInstance(&usual.store()); }
+
+    TestSettings &usual;
+    const QString path;
+    SettingsStore store;
+};
+
 // How far a window's centre is from its parent window's, frames included.
 QPoint offCentre(const QWidget *window, const QWidget *parent)
 {
@@ -383,19 +408,15 @@ private Q_SLOTS:
     // changes are not saved.
     void anUnreadableSettingsFileIsSaidAtTheStart()
     {
-        const QString path = m_settings->store().fileName();
-        QFile::remove(path);
-        QVERIFY(QDir().mkdir(path));
-        SettingsStore unreadable(path);
-        QVERIFY(unreadable.isUnreadable());
-        SettingsStore::setInstance(&unreadable);
-        const auto restore = qScopeGuard([this] { SettingsStore::setInstance(&m_settings->store()); });
+        const UnreadableSettings unreadable(*m_settings);
+        QVERIFY(unreadable.store.isUnreadable());
         MainWindow window;
         QVERIFY(!window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
         window.show();
         QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
         QMessageBox *message = window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage"));
-        QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't read ") + path + QStringLiteral(": ")),
+        QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't read ") + unreadable.path
+                                                       + QStringLiteral(": ")),
                  qPrintable(message->informativeText()));
         QTRY_COMPARE(QApplication::activeWindow(), message);
         message->close();
@@ -411,13 +432,8 @@ private Q_SLOTS:
     // holding the keyboard, so that no key ever goes to a window they block.
     void aStartOpensOneWindowAtATime()
     {
-        const QString path = m_settings->store().fileName();
-        QFile::remove(path);
-        QVERIFY(QDir().mkdir(path));
-        SettingsStore unreadable(path);
-        QVERIFY(unreadable.isUnreadable());
-        SettingsStore::setInstance(&unreadable);
-        const auto restore = qScopeGuard([this] { SettingsStore::setInstance(&m_settings->store()); });
+        const UnreadableSettings unreadable(*m_settings);
+        QVERIFY(unreadable.store.isUnreadable());
         const ModalWindowsAtOnce modal;
         MainWindow window;
         // The test screen is narrower than the window, and a dialog stays on the screen: the window's centre is

@@ -32,6 +32,26 @@
 #include <csignal>
 #include <thread>
 
+namespace {
+
+// The quit's delegate with its keys over a window of its own, the exits it asks for recorded instead of made.
+struct QuittingApp
+{
+    QList<int> exits;
+    QuillmereAppDelegate delegate;
+    QWidget window;
+
+    QuittingApp()
+    {
+        QuillmereAppDelegate::setExitFunction([this](int status) { exits.append(status); });
+        delegate.applicationWillFinishLaunching();
+        delegate.setMainWindow(&window);
+    }
+    ~QuittingApp() { qApp->removeEventFilter(&delegate); }
+};
+
+} // namespace
+
 class QuillmereAppDelegateTest : public QObject
 {
     Q_OBJECT
@@ -302,13 +322,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, asks);
-        QList<int> exits;
-        QuillmereAppDelegate::setExitFunction([&exits](int status) { exits.append(status); });
-        QuillmereAppDelegate delegate;
-        delegate.applicationWillFinishLaunching();
-        const auto unfilter = qScopeGuard([&delegate] { qApp->removeEventFilter(&delegate); });
-        QWidget window;
-        delegate.setMainWindow(&window);
+        QuittingApp app;
+        const QList<int> &exits = app.exits;
+        QuillmereAppDelegate &delegate = app.delegate;
+        QWidget &window = app.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         HistoryService &history = HistoryService::shared();
@@ -426,28 +443,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("window, Quit Anyway") << "window"
-                                             << "Quit Anyway";
-        QTest::newRow("window, Cancel") << "window"
-                                        << "Cancel";
-        QTest::newRow("sheet, Quit Anyway") << "sheet"
-                                            << "Quit Anyway";
-        QTest::newRow("sheet, Cancel") << "sheet"
-                                       << "Cancel";
+        for (const char *where : {"window", "sheet"}) {
+            for (const char *answer : {"Quit Anyway", "Cancel"})
+                QTest::addRow("%s, %s", where, answer) << QString::fromLatin1(where) << QString::fromLatin1(answer);
+        }
     }
     void tryAgainAsksAgainWhereTheUserIs()
     {
         QFETCH(QString, where);
         QFETCH(QString, answer);
         TestSettings settings;
-        QList<int> exits;
-        QuillmereAppDelegate::setExitFunction([&exits](int status) { exits.append(status); });
-        QuillmereAppDelegate delegate;
-        delegate.applicationWillFinishLaunching();
-        const auto unfilter = qScopeGuard([&delegate] { qApp->removeEventFilter(&delegate); });
-        QWidget window;
+        QuittingApp app;
+        const QList<int> &exits = app.exits;
+        QuillmereAppDelegate &delegate = app.delegate;
+        QWidget &window = app.window;
         window.resize(800, 600);
-        delegate.setMainWindow(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QDialog sheet(&window);
