@@ -24,6 +24,7 @@ void AppManagerConfirmations::refresh()
         m_sheet = new UninstallSheet(m_controller, m_page);
         m_sheet->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_sheet, &QDialog::finished, this, [this] { m_sheet = nullptr; });
+        Alert::giveBackWhenClosed(m_sheet, m_page->window());
         m_sheet->open();
     }
     const bool wantsBulk = m_controller.bulkUninstall();

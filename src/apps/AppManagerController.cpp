@@ -154,7 +154,7 @@ void AppManagerController::openUninstallSheet()
     m_associatedFiles = m_selectedApp->associatedFiles;
     m_sheetAppId = m_selectedApp->id;
     m_showConfirmation = true;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 void AppManagerController::toggleSheetFile(const QUuid &fileId)
@@ -162,7 +162,7 @@ void AppManagerController::toggleSheetFile(const QUuid &fileId)
     for (AssociatedFile &file : m_associatedFiles) {
         if (file.id == fileId) {
             file.selected = !file.selected;
-            Q_EMIT changed();
+            Q_EMIT confirmationsChanged();
             return;
         }
     }
@@ -171,7 +171,7 @@ void AppManagerController::toggleSheetFile(const QUuid &fileId)
 void AppManagerController::closeUninstallSheet()
 {
     m_showConfirmation = false;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 QString AppManagerController::sheetNote(const RealInstalledApp &app)
@@ -283,13 +283,13 @@ void AppManagerController::requestBulkUninstall()
     if (isBusy())
         return;
     m_bulkUninstall = true;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 void AppManagerController::dismissBulkUninstall()
 {
     m_bulkUninstall = false;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 QString AppManagerController::bulkUninstallTitle() const
@@ -342,13 +342,13 @@ void AppManagerController::requestGhostRemoval(qint64 count, qint64 size)
         return;
     m_pendingGhostRemove = {count, size};
     m_confirmGhostRemove = true;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 void AppManagerController::dismissGhostRemoval()
 {
     m_confirmGhostRemove = false;
-    Q_EMIT changed();
+    Q_EMIT confirmationsChanged();
 }
 
 QString AppManagerController::ghostRemovalTitle() const

@@ -47,6 +47,8 @@ public:
     std::optional<UninstallResult> uninstallResult() const { return m_service->removalResult(); }
     // The page has shown the result it holds now: its delay starts.
     void resultShown();
+    // The banner has the focus or the pointer (true) or neither: the result's delay stands still meanwhile.
+    void holdResult(bool held) { m_service->holdResult(this, held); }
     // True while an uninstall's first attempt or a bulk uninstall runs.
     bool isUninstalling() const;
     // True while any removal job runs: the page's list actions and Refresh are disabled and every start is
@@ -117,6 +119,9 @@ public:
 Q_SIGNALS:
     // Any page state above changed.
     void changed();
+    // The uninstall sheet or a confirmation opened, closed or changed its own ticks: nothing the page shows behind
+    // it changed, so nothing there is built again (which would move the keyboard behind the window on top).
+    void confirmationsChanged();
 
 private:
     void syncSelection();

@@ -9,7 +9,6 @@
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -80,11 +79,7 @@ void AppManagerDetailArea::refresh()
     std::optional<FocusPlace> focus;
     if (m_detailWidget && key == m_detailKey && !key.isEmpty())
         focus = focusPlace(m_detailWidget);
-    if (m_detailWidget) {
-        // The old pane may hold the button whose click led here: it goes once that click has returned.
-        m_detailWidget->hide();
-        m_detailWidget->deleteLater();
-    }
+    const QPointer<QWidget> old = m_detailWidget;
     QWidget *shown = content;
     if (scrolls) {
         auto *area = new QScrollArea(this);
@@ -108,15 +103,26 @@ void AppManagerDetailArea::refresh()
     m_detailWidget = shown;
     m_detail = detail;
     m_detailKey = key;
-    if (focus) {
-        shown->show();
+    // The keyboard goes from the old pane straight to its place in the new one, never on through the window's
+    // other controls; with no place for it there, the area holds it.
+    shown->show();
+    if (focus)
         restoreFocus(shown, *focus);
+    if (old) {
+        QWidget *focused = window()->focusWidget();
+        if (focused && old->isAncestorOf(focused))
+            setFocus(Qt::OtherFocusReason);
+        // The old pane may hold the button whose click led here: it goes once that click has returned.
+        old->hide();
+        old->deleteLater();
     }
 }
 
 std::optional<AppManagerDetailArea::FocusPlace> AppManagerDetailArea::focusPlace(QWidget *pane)
 {
-    QWidget *focus = QApplication::focusWidget();
+    // The window's own focus, also while a sheet or an alert over it is active: the pane built anew holds it when
+    // the window is active again.
+    QWidget *focus = pane->window()->focusWidget();
     if (!focus || !pane->isAncestorOf(focus))
         return std::nullopt;
     return FocusPlace{focus->accessibleName(), int(tabStopsOf(pane).indexOf(focus))};

@@ -2,7 +2,8 @@
 
 // The App Manager's right side: the shown app's or ghost's pane, the bulk-selection panel when two or
 // more apps are ticked, or a placeholder, behind a thin edge. Rebuilt on every change; a pane rebuilt
-// for the same record keeps its scroll and the keyboard's place. GUI thread.
+// for the same record keeps its scroll and the keyboard's place (also while a sheet or an alert is over the
+// window), and a keyboard with no place left in it stays with the area itself. GUI thread.
 
 #include <QPointer>
 #include <QWidget>

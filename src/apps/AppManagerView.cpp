@@ -11,6 +11,7 @@
 #include "apps/InstalledListPane.h"
 #include "apps/ResultBanner.h"
 #include "foundation/Labels.h"
+#include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/FileSavePicker.h"
 #include "platform/FileViewer.h"
@@ -63,9 +64,13 @@ AppManagerView::AppManagerView(QWidget *parent, AppService &service)
     layout->addWidget(m_detailArea, 1);
 
     m_banner = new ResultBanner(*m_controller, this);
+    connect(m_banner, &ResultBanner::entered, this, &AppManagerView::focusFailureAction);
+    connect(m_banner, &ResultBanner::leavingWithFocus, this, &AppManagerView::focusWhereTheUserWas);
     m_confirmations = new AppManagerConfirmations(*m_controller, this);
 
     connect(m_controller, &AppManagerController::changed, this, &AppManagerView::refresh);
+    connect(m_controller, &AppManagerController::confirmationsChanged, m_confirmations,
+            &AppManagerConfirmations::refresh);
     for (auto signal : {&AppService::appsChanged, &AppService::ghostsChanged})
         connect(&service, signal, this, &AppManagerView::refresh);
     for (auto signal : {&AppService::isLoadingChanged, &AppService::isScanningGhostsChanged})
@@ -192,6 +197,10 @@ void AppManagerView::setSearch(const QString &text)
 
 void AppManagerView::refresh()
 {
+    // What is rebuilt here may hold the keyboard (also while a sheet is over the window): it stays in the page
+    // rather than going on to the sidebar.
+    QWidget *before = window()->focusWidget();
+    const bool inPage = before && isAncestorOf(before);
     m_header->refresh();
     m_tabBar->refresh();
     m_content->setCurrentIndex(m_controller->activeTab() == Tab::Installed ? 0 : 1);
@@ -200,7 +209,36 @@ void AppManagerView::refresh()
     m_detailArea->refresh();
     m_banner->refresh();
     placeBanner();
+    QWidget *after = window()->focusWidget();
+    if (inPage && !(after && isAncestorOf(after) && after->isVisibleTo(this)))
+        focusWhereTheUserWas();
     m_confirmations->refresh();
+}
+
+void AppManagerView::focusFailureAction()
+{
+    const std::optional<UninstallResult> result = m_controller->uninstallResult();
+    if (!result || result->success || !m_banner->firstAction())
+        return;
+    // Heard and reached at once when the keyboard was with the removal (the pane or the sheet that started it, or
+    // a control gone or disabled since); anywhere else in the page the user took it, it stays.
+    QWidget *focused = window()->focusWidget();
+    const bool withTheRemoval = !focused || !focused->isVisible() || !focused->isEnabled() || focused == m_detailArea
+        || m_detailArea->isAncestorOf(focused);
+    if (withTheRemoval)
+        m_banner->focusFirstAction();
+}
+
+void AppManagerView::focusWhereTheUserWas()
+{
+    for (auto *uninstall : m_detailArea->findChildren<PillButton *>(QStringLiteral("uninstallApp"))) {
+        if (uninstall->isVisibleTo(this) && uninstall->isEnabled()) {
+            uninstall->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    AppManagerListView *list = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
+    list->setFocus(Qt::OtherFocusReason);
 }
 
 void AppManagerView::placeBanner()

@@ -69,6 +69,10 @@ protected:
 private:
     void refresh();
     void placeBanner();
+    // A failure that offers a way on takes the keyboard from the removal it reports.
+    void focusFailureAction();
+    // The shown app's Uninstall, else the list: where the keyboard goes back to from the banner or a pane gone.
+    void focusWhereTheUserWas();
     void setSearch(const QString &text);
 
     AppManagerController *m_controller;

@@ -22,6 +22,11 @@ AppRemovalRuns::AppRemovalRuns(Locations locations, QObject *parent)
     connect(&m_run, &FileRun::ended, this, [this] { m_adminStage = false; });
     // A refusal's outcome waits for the run it names: any run's end may be that one.
     connect(&RunTracker::shared(), &RunTracker::changed, this, &AppRemovalRuns::startDelayWhenDue);
+    m_delay.setSingleShot(true);
+    connect(&m_delay, &QTimer::timeout, this, [this] {
+        if (m_result.acknowledge(m_resultClock))
+            Q_EMIT resultChanged();
+    });
 }
 
 AppRemovalRuns::Removal AppRemovalRuns::removal() const
@@ -76,10 +81,35 @@ void AppRemovalRuns::startDelayWhenDue()
         || (m_refusal == serial && !m_run.refusal().isEmpty()))
         return;
     m_resultClock = serial;
-    QTimer::singleShot(m_result.value()->success ? m_successClearMs : m_failureClearMs, this, [this, serial] {
-        if (m_result.acknowledge(serial))
-            Q_EMIT resultChanged();
-    });
+    m_delay.stop();
+    m_delayLeftMs = m_result.value()->success ? m_successClearMs : m_failureClearMs;
+    runDelay();
+}
+
+void AppRemovalRuns::holdResult(const QObject *holder, bool held)
+{
+    if (held == m_holders.contains(holder))
+        return;
+    if (held) {
+        m_holders.insert(holder);
+        connect(holder, &QObject::destroyed, this, [this, holder] { holdResult(holder, false); });
+        if (m_delay.isActive()) {
+            m_delayLeftMs = m_delay.remainingTime();
+            m_delay.stop();
+        }
+        return;
+    }
+    disconnect(holder, &QObject::destroyed, this, nullptr);
+    m_holders.remove(holder);
+    runDelay();
+}
+
+void AppRemovalRuns::runDelay()
+{
+    if (!m_holders.isEmpty() || m_delayLeftMs < 0)
+        return;
+    m_delay.start(m_delayLeftMs);
+    m_delayLeftMs = -1;
 }
 
 void AppRemovalRuns::clearResult()

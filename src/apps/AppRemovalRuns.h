@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -62,6 +63,9 @@ public:
     void showResult(const UninstallResult &result);
     // A page showed the outcome of that serial: its delay starts (once) when it is due.
     void resultShown(quint64 serial);
+    // While any holder holds it (a page whose banner has the focus or the pointer), the outcome's delay stands
+    // still, and goes on from where it stood once the last holder lets go or is gone.
+    void holdResult(const QObject *holder, bool held);
     void clearResult();
     // For tests: other delays than SuccessClearMs and FailureClearMs.
     void setResultDelays(int successMs, int failureMs);
@@ -92,6 +96,7 @@ private:
     bool showRefusal(const QString &name, const QString &again,
                      const std::optional<RealInstalledApp> &retry = std::nullopt);
     void startDelayWhenDue();
+    void runDelay();
     FileRun::Work adminRetryWork(const RealInstalledApp &app, qint64 removed, qint64 freed);
     void finishUninstall(const RealInstalledApp &app, const AppRemoval::UninstallReport &report);
     // result: the outcome the worker said of the retry, if any.
@@ -109,4 +114,8 @@ private:
     quint64 m_refusal = 0;
     int m_successClearMs = SuccessClearMs;
     int m_failureClearMs = FailureClearMs;
+    QTimer m_delay;
+    // What is left of the delay while it stands still, or -1.
+    int m_delayLeftMs = -1;
+    QSet<const QObject *> m_holders;
 };

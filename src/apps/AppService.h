@@ -133,6 +133,8 @@ public:
     // A page showed the outcome of that serial: its delay starts (once), for a refusal once the run it names
     // has ended.
     void resultShown(quint64 serial) { m_removals.resultShown(serial); }
+    // While a holder holds it (a page whose banner has the focus or the pointer), the delay stands still.
+    void holdResult(const QObject *holder, bool held) { m_removals.holdResult(holder, held); }
     void clearResult() { m_removals.clearResult(); }
     // For tests: other delays than SuccessClearMs and FailureClearMs.
     void setResultDelays(int successMs, int failureMs) { m_removals.setResultDelays(successMs, failureMs); }

@@ -2,11 +2,13 @@
 
 #include "apps/AppManagerController.h"
 #include "apps/AppManagerWidgets.h"
+#include "foundation/Announcement.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -93,8 +97,32 @@ ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setOpacity(1.0);
     setGraphicsEffect(m_opacity);
+    Announcement::makeAlert(this);
+    connect(qApp, &QApplication::focusChanged, this, &ResultBanner::syncHold);
     hide();
     refresh();
+}
+
+PillButton *ResultBanner::firstAction() const
+{
+    for (PillButton *action : {m_retry, m_reveal}) {
+        if (action->isVisibleTo(this))
+            return action;
+    }
+    return nullptr;
+}
+
+void ResultBanner::focusFirstAction()
+{
+    PillButton *action = firstAction();
+    if (!action)
+        return;
+    // The retry waits for the removal's end to be enabled: the keyboard goes to it then.
+    m_focusPending = !action->isEnabled();
+    if (!m_focusPending)
+        action->setFocus(Qt::OtherFocusReason);
+    // Held from now, also while a sheet over the window keeps the focus from showing yet.
+    syncHold();
 }
 
 QString ResultBanner::titleText() const
@@ -118,6 +146,7 @@ void ResultBanner::refresh()
         // A new result: it replaces whatever shows, the one fading out included.
         m_shownId = result->id;
         m_leaving = false;
+        m_focusPending = false;
         m_entering = true;
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
         if (m_fade)
@@ -144,6 +173,8 @@ void ResultBanner::refresh()
     m_retry->setVisible(result->offersRetry());
     m_reveal->setVisible(result->offersReveal());
     m_retry->setEnabled(!m_controller.isBusy());
+    if (m_focusPending && firstAction() && firstAction()->isEnabled())
+        focusFirstAction();
     setAccessibleName(result->title());
     setAccessibleDescription(result->detail());
     show();
@@ -151,6 +182,7 @@ void ResultBanner::refresh()
     update();
     if (isVisible())
         m_controller.resultShown();
+    announceShown();
 }
 
 void ResultBanner::showEvent(QShowEvent *event)
@@ -159,6 +191,40 @@ void ResultBanner::showEvent(QShowEvent *event)
     // Shown with its page: a result that waited for a page to show it starts its delay now.
     if (!m_leaving && m_controller.uninstallResult())
         m_controller.resultShown();
+    announceShown();
+}
+
+bool ResultBanner::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The pointer came or went, or the banner went with its page: its delay stands still or goes on.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::Hide)
+        syncHold();
+    return handled;
+}
+
+void ResultBanner::announceShown()
+{
+    if (m_leaving || m_shownId.isNull() || m_shownId == m_announcedId || !isVisible())
+        return;
+    m_announcedId = m_shownId;
+    Announcement::announce(this);
+    Q_EMIT entered();
+}
+
+bool ResultBanner::holdsFocus() const
+{
+    const QWidget *focused = window()->focusWidget();
+    return focused && (focused == this || isAncestorOf(focused));
+}
+
+void ResultBanner::syncHold()
+{
+    // Read or about to be acted on: it stays. A banner on its way out holds nothing.
+    const bool held = isVisible() && !m_leaving && (underMouse() || holdsFocus() || m_focusPending);
+    if (std::exchange(m_held, held) != held)
+        m_controller.holdResult(held);
 }
 
 void ResultBanner::leave()
@@ -167,7 +233,11 @@ void ResultBanner::leave()
         return;
     m_leaving = true;
     m_entering = false;
+    m_focusPending = false;
     m_shownId = QUuid();
+    syncHold();
+    if (holdsFocus())
+        Q_EMIT leavingWithFocus();
     // Its result is gone: nothing on it may act any more while it fades.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     if (m_grow)

@@ -4,7 +4,8 @@
 // detail, "Retry with password" and "Reveal in File Manager" for failures that offer them, and a dismiss
 // button, on a card with an accent-coloured shadow. A new result enters with a fade from 95 % of its
 // size; a cleared one fades out over 0.7 s, inert meanwhile. Once it is on screen it tells the
-// controller, whose delay for the result starts then. GUI thread.
+// controller, whose delay for the result starts then, and screen readers speak it (role alert); while it or
+// one of its buttons has the focus or the pointer, the delay stands still. GUI thread.
 
 #include <QPointer>
 #include <QRect>
@@ -36,17 +37,34 @@ public:
     PillButton *dismissButton() const { return m_dismiss; }
     // True from the moment its result is cleared until the fade-out ends.
     bool isLeaving() const { return m_leaving; }
+    // The first action it offers (Retry with password, else Reveal), or none; the retry is disabled while a removal
+    // runs.
+    PillButton *firstAction() const;
+    // Puts the keyboard on its first action (once the window is active again, when a sheet is over it).
+    void focusFirstAction();
 
     void refresh();
     // Puts the banner at its place; a banner that has just received a result grows into it.
     void place(const QRect &target);
 
+Q_SIGNALS:
+    // A new result is on screen.
+    void entered();
+    // It goes while the keyboard is on it: the page puts the keyboard back where the user was.
+    void leavingWithFocus();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void leave();
+    bool holdsFocus() const;
+    // Holds the result's delay while the banner has the focus or the pointer.
+    void syncHold();
+    // Speaks a result once it is on screen.
+    void announceShown();
 
     AppManagerController &m_controller;
     QLabel *m_mark;
@@ -59,6 +77,10 @@ private:
     QPointer<QPropertyAnimation> m_fade;
     QPointer<QPropertyAnimation> m_grow;
     QUuid m_shownId;
+    QUuid m_announcedId;
+    bool m_held = false;
+    // Its first action takes the keyboard once it is enabled.
+    bool m_focusPending = false;
     bool m_success = true;
     bool m_entering = false;
     bool m_leaving = false;

@@ -135,7 +135,8 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
     footer->addLayout(buttons);
     layout->addLayout(footer);
 
-    connect(&controller, &AppManagerController::changed, this, &UninstallSheet::refresh);
+    for (auto signal : {&AppManagerController::changed, &AppManagerController::confirmationsChanged})
+        connect(&controller, signal, this, &UninstallSheet::refresh);
     refresh();
 }
 

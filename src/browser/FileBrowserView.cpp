@@ -253,6 +253,7 @@ void FileBrowserView::syncPrompts()
             prompt->deleteLater();
         });
         m_newFolderPrompt = prompt;
+        Alert::giveBackWhenClosed(prompt, window());
         prompt->open();
     }
     if (m_model->showRename() && !m_renamePrompt) {
@@ -271,6 +272,7 @@ void FileBrowserView::syncPrompts()
             prompt->deleteLater();
         });
         m_renamePrompt = prompt;
+        Alert::giveBackWhenClosed(prompt, window());
         prompt->open();
     }
 }

@@ -3,6 +3,7 @@
 #include "browser/BrowserWidgets.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/SymbolButton.h"
+#include "foundation/Announcement.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/Theme.h"
 
@@ -39,6 +40,8 @@ PathErrorBanner::PathErrorBanner(FileBrowserModel *browser, QWidget *parent)
     m_dismiss->setAccessibleName(QStringLiteral("Dismiss error"));
     row->addWidget(m_dismiss);
 
+    // Heard when it appears: the keyboard stays in the location field.
+    Announcement::makeAlert(this);
     connect(m_dismiss, &QAbstractButton::clicked, m_browser, &FileBrowserModel::dismissPathError);
     connect(m_browser, &FileBrowserModel::pathEditorChanged, this, &PathErrorBanner::sync);
     sync();
@@ -52,8 +55,12 @@ QString PathErrorBanner::message() const
 void PathErrorBanner::sync()
 {
     const std::optional<QString> error = m_browser->pathError();
+    const bool appears = error && (isHidden() || *error != m_path->text());
     m_path->setText(error.value_or(QString()));
+    setAccessibleName(error ? message() : QString());
     setVisible(error.has_value());
+    if (appears)
+        Announcement::announce(this);
 }
 
 void PathErrorBanner::paintEvent(QPaintEvent *)

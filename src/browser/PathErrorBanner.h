@@ -1,7 +1,8 @@
 #pragma once
 
 // The band under the File Browser's toolbar that names a typed location that does not exist. Shown
-// only while the FileBrowserModel holds a path error; its button dismisses it. GUI thread.
+// only while the FileBrowserModel holds a path error; its button dismisses it. Screen readers speak it when it
+// appears (role alert). GUI thread.
 
 #include <QWidget>
 

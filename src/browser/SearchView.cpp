@@ -10,6 +10,7 @@
 #include "browser/SearchResultsModel.h"
 #include "browser/SearchService.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/Announcement.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DecorativeImage.h"
 #include "foundation/DisplayLocale.h"
@@ -32,6 +33,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -144,6 +147,8 @@ QWidget *SearchView::buildHeader()
     m_trashNote->setObjectName(QStringLiteral("trashNote"));
     m_trashNote->setFont(pixelFont(12));
     m_trashNote->setColor(Theme::textMuted());
+    // A refused or failed move on it is heard when it appears.
+    Announcement::makeAlert(m_trashNote);
     titleRow->addWidget(m_trashNote);
     m_countLabel = textLabel({}, pixelFont(12), Theme::textFaint(), header);
     m_countLabel->setObjectName(QStringLiteral("resultCount"));
@@ -585,6 +590,11 @@ void SearchView::refresh()
     m_trashNote->setText(trashNoteText());
     m_trashNote->setColor(m_service.trashingResult() ? Theme::textMuted() : Theme::red());
     m_trashNote->setVisible(!m_trashNote->text().isEmpty());
+    const QString failure = m_service.trashingResult() ? QString() : m_trashNote->text();
+    if (!failure.isEmpty() && failure != std::exchange(m_saidTrashFailure, failure))
+        Announcement::announce(m_trashNote);
+    else if (failure.isEmpty())
+        m_saidTrashFailure.clear();
     m_countLabel->setVisible(!m_service.results().isEmpty());
     m_countLabel->setText(QString::number(m_model->rowCount()) + QStringLiteral(" results"));
     m_statusSlot->setCurrentIndex(searching ? 1 : 0);

@@ -366,7 +366,9 @@ void SmartCleanupView::refreshFooter()
 
     const bool shown = count > 0 || showsResult || cleaning || m_refusal->isRefusing();
     if (focusInFooter) {
-        if (showsResult)
+        if (focused == m_refusal && m_refusal->isRefusing())
+            m_refusal->setFocus(Qt::OtherFocusReason);
+        else if (showsResult)
             m_resultRow->dismissButton()->setFocus(Qt::OtherFocusReason);
         else if (shown && m_cleanButton->isEnabled())
             m_cleanButton->setFocus(Qt::OtherFocusReason);
@@ -513,9 +515,12 @@ void SmartCleanupView::requestClean()
     connect(box, &QMessageBox::buttonClicked, this, [this, clean](QAbstractButton *button) {
         if (button != clean)
             return;
+        // Refused, the footer names the run that holds one of its folders, and the keyboard goes there rather
+        // than back to the button, as if the cleaning had begun.
         m_model.clean();
-        // Refused, the footer names the run that holds one of its folders.
         m_refusal->refresh();
+        if (m_refusal->isRefusing())
+            m_refusal->setFocus(Qt::OtherFocusReason);
     });
     connect(box, &QObject::destroyed, this, [this] { m_model.setShowConfirmClean(false); });
     m_confirmation = box;

@@ -404,7 +404,7 @@ void DuplicateFinderView::refreshDeleteBar()
 {
     // The bar's button may hold the focus while its row goes: the bar keeps it rather than the sidebar.
     QWidget *focused = window()->focusWidget();
-    const bool focusInBar = focused && m_deleteBar->isAncestorOf(focused);
+    const bool focusInBar = focused && (focused == m_deleteBar || m_deleteBar->isAncestorOf(focused));
     if (focusInBar)
         m_deleteBar->setFocus(Qt::OtherFocusReason);
 
@@ -436,7 +436,7 @@ void DuplicateFinderView::refreshDeleteBar()
     noteOutcomeShown();
 
     if (focusInBar) {
-        if (focused->isVisibleTo(this) && focused->isEnabled())
+        if (focused != m_deleteBar && focused->isVisibleTo(this) && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
         else if (m_moveButton->isVisibleTo(this) && m_moveButton->isEnabled())
             m_moveButton->setFocus(Qt::OtherFocusReason);
@@ -557,9 +557,12 @@ void DuplicateFinderView::requestDeletion()
     box->setEscapeButton(cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, move](QAbstractButton *button) {
         // Every group, whatever the chip: the message counted them all. The outcome shows in the list.
-        // Refused, the bar names the run that holds a folder of the marked copies.
-        if (button == move && !m_service.startDeletion(m_service.groupIds()))
+        // Refused, the bar names the run that holds a folder of the marked copies, and the keyboard goes there
+        // rather than back to the button, as if the copies were on their way.
+        if (button == move && !m_service.startDeletion(m_service.groupIds())) {
             m_refusal->refresh();
+            m_refusal->setFocus(Qt::OtherFocusReason);
+        }
     });
     m_confirmation = box;
     Alert::open(box);

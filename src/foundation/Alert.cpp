@@ -15,12 +15,26 @@ QWidget *outermostWindow(QWidget *widget)
     return widget;
 }
 
+// A message box is told its answer while it is still shown, and goes with everything shown over it once it
+// closes: what the answer opens goes over the window under it.
+QWidget *pastAnswered(QWidget *window)
+{
+    while (window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (!box || !box->clickedButton())
+            return window;
+        window = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QWidget *Alert::hostFor(QWidget *owner)
 {
     QWidget *ownerWindow = owner ? owner->window() : nullptr;
     for (QWidget *candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        candidate = pastAnswered(candidate);
         if (!candidate || !candidate->isVisible())
             continue;
         if (!ownerWindow || outermostWindow(candidate) == outermostWindow(ownerWindow))
@@ -39,24 +53,29 @@ void Alert::open(QMessageBox *box)
             QObject::connect(owner, &QObject::destroyed, box, &QObject::deleteLater);
     }
     box->setWindowModality(Qt::WindowModal);
-    // A closing window leaves the focus to the window manager, which may give it to no window. Answered, or
-    // taken down with its owner; once the event loop is back, so that a window going away meanwhile is left alone.
-    const QPointer<QWidget> over = host;
-    const auto giveBack = [over] {
+    giveBackWhenClosed(box, host);
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
+void Alert::giveBackWhenClosed(QDialog *dialog, QWidget *over)
+{
+    // Answered, or taken down with its owner; once the event loop is back, so that a window going away meanwhile
+    // is left alone.
+    const QPointer<QWidget> under = over;
+    const auto giveBack = [under] {
         QMetaObject::invokeMethod(
             qApp,
-            [over] {
-                QWidget *next = over ? hostFor(over) : nullptr;
+            [under] {
+                QWidget *next = under ? hostFor(under) : nullptr;
                 if (next && next->isVisible())
                     next->activateWindow();
             },
             Qt::QueuedConnection);
     };
-    QObject::connect(box, &QDialog::finished, qApp, giveBack);
-    QObject::connect(box, &QObject::destroyed, qApp, giveBack);
-    box->open();
-    box->raise();
-    box->activateWindow();
+    QObject::connect(dialog, &QDialog::finished, qApp, giveBack);
+    QObject::connect(dialog, &QObject::destroyed, qApp, giveBack);
 }
 
 void Alert::setPlainInformativeText(QMessageBox *box, const QString &text)

@@ -1,8 +1,12 @@
 #include "RunRefusalLine.h"
 
+#include "foundation/Announcement.h"
 #include "foundation/FileRun.h"
+#include "foundation/FocusRing.h"
 #include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
+
+#include <QPainter>
 
 RunRefusalLine::RunRefusalLine(const FileRun &run, const QString &again, QWidget *parent)
     : QLabel(parent)
@@ -17,6 +21,8 @@ RunRefusalLine::RunRefusalLine(const FileRun &run, const QString &again, QWidget
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, Theme::red());
     setPalette(colors);
+    // Heard when it appears: the start that it answers did nothing else to hear.
+    Announcement::makeAlert(this);
     // The run named ends, or another start of this run is asked for: the line follows.
     connect(&RunTracker::shared(), &RunTracker::changed, this, &RunRefusalLine::refresh);
     setVisible(false);
@@ -29,10 +35,25 @@ void RunRefusalLine::refresh()
     if (line == text())
         return;
     const bool was = isRefusing();
+    // Going with the keyboard on it: the keyboard stays where the line was rather than moving on to the next
+    // control of the window.
+    if (line.isEmpty() && hasFocus() && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
     setText(line);
+    // A stop of Tab while it shows, so that it can be read again.
+    setFocusPolicy(line.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     setVisible(!line.isEmpty());
     if (was != isRefusing())
         Q_EMIT refusingChanged(isRefusing());
+    if (isRefusing())
+        Announcement::announce(this);
+}
+
+void RunRefusalLine::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    FocusRing::paint(painter, this, QRectF(contentsRect()).adjusted(-6, -4, 6, 2).intersected(QRectF(rect())), 4);
 }
 
 #include "moc_RunRefusalLine.cpp"

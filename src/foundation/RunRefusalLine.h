@@ -2,7 +2,8 @@
 
 // The red line a page shows by its run's controls while the last start of that run was refused because another run
 // changes one of its folders: "Organizing files in Downloads — clean again when it ends". It follows RunTracker
-// and goes once that other run has ended. GUI thread.
+// and goes once that other run has ended. Screen readers speak it when it appears (role alert), and Tab reaches it
+// while it shows; a page whose start was refused puts the keyboard on it. GUI thread.
 
 #include <QLabel>
 #include <QString>
@@ -24,6 +25,9 @@ public:
 Q_SIGNALS:
     // The line came or went.
     void refusingChanged(bool refusing);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     const FileRun &m_run;

@@ -1,5 +1,6 @@
 #include "FileOrganizerView.h"
 
+#include "foundation/Announcement.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FileRun.h"
@@ -28,6 +29,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -264,6 +266,8 @@ QWidget *FileOrganizerView::buildRuleColumn()
     m_undoResult = OrganizerWidgets::label(QString(), Theme::font(11), Theme::green(), actions);
     m_undoResult->setWordWrap(true);
     m_undoResult->setAlignment(Qt::AlignCenter);
+    // A refusal or a failure on it is heard when it appears.
+    Announcement::makeAlert(m_undoResult);
     actionLayout->addWidget(m_undoResult);
     column->addWidget(actions);
     return columnWidget;
@@ -340,6 +344,11 @@ void FileOrganizerView::refreshRunState()
     const bool failed = refusal || runFailure || (message && message->contains(QStringLiteral("could not")));
     OrganizerWidgets::setTextColor(m_undoResult, failed ? Theme::red() : Theme::green());
     m_undoResult->setVisible(message.has_value());
+    const QString failure = failed ? message.value_or(QString()) : QString();
+    if (!failure.isEmpty() && failure != std::exchange(m_saidFailure, failure))
+        Announcement::announce(m_undoResult);
+    else if (failure.isEmpty())
+        m_saidFailure.clear();
     m_resultsHeader->refresh();
     refreshEmptyText();
     if (isVisible())

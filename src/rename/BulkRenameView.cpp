@@ -1,6 +1,7 @@
 #include "BulkRenameView.h"
 
 #include "foundation/Alert.h"
+#include "foundation/Announcement.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
@@ -30,6 +31,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -208,6 +210,8 @@ QWidget *BulkRenameView::buildRuleColumn()
     m_resultLine->setObjectName(QStringLiteral("resultLine"));
     m_resultLine->setWordWrap(true);
     m_resultLine->setContentsMargins(12, 8, 12, 8);
+    // A refusal on it is heard when it appears.
+    Announcement::makeAlert(m_resultLine);
     column->addWidget(m_resultLine);
     m_resultSpacer = new QWidget(pane);
     m_resultSpacer->setFixedHeight(12);
@@ -454,6 +458,9 @@ void BulkRenameView::refreshRunState()
     // A refusal, while the run that caused it goes on, stands on the result line, without an alert.
     const std::optional<QString> refusal = m_model->refusal();
     const std::optional<QString> line = refusal ? refusal : result;
+    // Going with the keyboard on it: the keyboard goes back to the run's button, not on to the next control.
+    if (!line && m_resultLine->hasFocus())
+        m_renameButton->setFocus(Qt::OtherFocusReason);
     m_resultLine->setVisible(line.has_value());
     m_resultSpacer->setVisible(!line.has_value());
     if (line) {
@@ -461,6 +468,12 @@ void BulkRenameView::refreshRunState()
         RenameWidgets::setTextColor(m_resultLine,
                 refusal || m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
+    // A refusal is a stop of Tab while it shows, to be read again.
+    m_resultLine->setFocusPolicy(refusal ? Qt::TabFocus : Qt::NoFocus);
+    if (refusal && *refusal != std::exchange(m_saidRefusal, *refusal))
+        Announcement::announce(m_resultLine);
+    else if (!refusal)
+        m_saidRefusal.clear();
 
     // Alerts open over a page that is shown; one built while another page is shown opens them when it appears.
     if (isVisible()) {
@@ -504,8 +517,10 @@ void BulkRenameView::showConfirmation()
     connect(box, &QMessageBox::finished, this, [this, box, rename] {
         const bool confirmed = box->clickedButton() == rename;
         m_model->setShowConfirm(false);
-        if (confirmed)
-            m_model->performRename();
+        // Refused, the keyboard goes to the line that says why rather than back to the button, as if the files
+        // were being renamed.
+        if (confirmed && !m_model->performRename() && m_model->refusal())
+            m_resultLine->setFocus(Qt::OtherFocusReason);
     });
     m_confirmation = box;
     Alert::open(box);

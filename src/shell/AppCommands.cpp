@@ -97,8 +97,24 @@ bool AppCommands::eventFilter(QObject *watched, QEvent *event)
     if (!menu || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<const QKeyEvent *>(event);
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
-        || (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right))
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    // A menu that moves its own highlight from the keyboard takes the keyboard from the window for it, and hands it
+    // back through the window's focused control when it closes: a screen reader names that control as focused
+    // before the menu bar takes the keyboard. Moved here, the highlight leaves the keyboard where it is, and each
+    // item is still told as it is reached.
+    const int item = key->key() == Qt::Key_Down ? 1
+        : key->key() == Qt::Key_Up              ? -1
+        : key->key() == Qt::Key_Home            ? 2
+        : key->key() == Qt::Key_End             ? -2
+                                                : 0;
+    if (item != 0) {
+        const bool fromEnd = item == 2 || item == -2;
+        if (QAction *next = itemBeside(menu, fromEnd ? nullptr : menu->activeAction(), item > 0 ? 1 : -1))
+            menu->setActiveAction(next);
+        return true;
+    }
+    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
         return QObject::eventFilter(watched, event);
     const bool forward = (key->key() == Qt::Key_Right) != m_bar->isRightToLeft();
     // An item with a menu of its own opens it.
@@ -118,14 +134,25 @@ bool AppCommands::eventFilter(QObject *watched, QEvent *event)
     menu->hide();
     m_bar->setActiveAction(beside);
     if (QMenu *opened = beside->menu()) {
-        for (QAction *item : opened->actions()) {
-            if (item->isVisible() && item->isEnabled() && !item->isSeparator()) {
-                opened->setActiveAction(item);
-                break;
-            }
-        }
+        if (QAction *first = itemBeside(opened, nullptr, 1))
+            opened->setActiveAction(first);
     }
     return true;
+}
+
+QAction *AppCommands::itemBeside(const QMenu *menu, const QAction *from, int step)
+{
+    const QList<QAction *> items = menu->actions();
+    const qsizetype count = items.size();
+    qsizetype at = from ? items.indexOf(from) : -1;
+    if (at < 0)
+        at = step > 0 ? -1 : count;
+    for (qsizetype moved = 1; moved <= count; ++moved) {
+        QAction *item = items.at(((at + step * moved) % count + count) % count);
+        if (item->isVisible() && item->isEnabled() && !item->isSeparator())
+            return item;
+    }
+    return nullptr;
 }
 
 QAction *AppCommands::menuBeside(const QMenu *menu, int step) const

@@ -3,7 +3,8 @@
 // The menu bar: every item but "About Quillmere" and "Quit" only posts a notification.
 // Linux has no application menu, so About goes to Help and Settings… and Quit to File.
 // Alt with a title's underlined letter opens that menu, F10 the first one; with a menu open, Left and Right
-// open the menu beside it and leave the page's focus, and the window's activation, where they are.
+// open the menu beside it, and Up, Down, Home and End move along its items, leaving the page's focus, and the
+// window's activation, where they are.
 
 #include <QObject>
 
@@ -44,6 +45,9 @@ private:
                      std::function<void()> trigger);
     // The menu bar's next title with a menu from the open one, step titles along, round the ends.
     QAction *menuBeside(const QMenu *menu, int step) const;
+    // The menu's next item that can be chosen from from (none: from before the first, or after the last), step
+    // items along, round the ends.
+    static QAction *itemBeside(const QMenu *menu, const QAction *from, int step);
 
     Handlers m_handlers;
     QMenuBar *m_bar = nullptr;

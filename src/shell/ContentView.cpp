@@ -1,6 +1,7 @@
 #include "ContentView.h"
 
 #include "duplicates/DuplicateService.h"
+#include "foundation/Alert.h"
 #include "foundation/FDAService.h"
 #include "foundation/HistoryService.h"
 #include "foundation/HomeDisk.h"
@@ -16,6 +17,7 @@
 #include "shell/ShortcutsView.h"
 #include "shell/SidebarView.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -89,7 +91,10 @@ void ContentView::openSheet(Sheet sheet)
         m_sheets[int(sheet)] = nullptr;
         Q_EMIT sheetShownChanged(sheet, false);
     });
+    Alert::giveBackWhenClosed(dialog, window());
     dialog->open();
+    // The window on top takes the keyboard, whatever the desktop does with a new window.
+    dialog->activateWindow();
     Q_EMIT sheetShownChanged(sheet, true);
 }
 
@@ -100,15 +105,6 @@ void ContentView::handleNavigate(const QVariant &object)
     const auto item = SidebarCatalogue::itemFromTitle(sidebarDisplayName(object.toString()));
     if (item)
         setSelectedItem(*item);
-}
-
-void ContentView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_appeared) {
-        m_appeared = true;
-        showOnboardingIfNeeded();
-    }
 }
 
 void ContentView::handleNotification(const QString &name, const QVariant &object)
@@ -143,7 +139,18 @@ void ContentView::showOnboardingIfNeeded()
 {
     if (SettingsStore::instance().boolValue(OnboardingCompletedKey))
         return;
-    QTimer::singleShot(OnboardingDelayMs, this, [this] { openSheet(Sheet::Onboarding); });
+    QTimer::singleShot(OnboardingDelayMs, this, &ContentView::openOnboardingWhenClear);
+}
+
+void ContentView::openOnboardingWhenClear()
+{
+    // One modal window at a time: two would leave the keyboard to whichever the desktop activates last, and the
+    // tour would cover a message nobody answered.
+    if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()); modal && modal->isVisible()) {
+        connect(modal, &QDialog::finished, this, &ContentView::showOnboardingIfNeeded, Qt::SingleShotConnection);
+        return;
+    }
+    openSheet(Sheet::Onboarding);
 }
 
 QDialog *ContentView::createSheet(Sheet sheet)

@@ -51,16 +51,17 @@ public:
     // sets another before the tour opens.
     void setPermissionService(FDAService *service) { m_fda = service; }
 
+    // The first-run tour, shortly, unless it was seen; the window asks once its start messages are said. A sheet
+    // or a message open over the window by then goes first: the tour opens once it has closed.
+    void showOnboardingIfNeeded();
+
 Q_SIGNALS:
     void selectedItemChanged(SidebarItem item);
     void sheetShownChanged(ContentView::Sheet sheet, bool shown);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void handleNotification(const QString &name, const QVariant &object);
-    void showOnboardingIfNeeded();
+    void openOnboardingWhenClear();
     QDialog *createSheet(Sheet sheet);
 
     SidebarItem m_selectedItem = SidebarItem::Dashboard;
@@ -68,5 +69,4 @@ private:
     MainContentView *m_mainContent;
     QPointer<QDialog> m_sheets[4];
     FDAService *m_fda;
-    bool m_appeared = false;
 };

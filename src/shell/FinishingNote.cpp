@@ -1,6 +1,7 @@
 #include "FinishingNote.h"
 
 #include "foundation/ActivitySpinner.h"
+#include "foundation/Announcement.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
@@ -9,40 +10,15 @@
 #include "foundation/Theme.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-// Screen readers speak an alert when it appears and again when its text changes.
-class FinishingNoteAccessible : public QAccessibleWidget
-{
-public:
-    explicit FinishingNoteAccessible(QWidget *note)
-        : QAccessibleWidget(note, QAccessible::AlertMessage)
-    { }
-};
-
-QAccessibleInterface *finishingNoteAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("FinishingNote") && object && object->isWidgetType())
-        return new FinishingNoteAccessible(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
-} // namespace
-
 FinishingNote::FinishingNote(QWidget *parent)
     : QFrame(parent)
 {
-    // Before anything asks for the note's accessible interface, which is kept once made.
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&finishingNoteAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    // Screen readers speak it when it appears and again when its text changes.
+    Announcement::makeAlert(this);
     setObjectName(QStringLiteral("finishingNote"));
     setFixedWidth(Width);
     setStyleSheet(QStringLiteral("#finishingNote { background: %1; border: 1px solid %2; border-radius: 10px; }")
@@ -109,8 +85,7 @@ void FinishingNote::sync()
     if (appears) {
         // Painted now: whatever the GUI thread does next, the user sees at once why the window stays.
         repaint();
-        QAccessibleEvent event(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&event);
+        Announcement::announce(this);
     }
 }
 

@@ -65,10 +65,30 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (std::exchange(m_appeared, true))
         return;
-    // Said once the window is there to say it over.
+    // One window at a time over this one at the start: what could not be read first, then the tour.
     const SettingsStore &store = SettingsStore::instance();
-    if (store.isUnreadable() || !store.unreadFallbacks().isEmpty())
-        QTimer::singleShot(0, this, &MainWindow::showUnreadableSettings);
+    m_unreadableToSay = store.isUnreadable() || !store.unreadFallbacks().isEmpty();
+    if (!m_unreadableToSay)
+        m_content->showOnboardingIfNeeded();
+    else if (isActiveWindow())
+        QTimer::singleShot(0, this, &MainWindow::sayStartMessage);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Said once the desktop has placed and activated the window: a message centred on a window that is moved
+    // afterwards sits off its centre.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_unreadableToSay)
+        QTimer::singleShot(0, this, &MainWindow::sayStartMessage);
+}
+
+void MainWindow::sayStartMessage()
+{
+    if (!std::exchange(m_unreadableToSay, false))
+        return;
+    QMessageBox *message = showUnreadableSettings();
+    connect(message, &QDialog::finished, m_content, &ContentView::showOnboardingIfNeeded);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -88,7 +108,7 @@ void MainWindow::showUnsavedSettings(const QString &reason)
                                      "that can be written."));
 }
 
-void MainWindow::showUnreadableSettings()
+QMessageBox *MainWindow::showUnreadableSettings()
 {
     const SettingsStore &store = SettingsStore::instance();
     QStringList parts;
@@ -104,7 +124,7 @@ void MainWindow::showUnreadableSettings()
                                              "settings it holds.")
                             : QStringLiteral("\n\nQuillmere leaves those files as they are and goes on without the "
                                              "settings they hold.")));
-    showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
+    return showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
                 QStringLiteral("Your settings couldn't be read."), parts.join(QStringLiteral("\n\n")));
 }
 
@@ -134,7 +154,8 @@ void MainWindow::showUnreadHistory(const QString &reason)
                 QStringLiteral("Not all of your activity history could be read."), reason);
 }
 
-void MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail)
+QMessageBox *MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text,
+                                     const QString &detail)
 {
     auto *message = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     message->setObjectName(name);
@@ -143,6 +164,7 @@ void MainWindow::showUnsaved(const QString &name, const QString &title, const QS
     Alert::setPlainInformativeText(message, detail);
     message->setAttribute(Qt::WA_DeleteOnClose);
     Alert::open(message);
+    return message;
 }
 
 bool MainWindow::rescanCurrentPage()

@@ -12,6 +12,7 @@
 
 class AppCommands;
 class FinishingNote;
+class QMessageBox;
 
 class MainWindow : public QMainWindow
 {
@@ -36,6 +37,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -43,15 +45,16 @@ private:
     // A settings change that could not be written stays in effect for the session: said at the first
     // failure after each write that succeeded, over the window the user is in (see Alert). No run stops.
     void showUnsavedSettings(const QString &reason);
-    // A settings file that cannot be read, or a fallback file QSettings would read, is said once the window first
-    // shows.
-    void showUnreadableSettings();
+    // A settings file that cannot be read, or a fallback file QSettings would read, is said once the window has first
+    // shown and is active; the first-run tour waits until it is answered.
+    void sayStartMessage();
+    QMessageBox *showUnreadableSettings();
     // cause: the first error that explains it. keptBeside: the entries not saved are in a file beside the history,
     // which any end of the process leaves.
     void showUnsavedHistory(const QString &reason, FailureCauses::Cause cause, bool keptBeside);
     // What was left beside the history that could not be read, or is left for later.
     void showUnreadHistory(const QString &reason);
-    void showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
+    QMessageBox *showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail);
     // What would let the program's own file be written, as a sentence of its own with a space after it; empty when
     // the cause names nothing.
     static QString remedySentence(FailureCauses::Cause cause);
@@ -60,4 +63,5 @@ private:
     AppCommands *m_commands;
     FinishingNote *m_finishingNote;
     bool m_appeared = false;
+    bool m_unreadableToSay = false;
 };

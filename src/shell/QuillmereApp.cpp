@@ -1,5 +1,6 @@
 #include "QuillmereApp.h"
 
+#include "foundation/Alert.h"
 #include "foundation/CrashLeftovers.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/FDAService.h"
@@ -185,6 +186,7 @@ void QuillmereApp::showAbout()
         // A dialog of the main window: it opens centred over it, and screen readers announce it as one.
         m_about = new AboutView(m_mainWindow.get());
         m_about->setAttribute(Qt::WA_DeleteOnClose);
+        Alert::giveBackWhenClosed(m_about, m_mainWindow.get());
     }
     m_about->show();
     m_about->raise();

@@ -145,13 +145,17 @@ void QuillmereAppDelegate::quit(Asking asking, bool clearWindows)
         m_clearWindows = clearWindows;
     } else if (asking == Asking::DoNotAsk) {
         m_asking = Asking::DoNotAsk;
-    } else {
+    } else if (m_prompt || m_saving || m_finishing) {
         // The quit is on its way; an open question stays in front.
         if (m_prompt) {
             m_prompt->raise();
             m_prompt->activateWindow();
         }
         return;
+    } else {
+        // Nothing of an earlier quit is left to wait for: this one starts afresh.
+        m_asking = asking;
+        m_clearWindows = clearWindows;
     }
     if (m_prompt) {
         // Told to end while the question is open: no answer is waited for.
@@ -228,8 +232,13 @@ void QuillmereAppDelegate::ask(qsizetype entries, bool settings, const QString &
 {
     // A start meanwhile brings this window, and the question, forward.
     Q_EMIT finishingChanged(false);
-    m_prompt = UnsavedQuitPrompt::ask(entries, settings, reason, cause, m_mainWindow);
-    connect(m_prompt, &UnsavedQuitPrompt::chosen, this, [this](UnsavedQuitPrompt::Choice choice) {
+    UnsavedQuitPrompt *prompt = UnsavedQuitPrompt::ask(entries, settings, reason, cause, m_mainWindow);
+    m_prompt = prompt;
+    // Taken down unanswered (with the window it was over): the program goes on, and the next quit asks afresh.
+    connect(prompt, &QObject::destroyed, this, &QuillmereAppDelegate::callOff);
+    connect(prompt, &UnsavedQuitPrompt::chosen, this, [this, prompt](UnsavedQuitPrompt::Choice choice) {
+        disconnect(prompt, nullptr, this, nullptr);
+        m_prompt = nullptr;
         switch (choice) {
         case UnsavedQuitPrompt::Choice::TryAgain:
             saveThenEnd();
@@ -238,13 +247,18 @@ void QuillmereAppDelegate::ask(qsizetype entries, bool settings, const QString &
             end();
             break;
         case UnsavedQuitPrompt::Choice::Cancel:
-            // The program goes on as before the quit: new runs may start again.
-            m_quitting = false;
-            m_finishing = false;
-            RunTracker::shared().resume();
+            callOff();
             break;
         }
     });
+}
+
+void QuillmereAppDelegate::callOff()
+{
+    // The program goes on as before the quit: new runs may start again.
+    m_quitting = false;
+    m_finishing = false;
+    RunTracker::shared().resume();
 }
 
 void QuillmereAppDelegate::end()

@@ -75,6 +75,8 @@ private:
     void saveThenEnd();
     void afterSave(bool historySaved, const QString &failure, FailureCauses::Cause cause);
     void ask(qsizetype entries, bool settings, const QString &reason, FailureCauses::Cause cause);
+    // The quit is called off: the program goes on.
+    void callOff();
     void end();
     // Writes settings kept only in memory, with the history's reserve if need be; true when none are left, else
     // failure says why and cause names its cause.

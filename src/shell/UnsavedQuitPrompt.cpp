@@ -21,7 +21,10 @@ UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QSt
     setDefaultButton(static_cast<QPushButton *>(m_tryAgain));
     setEscapeButton(m_cancel);
     setAttribute(Qt::WA_DeleteOnClose);
-    connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton *button) {
+    // Told once it is closed, not while it is still shown: a question the answer leads to goes over the window
+    // the user is in, never over this one, which goes with everything shown over it.
+    connect(this, &QDialog::finished, this, [this] {
+        QAbstractButton *button = clickedButton();
         Q_EMIT chosen(button == m_tryAgain         ? Choice::TryAgain
                           : button == m_quitAnyway ? Choice::QuitAnyway
                                                    : Choice::Cancel);

@@ -37,6 +37,7 @@ public:
     QAbstractButton *cancelButton() const { return m_cancel; }
 
 Q_SIGNALS:
+    // Once it is closed; closed without a button, it is Cancel.
     void chosen(UnsavedQuitPrompt::Choice choice);
 
 private:

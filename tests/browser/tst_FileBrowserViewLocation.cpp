@@ -1,3 +1,4 @@
+#include "AccessibleEvents.h"
 #include "FileBrowserFixture.h"
 #include "TestRegistry.h"
 
@@ -7,6 +8,7 @@
 #include "browser/PathErrorBanner.h"
 #include "browser/SymbolButton.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QLocale>
 #include <QScrollBar>
@@ -113,7 +115,16 @@ private Q_SLOTS:
             QVERIFY(banner->isVisible());
         };
 
-        submitMissing();
+        // Heard as it appears, while the keyboard stays in the field.
+        {
+            const AccessibleEvents heard;
+            submitMissing();
+            QCOMPARE(heard.count(QAccessible::Alert, banner), 1);
+            QCOMPARE(QAccessible::queryAccessibleInterface(banner)->role(), QAccessible::AlertMessage);
+            QCOMPARE(QAccessible::queryAccessibleInterface(banner)->text(QAccessible::Name),
+                     QStringLiteral("Path not found: /no/such/place"));
+            QVERIFY(field->hasFocus());
+        }
         QTest::keyClick(field, Qt::Key_X);
         QVERIFY(banner->isHidden());
         QCOMPARE(toolbar->pathEditor()->borderColor().rgb(), QColor("#58a6ff").rgb());

@@ -1,15 +1,25 @@
+#include "AccessibleEvents.h"
 #include "DuReference.h"
 #include "DuplicatePage.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
 
+#include "foundation/FileRun.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
+#include "foundation/RunControl.h"
+#include "foundation/RunRefusalLine.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 // The page over a deletion in flight: what it shows while the copies move, what it refuses, and the outcome.
 class DuplicateDeletionViewTest : public QObject
@@ -168,6 +178,52 @@ private Q_SLOTS:
             page.view->show();
             QCOMPARE(page.view->outcomeText(), visit == 0 ? text : QString());
         }
+    }
+
+    // A deletion refused because another run changes a folder of the marked copies: the line that names that run is
+    // heard as it appears, and the keyboard goes to it from the closing question, not back to "Move to Trash" as if
+    // the copies were on their way; once that run has ended, the line goes and the keyboard is on the button again.
+    void aRefusalIsHeardAndHoldsTheKeyboard()
+    {
+        Page page(QList<QStringList>{{"a/one.txt", "b/one.txt"}});
+        QVERIFY(page.scan());
+        page.toggle("b/one.txt");
+        QVERIFY(QTest::qWaitForWindowActive(page.view.get()));
+        std::atomic<bool> hold{true};
+        FileRun other;
+        QVERIFY(other.start(0, QStringLiteral("Organizing files"), 1,
+                            [&hold](RunControl &) -> FileRun::Finish {
+                                while (hold.load())
+                                    QThread::msleep(2);
+                                return {};
+                            },
+                            {page.home.path("b")}));
+        // Ended before the fixture goes, whatever the outcome.
+        const auto letGo = qScopeGuard([&] {
+            hold = false;
+            QTest::qWaitFor([&] { return !other.isRunning(); }, 10000);
+        });
+
+        PillButton *move = page.view->moveToTrashButton();
+        move->setFocus(Qt::TabFocusReason);
+        const AccessibleEvents heard;
+        QTest::keyClick(move, Qt::Key_Space);
+        QVERIFY(page.view->confirmation());
+        QTRY_COMPARE(QApplication::activeWindow(), page.view->confirmation());
+        page.confirmButton("Move to Trash")->click();
+        RunRefusalLine *refusal = page.view->refusalLine();
+        QVERIFY(refusal->isVisible());
+        QVERIFY(refusal->text().startsWith(QStringLiteral("Organizing files in ")));
+        QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->role(), QAccessible::AlertMessage);
+        QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->text(QAccessible::Name), refusal->text());
+        QCOMPARE(heard.count(QAccessible::Alert, refusal), 1);
+        QTRY_COMPARE(QApplication::activeWindow(), page.view.get());
+        QCOMPARE(QApplication::focusWidget(), refusal);
+        QCOMPARE(heard.count(QAccessible::Focus, move), 0);
+
+        hold = false;
+        QTRY_VERIFY(!refusal->isVisible());
+        QCOMPARE(QApplication::focusWidget(), move);
     }
 };
 

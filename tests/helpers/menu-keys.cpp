@@ -3,11 +3,12 @@
 // its title, or by F10), then presses the keys given, each on the open menu (or, with none open, on the focused
 // control), and prints what came of each:
 //
-//   quillmere-test-menu-keys click|F10 KEY...      KEY: Left, Right, Escape
+//   quillmere-test-menu-keys click|F10 KEY...      KEY: Left, Right, Down, Escape
 //
 //   ready                       the window is active and the bridge sends events
 //   key KEY                     before each key
 //   menu TITLE                  the menu open after each step ("none" when none is)
+//   item TEXT                   after Down, the open menu's highlighted item ("none" when none is)
 //   outside: DESCRIPTION        a focus event for an object that is neither a menu nor the menu bar
 //   frame activated             the main window announced as activated
 //   done
@@ -68,11 +69,19 @@ QString openMenuTitle()
     return menu ? menu->title().remove(u'&') : QStringLiteral("none");
 }
 
-// Each of the keys moves to another menu or closes it: waits until it has, on a loaded machine too, then a little
-// longer, as the desktop's focus events for the popups come back through the X server.
-void settleAfter(const QString &menuBefore)
+// The open menu and its highlighted item.
+QString menuState()
 {
-    QTest::qWaitFor([&] { return openMenuTitle() != menuBefore; }, 20000);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QAction *item = menu ? menu->activeAction() : nullptr;
+    return openMenuTitle() + u'\n' + (item ? item->text() : QString());
+}
+
+// Each key opens, moves to or closes a menu, or moves its highlight: waits until it has, on a loaded machine too,
+// then a little longer, as the desktop's focus events for the popups come back through the X server.
+void settleAfter(const QString &stateBefore)
+{
+    QTest::qWaitFor([&] { return menuState() != stateBefore; }, 20000);
     QTest::qWait(400);
 }
 
@@ -113,17 +122,25 @@ int main(int argc, char **argv)
         } else {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
         }
-        settleAfter(QStringLiteral("none"));
+        settleAfter(QStringLiteral("none\n"));
         say(QStringLiteral("menu ") + openMenuTitle());
         for (const QString &key : args.mid(1)) {
             say(QStringLiteral("key ") + key);
             QWidget *target =
                 QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
-            const Qt::Key code = key == u"Left" ? Qt::Key_Left : key == u"Right" ? Qt::Key_Right : Qt::Key_Escape;
-            const QString before = openMenuTitle();
+            const Qt::Key code = key == u"Left" ? Qt::Key_Left
+                : key == u"Right"               ? Qt::Key_Right
+                : key == u"Down"                ? Qt::Key_Down
+                                                : Qt::Key_Escape;
+            const QString before = menuState();
             QTest::keyClick(target, code);
             settleAfter(before);
             say(QStringLiteral("menu ") + openMenuTitle());
+            if (code == Qt::Key_Down) {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QAction *item = menu ? menu->activeAction() : nullptr;
+                say(QStringLiteral("item ") + (item ? item->text() : QStringLiteral("none")));
+            }
         }
         QAccessible::installUpdateHandler(nullptr);
         say(QStringLiteral("done"));

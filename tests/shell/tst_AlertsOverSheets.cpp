@@ -167,6 +167,54 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), &window);
     }
 
+    // A message that an answer opens (a button's signal comes while the answered message is still on screen) goes
+    // over the window under the answered one, outlives it and takes the keyboard; answered in turn, it leaves the
+    // keyboard to that window.
+    void aMessageAnAnswerOpensOutlivesTheAnsweredOne_data()
+    {
+        QTest::addColumn<bool>("overSheet");
+        QTest::newRow("over the window") << false;
+        QTest::newRow("over a sheet") << true;
+    }
+    void aMessageAnAnswerOpensOutlivesTheAnsweredOne()
+    {
+        QFETCH(bool, overSheet);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *under = &window;
+        if (overSheet) {
+            window.contentView()->openSheet(ContentView::Sheet::History);
+            under = window.contentView()->sheet(ContentView::Sheet::History);
+            QVERIFY(QTest::qWaitForWindowActive(under));
+        }
+        QWidget *page = window.contentView()->mainContent()->pageView();
+        const QPointer<QMessageBox> first = new QMessageBox(QMessageBox::Warning, QStringLiteral("Confirm"),
+                                                            QStringLiteral("x"), QMessageBox::Ok, page);
+        first->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QMessageBox> second;
+        connect(first, &QMessageBox::buttonClicked, this, [&second, page] {
+            second = new QMessageBox(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("y"),
+                                     QMessageBox::Ok, page);
+            second->setAttribute(Qt::WA_DeleteOnClose);
+            Alert::open(second);
+        });
+        Alert::open(first);
+        QTRY_COMPARE(QApplication::activeWindow(), first.data());
+
+        pressInFocusWindow(Qt::Key_Return);
+        QTRY_VERIFY(!first);
+        QVERIFY(second);
+        QVERIFY(second->isVisible());
+        QCOMPARE(second->parentWidget()->window(), under);
+        QTRY_COMPARE(QApplication::activeWindow(), second.data());
+        QCOMPARE(QApplication::focusWidget(), second->button(QMessageBox::Ok));
+
+        pressInFocusWindow(Qt::Key_Escape);
+        QTRY_VERIFY(!second);
+        QTRY_COMPARE(QApplication::activeWindow(), under);
+    }
+
 private:
     std::unique_ptr<TestSettings> m_settings;
 };

@@ -25,11 +25,69 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
+
+// The most windows over others (modal ones) shown at once while it lives.
+class ModalWindowsAtOnce : public QObject
+{
+public:
+    ModalWindowsAtOnce() { qApp->installEventFilter(this); }
+    ~ModalWindowsAtOnce() override { qApp->removeEventFilter(this); }
+    int most = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            int shown = 0;
+            for (const QWidget *window : QApplication::topLevelWidgets())
+                shown += window->isVisible() && window->windowModality() != Qt::NonModal ? 1 : 0;
+            most = std::max(most, shown);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A folder where the file at path was.
+QString folderInPlaceOf(const QString &path)
+{
+    QFile::remove(path);
+    QDir().mkdir(path);
+    return path;
+}
+
+// The program's settings while it lives: a file that cannot be read (a folder stands at its path).
+struct UnreadableSettings
+{
+    explicit UnreadableSettings(TestSettings &settings)
+        : usual(settings)
+        , path(folderInPlaceOf(settings.store().fileName()))
+        , store(path)
+    {
+        SettingsStore::setInstance(&store);
+    }
+    ~UnreadableSettings() { SettingsStore::setInstance(&usual.store()); }
+
+    TestSettings &usual;
+    const QString path;
+    SettingsStore store;
+};
+
+// How far a window's centre is from its parent window's, frames included.
+// How far window's centre is from parent's, past the pixel that halving an odd width or height leaves.
+QPoint offCentre(const QWidget *window, const QWidget *parent)
+{
+    const QPoint off = window->frameGeometry().center() - parent->frameGeometry().center();
+    return {std::abs(off.x()) <= 1 ? 0 : off.x(), std::abs(off.y()) <= 1 ? 0 : off.y()};
+}
 
 class RescanningPage : public QWidget, public PageCommands
 {
@@ -403,19 +461,15 @@ private Q_SLOTS:
     // changes are not saved.
     void anUnreadableSettingsFileIsSaidAtTheStart()
     {
-        const QString path = m_settings->store().fileName();
-        QFile::remove(path);
-        QVERIFY(QDir().mkdir(path));
-        SettingsStore unreadable(path);
-        QVERIFY(unreadable.isUnreadable());
-        SettingsStore::setInstance(&unreadable);
-        const auto restore = qScopeGuard([this] { SettingsStore::setInstance(&m_settings->store()); });
+        const UnreadableSettings unreadable(*m_settings);
+        QVERIFY(unreadable.store.isUnreadable());
         MainWindow window;
         QVERIFY(!window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
         window.show();
         QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
         QMessageBox *message = window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage"));
-        QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't read ") + path + QStringLiteral(": ")),
+        QVERIFY2(message->informativeText().startsWith(QStringLiteral("Couldn't read ") + unreadable.path
+                                                       + QStringLiteral(": ")),
                  qPrintable(message->informativeText()));
         QTRY_COMPARE(QApplication::activeWindow(), message);
         message->close();
@@ -424,6 +478,41 @@ private Q_SLOTS:
         window.show();
         QTest::qWait(50);
         QCOMPARE(window.findChildren<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")).size(), 0);
+    }
+
+    // With a settings file that cannot be read and the tour not yet seen, the start opens one window over the main
+    // window at a time: the message first, then the tour once it is answered, each centred on the main window and
+    // holding the keyboard, so that no key ever goes to a window they block.
+    void aStartOpensOneWindowAtATime()
+    {
+        const UnreadableSettings unreadable(*m_settings);
+        QVERIFY(unreadable.store.isUnreadable());
+        const ModalWindowsAtOnce modal;
+        MainWindow window;
+        // The test screen is narrower than the window, and a dialog stays on the screen: the window's centre is
+        // the screen's, so that a window centred on it fits.
+        window.move(QGuiApplication::primaryScreen()->availableGeometry().center() - window.rect().center());
+        window.show();
+
+        QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
+        const QPointer<QMessageBox> message =
+            window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage"));
+        QTRY_COMPARE(QApplication::activeWindow(), message.data());
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == message);
+        QCOMPARE(offCentre(message, &window), QPoint());
+        // Unanswered, the message stays the one window on top, well past the moment the tour would come.
+        QVERIFY(
+            !QTest::qWaitFor([&] { return window.contentView()->isSheetShown(ContentView::Sheet::Onboarding); }, 1000));
+        QCOMPARE(QApplication::activeWindow(), message.data());
+
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        QTRY_VERIFY(window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
+        QVERIFY(!message || !message->isVisible());
+        QDialog *tour = window.contentView()->sheet(ContentView::Sheet::Onboarding);
+        QTRY_COMPARE(QApplication::activeWindow(), tour);
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == tour);
+        QCOMPARE(offCentre(tour, &window), QPoint());
+        QCOMPARE(modal.most, 1);
     }
 
 private:

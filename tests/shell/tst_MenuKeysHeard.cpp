@@ -21,7 +21,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_desktop.reset(); }
 
-    // Left, Right (round either end) and Escape in an open menu never move the focus to a control of the window
+    // Left, Right (round either end), Down and Escape in an open menu never move the focus to a control of the window
     // behind it, and never announce the window as activated again: the frame stays as it was while its menus are
     // used. Each key still does its work.
     void menuKeysStayWithTheMenus_data()
@@ -29,21 +29,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("menus");
-        QTest::newRow("Right along the bar")
-            << "click" << QStringList{"Right", "Right", "Right"} << QStringList{"File", "View", "Tools", "Help"};
+        // The item highlighted after each Down.
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("Right along the bar") << "click" << QStringList{"Right", "Right", "Right"}
+                                             << QStringList{"File", "View", "Tools", "Help"} << QStringList();
         QTest::newRow("Right from Help round to File")
-            << "F10" << QStringList{"Left", "Right"} << QStringList{"File", "Help", "File"};
+            << "F10" << QStringList{"Left", "Right"} << QStringList{"File", "Help", "File"} << QStringList();
         QTest::newRow("Left from File round to Help")
-            << "click" << QStringList{"Left", "Left"} << QStringList{"File", "Help", "Tools"};
-        QTest::newRow("Escape after a click") << "click" << QStringList{"Escape"} << QStringList{"File", "none"};
+            << "click" << QStringList{"Left", "Left"} << QStringList{"File", "Help", "Tools"} << QStringList();
+        QTest::newRow("Escape after a click")
+            << "click" << QStringList{"Escape"} << QStringList{"File", "none"} << QStringList();
         QTest::newRow("Escape after F10")
-            << "F10" << QStringList{"Right", "Escape"} << QStringList{"File", "View", "none"};
+            << "F10" << QStringList{"Right", "Escape"} << QStringList{"File", "View", "none"} << QStringList();
+        QTest::newRow("Down, then Escape after F10")
+            << "F10" << QStringList{"Down", "Escape"} << QStringList{"File", "File", "none"}
+            << QStringList{"New Folder…"};
     }
     void menuKeysStayWithTheMenus()
     {
         QFETCH(QString, opening);
         QFETCH(QStringList, keys);
         QFETCH(QStringList, menus);
+        QFETCH(QStringList, items);
         QTemporaryDir home;
         QProcessEnvironment environment = m_desktop->environment();
         environment.insert(QStringLiteral("HOME"), home.path());
@@ -60,12 +67,16 @@ private Q_SLOTS:
         QVERIFY2(lines.contains(QStringLiteral("ready")) && lines.contains(QStringLiteral("done")), qPrintable(said));
 
         QStringList opened;
+        QStringList highlighted;
         for (const QString &line : lines) {
             QVERIFY2(!line.startsWith(QLatin1String("outside:")) && line != u"frame activated", qPrintable(said));
             if (line.startsWith(QLatin1String("menu ")))
                 opened.append(line.mid(5));
+            if (line.startsWith(QLatin1String("item ")))
+                highlighted.append(line.mid(5));
         }
         QCOMPARE(opened, menus);
+        QCOMPARE(highlighted, items);
     }
 
 private:

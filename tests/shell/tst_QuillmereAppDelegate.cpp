@@ -15,6 +15,7 @@
 #include "shell/UnsavedQuitPrompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <QThread>
 #include <QTimer>
@@ -29,6 +31,26 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
+
+namespace {
+
+// The quit's delegate with its keys over a window of its own, the exits it asks for recorded instead of made.
+struct QuittingApp
+{
+    QList<int> exits;
+    QuillmereAppDelegate delegate;
+    QWidget window;
+
+    QuittingApp()
+    {
+        QuillmereAppDelegate::setExitFunction([this](int status) { exits.append(status); });
+        delegate.applicationWillFinishLaunching();
+        delegate.setMainWindow(&window);
+    }
+    ~QuittingApp() { qApp->removeEventFilter(&delegate); }
+};
+
+} // namespace
 
 class QuillmereAppDelegateTest : public QObject
 {
@@ -301,13 +323,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, asks);
-        QList<int> exits;
-        QuillmereAppDelegate::setExitFunction([&exits](int status) { exits.append(status); });
-        QuillmereAppDelegate delegate;
-        delegate.applicationWillFinishLaunching();
-        const auto unfilter = qScopeGuard([&delegate] { qApp->removeEventFilter(&delegate); });
-        QWidget window;
-        delegate.setMainWindow(&window);
+        QuittingApp app;
+        const QList<int> &exits = app.exits;
+        QuillmereAppDelegate &delegate = app.delegate;
+        QWidget &window = app.window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         HistoryService &history = HistoryService::shared();
@@ -420,6 +439,83 @@ private Q_SLOTS:
         }
         history.writeNow();
         QCOMPARE(history.unsavedCount(), 0);
+    }
+
+    // Try Again while the disk is still full asks the same question again over the window the user is in (the
+    // sheet open there, else the window), never over the question that is closing; each answer to the new one
+    // holds, and the quit key still works after it.
+    void tryAgainAsksAgainWhereTheUserIs_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("answer");
+        for (const char *where : {"window", "sheet"}) {
+            for (const char *answer : {"Quit Anyway", "Cancel"})
+                QTest::addRow("%s, %s", where, answer) << QString::fromLatin1(where) << QString::fromLatin1(answer);
+        }
+    }
+    void tryAgainAsksAgainWhereTheUserIs()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, answer);
+        TestSettings settings;
+        QuittingApp app;
+        const QList<int> &exits = app.exits;
+        QuillmereAppDelegate &delegate = app.delegate;
+        QWidget &window = app.window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QDialog sheet(&window);
+        QWidget *userIsIn = &window;
+        if (where == QLatin1String("sheet")) {
+            sheet.setWindowModality(Qt::WindowModal);
+            sheet.show();
+            userIsIn = &sheet;
+        }
+        // A window counts as active while its sheet has the focus: the keys go to the focus window.
+        QTRY_COMPARE(QGuiApplication::focusWindow(), userIsIn->windowHandle());
+        QTRY_VERIFY(HistoryService::shared().isSettled());
+        const FileSizeLimit full(16);
+        QVERIFY(full.isSet());
+        settings.store().setString(QStringLiteral("settings.note"), QStringLiteral("kept in memory"));
+        // Keys as the window system delivers them: to the window with the focus.
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QWindow *focused = QGuiApplication::focusWindow();
+            QVERIFY(focused);
+            QTest::keyClick(focused, key, modifiers);
+        };
+
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(delegate.unsavedPrompt());
+        const QPointer<UnsavedQuitPrompt> first = delegate.unsavedPrompt();
+        QTRY_COMPARE(QApplication::activeWindow(), first.data());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(delegate.unsavedPrompt() && delegate.unsavedPrompt() != first);
+        const QPointer<UnsavedQuitPrompt> again = delegate.unsavedPrompt();
+        QTRY_VERIFY(!first);
+        QVERIFY(again);
+        QVERIFY(again->isVisible());
+        QCOMPARE(again->parentWidget(), userIsIn);
+        QTRY_COMPARE(QApplication::activeWindow(), again.data());
+        QCOMPARE(QApplication::focusWidget(), again->tryAgainButton());
+        QVERIFY(exits.isEmpty());
+
+        if (answer == QLatin1String("Quit Anyway")) {
+            again->quitAnywayButton()->click();
+            QTRY_COMPARE(exits, QList<int>{0});
+            return;
+        }
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!again);
+        QVERIFY(!delegate.unsavedPrompt());
+        QVERIFY(exits.isEmpty());
+        QTRY_COMPARE(QApplication::activeWindow(), userIsIn);
+        // Still nothing can be written: the quit key asks once more, and this time the quit goes ahead.
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(delegate.unsavedPrompt());
+        QCOMPARE(delegate.unsavedPrompt()->parentWidget(), userIsIn);
+        delegate.unsavedPrompt()->quitAnywayButton()->click();
+        QTRY_COMPARE(exits, QList<int>{0});
     }
 
     void quitWithNoRunInFlightStaysImmediate()

@@ -1,3 +1,4 @@
+#include "AccessibleEvents.h"
 #include "FakeProcessRunner.h"
 #include "FakeRunningApplications.h"
 #include "FakeTrash.h"
@@ -34,6 +35,7 @@
 #include "shell/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -346,6 +348,7 @@ private Q_SLOTS:
         organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
         organizing.setDryRun(false);
         QVERIFY(organizing.selectedCount() >= 2);
+        organizerPage.show();
 
         // The other run's page, readied as far as its start.
         DuplicateService duplicates;
@@ -411,17 +414,24 @@ private Q_SLOTS:
 
         const HistoryMark mark;
         RunGate gate;
+        // The refusal's line is heard as it appears.
+        const AccessibleEvents heard;
         if (organizeFirst) {
             QVERIFY(organizing.organize());
             QVERIFY(gate.waitUntilReached());
             QVERIFY(!startOther());
             QCOMPARE(shownLine(), line);
+            if (duplicatesPage)
+                QCOMPARE(heard.count(QAccessible::Alert, duplicatesPage->refusalLine()), 1);
+            if (cleanupPage)
+                QCOMPARE(heard.count(QAccessible::Alert, cleanupPage->refusalLine()), 1);
         } else {
             QVERIFY(startOther());
             QVERIFY(gate.waitUntilReached());
             QVERIFY(!organizing.organize());
             QVERIFY(!organizerPage.undoResult()->isHidden());
             QCOMPARE(organizerPage.undoResult()->text(), line);
+            QCOMPARE(heard.count(QAccessible::Alert, organizerPage.undoResult()), 1);
         }
         QCOMPARE(RunTracker::shared().runningRuns().size(), 1);
 

@@ -79,6 +79,8 @@ private Q_SLOTS:
         QCOMPARE(content->isSheetShown(sheet), !escapeCloses);
         if (!escapeCloses)
             dialog->reject();
+        // Closed, it leaves the keyboard to the window it came over.
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
     }
 
     void closeButtonsDismiss_data()
@@ -204,7 +206,7 @@ private Q_SLOTS:
     }
 
     // About is a dialog of the main window: announced as one, opened over the main window's middle rather than
-    // at a corner of the screen, and closed by Escape.
+    // at a corner of the screen, and closed by Escape, which leaves the keyboard to the main window.
     void aboutIsADialogOverTheMainWindow()
     {
         QuillmereApp quillmere(*qobject_cast<QApplication *>(QCoreApplication::instance()));
@@ -232,6 +234,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), about.data());
         QTest::keyClick(about, Qt::Key_Escape);
         QTRY_VERIFY(about.isNull());
+        QTRY_COMPARE(QApplication::activeWindow(), main);
         qApp->removeEventFilter(quillmere.delegate());
     }
 

@@ -1,5 +1,7 @@
 #include "AccessibleEvents.h"
 
+#include <QWidget>
+
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -40,8 +42,29 @@ int AccessibleEvents::count(QAccessible::Event type, const QObject *object) cons
     return found;
 }
 
+QStringList AccessibleEvents::heardIn(QAccessible::Event type, const QWidget *window) const
+{
+    QStringList names;
+    for (const Heard &heard : m_heard) {
+        if (heard.type == type && heard.window == window)
+            names.append(heard.name);
+    }
+    return names;
+}
+
 void AccessibleEvents::record(QAccessibleEvent *event)
 {
-    if (s_listening)
-        s_listening->m_heard.append({event->type(), event->object()});
+    if (!s_listening)
+        return;
+    Heard heard{event->type(), event->object()};
+    if (const auto *widget = qobject_cast<const QWidget *>(event->object())) {
+        heard.window = widget->window();
+        // Only for what a widget says once it is made: asking earlier would make its interface too soon.
+        const bool named = event->type() == QAccessible::Focus || event->type() == QAccessible::Alert;
+        QAccessibleInterface *accessible = named ? event->accessibleInterface() : nullptr;
+        heard.name = accessible ? accessible->text(QAccessible::Name) : QString();
+        if (heard.name.isEmpty())
+            heard.name = QString::fromLatin1(widget->metaObject()->className());
+    }
+    s_listening->m_heard.append(heard);
 }

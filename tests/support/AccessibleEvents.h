@@ -7,6 +7,9 @@
 #include <QAccessible>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
+
+class QWidget;
 
 class AccessibleEvents
 {
@@ -18,12 +21,18 @@ public:
 
     // How many events of type object sent.
     int count(QAccessible::Event type, const QObject *object) const;
+    // The names of the widgets of window (the window included) that sent events of type, in order, also of widgets
+    // gone since.
+    QStringList heardIn(QAccessible::Event type, const QWidget *window) const;
 
 private:
     struct Heard
     {
         QAccessible::Event type;
         QPointer<QObject> object;
+        // As they were when it was heard: the object may be gone since.
+        QString name;
+        const QWidget *window = nullptr;
     };
     static void record(QAccessibleEvent *event);
 
