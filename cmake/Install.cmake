@@ -14,8 +14,14 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/app.metainfo.xml.in
   ${QUILLMERE_DESKTOP_DIR}/${QUILLMERE_APP_ID}.metainfo.xml @ONLY)
 
 set(icon_files ${QUILLMERE_DESKTOP_DIR}/${QUILLMERE_APP_ID}.svg ${QUILLMERE_DESKTOP_DIR}/${QUILLMERE_APP_ID}.png)
+set(icon_command quillmere-icon)
+if(QUILLMERE_SANITIZE_THREAD)
+  # Qt scales the image on threads of its own; it is not built with the sanitizer, which reports their hand-offs as
+  # races. A build step is no test: they do not stop the build.
+  set(icon_command ${CMAKE_COMMAND} -E env TSAN_OPTIONS=exitcode=0 $<TARGET_FILE:quillmere-icon>)
+endif()
 add_custom_command(OUTPUT ${icon_files}
-  COMMAND quillmere-icon ${QUILLMERE_DESKTOP_DIR} ${QUILLMERE_APP_ID}
+  COMMAND ${icon_command} ${QUILLMERE_DESKTOP_DIR} ${QUILLMERE_APP_ID}
   DEPENDS quillmere-icon
   COMMENT "Drawing the desktop icon")
 add_custom_target(quillmere_desktop_icon ALL DEPENDS ${icon_files})
