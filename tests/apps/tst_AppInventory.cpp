@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,12 @@ class AppInventoryTest : public QObject
     Q_OBJECT
 
 private:
+    // Every one of paths has reached the probe (and, unless it blocks, been measured).
+    static bool probedAll(const FakeSizeProbe &probe, const QStringList &paths)
+    {
+        const QStringList probed = probe.probedPaths();
+        return std::all_of(paths.cbegin(), paths.cend(), [&probed](const QString &path) { return probed.contains(path); });
+    }
     static QStringList paths(const QList<RealInstalledApp> &apps)
     {
         QStringList found;
@@ -216,7 +223,8 @@ private Q_SLOTS:
         probe.setBlocking(order.at(3));
 
         fixture.service.loadInstalledApps();
-        QVERIFY(QTest::qWaitFor([&] { return probe.probedPaths().contains(order.at(3)); }, 5000));
+        // Measured side by side: the stop comes once every bundle before the stopped one has been measured.
+        QVERIFY(QTest::qWaitFor([&] { return probedAll(probe, order.mid(0, 4)); }, 20000));
         fixture.service.cancelInstalledScan();
         QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
         QStringList firstThree{order.at(0), order.at(1), order.at(2)};
@@ -238,7 +246,7 @@ private Q_SLOTS:
         probe.setBlocking(order.at(66));
 
         fixture.service.loadInstalledApps();
-        QVERIFY(QTest::qWaitFor([&] { return probe.probedPaths().contains(order.at(66)); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return probedAll(probe, order.mid(0, 67)); }, 20000));
         fixture.service.cancelInstalledScan();
         QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
         const QList<RealInstalledApp> apps = fixture.service.apps();
