@@ -336,6 +336,9 @@ private Q_SLOTS:
         const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
         QCOMPARE(lines.value(0), found);
         QVERIFY(lines.value(1).startsWith(QLatin1String("peak-kb: ")));
+#ifdef QUILLMERE_SANITIZE_THREAD
+        QSKIP("ThreadSanitizer's shadow memory counts in the peak");
+#endif
         const qint64 peakKb = lines.value(1).mid(9).toLongLong();
         QVERIFY2(peakKb < FewMegabytesKb, qPrintable(lines.value(1)));
     }

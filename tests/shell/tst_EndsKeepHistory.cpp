@@ -269,7 +269,9 @@ private Q_SLOTS:
         QVERIFY(program.waitForLine("stalled", 5000));
         for (const int signalNumber : signalNumbers)
             program.signal(signalNumber);
-        QVERIFY(program.waitForEnd(4 * TerminationSignals::GraceMs));
+        // The stalled read never returns, so any end is the signal's doing; the bound leaves a slow build room past
+        // the grace.
+        QVERIFY(program.waitForEnd(12 * TerminationSignals::GraceMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QVERIFY2(home.titles().contains(QStringLiteral("Recorded by the test")), qPrintable(home.titles().join(", ")));

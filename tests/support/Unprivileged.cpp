@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int CannotDrop = 77;
+// The child's last word: without it, a child that died quietly would read as a part that passed.
+constexpr char Ended[] = "\nUNPRIVILEGED-PART-ENDED\n";
 
 int handOverEntry(const char *path, const struct stat *, int, struct FTW *)
 {
@@ -35,6 +37,10 @@ Unprivileged::Outcome Unprivileged::run(const std::function<QByteArray()> &part)
         outcome.failure = part();
         return outcome;
     }
+#ifdef QUILLMERE_SANITIZE_THREAD
+    outcome.why = "ThreadSanitizer cannot start threads in a child forked from a threaded process";
+    return outcome;
+#endif
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) {
         outcome.why = QByteArray("no pipe: ") + std::strerror(errno);
@@ -56,7 +62,7 @@ Unprivileged::Outcome Unprivileged::run(const std::function<QByteArray()> &part)
         }
         // Changed rights make /proc/self root's; the code under test reads its descriptors there.
         ::prctl(PR_SET_DUMPABLE, 1);
-        writeAll(channel[1], part());
+        writeAll(channel[1], part() + Ended);
         ::_exit(0);
     }
     ::close(channel[1]);
@@ -79,8 +85,13 @@ Unprivileged::Outcome Unprivileged::run(const std::function<QByteArray()> &part)
         return outcome;
     }
     outcome.ran = true;
+    const bool saidAll = said.endsWith(Ended);
+    if (saidAll)
+        said.chop(sizeof Ended - 1);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         outcome.failure = "the child ended abnormally: " + said;
+    else if (!saidAll)
+        outcome.failure = "the child ended before it said its outcome: " + said;
     else
         outcome.failure = said;
     return outcome;

@@ -17,7 +17,7 @@ constexpr uid_t User = 65534;
 constexpr gid_t Group = 65534;
 
 struct Outcome {
-    bool ran = false;   // false: root's rights could not be dropped here; why says why
+    bool ran = false;   // false: the part cannot run as another user here; why says why
     QByteArray failure; // what the part reported; empty when it passed
     QByteArray why;
 };
