@@ -260,6 +260,10 @@ private Q_SLOTS:
     void aSignalEndsAProgramWhoseWindowIsStuck()
     {
         QFETCH(QList<int>, signalNumbers);
+#ifdef QUILLMERE_SANITIZE_THREAD
+        QSKIP("ThreadSanitizer holds a signal caught in a read() until that read returns, which a stalled one never "
+              "does");
+#endif
         EndingHome home;
         QuitRunProgram program(home.environment(), QStringLiteral("idle"), 0);
         QVERIFY(program.waitForLine("ready", 20000));
@@ -269,9 +273,7 @@ private Q_SLOTS:
         QVERIFY(program.waitForLine("stalled", 5000));
         for (const int signalNumber : signalNumbers)
             program.signal(signalNumber);
-        // The stalled read never returns, so any end is the signal's doing; the bound leaves a slow build room past
-        // the grace.
-        QVERIFY(program.waitForEnd(12 * TerminationSignals::GraceMs));
+        QVERIFY(program.waitForEnd(4 * TerminationSignals::GraceMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QVERIFY2(home.titles().contains(QStringLiteral("Recorded by the test")), qPrintable(home.titles().join(", ")));
