@@ -131,8 +131,8 @@ private Q_SLOTS:
     }
 
     // The user leaves the Dashboard right after its first frame, before its scans begin, rescans the Disk Analyzer
-    // and stops it: the page that left starts nothing, so nothing measures on and the stopped scan stays stopped.
-    // Shown again, the page starts its scans after its next frame.
+    // and stops it while it measures: the page that left starts nothing, so nothing measures on and the stopped scan
+    // stays stopped. Shown again, the page starts its scans after its next frame.
     void aPageLeftBeforeItsScansBeginStartsNone()
     {
         Fixture f;
@@ -143,15 +143,20 @@ private Q_SLOTS:
         page.view.grab(); // its first frame: the scans are due right after it
         QVERIFY(!page.view.hasStartedScans());
         page.view.hide();
+        // A folder at the depth limit measures until it is stopped.
+        const QString measured = f.path(".cache/chromium");
+        f.probe.setBlocking(measured);
+        const int probes = f.probe.probesOf(measured);
         f.disk.scanAnalyzer(f.home(), true);
         const int generation = f.disk.analyzerScanGeneration();
+        QTRY_COMPARE_WITH_TIMEOUT(f.probe.probesOf(measured), probes + 1, Timeout); // the scans were due meanwhile
         f.disk.cancelAnalyzerScan();
-        QCoreApplication::processEvents(); // when the scans were due
+        QTRY_VERIFY_WITH_TIMEOUT(!f.anyScanRuns(), Timeout);
         QVERIFY(!page.view.hasStartedScans());
-        QVERIFY(!f.anyScanRuns());
         QCOMPARE(f.disk.analyzerScanGeneration(), generation);
         QVERIFY(f.disk.isAnalyzerResultPartial());
 
+        f.probe.setBlocking(measured, false);
         page.show();
         QVERIFY(page.view.hasStartedScans());
         f.settle();
