@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <set>

@@ -561,7 +561,8 @@ void DuplicateFinderView::requestDeletion()
         // rather than back to the button, as if the copies were on their way.
         if (button == move && !m_service.startDeletion(m_service.groupIds())) {
             m_refusal->refresh();
-            m_refusal->setFocus(Qt::OtherFocusReason);
+            if (m_refusal->isRefusing())
+                m_refusal->setFocus(Qt::OtherFocusReason);
         }
     });
     m_confirmation = box;

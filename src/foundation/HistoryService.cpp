@@ -232,13 +232,14 @@ void HistoryService::noteReserve(bool standing)
 {
     if (m_reserveMissing.exchange(!standing) == !standing)
         return;
+    // The flag as it is when the call runs: notes from two threads may arrive in either order.
     QMetaObject::invokeMethod(
         this,
-        [this, standing] {
-            if (standing)
-                m_roomCheck->stop();
-            else
+        [this] {
+            if (m_reserveMissing)
                 m_roomCheck->start();
+            else
+                m_roomCheck->stop();
         },
         Qt::QueuedConnection);
 }
@@ -366,7 +367,8 @@ void HistoryService::clear()
         m_entries.clear();
         m_clearedBeforeLoad = !m_loaded;
         // What this service kept beside the file goes too, with the next write.
-        m_forgetOwnPending = !m_ownPending.isEmpty();
+        m_forgottenPending += std::exchange(m_ownPending, {});
+        ++m_clears;
         m_keptIds.clear();
         ++m_changes;
     }
@@ -557,9 +559,11 @@ HistoryService::Write HistoryService::keepPending(Failure *failure, bool logFail
     const QMutexLocker writing(&m_writing);
     QList<HistoryEntry> unwritten;
     quint64 changes = 0;
+    quint64 clears = 0;
     {
         const QMutexLocker locker(&m_mutex);
         changes = m_changes;
+        clears = m_clears;
         for (const HistoryEntry &entry : std::as_const(m_entries)) {
             if (!m_syncedIds.contains(entry.id) && !m_keptIds.contains(entry.id))
                 unwritten.append(entry);
@@ -581,6 +585,11 @@ HistoryService::Write HistoryService::keepPending(Failure *failure, bool logFail
     AppLog::general().info(
         QStringLiteral("History: kept %1 entries in %2 for the next write").arg(unwritten.size()).arg(path));
     const QMutexLocker locker(&m_mutex);
+    // Cleared while they were written: the file goes with the next write, never to be taken in again.
+    if (m_clears != clears) {
+        m_forgottenPending.append(QFileInfo(path).fileName());
+        return Write::Kept;
+    }
     for (const HistoryEntry &entry : std::as_const(unwritten))
         m_keptIds.insert(entry.id);
     m_ownPending.append(QFileInfo(path).fileName());
@@ -622,8 +631,7 @@ HistoryService::Write HistoryService::write(bool *listChanged, Failure *failure)
     QStringList forgotten;
     {
         const QMutexLocker locker(&m_mutex);
-        if (std::exchange(m_forgetOwnPending, false))
-            forgotten = std::exchange(m_ownPending, {});
+        forgotten = std::exchange(m_forgottenPending, {});
     }
     // Cleared since they were kept: never to be taken in again.
     for (const QString &name : std::as_const(forgotten))

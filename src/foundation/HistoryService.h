@@ -186,10 +186,11 @@ private:
     // What the last saveFailed() said of the entries: kept beside the file or not.
     bool m_saidKept = false;
     // Entries written to files beside the file by this service, which the file does not hold yet, and the names of
-    // those files; a clear removes the files with the next write.
+    // those files; a clear hands the files to the next write to remove, with any a keeping under way then makes.
     QSet<QUuid> m_keptIds;
     QStringList m_ownPending;
-    bool m_forgetOwnPending = false;
+    QStringList m_forgottenPending;
+    quint64 m_clears = 0;
     // Under m_writing: the files left beside the file that were read, each once; whether files waiting for a later
     // reading were said.
     HistoryFiles::LeftBehindSeen m_leftBehindSeen;

@@ -51,10 +51,12 @@ bool OrganizerService::organize(const QString &folder, const QList<OrganizeItem>
             const OrganizeOutcome outcome = OrganizeRun::organize(items, home, &control);
             AppLog::organizer().info(OrganizeRun::logLine(outcome));
             HistoryService::shared().record(OrganizeRun::historyEntry(outcome));
-            return [this, outcome] {
+            // Worded here: naming the disk of a cause looks at the disks.
+            const QString failure = OrganizeRun::failureText(outcome);
+            return [this, outcome, failure] {
                 // Only the last run can be undone: one that moved nothing leaves nothing to undo.
                 m_lastMovePairs = outcome.pairs;
-                m_runOutcome.set({outcome.moved, outcome.total, OrganizeRun::failureText(outcome)});
+                m_runOutcome.set({outcome.moved, outcome.total, failure});
                 m_undoMessage.clear();
                 Q_EMIT stateChanged();
             };
@@ -79,11 +81,12 @@ bool OrganizerService::undoLastOrganize()
         int(RunKind::Undo), QStringLiteral("Moving organized files back"), m_lastMovePairs.size(),
         [this, pairs = m_lastMovePairs](RunControl &control) -> FileRun::Finish {
             const UndoOutcome outcome = OrganizeRun::undo(pairs, &control);
-            return [this, outcome, pairs] {
+            const QString message = OrganizeRun::undoMessage(outcome);
+            return [this, outcome, pairs, message] {
                 // Moves a stop kept the undo from reaching stay in the record.
                 m_lastMovePairs = pairs.mid(outcome.restored + outcome.notRestored);
                 m_runOutcome.clear();
-                m_undoMessage.set(OrganizeRun::undoMessage(outcome));
+                m_undoMessage.set(message);
                 Q_EMIT stateChanged();
             };
         },

@@ -375,6 +375,12 @@ private:
                 FileDescriptor(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
             if (!folder.isOpen())
                 return fail(errno, from);
+            // The folder looked at, not one put in its place since.
+            struct stat opened;
+            if (::fstat(folder.descriptor(), &opened) != 0)
+                return fail(errno, from);
+            if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino)
+                return fail(EBUSY, from, QStringLiteral("changed while it was being copied"));
             for (;;) {
                 errno = 0;
                 const dirent *entry = folder.next();

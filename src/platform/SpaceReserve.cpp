@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +38,8 @@ Place placeOf(const QString &path)
 
 // True when every byte the file holds reads as zero: the blocks of a reserve are allocated, never written (or, where
 // the file system cannot allocate without writing, written as zeros). Holes and unwritten extents are skipped.
-bool holdsNoData(int fd, qint64 length)
+// Nothing when the file could not be read.
+std::optional<bool> holdsNoData(int fd, qint64 length)
 {
     if (length == 0)
         return true;
@@ -47,12 +49,17 @@ bool holdsNoData(int fd, qint64 length)
     QByteArray buffer(Chunk, Qt::Uninitialized);
     off_t at = 0;
     while (at < length) {
-        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            return true;
+        // A file system that cannot tell where data lies is read from here on.
         if (data < 0)
-            return errno == ENXIO;
+            data = at;
         const ssize_t count = FileDescriptorIo::readFully(fd, buffer.data(), Chunk, data);
-        if (count <= 0)
-            return count == 0;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return true;
         for (ssize_t i = 0; i < count; ++i) {
             if (buffer.at(i) != 0)
                 return false;
@@ -63,18 +70,26 @@ bool holdsNoData(int fd, qint64 length)
 }
 
 // The reserve at name, opened without following a link or waiting on a FIFO, when it is the program's own; status
-// is its status then.
-FileDescriptor openOwn(int folder, const QByteArray &name, int access, struct stat *status)
+// is its status then. unknown, when given, tells a file that could not be looked at (no descriptor left, a read
+// error) from one found not to be the program's.
+FileDescriptor openOwn(int folder, const QByteArray &name, int access, struct stat *status, bool *unknown = nullptr)
 {
     struct stat named;
     if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
         return FileDescriptor();
     FileDescriptor file(::openat(folder, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.isOpen() || ::fstat(file.get(), status) != 0)
+    if (!file.isOpen() || ::fstat(file.get(), status) != 0) {
+        if (unknown)
+            *unknown = errno != ELOOP;
         return FileDescriptor();
-    const bool own = S_ISREG(status->st_mode) && status->st_nlink == 1 && status->st_uid == ::geteuid()
-        && status->st_dev == named.st_dev && status->st_ino == named.st_ino && holdsNoData(file.get(), status->st_size);
-    return own ? std::move(file) : FileDescriptor();
+    }
+    if (!S_ISREG(status->st_mode) || status->st_nlink != 1 || status->st_uid != ::geteuid()
+        || status->st_dev != named.st_dev || status->st_ino != named.st_ino)
+        return FileDescriptor();
+    const std::optional<bool> empty = holdsNoData(file.get(), status->st_size);
+    if (!empty && unknown)
+        *unknown = true;
+    return empty.value_or(false) ? std::move(file) : FileDescriptor();
 }
 
 // Blocks past the end where the file system can, so the length stays what it is; a fresh file of the program's own
@@ -118,9 +133,12 @@ bool makeFresh(int folder, const QByteArray &name, qint64 bytes)
         if (!file.isOpen() && errno != EEXIST)
             return false;
     }
-    const bool made = file.isOpen() && allocate(file.get(), bytes, true) == 0 && file.close()
+    // Every name tried was taken: the last one is somebody else's.
+    if (!file.isOpen())
+        return false;
+    const bool made = allocate(file.get(), bytes, true) == 0 && file.close()
         && NoReplaceMove::renameAt(folder, temporary, folder, name) == 0;
-    if (!made && !temporary.isEmpty())
+    if (!made)
         ::unlinkat(folder, temporary.constData(), 0);
     return made;
 }
@@ -148,7 +166,11 @@ bool SpaceReserve::ensure(qint64 bytes, QString *setAside) const
         return false;
     const int folder = place.folder.get();
     struct stat status;
-    FileDescriptor own = openOwn(folder, place.name, O_RDWR, &status);
+    bool unknown = false;
+    FileDescriptor own = openOwn(folder, place.name, O_RDWR, &status, &unknown);
+    // Not looked at now: what stands there stays as it is until it can be.
+    if (unknown)
+        return false;
     if (own.isOpen()) {
         const qint64 held = qint64(status.st_blocks) * 512;
         if (held >= bytes)
