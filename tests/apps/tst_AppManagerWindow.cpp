@@ -1,3 +1,4 @@
+#include "PoolJobs.h"
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -41,7 +42,7 @@ private:
         explicit SharedService(const RemovalFixture &fixture) { service.setLocations(fixture.service.locations()); }
         ~SharedService()
         {
-            JobPools::blocking().waitForDone(10000);
+            PoolJobs::waitForAll();
             QCoreApplication::processEvents();
             service.setLocations(saved);
         }

@@ -4,6 +4,7 @@
 // names live in a namespace of their own: a test file takes the ones it uses with using-declarations, so the
 // unity build keeps it apart from files that have helpers of the same name.
 
+#include "PoolJobs.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
 #include "FakeTerminalLauncher.h"
@@ -64,7 +65,7 @@ struct Fixture {
         if (gate)
             gate->release(1000);
         page.reset();
-        JobPools::blocking().waitForDone(5000);
+        PoolJobs::waitForAll();
         FileViewer::setInstance(nullptr);
     }
     // Shows a new page on the home folder, active so that its keys work.

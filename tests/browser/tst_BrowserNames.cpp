@@ -1,3 +1,4 @@
+#include "PoolJobs.h"
 #include "DrawnText.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
@@ -50,7 +51,7 @@ struct BrowserHome {
     ~BrowserHome()
     {
         page.reset();
-        JobPools::blocking().waitForDone(5000);
+        PoolJobs::waitForAll();
         FileViewer::setInstance(nullptr);
     }
     bool open()

@@ -1,3 +1,4 @@
+#include "PoolJobs.h"
 #include "FakeFileViewer.h"
 #include "FakeProcessRunner.h"
 #include "FixtureTree.h"
@@ -59,7 +60,7 @@ struct KeyboardFixture {
     ~KeyboardFixture()
     {
         page.reset();
-        JobPools::blocking().waitForDone(5000);
+        PoolJobs::waitForAll();
         FileViewer::setInstance(nullptr);
     }
     bool open(FileBrowserModel::ViewMode mode = FileBrowserModel::ViewMode::List)

@@ -1,3 +1,4 @@
+#include "PoolJobs.h"
 #include "FakeSizeProbe.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
@@ -62,7 +63,7 @@ struct TrashBatchWindow {
     ~TrashBatchWindow()
     {
         gate->release(1000);
-        JobPools::blocking().waitForDone(5000);
+        PoolJobs::waitForAll();
         window.reset();
         PageFactory::setBuilderForTesting({});
     }

@@ -1,3 +1,4 @@
+#include "PoolJobs.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
@@ -36,7 +37,7 @@ private:
             tree.folder("zz");
             tree.folder("longer");
         }
-        ~Fixture() { JobPools::blocking().waitForDone(5000); }
+        ~Fixture() { PoolJobs::waitForAll(); }
 
         QStringList shownNames() const
         {

@@ -4,6 +4,7 @@
 // of their own: a test file takes the ones it uses with using-declarations, so the unity build keeps it apart
 // from files that have helpers of the same name.
 
+#include "PoolJobs.h"
 #include "DuReference.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
@@ -69,7 +70,7 @@ struct Fixture {
     ~Fixture()
     {
         disk.cancelAnalyzerScan();
-        JobPools::blocking().waitForDone(Timeout);
+        PoolJobs::waitForAll();
         QCoreApplication::processEvents();
         FileViewer::setInstance(nullptr);
         UrlOpener::setInstance(nullptr);

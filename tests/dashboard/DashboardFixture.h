@@ -4,6 +4,7 @@
 // live in a namespace of their own: a test file takes the ones it uses with using-declarations, so the unity build
 // keeps it apart from files that have helpers of the same name.
 
+#include "PoolJobs.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
 #include "FakeUrlOpener.h"
@@ -85,7 +86,7 @@ struct Fixture
     ~Fixture()
     {
         disk.cancelProbes();
-        JobPools::blocking().waitForDone(Timeout);
+        PoolJobs::waitForAll();
         QTRY_VERIFY_WITH_TIMEOUT(!duplicates.isScanning() && !cleanup.isScanning() && !apps.isLoading(), Timeout);
         QCoreApplication::processEvents();
         FileViewer::setInstance(nullptr);

@@ -1,3 +1,4 @@
+#include "PoolJobs.h"
 #include "BindMount.h"
 #include "DuReference.h"
 #include "FakeTrash.h"
@@ -37,7 +38,7 @@ struct Fixture {
     ~Fixture()
     {
         disk.cancelAnalyzerScan();
-        JobPools::blocking().waitForDone(Timeout);
+        PoolJobs::waitForAll();
         QCoreApplication::processEvents();
         FileSystemService::shared().setScanCancelled(false);
     }

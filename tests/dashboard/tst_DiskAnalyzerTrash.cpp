@@ -1,3 +1,4 @@
+#include "PoolJobs.h"
 #include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
@@ -51,7 +52,7 @@ struct TrashFixture
     {
         gate.release(100);
         disk.cancelAnalyzerScan();
-        JobPools::blocking().waitForDone(TrashTimeout);
+        PoolJobs::waitForAll();
         QCoreApplication::processEvents();
         FileSystemService::shared().setScanCancelled(false);
     }

@@ -2,6 +2,7 @@
 // the Trash refuses so that the same run goes on under the administrator prompt, a bulk uninstall, the removal
 // of the ticked ghost groups, and of one ghost's files.
 
+#include "PoolJobs.h"
 #include "FakeAdminRunner.h"
 #include "FakeRunningApplications.h"
 #include "FakeTrash.h"
@@ -99,7 +100,7 @@ public:
     ~AppRemovalCase() override
     {
         // The lists the removal reads again afterwards come in before the locations change back.
-        JobPools::blocking().waitForDone(10000);
+        PoolJobs::waitForAll();
         QCoreApplication::processEvents();
         service().clearResult();
         service().setLocations(m_saved);
