@@ -19,7 +19,6 @@
 #include <QHash>
 #include <QMutex>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <set>
@@ -150,31 +149,9 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
 {
     AppCatalog catalog;
     const ProgramSearchPath search(locations.programFolders);
-    // A place in one already told of adds nothing, and one that holds places told of speaks for them. A launcher may
-    // name thousands: each is looked up by its folders, and what lies below it among the places sorted by path.
-    std::set<QString> toldPaths;
-    const auto addPlace = [&](const UnreadablePlace &place) {
-        for (QString above = place.path;;) {
-            if (toldPaths.count(above) > 0)
-                return;
-            const qsizetype slash = above.lastIndexOf(u'/');
-            if (slash < 0 || above == QLatin1String("/"))
-                break;
-            above = slash == 0 ? QStringLiteral("/") : above.left(slash);
-        }
-        QList<UnreadablePlace> &told = catalog.unreadablePlaces;
-        const QString prefix = place.path.endsWith(u'/') ? place.path : place.path + u'/';
-        bool holdsTold = false;
-        for (auto below = toldPaths.lower_bound(prefix); below != toldPaths.end() && below->startsWith(prefix);) {
-            below = toldPaths.erase(below);
-            holdsTold = true;
-        }
-        if (holdsTold)
-            told.removeIf(
-                [&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
-        toldPaths.insert(place.path);
-        told.append(place);
-    };
+    // Told all at once, at the end: a launcher may name thousands.
+    QList<UnreadablePlace> unreached;
+    const auto addPlace = [&unreached](const UnreadablePlace &place) { unreached.append(place); };
     const auto addUnreached = [&](const PathReach::Result &reach, const QString &path) {
         if (reach.kind == PathReach::Kind::NotMounted)
             addPlace({path,
@@ -286,6 +263,7 @@ AppCatalog AppCatalog::read(const AppLocations &locations)
         addUnreached(unreached.reach, unreached.path);
     for (const QString &path : finder.paths())
         catalog.appImages.append(readAppImage(path));
+    tell(catalog.unreadablePlaces, unreached);
     return catalog;
 }
 
@@ -320,12 +298,39 @@ AppCatalog::UnreadablePlace AppCatalog::UnreadablePlace::flatpakInstallation(con
 
 void AppCatalog::tell(QList<UnreadablePlace> &told, const UnreadablePlace &place)
 {
-    if (std::any_of(told.cbegin(), told.cend(), [&place](const UnreadablePlace &each) {
-            return place.path == each.path || FileEntryTree::isInside(place.path, each.path);
-        }))
-        return;
-    told.removeIf([&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
-    told.append(place);
+    tell(told, QList<UnreadablePlace>{place});
+}
+
+void AppCatalog::tell(QList<UnreadablePlace> &told, const QList<UnreadablePlace> &places)
+{
+    // Each place is looked up by its folders, and what lies below it among the places sorted by path: linear in the
+    // places however many a launcher names.
+    std::set<QString> toldPaths;
+    for (const UnreadablePlace &each : std::as_const(told))
+        toldPaths.insert(each.path);
+    for (const UnreadablePlace &place : places) {
+        bool inTold = false;
+        for (QString above = place.path; !inTold;) {
+            inTold = toldPaths.count(above) > 0;
+            const qsizetype slash = above.lastIndexOf(u'/');
+            if (slash < 0 || above == QLatin1String("/"))
+                break;
+            above = slash == 0 ? QStringLiteral("/") : above.left(slash);
+        }
+        if (inTold)
+            continue;
+        const QString prefix = place.path.endsWith(u'/') ? place.path : place.path + u'/';
+        bool holdsTold = false;
+        for (auto below = toldPaths.lower_bound(prefix); below != toldPaths.end() && below->startsWith(prefix);) {
+            below = toldPaths.erase(below);
+            holdsTold = true;
+        }
+        if (holdsTold)
+            told.removeIf(
+                [&place](const UnreadablePlace &each) { return FileEntryTree::isInside(each.path, place.path); });
+        toldPaths.insert(place.path);
+        told.append(place);
+    }
 }
 
 QString AppCatalog::describe(const QList<UnreadablePlace> &places)

@@ -79,6 +79,7 @@ public:
     // Adds place to told: a place in one already told of adds nothing, and one that holds places told of speaks
     // for them (a Flatpak installation for its exported entries).
     static void tell(QList<UnreadablePlace> &told, const UnreadablePlace &place);
+    static void tell(QList<UnreadablePlace> &told, const QList<UnreadablePlace> &places);
 
     // Every name of every entry and AppImage as written; names shorter than 3 characters say nothing of an app
     // ("sh", "vi") and are left out.

@@ -136,8 +136,7 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
         for (const QString &id : entry.flatpakApps)
             known.flatpakIds.insert(id.toLower());
     }
-    for (const AppCatalog::UnreadablePlace &place : catalog.unreadablePlaces)
-        AppCatalog::tell(known.unreadablePlaces, place);
+    AppCatalog::tell(known.unreadablePlaces, catalog.unreadablePlaces);
     if (scanning && !known.unreadablePlaces.isEmpty())
         AppLog::appManager().info(
             QStringLiteral("Ghost scan ticks nothing: %1").arg(AppCatalog::describe(known.unreadablePlaces)));

@@ -152,8 +152,7 @@ void InstalledIdentifiers::addCatalog(const AppCatalog &catalog)
         for (const QString &app : entry.flatpakApps)
             m_flatpakRuns[app].append(entry.path);
     }
-    for (const AppCatalog::UnreadablePlace &place : catalog.unreadablePlaces)
-        AppCatalog::tell(m_unreadablePlaces, place);
+    AppCatalog::tell(m_unreadablePlaces, catalog.unreadablePlaces);
     for (const AppCatalog::Component &component : catalog.components) {
         m_components.insert(component.id);
         for (const QString &launchable : component.launchables)
