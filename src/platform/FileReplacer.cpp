@@ -96,6 +96,9 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
     const QByteArray encoded = destinationOf(FileName::encode(path), &refused);
     if (encoded.isEmpty()) {
         *error = QStringLiteral("Couldn't write %1: %2").arg(path, refused);
+        // Refused here, not by the system: no errno of an earlier call is taken for the cause.
+        if (errorCode)
+            *errorCode = 0;
         return false;
     }
     const QString destination = FileName::decode(encoded);
