@@ -61,38 +61,60 @@ QStringList resolved(const QStringList &paths)
     return result;
 }
 
+using Place = MountBoundary::Place;
+
+// Where a folder lies in its file system, so that a folder a bind mount shows again is known as the same; its path
+// stands in when the mount table cannot tell.
+Place placeOf(const MountBoundary &mounts, const QString &path)
+{
+    const QByteArray bytes = FileName::encode(path);
+    return mounts.placeOf(bytes).value_or(Place{QByteArray(), bytes});
+}
+
 // A folder measured for a row, with its whole size.
 struct MeasuredFolder
 {
     QString path;
+    Place place;
     qint64 size = 0;
     qsizetype row = 0;
 };
 
 // Whether a walk of folder that stays on its disk reaches path, which lies inside it: no mount lies on the way.
-bool reachedWithinDisk(const QString &folder, const QString &path)
+bool reachedWithinDisk(const MountBoundary &mounts, const QString &folder, const QString &path)
 {
-    const QByteArrayList mounts = MountBoundary::mountPointsAtOrBelow(FileName::encode(folder));
-    return std::none_of(mounts.cbegin(), mounts.cend(), [&folder, &path](const QByteArray &mount) {
+    const QByteArrayList points = mounts.pointsAtOrBelow(FileName::encode(folder));
+    return std::none_of(points.cbegin(), points.cend(), [&folder, &path](const QByteArray &mount) {
         const QString point = FileName::decode(mount);
         return point != folder && KnownFolders::isSameOrInside(path, point);
     });
 }
 
-// What folder holds beyond the earlier rows' folders inside it: its size less theirs. Only the outermost
+// Whether the walk of folder counts what lies at place: place is folder's own or lies inside it in their file system,
+// and no mount hides it on the way down from folder.
+bool reaches(const MountBoundary &mounts, const MeasuredFolder &folder, const Place &place)
+{
+    const std::optional<QByteArray> below = MountBoundary::below(place, folder.place);
+    if (!below)
+        return false;
+    return below->isEmpty()
+        || reachedWithinDisk(mounts, folder.path, StorageMeasure::childPath(folder.path, FileName::decode(*below)));
+}
+
+// What folder holds beyond the earlier rows' folders its walk reaches: its size less theirs. Only the outermost
 // of nested earlier folders is taken off, as its size already holds the inner ones; one behind a mount was never
 // counted in it.
-qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder> &earlier)
+qint64 sizeBeyond(const MountBoundary &mounts, const MeasuredFolder &folder, const QList<MeasuredFolder> &earlier)
 {
     QList<const MeasuredFolder *> inside;
     for (const MeasuredFolder &each : earlier) {
-        if (each.path != folder && KnownFolders::isSameOrInside(each.path, folder)
-            && reachedWithinDisk(folder, each.path))
+        if (each.place != folder.place && reaches(mounts, folder, each.place))
             inside.append(&each);
     }
+    qint64 size = folder.size;
     for (const MeasuredFolder *each : inside) {
-        const bool nested = std::any_of(inside.cbegin(), inside.cend(), [each](const MeasuredFolder *other) {
-            return other != each && KnownFolders::isSameOrInside(each->path, other->path);
+        const bool nested = std::any_of(inside.cbegin(), inside.cend(), [&](const MeasuredFolder *other) {
+            return other != each && reaches(mounts, *other, each->place);
         });
         if (!nested)
             size -= each->size;
@@ -101,9 +123,10 @@ qint64 sizeBeyond(const QString &folder, qint64 size, const QList<MeasuredFolder
 }
 
 // The bytes a file of the program's own takes on the disk, and the row whose walk counted them: the row of the
-// innermost measured folder that holds it. Only a regular file of one link is the program's alone; nothing
+// innermost measured folder whose walk reaches it. Only a regular file of one link is the program's alone; nothing
 // (allocated 0) when it is not there or is not that.
-std::pair<qsizetype, qint64> countedOwnFile(const QString &path, const QList<MeasuredFolder> &measured)
+std::pair<qsizetype, qint64> countedOwnFile(const MountBoundary &mounts, const QString &path,
+                                            const QList<MeasuredFolder> &measured)
 {
     const QByteArray folder = LocalFiles::canonicalPath(FileName::encode(QFileInfo(path).path()));
     if (folder.isEmpty())
@@ -112,12 +135,13 @@ std::pair<qsizetype, qint64> countedOwnFile(const QString &path, const QList<Mea
     const FileStatus status = FileStatus::of(real);
     if (!status.exists || status.kind != FileStatus::Kind::Regular || status.links != 1)
         return {-1, 0};
+    const Place place = placeOf(mounts, real);
     const MeasuredFolder *holder = nullptr;
     for (const MeasuredFolder &each : measured) {
-        if (KnownFolders::isSameOrInside(real, each.path) && (!holder || each.path.size() > holder->path.size()))
+        if (reaches(mounts, each, place) && (!holder || each.place.path.size() > holder->place.path.size()))
             holder = &each;
     }
-    if (!holder || !reachedWithinDisk(holder->path, real))
+    if (!holder)
         return {-1, 0};
     return {holder->row, status.allocated};
 }
@@ -152,35 +176,36 @@ QStringList StorageMeasure::largestRoots(const QString &applicationsRoot, const 
     return roots;
 }
 
-// Every folder is measured once, by the first row that names it: a row leaves out its folders that
-// equal or lie inside an earlier row's folder, and takes off the earlier folders that lie inside its
-// own. So the rows never add up to more than the disk holds, which is the home's: a folder on another disk counts
-// nothing, nor does what is mounted below a folder (the storage probes stay on their disk). Links are resolved first:
-// a walk does not follow a link it is given, and two paths to one folder must count as one.
+// Every folder is measured once, by the first row that names it: a row leaves out its folders that an earlier
+// folder's walk reaches (the same folder, one inside it, or one a bind mount shows again elsewhere), and takes off the
+// earlier folders its own walk reaches. So the rows never add up to more than the disk holds, which is the home's: a
+// folder on another disk counts nothing, nor does what is mounted below a folder (the storage probes stay on their
+// disk). Links are resolved first: a walk does not follow a link it is given, and two paths to one folder must count
+// as one.
 QList<StorageCategory> StorageMeasure::breakdown(const QList<QStringList> &rowFolders, const QString &home,
                                                  const QStringList &ownFiles, quint64 job)
 {
+    const MountBoundary mounts;
     QList<qint64> totals;
     QList<MeasuredFolder> measured;
     for (qsizetype i = 0; i < rowFolders.size(); ++i) {
-        QStringList taken;
-        for (const MeasuredFolder &each : std::as_const(measured))
-            taken.append(each.path);
-        const QStringList own =
-            KnownFolders::notInside(KnownFolders::withoutOverlaps(resolved(rowFolders.at(i))), taken);
         qint64 total = 0;
-        for (const QString &folder : own) {
-            if (!HomeDisk::onSameDisk(folder, home))
+        for (const QString &folder : resolved(rowFolders.at(i))) {
+            if (!FileStatus::of(folder).isDirectory() || !HomeDisk::onSameDisk(folder, home))
                 continue;
-            const qint64 size = DiskService::shared().duSize(folder, DiskService::ProbeContext::Storage, job);
-            total += sizeBeyond(folder, size, measured);
-            measured.append({folder, size, i});
+            MeasuredFolder each{folder, placeOf(mounts, folder), 0, i};
+            if (std::any_of(measured.cbegin(), measured.cend(),
+                            [&](const MeasuredFolder &earlier) { return reaches(mounts, earlier, each.place); }))
+                continue;
+            each.size = DiskService::shared().duSize(folder, DiskService::ProbeContext::Storage, job);
+            total += sizeBeyond(mounts, each, measured);
+            measured.append(std::move(each));
         }
         totals.append(total);
     }
     // The program's own files (its space reserve) are nobody's data: the disk's used space holds them, no row does.
     for (const QString &file : ownFiles) {
-        const auto [row, bytes] = countedOwnFile(file, measured);
+        const auto [row, bytes] = countedOwnFile(mounts, file, measured);
         if (row >= 0)
             totals[row] = std::max<qint64>(0, totals.at(row) - bytes);
     }
@@ -197,18 +222,25 @@ QList<StorageCategory> StorageMeasure::breakdown(const QList<QStringList> &rowFo
     return rows;
 }
 
-// Roots that are the same folder or lie inside an earlier root are listed once, by the earlier root;
-// an entry that is itself another root is left to that root, which lists what is inside it.
+// Roots that are the same folder or lie inside an earlier root (by path, or as a bind mount shows it again) are listed
+// once, by the earlier root; an entry that is itself another root is left to that root, which lists what is inside it.
 QList<LargeDirectory> StorageMeasure::largest(const QStringList &roots, quint64 job)
 {
+    const MountBoundary mounts;
     QStringList kept;
-    QStringList keptResolved;
+    QList<MeasuredFolder> keptResolved;
     for (const QString &root : roots) {
-        const QStringList real = KnownFolders::withoutOverlaps(resolved({root}));
-        if (real.isEmpty() || KnownFolders::notInside(real, keptResolved).isEmpty())
+        const QStringList real = resolved({root});
+        if (real.isEmpty() || !FileStatus::of(real.first()).isDirectory())
+            continue;
+        const MeasuredFolder folder{real.first(), placeOf(mounts, real.first())};
+        if (std::any_of(keptResolved.cbegin(), keptResolved.cend(), [&](const MeasuredFolder &earlier) {
+                return KnownFolders::isSameOrInside(folder.path, earlier.path)
+                    || reaches(mounts, earlier, folder.place);
+            }))
             continue;
         kept.append(root);
-        keptResolved.append(real.first());
+        keptResolved.append(folder);
     }
 
     QList<LargeDirectory> found;
@@ -221,7 +253,9 @@ QList<LargeDirectory> StorageMeasure::largest(const QStringList &roots, quint64 
             const QString path = childPath(root, entry.name);
             if (!existsFollowingLinks(path))
                 continue;
-            if (keptResolved.contains(childPath(keptResolved.at(r), entry.name)))
+            const Place place = placeOf(mounts, childPath(keptResolved.at(r).path, entry.name));
+            if (std::any_of(keptResolved.cbegin(), keptResolved.cend(),
+                            [&place](const MeasuredFolder &other) { return other.place == place; }))
                 continue;
             const qint64 size = DiskService::shared().duSize(path, DiskService::ProbeContext::LargestDirs, job);
             if (size >= DiskService::LargestDirsFloor)

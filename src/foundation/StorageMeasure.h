@@ -24,8 +24,8 @@ public:
     // Downloads, Pictures, Music, Desktop and Videos.
     static QStringList largestRoots(const QString &applicationsRoot, const KnownFolders &folders);
 
-    // The rows, each folder measured once (by the first row that names it) and only on the disk that holds home;
-    // missing or unreadable folders give 0. ownFiles are the program's own files (its space reserve), which no row
+    // The rows, each folder measured once (by the first row that names it, or that reaches it as a bind mount shows it
+    // again) and only on the disk that holds home; missing or unreadable folders give 0. ownFiles are the program's own files (its space reserve), which no row
     // counts. job is the probes' ProcessRegistry token.
     static QList<StorageCategory> breakdown(const QList<QStringList> &rowFolders, const QString &home,
                                             const QStringList &ownFiles, quint64 job);

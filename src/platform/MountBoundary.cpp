@@ -49,10 +49,10 @@ QByteArray unescaped(const QByteArray &field)
 
 } // namespace
 
-QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
+const std::vector<MountBoundary::Mount> &MountBoundary::table() const
 {
-    if (!m_points) {
-        m_points.emplace();
+    if (!m_table) {
+        m_table.emplace();
         QFile table(tableFile());
         // Lines read "id parent major:minor root mount-point options ..."; /proc files have no size, so read
         // to the end.
@@ -61,19 +61,63 @@ QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
             const QByteArrayList fields = line.split(' ');
             if (fields.size() < 5)
                 continue;
-            const QByteArray mountPoint = unescaped(fields.at(4));
-            if (mountPoint.startsWith('/'))
-                m_points->append(mountPoint);
+            Mount mount{fields.at(0).toULongLong(), fields.at(2), unescaped(fields.at(3)), unescaped(fields.at(4))};
+            if (mount.point.startsWith('/'))
+                m_table->push_back(std::move(mount));
         }
     }
+    return *m_table;
+}
+
+QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
+{
     QByteArrayList found;
     if (path.isEmpty())
         return found;
-    for (const QByteArray &mountPoint : std::as_const(*m_points)) {
-        if (PathBytes::liesIn(mountPoint, path))
-            found.append(mountPoint);
+    for (const Mount &mount : table()) {
+        if (PathBytes::liesIn(mount.point, path))
+            found.append(mount.point);
     }
     return found;
+}
+
+std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &path) const
+{
+    if (!path.startsWith('/'))
+        return std::nullopt;
+    const std::vector<Mount> &mounts = table();
+    const Mount *holder = nullptr;
+    // The kernel names the mount that shows the path; a table read elsewhere (tests) is matched by the deepest point,
+    // the latest mounted there being on top.
+    struct statx status
+    {
+    };
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) == 0
+        && (status.stx_mask & STATX_MNT_ID)) {
+        for (const Mount &mount : mounts) {
+            if (mount.id == status.stx_mnt_id && PathBytes::liesIn(path, mount.point))
+                holder = &mount;
+        }
+    }
+    if (!holder) {
+        for (const Mount &mount : mounts) {
+            if (PathBytes::liesIn(path, mount.point) && (!holder || mount.point.size() >= holder->point.size()))
+                holder = &mount;
+        }
+    }
+    if (!holder || !holder->root.startsWith('/'))
+        return std::nullopt;
+    const QByteArray rest = holder->point == "/" ? path.mid(1) : path.mid(holder->point.size() + 1);
+    return Place{holder->fileSystem, rest.isEmpty() ? holder->root : PathBytes::joined(holder->root, rest)};
+}
+
+std::optional<QByteArray> MountBoundary::below(const Place &place, const Place &base)
+{
+    if (place.fileSystem != base.fileSystem || !PathBytes::liesIn(place.path, base.path))
+        return std::nullopt;
+    if (place.path.size() == base.path.size())
+        return QByteArray();
+    return place.path.mid(base.path == "/" ? 1 : base.path.size() + 1);
 }
 
 QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path) const

@@ -2,9 +2,10 @@
 
 // Where another file system begins inside a tree: a deletion or a size never goes past one. A mount shows
 // as a different device, as a mount's root on the same device (a bind mount; the kernel marks it), or
-// in the kernel's mount table. A value reads that table at its first question and keeps the reading, so
-// a batch reads it once for all its items; the checks each entry gets on the way still catch a mount made
-// meanwhile. One thread at a time per value; the static functions are safe from any thread.
+// in the kernel's mount table. The table also tells where in its file system a path lies, whatever mount shows
+// it, so one folder shown at two paths is known as one. A value reads that table at its first question and keeps
+// the reading, so a batch reads it once for all its items; the checks each entry gets on the way still catch a
+// mount made meanwhile. One thread at a time per value; the static functions are safe from any thread.
 
 #include "platform/FileStatus.h"
 
@@ -17,11 +18,20 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 class MountBoundary
 {
 public:
     using Key = std::pair<quint64, quint64>; // device, inode
+
+    // A folder's place in its file system: a bind mount shows the folder it was made of, so both paths have one place.
+    struct Place
+    {
+        QByteArray fileSystem; // as the table names it, "major:minor"
+        QByteArray path; // from the file system's own root
+        bool operator==(const Place &) const = default;
+    };
 
     // The statx mask and flags a walk asks for so that isForeign() can answer from its look.
     static constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_NLINK | STATX_BLOCKS;
@@ -35,6 +45,12 @@ public:
     QSet<Key> rootsAtOrBelowEntry(QByteArray path) const;
     // Those strictly below path: a folder mounted again below itself shares path's device and inode.
     QSet<Key> rootsBelow(const QByteArray &path) const;
+
+    // The place of an absolute path that holds no link, through the mount that shows it; none when the table names no
+    // mount that holds the path.
+    std::optional<Place> placeOf(const QByteArray &path) const;
+    // How place lies below base: "" for the same place, "a/b" for one inside it; none when it is not there.
+    static std::optional<QByteArray> below(const Place &place, const Place &base);
 
     // Whether an item looked at without following a link, in a folder on folderDevice, is where another
     // file system is mounted or, being a folder, holds such a place anywhere below: a deletion would go
@@ -57,8 +73,17 @@ public:
     static void setMountTableForTesting(const QString &file);
 
 private:
+    struct Mount
+    {
+        quint64 id = 0;
+        QByteArray fileSystem;
+        QByteArray root; // the folder of its file system the mount shows
+        QByteArray point;
+    };
+
+    const std::vector<Mount> &table() const;
     QSet<Key> roots(const QByteArray &path, bool withPath) const;
     bool holds(const QByteArray &absolute, bool isFolder, bool foreign) const;
 
-    mutable std::optional<QByteArrayList> m_points; // every mount point of the table, decoded
+    mutable std::optional<std::vector<Mount>> m_table; // every mount of the table at an absolute point, decoded
 };

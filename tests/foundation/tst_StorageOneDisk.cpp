@@ -1,7 +1,9 @@
 // The storage breakdown measures the home's own disk: what another file system mounted inside a user folder holds
-// counts in no row, and the program's own space reserve is nobody's App Data.
+// counts in no row, a folder shown again by a bind mount counts once, and the program's own space reserve is nobody's
+// App Data.
 
 #include "DuReference.h"
+#include "FakeSizeProbe.h"
 #include "FixtureTree.h"
 #include "ScopedEnvironment.h"
 #include "TestMounts.h"
@@ -64,6 +66,120 @@ private Q_SLOTS:
         const DiskUsage usage = HomeDisk::usage(home, HomeDisk::systemReader());
         QVERIFY2(sum(rows) <= usage.used,
                  qPrintable(QStringLiteral("rows %1, used %2").arg(sum(rows)).arg(usage.used)));
+    }
+
+    // A folder that a bind mount shows again on the home's disk counts once, for the first row that reaches it,
+    // whichever of the two paths is a row's; a bind mount of a folder no row counts is its row's own. On a disk of its
+    // own the rows then never add up to more than its used space. Sizes in KiB: files of whole pages, folders of none.
+    void aFolderShownTwiceCountsOnce_data()
+    {
+        QTest::addColumn<QStringList>("files"); // path=KiB
+        QTest::addColumn<QStringList>("binds"); // folder>where it is shown again
+        QTest::addColumn<QList<qint64>>("expected"); // KiB per row
+        QTest::newRow("Pictures a bind mount of a folder in Documents")
+            << QStringList{"Documents/report.pdf=100", "Documents/photos/beach.jpg=300"}
+            << QStringList{"Documents/photos>Pictures"} << QList<qint64>{0, 400, 0, 0, 0, 0, 0};
+        QTest::newRow("the data folder a bind mount of a folder in Documents")
+            << QStringList{"Documents/report.pdf=100", "Documents/share/notes.txt=52", ".config/app.conf=12"}
+            << QStringList{"Documents/share>.local/share"} << QList<qint64>{0, 152, 12, 0, 0, 0, 0};
+        QTest::newRow("Documents a bind mount of a folder in Pictures")
+            << QStringList{"Pictures/cat.png=40", "Pictures/docs/letter.odt=72"}
+            << QStringList{"Pictures/docs>Documents"} << QList<qint64>{0, 72, 0, 0, 40, 0, 0};
+        QTest::newRow("the data folder a bind mount of Downloads")
+            << QStringList{"Downloads/setup.run=200", ".config/app.conf=12"} << QStringList{"Downloads>.local/share"}
+            << QList<qint64>{0, 0, 212, 0, 0, 0, 0};
+        QTest::newRow("a folder in Documents a bind mount of Pictures")
+            << QStringList{"Documents/report.pdf=100", "Pictures/cat.png=40"} << QStringList{"Pictures>Documents/pics"}
+            << QList<qint64>{0, 100, 0, 0, 40, 0, 0};
+        QTest::newRow("Pictures a bind mount of a folder no row counts")
+            << QStringList{"Documents/report.pdf=100", "elsewhere/beach.jpg=300"} << QStringList{"elsewhere>Pictures"}
+            << QList<qint64>{0, 100, 0, 0, 300, 0, 0};
+        QTest::newRow("Pictures a plain folder beside Documents")
+            << QStringList{"Documents/report.pdf=100", "Pictures/beach.jpg=300"} << QStringList()
+            << QList<qint64>{0, 100, 0, 0, 300, 0, 0};
+    }
+    void aFolderShownTwiceCountsOnce()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, binds);
+        QFETCH(QList<qint64>, expected);
+        FixtureTree tree;
+        const QString home = tree.folder("home");
+        TestMounts mounts(FileName::encode(tree.root()));
+        if (const int error = mounts.tmpfs(FileName::encode(home), "size=8m"); error != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(error))));
+        for (const QString &file : files)
+            QVERIFY(
+                !tree.file("home/" + file.section(u'=', 0, 0), file.section(u'=', 1).toLongLong() * 1024).isEmpty());
+        for (const QString &bind : binds) {
+            const QString shown = tree.folder("home/" + bind.section(u'>', 1));
+            QCOMPARE(
+                mounts.bind(FileName::encode(tree.path("home/" + bind.section(u'>', 0, 0))), FileName::encode(shown)),
+                0);
+        }
+
+        DiskService service;
+        service.setHomePath(home);
+        service.setSoftwareFolders({});
+        const QList<StorageCategory> rows = service.computeStorageBreakdown();
+        QList<qint64> measured;
+        for (const StorageCategory &row : rows)
+            measured.append(row.size / 1024);
+        QCOMPARE(measured, expected);
+        const DiskUsage usage = HomeDisk::usage(home, HomeDisk::systemReader());
+        QVERIFY2(sum(rows) <= usage.used,
+                 qPrintable(QStringLiteral("rows %1, used %2").arg(sum(rows)).arg(usage.used)));
+    }
+
+    // The largest folders list a folder that a bind mount shows again once: a root shown again inside an earlier
+    // root lists nothing of its own, and an entry that is a later root shown again is left to that root.
+    void largestFoldersListAFolderShownTwiceOnce_data()
+    {
+        QTest::addColumn<QStringList>("files"); // each of one byte
+        QTest::addColumn<QString>("bind"); // folder>where it is shown again
+        QTest::addColumn<QStringList>("sizes"); // path=MB, for the stand-in size probe
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Pictures a bind mount of a folder in Documents")
+            << QStringList{"Documents/photos/trip/beach.jpg", "Downloads/disk.img"} << "Documents/photos>Pictures"
+            << QStringList{"Documents/photos=30", "Pictures/trip=30", "Downloads/disk.img=20"}
+            << QStringList{"Documents/photos", "Downloads/disk.img"};
+        QTest::newRow("Documents a bind mount of a folder in Pictures")
+            << QStringList{"Pictures/docs/letters/a.odt", "Pictures/cat/x.png"} << "Pictures/docs>Documents"
+            << QStringList{"Documents/letters=20", "Pictures/docs=20", "Pictures/cat=15"}
+            << QStringList{"Documents/letters", "Pictures/cat"};
+        QTest::newRow("Pictures a bind mount of a folder no row lists")
+            << QStringList{"elsewhere/trip/beach.jpg", "Documents/report/a.pdf"} << "elsewhere>Pictures"
+            << QStringList{"Pictures/trip=30", "Documents/report=20"}
+            << QStringList{"Pictures/trip", "Documents/report"};
+    }
+    void largestFoldersListAFolderShownTwiceOnce()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, bind);
+        QFETCH(QStringList, sizes);
+        QFETCH(QStringList, expected);
+        FixtureTree tree;
+        const QString home = tree.folder("home");
+        for (const QString &file : files)
+            QVERIFY(!tree.file("home/" + file, 1).isEmpty());
+        TestMounts mounts(FileName::encode(tree.root()));
+        const QString shown = tree.folder("home/" + bind.section(u'>', 1));
+        if (const int error =
+                mounts.bind(FileName::encode(tree.path("home/" + bind.section(u'>', 0, 0))), FileName::encode(shown));
+            error != 0)
+            QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(error))));
+        FakeSizeProbe probe;
+        for (const QString &size : sizes)
+            probe.setSize(tree.path("home/" + size.section(u'=', 0, 0)),
+                          size.section(u'=', 1).toLongLong() * 1'000'000);
+
+        DiskService service;
+        service.setHomePath(home);
+        service.setApplicationsRoot(tree.path("Applications"));
+        QStringList listed;
+        for (const LargeDirectory &row : service.computeLargestDirectories())
+            listed.append(row.path.mid(home.size() + 1));
+        QCOMPARE(listed, expected);
     }
 
     // The reserve the history keeps beside its file takes room on the disk, but it is no one's data; a user's file
