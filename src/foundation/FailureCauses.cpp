@@ -46,7 +46,7 @@ QString ownRecordsSentence(FailureCauses::Cause cause)
         said = QStringLiteral("Your disk quota on %1 is used up.").arg(disk);
         break;
     case Cause::ReadOnly:
-        said = capitalized(disk) + QStringLiteral(" is read-only.");
+        said = capitalized(disk) + QStringLiteral(" is mounted read-only.");
         break;
     case Cause::InputOutput:
         said = capitalized(disk) + QStringLiteral(" reported an input/output error.");
@@ -134,7 +134,7 @@ QString FailureCauses::sentence(Cause cause, Target target, Disk disk)
     case Cause::NotPermitted:
         return QStringLiteral("Operation not permitted.");
     case Cause::ReadOnly:
-        return QStringLiteral("Read-only file system.");
+        return QStringLiteral("The disk is mounted read-only.");
     case Cause::InputOutput:
         return QStringLiteral("The disk reported an input/output error.");
     case Cause::NameTaken:
@@ -159,7 +159,7 @@ QString FailureCauses::remedy(Cause cause)
     case Cause::QuotaExceeded:
         return QStringLiteral("Your disk quota is used up: remove some of your files (emptying the Trash frees space)");
     case Cause::ReadOnly:
-        return QStringLiteral("The folder is read-only: make it writable, or mount its disk for writing");
+        return QStringLiteral("The disk is mounted read-only: mount it for writing");
     case Cause::PermissionDenied:
     case Cause::NotPermitted:
         return QStringLiteral("You may not write in the folder: give your user permission to write there");

@@ -21,7 +21,7 @@ public:
         FileTooLarge,
         PermissionDenied,
         NotPermitted,
-        ReadOnly,
+        ReadOnly, // the file system is mounted read-only; a folder the user may not write in is PermissionDenied
         InputOutput,
         NameTaken
     };

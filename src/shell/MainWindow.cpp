@@ -104,8 +104,10 @@ void MainWindow::showUnsavedSettings(const QString &reason)
     showUnsaved(QStringLiteral("unsavedSettingsMessage"), QStringLiteral("Settings Not Saved"),
                 QStringLiteral("Your settings couldn't be saved."),
                 reason + QStringLiteral("\n\n") + remedySentence(cause)
-                    + QStringLiteral("Your changes apply until Quillmere quits, and are saved with the next change "
-                                     "that can be written."));
+                    + (FailureCauses::canRetry(cause)
+                           ? QStringLiteral("Your changes apply until Quillmere quits, and are saved with the next "
+                                            "change that can be written.")
+                           : QStringLiteral("Your changes apply until Quillmere quits, and are lost then.")));
 }
 
 QMessageBox *MainWindow::showUnreadableSettings()
@@ -131,9 +133,12 @@ QMessageBox *MainWindow::showUnreadableSettings()
 void MainWindow::showUnsavedHistory(const QString &reason, FailureCauses::Cause cause, bool keptBeside)
 {
     // A promise only while it holds: entries kept in memory alone go with the process.
+    // Where nothing done while Quillmere runs lets the history be written, no save is promised before it ends.
     const QString fate = keptBeside
         ? QStringLiteral("What Quillmere did is kept beside the history and added to it as soon as the history can "
                          "be written.")
+        : !FailureCauses::canRetry(cause)
+        ? QStringLiteral("What Quillmere did is kept only while Quillmere runs, and is lost when it ends.")
         : QStringLiteral("What Quillmere did is kept only while Quillmere runs, and saved as soon as the history "
                          "can be written. If Quillmere is ended before then (by a logout, a shutdown or a signal), "
                          "it is lost.");

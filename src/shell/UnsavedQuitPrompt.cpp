@@ -10,15 +10,13 @@ UnsavedQuitPrompt::UnsavedQuitPrompt(qsizetype entries, bool settings, const QSt
                   parent)
 {
     setObjectName(QStringLiteral("unsavedQuitPrompt"));
-    Alert::setPlainInformativeText(
-        this,
-        reason + QStringLiteral("\n\n") + advice(cause)
-            + QStringLiteral(" If you quit anyway, or a logout, a shutdown or a signal ends Quillmere before then, "
-                             "what couldn't be saved is lost."));
+    Alert::setPlainInformativeText(this, reason + QStringLiteral("\n\n") + advice(cause) + u' ' + fate(cause));
     m_cancel = addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     m_quitAnyway = addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     m_tryAgain = addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
-    setDefaultButton(static_cast<QPushButton *>(m_tryAgain));
+    // Return never presses a button that cannot help; nor does it quit and lose what is pending.
+    m_default = FailureCauses::canRetry(cause) ? m_tryAgain : m_cancel;
+    setDefaultButton(static_cast<QPushButton *>(m_default));
     setEscapeButton(m_cancel);
     setAttribute(Qt::WA_DeleteOnClose);
     // Told once it is closed, not while it is still shown: a question the answer leads to goes over the window
@@ -53,13 +51,23 @@ QString UnsavedQuitPrompt::advice(FailureCauses::Cause cause)
     return remedy + QStringLiteral(", then choose Try Again.");
 }
 
+QString UnsavedQuitPrompt::fate(FailureCauses::Cause cause)
+{
+    if (!FailureCauses::canRetry(cause))
+        return QStringLiteral(
+            "What couldn't be saved is lost when Quillmere ends, whether you quit anyway or a logout, "
+            "a shutdown or a signal ends it.");
+    return QStringLiteral("What couldn't be saved is lost if you quit anyway, or if a logout, a shutdown or a signal "
+                          "ends Quillmere before Try Again has saved it.");
+}
+
 UnsavedQuitPrompt *UnsavedQuitPrompt::ask(qsizetype entries, bool settings, const QString &reason,
                                           FailureCauses::Cause cause, QWidget *owner)
 {
     auto *prompt = new UnsavedQuitPrompt(entries, settings, reason, cause, owner);
     Alert::open(prompt);
-    // Return tries again wherever the window system puts the focus first.
-    prompt->m_tryAgain->setFocus(Qt::ActiveWindowFocusReason);
+    // Return gives the default answer wherever the window system puts the focus first.
+    prompt->m_default->setFocus(Qt::ActiveWindowFocusReason);
     return prompt;
 }
 

@@ -29,8 +29,9 @@ private Q_SLOTS:
                                     << "Permission denied.";
         QTest::newRow("not permitted") << QList<int>{EPERM} << "Operation not permitted."
                                        << "Operation not permitted.";
-        QTest::newRow("read-only") << QList<int>{EROFS} << "Read-only file system."
-                                   << "Read-only file system.";
+        // A disk mounted read-only, not a folder the user may not write in.
+        QTest::newRow("read-only") << QList<int>{EROFS} << "The disk is mounted read-only."
+                                   << "The disk is mounted read-only.";
         QTest::newRow("the disk's errors") << QList<int>{EIO} << "The disk reported an input/output error."
                                            << "The disk reported an input/output error.";
         QTest::newRow("a name taken") << QList<int>{EEXIST} << "An item with the same name is already there."
@@ -94,7 +95,7 @@ private Q_SLOTS:
         causes.add(FileError{QString::fromLatin1(FileError::TrashDomain), ENOSPC, QStringLiteral("still in place")});
         QCOMPARE(causes.common(), FailureCauses::Cause::None);
         const FileError refused = FileError::posix(EROFS);
-        QCOMPARE(FailureCauses::reasonOf(refused, FailureCauses::Target::Trash), "Read-only file system.");
+        QCOMPARE(FailureCauses::reasonOf(refused, FailureCauses::Target::Trash), "The disk is mounted read-only.");
         const FileError changed = FileError::posix(ESTALE, QStringLiteral("it changed since the scan"));
         QCOMPARE(FailureCauses::reasonOf(changed, FailureCauses::Target::Trash), "it changed since the scan");
     }

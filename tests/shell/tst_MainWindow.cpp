@@ -383,6 +383,10 @@ private Q_SLOTS:
                  qPrintable(message->informativeText()));
         QVERIFY2(message->informativeText().contains(FailureCauses::remedy(FailureCauses::Cause::FileTooLarge)),
                  qPrintable(message->informativeText()));
+        // A limit that holds while Quillmere runs lets no later change be saved: none is promised.
+        QVERIFY2(message->informativeText().endsWith(
+                     QStringLiteral("Your changes apply until Quillmere quits, and are lost then.")),
+                 qPrintable(message->informativeText()));
         QCOMPARE(store.stringValue(key), QString(1600, u'n'));
         message->close();
     }
@@ -433,24 +437,35 @@ private Q_SLOTS:
     void theHistoryAlertPromisesOnlyWhatHolds_data()
     {
         QTest::addColumn<bool>("keptBeside");
+        QTest::addColumn<FailureCauses::Cause>("cause");
         QTest::addColumn<QString>("fate");
         QTest::newRow("kept beside the history")
-            << true
+            << true << FailureCauses::Cause::None
             << "What Quillmere did is kept beside the history and added to it as soon as the history can be written.";
         QTest::newRow("kept in memory alone")
-            << false
+            << false << FailureCauses::Cause::None
             << "What Quillmere did is kept only while Quillmere runs, and saved as soon as the history can be written. "
                "If Quillmere is ended before then (by a logout, a shutdown or a signal), it is lost.";
+        QTest::newRow("kept in memory alone under a size limit")
+            << false << FailureCauses::Cause::FileTooLarge
+            << "A file size limit set for Quillmere stops the write, and it holds as long as Quillmere runs. What "
+               "Quillmere did is kept only while Quillmere runs, and is lost when it ends.";
+        QTest::newRow("on a disk mounted read-only")
+            << false << FailureCauses::Cause::ReadOnly
+            << "The disk is mounted read-only: mount it for writing. What Quillmere did is kept only while Quillmere "
+               "runs, and saved as soon as the history can be written. If Quillmere is ended before then (by a "
+               "logout, a shutdown or a signal), it is lost.";
     }
     void theHistoryAlertPromisesOnlyWhatHolds()
     {
         QFETCH(bool, keptBeside);
+        QFETCH(FailureCauses::Cause, cause);
         QFETCH(QString, fate);
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QString reason = QStringLiteral("Couldn't write /h/history.json: No space left on device");
-        Q_EMIT HistoryService::shared().saveFailed(reason, FailureCauses::Cause::None, keptBeside);
+        Q_EMIT HistoryService::shared().saveFailed(reason, cause, keptBeside);
         QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage")));
         QMessageBox *message = window.findChild<QMessageBox *>(QStringLiteral("unsavedHistoryMessage"));
         QCOMPARE(message->informativeText(), reason + QStringLiteral("\n\n") + fate);

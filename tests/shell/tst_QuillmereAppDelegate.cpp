@@ -441,8 +441,8 @@ private Q_SLOTS:
         QCOMPARE(history.unsavedCount(), 0);
     }
 
-    // Try Again while the disk is still full asks the same question again over the window the user is in (the
-    // sheet open there, else the window), never over the question that is closing; each answer to the new one
+    // Try Again while the write still fails (a size limit) asks the same question again over the window the user is in
+    // (the sheet open there, else the window), never over the question that is closing; each answer to the new one
     // holds, and the quit key still works after it.
     void tryAgainAsksAgainWhereTheUserIs_data()
     {
@@ -489,7 +489,9 @@ private Q_SLOTS:
         QTRY_VERIFY(delegate.unsavedPrompt());
         const QPointer<UnsavedQuitPrompt> first = delegate.unsavedPrompt();
         QTRY_COMPARE(QApplication::activeWindow(), first.data());
-        press(Qt::Key_Return);
+        // Under a size limit Try Again is no default answer (Return cancels), but it can still be chosen.
+        QCOMPARE(QApplication::focusWidget(), first->cancelButton());
+        first->tryAgainButton()->click();
         QTRY_VERIFY(delegate.unsavedPrompt() && delegate.unsavedPrompt() != first);
         const QPointer<UnsavedQuitPrompt> again = delegate.unsavedPrompt();
         QTRY_VERIFY(!first);
@@ -497,7 +499,7 @@ private Q_SLOTS:
         QVERIFY(again->isVisible());
         QCOMPARE(again->parentWidget(), userIsIn);
         QTRY_COMPARE(QApplication::activeWindow(), again.data());
-        QCOMPARE(QApplication::focusWidget(), again->tryAgainButton());
+        QCOMPARE(QApplication::focusWidget(), again->defaultAnswer());
         QVERIFY(exits.isEmpty());
 
         if (answer == QLatin1String("Quit Anyway")) {

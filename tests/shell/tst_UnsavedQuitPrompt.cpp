@@ -1,5 +1,6 @@
 // The question a quit asks when what Quillmere recorded cannot be written: what and why in its words, over the window
-// the user is in (a sheet first), its focus on "Try Again", Return trying again and Escape staying.
+// the user is in (a sheet first), its focus on its default answer, Return trying again where that can help and Escape
+// staying.
 
 #include "AccessibleEvents.h"
 #include "TestRegistry.h"
@@ -9,8 +10,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
 
 class UnsavedQuitPromptTest : public QObject
 {
@@ -43,48 +47,80 @@ private Q_SLOTS:
                  qPrintable(prompt.informativeText()));
         // Plainly: what a quit, a logout or a signal would lose.
         QVERIFY2(prompt.informativeText().endsWith(
-                     QStringLiteral("If you quit anyway, or a logout, a shutdown or a signal ends Quillmere before "
-                                    "then, what couldn't be saved is lost.")),
+                     QStringLiteral("What couldn't be saved is lost if you quit anyway, or if a logout, a shutdown or "
+                                    "a signal ends Quillmere before Try Again has saved it.")),
                  qPrintable(prompt.informativeText()));
         QCOMPARE(prompt.tryAgainButton()->text(), QStringLiteral("Try Again"));
         QCOMPARE(prompt.quitAnywayButton()->text(), QStringLiteral("Quit Anyway"));
         QCOMPARE(prompt.cancelButton()->text(), QStringLiteral("Cancel"));
     }
 
-    // The advice fits the cause: room is asked for only when room is what is missing, and Try Again is not offered
-    // as a way out of what it cannot change.
+    // The advice fits the cause: room is asked for only when room is what is missing, a disk mounted read-only is no
+    // folder without permission, and where Try Again cannot help it is neither offered as a way out nor the default
+    // answer, and no time is referred to that the text has not named. errno: the system error that names the cause
+    // (0: none does alone; a full disk out of inodes is told by its folder).
     void theAdviceFitsTheCause_data()
     {
+        QTest::addColumn<int>("errnoCode");
         QTest::addColumn<FailureCauses::Cause>("cause");
         QTest::addColumn<QString>("advice");
-        QTest::newRow("a full disk")
-            << FailureCauses::Cause::DiskFull
-            << "Free some space on the disk (emptying the Trash frees space), then choose Try Again.";
-        QTest::newRow("no inodes left") << FailureCauses::Cause::NoInodes
+        QTest::addColumn<bool>("tryAgainHelps");
+        using Cause = FailureCauses::Cause;
+        QTest::newRow("a full disk") << ENOSPC << Cause::DiskFull
+                                     << "Free some space on the disk (emptying the Trash frees space), then choose "
+                                        "Try Again."
+                                     << true;
+        QTest::newRow("no inodes left") << 0 << Cause::NoInodes
                                         << "The disk has no room for new files: remove some files (emptying the "
-                                           "Trash makes room), then choose Try Again.";
-        QTest::newRow("a quota") << FailureCauses::Cause::QuotaExceeded
+                                           "Trash makes room), then choose Try Again."
+                                        << true;
+        QTest::newRow("a quota") << EDQUOT << Cause::QuotaExceeded
                                  << "Your disk quota is used up: remove some of your files (emptying the Trash frees "
-                                    "space), then choose Try Again.";
-        QTest::newRow("a read-only folder") << FailureCauses::Cause::ReadOnly
-                                            << "The folder is read-only: make it writable, or mount its disk for "
-                                               "writing, then choose Try Again.";
-        QTest::newRow("permission") << FailureCauses::Cause::PermissionDenied
+                                    "space), then choose Try Again."
+                                 << true;
+        QTest::newRow("a disk mounted read-only")
+            << EROFS << Cause::ReadOnly << "The disk is mounted read-only: mount it for writing, then choose Try Again."
+            << true;
+        QTest::newRow("permission") << EACCES << Cause::PermissionDenied
                                     << "You may not write in the folder: give your user permission to write there, "
-                                       "then choose Try Again.";
-        QTest::newRow("a file size limit") << FailureCauses::Cause::FileTooLarge
+                                       "then choose Try Again."
+                                    << true;
+        QTest::newRow("not permitted") << EPERM << Cause::NotPermitted
+                                       << "You may not write in the folder: give your user permission to write "
+                                          "there, then choose Try Again."
+                                       << true;
+        QTest::newRow("the disk's errors")
+            << EIO << Cause::InputOutput
+            << "The disk reported an input/output error: check the disk, then choose Try Again." << true;
+        QTest::newRow("a file size limit") << EFBIG << Cause::FileTooLarge
                                            << "A file size limit set for Quillmere stops the write, and it holds as "
-                                              "long as Quillmere runs: Try Again can't help.";
-        QTest::newRow("no known cause") << FailureCauses::Cause::None
-                                        << "Once the cause is dealt with, choose Try Again.";
+                                              "long as Quillmere runs: Try Again can't help."
+                                           << false;
+        QTest::newRow("a name taken") << EEXIST << Cause::NameTaken << "Once the cause is dealt with, choose Try Again."
+                                      << true;
+        QTest::newRow("no known cause") << 0 << Cause::None << "Once the cause is dealt with, choose Try Again."
+                                        << true;
     }
     void theAdviceFitsTheCause()
     {
+        QFETCH(int, errnoCode);
         QFETCH(FailureCauses::Cause, cause);
         QFETCH(QString, advice);
+        QFETCH(bool, tryAgainHelps);
+        if (errnoCode != 0)
+            QCOMPARE(FailureCauses::causeOf(errnoCode), cause);
         const UnsavedQuitPrompt prompt(1, false, QStringLiteral("Couldn't write /h/history.json: Why"), cause, nullptr);
-        const QString expected = QStringLiteral("Couldn't write /h/history.json: Why\n\n") + advice + u' ';
-        QVERIFY2(prompt.informativeText().startsWith(expected), qPrintable(prompt.informativeText()));
+        const QString fate = tryAgainHelps
+            ? QStringLiteral("What couldn't be saved is lost if you quit anyway, or if a logout, a shutdown or a "
+                             "signal ends Quillmere before Try Again has saved it.")
+            : QStringLiteral("What couldn't be saved is lost when Quillmere ends, whether you quit anyway or a "
+                             "logout, a shutdown or a signal ends it.");
+        QCOMPARE(prompt.informativeText(),
+                 QStringLiteral("Couldn't write /h/history.json: Why\n\n") + advice + u' ' + fate);
+        QAbstractButton *expected = tryAgainHelps ? prompt.tryAgainButton() : prompt.cancelButton();
+        QCOMPARE(prompt.defaultAnswer(), expected);
+        QCOMPARE(static_cast<QAbstractButton *>(prompt.defaultButton()), expected);
+        QCOMPARE(prompt.escapeButton(), prompt.cancelButton());
     }
 
     // Over the sheet that is open (window-modal over the main window), else over the active window, else over the main
@@ -92,18 +128,29 @@ private Q_SLOTS:
     void answeredWhereTheUserIs_data()
     {
         QTest::addColumn<QString>("where");
+        QTest::addColumn<FailureCauses::Cause>("cause");
         QTest::addColumn<int>("key");
         QTest::addColumn<UnsavedQuitPrompt::Choice>("choice");
-        QTest::newRow("over a sheet, Return") << "sheet" << int(Qt::Key_Return) << UnsavedQuitPrompt::Choice::TryAgain;
-        QTest::newRow("over a sheet, Escape") << "sheet" << int(Qt::Key_Escape) << UnsavedQuitPrompt::Choice::Cancel;
+        using Cause = FailureCauses::Cause;
+        using Choice = UnsavedQuitPrompt::Choice;
+        QTest::newRow("over a sheet, Return") << "sheet" << Cause::DiskFull << int(Qt::Key_Return) << Choice::TryAgain;
+        QTest::newRow("over a sheet, Escape") << "sheet" << Cause::DiskFull << int(Qt::Key_Escape) << Choice::Cancel;
         QTest::newRow("over the window, Return")
-            << "window" << int(Qt::Key_Return) << UnsavedQuitPrompt::Choice::TryAgain;
+            << "window" << Cause::DiskFull << int(Qt::Key_Return) << Choice::TryAgain;
         QTest::newRow("over the window, Escape")
-            << "window" << int(Qt::Key_Escape) << UnsavedQuitPrompt::Choice::Cancel;
+            << "window" << Cause::DiskFull << int(Qt::Key_Escape) << Choice::Cancel;
+        // Where Try Again cannot help, Return stays as Escape does: it neither tries in vain nor loses what is pending.
+        QTest::newRow("a size limit, Return")
+            << "window" << Cause::FileTooLarge << int(Qt::Key_Return) << Choice::Cancel;
+        QTest::newRow("a size limit over a sheet, Return")
+            << "sheet" << Cause::FileTooLarge << int(Qt::Key_Return) << Choice::Cancel;
+        QTest::newRow("a size limit, Escape")
+            << "window" << Cause::FileTooLarge << int(Qt::Key_Escape) << Choice::Cancel;
     }
     void answeredWhereTheUserIs()
     {
         QFETCH(QString, where);
+        QFETCH(FailureCauses::Cause, cause);
         QFETCH(int, key);
         QFETCH(UnsavedQuitPrompt::Choice, choice);
         QWidget window;
@@ -120,13 +167,13 @@ private Q_SLOTS:
 
         AccessibleEvents heard;
         QPointer<UnsavedQuitPrompt> prompt =
-            UnsavedQuitPrompt::ask(1, false, QStringLiteral("No space left"), FailureCauses::Cause::DiskFull, &window);
+            UnsavedQuitPrompt::ask(1, false, QStringLiteral("No space left"), cause, &window);
         // The window system makes it the active window (a transient window counts as active with its parent).
         QTRY_COMPARE(QApplication::activeWindow(), prompt.data());
         QCOMPARE(prompt->parentWidget(), host);
         QCOMPARE(prompt->windowModality(), Qt::WindowModal);
         QCOMPARE(QApplication::activeModalWidget(), prompt.data());
-        QCOMPARE(QApplication::focusWidget(), prompt->tryAgainButton());
+        QCOMPARE(QApplication::focusWidget(), prompt->defaultAnswer());
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(prompt);
         QVERIFY(accessible);
         QCOMPARE(accessible->role(), QAccessible::AlertMessage);

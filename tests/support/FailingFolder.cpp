@@ -86,7 +86,7 @@ QString FailingFolder::sentence(Cause cause, bool intoTrash)
     case Cause::PermissionDenied:
         return QStringLiteral("Permission denied.");
     case Cause::ReadOnly:
-        return QStringLiteral("Read-only file system.");
+        return QStringLiteral("The disk is mounted read-only.");
     }
     return {};
 }
