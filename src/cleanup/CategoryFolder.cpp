@@ -32,6 +32,39 @@ QString CategoryFolder::resolved(const QString &path)
     return real.isEmpty() ? path : FileName::decode(real);
 }
 
+QStringList CategoryFolder::distinctFolders(const QStringList &paths)
+{
+    if (paths.size() < 2)
+        return paths;
+    const MountBoundary mounts;
+    struct Folder
+    {
+        QByteArray real; // empty: nothing there
+        MountBoundary::Place place;
+    };
+    QList<Folder> folders;
+    for (const QString &path : paths) {
+        const QByteArray real = LocalFiles::canonicalPath(FileName::encode(path));
+        folders.append({real,
+                        real.isEmpty() ? MountBoundary::Place{}
+                                       : mounts.placeOf(real).value_or(MountBoundary::Place{QByteArray(), real})});
+    }
+    QStringList kept;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const Folder &folder = folders.at(i);
+        bool takenIn = false;
+        for (qsizetype j = 0; j < folders.size() && !folder.real.isEmpty() && !takenIn; ++j) {
+            const Folder &other = folders.at(j);
+            if (j == i || other.real.isEmpty())
+                continue;
+            takenIn = other.place == folder.place ? j < i : mounts.reaches(other.real, other.place, folder.place);
+        }
+        if (!takenIn)
+            kept.append(paths.at(i));
+    }
+    return kept;
+}
+
 bool CategoryFolder::isMountTrashName(const QByteArray &name)
 {
     if (name == ".Trash")

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class CategoryFolder
 {
@@ -32,6 +33,11 @@ public:
     static QString homeTrashOf(const QString &trashFiles);
     // What path leads to: the folder a link there points at (no link left in it), or path itself.
     static QString resolved(const QString &path);
+    // Of a category's paths, those whose folders no other of them takes in, in order: a folder that is another's (a
+    // link to it, a bind mount of it) or that another's walk reaches (one inside it, a bind mount of a folder inside
+    // it) is left out, so a category counts, lists and cleans each file once. Of two that are one folder, the first
+    // stays; a path that leads nowhere stays too (nothing is there to count).
+    static QStringList distinctFolders(const QStringList &paths);
     // A name the Trash at the top of a mount takes: ".Trash", or ".Trash-" and a user id.
     static bool isMountTrashName(const QByteArray &name);
 

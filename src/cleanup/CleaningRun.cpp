@@ -168,7 +168,7 @@ void planWhole(const CleanupCategory &category, const CleaningRun::Snapshot &sna
         }
         return;
     }
-    for (const QString &folderPath : category.paths) {
+    for (const QString &folderPath : CategoryFolder::distinctFolders(category.paths)) {
         const FolderRef folder = openScanned(category, folderPath, homeTrashFor(category, snapshot));
         if (!folder)
             continue;
@@ -215,7 +215,7 @@ qint64 countPlanned(const CleanupCategory &category, const CleaningRun::Snapshot
     if (category.isEmptyFolders())
         return category.paths.size();
     qint64 count = 0;
-    for (const QString &path : category.paths)
+    for (const QString &path : CategoryFolder::distinctFolders(category.paths))
         count += CategoryFolder::open(path, homeTrashFor(category, snapshot)).items().size();
     return count;
 }

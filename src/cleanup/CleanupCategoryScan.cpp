@@ -32,7 +32,7 @@ CleanupCategoryScan::Figures CleanupCategoryScan::figures(const CleanupCategory 
     std::vector<SizeWalk::Item> items;
     std::vector<qsizetype> folderOf; // the measured folder each item lies in
     QStringList measured;
-    for (const QString &path : category.paths) {
+    for (const QString &path : CategoryFolder::distinctFolders(category.paths)) {
         const auto scanned = category.scannedFolders.constFind(path);
         if (scanned == category.scannedFolders.cend() || !scanned->isDirectory)
             continue;

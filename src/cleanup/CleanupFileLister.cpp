@@ -59,7 +59,7 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
         entries.append(entryFor(FileName::decode(shown), status));
     };
 
-    for (const QString &root : category.paths) {
+    for (const QString &root : CategoryFolder::distinctFolders(category.paths)) {
         if (entries.size() >= cap)
             break;
         const CategoryFolder folder = CategoryFolder::open(root, homeTrash);

@@ -80,25 +80,11 @@ struct MeasuredFolder
     qsizetype row = 0;
 };
 
-// Whether a walk of folder that stays on its disk reaches path, which lies inside it: no mount lies on the way.
-bool reachedWithinDisk(const MountBoundary &mounts, const QString &folder, const QString &path)
-{
-    const QByteArrayList points = mounts.pointsAtOrBelow(FileName::encode(folder));
-    return std::none_of(points.cbegin(), points.cend(), [&folder, &path](const QByteArray &mount) {
-        const QString point = FileName::decode(mount);
-        return point != folder && KnownFolders::isSameOrInside(path, point);
-    });
-}
-
 // Whether the walk of folder counts what lies at place: place is folder's own or lies inside it in their file system,
 // and no mount hides it on the way down from folder.
 bool reaches(const MountBoundary &mounts, const MeasuredFolder &folder, const Place &place)
 {
-    const std::optional<QByteArray> below = MountBoundary::below(place, folder.place);
-    if (!below)
-        return false;
-    return below->isEmpty()
-        || reachedWithinDisk(mounts, folder.path, StorageMeasure::childPath(folder.path, FileName::decode(*below)));
+    return mounts.reaches(FileName::encode(folder.path), folder.place, place);
 }
 
 // What folder holds beyond the earlier rows' folders its walk reaches: its size less theirs. Only the outermost

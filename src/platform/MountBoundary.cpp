@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMutex>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -118,6 +120,20 @@ std::optional<QByteArray> MountBoundary::below(const Place &place, const Place &
     if (place.path.size() == base.path.size())
         return QByteArray();
     return place.path.mid(base.path == "/" ? 1 : base.path.size() + 1);
+}
+
+bool MountBoundary::reaches(const QByteArray &folder, const Place &folderPlace, const Place &place) const
+{
+    const std::optional<QByteArray> rest = below(place, folderPlace);
+    if (!rest)
+        return false;
+    if (rest->isEmpty())
+        return true;
+    const QByteArray path = PathBytes::joined(folder, *rest);
+    const QByteArrayList points = pointsAtOrBelow(folder);
+    return std::none_of(points.cbegin(), points.cend(), [&folder, &path](const QByteArray &point) {
+        return point != folder && PathBytes::liesIn(path, point);
+    });
 }
 
 QSet<MountBoundary::Key> MountBoundary::rootsAtOrBelow(const QByteArray &path) const

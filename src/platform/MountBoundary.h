@@ -51,6 +51,9 @@ public:
     std::optional<Place> placeOf(const QByteArray &path) const;
     // How place lies below base: "" for the same place, "a/b" for one inside it; none when it is not there.
     static std::optional<QByteArray> below(const Place &place, const Place &base);
+    // Whether a walk of folder (absolute, no link), whose place is folderPlace, that stays on its file system meets
+    // place: it is folder's own or lies inside it, and no mount hides it on the way down.
+    bool reaches(const QByteArray &folder, const Place &folderPlace, const Place &place) const;
 
     // Whether an item looked at without following a link, in a folder on folderDevice, is where another
     // file system is mounted or, being a folder, holds such a place anywhere below: a deletion would go

@@ -2,6 +2,7 @@
 #include "DescriptorLimit.h"
 #include "DuReference.h"
 #include "FakeMountTable.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategory.h"
@@ -234,6 +235,46 @@ private Q_SLOTS:
 
         tree.folder("empty");
         QCOMPARE(CleanupCategoryScan::folderFigures(tree.path("empty"), 0).size, 0); // not du's 4 KB
+    }
+
+    // A category's folder that is another of its folders (a link to it, a bind mount of it or of a folder inside it)
+    // adds nothing: its figures and its preview take those files once; a folder of its own still counts.
+    void aFolderReachedTwiceCountsOnce_data()
+    {
+        QTest::addColumn<QString>("second"); // how the category's second folder reaches the first's files
+        QTest::newRow("a link to the first") << "link";
+        QTest::newRow("a bind mount of the first") << "bind";
+        QTest::newRow("a bind mount of a folder inside the first") << "bind inside";
+        QTest::newRow("a folder of its own") << "own";
+    }
+    void aFolderReachedTwiceCountsOnce()
+    {
+        QFETCH(QString, second);
+        FixtureTree tree;
+        tree.file("cache/chrome/Default/data", 40'000);
+        tree.file("cache/chrome/top", 8'000);
+        QStringList items{tree.path("cache/chrome/Default"), tree.path("cache/chrome/top")};
+        std::optional<TestMounts> mounts;
+        if (second == u"link") {
+            tree.link("cache/chromium", tree.path("cache/chrome"));
+        } else if (second == u"own") {
+            items.append(tree.file("cache/chromium/own", 12'000));
+        } else {
+            mounts.emplace(FileName::encode(tree.root()));
+            const QString from = tree.path(second == u"bind" ? "cache/chrome" : "cache/chrome/Default");
+            if (const int error = mounts->bind(FileName::encode(from), FileName::encode(tree.folder("cache/chromium"))))
+                QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(error))));
+        }
+        CleanupCategory category;
+        category.id = QStringLiteral("browser-cache");
+        category.paths = {tree.path("cache/chrome"), tree.path("cache/chromium")};
+        QList<CleanupCategory> rows{category};
+        CleanupCategoryScan::recordFolders(rows);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const CleanupCategoryScan::Figures figures = CleanupCategoryScan::figures(rows.constFirst(), now, 0, {});
+        QCOMPARE(figures.size, DuReference::total(items));
+        QCOMPARE(figures.files, items.size());
+        QCOMPARE(CleanupFileLister::list(rows.constFirst(), now).size(), items.size());
     }
 
     void rowsAreWholeWithFewDescriptors_data()
