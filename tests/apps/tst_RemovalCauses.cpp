@@ -91,6 +91,10 @@ private Q_SLOTS:
             QVERIFY(result);
             banner = result->detail();
             expected = QStringLiteral("Couldn't remove the app bundle: ") + said;
+            // "Retry with password" only where a password could lift the cause.
+            const bool passwordHelps = FailingFolder::Cause(cause) != FailingFolder::Cause::ReadOnly
+                && FailingFolder::Cause(cause) != FailingFolder::Cause::SizeLimit;
+            QCOMPARE(result->offersRetry(), passwordHelps);
         } else {
             banner = BulkUninstall::run({app}, home.locations()).result.detail();
             expected = QStringLiteral("Some apps could not be uninstalled. ") + said;
