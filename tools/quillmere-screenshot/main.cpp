@@ -6,7 +6,8 @@
 // sheet or window and saves it alone ("waiting": the window a start shows while an earlier copy finishes,
 // with a sample run's progress). The run uses a temporary settings file, so the user's own
 // settings are neither read nor written; --set stores a value in it first, and --step moves the tour
-// on by N pages. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
+// on by N pages. Everything else is the home's: a run a click starts changes files under $HOME and writes
+// that home's history. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
 // the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
 // Bulk Rename: --folder also chooses that folder, as its folder button would; --find and --replace fill
 // its first rule. App Manager: --tab ghosts opens it on the Ghost Files tab (as the Dashboard asks) and
@@ -58,7 +59,9 @@ int usage(const QString &message)
     err << "usage: quillmere-screenshot KEY FILE [--wait-ms N] [--set KEY=VALUE]... [--step N] [--size WxH]\n"
            "                            [--folder DIR] [--rescan] [--select-first] [--find TEXT --replace TEXT]\n"
            "                            [--tab ghosts] [--hold DIR] [--click NAME]...\n"
-           "  KEY: a page key, or settings, shortcuts, history, onboarding, about, waiting\n";
+           "  KEY: a page key, or settings, shortcuts, history, onboarding, about, waiting\n"
+           "  Only the settings are temporary: a run a --click starts changes files under $HOME and writes its\n"
+           "  history, as the program would (use HOME=/tmp/demo, a throw-away home, for those).\n";
     return 2;
 }
 
