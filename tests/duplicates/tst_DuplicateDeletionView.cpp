@@ -214,9 +214,9 @@ private Q_SLOTS:
         RunRefusalLine *refusal = page.view->refusalLine();
         QVERIFY(refusal->isVisible());
         QVERIFY(refusal->text().startsWith(QStringLiteral("Organizing files in ")));
-        QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->role(), QAccessible::AlertMessage);
+        QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->role(), QAccessible::Notification);
         QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->text(QAccessible::Name), refusal->text());
-        QCOMPARE(heard.count(QAccessible::Alert, refusal), 1);
+        QCOMPARE(heard.announcedIn(page.view->window()), QStringList{refusal->text()});
         QTRY_COMPARE(QApplication::activeWindow(), page.view.get());
         QCOMPARE(QApplication::focusWidget(), refusal);
         QCOMPARE(heard.count(QAccessible::Focus, move), 0);
