@@ -55,12 +55,11 @@ QString PathErrorBanner::message() const
 void PathErrorBanner::sync()
 {
     const std::optional<QString> error = m_browser->pathError();
-    const bool appears = error && (isHidden() || *error != m_path->text());
     m_path->setText(error.value_or(QString()));
     setAccessibleName(error ? message() : QString());
     setVisible(error.has_value());
-    if (appears)
-        Announcement::announce(this);
+    // Another path not found while it shows is heard too.
+    Announcement::announceChange(this, accessibleName());
 }
 
 void PathErrorBanner::paintEvent(QPaintEvent *)

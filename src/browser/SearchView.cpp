@@ -590,11 +590,8 @@ void SearchView::refresh()
     m_trashNote->setText(trashNoteText());
     m_trashNote->setColor(m_service.trashingResult() ? Theme::textMuted() : Theme::red());
     m_trashNote->setVisible(!m_trashNote->text().isEmpty());
-    const QString failure = m_service.trashingResult() ? QString() : m_trashNote->text();
-    if (!failure.isEmpty() && failure != std::exchange(m_saidTrashFailure, failure))
-        Announcement::announce(m_trashNote);
-    else if (failure.isEmpty())
-        m_saidTrashFailure.clear();
+    // A failure that takes the place of the move's progress is heard; the progress of the next move is not.
+    Announcement::announceChange(m_trashNote, m_service.trashingResult() ? QString() : m_trashNote->text());
     m_countLabel->setVisible(!m_service.results().isEmpty());
     m_countLabel->setText(QString::number(m_model->rowCount()) + QStringLiteral(" results"));
     m_statusSlot->setCurrentIndex(searching ? 1 : 0);

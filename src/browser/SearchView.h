@@ -109,8 +109,6 @@ private:
     std::optional<SearchResult> m_selectedResult;
     // The last move asked for was refused because another run changes its folder.
     bool m_trashRefused = false;
-    // The refused or failed move the trash note was last heard saying.
-    QString m_saidTrashFailure;
 
     ElidedLabel *m_trashNote = nullptr;
     QLabel *m_countLabel = nullptr;

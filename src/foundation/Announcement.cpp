@@ -2,17 +2,23 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 
 const char *const AlertProperty = "quillmereAlert";
+const char *const JustShownProperty = "quillmereJustShown";
+const char *const SaidProperty = "quillmereSaid";
 
+// A notification, not an alert, on the accessibility bus: Orca speaks a notification of any program when it
+// comes to show, an alert inside a window only in a GTK program.
 class AlertAccessible : public QAccessibleWidget
 {
 public:
     explicit AlertAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::AlertMessage)
+        : QAccessibleWidget(widget, QAccessible::Notification)
     {
     }
 
@@ -34,6 +40,27 @@ QAccessibleInterface *alertAccessible(const QString &, QObject *object)
     return nullptr;
 }
 
+// Notes the turn of the event loop in which the widget came to show: Qt tells the screen readers of that itself.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(QWidget *widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !watched->property(JustShownProperty).toBool()) {
+            watched->setProperty(JustShownProperty, true);
+            QTimer::singleShot(0, watched, [watched] { watched->setProperty(JustShownProperty, false); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void Announcement::makeAlert(QWidget *widget)
@@ -43,13 +70,34 @@ void Announcement::makeAlert(QWidget *widget)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
+    if (widget->property(AlertProperty).toBool())
+        return;
     widget->setProperty(AlertProperty, true);
+    new ShowWatch(widget);
+    // A screen reader's bridge makes a widget's interface at the first event it sends, which may come before this
+    // (a name set in its constructor): that one goes, and the next is made as a notification.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    if (accessible && accessible->role() != QAccessible::Notification)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 void Announcement::announce(QWidget *widget)
 {
-    if (!widget->isVisible())
+    if (!widget->isVisible() || widget->property(JustShownProperty).toBool())
         return;
-    QAccessibleEvent event(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    // Qt's bridge to the accessibility bus drops QAccessible::Alert; of a line coming to show it carries the
+    // "showing" state, which is what screen readers speak a notification on. The line takes that state again.
+    for (const QAccessible::Event type : {QAccessible::ObjectHide, QAccessible::ObjectShow}) {
+        QAccessibleEvent event(widget, type);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Announcement::announceChange(QWidget *widget, const QString &said)
+{
+    if (widget->property(SaidProperty).toString() == said)
+        return;
+    widget->setProperty(SaidProperty, said);
+    if (!said.isEmpty())
+        announce(widget);
 }

@@ -1,5 +1,6 @@
 #include "RunOutcomeRow.h"
 
+#include "foundation/Announcement.h"
 #include "foundation/DecorativeImage.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
@@ -12,6 +13,8 @@
 RunOutcomeRow::RunOutcomeRow(QWidget *parent)
     : QWidget(parent)
 {
+    // Heard as it appears, wherever the keyboard is.
+    Announcement::makeAlert(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
@@ -39,6 +42,9 @@ void RunOutcomeRow::setOutcome(const QString &text, bool success)
                                                  : QStringLiteral("xmark.circle.fill"),
                                          success ? Theme::green() : Theme::red(), 14, devicePixelRatioF()));
     m_text->setText(text);
+    setAccessibleName(text);
+    // Another outcome while it shows is heard too.
+    Announcement::announceChange(this, text);
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, success ? Theme::textMuted() : Theme::red());
     m_text->setPalette(palette);

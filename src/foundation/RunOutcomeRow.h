@@ -1,7 +1,8 @@
 #pragma once
 
 // The line that tells how a run went once it has ended: a green check or a red cross, the outcome in muted
-// text (red after a failure) and a Dismiss button. Pages show it until the outcome is seen. GUI thread.
+// text (red after a failure) and a Dismiss button. Pages show it until the outcome is seen; screen readers speak
+// it as it appears. GUI thread.
 
 #include <QWidget>
 

@@ -45,8 +45,8 @@ void RunRefusalLine::refresh()
     setVisible(!line.isEmpty());
     if (was != isRefusing())
         Q_EMIT refusingChanged(isRefusing());
-    if (isRefusing())
-        Announcement::announce(this);
+    // Heard when it appears and when it names another run while it shows.
+    Announcement::announceChange(this, line);
 }
 
 void RunRefusalLine::paintEvent(QPaintEvent *event)

@@ -266,7 +266,7 @@ QWidget *FileOrganizerView::buildRuleColumn()
     m_undoResult = OrganizerWidgets::label(QString(), Theme::font(11), Theme::green(), actions);
     m_undoResult->setWordWrap(true);
     m_undoResult->setAlignment(Qt::AlignCenter);
-    // A refusal or a failure on it is heard when it appears.
+    // A refusal, a run's failure or an undo's outcome on it is heard when it appears.
     Announcement::makeAlert(m_undoResult);
     actionLayout->addWidget(m_undoResult);
     column->addWidget(actions);
@@ -344,11 +344,10 @@ void FileOrganizerView::refreshRunState()
     const bool failed = refusal || runFailure || (message && message->contains(QStringLiteral("could not")));
     OrganizerWidgets::setTextColor(m_undoResult, failed ? Theme::red() : Theme::green());
     m_undoResult->setVisible(message.has_value());
-    const QString failure = failed ? message.value_or(QString()) : QString();
-    if (!failure.isEmpty() && failure != std::exchange(m_saidFailure, failure))
-        Announcement::announce(m_undoResult);
-    else if (failure.isEmpty())
-        m_saidFailure.clear();
+    // Heard as it appears, and again when it says something else or tells of a later run or undo.
+    const OrganizerService &service = m_model->service();
+    const quint64 serial = refusal ? 0 : runFailure ? service.runOutcome().serial() : service.undoMessage().serial();
+    Announcement::announceChange(m_undoResult, message ? QStringLiteral("%1 %2").arg(serial).arg(*message) : QString());
     m_resultsHeader->refresh();
     refreshEmptyText();
     if (isVisible())

@@ -76,8 +76,6 @@ private:
     OrganizerMainButton *m_mainButton = nullptr;
     PillButton *m_undoButton = nullptr;
     QLabel *m_undoResult = nullptr;
-    // The refusal or failure the result line was last heard saying.
-    QString m_saidFailure;
     OrganizerResultsHeader *m_resultsHeader = nullptr;
     QStackedWidget *m_resultsStack = nullptr;
     QWidget *m_emptyState = nullptr;

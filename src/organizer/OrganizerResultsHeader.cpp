@@ -1,9 +1,11 @@
 #include "OrganizerResultsHeader.h"
 
+#include "foundation/Announcement.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "organizer/FileOrganizerModel.h"
+#include "organizer/OrganizerService.h"
 #include "organizer/OrganizerWidgets.h"
 
 #include <QHBoxLayout>
@@ -60,6 +62,8 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     result->addWidget(
         OrganizerWidgets::symbol(QStringLiteral("checkmark.circle.fill"), Theme::green(), 10, m_runResult));
     result->addWidget(m_moved);
+    // A run's outcome is heard as it appears, wherever the keyboard is.
+    Announcement::makeAlert(m_runResult);
     row->addWidget(m_runResult);
     row->addStretch(1);
 
@@ -112,7 +116,13 @@ void OrganizerResultsHeader::refresh()
     m_summary->setToolTip(hasPreview ? summary : QString());
     m_summary->setVisible(hasPreview);
     m_moved->setText(QStringLiteral("%1 moved").arg(m_page->movedCount()));
+    m_runResult->setAccessibleName(m_moved->text());
     m_runResult->setVisible(runShown);
+    // The outcome of each later run is heard too, whatever it counts.
+    Announcement::announceChange(
+        m_runResult,
+        runShown ? QStringLiteral("%1 %2").arg(m_page->service().runOutcome().serial()).arg(m_moved->text())
+                 : QString());
     m_refresh->setVisible(hasPreview);
     m_collapseAll->setVisible(hasPreview);
     m_sortControl->setVisible(hasPreview);

@@ -210,7 +210,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     m_resultLine->setObjectName(QStringLiteral("resultLine"));
     m_resultLine->setWordWrap(true);
     m_resultLine->setContentsMargins(12, 8, 12, 8);
-    // A refusal on it is heard when it appears.
+    // A refusal or an outcome on it is heard when it appears.
     Announcement::makeAlert(m_resultLine);
     column->addWidget(m_resultLine);
     m_resultSpacer = new QWidget(pane);
@@ -470,10 +470,9 @@ void BulkRenameView::refreshRunState()
     }
     // A refusal is a stop of Tab while it shows, to be read again.
     m_resultLine->setFocusPolicy(refusal ? Qt::TabFocus : Qt::NoFocus);
-    if (refusal && *refusal != std::exchange(m_saidRefusal, *refusal))
-        Announcement::announce(m_resultLine);
-    else if (!refusal)
-        m_saidRefusal.clear();
+    // Heard as it appears, and again when it says something else or tells of a later rename or undo.
+    const quint64 serial = refusal ? 0 : m_model->service().outcome().serial();
+    Announcement::announceChange(m_resultLine, line ? QStringLiteral("%1 %2").arg(serial).arg(*line) : QString());
 
     // Alerts open over a page that is shown; one built while another page is shown opens them when it appears.
     if (isVisible()) {

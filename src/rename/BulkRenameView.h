@@ -93,8 +93,6 @@ private:
     QWidget *m_undoRow = nullptr;
     PillButton *m_undoButton = nullptr;
     QLabel *m_resultLine = nullptr;
-    // The refusal the result line was last heard saying.
-    QString m_saidRefusal;
     QWidget *m_resultSpacer = nullptr;
     QLabel *m_countLabel = nullptr;
     QWidget *m_links = nullptr;

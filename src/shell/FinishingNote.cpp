@@ -17,7 +17,7 @@
 FinishingNote::FinishingNote(QWidget *parent)
     : QFrame(parent)
 {
-    // Screen readers speak it when it appears and again when its text changes.
+    // Screen readers speak it when it appears and again when the runs it waits for change.
     Announcement::makeAlert(this);
     setObjectName(QStringLiteral("finishingNote"));
     setFixedWidth(Width);
@@ -82,11 +82,16 @@ void FinishingNote::sync()
         }
     }
     setVisible(shown);
-    if (appears) {
-        // Painted now: whatever the GUI thread does next, the user sees at once why the window stays.
+    // Painted now: whatever the GUI thread does next, the user sees at once why the window stays.
+    if (appears)
         repaint();
-        Announcement::announce(this);
+    // Heard again when a run it waits for ends or another joins, not at each item one of them finishes.
+    QStringList runs;
+    if (shown) {
+        for (const FileRun *run : tracker.runningRuns())
+            runs.append(run->description());
     }
+    Announcement::announceChange(this, runs.join(u'\n'));
 }
 
 void FinishingNote::place()

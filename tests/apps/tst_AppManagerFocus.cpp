@@ -130,8 +130,8 @@ private Q_SLOTS:
         view->sheet()->uninstallButton()->click();
         QTRY_VERIFY(banner->isVisible() && !view->controller().isBusy());
         QVERIFY(banner->retryButton()->isVisible());
-        QCOMPARE(QAccessible::queryAccessibleInterface(banner)->role(), QAccessible::AlertMessage);
-        QCOMPARE(heard.count(QAccessible::Alert, banner), 1);
+        QCOMPARE(QAccessible::queryAccessibleInterface(banner)->role(), QAccessible::Notification);
+        QCOMPARE(heard.announcedIn(view->window()), QStringList{banner->titleText()});
         QTRY_COMPARE(QApplication::activeWindow(), view->window());
         QCOMPARE(QApplication::focusWidget(), banner->retryButton());
         QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QStringLiteral("Dashboard")));
@@ -159,6 +159,39 @@ private Q_SLOTS:
         pressInTheFocusWindow(Qt::Key_Space);
         QTRY_VERIFY(banner->isLeaving() || !banner->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), shownButton(view, QStringLiteral("uninstallApp")));
+    }
+
+    // Space on "Retry with password", and the retry fails too: the new failure is heard, on the banner that shows
+    // it in place of the first.
+    void aFailedRetryIsHeard()
+    {
+        RemovalFixture fixture;
+        const QString path = fixture.addApp(QStringLiteral("Lumen"), 3000, {300});
+        fixture.trash.setFailingPaths({path});
+        fixture.admin.setExitCode(127);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        view->controller().selectApp(fixture.appNamed(QStringLiteral("Lumen"))->id);
+        QTRY_VERIFY(shownButton(view, QStringLiteral("uninstallApp")));
+        shownButton(view, QStringLiteral("uninstallApp"))->setFocus(Qt::TabFocusReason);
+        view->controller().openUninstallSheet();
+        QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
+        ResultBanner *banner = view->banner();
+        view->sheet()->uninstallButton()->click();
+        QTRY_VERIFY(banner->isVisible() && !view->controller().isBusy());
+        const QUuid first = view->controller().uninstallResult()->id;
+        QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        QTRY_COMPARE(QApplication::focusWidget(), banner->retryButton());
+
+        const AccessibleEvents heard;
+        pressInTheFocusWindow(Qt::Key_Space);
+        QTRY_VERIFY(view->controller().uninstallResult() && view->controller().uninstallResult()->id != first
+                    && !view->controller().isBusy());
+        QTRY_VERIFY(banner->isVisible() && !banner->isLeaving());
+        QVERIFY(banner->retryButton()->isVisible());
+        QCOMPARE(heard.announcedIn(view->window()), QStringList{banner->titleText()});
+        QCOMPARE(QAccessible::queryAccessibleInterface(banner)->text(QAccessible::Description), banner->detailText());
     }
 
 private:

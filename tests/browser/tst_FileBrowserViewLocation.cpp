@@ -119,8 +119,9 @@ private Q_SLOTS:
         {
             const AccessibleEvents heard;
             submitMissing();
-            QCOMPARE(heard.count(QAccessible::Alert, banner), 1);
-            QCOMPARE(QAccessible::queryAccessibleInterface(banner)->role(), QAccessible::AlertMessage);
+            QCOMPARE(heard.announcedIn(banner->window()),
+                     QStringList{QStringLiteral("Path not found: /no/such/place")});
+            QCOMPARE(QAccessible::queryAccessibleInterface(banner)->role(), QAccessible::Notification);
             QCOMPARE(QAccessible::queryAccessibleInterface(banner)->text(QAccessible::Name),
                      QStringLiteral("Path not found: /no/such/place"));
             QVERIFY(field->hasFocus());

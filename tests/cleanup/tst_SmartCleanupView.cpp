@@ -1,6 +1,7 @@
-#include "SmartCleanupPage.h"
+#include "AccessibleEvents.h"
 #include "RowRegions.h"
 #include "RunGate.h"
+#include "SmartCleanupPage.h"
 #include "TestRegistry.h"
 
 #include "cleanup/CleanupCategoryCard.h"
@@ -298,6 +299,7 @@ private Q_SLOTS:
         const qint64 moved = page.cacheBytes(3) - FileStatus::of(locked).allocated;
         page.view->cleanButton()->setFocus(Qt::TabFocusReason);
         QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
+        const AccessibleEvents heard;
         page.model.clean();
         // Disabled while the run goes, the button leaves the focus with the footer, not with the next control.
         QVERIFY(!page.view->cleanButton()->isEnabled());
@@ -310,6 +312,8 @@ private Q_SLOTS:
         QCOMPARE(page.view->cleanResultText(),
                  QStringLiteral("Cleaned %1 \u00b7 2 items removed \u00b7 1 could not be removed. Permission denied.")
                      .arg(formatBytes(moved)));
+        // Heard as it appears.
+        QCOMPARE(heard.announcedIn(page.view->window()), QStringList{page.view->cleanResultText()});
         QCOMPARE(page.view->focusWidget(), page.view->dismissResultButton());
         QCOMPARE(page.view->dismissResultButton()->accessibleName(), "Dismiss");
 

@@ -58,6 +58,7 @@ private Q_SLOTS:
             page.trash.setFailingPaths({marked});
 
         QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        const AccessibleEvents heard;
         page.view->requestDeletion();
         page.confirmButton("Move to Trash")->click();
         // Meanwhile: the bar says so, and marking and a second deletion are refused.
@@ -82,6 +83,8 @@ private Q_SLOTS:
             page.view->outcomeText(),
             QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved").arg(formatBytes(0))
                 + (change == "trash" ? QStringLiteral(". Permission denied.") : QString()));
+        // Heard as it appears, wherever the keyboard is.
+        QCOMPARE(heard.announcedIn(page.view.get()), QStringList{page.view->outcomeText()});
         QVERIFY(!page.service->isScanning());
         if (!staysListed) {
             // Nothing left to compare it with: the group goes, and with it every row.
@@ -106,6 +109,27 @@ private Q_SLOTS:
         QVERIFY(!page.service->deletionOutcome().isPending());
         QVERIFY(page.view->isDeleteBarShown());
         QCOMPARE(page.view->focusWidget(), page.view->moveToTrashButton());
+    }
+
+    // "Moved N duplicate copies to the Trash" is heard as it appears, wherever the keyboard is; so is the outcome of
+    // the next deletion, which takes its place.
+    void eachOutcomeIsHeardAsItAppears()
+    {
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        const AccessibleEvents heard;
+        QStringList outcomes;
+        for (const QString &copy : {QStringLiteral("b/one.txt"), QStringLiteral("b/three.zip")}) {
+            page.toggle(copy);
+            QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+            page.view->requestDeletion();
+            page.confirmButton("Move to Trash")->click();
+            QVERIFY(finished.wait(10000));
+            outcomes.append(page.view->outcomeText());
+            QVERIFY2(outcomes.constLast().startsWith(QStringLiteral("Moved 1 duplicate copy to the Trash (")),
+                     qPrintable(outcomes.constLast()));
+            QCOMPARE(heard.announcedIn(page.view.get()), outcomes);
+        }
     }
 
     // The delete bar's progress groups its digits as every page's progress does.
@@ -174,9 +198,12 @@ private Q_SLOTS:
         const qint64 moved = DuReference::total(page.trash.trashedPaths());
         const QString text = QStringLiteral("Moved 4 duplicate copies to the Trash (%1)").arg(formatBytes(moved));
         for (int visit = 0; visit < 2; ++visit) {
+            const AccessibleEvents heard;
             page.view = std::make_unique<DuplicateFinderView>(*page.service);
             page.view->show();
             QCOMPARE(page.view->outcomeText(), visit == 0 ? text : QString());
+            // Heard as the page that shows it appears.
+            QCOMPARE(heard.announcedIn(page.view.get()), visit == 0 ? QStringList{text} : QStringList());
         }
     }
 
@@ -214,9 +241,9 @@ private Q_SLOTS:
         RunRefusalLine *refusal = page.view->refusalLine();
         QVERIFY(refusal->isVisible());
         QVERIFY(refusal->text().startsWith(QStringLiteral("Organizing files in ")));
-        QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->role(), QAccessible::AlertMessage);
+        QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->role(), QAccessible::Notification);
         QCOMPARE(QAccessible::queryAccessibleInterface(refusal)->text(QAccessible::Name), refusal->text());
-        QCOMPARE(heard.count(QAccessible::Alert, refusal), 1);
+        QCOMPARE(heard.announcedIn(page.view->window()), QStringList{refusal->text()});
         QTRY_COMPARE(QApplication::activeWindow(), page.view.get());
         QCOMPARE(QApplication::focusWidget(), refusal);
         QCOMPARE(heard.count(QAccessible::Focus, move), 0);

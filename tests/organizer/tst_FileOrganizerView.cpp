@@ -1,5 +1,6 @@
-#include "FakeFileViewer.h"
+#include "AccessibleEvents.h"
 #include "DrawnText.h"
+#include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "OddNames.h"
 #include "OrganizerHome.h"
@@ -464,6 +465,7 @@ private Q_SLOTS:
         QCOMPARE(view.mainButton()->fill(), QColor("#a371f7"));
         QCOMPARE(view.groupCards().size(), 2);
 
+        const AccessibleEvents heard;
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
         QVERIFY(page.model()->isRunning());
         QVERIFY(!view.mainButton()->isAvailable());
@@ -476,6 +478,8 @@ private Q_SLOTS:
         QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Results"));
         QVERIFY(!view.resultsHeader()->runResult()->isHidden());
         QCOMPARE(view.resultsHeader()->movedLabel()->text(), QStringLiteral("3 moved"));
+        // Heard as it appears, wherever the keyboard is.
+        QCOMPARE(heard.announcedIn(&view), QStringList{QStringLiteral("3 moved")});
         QVERIFY(view.isShowingEmptyState());
         QVERIFY(view.resultsHeader()->refreshButton()->isHidden());
         QVERIFY(view.resultsHeader()->collapseAllButton()->isHidden());
@@ -496,11 +500,31 @@ private Q_SLOTS:
         pressCtrlZ(&view);
         QVERIFY(page.waitForJob());
         QCOMPARE(view.undoResult()->text(), QStringLiteral("Undid 2, 1 could not be restored"));
+        QCOMPARE(heard.announcedIn(&view).constLast(), view.undoResult()->text());
         QCOMPARE(view.undoResult()->palette().color(QPalette::WindowText), QColor("#da3633"));
         QVERIFY(view.undoButton()->isHidden());
         QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Preview"));
         QVERIFY(view.resultsHeader()->runResult()->isHidden());
         QCOMPARE(groupNames(view), QStringList({"Archives", "Images"}));
+    }
+
+    // A later run's outcome is heard as it comes, even while the last one's shows and counts as many.
+    void eachRunsOutcomeIsHeard()
+    {
+        Page page;
+        page.model()->setDryRun(false);
+        const AccessibleEvents heard;
+        for (const QStringList &names : {QStringList{"a.png", "b.zip"}, QStringList{"c.png", "d.zip"}}) {
+            for (const QString &name : names)
+                page.home.download(name);
+            page.model()->runPreview();
+            QTRY_COMPARE(page.model()->previewResults().size(), 2);
+            QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+            QVERIFY(page.model()->isRunning());
+            QVERIFY(page.waitForJob());
+            QCOMPARE(page.view->resultsHeader()->movedLabel()->text(), QStringLiteral("2 moved"));
+        }
+        QCOMPARE(heard.announcedIn(page.view.get()), (QStringList{"2 moved", "2 moved"}));
     }
 
     void undoResultGreenWhenComplete()

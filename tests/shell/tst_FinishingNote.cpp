@@ -8,7 +8,7 @@
 #include <QSemaphore>
 #include <QTest>
 
-// The note a quit shows while runs end their item: a screen reader speaks it as an alert when it appears.
+// The note a quit shows while runs end their item: a screen reader speaks it as a notification when it appears.
 class FinishingNoteTest : public QObject
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(note->isVisible());
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(note);
         QVERIFY(accessible);
-        QCOMPARE(accessible->role(), QAccessible::AlertMessage);
+        QCOMPARE(accessible->role(), QAccessible::Notification);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Finishing…"));
         QVERIFY(note->detailText().startsWith(QStringLiteral("Organizing files · 1,234 of 60,000\n")));
         QCOMPARE(accessible->text(QAccessible::Description), note->detailText());

@@ -422,16 +422,16 @@ private Q_SLOTS:
             QVERIFY(!startOther());
             QCOMPARE(shownLine(), line);
             if (duplicatesPage)
-                QCOMPARE(heard.count(QAccessible::Alert, duplicatesPage->refusalLine()), 1);
+                QCOMPARE(heard.count(QAccessible::ObjectShow, duplicatesPage->refusalLine()), 1);
             if (cleanupPage)
-                QCOMPARE(heard.count(QAccessible::Alert, cleanupPage->refusalLine()), 1);
+                QCOMPARE(heard.count(QAccessible::ObjectShow, cleanupPage->refusalLine()), 1);
         } else {
             QVERIFY(startOther());
             QVERIFY(gate.waitUntilReached());
             QVERIFY(!organizing.organize());
             QVERIFY(!organizerPage.undoResult()->isHidden());
             QCOMPARE(organizerPage.undoResult()->text(), line);
-            QCOMPARE(heard.count(QAccessible::Alert, organizerPage.undoResult()), 1);
+            QCOMPARE(heard.count(QAccessible::ObjectShow, organizerPage.undoResult()), 1);
         }
         QCOMPARE(RunTracker::shared().runningRuns().size(), 1);
 

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -69,6 +70,22 @@ AccessibleDesktop::~AccessibleDesktop()
     m_launcher.terminate();
     if (!m_launcher.waitForFinished(3000))
         m_launcher.kill();
+}
+
+QString AccessibleDesktop::accessibilityBusAddress() const
+{
+    const QString connectionName = QStringLiteral("accessible-desktop-address-") + m_bus.address();
+    QString address;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), connectionName);
+        const QDBusMessage reply =
+            bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                    QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            address = reply.arguments().constFirst().toString();
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    return address;
 }
 
 QProcessEnvironment AccessibleDesktop::environment() const

@@ -42,11 +42,31 @@ int AccessibleEvents::count(QAccessible::Event type, const QObject *object) cons
     return found;
 }
 
+QList<QAccessible::Event> AccessibleEvents::sentBy(const QObject *object) const
+{
+    QList<QAccessible::Event> types;
+    for (const Heard &heard : m_heard) {
+        if (heard.object == object)
+            types.append(heard.type);
+    }
+    return types;
+}
+
 QStringList AccessibleEvents::heardIn(QAccessible::Event type, const QWidget *window) const
 {
     QStringList names;
     for (const Heard &heard : m_heard) {
         if (heard.type == type && heard.window == window)
+            names.append(heard.name);
+    }
+    return names;
+}
+
+QStringList AccessibleEvents::announcedIn(const QWidget *window) const
+{
+    QStringList names;
+    for (const Heard &heard : m_heard) {
+        if (heard.type == QAccessible::ObjectShow && heard.notification && heard.window == window)
             names.append(heard.name);
     }
     return names;
@@ -59,10 +79,13 @@ void AccessibleEvents::record(QAccessibleEvent *event)
     Heard heard{event->type(), event->object()};
     if (const auto *widget = qobject_cast<const QWidget *>(event->object())) {
         heard.window = widget->window();
-        // Only for what a widget says once it is made: asking earlier would make its interface too soon.
-        const bool named = event->type() == QAccessible::Focus || event->type() == QAccessible::Alert;
+        // Only for what a widget says once it is made (as the bridge to a screen reader asks of every event):
+        // asking earlier would make its interface too soon.
+        const bool named = event->type() == QAccessible::Focus || event->type() == QAccessible::Alert
+            || event->type() == QAccessible::ObjectShow;
         QAccessibleInterface *accessible = named ? event->accessibleInterface() : nullptr;
         heard.name = accessible ? accessible->text(QAccessible::Name) : QString();
+        heard.notification = accessible && accessible->role() == QAccessible::Notification;
         if (heard.name.isEmpty())
             heard.name = QString::fromLatin1(widget->metaObject()->className());
     }

@@ -21,9 +21,14 @@ public:
 
     // How many events of type object sent.
     int count(QAccessible::Event type, const QObject *object) const;
+    // The events object sent, in order.
+    QList<QAccessible::Event> sentBy(const QObject *object) const;
     // The names of the widgets of window (the window included) that sent events of type, in order, also of widgets
     // gone since.
     QStringList heardIn(QAccessible::Event type, const QWidget *window) const;
+    // What the notifications of window (lines that say how something went) said as they came to show, or came to
+    // show again, in order: what a screen reader speaks of them.
+    QStringList announcedIn(const QWidget *window) const;
 
 private:
     struct Heard
@@ -33,6 +38,7 @@ private:
         // As they were when it was heard: the object may be gone since.
         QString name;
         const QWidget *window = nullptr;
+        bool notification = false;
     };
     static void record(QAccessibleEvent *event);
 
