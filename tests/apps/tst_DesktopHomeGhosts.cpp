@@ -448,6 +448,19 @@ private Q_SLOTS:
                                        "N:Applications/Gone.AppImage|.local/opt/gone.AppImage",
                                        "N:Applications/self|Applications", "P:.config/com.pot-app.desktop/"}
             << QStringList{".local/opt/pot/pot_3.0.6_amd64.AppImage"} << ".local/opt/pot/pot_3.0.6_amd64.AppImage";
+        // An app's own id names its data whatever the letter case; data another installed app's id names stays.
+        QTest::newRow("AppImage whose data differs from its id in case")
+            << leftovers + QStringList{"A:AppFlowy-0.7.3-linux-x86_64.AppImage|io.appflowy.AppFlowy|AppFlowy|appflowy",
+                                       "P:.local/share/io.appflowy.appflowy/", "P:.cache/IO.AppFlowy.AppFlowy/",
+                                       "P:.config/io.appflowy.AppFlowy/"}
+            << QStringList{"Applications/AppFlowy-0.7.3-linux-x86_64.AppImage"}
+            << "Applications/AppFlowy-0.7.3-linux-x86_64.AppImage";
+        QTest::newRow("AppImage beside a package whose id differs from its own in case")
+            << leftovers + QStringList{"A:AppFlowy-0.7.3-linux-x86_64.AppImage|io.appflowy.AppFlowy|AppFlowy|appflowy",
+                                       "E:io.appflowy.appflowy|Flowy Notes|/usr/bin/flowy",
+                                       "Q:.local/share/io.appflowy.appflowy/", "Q:.config/io.appflowy.AppFlowy/"}
+            << QStringList{"Applications/AppFlowy-0.7.3-linux-x86_64.AppImage"}
+            << "Applications/AppFlowy-0.7.3-linux-x86_64.AppImage";
         QTest::newRow("AppImage a folder down")
             << leftovers + QStringList{"I:Applications/Pot/pot_3.0.6_amd64.AppImage|com.pot-app.desktop|pot|pot",
                                        "P:.config/com.pot-app.desktop/", "P:.local/share/com.pot-app.desktop/"}
