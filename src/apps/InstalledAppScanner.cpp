@@ -12,10 +12,12 @@
 #include "platform/AppMetainfo.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HicolorIcon.h"
 #include "platform/ProgramSearchPath.h"
+#include "platform/RawDirectory.h"
 #include "platform/ShellCommand.h"
 #include "platform/SystemError.h"
 
@@ -406,11 +408,16 @@ InstalledAppScanner::DataSpellings InstalledAppScanner::dataSpellings(const AppL
     DataSpellings spellings;
     for (const QString &folder : {locations.flatpakData(), locations.cacheHome, locations.configHome,
                                   locations.dataHome, locations.stateHome}) {
-        const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, true);
-        if (!entries)
+        // Names alone: nothing here needs a look at the entries themselves.
+        RawDirectory directory(FileName::encode(folder));
+        if (!directory.isOpen())
             continue;
-        for (const DirectoryEntry &entry : *entries)
-            spellings[folder + u'/' + entry.name.toLower()].append(entry.name);
+        RawDirectory::Type type;
+        qsizetype length = 0;
+        while (const char *entry = directory.nextEntry(&type, &length)) {
+            const QString name = FileName::decode(entry, length);
+            spellings[folder + u'/' + name.toLower()].append(name);
+        }
     }
     return spellings;
 }
