@@ -65,12 +65,14 @@ QString lowerFirst(QString text)
 }
 
 // Why nothing was done to an app whose place cannot be looked at (error: as FlatpakInstallation::reach gives it).
-FileError unreachedError(const RealInstalledApp &app, int error)
+// appAlone: only the bundle or AppImage was to move (an administrator retry), its files maybe moved before.
+FileError unreachedError(const RealInstalledApp &app, int error, bool appAlone = false)
 {
     const QString place = app.isFlatpak() ? installationText(app) : DisplayName::of(app.name);
     const QString path = DisplayName::of(app.isFlatpak() ? app.installation : app.path);
-    const QString done =
-        app.isFlatpak() ? QStringLiteral("nothing was uninstalled or moved") : QStringLiteral("nothing was moved");
+    const QString done = app.isFlatpak() ? QStringLiteral("nothing was uninstalled or moved")
+        : appAlone                       ? QStringLiteral("it was left where it is")
+                                         : QStringLiteral("nothing was moved");
     if (error == ENOMEDIUM || error == ENOENT)
         return placeRefused(QStringLiteral("The disk that holds %1 isn't there (%2), so %3.")
                                 .arg(app.isFlatpak() ? lowerFirst(place) : place, path, done));
@@ -82,6 +84,7 @@ struct AppRecheck
 {
     Recheck state = Recheck::Same;
     std::optional<FileError> refusal; // for Refused: why
+    int error = 0; // for Refused, of a place that cannot be looked at: as FlatpakInstallation::reach gives it
 };
 
 // A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone,
@@ -95,9 +98,9 @@ AppRecheck recheckApp(const RealInstalledApp &app, const AppLocations &locations
             return {state, std::nullopt};
         const PathReach::Result reach = PathReach::of(app.path, locations.mountFolders, false);
         if (reach.kind == PathReach::Kind::NotMounted)
-            return {Recheck::Refused, unreachedError(app, ENOMEDIUM)};
+            return {Recheck::Refused, unreachedError(app, ENOMEDIUM), ENOMEDIUM};
         if (reach.kind == PathReach::Kind::Unreadable)
-            return {Recheck::Refused, unreachedError(app, reach.error)};
+            return {Recheck::Refused, unreachedError(app, reach.error), reach.error};
         return {Recheck::Gone, std::nullopt};
     }
     if (state == Recheck::Gone) {
@@ -108,7 +111,7 @@ AppRecheck recheckApp(const RealInstalledApp &app, const AppLocations &locations
             error =
                 FlatpakInstallation::reach(app.installation, locations.mountFolders, !app.installationName.isEmpty());
         if (error != 0)
-            return {Recheck::Refused, unreachedError(app, error)};
+            return {Recheck::Refused, unreachedError(app, error), error};
         return {Recheck::Gone, std::nullopt};
     }
     if (state == Recheck::Same && !scannedDeployment(app))
@@ -607,7 +610,7 @@ AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, con
     const AppRecheck checked = recheckApp(app, locations);
     const Recheck state = checked.state;
     if (state == Recheck::Refused) {
-        retry.error = checked.refusal;
+        retry.error = unreachedError(app, checked.error, true);
         return retry;
     }
     if (state == Recheck::Changed) {

@@ -349,7 +349,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind"); // "declared" (as "sdcard"), "system" (through <root>/system) or "appimage"
         QTest::addColumn<QString>("at"); // the installation, or the AppImage file, below <root>
         QTest::addColumn<QString>("gone"); // the folder below <root> that goes away
-        QTest::addColumn<QString>("how"); // the sheet's Uninstall, or a bulk run
+        QTest::addColumn<QString>("how"); // the sheet's Uninstall, a bulk run, or the administrator retry alone
         QTest::addColumn<bool>("refused"); // flatpak refuses the user first, and the folder goes meanwhile
         QTest::addColumn<QString>("message");
         const QString card =
@@ -397,6 +397,13 @@ private Q_SLOTS:
                                                                       << "media/u/disk/Toolbox.AppImage"
                                                                       << "media/u/disk"
                                                                       << "bulk" << false << appImage;
+        QTest::newRow("AppImage on a disk pulled out, asked as administrator")
+            << "appimage"
+            << "media/u/disk/Toolbox.AppImage"
+            << "media/u/disk"
+            << "admin" << false
+            << "The disk that holds Toolbox isn't there (<root>/media/u/disk/Toolbox.AppImage), so it was left where "
+               "it is.";
     }
     void appOnADiskNotThereIsLeftAsItIs()
     {
@@ -455,9 +462,10 @@ private Q_SLOTS:
         QCOMPARE(*result->error,
                  how == QLatin1String("bulk") ? QStringLiteral("Some apps could not be uninstalled. ") + message
                                               : message);
-        // Only what was done: an uninstall that failed, never one that succeeded.
+        // Only what was done: an uninstall that failed, never one that succeeded; the administrator retry alone did
+        // nothing.
         const QStringList titles = Fixture::titlesSince(before);
-        QVERIFY(!titles.isEmpty());
+        QCOMPARE(titles.isEmpty(), how == QLatin1String("admin"));
         for (const QString &title : titles)
             QCOMPARE(title, QStringLiteral("Uninstall failed: ") + app.name);
     }
