@@ -105,7 +105,8 @@ public:
     // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
     // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
     // A Flatpak app of the system installation is uninstalled with `flatpak` under the prompt, and then its
-    // ticked items move to the Trash; a user installation has no such retry. Given the run's control, as uninstall().
+    // ticked items move to the Trash; a user installation has no such retry. An app whose place is refused
+    // (PlaceRefusedCode) comes to no prompt and records nothing. Given the run's control, as uninstall().
     static AdminRetry retryAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
                                    QList<HistoryEntry> *deferredHistory = nullptr, RunControl *control = nullptr);
 
