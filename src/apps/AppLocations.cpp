@@ -1,5 +1,6 @@
 #include "apps/AppLocations.h"
 
+#include "foundation/FileEntryTree.h"
 #include "platform/FileName.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/KnownFolders.h"
@@ -115,6 +116,18 @@ QStringList AppLocations::autostartFolders() const
     appendOnce(folders, configHome + QLatin1String("/autostart"));
     for (const QString &dir : configDirs)
         appendOnce(folders, dir + QLatin1String("/autostart"));
+    return folders;
+}
+
+QStringList AppLocations::sessionFolders() const
+{
+    QStringList folders;
+    for (const QString &dir : dataDirs) {
+        if (!home.isEmpty() && FileEntryTree::isInside(dir, home))
+            continue;
+        appendOnce(folders, dir + QLatin1String("/xsessions"));
+        appendOnce(folders, dir + QLatin1String("/wayland-sessions"));
+    }
     return folders;
 }
 

@@ -60,6 +60,9 @@ struct AppLocations {
     QStringList metainfoFolders() const;
     // Every folder of autostart entries, which count as desktop entries: the user's, then each config dir's.
     QStringList autostartFolders() const;
+    // The folders of the desktop sessions installed with the system: each data dir's xsessions and wayland-sessions,
+    // but those in the home.
+    QStringList sessionFolders() const;
     // One Flatpak installation: the user's, the system's, or a further one the system declares by name.
     struct FlatpakPlace
     {

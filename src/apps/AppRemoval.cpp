@@ -13,13 +13,17 @@
 #include "platform/FileStatus.h"
 #include "platform/FlatpakCommand.h"
 #include "platform/FlatpakInstallation.h"
+#include "platform/PathReach.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace {
 
-enum class Recheck { Same, Gone, Changed };
+// Refused: the app's place cannot be acted on; an app missing from a disk that is not there is not known to be gone.
+enum class Recheck { Same, Gone, Changed, Refused };
 
 // Right before a move: is the item at the path still the one the scan saw?
 Recheck recheck(const QString &path, const ItemIdentity &identity)
@@ -39,18 +43,109 @@ std::optional<FlatpakDeployment> scannedDeployment(const RealInstalledApp &app)
     return deployed;
 }
 
+FileError placeRefused(const QString &message)
+{
+    return FileError{QString::fromLatin1(AppRemoval::ErrorDomain), AppRemoval::PlaceRefusedCode, message};
+}
+
+// "The Flatpak installation “sdcard”", "The system's Flatpak installation", "Your Flatpak installation".
+QString installationText(const RealInstalledApp &app)
+{
+    if (!app.installationName.isEmpty())
+        return QStringLiteral("The Flatpak installation ") + FlatpakCommand::shownName(app.installationName);
+    return app.systemInstallation ? QStringLiteral("The system's Flatpak installation")
+                                  : QStringLiteral("Your Flatpak installation");
+}
+
+QString lowerFirst(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toLower();
+    return text;
+}
+
+// Why nothing was done to an app whose place cannot be looked at (error: as FlatpakInstallation::reach gives it).
+// appAlone: only the bundle or AppImage was to move (an administrator retry), its files maybe moved before.
+FileError unreachedError(const RealInstalledApp &app, int error, bool appAlone = false)
+{
+    const QString place = app.isFlatpak() ? installationText(app) : DisplayName::of(app.name);
+    const QString path = DisplayName::of(app.isFlatpak() ? app.installation : app.path);
+    const QString done = app.isFlatpak() ? QStringLiteral("nothing was uninstalled or moved")
+        : appAlone                       ? QStringLiteral("it was left where it is")
+                                         : QStringLiteral("nothing was moved");
+    if (error == ENOMEDIUM || error == ENOENT)
+        return placeRefused(QStringLiteral("The disk that holds %1 isn't there (%2), so %3.")
+                                .arg(app.isFlatpak() ? lowerFirst(place) : place, path, done));
+    return placeRefused(
+        QStringLiteral("%1 can't be read (%2: %3), so %4.").arg(place, path, SystemError::text(error), done));
+}
+
+struct AppRecheck
+{
+    Recheck state = Recheck::Same;
+    std::optional<FileError> refusal; // for Refused: why
+    int error = 0; // for Refused, of a place that cannot be looked at: as FlatpakInstallation::reach gives it
+};
+
 // A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone,
-// and one whose current deployment is another than the scanned one has changed.
-Recheck recheckApp(const RealInstalledApp &app)
+// and one whose current deployment is another than the scanned one has changed. An app missing where its
+// installation, or its file's disk, cannot be looked at is not known to be gone.
+AppRecheck recheckApp(const RealInstalledApp &app, const AppLocations &locations)
 {
     const Recheck state = recheck(app.path, app.identity);
-    if (!app.isFlatpak())
-        return state;
-    if (state == Recheck::Gone)
-        return FlatpakInstallation::app(app.installation, app.bundleID) ? Recheck::Changed : Recheck::Gone;
+    if (!app.isFlatpak()) {
+        if (state != Recheck::Gone)
+            return {state, std::nullopt};
+        const PathReach::Result reach = PathReach::of(app.path, locations.mountFolders, false);
+        if (reach.kind == PathReach::Kind::NotMounted)
+            return {Recheck::Refused, unreachedError(app, ENOMEDIUM), ENOMEDIUM};
+        if (reach.kind == PathReach::Kind::Unreadable)
+            return {Recheck::Refused, unreachedError(app, reach.error), reach.error};
+        return {Recheck::Gone, std::nullopt};
+    }
+    if (state == Recheck::Gone) {
+        int error = 0;
+        if (FlatpakInstallation::app(app.installation, app.bundleID, &error))
+            return {Recheck::Changed, std::nullopt};
+        if (error == 0)
+            error =
+                FlatpakInstallation::reach(app.installation, locations.mountFolders, !app.installationName.isEmpty());
+        if (error != 0)
+            return {Recheck::Refused, unreachedError(app, error), error};
+        return {Recheck::Gone, std::nullopt};
+    }
     if (state == Recheck::Same && !scannedDeployment(app))
-        return Recheck::Changed;
-    return state;
+        return {Recheck::Changed, std::nullopt};
+    return {state, std::nullopt};
+}
+
+// Why the name of the app's installation cannot be given to flatpak for that installation alone, read from the
+// declarations as they are now; nothing when it can, and for the user's and the system's own installations.
+std::optional<FileError> nameRefused(const RealInstalledApp &app, const AppLocations &locations)
+{
+    if (!app.isFlatpak() || app.installationName.isEmpty())
+        return std::nullopt;
+    QString why = FlatpakCommand::nameRefusal(app.installationName);
+    if (why.isEmpty()) {
+        QStringList paths; // the folders that go by that name now
+        for (const FlatpakInstallation::Declared &each :
+             FlatpakInstallation::declarations(locations.flatpakInstallationsConfig)) {
+            if (each.name == app.installationName && !paths.contains(each.path))
+                paths.append(each.path);
+        }
+        const auto other = std::find_if(paths.cbegin(), paths.cend(),
+                                        [&app](const QString &path) { return path != app.installation; });
+        if (paths.isEmpty())
+            why = QStringLiteral("no installation has that name now");
+        else if (!paths.contains(app.installation))
+            why = QStringLiteral("that name now stands for another folder (%1)").arg(DisplayName::of(*other));
+        else if (other != paths.cend())
+            why = QStringLiteral("another installation has the same name (%1)").arg(DisplayName::of(*other));
+    }
+    if (why.isEmpty())
+        return std::nullopt;
+    return placeRefused(QStringLiteral("%1 (%2) can't be named to flatpak: %3. Nothing was uninstalled or moved.")
+                            .arg(installationText(app), DisplayName::of(app.installation), why));
 }
 
 FileError changedError(const QString &path)
@@ -375,7 +470,13 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
 {
     UninstallStage stage(app, files);
     ExitRecord atExit(control, deferredHistory, [&stage] { return stage.entry(); });
-    switch (recheckApp(app)) {
+    const std::optional<FileError> misnamed = nameRefused(app, locations);
+    const AppRecheck checked = misnamed ? AppRecheck{Recheck::Refused, misnamed} : recheckApp(app, locations);
+    bool refused = checked.state == Recheck::Refused;
+    switch (checked.state) {
+    case Recheck::Refused:
+        stage.appError = checked.refusal;
+        break;
     case Recheck::Gone:
         // Someone removed it already: it counts as moved, and frees nothing now.
         stage.appMoved = stage.appGone = true;
@@ -388,11 +489,19 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
         stage.appError = app.isFlatpak() ? uninstallFlatpak(app)
                                          : FileSystemService::shared().moveToTrash(app.path, app.identity, &gone);
         stage.appMoved = !stage.appError;
+        // Gone meanwhile from a disk that went away with it is not known to be gone.
+        if (stage.appMoved && gone) {
+            if (AppRecheck now = recheckApp(app, locations); now.state == Recheck::Refused) {
+                stage.appError = now.refusal;
+                stage.appMoved = false;
+                refused = true;
+            }
+        }
         // One its own uninstaller removed meanwhile is moved too, and frees nothing now.
         if (stage.appMoved) {
             stage.appFreed = gone ? 0 : app.size;
             stage.appGone = gone;
-        } else if (!app.isFlatpak() && recheckApp(app) == Recheck::Gone) {
+        } else if (!app.isFlatpak() && recheckApp(app, locations).state == Recheck::Gone) {
             // Its own uninstaller removed it meanwhile: moved, as when it was gone before, and frees nothing now.
             stage.appError.reset();
             stage.appMoved = stage.appGone = true;
@@ -401,7 +510,7 @@ AppRemoval::UninstallReport AppRemoval::uninstall(const RealInstalledApp &app, c
     }
     }
     stage.appEnded = true;
-    stage.keepsFiles = app.isFlatpak() && !stage.appMoved;
+    stage.keepsFiles = !stage.appMoved && (app.isFlatpak() || refused);
     if (!stage.keepsFiles)
         moveTickedFiles(app, files, locations, stage.moved);
 
@@ -498,7 +607,12 @@ AppRemoval::AdminRetry AppRemoval::retryAsAdmin(const RealInstalledApp &app, con
     UninstallStage stage(app, none);
     ExitRecord atExit(control, deferredHistory, [&stage] { return stage.entry(); });
     AdminRetry retry;
-    const Recheck state = recheck(app.path, app.identity);
+    const AppRecheck checked = recheckApp(app, locations);
+    const Recheck state = checked.state;
+    if (state == Recheck::Refused) {
+        retry.error = unreachedError(app, checked.error, true);
+        return retry;
+    }
     if (state == Recheck::Changed) {
         retry.error = changedError(app.path);
         return retry;
@@ -531,7 +645,16 @@ AppRemoval::AdminRetry AppRemoval::retryFlatpakAsAdmin(const RealInstalledApp &a
     }
     UninstallStage stage(app, app.associatedFiles);
     ExitRecord atExit(control, deferredHistory, [&stage] { return stage.entry(); });
-    const Recheck state = recheckApp(app);
+    if (const std::optional<FileError> refused = nameRefused(app, locations)) {
+        retry.error = refused;
+        return retry;
+    }
+    const AppRecheck checked = recheckApp(app, locations);
+    const Recheck state = checked.state;
+    if (state == Recheck::Refused) {
+        retry.error = checked.refusal;
+        return retry;
+    }
     if (state == Recheck::Changed) {
         retry.error = changedError(app.path);
         return retry;

@@ -39,6 +39,10 @@ public:
     static constexpr int FlatpakNeedsAdminCode = -5;
     // The administrator prompt was dismissed (as FileSystemService reports it for Trash moves).
     static constexpr int AdminCancelledCode = -128;
+    // The place the app was found in cannot be acted on: its installation's or its file's disk is not there, or the
+    // installation's name does not stand for that installation alone with flatpak. Nothing ran and nothing moved; the
+    // message names the place and why.
+    static constexpr int PlaceRefusedCode = -6;
 
     struct UninstallReport {
         QString appPath;
@@ -82,8 +86,9 @@ public:
     };
 
     // Moves the bundle or AppImage to the Trash, or uninstalls a Flatpak app with `flatpak`, then moves the
-    // ticked items to the Trash; the items of a Flatpak app that stayed installed are left alone, and so is an
-    // item another installed app uses (as the applications under locations are right then). Writes one
+    // ticked items to the Trash; the items of a Flatpak app that stayed installed are left alone, and so are those of
+    // an app whose place is refused (PlaceRefusedCode: a missing item on a disk that is not there proves nothing),
+    // and so is an item another installed app uses (as the applications under locations are right then). Writes one
     // log line and one history entry (appended to deferredHistory instead, when given, for a batch to record
     // at once). Once begun it ends whole: a running `flatpak` is waited for. Given the run's control, an end of the
     // process on its worker in the middle of it records the entry as far as it got (after deferredHistory's).
@@ -100,7 +105,8 @@ public:
     // The bundle or AppImage through the administrator prompt, re-checked first; a success is logged and
     // recorded as its own history entry. Nothing left at the path succeeds without a prompt and frees 0 bytes.
     // A Flatpak app of the system installation is uninstalled with `flatpak` under the prompt, and then its
-    // ticked items move to the Trash; a user installation has no such retry. Given the run's control, as uninstall().
+    // ticked items move to the Trash; a user installation has no such retry. An app whose place is refused
+    // (PlaceRefusedCode) comes to no prompt and records nothing. Given the run's control, as uninstall().
     static AdminRetry retryAsAdmin(const RealInstalledApp &app, const AppLocations &locations,
                                    QList<HistoryEntry> *deferredHistory = nullptr, RunControl *control = nullptr);
 

@@ -11,7 +11,8 @@ namespace {
 // go to the prompt.
 bool needsAdminRetry(const RealInstalledApp &app, const AppRemoval::UninstallReport &report)
 {
-    if (report.appWasMoved || AppRemovalOutcomes::isChangedSinceScan(*report.appError))
+    if (report.appWasMoved || AppRemovalOutcomes::isChangedSinceScan(*report.appError)
+        || AppRemovalOutcomes::isPlaceRefused(*report.appError))
         return false;
     return !app.isFlatpak() || report.appError->code == AppRemoval::FlatpakNeedsAdminCode;
 }
@@ -53,6 +54,11 @@ QString AppRemovalOutcomes::withReasons(const QString &text, qint64 inUse, const
 bool AppRemovalOutcomes::isChangedSinceScan(const FileError &error)
 {
     return error.domain == QLatin1String(AppRemoval::ErrorDomain) && error.code == AppRemoval::ChangedSinceScanCode;
+}
+
+bool AppRemovalOutcomes::isPlaceRefused(const FileError &error)
+{
+    return error.domain == QLatin1String(AppRemoval::ErrorDomain) && error.code == AppRemoval::PlaceRefusedCode;
 }
 
 UninstallResult AppRemovalOutcomes::running(const RealInstalledApp &app)
@@ -109,6 +115,11 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInst
         return result;
     }
     result.failedPath = app.path;
+    // The message says where the app was found and why nothing was done there.
+    if (isPlaceRefused(*report.appError)) {
+        result.error = report.appError->message;
+        return result;
+    }
     if (isChangedSinceScan(*report.appError)) {
         // Not the bundle that was scanned: nothing to retry with a password; the list is read again.
         result.removedCount = report.filesRemoved;
@@ -144,6 +155,10 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
         return result;
     }
     result.failedPath = app.path;
+    if (retry.error && isPlaceRefused(*retry.error)) {
+        result.error = retry.error->message;
+        return result;
+    }
     // A password lifts a refusal of permission, never a disk mounted read-only nor a limit set on Quillmere.
     const FailureCauses::Cause cause =
         retry.error ? FailureCauses::causeOf(*retry.error, app.path) : FailureCauses::Cause::None;
@@ -190,6 +205,8 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
         result.appName = QStringLiteral("%1 of %2 apps").arg(tally.succeeded).arg(tally.total);
         result.error = tally.appCauses.appendedTo(QStringLiteral("Some apps could not be uninstalled."),
                                                   FailureCauses::Target::Trash);
+        if (!tally.refusedPlaces.isEmpty())
+            *result.error += u' ' + tally.refusedPlaces.join(u' ');
         result.failedPath = tally.stayed.value(0);
     } else {
         result.appName =

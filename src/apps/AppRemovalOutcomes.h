@@ -46,6 +46,8 @@ public:
         QStringList failedPaths;
         QStringList stayed;
         FailureCauses appCauses; // of the apps that stayed, a stop aside
+        // Why apps stayed whose place was refused (AppRemoval::PlaceRefusedCode), each once.
+        QStringList refusedPlaces;
         qint64 left = 0; // apps a stop left as they were
     };
     static UninstallResult afterBulk(const BulkTally &tally);
@@ -55,4 +57,6 @@ public:
     static UninstallResult afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal);
 
     static bool isChangedSinceScan(const FileError &error);
+    // The app's place was refused: nothing ran and nothing moved, and no password changes that.
+    static bool isPlaceRefused(const FileError &error);
 };

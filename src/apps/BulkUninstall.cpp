@@ -58,10 +58,14 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
             outcome.uninstalled.insert(app.id);
             continue;
         }
-        // A Flatpak app goes to the password prompt only when its system installation refused the user.
-        if (app.isFlatpak() && report.appError->code != AppRemoval::FlatpakNeedsAdminCode) {
+        // A Flatpak app goes to the password prompt only when its system installation refused the user; an app whose
+        // place was refused never does.
+        const bool placeRefused = AppRemovalOutcomes::isPlaceRefused(*report.appError);
+        if (placeRefused || (app.isFlatpak() && report.appError->code != AppRemoval::FlatpakNeedsAdminCode)) {
             tally.stayed.append(app.path);
             tally.appCauses.add(*report.appError, app.path);
+            if (placeRefused && !tally.refusedPlaces.contains(report.appError->message))
+                tally.refusedPlaces.append(report.appError->message);
             continue;
         }
         if (report.filesRemoved > 0)
@@ -101,6 +105,9 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
         }
         tally.stayed.append(entry.app.path);
         tally.appCauses.add(retry.error.value_or(FileError{}), entry.app.path);
+        if (retry.error && AppRemovalOutcomes::isPlaceRefused(*retry.error)
+            && !tally.refusedPlaces.contains(retry.error->message))
+            tally.refusedPlaces.append(retry.error->message);
         if (retry.error && retry.error->code == AppRemoval::AdminCancelledCode) {
             for (qsizetype j = i + 1; j < retries.size(); ++j) {
                 tally.stayed.append(retries.at(j).app.path);

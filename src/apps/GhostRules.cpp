@@ -32,6 +32,36 @@ constexpr const char *SharedNamespaces[] = {
 constexpr const char *DesktopNamespaces[] = {"org.kde",  "org.gnome",    "org.xfce",
                                              "org.mate", "org.cinnamon", "org.freedesktop"};
 
+// A desktop whose own components keep data under its namespace, known by the desktop itself: the name its sessions
+// give it (DesktopNames= of xsessions and wayland-sessions) and the desktop ids its shell and session packages
+// install (Plasma's shell, GNOME Shell, Xfce's session, MATE's panel and session, Cinnamon's shell). An app of the
+// namespace (Okular, Files) is none of these.
+struct Desktop
+{
+    const char *space;
+    const char *sessionNames[2];
+    const char *shellIds[2];
+};
+constexpr Desktop Desktops[] = {
+    {"org.kde", {"KDE", nullptr}, {"org.kde.plasmashell", nullptr}},
+    {"org.gnome", {"GNOME", nullptr}, {"org.gnome.Shell", nullptr}},
+    {"org.xfce", {"XFCE", nullptr}, {"xfce4-session-logout", "xfce-session-settings"}},
+    {"org.mate", {"MATE", nullptr}, {"mate-panel", "mate-session-properties"}},
+    {"org.cinnamon", {"X-Cinnamon", "Cinnamon"}, {"cinnamon", "cinnamon2d"}},
+};
+
+// The namespace of the desktop one of whose names (sessionNames or shellIds) is text, compared without case.
+template<typename Names> QString desktopOf(const QString &text, Names Desktop::*names)
+{
+    for (const Desktop &desktop : Desktops) {
+        for (const char *name : desktop.*names) {
+            if (name && text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return QLatin1String(desktop.space);
+        }
+    }
+    return QString();
+}
+
 qsizetype characterCount(const QString &text)
 {
     return text.toUcs4().size();
@@ -183,6 +213,16 @@ QString GhostRules::desktopNamespace(const QString &text)
             return space;
     }
     return QString();
+}
+
+QString GhostRules::shellNamespace(const QString &id)
+{
+    return desktopOf(id.trimmed(), &Desktop::shellIds);
+}
+
+QString GhostRules::sessionNamespace(const QString &desktopName)
+{
+    return desktopOf(desktopName.trimmed(), &Desktop::sessionNames);
 }
 
 namespace {

@@ -50,6 +50,13 @@ public:
     static QString desktopNamespace(const QString &text);
     // The one a desktop's data lies in whatever is installed: the freedesktop project's.
     static QString commonDesktopNamespace() { return QStringLiteral("org.freedesktop"); }
+    // The namespace of the desktop whose shell or session the desktop id is ("org.kde" for org.kde.plasmashell,
+    // "org.gnome" for org.gnome.Shell, "org.xfce" for xfce4-session-logout); empty for any other id, an app of the
+    // namespace included.
+    static QString shellNamespace(const QString &id);
+    // The namespace of the desktop a session names in its DesktopNames= ("KDE", "GNOME", "XFCE", "MATE",
+    // "X-Cinnamon"); empty for any other.
+    static QString sessionNamespace(const QString &desktopName);
     // The maker of an id, lower-cased: its first two components ("com.vendor"), or past a shared namespace up
     // to the next component ("com.github.krtirtho" of com.github.KRTirtho.Spotube); absent below 3 components.
     static std::optional<QString> vendorPrefix(const QString &text);

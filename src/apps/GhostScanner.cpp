@@ -7,6 +7,7 @@
 #include "apps/InstalledAppScanner.h"
 #include "apps/ItemSizes.h"
 #include "foundation/AppLog.h"
+#include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
@@ -70,8 +71,9 @@ struct Knowledge
     QSet<QString> flatpakIds;
     // The shared namespaces (GhostRules::sharedNamespace) some installed id lies in.
     QSet<QString> heldNamespaces;
-    // The namespaces of the desktops installed with the system (GhostRules::desktopNamespace), and freedesktop's:
-    // what lies under them in the XDG folders is the desktop's own data.
+    // The namespaces of the desktops whose shell or session is installed with the system (GhostRules::shellNamespace,
+    // GhostRules::sessionNamespace), and freedesktop's: what lies under them in the XDG folders is the desktop's own
+    // data.
     QSet<QString> desktopNamespaces{GhostRules::commonDesktopNamespace()};
     // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
     bool flatpakUnknown = false;
@@ -127,9 +129,23 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
     const AppCatalog catalog = AppCatalog::read(locations);
     known.installedIds.unite(catalog.identifiers());
     known.names.unite(catalog.names());
+    // A desktop is installed with the system when its shell or session is, not when an app of its namespace is.
     for (const QString &id : catalog.systemIdentifiers()) {
-        if (const QString space = GhostRules::desktopNamespace(id); !space.isEmpty())
+        if (const QString space = GhostRules::shellNamespace(id); !space.isEmpty())
             known.desktopNamespaces.insert(space);
+    }
+    for (const QString &folder : locations.sessionFolders()) {
+        for (const DesktopEntry::Listed &session : DesktopEntry::listIn(folder, false)) {
+            const std::optional<DesktopEntry> entry = DesktopEntry::read(session.path);
+            if (!entry)
+                continue;
+            // "ubuntu:GNOME" as sessions write it, or a list of the desktop entry format.
+            const QString names = entry->value(QStringLiteral("DesktopNames")).replace(u':', u';');
+            for (const QString &name : names.split(u';', Qt::SkipEmptyParts)) {
+                if (const QString space = GhostRules::sessionNamespace(name); !space.isEmpty())
+                    known.desktopNamespaces.insert(space);
+            }
+        }
     }
     // A launcher that runs an app through flatpak says that Flatpak is installed, whichever installation holds it.
     for (const AppCatalog::Entry &entry : catalog.entries) {

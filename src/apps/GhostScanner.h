@@ -32,7 +32,8 @@ public:
     // a desktop entry of any applications folder, an installed AppStream file, an AppImage's own image or a
     // bundle under the bundle roots has it; names come from the same apps (Name= and programs too). A folder
     // of ~/.var/app is only ever a Flatpak app's, and a link there is nobody's. In the other folders, what lies
-    // under the namespace of a desktop installed with the system (and freedesktop's) is the desktop's own data.
+    // under the namespace of a desktop whose shell or session is installed with the system (and freedesktop's) is the
+    // desktop's own data.
     // The files of a group that resembles an installed app, or lies in a shared namespace that holds one, come
     // back unticked and looking installed, but for those in ~/.var/app; while a place that may hold apps cannot
     // be read (Scan::unreadablePlaces), every file comes back unticked, its owner unknown. A Flatpak

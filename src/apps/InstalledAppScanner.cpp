@@ -12,10 +12,12 @@
 #include "platform/AppMetainfo.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DirectoryReader.h"
+#include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HicolorIcon.h"
 #include "platform/ProgramSearchPath.h"
+#include "platform/RawDirectory.h"
 #include "platform/ShellCommand.h"
 #include "platform/SystemError.h"
 
@@ -78,7 +80,8 @@ void addRows(QList<InstalledAppScanner::DataRow> &rows, const QList<InstalledApp
         addRow(rows, row);
 }
 
-QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &installed)
+QList<Found> findFlatpaks(const AppLocations &locations, const InstalledAppScanner::DataSpellings &spellings,
+                          InstalledIdentifiers &installed)
 {
     QList<Found> found;
     for (const AppLocations::FlatpakPlace &place : locations.flatpakPlaces()) {
@@ -115,7 +118,7 @@ QList<Found> findFlatpaks(const AppLocations &locations, InstalledIdentifiers &i
                 }
             }
             app.ownNames.append(app.name);
-            app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
+            app.rows = InstalledAppScanner::identifierRows(locations, app.identifier, spellings);
             found.append(std::move(app));
         }
     }
@@ -165,7 +168,7 @@ bool isOwnIconFile(const AppLocations &locations, const QString &icon, const QSt
 }
 
 QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &catalog,
-                              InstalledIdentifiers &installed)
+                              const InstalledAppScanner::DataSpellings &spellings, InstalledIdentifiers &installed)
 {
     QList<Found> found;
     QList<InstalledAppScanner::Launcher> launchers;
@@ -184,8 +187,11 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
         app.ownIds = read.identifiers;
         if (!read.identifier.isEmpty()) {
             app.identifier = read.identifier;
-            addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier));
+            addRows(app.rows, InstalledAppScanner::identifierRows(locations, read.identifier, spellings));
         }
+        // Every id its image names is its own: its data may go by any of them.
+        for (const QString &id : read.identifiers)
+            addRows(app.rows, InstalledAppScanner::identifierRows(locations, id, spellings));
         // Every launcher that starts it is its own, wherever the desktop shows it; the first names it.
         std::optional<DesktopEntry> first;
         for (const InstalledAppScanner::Launcher *launcher : InstalledAppScanner::launchersOf(launchers, path)) {
@@ -204,7 +210,7 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
                 app.identifier = launcher->id;
             app.iconFile = userIconFile(locations, entry->icon());
             if (launcher->isUsers)
-                addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id));
+                addRows(app.rows, InstalledAppScanner::identifierRows(locations, launcher->id, spellings));
             // Only an icon the integration installed for the user; never one of the system's.
             if (isOwnIconFile(locations, entry->icon(), app.iconFile))
                 addRow(app.rows, {app.iconFile, QStringLiteral("Other"), InstalledAppScanner::SizeField::None, true});
@@ -219,7 +225,8 @@ QList<Found> findAppImageApps(const AppLocations &locations, const AppCatalog &c
     return found;
 }
 
-QList<Found> findBundles(const AppLocations &locations, InstalledIdentifiers &installed)
+QList<Found> findBundles(const AppLocations &locations, const InstalledAppScanner::DataSpellings &spellings,
+                         InstalledIdentifiers &installed)
 {
     QList<Found> found;
     for (const QString &root : locations.bundleRoots) {
@@ -237,7 +244,7 @@ QList<Found> findBundles(const AppLocations &locations, InstalledIdentifiers &in
             app.ownNames = {app.name, fileName};
             app.ownIds = {app.identifier};
             installed.addBundle(app.identifier, path, app.ownNames);
-            app.rows = InstalledAppScanner::identifierRows(locations, app.identifier);
+            app.rows = InstalledAppScanner::identifierRows(locations, app.identifier, spellings);
             app.bundle = std::move(bundle);
             found.append(std::move(app));
         }
@@ -396,20 +403,47 @@ QList<const InstalledAppScanner::Launcher *> InstalledAppScanner::launchersOf(co
     return found;
 }
 
+InstalledAppScanner::DataSpellings InstalledAppScanner::dataSpellings(const AppLocations &locations)
+{
+    DataSpellings spellings;
+    for (const QString &folder : {locations.flatpakData(), locations.cacheHome, locations.configHome,
+                                  locations.dataHome, locations.stateHome}) {
+        // Names alone: nothing here needs a look at the entries themselves.
+        RawDirectory directory(FileName::encode(folder));
+        if (!directory.isOpen())
+            continue;
+        RawDirectory::Type type;
+        qsizetype length = 0;
+        while (const char *entry = directory.nextEntry(&type, &length)) {
+            const QString name = FileName::decode(entry, length);
+            spellings[folder + u'/' + name.toLower()].append(name);
+        }
+    }
+    return spellings;
+}
+
 QList<InstalledAppScanner::DataRow> InstalledAppScanner::identifierRows(const AppLocations &locations,
-                                                                         const QString &identifier)
+                                                                        const QString &identifier,
+                                                                        const DataSpellings &spellings)
 {
     QList<DataRow> rows;
     if (!GhostRules::isPathComponent(identifier))
         return rows;
-    const QString slashed = u'/' + identifier;
-    addRow(rows, {locations.flatpakData() + slashed, QStringLiteral("Container"), SizeField::Container, true});
-    addRow(rows, {locations.cacheHome + slashed, QStringLiteral("Cache"), SizeField::Cache, true});
-    addRow(rows, {locations.configHome + slashed, QStringLiteral("Preferences"), SizeField::Preferences, true});
-    addRow(rows, {locations.dataHome + slashed, QStringLiteral("Support"), SizeField::Support, true});
-    addRow(rows, {locations.stateHome + slashed, QStringLiteral("Other"), SizeField::None, true});
-    addRow(rows, {locations.userApplications() + slashed + QLatin1String(".desktop"), QStringLiteral("Other"),
-                  SizeField::None, true});
+    const QString lowered = identifier.toLower();
+    const auto add = [&](const QString &folder, const QString &category, SizeField field) {
+        addRow(rows, {folder + u'/' + identifier, category, field, true});
+        // The same id in another letter case is the app's own as well.
+        for (const QString &spelled : spellings.value(folder + u'/' + lowered))
+            addRow(rows, {folder + u'/' + spelled, category, field, true});
+    };
+    add(locations.flatpakData(), QStringLiteral("Container"), SizeField::Container);
+    add(locations.cacheHome, QStringLiteral("Cache"), SizeField::Cache);
+    add(locations.configHome, QStringLiteral("Preferences"), SizeField::Preferences);
+    add(locations.dataHome, QStringLiteral("Support"), SizeField::Support);
+    add(locations.stateHome, QStringLiteral("Other"), SizeField::None);
+    addRow(rows,
+           {locations.userApplications() + u'/' + identifier + QLatin1String(".desktop"), QStringLiteral("Other"),
+            SizeField::None, true});
     return rows;
 }
 
@@ -447,9 +481,10 @@ InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &loc
 {
     InstalledIdentifiers installed(locations);
     const AppCatalog catalog = AppCatalog::read(locations);
-    QList<Found> found = findFlatpaks(locations, installed);
-    found.append(findAppImageApps(locations, catalog, installed));
-    found.append(findBundles(locations, installed));
+    const DataSpellings spellings = dataSpellings(locations);
+    QList<Found> found = findFlatpaks(locations, spellings, installed);
+    found.append(findAppImageApps(locations, catalog, spellings, installed));
+    found.append(findBundles(locations, spellings, installed));
     installed.addCatalog(catalog);
     const auto ownerOf = [](const Found &app) {
         InstalledIdentifiers::Owner owner;

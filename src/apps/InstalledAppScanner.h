@@ -72,9 +72,16 @@ public:
         bool looksInstalled = false; // resembles another installed app: unticked, with the ghost scan's badge
         bool ownerUnknown = false; // nobody can tell while a place that may hold apps cannot be read: unticked
     };
+    // The entries of the data folders (~/.var/app, the cache, config, data and state folders) by folder and
+    // lower-cased name ("FOLDER/name" → the names as written), read once for a scan: an app's own id finds its data
+    // whatever the letter case.
+    using DataSpellings = QHash<QString, QStringList>;
+    static DataSpellings dataSpellings(const AppLocations &locations);
     // For identifier I: ~/.var/app/I, the cache, config, data and state folders' I, and the user's own
-    // desktop entry I.desktop.
-    static QList<DataRow> identifierRows(const AppLocations &locations, const QString &identifier);
+    // desktop entry I.desktop; with spellings, after each data folder's I the entries there that are I but for
+    // letter case.
+    static QList<DataRow> identifierRows(const AppLocations &locations, const QString &identifier,
+                                         const DataSpellings &spellings = {});
     // config/NAME and data/NAME, unticked; none for names the desktop keeps its own things under.
     static QList<DataRow> nameRows(const AppLocations &locations, const QString &name);
 

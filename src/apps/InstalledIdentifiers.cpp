@@ -188,6 +188,7 @@ void InstalledIdentifiers::forgetDerived()
 {
     m_likeness.reset();
     m_own.clear();
+    m_idSpellings.reset();
 }
 
 bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &owner) const
@@ -199,10 +200,10 @@ bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &own
     const QString name = path.mid(slash + 1);
     // Only Flatpak apps keep their data in ~/.var/app.
     if (folder == m_locations.flatpakData())
-        return isFlatpakElsewhere(name, owner);
+        return anySpelling(name, [&](const QString &id) { return isFlatpakElsewhere(id, owner); });
     if (folder == m_locations.cacheHome || folder == m_locations.configHome || folder == m_locations.dataHome
         || folder == m_locations.stateHome)
-        return isUsedByOther(name, owner);
+        return anySpelling(name, [&](const QString &id) { return isUsedByOther(id, owner); });
     // An autostart entry of owner's goes with it, unless another installation runs the same Flatpak app.
     if (name.endsWith(DesktopSuffix) && folder == userAutostart()) {
         const QString id = name.chopped(DesktopSuffix.size());
@@ -221,9 +222,34 @@ bool InstalledIdentifiers::isOtherAppsItem(const QString &path, const Owner &own
     return false;
 }
 
+template<typename Test> bool InstalledIdentifiers::anySpelling(const QString &name, const Test &test) const
+{
+    if (test(name))
+        return true;
+    if (!m_idSpellings) {
+        QHash<QString, QStringList> spellings;
+        const auto add = [&spellings](const QString &id) {
+            QStringList &spelled = spellings[id.toLower()];
+            if (!spelled.contains(id))
+                spelled.append(id);
+        };
+        for (const auto *table : {&m_flatpaks, &m_flatpakRuns, &m_entries, &m_bundles, &m_appImageIds}) {
+            for (auto each = table->cbegin(); each != table->cend(); ++each)
+                add(each.key());
+        }
+        for (const QString &id : m_components)
+            add(id);
+        m_idSpellings = std::move(spellings);
+    }
+    const QStringList spelled = m_idSpellings->value(name.toLower());
+    return std::any_of(spelled.cbegin(), spelled.cend(), [&](const QString &id) { return id != name && test(id); });
+}
+
 bool InstalledIdentifiers::isFlatpakElsewhere(const QString &id, const Owner &owner) const
 {
-    const bool isFlatpak = owner.kind == RealInstalledApp::Kind::Flatpak;
+    // Only owner's own id in its own installation is owner: any other id (one that differs from it in letter case
+    // too) is another app's.
+    const bool isFlatpak = owner.kind == RealInstalledApp::Kind::Flatpak && id == owner.identifier;
     // A launcher that runs the id through flatpak: a Flatpak app of that id is installed somewhere.
     if (!isFlatpak && m_flatpakRuns.contains(id))
         return true;

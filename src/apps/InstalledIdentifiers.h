@@ -97,6 +97,9 @@ private:
         QSet<QString> identifiers;
     };
 
+    // Whether test holds for name or for an installed id that is name but for letter case: an app's own id finds its
+    // data whatever the case, so such data is that app's as well.
+    template<typename Test> bool anySpelling(const QString &name, const Test &test) const;
     bool isFlatpakElsewhere(const QString &id, const Owner &owner) const;
     bool isUsedByOther(const QString &name, const Owner &owner) const;
     // Whether another app than owner goes by the lower-cased name.
@@ -140,4 +143,6 @@ private:
     };
     mutable std::shared_ptr<const Likeness> m_likeness;
     mutable QHash<QString, Own> m_own; // owner's path → its own names and ids
+    // Every id of the tables above by its lower-cased form, as written; made once when asked.
+    mutable std::optional<QHash<QString, QStringList>> m_idSpellings;
 };

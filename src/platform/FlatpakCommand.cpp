@@ -33,12 +33,32 @@ QString errorMessage(const QByteArray &errorOutput)
     return message;
 }
 
+constexpr qsizetype MaxNameLength = 255;
+// A name longer than this is shown cut short.
+constexpr qsizetype ShownNameLength = 40;
+
 // An installation's name as one word of text: anything else is no name installations.d gives.
 bool isValidName(const QString &name)
 {
-    return !name.isEmpty() && name.size() <= 255 && std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+    return !name.isEmpty() && name.size() <= MaxNameLength && std::none_of(name.cbegin(), name.cend(), [](QChar c) {
         return c.isSpace() || c.category() == QChar::Other_Control;
     });
+}
+
+// The name flatpak gives the system installation: --installation=default is --system.
+bool isReservedName(const QString &name)
+{
+    return name == QLatin1String("default");
+}
+
+// Why nothing ran: the installation's name, or else the ref.
+QString refusal(const FlatpakDeployment &app, const QString &name)
+{
+    const QString why = name.isEmpty() ? QString() : FlatpakCommand::nameRefusal(name);
+    if (why.isEmpty())
+        return QStringLiteral("\"%1\" is not a Flatpak application.").arg(app.id);
+    return QStringLiteral("The Flatpak installation %1 can't be named to flatpak: %2.")
+        .arg(FlatpakCommand::shownName(name), why);
 }
 
 FlatpakCommand::Outcome failure(const QString &message)
@@ -59,11 +79,38 @@ QString FlatpakCommand::program()
     return QStandardPaths::findExecutable(QStringLiteral("flatpak"));
 }
 
+QString FlatpakCommand::nameRefusal(const QString &name)
+{
+    if (isReservedName(name))
+        return QStringLiteral("flatpak takes \u201cdefault\u201d for the system installation");
+    if (name.isEmpty())
+        return QStringLiteral("it has no name");
+    if (name.size() > MaxNameLength)
+        return QStringLiteral("its name is longer than %1 characters").arg(MaxNameLength);
+    if (!isValidName(name))
+        return QStringLiteral("its name has a space or a control character");
+    return {};
+}
+
+QString FlatpakCommand::shownName(const QString &name)
+{
+    QString shown = name;
+    if (shown.size() > ShownNameLength) {
+        shown.truncate(shown.at(ShownNameLength - 1).isHighSurrogate() ? ShownNameLength - 1 : ShownNameLength);
+        shown += QChar(0x2026);
+    }
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QChar(0xFFFD);
+    }
+    return QStringLiteral("\u201c%1\u201d").arg(shown);
+}
+
 QStringList FlatpakCommand::uninstallArguments(const FlatpakDeployment &app, Installation installation,
                                                const QString &name)
 {
     const QString ref = FlatpakInstallation::ref(app);
-    if (ref.isEmpty() || (!name.isEmpty() && (installation != Installation::System || !isValidName(name))))
+    if (ref.isEmpty() || (!name.isEmpty() && (installation != Installation::System || !nameRefusal(name).isEmpty())))
         return {};
     const QString where = !name.isEmpty()      ? QStringLiteral("--installation=") + name
         : installation == Installation::System ? QStringLiteral("--system")
@@ -87,7 +134,7 @@ FlatpakCommand::Outcome FlatpakCommand::uninstall(const FlatpakDeployment &app, 
 {
     const QStringList arguments = uninstallArguments(app, installation, name);
     if (arguments.isEmpty())
-        return {false, false, false, QStringLiteral("\"%1\" is not a Flatpak application.").arg(app.id)};
+        return {false, false, false, refusal(app, name)};
     const QString flatpak = program();
     if (flatpak.isEmpty())
         return {false, false, false, QStringLiteral("The flatpak program was not found.")};
@@ -110,7 +157,7 @@ FlatpakCommand::Outcome FlatpakCommand::uninstallAsAdmin(const FlatpakDeployment
 {
     const QStringList arguments = uninstallArguments(app, Installation::System, name);
     if (arguments.isEmpty())
-        return {false, false, false, QStringLiteral("\"%1\" is not a Flatpak application.").arg(app.id)};
+        return {false, false, false, refusal(app, name)};
     const QString flatpak = program();
     // pkexec runs argv[0] as given: only a full path.
     if (!flatpak.startsWith(u'/'))

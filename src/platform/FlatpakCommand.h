@@ -29,11 +29,17 @@ public:
 
     // Empty when there is none.
     static QString program();
+    // Why flatpak cannot be given name for a further installation of its own, as a clause ("its name is longer than
+    // 255 characters"); empty when it can. flatpak takes "default" for the system installation.
+    static QString nameRefusal(const QString &name);
+    // A name as a message shows it: on one line, a long one cut short.
+    static QString shownName(const QString &name);
+
     // name: a further system installation's, as installations.d names it; empty for the user's or the system's
-    // own. Empty when the deployment's id, arch or branch, or the name, is not valid.
+    // own. Empty when the deployment's id, arch or branch is not valid, or the name is refused.
     static QStringList uninstallArguments(const FlatpakDeployment &app, Installation installation,
                                           const QString &name = {});
-    // Refuses a deployment whose ref is not valid without running anything.
+    // Refuses a deployment whose ref is not valid, or a name nameRefusal refuses, without running anything.
     static Outcome uninstall(const FlatpakDeployment &app, Installation installation, const QString &name = {});
     // A system installation's uninstall with administrator rights (the password prompt).
     static Outcome uninstallAsAdmin(const FlatpakDeployment &app, const QString &name = {});

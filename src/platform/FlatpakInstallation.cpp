@@ -1,6 +1,7 @@
 #include "platform/FlatpakInstallation.h"
 
 #include "platform/DirectoryReader.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -73,6 +75,25 @@ std::optional<FlatpakDeployment> readDeployment(const QString &root, const QStri
     return deployment;
 }
 
+// Why ROOT/app could not be opened or listed: 0 when it is simply not there in an installation that is (nothing is
+// installed); an installation whose disk is not there, or a declared one that is not there at all, cannot be read.
+int unreached(const QString &root, const QStringList &mountFolders, bool declared)
+{
+    const FileStatus status = FileStatus::ofTarget(root + QLatin1String("/app"));
+    if (status.exists)
+        return status.isDirectory() ? EACCES : ENOTDIR;
+    if (status.error != ENOENT)
+        return status.error;
+    const PathReach::Result reach = PathReach::of(root, mountFolders, true);
+    if (reach.kind == PathReach::Kind::NotMounted)
+        return ENOMEDIUM;
+    if (reach.kind == PathReach::Kind::Unreadable)
+        return reach.error;
+    if (declared && reach.kind == PathReach::Kind::Gone)
+        return ENOENT;
+    return 0;
+}
+
 } // namespace
 
 bool FlatpakInstallation::isValidId(const QString &id)
@@ -113,9 +134,13 @@ QString FlatpakInstallation::ref(const FlatpakDeployment &app)
     return QStringLiteral("app/%1/%2/%3").arg(app.id, app.arch, app.branch);
 }
 
-std::optional<FlatpakDeployment> FlatpakInstallation::app(const QString &root, const QString &id)
+std::optional<FlatpakDeployment> FlatpakInstallation::app(const QString &root, const QString &id, int *error)
 {
-    return readDeployment(root, id, nullptr);
+    int failed = 0;
+    std::optional<FlatpakDeployment> deployment = readDeployment(root, id, &failed);
+    if (error)
+        *error = deployment ? 0 : failed;
+    return deployment;
 }
 
 QList<FlatpakDeployment> FlatpakInstallation::apps(const QString &root)
@@ -126,23 +151,9 @@ QList<FlatpakDeployment> FlatpakInstallation::apps(const QString &root)
 FlatpakListing FlatpakInstallation::list(const QString &root, const QStringList &mountFolders, bool declared)
 {
     FlatpakListing listing;
-    const QString folder = root + QLatin1String("/app");
-    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
+    const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(root + QLatin1String("/app"), false);
     if (!entries) {
-        // Only a folder that is not there means nothing is installed; any other failure leaves it open, and so
-        // does an installation whose disk is not there, or a declared one that is not there at all.
-        const FileStatus status = FileStatus::ofTarget(folder);
-        if (!status.exists && status.error == ENOENT) {
-            const PathReach::Result reach = PathReach::of(root, mountFolders, true);
-            if (reach.kind == PathReach::Kind::NotMounted)
-                listing.error = ENOMEDIUM;
-            else if (reach.kind == PathReach::Kind::Unreadable)
-                listing.error = reach.error;
-            else if (declared && reach.kind == PathReach::Kind::Gone)
-                listing.error = ENOENT;
-            return listing;
-        }
-        listing.error = status.exists ? (status.isDirectory() ? EACCES : ENOTDIR) : status.error;
+        listing.error = unreached(root, mountFolders, declared);
         return listing;
     }
     for (const DirectoryEntry &entry : *entries) {
@@ -155,6 +166,13 @@ FlatpakListing FlatpakInstallation::list(const QString &root, const QStringList 
             listing.unreadableIds.append(entry.name);
     }
     return listing;
+}
+
+int FlatpakInstallation::reach(const QString &root, const QStringList &mountFolders, bool declared)
+{
+    const FileDescriptor folder(
+        ::open(FileName::encode(root + QLatin1String("/app")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.isOpen() ? 0 : unreached(root, mountFolders, declared);
 }
 
 QString FlatpakInstallation::desktopFile(const FlatpakDeployment &app)
@@ -180,14 +198,14 @@ QString FlatpakInstallation::exportedApplications(const QString &root)
     return root + QLatin1String("/exports/share/applications");
 }
 
-QList<FlatpakInstallation::Declared> FlatpakInstallation::configuredInstallations(const QString &folder)
+QList<FlatpakInstallation::Declared> FlatpakInstallation::declarations(const QString &folder)
 {
     // A configuration file is a few lines; anything larger is not one.
     constexpr qint64 MaxConfigBytes = qint64(64) << 10;
-    QList<Declared> roots;
+    QList<Declared> declared;
     const std::optional<QList<DirectoryEntry>> entries = DirectoryReader::read(folder, false);
     if (!entries)
-        return roots;
+        return declared;
     QStringList names;
     for (const DirectoryEntry &entry : *entries) {
         if (entry.name.endsWith(QLatin1String(".conf")))
@@ -215,13 +233,20 @@ QList<FlatpakInstallation::Declared> FlatpakInstallation::configuredInstallation
             if (equals < 0 || line.left(equals).trimmed() != "Path")
                 continue;
             const QString path = FileName::decode(line.mid(equals + 1).trimmed());
-            if (!path.startsWith(u'/'))
-                continue;
-            const QString clean = QDir::cleanPath(path);
-            if (std::none_of(roots.cbegin(), roots.cend(),
-                             [&clean](const Declared &each) { return each.path == clean; }))
-                roots.append({installation, clean});
+            if (path.startsWith(u'/'))
+                declared.append({installation, QDir::cleanPath(path)});
         }
+    }
+    return declared;
+}
+
+QList<FlatpakInstallation::Declared> FlatpakInstallation::configuredInstallations(const QString &folder)
+{
+    QList<Declared> roots;
+    for (const Declared &each : declarations(folder)) {
+        if (std::none_of(roots.cbegin(), roots.cend(),
+                         [&each](const Declared &root) { return root.path == each.path; }))
+            roots.append(each);
     }
     return roots;
 }

@@ -51,7 +51,12 @@ public:
     // one (configuredInstallations) is there by the system's word: its folder missing, it cannot be read either
     // (ENOENT), never empty.
     static FlatpakListing list(const QString &root, const QStringList &mountFolders = {}, bool declared = false);
-    static std::optional<FlatpakDeployment> app(const QString &root, const QString &id);
+    // The deployment of id; nothing when it is not deployed or cannot be read, and then error (when given) is the
+    // errno of a look that failed, 0 when none did.
+    static std::optional<FlatpakDeployment> app(const QString &root, const QString &id, int *error = nullptr);
+    // Whether the installation can be looked at now: 0, or the errno list() gives one that cannot be (ENOMEDIUM for
+    // a disk that is not mounted). Only an installation that can be looked at tells that an app is not there.
+    static int reach(const QString &root, const QStringList &mountFolders = {}, bool declared = false);
 
     // Inside a deployment.
     static QString desktopFile(const FlatpakDeployment &app);
@@ -69,7 +74,9 @@ public:
 
         bool operator==(const Declared &other) const = default;
     };
-    // The further system installations of the "*.conf" files in folder (/etc/flatpak/installations.d), absolute
-    // paths only, each path once under the first name given it, in the order of the files' names.
+    // Every installation the "*.conf" files in folder (/etc/flatpak/installations.d) declare with an absolute path, in
+    // the order of the files' names, as written: a path or a name may come twice.
+    static QList<Declared> declarations(const QString &folder);
+    // The further system installations of those files, each path once under the first name given it.
     static QList<Declared> configuredInstallations(const QString &folder);
 };

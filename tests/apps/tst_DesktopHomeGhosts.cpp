@@ -253,8 +253,38 @@ private Q_SLOTS:
             "C:org.gnome.Epiphany/", "K:org.freedesktop.portal.Desktop/",
             "E:org.gnome.Nautilus|Files|nautilus --new-window %U", "E:org.gnome.Settings|Settings|gnome-control-center",
             "E:org.gnome.Software|Software|gnome-software", "M:org.gnome.Nautilus|org.gnome.Nautilus.desktop",
+            "E:org.gnome.Shell|GNOME Shell|/usr/bin/gnome-shell",
             "F:org.kde.okular|Okular", "V:org.kde.okular/", "R:.local/share/org.kde.syntax-highlighting/",
             "L:.var/app/org.gnome.Lollypop/", "L:.cache/com.vendor.gone/"};
+        // A namespace is the desktop's own when the desktop itself is installed with the system (its shell's entry,
+        // or a session naming it), never because one app of it is: a removed KDE app's data on a GNOME desktop with
+        // the distribution's Okular is offered, unticked under the namespace Okular holds.
+        QTest::newRow("GNOME with one KDE app from the distribution") << everyDesktop + QStringList{
+            "E:org.gnome.Shell|GNOME Shell|/usr/bin/gnome-shell", "E:org.gnome.Nautilus|Files|nautilus --new-window %U",
+            "S:org.gnome.Shell/", "D:org.gnome.SettingsDaemon/", "E:org.kde.okular|Okular|okular %U",
+            "M:org.kde.okular|org.kde.okular.desktop", "C:okularrc", "D:okular/", "R:.local/share/org.kde.kdenlive/",
+            "R:.cache/org.kde.kdenlive/", "L:.cache/com.vendor.gone/"};
+        const QString plasmaSession = QStringLiteral("W:<root>/usr/share/xsessions/plasma.desktop|[Desktop Entry]\n"
+                                                     "Type=XSession\nExec=/usr/bin/startplasma-x11\nDesktopNames=KDE\n");
+        QTest::newRow("Plasma known by its session") << everyDesktop + QStringList{
+            plasmaSession, "E:org.kde.okular|Okular|okular %U", "D:org.kde.syntax-highlighting/",
+            "K:org.kde.dirmodel-qml/", "S:org.kde.kscreen/", "L:.cache/com.vendor.gone/"};
+        QTest::newRow("Plasma's shell started by the system's autostart") << everyDesktop + QStringList{
+            "Z:org.kde.plasmashell|Plasma|plasmashell", "D:org.kde.syntax-highlighting/", "K:org.kde.unitconversion/",
+            "L:.var/app/org.kde.kdenlive/", "L:.cache/com.vendor.gone/"};
+        QTest::newRow("GNOME known by a session of two names") << everyDesktop + QStringList{
+            "W:<root>/usr/share/wayland-sessions/ubuntu.desktop|[Desktop Entry]\nName=Ubuntu\nExec=gnome-session\n"
+            "DesktopNames=ubuntu:GNOME\n",
+            "D:org.gnome.SettingsDaemon/", "S:org.gnome.Shell/", "L:.local/share/org.kde.kdenlive/",
+            "L:.cache/com.vendor.gone/"};
+        QTest::newRow("Cinnamon known by its session") << everyDesktop + QStringList{
+            "W:<root>/usr/share/xsessions/cinnamon.desktop|[Desktop Entry]\nName=Cinnamon\nExec=cinnamon-session\n"
+            "DesktopNames=X-Cinnamon\n",
+            "C:org.cinnamon.Settings/", "L:.local/share/org.gnome.Lollypop/", "L:.cache/com.vendor.gone/"};
+        // The user's own entry of a shell's id is no desktop installed with the system.
+        QTest::newRow("a shell's id in the user's own entry") << everyDesktop + QStringList{
+            "U:org.kde.plasmashell|Plasma|plasmashell", "R:.local/share/org.kde.syntax-highlighting/",
+            "L:.cache/com.vendor.gone/"};
         QTest::newRow("XFCE") << everyDesktop + QStringList{
             "C:xfce4/", "C:Thunar/", "C:xfce4-dict/", "C:ristretto/", "C:parole/",
             "C:catfish/", "C:Mousepad/", "C:xarchiver/", "C:galculator/", "C:xfce4-screenshooter", "C:libfm/",
@@ -418,6 +448,19 @@ private Q_SLOTS:
                                        "N:Applications/Gone.AppImage|.local/opt/gone.AppImage",
                                        "N:Applications/self|Applications", "P:.config/com.pot-app.desktop/"}
             << QStringList{".local/opt/pot/pot_3.0.6_amd64.AppImage"} << ".local/opt/pot/pot_3.0.6_amd64.AppImage";
+        // An app's own id names its data whatever the letter case; data another installed app's id names stays.
+        QTest::newRow("AppImage whose data differs from its id in case")
+            << leftovers + QStringList{"A:AppFlowy-0.7.3-linux-x86_64.AppImage|io.appflowy.AppFlowy|AppFlowy|appflowy",
+                                       "P:.local/share/io.appflowy.appflowy/", "P:.cache/IO.AppFlowy.AppFlowy/",
+                                       "P:.config/io.appflowy.AppFlowy/"}
+            << QStringList{"Applications/AppFlowy-0.7.3-linux-x86_64.AppImage"}
+            << "Applications/AppFlowy-0.7.3-linux-x86_64.AppImage";
+        QTest::newRow("AppImage beside a package whose id differs from its own in case")
+            << leftovers + QStringList{"A:AppFlowy-0.7.3-linux-x86_64.AppImage|io.appflowy.AppFlowy|AppFlowy|appflowy",
+                                       "E:io.appflowy.appflowy|Flowy Notes|/usr/bin/flowy",
+                                       "Q:.local/share/io.appflowy.appflowy/", "Q:.config/io.appflowy.AppFlowy/"}
+            << QStringList{"Applications/AppFlowy-0.7.3-linux-x86_64.AppImage"}
+            << "Applications/AppFlowy-0.7.3-linux-x86_64.AppImage";
         QTest::newRow("AppImage a folder down")
             << leftovers + QStringList{"I:Applications/Pot/pot_3.0.6_amd64.AppImage|com.pot-app.desktop|pot|pot",
                                        "P:.config/com.pot-app.desktop/", "P:.local/share/com.pot-app.desktop/"}

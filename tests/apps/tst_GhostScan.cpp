@@ -243,10 +243,10 @@ private Q_SLOTS:
                                          "hidden:.var/app/com.github.tchx84.Flatseal",
                                          "hidden:.cache/com.github.tchx84.Flatseal.Helper",
                                          "hidden:.local/share/com.github.tchx84.Other"};
-        // A desktop installed with the system keeps its own data under its namespace; only ~/.var/app holds
-        // nothing of it.
-        QTest::newRow("org.gnome leftovers beside the Nautilus package")
-            << "Nautilus"
+        // A desktop installed with the system (its shell) keeps its own data under its namespace; only ~/.var/app
+        // holds nothing of it.
+        QTest::newRow("org.gnome leftovers beside GNOME Shell and the Nautilus package")
+            << "GNOME Shell"
             << QStringList{"ticked:.var/app/org.gnome.Lollypop",
                            "hidden:.local/share/org.gnome.Lollypop",
                            "hidden:.cache/org.gnome.Builder",
@@ -256,12 +256,28 @@ private Q_SLOTS:
                            "hidden:.cache/org.gnome.Nautilus",
                            "hidden:.local/share/org.gnome.Nautilus.Extension",
                            "unticked:.cache/com.github.rafostar.Clapper"};
+        // One app of the namespace is not the desktop: what it does not claim is offered, unticked beside it.
+        QTest::newRow("org.gnome leftovers beside the Nautilus package alone")
+            << "Nautilus"
+            << QStringList{"ticked:.var/app/org.gnome.Lollypop",
+                           "unticked:.local/share/org.gnome.Lollypop",
+                           "unticked:.cache/org.gnome.Builder",
+                           "unticked:.local/share/org.gnome.Shotwell",
+                           "ticked:.var/app/org.gnome.Boxes",
+                           "unticked:.config/org.gnome.World.Secrets",
+                           "hidden:.cache/org.gnome.Nautilus",
+                           "hidden:.local/share/org.gnome.Nautilus.Extension",
+                           "unticked:.cache/com.github.rafostar.Clapper"};
         QTest::newRow("org.gnome leftovers beside the Nautilus Flatpak")
             << "Nautilus Flatpak"
             << QStringList{"ticked:.var/app/org.gnome.Lollypop", "unticked:.local/share/org.gnome.Lollypop",
                            "unticked:.config/org.gnome.World.Secrets", "hidden:.var/app/org.gnome.Nautilus"};
         QTest::newRow("a Flatpak replaced by the package")
             << "okular package"
+            << QStringList{"ticked:.var/app/org.kde.okular", "hidden:.local/share/org.kde.okular",
+                           "unticked:.cache/org.kde.kdenlive", "ticked:.cache/org.gnome.Lollypop"};
+        QTest::newRow("a Flatpak replaced by the package, on Plasma")
+            << "okular package on Plasma"
             << QStringList{"ticked:.var/app/org.kde.okular", "hidden:.local/share/org.kde.okular",
                            "hidden:.cache/org.kde.kdenlive", "ticked:.cache/org.gnome.Lollypop"};
         QTest::newRow("freedesktop's namespace, nothing installed")
@@ -298,14 +314,18 @@ private Q_SLOTS:
             flatpak("com.github.tchx84.Flatseal", "Flatseal");
         } else if (installed == QLatin1String("Nautilus Flatpak")) {
             flatpak("org.gnome.Nautilus", "Files");
-        } else if (installed == QLatin1String("Nautilus")) {
+        } else if (installed == QLatin1String("Nautilus") || installed == QLatin1String("GNOME Shell")) {
+            if (installed == QLatin1String("GNOME Shell"))
+                package("org.gnome.Shell", "GNOME Shell", "/usr/bin/gnome-shell");
             flatpak("com.github.tchx84.Flatseal", "Flatseal");
             package("org.gnome.Nautilus", "Files", "nautilus --new-window %U");
             fixture.tree.file(QStringLiteral("usr/share/metainfo/org.gnome.Nautilus.metainfo.xml"),
                               AppImageFixture::metainfo(QStringLiteral("org.gnome.Nautilus"),
                                                         QStringLiteral("org.gnome.Nautilus.desktop")));
-        } else if (installed == QLatin1String("okular package")) {
+        } else if (installed.startsWith(QLatin1String("okular package"))) {
             package("org.kde.okular", "Okular", "okular %U");
+            if (installed.endsWith(QLatin1String("on Plasma")))
+                package("org.kde.plasmashell", "Plasma Desktop Workspace", "/usr/bin/plasmashell");
         } else if (installed == QLatin1String("Okular AppImage")) {
             if (const QString missing = AppImageFixture::missing(); !missing.isEmpty())
                 QSKIP(qPrintable(missing));

@@ -1,3 +1,4 @@
+#include "AppImageFixture.h"
 #include "FakeProcessRunner.h"
 #include "FlatpakFixture.h"
 #include "RemovalFixture.h"
@@ -11,6 +12,7 @@
 #include "platform/FileName.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // Uninstalling Flatpak apps through the flatpak program (a fake one here) and AppImages through the Trash.
@@ -35,12 +37,13 @@ private:
         }
 
         // A Flatpak app of the user or system installation, or of the further system installation installations.d
-        // declares by the name declared, with ~/.var/app data of 8 KB, scanned.
-        RealInstalledApp flatpak(bool system = false, const QString &declared = {})
+        // declares by the name declared, with ~/.var/app data of 8 KB, scanned. at: where the installation is, when
+        // not in its usual place (the system's is reached through <root>/system, a link the caller makes).
+        RealInstalledApp flatpak(bool system = false, const QString &declared = {}, const QString &at = {})
         {
             QString installation = system ? QStringLiteral("system") : QStringLiteral("home/.local/share/flatpak");
             if (!declared.isEmpty()) {
-                installation = QStringLiteral("cards/") + declared + QStringLiteral("/flatpak");
+                installation = at.isEmpty() ? QStringLiteral("cards/") + declared + QStringLiteral("/flatpak") : at;
                 tree.file(
                     QStringLiteral("etc/flatpak/installations.d/") + declared + QStringLiteral(".conf"),
                     QStringLiteral("[Installation \"%1\"]\nPath=%2\n").arg(declared, tree.path(installation)).toUtf8());
@@ -49,7 +52,7 @@ private:
                 service.setLocations(where);
             }
             const QString deployment = FlatpakFixture::deploy(
-                tree, installation,
+                tree, at.isEmpty() ? installation : at,
                 {QStringLiteral("io.kestrel.Paint"), QStringLiteral("Kestrel Paint"), QStringLiteral("3.2.1")});
             probe.setSize(deployment, 900000);
             dataFolder = measuredFolder(probe, QStringLiteral(".var/app/io.kestrel.Paint"), 8192);
@@ -58,11 +61,12 @@ private:
         }
 
         // flatpak answers with this exit code and error output (the first `refused` calls with a refusal of
-        // the user instead); every other program really runs.
-        void answer(int exitCode, const QByteArray &errorOutput = {}, int refused = 0)
+        // the user instead, after doing meanwhile when given); every other program really runs.
+        void answer(int exitCode, const QByteArray &errorOutput = {}, int refused = 0,
+                    const std::function<void()> &meanwhile = {})
         {
             auto refusals = std::make_shared<std::atomic<int>>(refused);
-            runner.setHandler([exitCode, errorOutput, refusals](const FakeProcessRunner::Call &call) {
+            runner.setHandler([exitCode, errorOutput, refusals, meanwhile](const FakeProcessRunner::Call &call) {
                 if (call.program != QLatin1String(FakeFlatpak))
                     return LinuxProcessRunner().run(call.program, call.arguments, call.tag);
                 ProcessResult result;
@@ -70,11 +74,51 @@ private:
                 result.exitCode = exitCode;
                 result.errorOutput = errorOutput;
                 if (refusals->fetch_sub(1) > 0) {
+                    if (meanwhile)
+                        meanwhile();
                     result.exitCode = 1;
                     result.errorOutput = "error: Flatpak system operation Uninstall not allowed for user\n";
                 }
                 return result;
             });
+        }
+
+        // Disks get mounted under <root>/media, <root>/media/u, <root>/run/media/u and <root>/mnt.
+        void mountUnderRoot()
+        {
+            AppLocations where = service.locations();
+            where.mountFolders = {tree.folder(QStringLiteral("media")), tree.path(QStringLiteral("media/u")),
+                                  tree.path(QStringLiteral("run/media/u")), tree.folder(QStringLiteral("mnt"))};
+            service.setLocations(where);
+        }
+
+        // The app's uninstall: from the sheet, in a bulk run, or an administrator retry asked for directly; the
+        // result once it shows.
+        std::optional<UninstallResult> uninstallBy(const QString &how, const RealInstalledApp &app)
+        {
+            AppManagerController controller(service);
+            if (how == QLatin1String("sheet"))
+                return uninstallThroughSheet(controller, app);
+            if (how == QLatin1String("bulk")) {
+                service.toggleAllApps(false);
+                controller.uninstallSelectedApps();
+            } else {
+                controller.retryWithAdminPrivileges(app, 0, 0);
+            }
+            if (!QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000))
+                return std::nullopt;
+            return controller.uninstallResult();
+        }
+
+        // The titles of the history's entries since it held before of them, newest first, once all are shown.
+        static QStringList titlesSince(qsizetype before)
+        {
+            QTest::qWaitFor([] { return HistoryService::shared().isSettled(); }, 5000);
+            QStringList titles;
+            const QList<HistoryEntry> entries = HistoryService::shared().entries();
+            for (qsizetype i = 0; i < entries.size() - before; ++i)
+                titles.append(entries.at(i).title);
+            return titles;
         }
     };
 
@@ -276,6 +320,18 @@ private Q_SLOTS:
             QVERIFY(!FlatpakCommand::uninstall(bad, FlatpakCommand::Installation::User).ok);
             QVERIFY(!FlatpakCommand::uninstallAsAdmin(bad).ok);
         }
+        // A name that cannot stand for its installation alone is the installation's fault, never the app's.
+        const FlatpakDeployment paint{id, arch, stable, {}};
+        for (const QString &name : {QStringLiteral("default"), QStringLiteral("my card"), QString(1000, u'x')}) {
+            QVERIFY(FlatpakCommand::uninstallArguments(paint, FlatpakCommand::Installation::System, name).isEmpty());
+            for (const FlatpakCommand::Outcome &outcome :
+                 {FlatpakCommand::uninstall(paint, FlatpakCommand::Installation::System, name),
+                  FlatpakCommand::uninstallAsAdmin(paint, name)}) {
+                QVERIFY(!outcome.ok);
+                QVERIFY2(outcome.message.startsWith(QStringLiteral("The Flatpak installation \u201c") + name.left(40)),
+                         qPrintable(outcome.message));
+            }
+        }
         environment.set(FlatpakCommand::ProgramVariable, std::nullopt);
         environment.set("PATH", QByteArray("/nonexistent"));
         const FlatpakCommand::Outcome missing =
@@ -284,6 +340,234 @@ private Q_SLOTS:
         QCOMPARE(missing.message, QStringLiteral("The flatpak program was not found."));
         QVERIFY(runner.calls().isEmpty());
         QVERIFY(admin.calls().isEmpty());
+    }
+
+    // The disk that holds the app's installation (or its AppImage) goes away after the scan, or while flatpak refuses
+    // the user before the administrator retry: the app is not taken for gone, and nothing of it or its data moves.
+    void appOnADiskNotThereIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind"); // "declared" (as "sdcard"), "system" (through <root>/system) or "appimage"
+        QTest::addColumn<QString>("at"); // the installation, or the AppImage file, below <root>
+        QTest::addColumn<QString>("gone"); // the folder below <root> that goes away
+        QTest::addColumn<QString>("how"); // the sheet's Uninstall, a bulk run, or the administrator retry alone
+        QTest::addColumn<bool>("refused"); // flatpak refuses the user first, and the folder goes meanwhile
+        QTest::addColumn<QString>("message");
+        const QString card =
+            QStringLiteral("The disk that holds the Flatpak installation \u201csdcard\u201d isn't there "
+                           "(<root>/run/media/u/SDCARD/flatpak), so nothing was uninstalled or moved.");
+        QTest::newRow("card pulled out of /run/media") << "declared"
+                                                       << "run/media/u/SDCARD/flatpak"
+                                                       << "run/media/u/SDCARD"
+                                                       << "sheet" << false << card;
+        QTest::newRow("card pulled out, in a bulk run") << "declared"
+                                                        << "run/media/u/SDCARD/flatpak"
+                                                        << "run/media/u/SDCARD"
+                                                        << "bulk" << false << card;
+        QTest::newRow("card pulled out before the administrator retry") << "declared"
+                                                                        << "run/media/u/SDCARD/flatpak"
+                                                                        << "run/media/u/SDCARD"
+                                                                        << "sheet" << true << card;
+        QTest::newRow("card pulled out before a bulk run's administrator retry") << "declared"
+                                                                                 << "run/media/u/SDCARD/flatpak"
+                                                                                 << "run/media/u/SDCARD"
+                                                                                 << "bulk" << true << card;
+        QTest::newRow("declared installation's folders gone, far from any mount folder")
+            << "declared"
+            << "srv/games/flatpak"
+            << "srv/games"
+            << "sheet" << false
+            << "The disk that holds the Flatpak installation \u201csdcard\u201d isn't there "
+               "(<root>/srv/games/flatpak), "
+               "so nothing was uninstalled or moved.";
+        QTest::newRow("system installation linked into a disk pulled out before the administrator retry")
+            << "system"
+            << "media/u/disk/flatpak"
+            << "media/u/disk"
+            << "sheet" << true
+            << "The disk that holds the system's Flatpak installation isn't there (<root>/system), so nothing was "
+               "uninstalled or moved.";
+        const QString appImage =
+            QStringLiteral("The disk that holds Toolbox isn't there (<root>/media/u/disk/Toolbox.AppImage), so nothing "
+                           "was moved.");
+        QTest::newRow("AppImage on a disk pulled out") << "appimage"
+                                                       << "media/u/disk/Toolbox.AppImage"
+                                                       << "media/u/disk"
+                                                       << "sheet" << false << appImage;
+        QTest::newRow("AppImage on a disk pulled out, in a bulk run") << "appimage"
+                                                                      << "media/u/disk/Toolbox.AppImage"
+                                                                      << "media/u/disk"
+                                                                      << "bulk" << false << appImage;
+        QTest::newRow("AppImage on a disk pulled out, asked as administrator")
+            << "appimage"
+            << "media/u/disk/Toolbox.AppImage"
+            << "media/u/disk"
+            << "admin" << false
+            << "The disk that holds Toolbox isn't there (<root>/media/u/disk/Toolbox.AppImage), so it was left where "
+               "it is.";
+    }
+    void appOnADiskNotThereIsLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, at);
+        QFETCH(QString, gone);
+        QFETCH(QString, how);
+        QFETCH(bool, refused);
+        QFETCH(QString, message);
+        Fixture fixture;
+        const QString root = fixture.tree.root();
+        fixture.mountUnderRoot();
+        fixture.probe.setHandler([](const QString &) { return qint64(4096); });
+        RealInstalledApp app;
+        QStringList kept;
+        if (kind == QLatin1String("appimage")) {
+            const QByteArray runtime = AppImageFixture::runtime(2);
+            if (runtime.isEmpty())
+                QSKIP("no ELF program to mark as an AppImage runtime");
+            const QString file = fixture.tree.file(at, runtime);
+            kept = {
+                fixture.tree.file(
+                    QStringLiteral("home/.local/share/applications/com.example.Toolbox.desktop"),
+                    QStringLiteral("[Desktop Entry]\nType=Application\nName=Toolbox\nExec=%1\n").arg(file).toUtf8()),
+                fixture.homeFolder(QStringLiteral(".config/com.example.Toolbox"))};
+            QVERIFY(fixture.load());
+            app = *fixture.appNamed(QStringLiteral("Toolbox"));
+        } else {
+            if (kind == QLatin1String("system"))
+                fixture.tree.link(QStringLiteral("system"), fixture.tree.path(at));
+            app = fixture.flatpak(true, kind == QLatin1String("declared") ? QStringLiteral("sdcard") : QString(), at);
+            kept = {fixture.dataFolder};
+        }
+        QStringList offered = AppsFixture::paths(app.associatedFiles);
+        offered.sort();
+        kept.sort();
+        QCOMPARE(offered, kept);
+        const QString disk = fixture.tree.path(gone);
+        const auto pullOut = [disk] { TempFolder::removeTree(FileName::encode(disk)); };
+        if (refused)
+            fixture.answer(0, {}, 1, pullOut);
+        else
+            pullOut();
+        const qsizetype before = HistoryService::shared().entries().size();
+        const std::optional<UninstallResult> result = fixture.uninstallBy(how, app);
+
+        QVERIFY(!FixtureTree::exists(disk));
+        QCOMPARE(fixture.runner.calls().size(), refused ? 1 : 0);
+        QVERIFY(fixture.admin.calls().isEmpty());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        for (const QString &item : std::as_const(kept))
+            QVERIFY2(FixtureTree::exists(item), qPrintable(item));
+        QVERIFY(fixture.service.app(app.id));
+        message.replace(QStringLiteral("<root>"), root);
+        QVERIFY(result && !result->success && !result->offersRetry());
+        QCOMPARE(*result->error,
+                 how == QLatin1String("bulk") ? QStringLiteral("Some apps could not be uninstalled. ") + message
+                                              : message);
+        // Only what was done: an uninstall that failed, never one that succeeded; the administrator retry alone did
+        // nothing.
+        const QStringList titles = Fixture::titlesSince(before);
+        QCOMPARE(titles.isEmpty(), how == QLatin1String("admin"));
+        for (const QString &title : titles)
+            QCOMPARE(title, QStringLiteral("Uninstall failed: ") + app.name);
+    }
+
+    // The name given to flatpak's --installation= stands for the installation the app was found in, and for no other
+    // folder: one flatpak gives a meaning of its own, one two installations share, one flatpak cannot take, and one
+    // whose declaration changed since the scan are refused before anything runs, naming the installation and why.
+    void installationNameStandsForItAlone_data()
+    {
+        QTest::addColumn<QStringList>("declared"); // FILE|NAME|FOLDER below <root>, in installations.d
+        QTest::addColumn<QString>("at"); // the app's installation below <root>
+        QTest::addColumn<QString>("after"); // FILE|NAME|FOLDER written after the scan, FILE alone removed
+        QTest::addColumn<QString>("how"); // the sheet's Uninstall, a bulk run, or the administrator retry
+        QTest::addColumn<QString>("message"); // <root> for the fixture's root
+        const QString refused = QStringLiteral("The Flatpak installation \u201c%1\u201d (<root>/%2) can't be named to "
+                                               "flatpak: %3. Nothing was uninstalled or moved.");
+        const QString reserved = QStringLiteral("flatpak takes \u201cdefault\u201d for the system installation");
+        QTest::newRow("default") << QStringList{"default.conf|default|srv/flatpak"} << "srv/flatpak"
+                                 << ""
+                                 << "sheet" << refused.arg("default", "srv/flatpak", reserved);
+        QTest::newRow("default, as administrator") << QStringList{"default.conf|default|srv/flatpak"} << "srv/flatpak"
+                                                   << ""
+                                                   << "admin" << refused.arg("default", "srv/flatpak", reserved);
+        const QStringList twice{"a.conf|twice|cards/a/flatpak", "b.conf|twice|cards/b/flatpak"};
+        QTest::newRow("one name declared twice")
+            << twice << "cards/a/flatpak"
+            << ""
+            << "sheet"
+            << refused.arg("twice", "cards/a/flatpak",
+                           "another installation has the same name (" + QStringLiteral("<root>/cards/b/flatpak)"));
+        QTest::newRow("one name declared twice, the other one in a bulk run")
+            << twice << "cards/b/flatpak"
+            << ""
+            << "bulk"
+            << refused.arg("twice", "cards/b/flatpak",
+                           "another installation has the same name (" + QStringLiteral("<root>/cards/a/flatpak)"));
+        QTest::newRow("a name of 1000 characters")
+            << QStringList{"long.conf|" + QString(1000, u'x') + "|cards/long/flatpak"} << "cards/long/flatpak"
+            << ""
+            << "sheet"
+            << refused.arg(QString(40, u'x') + QChar(0x2026), "cards/long/flatpak",
+                           "its name is longer than 255 characters");
+        QTest::newRow("a name with a space")
+            << QStringList{"card.conf|my card|cards/my/flatpak"} << "cards/my/flatpak"
+            << ""
+            << "admin" << refused.arg("my card", "cards/my/flatpak", "its name has a space or a control character");
+        QTest::newRow("a name that now stands for another folder")
+            << QStringList{"sd.conf|sdcard|cards/sd/flatpak"} << "cards/sd/flatpak"
+            << "sd.conf|sdcard|cards/other/flatpak"
+            << "sheet"
+            << refused.arg("sdcard", "cards/sd/flatpak",
+                           "that name now stands for another folder (" + QStringLiteral("<root>/cards/other/flatpak)"));
+        QTest::newRow("a name no longer declared")
+            << QStringList{"sd.conf|sdcard|cards/sd/flatpak"} << "cards/sd/flatpak"
+            << "sd.conf"
+            << "admin" << refused.arg("sdcard", "cards/sd/flatpak", "no installation has that name now");
+    }
+    void installationNameStandsForItAlone()
+    {
+        QFETCH(QStringList, declared);
+        QFETCH(QString, at);
+        QFETCH(QString, after);
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        Fixture fixture;
+        const QString root = fixture.tree.root();
+        const QString config = QStringLiteral("etc/flatpak/installations.d/");
+        const auto declare = [&](const QString &line) {
+            const QStringList parts = line.split(u'|');
+            if (parts.size() == 1) {
+                QVERIFY(QFile::remove(fixture.tree.path(config + parts.at(0))));
+                return;
+            }
+            fixture.tree.file(
+                config + parts.at(0),
+                QStringLiteral("[Installation \"%1\"]\nPath=%2/%3\n").arg(parts.at(1), root, parts.at(2)).toUtf8());
+        };
+        for (const QString &line : std::as_const(declared))
+            declare(line);
+        AppLocations where = fixture.service.locations();
+        where.systemFlatpak.clear();
+        where.flatpakInstallationsConfig = fixture.tree.path(config);
+        fixture.service.setLocations(where);
+        const RealInstalledApp app = fixture.flatpak(true, {}, at);
+        QCOMPARE(app.installation, fixture.tree.path(at));
+        if (!after.isEmpty())
+            declare(after);
+        fixture.answer(0);
+        const qsizetype before = HistoryService::shared().entries().size();
+        const std::optional<UninstallResult> result = fixture.uninstallBy(how, app);
+
+        QVERIFY(fixture.runner.calls().isEmpty());
+        QVERIFY(fixture.admin.calls().isEmpty());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        QVERIFY(FixtureTree::exists(fixture.dataFolder));
+        message.replace(QStringLiteral("<root>"), root);
+        QVERIFY(result && !result->success && !result->offersRetry());
+        QCOMPARE(*result->error,
+                 how == QLatin1String("bulk") ? QStringLiteral("Some apps could not be uninstalled. ") + message
+                                              : message);
+        for (const QString &title : Fixture::titlesSince(before))
+            QVERIFY2(!title.startsWith(QStringLiteral("Uninstalled")), qPrintable(title));
     }
 
     void updatedAppIsLeftForANewLook()

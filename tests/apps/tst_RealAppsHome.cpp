@@ -53,16 +53,15 @@ private:
         return false;
     }
 
-    // Removed apps whose data in the XDG folders lies under the namespace of a desktop installed with the system
-    // (GNOME's, by the Files package): the desktop's own data there is not told from theirs, and none is offered.
-    static bool isInDesktopsNamespace(const App &app) { return QLatin1String(app.id) == "org.gnome.TextEditor"; }
-
     // Removed apps whose data in the XDG folders lies under a namespace of unrelated apps that also holds an
     // installed app's id: that data may be an installed app's, so it comes unticked with the badge, never hidden.
+    // GNOME's namespace is such a one here: the Files package is one app of it, not the desktop, whose shell is not
+    // installed.
     static QString sharesNamespaceWith(const App &app)
     {
         static const QHash<QString, QString> shared{
-            {QStringLiteral("io.github.clash-verge-rev.clash-verge-rev"), QStringLiteral("Celluloid")}};
+            {QStringLiteral("io.github.clash-verge-rev.clash-verge-rev"), QStringLiteral("Celluloid")},
+            {QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Files")}};
         return shared.value(QLatin1String(app.id));
     }
 
@@ -183,9 +182,6 @@ private Q_SLOTS:
             } else if (app.installed) {
                 expected = QStringLiteral("never offered ticked");
                 right = found != Offer::Ticked;
-            } else if (!item.startsWith(QLatin1String(".var/app/")) && isInDesktopsNamespace(app)) {
-                expected = text(Offer::None) + QStringLiteral(" (the desktop's namespace)");
-                right = found == Offer::None;
             } else if (!item.startsWith(QLatin1String(".var/app/")) && !sharesNamespaceWith(app).isEmpty()) {
                 expected = text(Offer::LooksInstalled) + QStringLiteral(" (beside ") + sharesNamespaceWith(app) + u')';
                 right = found == Offer::LooksInstalled;
