@@ -82,6 +82,21 @@ QVariant unlike(const QVariant &value)
     }
 }
 
+// The values QSettings itself reads from text (written under a fresh name: it serves a file it has read from memory).
+QVariantMap qtValues(const QString &folder, const QByteArray &text)
+{
+    static int copies = 0;
+    const QString path = folder + QStringLiteral("/qt-%1.ini").arg(++copies);
+    QVariantMap values;
+    if (!RawFiles::writeFile(QFile::encodeName(path), text))
+        return values;
+    QSettings settings(path, QSettings::IniFormat);
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    QFile::remove(path);
+    return values;
+}
+
 } // namespace
 
 class SettingsStoreTest : public QObject
@@ -636,6 +651,63 @@ private Q_SLOTS:
             keys.append(arguments.first().toString());
         keys.sort();
         QCOMPARE(keys, (QStringList{hidden, QStringLiteral("settings.gone"), Key}));
+    }
+
+    // A value continued on the next line with a backslash or quoted over two lines, and text after a group's header
+    // on its line, are settings to QSettings: read as QSettings reads them, never unreadable. A change rewrites only
+    // its own line, whatever the forms around it (a key of [General] holding a slash keeps its form), and the file
+    // is never written whole.
+    void handWrittenFormsAreSettingsAndKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a new key after a continued value")
+            << QByteArray("[General]\nlong=first \\\n  second\nz=1\n") << "m"
+            << QByteArray("[General]\nlong=first \\\n  second\nm=new\nz=1\n");
+        QTest::newRow("a new key after a value continued at the end")
+            << QByteArray("[General]\npath=one\\\n") << "zz" << QByteArray("[General]\npath=one\\\n\nzz=new\n");
+        QTest::newRow("a new key after a backslash at the very end")
+            << QByteArray("[General]\nk=1\\") << "m" << QByteArray("[General]\nk=1\\\n\nm=new\n");
+        QTest::newRow("a change after a value quoted over two lines")
+            << QByteArray("[General]\nnote=\"two\nlines\"\nz=1\n") << "z"
+            << QByteArray("[General]\nnote=\"two\nlines\"\nz=new\n");
+        QTest::newRow("a new key after a quote left open at the end")
+            << QByteArray("[General]\nk=\"open\n") << "m" << QByteArray("[General]\nm=new\nk=\"open\n");
+        QTest::newRow("a new group after a quote left open at the end")
+            << QByteArray("[Window]\nsize=\"1280\n") << "Zed/k"
+            << QByteArray("[Zed]\nk=new\n\n[Window]\nsize=\"1280\n");
+        QTest::newRow("text after a group's header")
+            << QByteArray("[Window] ; main window\nsize=1280\n[Other] stray words\nk=1\n") << "Window/state"
+            << QByteArray("[Window] ; main window\nsize=1280\nstate=new\n[Other] stray words\nk=1\n");
+        QTest::newRow("a key of [General] holding a slash")
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n") << "FileBrowser/ShowHidden"
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=new\nkeep=1\n");
+        QTest::newRow("a new key beside one of [General] holding a slash")
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n") << "FileBrowser/Sort"
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n\n[FileBrowser]\nSort=new\n");
+    }
+    void handWrittenFormsAreSettingsAndKeepTheirBytes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, expected);
+        MemoryLogSink log;
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(m_path), text, 0600));
+        const QVariantMap before = qtValues(m_dir->path(), text);
+        QVERIFY(!before.isEmpty());
+
+        SettingsStore store(m_path);
+        QVERIFY2(!store.isUnreadable(), qPrintable(store.failure()));
+        for (auto value = before.cbegin(); value != before.cend(); ++value)
+            QCOMPARE(store.value(value.key()), value.value());
+        store.setString(key, QStringLiteral("new"));
+        QVERIFY(!store.hasUnsavedChanges());
+        QCOMPARE(FixtureTree::contents(m_path), expected);
+        QVERIFY(!log.contains(QStringLiteral("is written whole")));
+        QVariantMap after = before;
+        after.insert(key, QStringLiteral("new"));
+        QCOMPARE(qtValues(m_dir->path(), expected), after);
     }
 
 private:
