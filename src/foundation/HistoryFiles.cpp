@@ -3,9 +3,11 @@
 #include "foundation/AppLog.h"
 #include "foundation/HistoryJson.h"
 #include "foundation/HistoryJsonStream.h"
+#include "platform/FileName.h"
 #include "platform/FileReplacer.h"
+#include "platform/FileStatus.h"
+#include "platform/FolderHandle.h"
 #include "platform/LocalFiles.h"
-#include "platform/NoReplaceMove.h"
 #include "platform/SystemError.h"
 
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -79,11 +82,14 @@ HistoryFiles::HistoryFiles(const QString &folder)
 {
 }
 
-HistoryFiles::Read HistoryFiles::readFile(QByteArray *bytes, QString *error) const
+HistoryFiles::Read HistoryFiles::readFile(QByteArray *bytes, QString *error, std::optional<LookedAtItem> *looked) const
 {
     bytes->clear();
-    const QFileInfo info(m_filePath);
-    if (!info.exists() && !info.isSymLink())
+    // Held from here: setting an unreadable file aside moves this very file.
+    const LookedAtItem named = LookedAtItem::at(FileName::encode(m_filePath));
+    if (looked)
+        *looked = named.found() ? std::optional<LookedAtItem>(named) : std::nullopt;
+    if (!named.found() && (named.error() == ENOENT || named.error() == ENOTDIR))
         return Read::Missing;
 
     // Opened without blocking and only as a regular file: a FIFO or a device here must not hang start-up.
@@ -124,12 +130,21 @@ HistoryFiles::LeftBehindRead HistoryFiles::readLeftBehind(qsizetype keepNewest, 
         const bool cut = isCutWriteName(name);
         if (!cut && !name.startsWith(PendingPrefix))
             continue;
-        const QString identity =
-            QStringLiteral("%1 %2 %3").arg(name).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+        const FileStatus status = FileStatus::of(folder.filePath(name));
+        if (status.kind != FileStatus::Kind::Regular)
+            continue;
+        const QString identity = QStringLiteral("%1 %2 %3 %4 %5")
+                                     .arg(name)
+                                     .arg(status.size)
+                                     .arg(status.modified.toMSecsSinceEpoch())
+                                     .arg(status.device)
+                                     .arg(status.inode);
+        // Known by device and inode: a file of these is removed only under the lock, which the write holds.
+        const LookedAtItem item(status.device, status.inode);
         if (seen->undecodable.contains(identity))
             continue;
         if (seen->takenIn.contains(identity)) {
-            found.files.append({name, {}, identity});
+            found.files.append({name, {}, identity, item});
             continue;
         }
         if (taken > 0 && taken + info.size() > maxBytes) {
@@ -139,6 +154,10 @@ HistoryFiles::LeftBehindRead HistoryFiles::readLeftBehind(qsizetype keepNewest, 
         }
         QFile file;
         if (!LocalFiles::openRegularFile(folder.filePath(name), file))
+            continue;
+        // The file listed, not one that took its name since.
+        const FileStatus opened = FileStatus::ofOpen(file.handle());
+        if (opened.device != status.device || opened.inode != status.inode)
             continue;
         QList<HistoryEntry> entries;
         QString error;
@@ -161,7 +180,7 @@ HistoryFiles::LeftBehindRead HistoryFiles::readLeftBehind(qsizetype keepNewest, 
             }
         }
         kept += entries.size();
-        found.files.append({name, entries, identity});
+        found.files.append({name, entries, identity, item});
         seen->takenIn.insert(identity);
         if (keepNewest > 0 && kept > keepNewest)
             kept = keepNewestOfAll(&found.files, keepNewest);
@@ -171,8 +190,16 @@ HistoryFiles::LeftBehindRead HistoryFiles::readLeftBehind(qsizetype keepNewest, 
 
 void HistoryFiles::remove(const QList<LeftBehind> &files) const
 {
-    for (const LeftBehind &file : files)
-        QFile::remove(QDir(m_folder).filePath(file.name));
+    const FolderHandle folder = FolderHandle::reach(FileName::encode(m_folder));
+    if (!folder.isOpen())
+        return;
+    for (const LeftBehind &file : files) {
+        const QByteArray name = FileName::encode(file.name);
+        // A name alone: the file there now, once looked at, and only a file.
+        const LookedAtItem item = file.item ? *file.item : LookedAtItem::at(folder.descriptor(), name);
+        if (file.item || (item.found() && S_ISREG(item.status().st_mode)))
+            item.remove(folder.descriptor(), name);
+    }
 }
 
 bool HistoryFiles::makeFolder(QString *error, int *code) const
@@ -187,16 +214,11 @@ bool HistoryFiles::makeFolder(QString *error, int *code) const
 
 FileLock::State HistoryFiles::lock(FileLock &lock, int waitMs, QString *failure, int *code) const
 {
-    FileLock::State state = lock.lock(waitMs);
-    if (state == FileLock::State::NotAFile) {
-        // Kept as an unreadable history is: it may be someone's, and it can never be locked where it is.
-        const QString aside = asideName(HistoryFileName + QStringLiteral(".lock.unusable-"));
-        if (lock.setAside(aside)) {
-            AppLog::general().error(
-                QStringLiteral("Kept the unusable %1.lock as %2 and made a new one").arg(HistoryFileName, aside));
-            state = lock.lock(waitMs);
-        }
-    }
+    QString aside;
+    const FileLock::State state = lock.lockSettingAside(waitMs, &aside);
+    if (!aside.isEmpty())
+        AppLog::general().error(
+            QStringLiteral("Kept the unusable %1.lock as %2 and made a new one").arg(HistoryFileName, aside));
     if (state != FileLock::State::Locked && state != FileLock::State::Busy) {
         *code = lock.error();
         *failure = QStringLiteral("Couldn't lock %1: %2").arg(lockFilePath(), SystemError::text(*code));
@@ -214,18 +236,24 @@ QString HistoryFiles::asideName(const QString &base) const
     return name;
 }
 
-bool HistoryFiles::setUnreadableFileAside(QString *error, int *code) const
+bool HistoryFiles::setUnreadableFileAside(const std::optional<LookedAtItem> &looked, QString *error, int *code) const
 {
-    const QFileInfo info(m_filePath);
-    if (!info.exists() && !info.isSymLink())
+    if (!looked)
         return true;
+    const FolderHandle folder = FolderHandle::reach(FileName::encode(m_folder));
     const QString name = asideName(HistoryFileName + QStringLiteral(".unreadable-"));
-    // Never overwrite it: without the move, nothing is written.
-    const MoveOutcome moved = NoReplaceMove::rename(m_filePath, QDir(m_folder).filePath(name));
-    if (!moved.ok) {
-        *code = moved.errorCode;
+    // Never overwrite it: without the move, nothing is written. Only the file looked at moves.
+    const int moved = folder.isOpen()
+        ? looked->moveAside(folder.descriptor(), FileName::encode(HistoryFileName), FileName::encode(name))
+        : (folder.error() != 0 ? folder.error() : EIO);
+    if (moved == ENOENT)
+        return true;
+    if (moved != 0) {
+        *code = moved == LookedAtItem::Replaced ? 0 : moved;
         *error = QStringLiteral("couldn't keep the unreadable %1 as %2: %3")
-                     .arg(HistoryFileName, name, SystemError::text(moved.errorCode));
+                     .arg(HistoryFileName, name,
+                          moved == LookedAtItem::Replaced ? QStringLiteral("another file took its place meanwhile")
+                                                          : SystemError::text(moved));
         return false;
     }
     AppLog::general().error(QStringLiteral("Kept the unreadable %1 as %2").arg(HistoryFileName, name));

@@ -7,6 +7,7 @@
 
 #include "foundation/HistoryEntry.h"
 #include "platform/FileLock.h"
+#include "platform/LookedAtItem.h"
 #include "platform/SpaceReserve.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class HistoryFiles
 {
@@ -41,8 +43,10 @@ public:
     {
         QString name;
         QList<HistoryEntry> entries;
-        // Its name, size and time: another file may take a name that was freed.
+        // Its name, size, time, device and inode: another file may take a name that was freed.
         QString identity;
+        // The file read, the one its removal removes; unknown for a name alone, looked at when it goes.
+        std::optional<LookedAtItem> item;
     };
     // What a reader already knows of the files left beside the file, by their identity.
     struct LeftBehindSeen
@@ -69,15 +73,16 @@ public:
     QString lockFilePath() const { return m_filePath + QStringLiteral(".lock"); }
     QString reservePath() const { return m_reserve.path(); }
 
-    // error: why a file there could not be read, when it says.
-    Read readFile(QByteArray *bytes, QString *error) const;
+    // error: why a file there could not be read, when it says. looked: what stood at the name (a link itself, not
+    // what it leads to), when anything did.
+    Read readFile(QByteArray *bytes, QString *error, std::optional<LookedAtItem> *looked = nullptr) const;
     static Read decode(const QByteArray &bytes, QList<HistoryEntry> *entries, QString *error);
     // Reads what was left beside the file, oldest first, each file a piece at a time, keeping no more than the
     // keepNewest newest entries of all of them (the history keeps no more), and no more files than maxBytes of them
     // (one at least). seen: what was read before, which is not read again; what this reading finds is added.
     LeftBehindRead readLeftBehind(qsizetype keepNewest, LeftBehindSeen *seen,
                                   qint64 maxBytes = MaxLeftBehindBytes) const;
-    // Once the file holds their entries, under the lock.
+    // Once the file holds their entries, under the lock: each the very file read, never one that took its name.
     void remove(const QList<LeftBehind> &files) const;
 
     // Makes the folder with every folder above it; false with the reason in error and its errno in code.
@@ -86,9 +91,10 @@ public:
     // folder, a link, a FIFO) is first set aside under a stamped name and logged. Locked, Busy, or another state
     // with the reason in failure and its errno in code; nothing may be written then.
     FileLock::State lock(FileLock &lock, int waitMs, QString *failure, int *code) const;
-    // An unreadable "history.json" kept under a stamped name, never overwritten; false with error (and its errno in
-    // code) when it stays.
-    bool setUnreadableFileAside(QString *error, int *code) const;
+    // The unreadable "history.json" that readFile() looked at (looked) kept under a stamped name, never overwritten;
+    // a file that took its name since stays. False with error (and its errno in code, 0 for a file that took its
+    // name) when it stays.
+    bool setUnreadableFileAside(const std::optional<LookedAtItem> &looked, QString *error, int *code) const;
     // Replaces the file by text; when that fails and the reserve stands, the reserve is given up and the write
     // tried once more. The writer keeps the reserve again afterwards (keepReserve). A failure tells the first
     // error, with its errno in code.

@@ -511,8 +511,8 @@ void HistoryService::keepAfterFailure(const Failure &failure)
     {
         const QMutexLocker locker(&m_mutex);
         keptBeside = kept && std::all_of(m_entries.cbegin(), m_entries.cend(), [this](const HistoryEntry &entry) {
-            return m_syncedIds.contains(entry.id) || m_keptIds.contains(entry.id);
-        });
+                         return m_syncedIds.contains(entry.id) || m_keptIds.contains(entry.id);
+                     });
         // Said again when what was said no longer holds.
         say = !std::exchange(m_failing, true) || (m_saidKept && !keptBeside);
         if (say)
@@ -635,10 +635,11 @@ HistoryService::Write HistoryService::write(bool *listChanged, Failure *failure)
     }
     // Cleared since they were kept: never to be taken in again.
     for (const QString &name : std::as_const(forgotten))
-        m_files.remove({{name, {}}});
+        m_files.remove({{name, {}, {}, {}}});
     QByteArray bytes;
     QString error;
-    const Read read = m_files.readFile(&bytes, &error);
+    std::optional<LookedAtItem> looked;
+    const Read read = m_files.readFile(&bytes, &error, &looked);
     const HistoryFiles::LeftBehindRead leftBehind = readLeftBehind();
     QByteArray text;
     quint64 changes = 0;
@@ -660,7 +661,7 @@ HistoryService::Write HistoryService::write(bool *listChanged, Failure *failure)
         setAside = m_fileNeedsSettingAside;
     }
     if (setAside) {
-        if (!m_files.setUnreadableFileAside(&failure->reason, &failure->code)) {
+        if (!m_files.setUnreadableFileAside(looked, &failure->reason, &failure->code)) {
             logSaveFailure(failure->reason);
             return Write::Failed;
         }

@@ -1,9 +1,11 @@
 #include "FileLock.h"
 
 #include "platform/FileName.h"
-#include "platform/NoReplaceMove.h"
+#include "platform/LookedAtItem.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -40,6 +42,9 @@ FileLock::State lockWithin(int descriptor, int waitMs, int *error)
 
 // How long setting a lock file aside waits for another process doing the same.
 constexpr int SetAsideWaitMs = 2000;
+// How often a lock file removed or replaced while it was being locked is opened anew.
+constexpr int OpenAttempts = 8;
+constexpr int AsideAttempts = 16;
 
 } // namespace
 
@@ -57,40 +62,75 @@ FileLock::State FileLock::lock(int waitMs)
 {
     if (m_state == State::Locked)
         return m_state;
-    if (!m_descriptor.isOpen()) {
-        // Not through a link, and never a FIFO or device that could block or hand out a foreign lock.
-        const QByteArray encoded = FileName::encode(m_path);
-        m_descriptor = FileDescriptor(
-            ::open(encoded.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
-        // The first error explains the failure: a read-only place refuses the create (EROFS), and the retry
-        // below then finds no file (ENOENT), which says nothing of why.
-        const int createError = m_descriptor.isOpen() ? 0 : errno;
-        // A read-only file or place can still be locked; a folder opens only so.
-        if (!m_descriptor.isOpen() && createError != ELOOP && createError != ENXIO)
-            m_descriptor =
-                FileDescriptor(::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        // A link (ELOOP under O_NOFOLLOW) or a socket (ENXIO) stands there.
-        const int openError = m_descriptor.isOpen() ? 0 : createError;
-        struct stat status
-        {
-        };
-        const bool regular =
-            m_descriptor.isOpen() && ::fstat(m_descriptor.get(), &status) == 0 && S_ISREG(status.st_mode);
-        if (!regular) {
-            const bool other = m_descriptor.isOpen() || openError == ELOOP || openError == ENXIO;
-            unlock();
-            m_error = openError != 0 ? openError : EINVAL;
-            m_state = other ? State::NotAFile : State::Unavailable;
-            return m_state;
+    const QDeadlineTimer deadline(waitMs);
+    const QByteArray encoded = FileName::encode(m_path);
+    for (int attempt = 0; attempt < OpenAttempts; ++attempt) {
+        if (!m_descriptor.isOpen()) {
+            // Not through a link, and never a FIFO or device that could block or hand out a foreign lock.
+            m_descriptor = FileDescriptor(
+                ::open(encoded.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+            // The first error explains the failure: a read-only place refuses the create (EROFS), and the retry
+            // below then finds no file (ENOENT), which says nothing of why.
+            const int createError = m_descriptor.isOpen() ? 0 : errno;
+            // A read-only file or place can still be locked; a folder opens only so.
+            if (!m_descriptor.isOpen() && createError != ELOOP && createError != ENXIO)
+                m_descriptor = FileDescriptor(
+                    ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            // A link (ELOOP under O_NOFOLLOW) or a socket (ENXIO) stands there.
+            const int openError = m_descriptor.isOpen() ? 0 : createError;
+            struct stat status
+            {
+            };
+            const bool regular =
+                m_descriptor.isOpen() && ::fstat(m_descriptor.get(), &status) == 0 && S_ISREG(status.st_mode);
+            if (!regular) {
+                const bool other = m_descriptor.isOpen() || openError == ELOOP || openError == ENXIO;
+                unlock();
+                m_error = openError != 0 ? openError : EINVAL;
+                m_state = other ? State::NotAFile : State::Unavailable;
+                return m_state;
+            }
         }
+        m_state = lockWithin(m_descriptor.get(), int(std::max<qint64>(0, deadline.remainingTime())), &m_error);
+        if (m_state != State::Locked)
+            return m_state;
+        // Held only while the path still names this file: a lock on a file removed or replaced meanwhile keeps
+        // nobody else out.
+        if (LookedAtItem::of(m_descriptor.get()).isAt(AT_FDCWD, encoded))
+            return m_state;
+        unlock();
     }
-    m_state = lockWithin(m_descriptor.get(), waitMs, &m_error);
+    m_error = EAGAIN;
+    m_state = State::Busy;
+    return m_state;
+}
+
+FileLock::State FileLock::lockSettingAside(int waitMs, QString *setAsideAs)
+{
+    State state = lock(waitMs);
+    if (state != State::NotAFile)
+        return state;
+    // Kept as an unusable file of the program's is: it may be someone's, and it can never be locked where it is.
+    const QString stamped = QFileInfo(m_path).fileName() + QStringLiteral(".unusable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    for (int n = 1; n <= AsideAttempts; ++n) {
+        const QString aside = n == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
+        if (setAside(aside)) {
+            if (setAsideAs && m_error == 0 && m_setAside)
+                *setAsideAs = aside;
+            return lock(waitMs);
+        }
+        if (m_error != EEXIST)
+            break;
+    }
+    m_state = State::NotAFile;
     return m_state;
 }
 
 bool FileLock::setAside(const QString &asideName)
 {
     unlock();
+    m_setAside = false;
     const QByteArray path = FileName::encode(m_path);
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folderPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
@@ -106,11 +146,16 @@ bool FileLock::setAside(const QString &asideName)
         m_error = EWOULDBLOCK;
     if (folderLock == State::Locked) {
         // Looked at again under the folder's lock: another process may have set it aside and made a new one.
-        struct stat status;
-        if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            m_error = errno == ENOENT ? 0 : errno;
-        else if (!S_ISREG(status.st_mode))
-            m_error = NoReplaceMove::renameAt(folder.get(), name, folder.get(), FileName::encode(asideName));
+        const LookedAtItem item = LookedAtItem::at(folder.get(), name);
+        if (!item.found()) {
+            m_error = item.error() == ENOENT ? 0 : item.error();
+        } else if (!S_ISREG(item.status().st_mode)) {
+            // Whatever took its place meanwhile stays where it is: the path is looked at again.
+            m_error = item.moveAside(folder.get(), name, FileName::encode(asideName));
+            m_setAside = m_error == 0;
+            if (m_error == LookedAtItem::Replaced)
+                m_error = 0;
+        }
     }
     // The folder's lock goes with its descriptor.
     return folderLock == State::Locked && m_error == 0;

@@ -26,13 +26,17 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    // Tries without blocking, again and again, for up to waitMs milliseconds.
+    // Tries without blocking, again and again, for up to waitMs milliseconds. Locked only while the path still names
+    // the file locked (one removed or replaced meanwhile is opened anew).
     State lock(int waitMs);
+    // The same, but a lock file that can never be locked (NotAFile) is first set aside as
+    // "NAME.unusable-<UTC stamp>" (its name in setAsideAs, when given) and a new one is made.
+    State lockSettingAside(int waitMs, QString *setAsideAs = nullptr);
     void unlock();
     // Renames what stands at the path when it is no regular file (NotAFile) to asideName in the same folder, never
     // over anything there, under a lock on the folder, so that two processes never move a lock file another one just
-    // made. True when the path is free for a lock file now (moved, gone, or a regular file meanwhile); error() says
-    // why not.
+    // made; only the item looked at moves (LookedAtItem). True when the path is free for a lock file now (moved,
+    // gone, or a regular file meanwhile); error() says why not.
     bool setAside(const QString &asideName);
     State state() const { return m_state; }
     // errno when Unavailable or NotAFile: the first error that explains it (a read-only place, not the
@@ -44,4 +48,6 @@ private:
     FileDescriptor m_descriptor;
     State m_state = State::Unlocked;
     int m_error = 0;
+    // setAside() moved what stood at the path.
+    bool m_setAside = false;
 };

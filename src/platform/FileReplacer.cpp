@@ -4,6 +4,7 @@
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
 #include "platform/LocalFiles.h"
+#include "platform/LookedAtItem.h"
 #include "platform/SystemError.h"
 
 #include <QRandomGenerator>
@@ -160,12 +161,16 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
         code = errno;
     if (code == 0 && sync == Sync::Durable && ::fsync(file.get()) != 0)
         code = errno;
+    const LookedAtItem fresh = LookedAtItem::of(file.get());
     if (!file.close() && code == 0)
         code = errno;
+    // The new file is the one written, not one that took its name meanwhile; and only that file goes on a failure.
+    if (code == 0 && !fresh.isAt(folder.get(), temporary))
+        code = fresh.found() ? EEXIST : fresh.error();
     if (code == 0 && ::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
         code = errno;
     if (code != 0) {
-        ::unlinkat(folder.get(), temporary.constData(), 0);
+        fresh.remove(folder.get(), temporary);
         return failure(destination, code, error, errorCode);
     }
     // The rename itself is on the disk only once the folder is.

@@ -3,6 +3,7 @@
 #include "platform/FileName.h"
 #include "platform/KnownFolders.h"
 #include "platform/LogSink.h"
+#include "platform/LookedAtItem.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathBytes.h"
 #include "platform/SystemError.h"
@@ -116,7 +117,7 @@ InFlightRecord::~InFlightRecord()
     // Removed while still locked (the descriptor closes after this): a start that looks meanwhile finds it held, or
     // gone.
     if (m_descriptor.isOpen())
-        ::unlink(m_path.constData());
+        LookedAtItem::of(m_descriptor.get()).remove(m_path);
 }
 
 QByteArray InFlightRecord::runsFolder()
@@ -153,13 +154,15 @@ bool InFlightRecord::open()
             return false;
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-            const int code = NoReplaceMove::renameAt(AT_FDCWD, made, AT_FDCWD, path);
+            const LookedAtItem record = LookedAtItem::of(fd.get());
+            const int code = record.isAt(AT_FDCWD, made) ? NoReplaceMove::renameAt(AT_FDCWD, made, AT_FDCWD, path)
+                                                         : LookedAtItem::Replaced;
             if (code == 0) {
                 m_descriptor = std::move(fd);
                 m_path = path;
                 return true;
             }
-            ::unlink(made.constData());
+            record.remove(made);
             if (code != EEXIST) {
                 errno = code;
                 return false;

@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/FolderHandle.h"
 #include "platform/InFlightRecord.h"
+#include "platform/LookedAtItem.h"
 #include "platform/MountBoundary.h"
 #include "platform/PartialCopies.h"
 #include "platform/PathBytes.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -142,7 +144,7 @@ private:
         {
         };
         if (::statx(info.descriptor(), infoName.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                    STATX_TYPE | STATX_UID | STATX_CTIME, &status)
+                    STATX_TYPE | STATX_UID | STATX_CTIME | STATX_INO, &status)
             != 0)
             return settledBy(errno);
         if (!S_ISREG(status.stx_mode) || status.stx_uid != ::geteuid())
@@ -153,9 +155,18 @@ private:
         if (before(changed, changedNs, note.notedSeconds, note.notedNanoseconds)
             || before(m_began.tv_sec, m_began.tv_nsec, changed, changedNs))
             return Settled::Yes;
-        const bool ok = ::unlinkat(info.descriptor(), infoName.constData(), 0) == 0 || errno == ENOENT;
-        report(note.folder + "/info/" + infoName, ok, ok ? QString() : SystemError::text(errno));
-        return ok ? Settled::Yes : Settled::No;
+        // The record looked at, held from here, never one that took its name since.
+        const LookedAtItem record = LookedAtItem::at(info.descriptor(), infoName);
+        if (!record.found())
+            return settledBy(record.error());
+        if (record.status().st_dev != makedev(status.stx_dev_major, status.stx_dev_minor)
+            || record.status().st_ino != status.stx_ino)
+            return Settled::Yes;
+        const int code = record.remove(info.descriptor(), infoName);
+        if (code == LookedAtItem::Replaced)
+            return Settled::Yes;
+        report(note.folder + "/info/" + infoName, code == 0, code == 0 ? QString() : SystemError::text(code));
+        return code == 0 ? Settled::Yes : Settled::No;
     }
 
     void report(const QByteArray &path, bool ok, const QString &message)
@@ -208,10 +219,7 @@ void openRecords(const FolderHandle &folder, std::vector<Record> *dead, QSet<QBy
 // Removes the record's name, only while it is still this file.
 void removeRecord(int folder, const Record &record)
 {
-    struct stat now;
-    if (::fstatat(folder, record.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == record.status.st_dev
-        && now.st_ino == record.status.st_ino)
-        ::unlinkat(folder, record.name.constData(), 0);
+    LookedAtItem::of(record.descriptor.get()).remove(folder, record.name);
 }
 
 std::optional<FolderHandle> openRunsFolder(const QByteArray &runsFolder)

@@ -60,6 +60,14 @@ int renameWithoutFlagAt(int sourceFolder, const QByteArray &source, int targetFo
     if (!S_ISDIR(status.st_mode)) {
         // A second name, then the first one goes: link() fails on any existing target, atomically.
         if (::linkat(sourceFolder, source.constData(), targetFolder, target.constData(), 0) == 0) {
+            // The first name goes only while it still holds the item linked: one that took its place stays, and
+            // the item is at the target already.
+            struct stat made;
+            struct stat now;
+            if (::fstatat(targetFolder, target.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0
+                && (::fstatat(sourceFolder, source.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+                    || now.st_dev != made.st_dev || now.st_ino != made.st_ino))
+                return 0;
             if (::unlinkat(sourceFolder, source.constData(), 0) == 0)
                 return 0;
             const int code = errno;

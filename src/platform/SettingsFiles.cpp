@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -28,11 +29,12 @@ bool writeNothing(QIODevice &, const QSettings::SettingsMap &)
 }
 
 // The folder QSettings keeps a scope's INI files in, as it names it (a path set with QSettings::setPath() counts).
-// Asked of a format of its own whose files do not exist: QSettings opens no file that is not there.
+// Asked of a format of its own whose files cannot exist: their names are longer than any file system allows, so
+// QSettings finds no file and opens none.
 QString scopeFolder(QSettings::Scope scope, const QString &organization)
 {
-    static const QSettings::Format probe =
-        QSettings::registerFormat(QStringLiteral("quillmere-folder-probe"), readNothing, writeNothing);
+    static const QSettings::Format probe = QSettings::registerFormat(
+        QStringLiteral(".quillmere-folder-probe-") + QString(NAME_MAX, u'x'), readNothing, writeNothing);
     const QString name = QSettings(probe, scope, organization).fileName();
     return name.isEmpty() ? QString() : QFileInfo(name).path();
 }
@@ -102,11 +104,15 @@ QString SettingsFiles::read(const QString &path, QByteArray *text, int *code)
     }
     if (!S_ISREG(status.st_mode))
         return notRegular(status);
+    const QString tooLarge = QStringLiteral("it is larger than %1 MiB").arg(MostBytes / (1024 * 1024));
+    // Refused unread: only a file that grows while it is read is read up to the bound.
+    if (status.st_size > MostBytes)
+        return tooLarge;
     constexpr qsizetype Chunk = 16 * 1024;
     for (;;) {
         if (text->size() > MostBytes) {
             text->clear();
-            return QStringLiteral("it is larger than %1 MiB").arg(MostBytes / (1024 * 1024));
+            return tooLarge;
         }
         const qsizetype done = text->size();
         text->resize(done + Chunk);

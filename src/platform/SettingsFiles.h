@@ -1,8 +1,9 @@
 #pragma once
 
-// The files QSettings reads for an application's settings, and a look at each before Qt opens it: Qt would open a
-// FIFO and wait there for a writer, or read a device, before the program shows any window. Only a regular file is
-// opened, without waiting; anything else at a settings file's name cannot be read. Keeps no state; any thread.
+// The files QSettings reads for an application's settings, and the program's own reader of each: Qt would open a
+// FIFO and wait there for a writer, read a device, or a file of gigabytes whole, before the program shows any
+// window. Only a regular file of at most MostBytes is read, without waiting; anything else at a settings file's name
+// cannot be read. Qt opens none of these files. Keeps no state; any thread.
 
 #include <QByteArray>
 #include <QString>

@@ -1,17 +1,16 @@
 #include "SettingsStore.h"
 
 #include "platform/FileDescriptor.h"
-#include "platform/FileDescriptorIo.h"
+#include "platform/FileLock.h"
 #include "platform/FileName.h"
 #include "platform/FileReplacer.h"
 #include "platform/IniText.h"
 #include "platform/LocalFiles.h"
 #include "platform/LogSink.h"
-#include "platform/NoReplaceMove.h"
+#include "platform/LookedAtItem.h"
 #include "platform/SettingsFiles.h"
 #include "platform/SystemError.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +23,7 @@
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -126,16 +126,8 @@ QString settingsKey(const QString &key)
     return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
 
-QVariantMap settingsValues(const QSettings &settings)
-{
-    QVariantMap values;
-    const QStringList keys = settings.allKeys();
-    for (const QString &key : keys)
-        values.insert(key, settings.value(key));
-    return values;
-}
-
-// A file of this store's own beside the settings file, removed again when this goes.
+// A file of this store's own beside the settings file, removed again when this goes (the file it holds, never one
+// that took its name).
 class SettingsScratchFile
 {
 public:
@@ -145,16 +137,16 @@ public:
     }
     ~SettingsScratchFile()
     {
-        if (!m_path.isEmpty())
-            ::unlink(FileName::encode(m_path).constData());
+        if (m_item.found())
+            m_item.remove(FileName::encode(m_path));
     }
     SettingsScratchFile(const SettingsScratchFile &) = delete;
     SettingsScratchFile &operator=(const SettingsScratchFile &) = delete;
 
     QString path() const { return m_path; }
 
-    // Makes it, the user's alone, holding contents; 0 or the errno.
-    int create(const QByteArray &contents = {})
+    // Makes it, the user's alone and empty; 0 or the errno.
+    int create()
     {
         for (int attempt = 0; attempt < Attempts; ++attempt) {
             const QString path = freshName();
@@ -162,8 +154,7 @@ public:
                 ::open(FileName::encode(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (file.isOpen()) {
                 m_path = path;
-                if (!FileDescriptorIo::writeAll(file.get(), contents.constData(), contents.size()))
-                    return errno;
+                m_item = LookedAtItem::of(file.get());
                 return file.close() ? 0 : errno;
             }
             if (errno != EEXIST)
@@ -172,20 +163,8 @@ public:
         return EEXIST;
     }
 
-    // Gives it a name never used before; 0 or the errno.
-    int rename()
-    {
-        for (int attempt = 0; attempt < Attempts; ++attempt) {
-            const QString path = freshName();
-            const int code =
-                NoReplaceMove::renameAt(AT_FDCWD, FileName::encode(m_path), AT_FDCWD, FileName::encode(path));
-            if (code == 0)
-                m_path = path;
-            if (code != EEXIST)
-                return code;
-        }
-        return EEXIST;
-    }
+    // QSettings writes a file of its own and renames it over this one: that is the one held from now on.
+    void heldAnew() { m_item = LookedAtItem::at(FileName::encode(m_path)); }
 
 private:
     static constexpr int Attempts = 16;
@@ -197,6 +176,7 @@ private:
 
     QString m_base;
     QString m_path;
+    LookedAtItem m_item;
 };
 
 // QSettings gives no reason, and on a failed flush not even a failure (QSaveFile::commit renames the
@@ -219,9 +199,8 @@ QString unwrittenText(const QString &path, int *code)
         .arg(path, *code != 0 ? SystemError::text(*code) : QStringLiteral("the new copy did not read back whole"));
 }
 
-// The INI text QSettings writes for values, checked to read back as exactly those values, so a
-// cut-short text never reaches the settings file. QSettings keeps a file it has written in memory
-// and would answer a second look from there: the text is read back under a name it has not seen.
+// The INI text QSettings writes for values, checked to read back as exactly those values, so a cut-short text never
+// reaches the settings file. QSettings writes only files: a scratch file of this store's own, read back bounded.
 std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values, QString *error, int *code)
 {
     if (values.isEmpty())
@@ -236,46 +215,24 @@ std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values
         for (auto value = values.cbegin(); value != values.cend(); ++value)
             written.setValue(value.key(), value.value());
         written.sync();
+        scratch.heldAnew();
         if (written.status() != QSettings::NoError) {
             *error = unwrittenText(path, code);
             return std::nullopt;
         }
     }
-    if ((*code = scratch.rename())) {
-        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(*code));
+    QByteArray text;
+    if (const QString why = SettingsFiles::read(scratch.path(), &text, code); !why.isEmpty()) {
+        if (*code == 0)
+            *code = EIO;
+        *error = QStringLiteral("Couldn't write %1: %2").arg(path, why);
         return std::nullopt;
     }
-    if (settingsValues(QSettings(scratch.path(), QSettings::IniFormat)) != values) {
+    if (IniText::values(text) != values) {
         *error = unwrittenText(path, code);
         return std::nullopt;
     }
-    QFile file(scratch.path());
-    if (!file.open(QIODevice::ReadOnly)) {
-        *code = EIO;
-        *error = QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError || text.size() != file.size()) {
-        *code = EIO;
-        *error = QStringLiteral("Couldn't write %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
     return text;
-}
-
-// The values INI text holds, as QSettings reads them. QSettings reads only files, and serves one it has
-// read before from memory: the text is read under a name it has not seen.
-std::optional<QVariantMap> iniValues(const QString &path, const QByteArray &text, QString *error, int *code)
-{
-    if (text.isEmpty())
-        return QVariantMap();
-    SettingsScratchFile scratch(path);
-    if ((*code = scratch.create(text))) {
-        *error = QStringLiteral("Couldn't write %1: %2").arg(path, SystemError::text(*code));
-        return std::nullopt;
-    }
-    return settingsValues(QSettings(scratch.path(), QSettings::IniFormat));
 }
 
 // As QSettings removes a key: with every key below it.
@@ -329,16 +286,16 @@ SettingsStore::SettingsStore(QObject *parent)
     readAtStart();
     // What QSettings' fallback files set applies unless the program's own file says otherwise, and is never
     // copied into it. In QSettings' order: the organization's file, then the system's files of the program and
-    // of the organization. Each is looked at before QSettings opens it.
+    // of the organization. Each is read as the program's own file is, bounded and without waiting, and its text
+    // read as QSettings reads it: Qt opens none of them.
     for (const QString &path : files.mid(1)) {
-        if (const QString why = SettingsFiles::look(path); !why.isEmpty()) {
+        QByteArray text;
+        if (const QString why = SettingsFiles::read(path, &text); !why.isEmpty()) {
             m_unreadFallbacks.append(QStringLiteral("Couldn't read %1: %2").arg(path, why));
             logSettings(LogLevel::Error, QStringLiteral("Settings passed over: %1").arg(m_unreadFallbacks.last()));
             continue;
         }
-        if (!QFileInfo::exists(path))
-            continue;
-        const QVariantMap values = settingsValues(QSettings(path, QSettings::IniFormat));
+        const QVariantMap values = IniText::values(text);
         for (auto value = values.cbegin(); value != values.cend(); ++value) {
             if (!m_fallbackValues.contains(value.key()))
                 m_fallbackValues.insert(value.key(), value.value());
@@ -369,13 +326,10 @@ void SettingsStore::readAtStart()
         logSettings(LogLevel::Error, QStringLiteral("Settings left as they are on disk: %1").arg(m_failure));
         return;
     }
-    if (!text.isEmpty())
-        m_fileValues = settingsValues(QSettings(m_path, QSettings::IniFormat));
+    // The values of exactly the bytes read: Qt never opens the file itself.
+    m_fileValues = IniText::values(text);
     m_values = m_fileValues;
-    // The values are known to be these bytes' only when nothing changed the file between the two reads.
-    QByteArray again;
-    if (SettingsFiles::read(m_path, &again).isEmpty() && again == text)
-        m_fileText = text;
+    m_fileText = text;
 }
 
 QString SettingsStore::unreadableCause(const QString &why) const
@@ -535,8 +489,57 @@ void SettingsStore::writeNow()
         Q_EMIT writeFailed(error);
 }
 
+QString SettingsStore::lockFileName() const
+{
+    return m_path + QStringLiteral(".lock");
+}
+
+FileLock::State SettingsStore::lock(FileLock &lock, QString *error, int *code) const
+{
+    QString aside;
+    FileLock::State state = lock.lockSettingAside(LockWaitMs, &aside);
+    if (!aside.isEmpty())
+        logSettings(LogLevel::Error,
+                    QStringLiteral("Kept the unusable %1 as %2 and made a new one")
+                        .arg(QFileInfo(lockFileName()).fileName(), aside));
+    // No folder yet: made for the first value, never for a removal from a file that is not there.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (state == FileLock::State::Unavailable && lock.error() == ENOENT && !m_setKeys.isEmpty()
+        && !QFileInfo::exists(folder)) {
+        // A folder that cannot be made is why nothing can be written, not the missing file that would follow.
+        if ((*code = LocalFiles::makeFolderPath(folder))) {
+            *error = QStringLiteral("Couldn't make the folder %1: %2").arg(folder, SystemError::text(*code));
+            return state;
+        }
+        state = lock.lockSettingAside(LockWaitMs);
+    }
+    if (state == FileLock::State::Busy) {
+        *code = 0;
+        *error = QStringLiteral("Couldn't lock %1: another copy of Quillmere kept it locked for %2 seconds")
+                     .arg(lockFileName())
+                     .arg(LockWaitMs / 1000);
+    } else if (state != FileLock::State::Locked) {
+        *code = lock.error();
+        *error = QStringLiteral("Couldn't lock %1: %2").arg(lockFileName(), SystemError::text(*code));
+    }
+    return state;
+}
+
 bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringList *merged, int *code)
 {
+    // Read, merged and replaced as one step against every other writer of the file (another copy of the program on
+    // this home), and never without the lock: a writer that read the file before this one replaced it would drop
+    // what this one wrote.
+    FileLock held(lockFileName());
+    QString lockFailure;
+    int lockCode = 0;
+    const FileLock::State state = lock(held, &lockFailure, &lockCode);
+    if (state == FileLock::State::Unavailable && held.error() == ENOENT && m_setKeys.isEmpty()
+        && !QFileInfo::exists(QFileInfo(m_path).absolutePath())) {
+        // Nothing to remove from a file that is not there.
+        m_removedKeys.clear();
+        return true;
+    }
     QByteArray text;
     if (const QString why = unreadableReason(m_path, &text, code); !why.isEmpty()) {
         m_unreadable = true;
@@ -545,14 +548,17 @@ bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringLi
         return false;
     }
     m_unreadable = false;
+    // A file that cannot be read says that first.
+    if (state != FileLock::State::Locked) {
+        *error = lockFailure;
+        *code = lockCode;
+        return false;
+    }
     // m_values holds the file's values as last read or written with this store's changes over them; only a file
     // someone else changed meanwhile is read again.
     if (!m_fileText || text != *m_fileText) {
-        const std::optional<QVariantMap> values = iniValues(m_path, text, error, code);
-        if (!values)
-            return false;
         m_fileText = text;
-        m_fileValues = *values;
+        m_fileValues = IniText::values(text);
         QVariantMap now = m_fileValues;
         for (const QString &name : std::as_const(m_removedKeys))
             removeKeyAndBelow(now, name);
@@ -599,10 +605,7 @@ std::optional<QByteArray> SettingsStore::editedText(const QByteArray &text, QStr
     const QMap<QString, QByteArray> keyLines = IniText::keyLines(*lines, &headers);
     if (keyLines.keys() == changedValues.keys()) {
         const QByteArray edited = IniText::edited(text, keyLines, headers, m_removedKeys);
-        const std::optional<QVariantMap> values = iniValues(m_path, edited, error, code);
-        if (!values)
-            return std::nullopt;
-        if (*values == m_values)
+        if (IniText::values(edited) == m_values)
             return edited;
     }
     // A file QSettings reads otherwise than its lines look: written whole, as QSettings writes it.

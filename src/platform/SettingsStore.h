@@ -6,10 +6,14 @@
 // merged into the file as it is on disk at that moment (read again; a key this store did not
 // change keeps the file's value, so a hand edit or another copy's change survives, and is in effect
 // here from then on) and the file is replaced by a whole new one in which only the lines of the keys
-// this store changed are new, in QSettings' INI form; every other byte stays as it was. A write that
+// this store changed are new, in QSettings' INI form; every other byte stays as it was. Copies of the program
+// writing one file take turns under a lock beside it ("NAME.lock"), as the history's writers do. A write that
 // fails (a full disk) keeps the old file and the change stays in effect for the session; a file that
-// cannot be read, or holds a line that is not a setting, is never replaced. No settings file is
-// opened before it is known to be a regular file. Lives on the GUI thread.
+// cannot be read, or holds a line that is not a setting, is never replaced. Every settings file (the user's and
+// the fallbacks QSettings would read) is read by the program, bounded and without waiting on a FIFO, and its text
+// read as QSettings reads it (IniText): Qt opens none of them. Lives on the GUI thread.
+
+#include "platform/FileLock.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +27,9 @@ class SettingsStore : public QObject
     Q_OBJECT
 
 public:
+    // How long a write waits for another copy's write of the same file.
+    static constexpr int LockWaitMs = 2000;
+
     // The user's file: QSettings' usual location for organization and application "Quillmere".
     explicit SettingsStore(QObject *parent = nullptr);
     explicit SettingsStore(const QString &filePath, QObject *parent = nullptr);
@@ -32,6 +39,8 @@ public:
     static void setInstance(SettingsStore *replacement);
 
     QString fileName() const;
+    // The lock every write takes, beside the file.
+    QString lockFileName() const;
 
     // Values that apply while nothing is stored under their key. Kept in memory only; a later call
     // adds to and overrides earlier ones.
@@ -91,6 +100,9 @@ private:
     void readAtStart();
     QString unreadableCause(const QString &why) const;
     void writeNow();
+    // Takes lock for a write: a lock file that can never be locked is set aside first, and the folder is made for a
+    // first value. Locked, or another state with the reason in error and its errno in code.
+    FileLock::State lock(FileLock &lock, QString *error, int *code) const;
     // Merges the changes not yet written into the file as it is now and writes it; false with the reason in error
     // and its errno in code (and why the file cannot be read in unreadable). merged: the keys another writer changed
     // meanwhile.

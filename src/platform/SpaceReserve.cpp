@@ -3,16 +3,21 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileDescriptorIo.h"
 #include "platform/FileName.h"
+#include "platform/FolderHandle.h"
+#include "platform/LookedAtItem.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/Volume.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
+#include <atomic>
 #include <cerrno>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +26,15 @@ namespace {
 // Larger than any reserve the program makes: a file past it is not one.
 constexpr qint64 MostReserveBytes = qint64(256) * 1024 * 1024;
 constexpr int NameAttempts = 16;
+const QByteArray AsideInfix(".unusable-");
+
+std::atomic<SpaceReserve::LookHook> s_lookHook{nullptr};
+
+void looked(const QString &path)
+{
+    if (const SpaceReserve::LookHook hook = s_lookHook.load())
+        hook(path);
+}
 
 struct Place
 {
@@ -37,8 +51,8 @@ Place placeOf(const QString &path)
 }
 
 // True when every byte the file holds reads as zero: the blocks of a reserve are allocated, never written (or, where
-// the file system cannot allocate without writing, written as zeros). Holes and unwritten extents are skipped.
-// Nothing when the file could not be read.
+// the file system cannot allocate without writing, written as zeros). Holes and unwritten extents are skipped; a
+// little is read first, so a file of data tells at once. Nothing when the file could not be read.
 std::optional<bool> holdsNoData(int fd, qint64 length)
 {
     if (length == 0)
@@ -47,6 +61,7 @@ std::optional<bool> holdsNoData(int fd, qint64 length)
         return false;
     constexpr qsizetype Chunk = 256 * 1024;
     QByteArray buffer(Chunk, Qt::Uninitialized);
+    qsizetype chunk = 4096;
     off_t at = 0;
     while (at < length) {
         off_t data = ::lseek(fd, at, SEEK_DATA);
@@ -55,7 +70,7 @@ std::optional<bool> holdsNoData(int fd, qint64 length)
         // A file system that cannot tell where data lies is read from here on.
         if (data < 0)
             data = at;
-        const ssize_t count = FileDescriptorIo::readFully(fd, buffer.data(), Chunk, data);
+        const ssize_t count = FileDescriptorIo::readFully(fd, buffer.data(), chunk, data);
         if (count < 0)
             return std::nullopt;
         if (count == 0)
@@ -65,54 +80,145 @@ std::optional<bool> holdsNoData(int fd, qint64 length)
                 return false;
         }
         at = data + count;
+        chunk = Chunk;
     }
     return true;
 }
 
-// The reserve at name, opened without following a link or waiting on a FIFO, when it is the program's own; status
-// is its status then. unknown, when given, tells a file that could not be looked at (no descriptor left, a read
-// error) from one found not to be the program's.
-FileDescriptor openOwn(int folder, const QByteArray &name, int access, struct stat *status, bool *unknown = nullptr)
+// What stands at a name, looked at once through a descriptor, without following a link or waiting on a FIFO.
+struct Look
 {
-    struct stat named;
-    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
-        return FileDescriptor();
-    FileDescriptor file(::openat(folder, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.isOpen() || ::fstat(file.get(), status) != 0) {
-        if (unknown)
-            *unknown = errno != ELOOP;
-        return FileDescriptor();
+    enum class Kind {
+        Missing,
+        // The program's reserve: regular, the user's own, one link, holding no data. file is open.
+        Own,
+        // The program's own as well, but not to be used: more than one link (a hard-link copy of its folder), or
+        // not writable here. Its name may go.
+        Spare,
+        // Anybody else's: kept whole.
+        Foreign,
+        // Not looked at now (no descriptor left, a read error, changed while looked at): left as it is.
+        Unknown,
+    };
+    Kind kind = Kind::Unknown;
+    // What was looked at, held until the step it leads to is done.
+    LookedAtItem item;
+    // The program's own, opened as asked.
+    FileDescriptor file;
+    struct stat status
+    {
+    };
+};
+
+Look lookAt(int folder, const QByteArray &name, int access)
+{
+    Look look;
+    look.item = LookedAtItem::at(folder, name);
+    if (!look.item.found()) {
+        look.kind = look.item.error() == ENOENT ? Look::Kind::Missing : Look::Kind::Unknown;
+        return look;
     }
-    if (!S_ISREG(status->st_mode) || status->st_nlink != 1 || status->st_uid != ::geteuid()
-        || status->st_dev != named.st_dev || status->st_ino != named.st_ino)
-        return FileDescriptor();
-    const std::optional<bool> empty = holdsNoData(file.get(), status->st_size);
-    if (!empty && unknown)
-        *unknown = true;
-    return empty.value_or(false) ? std::move(file) : FileDescriptor();
+    look.status = look.item.status();
+    look.kind = Look::Kind::Foreign;
+    if (!S_ISREG(look.status.st_mode) || look.status.st_uid != ::geteuid())
+        return look;
+    // Read by the name once more, and taken only while that is still the item looked at.
+    FileDescriptor file(::openat(folder, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    bool writable = (access & O_ACCMODE) == O_RDONLY || file.isOpen();
+    if (!file.isOpen() && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
+        file = FileDescriptor(
+            ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened;
+    if (!file.isOpen() || ::fstat(file.get(), &opened) != 0 || opened.st_dev != look.status.st_dev
+        || opened.st_ino != look.status.st_ino) {
+        look.kind = Look::Kind::Unknown;
+        return look;
+    }
+    look.status = opened;
+    const std::optional<bool> empty = holdsNoData(file.get(), opened.st_size);
+    if (!empty) {
+        look.kind = Look::Kind::Unknown;
+        return look;
+    }
+    if (!*empty)
+        return look;
+    writable = writable && file.isOpen();
+    look.kind = opened.st_nlink == 1 && writable ? Look::Kind::Own : Look::Kind::Spare;
+    if (look.kind == Look::Kind::Own)
+        look.file = std::move(file);
+    return look;
 }
 
-// Blocks past the end where the file system can, so the length stays what it is; a fresh file of the program's own
-// may take them the slow way (zeros written), which sets its length.
-int allocate(int fd, qint64 bytes, bool fresh)
+// Blocks past the end where the file system can, so the length stays what it is; else zeros written, which sets
+// its length (the file is the program's own).
+int allocate(int fd, qint64 bytes)
 {
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) == 0)
         return 0;
     const int code = errno;
-    if (!fresh || (code != EOPNOTSUPP && code != ENOSYS))
+    if (code != EOPNOTSUPP && code != ENOSYS)
         return code;
     return ::posix_fallocate(fd, 0, off_t(bytes));
 }
 
-QByteArray asideName(int folder, const QByteArray &name)
+QByteArray stampedAside(const QByteArray &name, int n)
 {
-    const QByteArray stamped = name + ".unusable-"
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
-    QByteArray aside = stamped;
-    struct stat status;
-    for (int n = 2; ::fstatat(folder, aside.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0; ++n)
-        aside = stamped + '-' + QByteArray::number(n);
-    return aside;
+    const QByteArray stamped =
+        name + AsideInfix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    return n < 2 ? stamped : stamped + '-' + QByteArray::number(n);
+}
+
+// What was looked at at name goes from there: the program's own that holds no data is removed, anything else kept
+// under a stamped name (in setAside). False when it stays.
+bool clear(int folder, const QByteArray &name, const Look &look, QString *setAside)
+{
+    const LookedAtItem &item = look.item;
+    QByteArray stray;
+    int code = 0;
+    if (look.kind == Look::Kind::Spare) {
+        code = item.remove(folder, name, &stray);
+    } else {
+        code = EEXIST;
+        for (int n = 1; n <= NameAttempts && code == EEXIST; ++n) {
+            const QByteArray aside = stampedAside(name, n);
+            code = item.moveAside(folder, name, aside, &stray);
+            if (code == 0 && setAside)
+                *setAside = FileName::decode(aside);
+        }
+    }
+    // Something put at the name meanwhile that could not go back is said as set aside, so it is found.
+    if (!stray.isEmpty() && setAside)
+        *setAside = FileName::decode(stray);
+    return code == 0;
+}
+
+// Files set aside earlier that hold no data are the program's own (its reserve, set aside as a hard link or by an
+// older version): they go, the file looked at and no other.
+void dropSpareAsides(int folder, const QByteArray &name)
+{
+    const QByteArray prefix = name + AsideInfix;
+    const std::optional<QByteArrayList> names = FolderHandle::reopen(folder).names();
+    if (!names)
+        return;
+    for (const QByteArray &entry : *names) {
+        if (!entry.startsWith(prefix))
+            continue;
+        const Look look = lookAt(folder, entry, O_RDONLY);
+        if (look.kind == Look::Kind::Own || look.kind == Look::Kind::Spare)
+            look.item.remove(folder, entry);
+    }
+}
+
+// The first call of the process for a reserve tidies as well: what an older version set aside goes.
+bool firstLookAt(const QString &path)
+{
+    static QMutex mutex;
+    static QSet<QString> seen;
+    const QMutexLocker locker(&mutex);
+    if (seen.contains(path))
+        return false;
+    seen.insert(path);
+    return true;
 }
 
 bool roomFor(const QString &path, qint64 more)
@@ -136,11 +242,12 @@ bool makeFresh(int folder, const QByteArray &name, qint64 bytes)
     // Every name tried was taken: the last one is somebody else's.
     if (!file.isOpen())
         return false;
-    const bool made = allocate(file.get(), bytes, true) == 0 && file.close()
+    const LookedAtItem fresh = LookedAtItem::of(file.get());
+    const bool placed = allocate(file.get(), bytes) == 0 && file.close() && fresh.isAt(folder, temporary)
         && NoReplaceMove::renameAt(folder, temporary, folder, name) == 0;
-    if (!made)
-        ::unlinkat(folder, temporary.constData(), 0);
-    return made;
+    if (!placed)
+        fresh.remove(folder, temporary);
+    return placed;
 }
 
 } // namespace
@@ -153,10 +260,10 @@ SpaceReserve::SpaceReserve(const QString &path)
 qint64 SpaceReserve::size() const
 {
     const Place place = placeOf(m_path);
-    struct stat status;
-    if (!place.folder.isOpen() || !openOwn(place.folder.get(), place.name, O_RDONLY, &status).isOpen())
+    if (!place.folder.isOpen())
         return 0;
-    return qint64(status.st_blocks) * 512;
+    const Look look = lookAt(place.folder.get(), place.name, O_RDONLY);
+    return look.kind == Look::Kind::Own ? qint64(look.status.st_blocks) * 512 : 0;
 }
 
 bool SpaceReserve::ensure(qint64 bytes, QString *setAside) const
@@ -165,53 +272,47 @@ bool SpaceReserve::ensure(qint64 bytes, QString *setAside) const
     if (!place.folder.isOpen())
         return false;
     const int folder = place.folder.get();
-    struct stat status;
-    bool unknown = false;
-    FileDescriptor own = openOwn(folder, place.name, O_RDWR, &status, &unknown);
+    const Look look = lookAt(folder, place.name, O_RDWR);
     // Not looked at now: what stands there stays as it is until it can be.
-    if (unknown)
+    if (look.kind == Look::Kind::Unknown)
         return false;
-    if (own.isOpen()) {
-        const qint64 held = qint64(status.st_blocks) * 512;
-        if (held >= bytes)
-            return true;
-        if (!roomFor(m_path, bytes - held))
-            return false;
-        const int code = allocate(own.get(), bytes, false);
-        if (code == 0)
-            return true;
-        if (code != EOPNOTSUPP && code != ENOSYS)
-            return false;
-        // No room past the end here: a new one of the size asked for takes its place.
-        own = FileDescriptor();
-        if (!release())
-            return false;
-        return roomFor(m_path, bytes) && makeFresh(folder, place.name, bytes);
-    }
-    struct stat named;
-    if (::fstatat(folder, place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Not the program's: kept whole under another name, as an unusable lock is.
-        const QByteArray aside = asideName(folder, place.name);
-        if (NoReplaceMove::renameAt(folder, place.name, folder, aside) != 0)
-            return false;
-        if (setAside)
-            *setAside = FileName::decode(aside);
-    } else if (errno != ENOENT) {
+    looked(m_path);
+    const bool first = firstLookAt(m_path);
+    const qint64 held = look.kind == Look::Kind::Own ? qint64(look.status.st_blocks) * 512 : 0;
+    if (held >= bytes && !first)
+        return true;
+    dropSpareAsides(folder, place.name);
+    if (held >= bytes)
+        return true;
+    if (look.kind == Look::Kind::Own)
+        return roomFor(m_path, bytes - held) && allocate(look.file.get(), bytes) == 0;
+    if (look.kind != Look::Kind::Missing && !clear(folder, place.name, look, setAside))
         return false;
-    }
     return roomFor(m_path, bytes) && makeFresh(folder, place.name, bytes);
 }
 
 bool SpaceReserve::release() const
 {
     const Place place = placeOf(m_path);
-    struct stat status;
-    if (!place.folder.isOpen() || !openOwn(place.folder.get(), place.name, O_RDONLY, &status).isOpen())
+    if (!place.folder.isOpen())
         return false;
-    // Only while the name is still that file.
+    const Look look = lookAt(place.folder.get(), place.name, O_RDWR);
+    if (look.kind != Look::Kind::Own || look.status.st_blocks == 0)
+        return false;
+    looked(m_path);
+    const int fd = look.file.get();
+    // Through the descriptor: whatever stands at the name by now is never touched. Its length stays where the file
+    // system can free blocks without changing it; blocks past the end go with a truncation to its own length.
+    off_t length = look.status.st_size;
+    if (length > 0 && ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, length) != 0)
+        length = 0;
+    if (::ftruncate(fd, length) != 0)
+        return false;
     struct stat now;
-    if (::fstatat(place.folder.get(), place.name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
-        || now.st_dev != status.st_dev || now.st_ino != status.st_ino)
-        return false;
-    return ::unlinkat(place.folder.get(), place.name.constData(), 0) == 0;
+    return ::fstat(fd, &now) == 0 && now.st_blocks < look.status.st_blocks;
+}
+
+void SpaceReserve::setLookHookForTesting(LookHook hook)
+{
+    s_lookHook.store(hook);
 }

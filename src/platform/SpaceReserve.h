@@ -3,10 +3,11 @@
 // Disk space kept for the program's own records, as database servers keep a reserved-space file: a file whose
 // blocks are allocated (not merely a size) while the disk has room to spare, and given up when a write of the
 // program's own fails for want of room, so that the write's retry finds that room. Made again once room returns.
-// Only a file the program made is ever used: a regular file of one link, the user's own, that holds no data (its
-// blocks lie past its end, or read as zeros). Anything else at its name (a hard link of someone's file, a link, a
-// FIFO, a folder) is set aside under another name, never grown, filled, truncated or removed. Keeps no state beyond
-// its path; any thread.
+// A file that holds no data (its blocks lie past its end, or read as zeros), regular and the user's own, is the
+// program's; it is used only while it has one link. One with more links (a hard-link copy of the folder, a
+// snapshot) is not used and its name goes; anything else at the name (a hard link of someone's file, a link, a FIFO,
+// a folder) is set aside under another name, never grown, filled, truncated or removed. Whatever is acted on by its
+// name is the very item looked at (LookedAtItem). Keeps no state beyond its path; any thread.
 
 #include <QString>
 
@@ -21,13 +22,20 @@ public:
     QString path() const { return m_path; }
 
     // Makes the file, or grows it, to hold bytes, when the disk keeps RoomBesideBytes free beside it. True when it
-    // holds bytes now. One look at the file when it already does. Something that is not the program's reserve is
-    // first set aside as NAME.unusable-STAMP; its name is in setAside, when given.
+    // holds bytes now. One look at the file when it already does, except for the first call of the process. Something
+    // that is not the program's is first set aside as NAME.unusable-STAMP; its name is in setAside, when given.
+    // Whenever the file is made or grown, files set aside earlier that hold no data go (they are the program's own).
     bool ensure(qint64 bytes, QString *setAside = nullptr) const;
-    // Removes the file and frees its room; true when there was one of the program's own.
+    // Frees the room of the program's own file through the descriptor it opened, leaving it empty at its name (a
+    // name is never removed: whatever stands there by then stays as it is); true when it held room.
     bool release() const;
     // The bytes the program's reserve holds on the disk; 0 when there is none.
     qint64 size() const;
+
+    // For tests: called after ensure() or release() looked at the file, before they act on what they found, so a
+    // test can put something else at the name then (nullptr: none).
+    using LookHook = void (*)(const QString &path);
+    static void setLookHookForTesting(LookHook hook);
 
 private:
     QString m_path;

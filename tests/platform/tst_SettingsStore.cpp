@@ -1,27 +1,36 @@
 #include "FailingFolder.h"
 #include "FileSizeLimit.h"
 #include "FixtureTree.h"
+#include "HelperProgram.h"
 #include "MemoryLogSink.h"
 #include "RawFiles.h"
+#include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "Unprivileged.h"
 
 #include "platform/SettingsStore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -80,6 +89,34 @@ QVariant unlike(const QVariant &value)
     default:
         return {};
     }
+}
+
+// The values QSettings itself reads from text (written under a fresh name: it serves a file it has read from memory).
+QVariantMap qtValues(const QString &folder, const QByteArray &text)
+{
+    static int copies = 0;
+    const QString path = folder + QStringLiteral("/qt-%1.ini").arg(++copies);
+    QVariantMap values;
+    if (!RawFiles::writeFile(QFile::encodeName(path), text))
+        return values;
+    QSettings settings(path, QSettings::IniFormat);
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    QFile::remove(path);
+    return values;
+}
+
+// Bytes this process has read through read(2) and its kin so far; nothing where the kernel does not count them.
+std::optional<qint64> bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -264,7 +301,9 @@ private Q_SLOTS:
             settings.setValue(QStringLiteral("settings.list"), QByteArray(R"([""])"));
         }
         QCOMPARE(FixtureTree::contents(ours), FixtureTree::contents(theirs));
-        QCOMPARE(entries(), (QStringList{QStringLiteral("ours.conf"), QStringLiteral("theirs.conf")}));
+        QCOMPARE(entries(),
+                 (QStringList{QStringLiteral("ours.conf"), QStringLiteral("ours.conf.lock"),
+                              QStringLiteral("theirs.conf")}));
     }
 
     // What QSettings' fallback files set (here the organization's file) applies while the program's own file
@@ -350,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(reason));
         QVERIFY(store.hasUnsavedChanges());
         QCOMPARE(FixtureTree::contents(m_path), old);
-        QCOMPARE(entries(), QStringList{QStringLiteral("Quillmere.conf")});
+        QCOMPARE(entries(), (QStringList{QStringLiteral("Quillmere.conf"), QStringLiteral("Quillmere.conf.lock")}));
 
         // In effect for the session.
         const QString expected = change == u"change" ? QStringLiteral("short")
@@ -546,7 +585,7 @@ private Q_SLOTS:
             QVERIFY(::chmod(encoded.constData(), 0600) == 0);
             QCOMPARE(RawFiles::readFile(encoded), theirs);
         }
-        QCOMPARE(entries(), QStringList{QStringLiteral("Quillmere.conf")});
+        QCOMPARE(entries(), (QStringList{QStringLiteral("Quillmere.conf"), QStringLiteral("Quillmere.conf.lock")}));
     }
 
     // A settings file reached through a link is written only when the link leads to a regular file the user may
@@ -636,6 +675,229 @@ private Q_SLOTS:
             keys.append(arguments.first().toString());
         keys.sort();
         QCOMPARE(keys, (QStringList{hidden, QStringLiteral("settings.gone"), Key}));
+    }
+
+    // A value continued on the next line with a backslash or quoted over two lines, and text after a group's header
+    // on its line, are settings to QSettings: read as QSettings reads them, never unreadable. A change rewrites only
+    // its own line, whatever the forms around it (a key of [General] holding a slash keeps its form), and the file
+    // is never written whole.
+    void handWrittenFormsAreSettingsAndKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("a new key after a continued value")
+            << QByteArray("[General]\nlong=first \\\n  second\nz=1\n") << "m"
+            << QByteArray("[General]\nlong=first \\\n  second\nm=new\nz=1\n");
+        QTest::newRow("a new key after a value continued at the end")
+            << QByteArray("[General]\npath=one\\\n") << "zz" << QByteArray("[General]\npath=one\\\n\nzz=new\n");
+        QTest::newRow("a new key after a backslash at the very end")
+            << QByteArray("[General]\nk=1\\") << "m" << QByteArray("[General]\nk=1\\\n\nm=new\n");
+        QTest::newRow("a change after a value quoted over two lines")
+            << QByteArray("[General]\nnote=\"two\nlines\"\nz=1\n") << "z"
+            << QByteArray("[General]\nnote=\"two\nlines\"\nz=new\n");
+        QTest::newRow("a new key after a quote left open at the end")
+            << QByteArray("[General]\nk=\"open\n") << "m" << QByteArray("[General]\nm=new\nk=\"open\n");
+        QTest::newRow("a new group after a quote left open at the end")
+            << QByteArray("[Window]\nsize=\"1280\n") << "Zed/k"
+            << QByteArray("[Zed]\nk=new\n\n[Window]\nsize=\"1280\n");
+        QTest::newRow("text after a group's header")
+            << QByteArray("[Window] ; main window\nsize=1280\n[Other] stray words\nk=1\n") << "Window/state"
+            << QByteArray("[Window] ; main window\nsize=1280\nstate=new\n[Other] stray words\nk=1\n");
+        QTest::newRow("a key of [General] holding a slash")
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n") << "FileBrowser/ShowHidden"
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=new\nkeep=1\n");
+        QTest::newRow("a new key beside one of [General] holding a slash")
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n") << "FileBrowser/Sort"
+            << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n\n[FileBrowser]\nSort=new\n");
+    }
+    void handWrittenFormsAreSettingsAndKeepTheirBytes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, expected);
+        MemoryLogSink log;
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(m_path), text, 0600));
+        const QVariantMap before = qtValues(m_dir->path(), text);
+        QVERIFY(!before.isEmpty());
+
+        SettingsStore store(m_path);
+        QVERIFY2(!store.isUnreadable(), qPrintable(store.failure()));
+        for (auto value = before.cbegin(); value != before.cend(); ++value)
+            QCOMPARE(store.value(value.key()), value.value());
+        store.setString(key, QStringLiteral("new"));
+        QVERIFY(!store.hasUnsavedChanges());
+        QCOMPARE(FixtureTree::contents(m_path), expected);
+        QVERIFY(!log.contains(QStringLiteral("is written whole")));
+        QVariantMap after = before;
+        after.insert(key, QStringLiteral("new"));
+        QCOMPARE(qtValues(m_dir->path(), expected), after);
+    }
+
+    // Every settings file QSettings would read at the start (the user's own and each fallback: the organization's
+    // file, and the program's and the organization's files in each of $XDG_CONFIG_DIRS) is read by the program,
+    // bounded and without waiting: a FIFO there never holds the start up, a file of 2 GiB is refused unread. Each
+    // is said; what the other fallbacks set still applies.
+    void settingsFilesAreReadBoundedAndWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("fifo");
+        const QStringList files{
+            QStringLiteral("home/Quillmere/Quillmere.ini"),  QStringLiteral("home/Quillmere.ini"),
+            QStringLiteral("first/Quillmere/Quillmere.ini"), QStringLiteral("second/Quillmere/Quillmere.ini"),
+            QStringLiteral("first/Quillmere.ini"),           QStringLiteral("second/Quillmere.ini")};
+        for (const QString &file : files) {
+            QTest::addRow("a FIFO at %s", qPrintable(file)) << file << true;
+            QTest::addRow("2 GiB at %s", qPrintable(file)) << file << false;
+        }
+    }
+    void settingsFilesAreReadBoundedAndWithoutWaiting()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, fifo);
+        const QString root = m_dir->path();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/home"));
+        const auto restore = qScopeGuard([] {
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        });
+        ScopedEnvironment environment;
+        environment.set("XDG_CONFIG_DIRS",
+                        QFile::encodeName(root + QStringLiteral("/first:") + root + QStringLiteral("/second")));
+        const QStringList fallbacks{QStringLiteral("home/Quillmere.ini"),
+                                    QStringLiteral("first/Quillmere/Quillmere.ini"),
+                                    QStringLiteral("second/Quillmere/Quillmere.ini"),
+                                    QStringLiteral("first/Quillmere.ini"), QStringLiteral("second/Quillmere.ini")};
+        for (const QString &other : fallbacks) {
+            QVERIFY(QDir().mkpath(QFileInfo(root + u'/' + other).path()));
+            if (other != file)
+                QVERIFY(RawFiles::writeFile(QFile::encodeName(root + u'/' + other),
+                                            "[General]\nsettings.fallback=theirs\n"));
+        }
+        const QString path = root + u'/' + file;
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const QByteArray encoded = QFile::encodeName(path);
+        if (fifo) {
+            QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+        } else {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) * 1024 * 1024 * 1024));
+        }
+
+        const std::optional<qint64> readBefore = bytesRead();
+        std::unique_ptr<SettingsStore> store;
+        std::atomic<bool> made{false};
+        QThread *const here = QThread::currentThread();
+        std::thread starting([&] {
+            store = std::make_unique<SettingsStore>();
+            store->moveToThread(here);
+            made = true;
+        });
+        const QDeadlineTimer deadline(30000);
+        while (!made && !deadline.hasExpired())
+            QThread::msleep(5);
+        if (!made) {
+            // Held up at the FIFO: a writer lets it go, so the test can end.
+            const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            starting.join();
+            if (writer >= 0)
+                ::close(writer);
+            QFAIL("the start waited at the FIFO");
+        }
+        starting.join();
+        if (const std::optional<qint64> readAfter = bytesRead(); readBefore && readAfter)
+            QVERIFY2(*readAfter - *readBefore < 64 * 1024 * 1024,
+                     qPrintable(QString::number(*readAfter - *readBefore)));
+
+        const QString why = fifo ? QStringLiteral("it isn't a regular file (a FIFO, a device or a socket)")
+                                 : QStringLiteral("it is larger than 16 MiB");
+        const QString said = QStringLiteral("Couldn't read %1: %2").arg(path, why);
+        if (file == u"home/Quillmere/Quillmere.ini") {
+            QVERIFY(store->isUnreadable());
+            QCOMPARE(store->failure(), said);
+            QCOMPARE(store->unreadFallbacks(), QStringList());
+        } else {
+            QVERIFY2(!store->isUnreadable(), qPrintable(store->failure()));
+            QCOMPARE(store->unreadFallbacks(), QStringList{said});
+        }
+        QCOMPARE(store->stringValue(QStringLiteral("settings.fallback")), QStringLiteral("theirs"));
+    }
+
+    // Two copies of the program on one settings file (two logins on one home), each changing its own key many
+    // times at once: they take turns, and the file keeps the last value of each.
+    void twoCopiesChangingTheirOwnKeysKeepBoth()
+    {
+        constexpr int Count = 200;
+        const QStringList keys{QStringLiteral("first.choice"), QStringLiteral("second.choice")};
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(m_path), "; by hand\n[General]\nkept=1\n", 0600));
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (const QString &key : keys) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(HelperProgram::path(QStringLiteral("settings-writer")),
+                                  {m_path, key, QString::number(Count)});
+            QVERIFY(writers.back()->waitForStarted(10000));
+        }
+        for (const auto &writer : writers) {
+            while (!writer->canReadLine())
+                QVERIFY(writer->waitForReadyRead(10000));
+            QCOMPARE(writer->readLine(), QByteArray("ready\n"));
+        }
+        for (const auto &writer : writers) {
+            writer->write("go\n");
+            QVERIFY(writer->waitForBytesWritten(10000));
+        }
+        for (const auto &writer : writers) {
+            QVERIFY(writer->waitForFinished(120000));
+            QCOMPARE(writer->exitCode(), 0);
+            QCOMPARE(writer->readAllStandardOutput(), QByteArray("written\n"));
+        }
+        const SettingsStore reopened(reopenedPath());
+        for (const QString &key : keys)
+            QCOMPARE(reopened.stringValue(key), QString::number(Count - 1));
+        QCOMPARE(reopened.stringValue(QStringLiteral("kept")), QStringLiteral("1"));
+        QVERIFY(FixtureTree::contents(m_path).startsWith("; by hand\n[General]\n"));
+    }
+
+    // A lock file that can never be locked (a folder, a link, a FIFO in its place) is kept under another name, as
+    // the history's is, and a new one is made: the write goes through.
+    void aLockThatCanNeverBeLockedIsSetAside_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void aLockThatCanNeverBeLockedIsSetAside()
+    {
+        QFETCH(QString, what);
+        MemoryLogSink log;
+        SettingsStore store(m_path);
+        const QByteArray lock = QFile::encodeName(store.lockFileName());
+        QCOMPARE(store.lockFileName(), m_path + QStringLiteral(".lock"));
+        if (what == u"folder")
+            QVERIFY(RawFiles::makeFolder(lock));
+        else if (what == u"link")
+            QVERIFY(RawFiles::makeLink(QFile::encodeName(m_dir->filePath(QStringLiteral("elsewhere"))), lock));
+        else
+            QVERIFY(::mkfifo(lock.constData(), 0600) == 0);
+        struct stat before
+        {
+        };
+        QVERIFY(::lstat(lock.constData(), &before) == 0);
+
+        store.setString(Key, QStringLiteral("mine"));
+        QVERIFY2(!store.hasUnsavedChanges(), qPrintable(store.failure()));
+        QCOMPARE(SettingsStore(reopenedPath()).stringValue(Key), QStringLiteral("mine"));
+        const QStringList asides =
+            QDir(m_dir->path())
+                .entryList({QStringLiteral("Quillmere.conf.lock.unusable-*")}, QDir::AllEntries | QDir::System);
+        QCOMPARE(asides.size(), 1);
+        struct stat kept
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(m_dir->filePath(asides.first())).constData(), &kept) == 0);
+        QCOMPARE(kept.st_ino, before.st_ino);
+        QVERIFY(log.contains(QStringLiteral("Kept the unusable Quillmere.conf.lock as ") + asides.first()));
     }
 
 private:
