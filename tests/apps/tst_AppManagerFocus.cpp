@@ -8,6 +8,8 @@
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
 
+#include "apps/AppManagerListModel.h"
+#include "apps/AppManagerListView.h"
 #include "apps/AppManagerView.h"
 #include "apps/ResultBanner.h"
 #include "apps/UninstallSheet.h"
@@ -134,7 +136,9 @@ private Q_SLOTS:
         QCOMPARE(heard.count(QAccessible::Alert, banner), 1);
         QTRY_COMPARE(QApplication::activeWindow(), view->window());
         QCOMPARE(QApplication::focusWidget(), banner->retryButton());
+        // Neither the sidebar nor the list's row, refreshed as the removal ends, is heard over it.
         QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QStringLiteral("Dashboard")));
+        QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QStringLiteral("Lumen")));
 
         if (pointer) {
             QTest::mouseMove(banner, banner->rect().center());
@@ -159,6 +163,111 @@ private Q_SLOTS:
         pressInTheFocusWindow(Qt::Key_Space);
         QTRY_VERIFY(banner->isLeaving() || !banner->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), shownButton(view, QStringLiteral("uninstallApp")));
+    }
+
+    // A retry with the password that fails again: the new failure shows on the banner, and the keyboard stays on
+    // its "Retry with password" all along; the list, refreshed meanwhile, says nothing.
+    void aFailedRetryKeepsTheKeyboardOnItsAction()
+    {
+        RemovalFixture fixture;
+        const QString path = fixture.addApp(QStringLiteral("Lumen"), 3000, {300});
+        fixture.addApp(QStringLiteral("Inkwell"), 2000);
+        fixture.trash.setFailingPaths({path});
+        fixture.admin.setExitCode(127);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        const QUuid lumen = fixture.appNamed(QStringLiteral("Lumen"))->id;
+        view->controller().selectApp(lumen);
+        view->installedList()->setCurrentIndex(
+            view->installedList()->rows()->index(view->installedList()->rows()->rowOf(lumen)));
+        QTRY_VERIFY(shownButton(view, QStringLiteral("uninstallApp")));
+        shownButton(view, QStringLiteral("uninstallApp"))->setFocus(Qt::TabFocusReason);
+        view->controller().openUninstallSheet();
+        QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
+        ResultBanner *banner = view->banner();
+        view->sheet()->uninstallButton()->click();
+        QTRY_VERIFY(banner->isVisible() && !view->controller().isBusy());
+        QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        QTRY_COMPARE(QApplication::focusWidget(), banner->retryButton());
+        const QUuid first = view->controller().uninstallResult()->id;
+
+        const AccessibleEvents heard;
+        pressInTheFocusWindow(Qt::Key_Space);
+        QTRY_VERIFY(view->controller().uninstallResult() && view->controller().uninstallResult()->id != first
+                    && !view->controller().isBusy());
+        QVERIFY(banner->retryButton()->isVisible());
+        QTRY_VERIFY(banner->retryButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), banner->retryButton());
+        const QStringList focused = heard.heardIn(QAccessible::Focus, view->window());
+        for (const QString &name : focused)
+            QCOMPARE(name, UninstallResult::retryText());
+    }
+
+    // A removal that succeeds leaves the keyboard on a named control of the page (the list, with the row that took
+    // the place of the one acted on), never on the detail area's filler, from which the next Tab would go on to the
+    // sidebar.
+    void aRemovalLeavesTheKeyboardOnANamedControl_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("uninstall") << "uninstall";
+        QTest::newRow("bulk uninstall") << "bulk";
+        QTest::newRow("ghost files") << "ghost";
+    }
+    void aRemovalLeavesTheKeyboardOnANamedControl()
+    {
+        QFETCH(QString, removal);
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Inkwell"), 3000, {300});
+        fixture.addApp(QStringLiteral("Lumen"), 2000);
+        fixture.addApp(QStringLiteral("Quire"), 1000);
+        fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
+        fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.other"), 5000);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        AppManagerListView *list = view->installedList();
+        QString opener = QStringLiteral("uninstallApp");
+        if (removal == u"ghost") {
+            view->selectTab(AppManagerController::Tab::Ghosts);
+            QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isScanningGhosts(); }, 10000));
+            list = view->ghostList();
+            QCOMPARE(list->rows()->rowCount(), 2);
+            view->controller().selectGhost(list->rows()->idAt(0));
+            opener = QStringLiteral("removeGhostFiles");
+        } else if (removal == u"bulk") {
+            fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+            fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("Lumen"))->id);
+            opener = QStringLiteral("bulkUninstall");
+        } else {
+            view->controller().selectApp(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+        }
+        // The keyboard's row is the one acted on.
+        const int acted =
+            removal == u"ghost" ? 0 : list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+        list->setCurrentIndex(list->rows()->index(acted));
+        QTRY_VERIFY(shownButton(view, opener));
+        shownButton(view, opener)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), shownButton(view, opener));
+        const int rowsBefore = list->rows()->rowCount();
+
+        pressInTheFocusWindow(Qt::Key_Space);
+        if (removal == u"uninstall") {
+            QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
+            view->sheet()->uninstallButton()->click();
+        } else if (removal == u"bulk") {
+            QTRY_VERIFY(view->alert() && QApplication::activeWindow() == view->alert());
+            for (QAbstractButton *button : view->alert()->buttons()) {
+                if (button->text() == u"Uninstall")
+                    button->click();
+            }
+        }
+        QTRY_VERIFY(list->rows()->rowCount() < rowsBefore && !view->controller().isBusy());
+        QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        QVERIFY(!list->accessibleName().isEmpty());
+        // The row that took the place of the one acted on is the current one.
+        QCOMPARE(list->currentIndex().row(), std::min(acted, list->rows()->rowCount() - 1));
     }
 
 private:
