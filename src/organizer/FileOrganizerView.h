@@ -78,6 +78,9 @@ private:
     QLabel *m_undoResult = nullptr;
     // The refusal or failure the result line was last heard saying.
     QString m_saidFailure;
+    bool m_wasRunning = false;
+    // The run under way was started with the keyboard on the main button.
+    bool m_runFromMainButton = false;
     OrganizerResultsHeader *m_resultsHeader = nullptr;
     QStackedWidget *m_resultsStack = nullptr;
     QWidget *m_emptyState = nullptr;
