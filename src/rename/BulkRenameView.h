@@ -95,6 +95,7 @@ private:
     QLabel *m_resultLine = nullptr;
     // The refusal the result line was last heard saying.
     QString m_saidRefusal;
+    bool m_wasRunning = false;
     QWidget *m_resultSpacer = nullptr;
     QLabel *m_countLabel = nullptr;
     QWidget *m_links = nullptr;
