@@ -204,6 +204,34 @@ private Q_SLOTS:
             QCOMPARE(name, UninstallResult::retryText());
     }
 
+    // The list read again while the keyboard is on it keeps its row and says nothing: the row is the one the keyboard
+    // was on, and a word now would speak over whatever has the user's attention.
+    void aRefreshedListKeepsItsRowQuietly()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Inkwell"), 3000);
+        fixture.addApp(QStringLiteral("Lumen"), 2000);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        AppManagerListView *list = view->installedList();
+        const QUuid lumen = fixture.appNamed(QStringLiteral("Lumen"))->id;
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        list->setCurrentIndex(list->rows()->index(list->rows()->rowOf(lumen)));
+
+        const AccessibleEvents heard;
+        // A tick elsewhere fills the rows anew.
+        fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+        QTRY_VERIFY(list->rows()
+                        ->index(list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id))
+                        .data(AppManagerListModel::CheckedRole)
+                        .toBool());
+        QCOMPARE(list->rows()->idAt(list->currentIndex().row()), lumen);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        QCOMPARE(heard.count(QAccessible::Focus, list), 0);
+    }
+
     // A removal that succeeds leaves the keyboard on a named control of the page (the list, with the row that took
     // the place of the one acted on), never on the detail area's filler, from which the next Tab would go on to the
     // sidebar.
