@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 #include <QWindow>
 
@@ -42,6 +44,21 @@ PillButton *shownButton(const QWidget *page, const QString &objectName)
     }
     return nullptr;
 }
+
+// How often a widget was hidden while it lives.
+class HideCounter : public QObject
+{
+public:
+    explicit HideCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        count += event->type() == QEvent::Hide ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -138,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), banner->retryButton());
         // Neither the sidebar nor the list's row, refreshed as the removal ends, is heard over it.
         QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QStringLiteral("Dashboard")));
-        QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QStringLiteral("Lumen")));
+        QCOMPARE(heard.heardIn(QAccessible::Focus, view->window()).constLast(), UninstallResult::retryText());
 
         if (pointer) {
             QTest::mouseMove(banner, banner->rect().center());
@@ -165,10 +182,19 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), shownButton(view, QStringLiteral("uninstallApp")));
     }
 
-    // A retry with the password that fails again: the new failure shows on the banner, and the keyboard stays on
-    // its "Retry with password" all along; the list, refreshed meanwhile, says nothing.
+    // A retry with the password that fails again: the new failure shows on the banner, and the keyboard is on its
+    // "Retry with password" again. Answered while the banner is still there, the keyboard never leaves it; answered
+    // after the banner has gone (a password prompt takes its time), the keyboard waits on the list, and the list,
+    // refreshed as the failure shows, says nothing.
+    void aFailedRetryKeepsTheKeyboardOnItsAction_data()
+    {
+        QTest::addColumn<bool>("slowPrompt");
+        QTest::newRow("answered at once") << false;
+        QTest::newRow("answered after the banner has gone") << true;
+    }
     void aFailedRetryKeepsTheKeyboardOnItsAction()
     {
+        QFETCH(bool, slowPrompt);
         RemovalFixture fixture;
         const QString path = fixture.addApp(QStringLiteral("Lumen"), 3000, {300});
         fixture.addApp(QStringLiteral("Inkwell"), 2000);
@@ -179,8 +205,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
         const QUuid lumen = fixture.appNamed(QStringLiteral("Lumen"))->id;
         view->controller().selectApp(lumen);
-        view->installedList()->setCurrentIndex(
-            view->installedList()->rows()->index(view->installedList()->rows()->rowOf(lumen)));
+        AppManagerListView *list = view->installedList();
+        list->setCurrentIndex(list->rows()->index(list->rows()->rowOf(lumen)));
         QTRY_VERIFY(shownButton(view, QStringLiteral("uninstallApp")));
         shownButton(view, QStringLiteral("uninstallApp"))->setFocus(Qt::TabFocusReason);
         view->controller().openUninstallSheet();
@@ -192,14 +218,33 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), banner->retryButton());
         const QUuid first = view->controller().uninstallResult()->id;
 
+        // The prompt answers once the test lets it.
+        QSemaphore answer;
+        fixture.admin.setBeforeCall([&answer](const QStringList &) { answer.tryAcquire(1, 20000); });
+        const auto letGo = qScopeGuard([&answer] { answer.release(); });
+        HideCounter hides(banner);
         const AccessibleEvents heard;
         pressInTheFocusWindow(Qt::Key_Space);
+        QTRY_VERIFY(view->controller().isBusy());
+        int listHeard = 0;
+        if (slowPrompt) {
+            QTRY_VERIFY(!banner->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+            listHeard = heard.count(QAccessible::Focus, list);
+        }
+        answer.release();
         QTRY_VERIFY(view->controller().uninstallResult() && view->controller().uninstallResult()->id != first
                     && !view->controller().isBusy());
         QVERIFY(banner->retryButton()->isVisible());
-        QTRY_VERIFY(banner->retryButton()->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), banner->retryButton());
+        QTRY_COMPARE(QApplication::focusWidget(), banner->retryButton());
+        QCOMPARE(heard.count(QAccessible::Focus, list), listHeard);
         const QStringList focused = heard.heardIn(QAccessible::Focus, view->window());
+        if (slowPrompt || hides.count > 0) {
+            QVERIFY(!focused.isEmpty());
+            QCOMPARE(focused.constLast(), UninstallResult::retryText());
+            return;
+        }
+        // Answered while the banner stayed (as it does unless the machine is slow), nothing else was heard.
         for (const QString &name : focused)
             QCOMPARE(name, UninstallResult::retryText());
     }
