@@ -221,9 +221,14 @@ void AppManagerView::refresh()
     m_detailArea->refresh();
     m_banner->refresh();
     placeBanner();
-    // The detail area holds the keyboard only while its pane is rebuilt: it has no name to be heard by.
+    // The detail area holds the keyboard only while its pane is rebuilt, and a list pane that shows its scan or its
+    // empty state gives it to that page: neither has a name to be heard by.
     QWidget *after = window()->focusWidget();
-    if (inPage && !(after && after != m_detailArea && isAncestorOf(after) && after->isVisibleTo(this)))
+    QWidget *list = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
+    if (inPage
+        && !(after && isAncestorOf(after) && after->isVisibleTo(this) && (after->focusPolicy() & Qt::TabFocus)))
+        focusWhereTheUserWas();
+    else if (m_listWhenShown && after && after == m_keyboardPlaced && list->isVisibleTo(this))
         focusWhereTheUserWas();
     m_confirmations->refresh();
 }
@@ -251,9 +256,11 @@ void AppManagerView::focusWhereTheUserWas()
             return;
         }
     }
-    // The list, where the row acted on was; with no rows shown, the page's first control.
+    // The list, where the row acted on was; with no rows shown (a scan in their place), the page's first control
+    // until they show again.
     QWidget *place = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
-    if (!place->isVisibleTo(this))
+    m_listWhenShown = !place->isVisibleTo(this);
+    if (m_listWhenShown)
         place = PageFocus::firstControl(this);
     if (!place)
         return;

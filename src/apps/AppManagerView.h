@@ -92,4 +92,6 @@ private:
     AppManagerConfirmations *m_confirmations = nullptr;
     // Where focusWhereTheUserWas() put the keyboard, until the user moves it on.
     QPointer<QWidget> m_keyboardPlaced;
+    // It went to the page's first control only while the list did not show.
+    bool m_listWhenShown = false;
 };

@@ -277,6 +277,26 @@ private Q_SLOTS:
         QCOMPARE(heard.count(QAccessible::Focus, list), 0);
     }
 
+    // The list read anew from the disk shows its scan in its place: the keyboard it held goes to a named control of
+    // the page meanwhile, never to the scan's unnamed placeholder.
+    void aReloadLeavesTheKeyboardOnANamedControl()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Lumen"), 2000);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        view->installedList()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->installedList()));
+        view->rescan();
+        QVERIFY(fixture.service.isLoading());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && view->isAncestorOf(focused) && focused->isVisible());
+        QVERIFY(focused->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name).isEmpty());
+        QTRY_VERIFY(!fixture.service.isLoading());
+    }
+
     // A removal that succeeds leaves the keyboard on a named control of the page (the list, with the row that took
     // the place of the one acted on), never on the detail area's filler, from which the next Tab would go on to the
     // sidebar.
