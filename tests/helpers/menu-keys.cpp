@@ -66,10 +66,12 @@ void heard(QAccessibleEvent *event)
                 .arg(where, object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"),
                      name));
     }
-    // Told as the window gains the focus and as it loses it: only the gain is an activation.
+    // Told as the window gains the focus and as it loses it; the bridge announces it as an activation whenever the
+    // window then reads as active.
+    QAccessibleInterface *accessible = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
     if (event->type() == QAccessible::StateChanged && widget && widget->isWindow() && widget->windowType() != Qt::Popup
-        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active
-        && QGuiApplication::focusWindow() == widget->windowHandle()) {
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active && accessible
+        && accessible->state().active) {
         say(widget == s_window ? QStringLiteral("frame activated")
                                : QStringLiteral("window %1 activated").arg(widget->windowTitle()));
     }
