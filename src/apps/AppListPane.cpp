@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Page { Scanning, Empty, Rows };
@@ -113,12 +115,17 @@ void AppListPane::setAllSelected(bool all)
 void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fill, const QUuid &shownId,
                            bool scanning, bool empty)
 {
-    const QUuid current = m_rows->idAt(m_list->currentIndex().row());
+    const int currentRow = m_list->currentIndex().row();
+    const QUuid current = m_rows->idAt(currentRow);
     const int scroll = m_list->verticalScrollBar()->value();
     fill(*m_rows);
     m_rows->setShownId(shownId);
-    if (const int row = m_rows->rowOf(current); row >= 0)
-        m_list->setCurrentIndex(m_rows->index(row));
+    // The current record, or, once it is gone (uninstalled, or hidden by the search), the one that took its place.
+    int row = m_rows->rowOf(current);
+    if (row < 0 && currentRow >= 0 && m_rows->rowCount() > 0)
+        row = std::min(currentRow, m_rows->rowCount() - 1);
+    if (row >= 0)
+        m_list->restoreCurrent(m_rows->index(row));
     m_list->verticalScrollBar()->setValue(scroll);
     setCurrentIndex(scanning ? Scanning : empty ? Empty : Rows);
 }

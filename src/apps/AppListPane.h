@@ -1,7 +1,8 @@
 #pragma once
 
 // One App Manager tab's list area: a scan in progress, an empty state, or the selection bar (Select All
-// and the tab's own commands) over the rows. Refilling the rows keeps the current row and the scroll.
+// and the tab's own commands) over the rows. Refilling the rows keeps the current row (or its place, once its record
+// is gone) and the scroll, without a word to screen readers.
 // The installed and ghost panes add their commands and what a tick or a press does. GUI thread.
 
 #include "apps/AppManagerListModel.h"

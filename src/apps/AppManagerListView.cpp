@@ -33,6 +33,22 @@ AppManagerListView::AppManagerListView(AppManagerListModel *model, QWidget *pare
                                                                             : QStringLiteral("Ghost files"));
 }
 
+void AppManagerListView::restoreCurrent(const QModelIndex &index)
+{
+    m_restoring = true;
+    setCurrentIndex(index);
+    m_restoring = false;
+}
+
+void AppManagerListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // QListView's own adds the focus event for the row.
+    if (m_restoring)
+        QAbstractItemView::currentChanged(current, previous);
+    else
+        QListView::currentChanged(current, previous);
+}
+
 void AppManagerListView::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

@@ -19,6 +19,9 @@ public:
     AppManagerListModel *rows() const { return m_rows; }
     // The bulk panel's list: the trailing remove button unticks; elsewhere a click only moves the current row.
     void setRemoveAtTrailingEdge(bool trailing) { m_removeAtTrailing = trailing; }
+    // Makes index current again after the rows were read anew, without a word to screen readers: the keyboard is
+    // where it was, and a focus event now would speak over whatever has the keyboard's attention.
+    void restoreCurrent(const QModelIndex &index);
 
 Q_SIGNALS:
     void toggleRequested(const QUuid &id);
@@ -31,8 +34,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     AppManagerListModel *m_rows;
     bool m_removeAtTrailing = false;
+    bool m_restoring = false;
 };

@@ -11,11 +11,13 @@
 #include "apps/InstalledListPane.h"
 #include "apps/ResultBanner.h"
 #include "foundation/Labels.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/FileSavePicker.h"
 #include "platform/FileViewer.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -65,9 +67,19 @@ AppManagerView::AppManagerView(QWidget *parent, AppService &service)
 
     m_banner = new ResultBanner(*m_controller, this);
     connect(m_banner, &ResultBanner::entered, this, &AppManagerView::focusFailureAction);
-    connect(m_banner, &ResultBanner::leavingWithFocus, this, &AppManagerView::focusWhereTheUserWas);
+    connect(m_banner, &ResultBanner::leavingWithFocus, this, [this] {
+        // Cleared because its retry started: the keyboard stays on the retry while the banner fades, for the
+        // failure that may take its place; once the banner hides, the keyboard goes back to where the user was.
+        if (!m_controller->isBusy())
+            focusWhereTheUserWas();
+    });
+    m_banner->installEventFilter(this);
     m_confirmations = new AppManagerConfirmations(*m_controller, this);
 
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != m_keyboardPlaced)
+            m_keyboardPlaced = nullptr;
+    });
     connect(m_controller, &AppManagerController::changed, this, &AppManagerView::refresh);
     connect(m_controller, &AppManagerController::confirmationsChanged, m_confirmations,
             &AppManagerConfirmations::refresh);
@@ -209,8 +221,13 @@ void AppManagerView::refresh()
     m_detailArea->refresh();
     m_banner->refresh();
     placeBanner();
+    // The detail area holds the keyboard only while its pane is rebuilt, and a list pane that shows its scan or its
+    // empty state gives it to that page: neither has a name to be heard by.
     QWidget *after = window()->focusWidget();
-    if (inPage && !(after && isAncestorOf(after) && after->isVisibleTo(this)))
+    QWidget *list = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
+    if (inPage && !(after && isAncestorOf(after) && after->isVisibleTo(this) && (after->focusPolicy() & Qt::TabFocus)))
+        focusWhereTheUserWas();
+    else if (m_listWhenShown && after && after == m_keyboardPlaced && list->isVisibleTo(this))
         focusWhereTheUserWas();
     m_confirmations->refresh();
 }
@@ -224,7 +241,7 @@ void AppManagerView::focusFailureAction()
     // a control gone or disabled since); anywhere else in the page the user took it, it stays.
     QWidget *focused = window()->focusWidget();
     const bool withTheRemoval = !focused || !focused->isVisible() || !focused->isEnabled() || focused == m_detailArea
-        || m_detailArea->isAncestorOf(focused);
+        || m_detailArea->isAncestorOf(focused) || focused == m_keyboardPlaced;
     if (withTheRemoval)
         m_banner->focusFirstAction();
 }
@@ -234,11 +251,20 @@ void AppManagerView::focusWhereTheUserWas()
     for (auto *uninstall : m_detailArea->findChildren<PillButton *>(QStringLiteral("uninstallApp"))) {
         if (uninstall->isVisibleTo(this) && uninstall->isEnabled()) {
             uninstall->setFocus(Qt::OtherFocusReason);
+            m_keyboardPlaced = uninstall;
             return;
         }
     }
-    AppManagerListView *list = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
-    list->setFocus(Qt::OtherFocusReason);
+    // The list, where the row acted on was; with no rows shown (a scan in their place), the page's first control
+    // until they show again.
+    QWidget *place = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
+    m_listWhenShown = !place->isVisibleTo(this);
+    if (m_listWhenShown)
+        place = PageFocus::firstControl(this);
+    if (!place)
+        return;
+    place->setFocus(Qt::OtherFocusReason);
+    m_keyboardPlaced = place;
 }
 
 void AppManagerView::placeBanner()
@@ -280,6 +306,17 @@ void AppManagerView::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     m_controller->pageAppeared();
+}
+
+bool AppManagerView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before Qt hands the keyboard of a hiding banner on to the next control of the window.
+    if (watched == m_banner && event->type() == QEvent::Hide) {
+        QWidget *focused = window()->focusWidget();
+        if (focused && m_banner->isAncestorOf(focused))
+            focusWhereTheUserWas();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppManagerView::resizeEvent(QResizeEvent *event)

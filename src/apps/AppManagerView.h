@@ -12,6 +12,7 @@
 #include "foundation/PageCommands.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 class AppManagerConfirmations;
@@ -65,13 +66,16 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void placeBanner();
     // A failure that offers a way on takes the keyboard from the removal it reports.
     void focusFailureAction();
-    // The shown app's Uninstall, else the list: where the keyboard goes back to from the banner or a pane gone.
+    // The shown app's Uninstall, else the list (or the page's first control while no rows show): where the keyboard
+    // goes back to from the banner or a pane gone. The page put it there, not the user: a failure of the removal under
+    // way still takes it.
     void focusWhereTheUserWas();
     void setSearch(const QString &text);
 
@@ -86,4 +90,8 @@ private:
     AppManagerDetailArea *m_detailArea = nullptr;
     ResultBanner *m_banner = nullptr;
     AppManagerConfirmations *m_confirmations = nullptr;
+    // Where focusWhereTheUserWas() put the keyboard, until the user moves it on.
+    QPointer<QWidget> m_keyboardPlaced;
+    // It went to the page's first control only while the list did not show.
+    bool m_listWhenShown = false;
 };

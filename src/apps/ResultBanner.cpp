@@ -2,6 +2,7 @@
 
 #include "apps/AppManagerController.h"
 #include "apps/AppManagerWidgets.h"
+#include "apps/ResultRetryButton.h"
 #include "foundation/Announcement.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
@@ -24,31 +25,6 @@ namespace {
 constexpr qreal CornerRadius = 10;
 constexpr int ShadowRadius = 14;
 constexpr int ShadowOffset = 4;
-
-// The primary action's pill: white content on a blue-to-purple gradient.
-class GradientPill : public PillButton
-{
-public:
-    using PillButton::PillButton;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            if (!isEnabled())
-                painter.setOpacity(Theme::DisabledOpacity);
-            QLinearGradient gradient(rect().topLeft(), rect().topRight());
-            gradient.setColorAt(0, Theme::blue());
-            gradient.setColorAt(1, Theme::purple());
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(gradient);
-            painter.drawRoundedRect(QRectF(rect()), 5, 5);
-        }
-        PillButton::paintEvent(event);
-    }
-};
 
 } // namespace
 
@@ -73,14 +49,17 @@ ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     layout->addLayout(texts, 1);
-    m_retry = new GradientPill(UninstallResult::retryText(), this);
+    m_retry = new ResultRetryButton(UninstallResult::retryText(), this);
     m_retry->setParts({{QStringLiteral("lock.shield"), 10, 0}, {}});
     m_retry->setFont(Theme::font(11, QFont::DemiBold));
     m_retry->setForeground(Qt::white);
     m_retry->setPadding(QMargins(10, 5, 10, 5));
     m_retry->setToolTip(UninstallResult::retryHelpText());
     m_retry->setAccessibleName(UninstallResult::retryText());
-    connect(m_retry, &QAbstractButton::clicked, &controller, &AppManagerController::retryFromResult);
+    connect(m_retry, &QAbstractButton::clicked, &controller, [this] {
+        if (m_retry->isAvailable())
+            m_controller.retryFromResult();
+    });
     QColor tint = Theme::blue();
     tint.setAlphaF(0.12);
     m_reveal = AppManagerWidgets::pill(UninstallResult::revealText(), QStringLiteral("magnifyingglass"), 10,
@@ -105,11 +84,16 @@ ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
 
 PillButton *ResultBanner::firstAction() const
 {
-    for (PillButton *action : {m_retry, m_reveal}) {
+    for (PillButton *action : {static_cast<PillButton *>(m_retry), m_reveal}) {
         if (action->isVisibleTo(this))
             return action;
     }
     return nullptr;
+}
+
+PillButton *ResultBanner::retryButton() const
+{
+    return m_retry;
 }
 
 void ResultBanner::focusFirstAction()
@@ -117,7 +101,8 @@ void ResultBanner::focusFirstAction()
     PillButton *action = firstAction();
     if (!action)
         return;
-    // The retry waits for the removal's end to be enabled: the keyboard goes to it then.
+    // The retry stays enabled while a removal runs, only unavailable: it takes the keyboard at once. A disabled
+    // action would take it once it is enabled.
     m_focusPending = !action->isEnabled();
     if (!m_focusPending)
         action->setFocus(Qt::OtherFocusReason);
@@ -172,7 +157,7 @@ void ResultBanner::refresh()
     m_detail->setPalette(palette);
     m_retry->setVisible(result->offersRetry());
     m_reveal->setVisible(result->offersReveal());
-    m_retry->setEnabled(!m_controller.isBusy());
+    m_retry->setAvailable(!m_controller.isBusy());
     if (m_focusPending && firstAction() && firstAction()->isEnabled())
         focusFirstAction();
     setAccessibleName(result->title());

@@ -17,6 +17,7 @@ class PillButton;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
+class ResultRetryButton;
 
 class ResultBanner : public QWidget
 {
@@ -32,13 +33,13 @@ public:
 
     QString titleText() const;
     QString detailText() const;
-    PillButton *retryButton() const { return m_retry; }
+    PillButton *retryButton() const;
     PillButton *revealButton() const { return m_reveal; }
     PillButton *dismissButton() const { return m_dismiss; }
     // True from the moment its result is cleared until the fade-out ends.
     bool isLeaving() const { return m_leaving; }
-    // The first action it offers (Retry with password, else Reveal), or none; the retry is disabled while a removal
-    // runs.
+    // The first action it offers (Retry with password, else Reveal), or none; the retry is unavailable while a
+    // removal runs.
     PillButton *firstAction() const;
     // Puts the keyboard on its first action (once the window is active again, when a sheet is over it).
     void focusFirstAction();
@@ -70,7 +71,7 @@ private:
     QLabel *m_mark;
     QLabel *m_title;
     QLabel *m_detail;
-    PillButton *m_retry;
+    ResultRetryButton *m_retry;
     PillButton *m_reveal;
     PillButton *m_dismiss;
     QGraphicsOpacityEffect *m_opacity;

@@ -586,6 +586,9 @@ void SearchView::syncHeaderInset()
 
 void SearchView::refresh()
 {
+    // The rows may go while the keyboard is on them: it stays in the page rather than going on past it.
+    QWidget *before = window()->focusWidget();
+    const bool inPage = before && isAncestorOf(before);
     const bool searching = m_service.isSearching();
     m_trashNote->setText(trashNoteText());
     m_trashNote->setColor(m_service.trashingResult() ? Theme::textMuted() : Theme::red());
@@ -618,6 +621,10 @@ void SearchView::refresh()
     m_noResultsHint->setVisible(m_selectedType != u"all");
     m_noResultsHint->setText(QStringLiteral("Try removing the '") + m_selectedType + QStringLiteral("' filter"));
     syncHeaderInset();
+    // A stack that changes its page gives the keyboard to the new page itself when nothing there takes it.
+    QWidget *after = window()->focusWidget();
+    if (inPage && !(after && isAncestorOf(after) && after->isVisibleTo(this) && (after->focusPolicy() & Qt::TabFocus)))
+        m_field->setFocus(Qt::OtherFocusReason);
 }
 
 #include "moc_SearchView.cpp"

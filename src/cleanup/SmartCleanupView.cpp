@@ -14,6 +14,7 @@
 #include "foundation/FormatBytes.h"
 #include "foundation/LastScannedPill.h"
 #include "foundation/PageScrollArea.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
 #include "foundation/ScanningBox.h"
@@ -403,7 +404,7 @@ void SmartCleanupView::focusContent()
         m_rescanButton->setFocus(Qt::OtherFocusReason);
     else if (m_cancelButton->isVisibleTo(this))
         m_cancelButton->setFocus(Qt::OtherFocusReason);
-    else
+    else if (!PageFocus::focusFirstControl(this))
         setFocus(Qt::OtherFocusReason);
 }
 

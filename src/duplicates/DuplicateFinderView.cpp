@@ -15,6 +15,7 @@
 #include "foundation/FDAService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/RunOutcomeRow.h"
 #include "foundation/RunRefusalLine.h"
@@ -433,17 +434,25 @@ void DuplicateFinderView::refreshDeleteBar()
     m_outcomeRow->setVisible(showsOutcome);
     m_markedRow->setVisible(marked > 0 || deleting);
     m_deleteBar->setVisible(marked > 0 || deleting || showsOutcome || m_refusal->isRefusing());
+    // Heard by what it shows while it holds the keyboard for the run.
+    m_deleteBar->setAccessibleName(deleting ? QStringLiteral("Moving to Trash\u2026") : QString());
     noteOutcomeShown();
 
     if (focusInBar) {
+        // The run started from the bar keeps the keyboard there, so that its outcome's own control takes it once
+        // the run ends: the list may be emptied and hidden meanwhile, which would hand it on to the sidebar.
         if (focused != m_deleteBar && focused->isVisibleTo(this) && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
         else if (m_moveButton->isVisibleTo(this) && m_moveButton->isEnabled())
             m_moveButton->setFocus(Qt::OtherFocusReason);
         else if (showsOutcome)
             m_outcomeRow->dismissButton()->setFocus(Qt::OtherFocusReason);
-        else
+        else if (deleting)
+            m_deleteBar->setFocus(Qt::OtherFocusReason);
+        else if (m_list->isVisibleTo(this))
             m_list->setFocus(Qt::OtherFocusReason);
+        else
+            PageFocus::focusFirstControl(this);
     }
 }
 

@@ -208,16 +208,26 @@ bool HistoryService::loadLocked()
 HistoryFiles::LeftBehindRead HistoryService::readLeftBehind()
 {
     const HistoryFiles::LeftBehindRead read = m_files.readLeftBehind(MaxEntries, &m_leftBehindSeen);
-    for (const QString &failure : read.undecodable)
-        Q_EMIT leftBehindUnread(failure
-                                + QStringLiteral("\n\nThat file is kept as it is; the actions it records are not in "
-                                                 "the activity history."));
-    if (!read.later.isEmpty() && !std::exchange(m_saidLater, true))
-        Q_EMIT leftBehindUnread(
-            QStringLiteral("%1 more files of recorded actions wait in %2, more than Quillmere reads at once. They are "
-                           "read a part at a time, each time the activity history is written.")
-                .arg(read.later.size())
-                .arg(m_files.folder()));
+    // One message for the whole reading: an alert for each file would stack them over one another.
+    QStringList parts;
+    if (const qsizetype count = read.undecodable.size(); count > 0)
+        parts.append(read.undecodable.join(u'\n')
+                     + (count == 1 ? QStringLiteral("\n\nThat file is kept as it is; the actions it records are not in "
+                                                    "the activity history.")
+                                   : QStringLiteral("\n\nThose files are kept as they are; the actions they record are "
+                                                    "not in the activity history.")));
+    if (const qsizetype count = read.later.size(); count > 0 && !std::exchange(m_saidLater, true))
+        parts.append(count == 1
+                         ? QStringLiteral("1 more file of recorded actions waits in %1, more than Quillmere reads "
+                                          "at once. It is read the next time the activity history is written.")
+                               .arg(m_files.folder())
+                         : QStringLiteral("%1 more files of recorded actions wait in %2, more than Quillmere reads "
+                                          "at once. They are read a part at a time, each time the activity "
+                                          "history is written.")
+                               .arg(count)
+                               .arg(m_files.folder()));
+    if (!parts.isEmpty())
+        Q_EMIT leftBehindUnread(parts.join(QStringLiteral("\n\n")));
     return read;
 }
 

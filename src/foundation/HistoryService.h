@@ -122,8 +122,8 @@ Q_SIGNALS:
     // history, which outlives any end of the process; else an end before the next write that succeeds loses them.
     // Once until a write succeeds again, and once more if entries then can no longer be kept beside it.
     void saveFailed(const QString &reason, FailureCauses::Cause cause, bool keptBeside);
-    // What was left beside the file cannot be read (said once for each file; it stays as it is), or waits for a
-    // later reading (said once), with the reason.
+    // What was left beside the file cannot be read (each such file said once; it stays as it is), or waits for a
+    // later reading (said once), with the reason: once for each reading, every such file of it in one reason.
     void leftBehindUnread(const QString &reason);
 
 private:

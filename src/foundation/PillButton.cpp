@@ -238,9 +238,9 @@ void PillButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled() && m_dimsWhenDisabled)
+    if (looksDisabled() && m_dimsWhenDisabled)
         painter.setOpacity(Theme::DisabledOpacity);
-    const bool hover = m_hovered && isEnabled();
+    const bool hover = m_hovered && !looksDisabled();
     const QColor foreground = hover && m_hoverForeground.isValid() ? m_hoverForeground : m_foreground;
     const QColor background = hover && m_hoverBackground.isValid() ? m_hoverBackground : m_background;
     const QColor border = hover && m_hoverBorder.isValid() ? m_hoverBorder : m_border;

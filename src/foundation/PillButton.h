@@ -65,6 +65,8 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    // Drawn dimmed and without its hover colours: when disabled, or unavailable by a subclass's own measure.
+    virtual bool looksDisabled() const { return !isEnabled(); }
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -323,7 +323,10 @@ void FileOrganizerView::refreshRules()
 void FileOrganizerView::refreshRunState()
 {
     const bool running = m_model->isRunning();
+    const bool wasRunning = std::exchange(m_wasRunning, running);
     const qsizetype pairs = m_model->lastMovePairs().size();
+    if (running && !wasRunning)
+        m_runFromMainButton = window()->focusWidget() == m_mainButton;
     // An undo started from its button disables it, and its end hides it: the focus goes to the main
     // button beside it rather than on to the next control in the window.
     if (m_undoButton->hasFocus() && (running || pairs == 0))
@@ -335,6 +338,11 @@ void FileOrganizerView::refreshRunState()
     m_undoButton->setAccessibleName(m_undoButton->text());
     m_undoButton->setVisible(pairs > 0);
     m_undoButton->setEnabled(!running);
+    // An organize that moved files hands the keyboard from the main button to its own undo, which names what it
+    // did; pressed again, the main button would only run it again.
+    if (wasRunning && !running && std::exchange(m_runFromMainButton, false) && window()->focusWidget() == m_mainButton
+        && !m_model->isDryRun() && m_model->movedCount() > 0 && m_undoButton->isVisibleTo(this))
+        m_undoButton->setFocus(Qt::OtherFocusReason);
     // A refusal, while the run that caused it goes on, stands where the undo's outcome, or why files of the last
     // organize stayed, is shown.
     const std::optional<QString> refusal = m_model->refusal();

@@ -76,6 +76,9 @@ private:
     OrganizerMainButton *m_mainButton = nullptr;
     PillButton *m_undoButton = nullptr;
     QLabel *m_undoResult = nullptr;
+    bool m_wasRunning = false;
+    // The run under way was started with the keyboard on the main button.
+    bool m_runFromMainButton = false;
     OrganizerResultsHeader *m_resultsHeader = nullptr;
     QStackedWidget *m_resultsStack = nullptr;
     QWidget *m_emptyState = nullptr;

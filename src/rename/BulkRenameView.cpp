@@ -6,6 +6,7 @@
 #include "foundation/DisplayName.h"
 #include "foundation/FileRun.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
@@ -445,7 +446,16 @@ void BulkRenameView::refreshRunState()
 {
     const qsizetype count = m_model->changedCount();
     const bool running = m_model->isRenaming();
+    const bool ended = std::exchange(m_wasRunning, running) && !running;
+    // The run's buttons are disabled while it goes, which would hand the keyboard on to the next control: the
+    // Rename button's place holds it, named as the button, until the run's own control can take it.
+    QWidget *holder = m_renameButton->parentWidget();
+    QWidget *focused = window()->focusWidget();
+    const bool withTheRun = focused && (focused == m_renameButton || focused == m_undoButton || focused == holder);
+    if (withTheRun && running)
+        holder->setFocus(Qt::OtherFocusReason);
     m_renameButton->setState(count, count >= 1 && m_model->sourceFolder().has_value(), running);
+    holder->setAccessibleName(running ? m_renameButton->text() : QString());
 
     const qsizetype recorded = m_model->lastRenamePairs().size();
     m_undoRow->setVisible(recorded > 0);
@@ -453,6 +463,15 @@ void BulkRenameView::refreshRunState()
     m_undoButton->setText(undoText);
     m_undoButton->setAccessibleName(undoText);
     m_undoButton->setEnabled(!running);
+    if (withTheRun && ended) {
+        // The undo names what the run did; after an undo, Rename again, or else the page's first control.
+        if (m_undoButton->isVisibleTo(this) && m_undoButton->isEnabled())
+            m_undoButton->setFocus(Qt::OtherFocusReason);
+        else if (m_renameButton->isEnabled())
+            m_renameButton->setFocus(Qt::OtherFocusReason);
+        else
+            PageFocus::focusFirstControl(this);
+    }
 
     const std::optional<QString> result = m_model->renameResult();
     // A refusal, while the run that caused it goes on, stands on the result line, without an alert.

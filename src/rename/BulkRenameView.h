@@ -93,6 +93,7 @@ private:
     QWidget *m_undoRow = nullptr;
     PillButton *m_undoButton = nullptr;
     QLabel *m_resultLine = nullptr;
+    bool m_wasRunning = false;
     QWidget *m_resultSpacer = nullptr;
     QLabel *m_countLabel = nullptr;
     QWidget *m_links = nullptr;

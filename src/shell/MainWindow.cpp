@@ -70,25 +70,36 @@ void MainWindow::showEvent(QShowEvent *event)
     m_unreadableToSay = store.isUnreadable() || !store.unreadFallbacks().isEmpty();
     if (!m_unreadableToSay)
         m_content->showOnboardingIfNeeded();
-    else if (isActiveWindow())
-        QTimer::singleShot(0, this, &MainWindow::sayStartMessage);
+    if (isActiveWindow())
+        startSaying();
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_appeared && m_holdingAlerts)
+        startSaying();
+}
+
+void MainWindow::startSaying()
+{
     // Said once the desktop has placed and activated the window: a message centred on a window that is moved
-    // afterwards sits off its centre.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_unreadableToSay)
+    // afterwards sits off its centre. What could not be read goes first, before anything said meanwhile.
+    if (m_unreadableToSay) {
         QTimer::singleShot(0, this, &MainWindow::sayStartMessage);
+        return;
+    }
+    m_holdingAlerts = false;
+    openNextAlert();
 }
 
 void MainWindow::sayStartMessage()
 {
-    if (!std::exchange(m_unreadableToSay, false))
+    if (!m_holdingAlerts || !std::exchange(m_unreadableToSay, false))
         return;
-    QMessageBox *message = showUnreadableSettings();
-    connect(message, &QDialog::finished, m_content, &ContentView::showOnboardingIfNeeded);
+    m_holdingAlerts = false;
+    m_tourAfterAlerts = true;
+    showUnreadableSettings();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -110,7 +121,7 @@ void MainWindow::showUnsavedSettings(const QString &reason)
                            : QStringLiteral("Your changes apply until Quillmere quits, and are lost then.")));
 }
 
-QMessageBox *MainWindow::showUnreadableSettings()
+void MainWindow::showUnreadableSettings()
 {
     const SettingsStore &store = SettingsStore::instance();
     QStringList parts;
@@ -126,8 +137,8 @@ QMessageBox *MainWindow::showUnreadableSettings()
                                              "settings it holds.")
                             : QStringLiteral("\n\nQuillmere leaves those files as they are and goes on without the "
                                              "settings they hold.")));
-    return showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
-                QStringLiteral("Your settings couldn't be read."), parts.join(QStringLiteral("\n\n")));
+    showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
+                QStringLiteral("Your settings couldn't be read."), parts.join(QStringLiteral("\n\n")), true);
 }
 
 void MainWindow::showUnsavedHistory(const QString &reason, FailureCauses::Cause cause, bool keptBeside)
@@ -159,17 +170,40 @@ void MainWindow::showUnreadHistory(const QString &reason)
                 QStringLiteral("Not all of your activity history could be read."), reason);
 }
 
-QMessageBox *MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text,
-                                     const QString &detail)
+void MainWindow::showUnsaved(const QString &name, const QString &title, const QString &text, const QString &detail,
+                             bool first)
 {
-    auto *message = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-    message->setObjectName(name);
+    const Waiting waiting{name, title, text, detail};
+    if (first)
+        m_waiting.prepend(waiting);
+    else
+        m_waiting.append(waiting);
+    openNextAlert();
+}
+
+void MainWindow::openNextAlert()
+{
+    if (m_holdingAlerts || m_shownAlert)
+        return;
+    if (m_waiting.isEmpty()) {
+        if (std::exchange(m_tourAfterAlerts, false))
+            m_content->showOnboardingIfNeeded();
+        return;
+    }
+    const Waiting next = m_waiting.takeFirst();
+    auto *message = new QMessageBox(QMessageBox::Warning, next.title, next.text, QMessageBox::Ok, this);
+    message->setObjectName(next.name);
     // Plain text: a path may look like markup.
     message->setTextFormat(Qt::PlainText);
-    Alert::setPlainInformativeText(message, detail);
+    Alert::setPlainInformativeText(message, next.detail);
     message->setAttribute(Qt::WA_DeleteOnClose);
+    m_shownAlert = message;
+    // Once it has gone and the window under it is active again.
+    connect(message, &QDialog::finished, this, [this] {
+        m_shownAlert = nullptr;
+        QTimer::singleShot(0, this, &MainWindow::openNextAlert);
+    });
     Alert::open(message);
-    return message;
 }
 
 bool MainWindow::rescanCurrentPage()

@@ -8,6 +8,8 @@
 #include "RemovalFixture.h"
 #include "TestRegistry.h"
 
+#include "apps/AppManagerListModel.h"
+#include "apps/AppManagerListView.h"
 #include "apps/AppManagerView.h"
 #include "apps/ResultBanner.h"
 #include "apps/UninstallSheet.h"
@@ -18,6 +20,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 #include <QWindow>
 
@@ -40,6 +44,21 @@ PillButton *shownButton(const QWidget *page, const QString &objectName)
     }
     return nullptr;
 }
+
+// How often a widget was hidden while it lives.
+class HideCounter : public QObject
+{
+public:
+    explicit HideCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        count += event->type() == QEvent::Hide ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -134,7 +153,9 @@ private Q_SLOTS:
         QCOMPARE(heard.announcedIn(view->window()), QStringList{banner->titleText()});
         QTRY_COMPARE(QApplication::activeWindow(), view->window());
         QCOMPARE(QApplication::focusWidget(), banner->retryButton());
+        // Neither the sidebar nor the list's row, refreshed as the removal ends, is heard over it.
         QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QStringLiteral("Dashboard")));
+        QCOMPARE(heard.heardIn(QAccessible::Focus, view->window()).constLast(), UninstallResult::retryText());
 
         if (pointer) {
             QTest::mouseMove(banner, banner->rect().center());
@@ -192,6 +213,187 @@ private Q_SLOTS:
         QVERIFY(banner->retryButton()->isVisible());
         QCOMPARE(heard.announcedIn(view->window()), QStringList{banner->titleText()});
         QCOMPARE(QAccessible::queryAccessibleInterface(banner)->text(QAccessible::Description), banner->detailText());
+    }
+
+    // A retry with the password that fails again: the new failure shows on the banner, and the keyboard is on its
+    // "Retry with password" again. Answered while the banner is still there, the keyboard never leaves it; answered
+    // after the banner has gone (a password prompt takes its time), the keyboard waits on the list, and the list,
+    // refreshed as the failure shows, says nothing.
+    void aFailedRetryKeepsTheKeyboardOnItsAction_data()
+    {
+        QTest::addColumn<bool>("slowPrompt");
+        QTest::newRow("answered at once") << false;
+        QTest::newRow("answered after the banner has gone") << true;
+    }
+    void aFailedRetryKeepsTheKeyboardOnItsAction()
+    {
+        QFETCH(bool, slowPrompt);
+        RemovalFixture fixture;
+        const QString path = fixture.addApp(QStringLiteral("Lumen"), 3000, {300});
+        fixture.addApp(QStringLiteral("Inkwell"), 2000);
+        fixture.trash.setFailingPaths({path});
+        fixture.admin.setExitCode(127);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        const QUuid lumen = fixture.appNamed(QStringLiteral("Lumen"))->id;
+        view->controller().selectApp(lumen);
+        AppManagerListView *list = view->installedList();
+        list->setCurrentIndex(list->rows()->index(list->rows()->rowOf(lumen)));
+        QTRY_VERIFY(shownButton(view, QStringLiteral("uninstallApp")));
+        shownButton(view, QStringLiteral("uninstallApp"))->setFocus(Qt::TabFocusReason);
+        view->controller().openUninstallSheet();
+        QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
+        ResultBanner *banner = view->banner();
+        view->sheet()->uninstallButton()->click();
+        QTRY_VERIFY(banner->isVisible() && !view->controller().isBusy());
+        QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        QTRY_COMPARE(QApplication::focusWidget(), banner->retryButton());
+        const QUuid first = view->controller().uninstallResult()->id;
+
+        // The prompt answers once the test lets it.
+        QSemaphore answer;
+        fixture.admin.setBeforeCall([&answer](const QStringList &) { answer.tryAcquire(1, 20000); });
+        const auto letGo = qScopeGuard([&answer] { answer.release(); });
+        HideCounter hides(banner);
+        const AccessibleEvents heard;
+        pressInTheFocusWindow(Qt::Key_Space);
+        QTRY_VERIFY(view->controller().isBusy());
+        int listHeard = 0;
+        if (slowPrompt) {
+            QTRY_VERIFY(!banner->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+            listHeard = heard.count(QAccessible::Focus, list);
+        }
+        answer.release();
+        QTRY_VERIFY(view->controller().uninstallResult() && view->controller().uninstallResult()->id != first
+                    && !view->controller().isBusy());
+        QVERIFY(banner->retryButton()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), banner->retryButton());
+        QCOMPARE(heard.count(QAccessible::Focus, list), listHeard);
+        const QStringList focused = heard.heardIn(QAccessible::Focus, view->window());
+        if (slowPrompt || hides.count > 0) {
+            QVERIFY(!focused.isEmpty());
+            QCOMPARE(focused.constLast(), UninstallResult::retryText());
+            return;
+        }
+        // Answered while the banner stayed (as it does unless the machine is slow), nothing else was heard.
+        for (const QString &name : focused)
+            QCOMPARE(name, UninstallResult::retryText());
+    }
+
+    // The list read again while the keyboard is on it keeps its row and says nothing: the row is the one the keyboard
+    // was on, and a word now would speak over whatever has the user's attention.
+    void aRefreshedListKeepsItsRowQuietly()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Inkwell"), 3000);
+        fixture.addApp(QStringLiteral("Lumen"), 2000);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        AppManagerListView *list = view->installedList();
+        const QUuid lumen = fixture.appNamed(QStringLiteral("Lumen"))->id;
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        list->setCurrentIndex(list->rows()->index(list->rows()->rowOf(lumen)));
+
+        const AccessibleEvents heard;
+        // A tick elsewhere fills the rows anew.
+        fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+        QTRY_VERIFY(list->rows()
+                        ->index(list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id))
+                        .data(AppManagerListModel::CheckedRole)
+                        .toBool());
+        QCOMPARE(list->rows()->idAt(list->currentIndex().row()), lumen);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        QCOMPARE(heard.count(QAccessible::Focus, list), 0);
+    }
+
+    // The list read anew from the disk shows its scan in its place: the keyboard it held goes to a named control of
+    // the page meanwhile, never to the scan's unnamed placeholder.
+    void aReloadLeavesTheKeyboardOnANamedControl()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Lumen"), 2000);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        view->installedList()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->installedList()));
+        view->rescan();
+        QVERIFY(fixture.service.isLoading());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && view->isAncestorOf(focused) && focused->isVisible());
+        QVERIFY(focused->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name).isEmpty());
+        QTRY_VERIFY(!fixture.service.isLoading());
+    }
+
+    // A removal that succeeds leaves the keyboard on a named control of the page (the list, with the row that took
+    // the place of the one acted on), never on the detail area's filler, from which the next Tab would go on to the
+    // sidebar.
+    void aRemovalLeavesTheKeyboardOnANamedControl_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("uninstall") << "uninstall";
+        QTest::newRow("bulk uninstall") << "bulk";
+        QTest::newRow("ghost files") << "ghost";
+    }
+    void aRemovalLeavesTheKeyboardOnANamedControl()
+    {
+        QFETCH(QString, removal);
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Inkwell"), 3000, {300});
+        fixture.addApp(QStringLiteral("Lumen"), 2000);
+        fixture.addApp(QStringLiteral("Quire"), 1000);
+        fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
+        fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.other"), 5000);
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        AppManagerListView *list = view->installedList();
+        QString opener = QStringLiteral("uninstallApp");
+        if (removal == u"ghost") {
+            view->selectTab(AppManagerController::Tab::Ghosts);
+            QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isScanningGhosts(); }, 10000));
+            list = view->ghostList();
+            QCOMPARE(list->rows()->rowCount(), 2);
+            view->controller().selectGhost(list->rows()->idAt(0));
+            opener = QStringLiteral("removeGhostFiles");
+        } else if (removal == u"bulk") {
+            fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+            fixture.service.toggleAppSelection(fixture.appNamed(QStringLiteral("Lumen"))->id);
+            opener = QStringLiteral("bulkUninstall");
+        } else {
+            view->controller().selectApp(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+        }
+        // The keyboard's row is the one acted on.
+        const int acted =
+            removal == u"ghost" ? 0 : list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+        list->setCurrentIndex(list->rows()->index(acted));
+        QTRY_VERIFY(shownButton(view, opener));
+        shownButton(view, opener)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), shownButton(view, opener));
+        const int rowsBefore = list->rows()->rowCount();
+
+        pressInTheFocusWindow(Qt::Key_Space);
+        if (removal == u"uninstall") {
+            QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
+            view->sheet()->uninstallButton()->click();
+        } else if (removal == u"bulk") {
+            QTRY_VERIFY(view->alert() && QApplication::activeWindow() == view->alert());
+            for (QAbstractButton *button : view->alert()->buttons()) {
+                if (button->text() == u"Uninstall")
+                    button->click();
+            }
+        }
+        QTRY_VERIFY(list->rows()->rowCount() < rowsBefore && !view->controller().isBusy());
+        QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+        QVERIFY(!list->accessibleName().isEmpty());
+        // The row that took the place of the one acted on is the current one.
+        QCOMPARE(list->currentIndex().row(), std::min(acted, list->rows()->rowCount() - 1));
     }
 
 private:

@@ -602,18 +602,26 @@ private Q_SLOTS:
                  (QStringList{"Beach.jpg", "notes.md", "clip.ts", "Photos.png", "Makefile"}));
     }
 
+    // The list goes with its last row: the keyboard it held goes to the search field, the page's first control,
+    // not on to whatever follows the page.
     void trashingTheLastFilteredRowShowsNoResults()
     {
         Fixture fixture;
         FakeTrash trash;
         SearchView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
         search(view, QStringLiteral("a"));
         view.setSelectedType(QStringLiteral("archives"));
+        auto *list = view.findChild<SearchResultsListView *>();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
         QSignalSpy finished(&view, &SearchView::trashFinished);
         view.moveResultToTrash(resultNamed(QStringLiteral("backup.zip")));
         QVERIFY(finished.wait(10000));
         QVERIFY(view.isShowingNoResults());
         QCOMPARE(service().results().size(), 5);
+        QCOMPARE(QApplication::focusWidget(), view.findChild<QLineEdit *>());
     }
 
     void relativeDates_data()

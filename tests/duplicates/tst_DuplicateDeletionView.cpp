@@ -207,6 +207,42 @@ private Q_SLOTS:
         }
     }
 
+    // Copies moved from the keyboard: the keyboard stays in the bar while they move and goes to the outcome's own
+    // Dismiss once it shows, whether the list keeps groups or is emptied and hidden; never to the list on its way.
+    void theOutcomeTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("allGo");
+        QTest::newRow("every group goes") << true;
+        QTest::newRow("a group stays") << false;
+    }
+    void theOutcomeTakesTheKeyboard()
+    {
+        QFETCH(bool, allGo);
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        page.toggle("b/one.txt");
+        if (allGo) {
+            page.toggle("b/two.jpg");
+            page.toggle("c/two.jpg");
+            page.toggle("b/three.zip");
+        }
+        QVERIFY(QTest::qWaitForWindowActive(page.view.get()));
+        PillButton *move = page.view->moveToTrashButton();
+        move->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), move);
+        const AccessibleEvents heard;
+        QTest::keyClick(move, Qt::Key_Space);
+        QTRY_COMPARE(QApplication::activeWindow(), page.view->confirmation());
+        page.confirmButton("Move to Trash")->click();
+        QTRY_VERIFY(page.view->isOutcomeShown());
+        QCOMPARE(page.service->groups().isEmpty(), allGo);
+        QTRY_COMPARE(QApplication::activeWindow(), page.view.get());
+        QTRY_COMPARE(QApplication::focusWidget(), page.view->dismissOutcomeButton());
+        QCOMPARE(heard.count(QAccessible::Focus, page.list()), 0);
+        QCOMPARE(heard.heardIn(QAccessible::Focus, page.view.get()).last(),
+                 page.view->dismissOutcomeButton()->accessibleName());
+    }
+
     // A deletion refused because another run changes a folder of the marked copies: the line that names that run is
     // heard as it appears, and the keyboard goes to it from the closing question, not back to "Move to Trash" as if
     // the copies were on their way; once that run has ended, the line goes and the keyboard is on the button again.

@@ -1,6 +1,7 @@
 // What waits beside the history (entries kept while the file could not be written) is read back within bounds:
 // a reading takes no more than a set number of bytes of such files, oldest first, and keeps no more entries than the
-// history holds; a file that cannot be read is said once and never read again.
+// history holds; a file that cannot be read is said once and never read again, and all that one reading could not read
+// is said in one message.
 
 #include "TestRegistry.h"
 
@@ -93,6 +94,74 @@ private Q_SLOTS:
         QCOMPARE(read, 1);
         QCOMPARE(readAll(bad), text);
         QCOMPARE(HistoryService(m_files->folder()).entries(), (QList<HistoryEntry>{numbered(6), numbered(5)}));
+    }
+
+    // Whatever one reading finds that cannot be read now, unreadable files and files left for a later reading, is
+    // said in one message, each count in its own number.
+    void oneReadingSaysAllItCouldNotReadAtOnce_data()
+    {
+        QTest::addColumn<int>("unreadable");
+        QTest::addColumn<int>("later");
+        QTest::addColumn<QStringList>("sentences");
+        QTest::newRow("one unreadable") << 1 << 0
+                                        << QStringList{"That file is kept as it is; the actions it records are not "
+                                                       "in the activity history."};
+        QTest::newRow("three unreadable")
+            << 3 << 0
+            << QStringList{"Those files are kept as they are; the actions they record are not in the activity "
+                           "history."};
+        QTest::newRow("two unreadable, one for later")
+            << 2 << 1
+            << QStringList{"Those files are kept as they are;",
+                           "1 more file of recorded actions waits in %1, more than Quillmere reads at once. It is "
+                           "read the next time the activity history is written."};
+        QTest::newRow("one unreadable, two for later")
+            << 1 << 2
+            << QStringList{"That file is kept as it is;",
+                           "2 more files of recorded actions wait in %1, more than "
+                           "Quillmere reads at once. They are read a part at a time"};
+    }
+    void oneReadingSaysAllItCouldNotReadAtOnce()
+    {
+        QFETCH(int, unreadable);
+        QFETCH(int, later);
+        QFETCH(QStringList, sentences);
+        QVERIFY(QDir().mkpath(m_files->folder()));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+        QByteArray bad = encoded({numbered(1)});
+        bad.replace("\"organize\"", "\"nonsense\"");
+        QStringList badPaths;
+        for (int file = 0; file < unreadable + later; ++file) {
+            const QString path = m_files->folder() + QStringLiteral("/history.json.pending-%1").arg(file);
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (file < unreadable) {
+                QVERIFY(out.write(bad) == bad.size());
+                badPaths.append(path);
+            } else {
+                // Past what one reading takes: left for a later one, never read now. Sparse, so it takes no room.
+                QVERIFY(out.resize(HistoryFiles::MaxLeftBehindBytes + 1));
+            }
+            out.close();
+            QVERIFY(FixtureTree::setModified(path, start.addSecs(60 * file)));
+        }
+
+        HistoryService service(m_files->folder(), nullptr, HistoryService::Loading::Later);
+        QSignalSpy unread(&service, &HistoryService::leftBehindUnread);
+        service.startLoading();
+        QTRY_VERIFY(service.isLoaded());
+        QTRY_COMPARE(unread.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(unread.count(), 1);
+        const QString said = unread.first().first().toString();
+        for (const QString &path : std::as_const(badPaths))
+            QVERIFY2(said.contains(QStringLiteral("Couldn't read ") + path + QStringLiteral(": entry 0: unknown kind")),
+                     qPrintable(said));
+        for (const QString &sentence : std::as_const(sentences))
+            QVERIFY2(
+                said.contains(sentence.contains(QStringLiteral("%1")) ? sentence.arg(m_files->folder()) : sentence),
+                qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("1 more files")), qPrintable(said));
     }
 };
 

@@ -3,7 +3,8 @@
 // its title, or by F10), then presses the keys given, each on the open menu (or, with none open, on the focused
 // control), and prints what came of each:
 //
-//   quillmere-test-menu-keys click|F10 KEY...      KEY: Left, Right, Down, Escape
+//   quillmere-test-menu-keys click|F10 KEY...      KEY: Left, Right, Down, Escape, Return
+//   quillmere-test-menu-keys Ctrl+,|settingsButton  Settings opened by its shortcut or the sidebar's button
 //
 //   ready                       the window is active and the bridge sends events
 //   key KEY                     before each key
@@ -11,6 +12,7 @@
 //   item TEXT                   after Down, the open menu's highlighted item ("none" when none is)
 //   outside: DESCRIPTION        a focus event for an object that is neither a menu nor the menu bar
 //   frame activated             the main window announced as activated
+//   window TITLE activated      another window announced as activated (a sheet an item opened)
 //   done
 //
 // It starts on the Bulk Rename page, whose control holds the focus when the menus open.
@@ -51,16 +53,28 @@ bool isMenuObject(const QObject *object)
 void heard(QAccessibleEvent *event)
 {
     QObject *object = event->object();
+    auto *widget = qobject_cast<QWidget *>(object);
     if (event->type() == QAccessible::Focus && !isMenuObject(object)) {
         QString name;
         if (QAccessibleInterface *accessible = event->accessibleInterface())
             name = accessible->text(QAccessible::Name);
-        say(QStringLiteral("outside: %1 \"%2\"")
-                .arg(object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"), name));
+        // A window the keys opened holds its own focus.
+        const QString where = !widget || widget->window() == s_window
+            ? QStringLiteral("outside")
+            : QStringLiteral("in %1").arg(widget->window()->windowTitle());
+        say(QStringLiteral("%1: %2 \"%3\"")
+                .arg(where, object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("?"),
+                     name));
     }
-    if (event->type() == QAccessible::StateChanged && object == s_window
-        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active)
-        say(QStringLiteral("frame activated"));
+    // Told as the window gains the focus and as it loses it; the bridge announces it as an activation whenever the
+    // window then reads as active.
+    QAccessibleInterface *accessible = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    if (event->type() == QAccessible::StateChanged && widget && widget->isWindow() && widget->windowType() != Qt::Popup
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active && accessible
+        && accessible->state().active) {
+        say(widget == s_window ? QStringLiteral("frame activated")
+                               : QStringLiteral("window %1 activated").arg(widget->windowTitle()));
+    }
 }
 
 QString openMenuTitle()
@@ -91,8 +105,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || (args.first() != u"click" && args.first() != u"F10")) {
-        std::fputs("usage: quillmere-test-menu-keys click|F10 KEY...\n", stderr);
+    const QStringList openings{"click", "F10", "Ctrl+,", "settingsButton"};
+    if (args.isEmpty() || !openings.contains(args.first())) {
+        std::fputs("usage: quillmere-test-menu-keys click|F10|Ctrl+,|settingsButton KEY...\n", stderr);
         return 2;
     }
     SettingsStore store(QDir::homePath() + QStringLiteral("/menu-keys-settings.ini"));
@@ -110,27 +125,41 @@ int main(int argc, char **argv)
             say(QStringLiteral("not ready"));
             return 1;
         }
-        window->findChild<SidebarButton *>()->setFocus(Qt::TabFocusReason);
-        QTest::qWaitFor([window] { return window->findChild<SidebarButton *>()->hasFocus(); }, 20000);
+        QWidget *start = args.first() == u"settingsButton" ? window->findChild<QWidget *>(args.first())
+                                                           : window->findChild<SidebarButton *>();
+        start->setFocus(Qt::TabFocusReason);
+        QTest::qWaitFor([start] { return start->hasFocus(); }, 20000);
         QTest::qWait(300); // the focus event of that move is not counted
         QAccessible::installUpdateHandler(heard);
         say(QStringLiteral("ready"));
 
-        if (args.first() == u"click") {
+        if (args.first() == u"Ctrl+," || args.first() == u"settingsButton") {
+            // Settings opened straight from the page: its shortcut, or the sidebar's button.
+            if (args.first() == u"Ctrl+,")
+                QTest::keyClick(start, Qt::Key_Comma, Qt::ControlModifier);
+            else
+                QTest::keyClick(start, Qt::Key_Space);
+            QTest::qWaitFor([window] { return QApplication::activeWindow() != window; }, 20000);
+            QTest::qWait(400);
+        } else if (args.first() == u"click") {
             QMenuBar *bar = window->menuBar();
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().constFirst()).center());
         } else {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
         }
-        settleAfter(QStringLiteral("none\n"));
-        say(QStringLiteral("menu ") + openMenuTitle());
-        for (const QString &key : args.mid(1)) {
+        const bool menus = args.first() == u"click" || args.first() == u"F10";
+        if (menus) {
+            settleAfter(QStringLiteral("none\n"));
+            say(QStringLiteral("menu ") + openMenuTitle());
+        }
+        for (const QString &key : menus ? args.mid(1) : QStringList()) {
             say(QStringLiteral("key ") + key);
             QWidget *target =
                 QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
             const Qt::Key code = key == u"Left" ? Qt::Key_Left
                 : key == u"Right"               ? Qt::Key_Right
                 : key == u"Down"                ? Qt::Key_Down
+                : key == u"Return"              ? Qt::Key_Return
                                                 : Qt::Key_Escape;
             const QString before = menuState();
             QTest::keyClick(target, code);

@@ -542,8 +542,9 @@ private Q_SLOTS:
         QCOMPARE(page.view->undoResult()->palette().color(QPalette::WindowText), QColor("#3fb950"));
     }
 
-    // A run leaves the focus where it was started: on the main button, through the run and after it; an
-    // undo started from its button, which goes away with the undo, leaves it on the main button beside it.
+    // A run keeps the focus where it was started, on the main button, while it goes; a preview leaves it there, an
+    // organize that moved files hands it to its own undo, which names what it did; an undo started from its button,
+    // which goes away with the undo, leaves it on the main button beside it.
     void focusStaysWhereTheRunStarted_data()
     {
         QTest::addColumn<bool>("dryRun");
@@ -585,7 +586,7 @@ private Q_SLOTS:
         QVERIFY(!model->isRunning());
         if (dryRun)
             QCOMPARE(view->groupCards().size(), 3);
-        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(QApplication::focusWidget(), dryRun ? static_cast<QWidget *>(button) : view->undoButton());
         QVERIFY(button->isAvailable());
         QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().disabled);
         if (dryRun)

@@ -244,6 +244,29 @@ private Q_SLOTS:
         QVERIFY(FixtureTree::exists(m_tree->path("photos/IMG_1.jpg")));
     }
 
+    // A rename run from the keyboard: once its result is answered, the keyboard is on the run's own control, its
+    // undo, whatever the Rename button (with nothing left to rename) has become; never on past the page.
+    void aRunLeavesTheKeyboardOnItsUndo()
+    {
+        BulkRenameView &view = pageWithFolder();
+        typeFind("IMG", "Photo");
+        QTRY_VERIFY(view.renameButton()->isEnabled());
+        view.renameButton()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), view.renameButton());
+        QTest::keyClick(view.renameButton(), Qt::Key_Space);
+        QTRY_VERIFY(view.confirmation() && QApplication::activeWindow() == view.confirmation());
+        for (QAbstractButton *button : view.confirmation()->buttons()) {
+            if (button->text() == u"Rename")
+                button->click();
+        }
+        QVERIFY(finished(view));
+        QTRY_VERIFY(view.resultAlert() && QApplication::activeWindow() == view.resultAlert());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&view));
+        QTRY_COMPARE(QApplication::focusWidget(), view.undoButton());
+        QCOMPARE(view.undoButton()->accessibleName(), QStringLiteral("Undo Last Rename (2)"));
+    }
+
     void failuresShowInRed()
     {
         BulkRenameView &view = pageWithFolder({"a", "b"});

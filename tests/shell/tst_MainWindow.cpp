@@ -32,6 +32,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -372,6 +373,8 @@ private Q_SLOTS:
             store.setString(key, QString(1500, u'n'));
             store.setString(key, QString(1600, u'n'));
         }
+        // Once the window is active: a message never goes over a window the desktop has not placed yet.
+        QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unsavedSettingsMessage")));
         const QList<QMessageBox *> messages =
             window.findChildren<QMessageBox *>(QStringLiteral("unsavedSettingsMessage"));
         QCOMPARE(messages.size(), 1);
@@ -495,34 +498,61 @@ private Q_SLOTS:
         QCOMPARE(window.findChildren<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")).size(), 0);
     }
 
-    // With a settings file that cannot be read and the tour not yet seen, the start opens one window over the main
-    // window at a time: the message first, then the tour once it is answered, each centred on the main window and
-    // holding the keyboard, so that no key ever goes to a window they block.
+    // With what the start has to say (a settings file that cannot be read, history that could not be read whole or
+    // saved) and the tour not yet seen, the start opens one window over the main window at a time: each message in
+    // turn, the next once the one before is answered, then the tour, each centred on the main window and holding the
+    // keyboard, so that no key ever goes to a window they block.
+    void aStartOpensOneWindowAtATime_data()
+    {
+        QTest::addColumn<bool>("settingsUnreadable");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("settings not read") << true << QStringList{"unreadableSettingsMessage"};
+        QTest::newRow("settings and history not read")
+            << true << QStringList{"unreadableSettingsMessage", "unreadHistoryMessage"};
+        QTest::newRow("history not read, nor saved")
+            << false << QStringList{"unreadHistoryMessage", "unsavedHistoryMessage"};
+    }
     void aStartOpensOneWindowAtATime()
     {
-        const UnreadableSettings unreadable(*m_settings);
-        QVERIFY(unreadable.store.isUnreadable());
+        QFETCH(bool, settingsUnreadable);
+        QFETCH(QStringList, said);
+        std::optional<UnreadableSettings> unreadable;
+        if (settingsUnreadable)
+            unreadable.emplace(*m_settings);
         const ModalWindowsAtOnce modal;
         MainWindow window;
         // The test screen is narrower than the window, and a dialog stays on the screen: the window's centre is
         // the screen's, so that a window centred on it fits.
         window.move(QGuiApplication::primaryScreen()->availableGeometry().center() - window.rect().center());
         window.show();
+        // The history is read as the window first shows: what it says comes at once.
+        HistoryService &history = HistoryService::shared();
+        for (const QString &name : std::as_const(said)) {
+            if (name == u"unreadHistoryMessage")
+                Q_EMIT history.leftBehindUnread(QStringLiteral("Couldn't read /h/history.json.pending-1: entry 1"));
+            else if (name == u"unsavedHistoryMessage")
+                Q_EMIT history.saveFailed(QStringLiteral("Couldn't write /h/history.json: No space left on device"),
+                                          FailureCauses::Cause::None, true);
+        }
 
-        QTRY_VERIFY(window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage")));
-        const QPointer<QMessageBox> message =
-            window.findChild<QMessageBox *>(QStringLiteral("unreadableSettingsMessage"));
-        QTRY_COMPARE(QApplication::activeWindow(), message.data());
-        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == message);
-        QCOMPARE(offCentre(message, &window), QPoint());
-        // Unanswered, the message stays the one window on top, well past the moment the tour would come.
-        QVERIFY(
-            !QTest::qWaitFor([&] { return window.contentView()->isSheetShown(ContentView::Sheet::Onboarding); }, 1000));
-        QCOMPARE(QApplication::activeWindow(), message.data());
+        for (const QString &name : std::as_const(said)) {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            const QPointer<QMessageBox> message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QCOMPARE(message->objectName(), name);
+            QTRY_COMPARE(QApplication::activeWindow(), message.data());
+            QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == message);
+            QCOMPARE(offCentre(message, &window), QPoint());
+            if (name == said.first()) {
+                // Unanswered, the message stays the one window on top, well past the moment the tour would come.
+                QVERIFY(!QTest::qWaitFor(
+                    [&] { return window.contentView()->isSheetShown(ContentView::Sheet::Onboarding); }, 1000));
+                QCOMPARE(QApplication::activeWindow(), message.data());
+            }
+            QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+            QTRY_VERIFY(!message || !message->isVisible());
+        }
 
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
         QTRY_VERIFY(window.contentView()->isSheetShown(ContentView::Sheet::Onboarding));
-        QVERIFY(!message || !message->isVisible());
         QDialog *tour = window.contentView()->sheet(ContentView::Sheet::Onboarding);
         QTRY_COMPARE(QApplication::activeWindow(), tour);
         QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == tour);

@@ -79,7 +79,47 @@ private Q_SLOTS:
         QCOMPARE(highlighted, items);
     }
 
+    // Settings opened from the keyboard, by its menu item, its shortcut or the sidebar's button: the sheet is
+    // announced as activated, and the main window never is on the way, nor does a control of it take the focus.
+    void settingsOpensWithoutActivatingTheFrame_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the File menu's item") << QStringList{"F10", "Down", "Down", "Return"};
+        QTest::newRow("its shortcut") << QStringList{"Ctrl+,"};
+        QTest::newRow("the sidebar's button") << QStringList{"settingsButton"};
+    }
+    void settingsOpensWithoutActivatingTheFrame()
+    {
+        QFETCH(QStringList, arguments);
+        const QStringList lines = run(arguments);
+        const QString said = lines.join(u'\n');
+        QVERIFY2(lines.contains(QStringLiteral("window Settings activated")), qPrintable(said));
+        for (const QString &line : lines)
+            QVERIFY2(!line.startsWith(QLatin1String("outside:")) && line != u"frame activated", qPrintable(said));
+    }
+
 private:
+    // What the helper says of the keys, each line; fails the test when it does not come to its end.
+    QStringList run(const QStringList &arguments)
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = m_desktop->environment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(HelperProgram::path(QStringLiteral("menu-keys")), arguments);
+        if (!program.waitForFinished(60000))
+            return {QStringLiteral("the helper did not end")};
+        const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (!lines.contains(QStringLiteral("ready")) || !lines.contains(QStringLiteral("done")))
+            return lines + QStringList{QString::fromUtf8(program.readAllStandardError())};
+        return lines;
+    }
+
     std::unique_ptr<AccessibleDesktop> m_desktop;
 };
 
