@@ -39,6 +39,7 @@ public:
     void setBody(Body body);
 
     AnalyzerEntriesList *entriesList() const { return m_list; }
+    AnalyzerParentRow *parentRow() const { return m_parentRow; }
     AnalyzerEntriesModel *entriesModel() const { return m_model; }
 
 Q_SIGNALS:

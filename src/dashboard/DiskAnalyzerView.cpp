@@ -3,6 +3,7 @@
 #include "dashboard/AnalyzerEntriesList.h"
 #include "dashboard/AnalyzerEntriesModel.h"
 #include "dashboard/AnalyzerHeader.h"
+#include "dashboard/AnalyzerParentRow.h"
 #include "dashboard/DashboardWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/Alert.h"
@@ -18,6 +19,7 @@
 #include "foundation/FolderTreeScanner.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PageScrollArea.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
@@ -153,6 +155,9 @@ QWidget *DiskAnalyzerView::buildProgress()
 
 void DiskAnalyzerView::refresh()
 {
+    // The rows may go while the keyboard is on them (their last item trashed, a rescan): it stays in the page.
+    const QWidget *before = window()->focusWidget();
+    const bool inPage = before && isAncestorOf(before);
     m_header->setScanState(m_disk.isScanningAnalyzer(), m_disk.lastAnalyzerScan(), m_tickClock,
                            m_disk.isAnalyzerResultPartial());
     const std::optional<FileEntry> &moving = m_disk.analyzerTrash().item();
@@ -185,6 +190,22 @@ void DiskAnalyzerView::refresh()
         parentSize.reset();
     m_contentsCard->setEntries(children, parentSize);
     m_contentsCard->setBody(bodyFor(children));
+    if (inPage)
+        keepFocusOnAControl();
+}
+
+void DiskAnalyzerView::keepFocusOnAControl()
+{
+    // A stack that changes its page gives the keyboard to the new page itself, a filler without a name.
+    const QWidget *now = window()->focusWidget();
+    if (now && isAncestorOf(now) && now->isVisibleTo(this) && (now->focusPolicy() & Qt::TabFocus))
+        return;
+    // Up to the parent folder is the way on from a folder emptied; else the page's first control.
+    QWidget *up = m_contentsCard->parentRow();
+    if (up->isVisibleTo(this))
+        up->setFocus(Qt::OtherFocusReason);
+    else
+        PageFocus::focusFirstControl(this);
 }
 
 bool DiskAnalyzerView::isUnlisted(const std::optional<FileEntry> &entry)

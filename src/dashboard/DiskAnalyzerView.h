@@ -112,6 +112,8 @@ private:
     void build();
     QWidget *buildProgress();
     void refresh();
+    // Puts the keyboard that was in the page on a named control when what held it went.
+    void keepFocusOnAControl();
     Body bodyFor(const QList<FileEntry> &children) const;
     void scanDeeper(const FileEntry &folder);
     void finishDrill(quint64 job, const FileEntry &node);

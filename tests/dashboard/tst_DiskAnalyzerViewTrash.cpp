@@ -2,10 +2,12 @@
 #include "FixtureTree.h"
 #include "TestRegistry.h"
 
+#include "dashboard/AnalyzerEntriesList.h"
 #include "dashboard/AnalyzerEntriesModel.h"
 #include "dashboard/TreemapView.h"
 #include "platform/FileName.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -242,6 +244,35 @@ private Q_SLOTS:
         QCOMPARE(names(view.sortedChildren()), QStringList({"a.txt", "new", "old"}));
         QCOMPARE(view.entriesModel()->index(0, 0).data(AnalyzerEntriesModel::PercentRole).toDouble(),
                  double(f.own("docs/a.txt")) / double(f.docsSize() - Fixture::InnerSize) * 100);
+    }
+
+    // The last items of a folder trashed with the keyboard on their rows: the rows give way to "Empty directory",
+    // and the keyboard goes to the named row up to the parent folder, never to the unnamed empty state.
+    void aFolderEmptiedLeavesTheKeyboardOnANamedControl()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.show();
+        view.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&view));
+        view.drillInto(childNamed(view, "docs"));
+        QVERIFY(drill(view, childNamed(view, "old")));
+        view.selectFirst();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view.entriesList()));
+
+        for (const char *name : {"inner", "x"}) {
+            QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
+            view.moveToTrash(childNamed(view, name));
+            QVERIFY(finished.wait(Timeout));
+            QCOMPARE(finished.first().at(1).toBool(), true);
+        }
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Empty);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && view.isAncestorOf(focused) && focused->isVisible());
+        QVERIFY(focused->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(focused->objectName(), QStringLiteral("parentRow"));
+        QVERIFY(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name).endsWith(u"docs"));
     }
 };
 
