@@ -6,8 +6,9 @@
 // the next control. GUI thread.
 
 #include "foundation/PillButton.h"
+#include "foundation/UnavailableButton.h"
 
-class ResultRetryButton : public PillButton
+class ResultRetryButton : public PillButton, public UnavailableButton
 {
     Q_OBJECT
 
@@ -15,7 +16,7 @@ public:
     explicit ResultRetryButton(const QString &text, QWidget *parent = nullptr);
 
     void setAvailable(bool available);
-    bool isAvailable() const { return m_available && isEnabled(); }
+    bool isAvailable() const override { return m_available && isEnabled(); }
 
 protected:
     bool looksDisabled() const override;

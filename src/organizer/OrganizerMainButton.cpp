@@ -4,7 +4,6 @@
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -13,69 +12,13 @@ namespace {
 constexpr int IndicatorSize = 12;
 constexpr int Spacing = 6;
 
-// A button, unavailable to screen readers while the button is (it is never disabled for the focus).
-class OrganizerMainButtonAccessible : public QAccessibleWidget
-{
-public:
-    explicit OrganizerMainButtonAccessible(OrganizerMainButton *button)
-        : QAccessibleWidget(button, QAccessible::Button)
-    { }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        if (!button()->isAvailable()) {
-            state.disabled = true;
-            state.busy = button()->isShowingSpinner();
-        }
-        return state;
-    }
-
-    QStringList actionNames() const override
-    {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (button()->isAvailable())
-            names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString &name) override
-    {
-        if (name != pressAction()) {
-            QAccessibleWidget::doAction(name);
-            return;
-        }
-        if (button()->isAvailable())
-            button()->click();
-    }
-
-private:
-    OrganizerMainButton *button() const { return static_cast<OrganizerMainButton *>(widget()); }
-};
-
-QAccessibleInterface *organizerMainButtonAccessible(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("OrganizerMainButton") || !object || !object->isWidgetType())
-        return nullptr;
-    return new OrganizerMainButtonAccessible(static_cast<OrganizerMainButton *>(object));
-}
-
-bool isPressKey(int key)
-{
-    return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 OrganizerMainButton::OrganizerMainButton(QWidget *parent)
     : QAbstractButton(parent)
     , m_spinner(new ActivitySpinner(IndicatorSize, Qt::white, this))
 {
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(&organizerMainButtonAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleInstalled);
+    describe(this);
     setFont(Theme::font(13, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -93,13 +36,8 @@ void OrganizerMainButton::setLook(bool running, bool dryRun)
     setAccessibleName(text());
     m_spinner->setVisible(running);
     m_spinner->setGeometry(indicatorRect());
-    if (availabilityChanged) {
-        QAccessible::State changed;
-        changed.disabled = true;
-        changed.busy = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (availabilityChanged)
+        announceChange(this);
     update();
 }
 
@@ -169,20 +107,14 @@ bool OrganizerMainButton::hitButton(const QPoint &pos) const
 
 void OrganizerMainButton::keyPressEvent(QKeyEvent *event)
 {
-    if (m_running && isPressKey(event->key())) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!swallows(event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void OrganizerMainButton::keyReleaseEvent(QKeyEvent *event)
 {
-    if (m_running && isPressKey(event->key())) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyReleaseEvent(event);
+    if (!swallows(event))
+        QAbstractButton::keyReleaseEvent(event);
 }
 
 #include "moc_OrganizerMainButton.cpp"

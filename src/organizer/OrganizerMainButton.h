@@ -5,11 +5,13 @@
 // is unavailable (dimmed, announced as unavailable, presses do nothing) but stays enabled, so the focus a
 // run was started from stays on it: a disabled widget hands the focus on to the next control. GUI thread.
 
+#include "foundation/UnavailableButton.h"
+
 #include <QAbstractButton>
 
 class ActivitySpinner;
 
-class OrganizerMainButton : public QAbstractButton
+class OrganizerMainButton : public QAbstractButton, public UnavailableButton
 {
     Q_OBJECT
 
@@ -19,7 +21,8 @@ public:
     void setLook(bool running, bool dryRun);
     bool isShowingSpinner() const;
     // False while a job runs.
-    bool isAvailable() const { return !m_running && isEnabled(); }
+    bool isAvailable() const override { return !m_running && isEnabled(); }
+    bool isBusy() const override { return m_running; }
     QString symbolName() const;
     QColor fill() const;
 

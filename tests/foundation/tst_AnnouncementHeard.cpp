@@ -71,11 +71,8 @@ private Q_SLOTS:
         QVERIFY2(registered.type() == QDBusMessage::ReplyMessage, qPrintable(registered.errorMessage()));
 
         QTemporaryDir home;
-        QProcessEnvironment environment = m_desktop->environment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(m_desktop->environmentIn(home.path()));
         program.start(HelperProgram::path(QStringLiteral("announced-line")));
         const auto end = qScopeGuard([&] {
             program.closeWriteChannel();

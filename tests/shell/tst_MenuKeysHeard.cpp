@@ -51,19 +51,8 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(QStringList, menus);
         QFETCH(QStringList, items);
-        QTemporaryDir home;
-        QProcessEnvironment environment = m_desktop->environment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.start(HelperProgram::path(QStringLiteral("menu-keys")), QStringList{opening} + keys);
-        QVERIFY(program.waitForFinished(60000));
-        const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        const QString said = lines.join(u'\n') + u'\n' + QString::fromUtf8(program.readAllStandardError());
+        const QStringList lines = run(QStringList{opening} + keys);
+        const QString said = lines.join(u'\n');
         QVERIFY2(lines.contains(QStringLiteral("ready")) && lines.contains(QStringLiteral("done")), qPrintable(said));
 
         QStringList opened;
@@ -103,14 +92,8 @@ private:
     QStringList run(const QStringList &arguments)
     {
         QTemporaryDir home;
-        QProcessEnvironment environment = m_desktop->environment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(m_desktop->environmentIn(home.path()));
         program.start(HelperProgram::path(QStringLiteral("menu-keys")), arguments);
         if (!program.waitForFinished(60000))
             return {QStringLiteral("the helper did not end")};

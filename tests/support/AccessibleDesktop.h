@@ -22,6 +22,8 @@ public:
     QString error() const { return m_error; }
     // The environment a program starts with to show its windows there, with accessibility on.
     QProcessEnvironment environment() const;
+    // The same, for a program whose home and data folders all lie in home.
+    QProcessEnvironment environmentIn(const QString &home) const;
     // The address of the accessibility bus, where a screen reader listens; empty when the launcher does not say.
     QString accessibilityBusAddress() const;
 
