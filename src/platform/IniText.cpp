@@ -379,6 +379,15 @@ QString lookedUpKey(const QString &key)
     return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
 
+// A key's name as its line spells it. QSettings reads [General]'s lines from the very first byte, byte order mark
+// and all, so the first line's name keeps the blanks between the mark and it (decoding then drops the mark).
+QByteArray keyBytes(const QByteArray &text, qsizetype body, qsizetype start, qsizetype equals, bool firstLine)
+{
+    const QByteArrayView skipped = QByteArrayView(text).sliced(body, start - body);
+    const bool fromMark = firstLine && body > 0 && std::none_of(skipped.begin(), skipped.end(), isBreak);
+    return fromMark ? text.first(equals).trimmed() : text.mid(start, equals - start).trimmed();
+}
+
 struct Line
 {
     qsizetype start = 0;
@@ -417,7 +426,7 @@ Parsed parse(const QByteArray &text)
     qsizetype length = 0;
     qsizetype equals = -1;
     Ending ending = Ending::Break;
-    while (readLine(text, pos, start, length, equals, &ending)) {
+    for (bool first = true; readLine(text, pos, start, length, equals, &ending); first = false) {
         parsed.lastEnding = ending;
         Line line{start, length, equals, ending, {}};
         if (text.at(start) == '[') {
@@ -426,7 +435,7 @@ Parsed parse(const QByteArray &text)
             parsed.groups.append(
                 {groupPrefix(text.mid(start + 1, end - start - 1).trimmed()), parsed.lines.size(), {}});
         } else if (equals >= 0) {
-            line.key = parsed.groups.last().prefix + unescapedKey(text.mid(start, equals - start).trimmed());
+            line.key = parsed.groups.last().prefix + unescapedKey(keyBytes(text, parsed.body, start, equals, first));
             parsed.groups.last().keyLines.append(parsed.lines.size());
         } else {
             // Neither a header nor a key: QSettings passes it over.
@@ -542,8 +551,9 @@ QVariantMap IniText::values(const QByteArray &text)
     // each group's keys in the order of the groups' names, a later line of a key over an earlier one.
     QMap<QString, QByteArray> groups;
     QString group;
-    qsizetype groupStart = text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
-    qsizetype pos = groupStart;
+    // Headers are looked for past a byte order mark, but [General]'s lines begin at the first byte (see keyBytes).
+    qsizetype groupStart = 0;
+    qsizetype pos = text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
     qsizetype start = 0;
     qsizetype length = 0;
     qsizetype equals = -1;

@@ -44,6 +44,9 @@ private Q_SLOTS:
                           "h=@ByteArray(\xc3\xa9)\ni=@Point(5 6)\nj=@Rect(1 2)3 4)\nk=@\nl=@Rect(1 2 3 4\n");
         QTest::newRow("keys that are looked up otherwise") << QByteArray("=v\na//b=1\na/b=2\n\\x=1\na\\=1\ny/=3\n");
         QTest::newRow("a comment ending a value") << QByteArray("k=v ; c\nj=\"v ; c\"\n");
+        QTest::newRow("blanks between a byte order mark and a key")
+            << QByteArray("\xef\xbb\xbf \tkey=1\nnext=2\n[g]\nk=3\n");
+        QTest::newRow("two byte order marks") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfkey=1\n");
     }
     void readsTextAsQSettingsDoes()
     {

@@ -710,6 +710,8 @@ private Q_SLOTS:
         QTest::newRow("a new key beside one of [General] holding a slash")
             << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n") << "FileBrowser/Sort"
             << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n\n[FileBrowser]\nSort=new\n");
+        QTest::newRow("a change of a key spaced from a byte order mark")
+            << QByteArray("\xef\xbb\xbf \tkey=1\nz=1\n") << " \tkey" << QByteArray("\xef\xbb\xbf \tkey=new\nz=1\n");
     }
     void handWrittenFormsAreSettingsAndKeepTheirBytes()
     {
