@@ -586,11 +586,12 @@ QVariantMap IniText::values(const QByteArray &text)
             read.insert(key, value.isList ? listOf(value.items) : variantOf(value.text));
         }
     }
-    // Each key with what QSettings gives when asked for it by that name.
+    // Each key with what QSettings gives when asked for it by that name: nothing for the empty name, but "/" is looked
+    // up as the empty key.
     QVariantMap values;
     for (auto value = read.cbegin(); value != read.cend(); ++value) {
         const QString asked = lookedUpKey(value.key());
-        values.insert(value.key(), asked.isEmpty() ? QVariant() : read.value(asked));
+        values.insert(value.key(), value.key().isEmpty() ? QVariant() : read.value(asked));
     }
     return values;
 }

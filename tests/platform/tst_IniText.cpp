@@ -47,6 +47,7 @@ private Q_SLOTS:
         QTest::newRow("blanks between a byte order mark and a key")
             << QByteArray("\xef\xbb\xbf \tkey=1\nnext=2\n[g]\nk=3\n");
         QTest::newRow("two byte order marks") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfkey=1\n");
+        QTest::newRow("a key looked up as the empty one") << QByteArray("%2F=1\n=2\n\\=3\n");
     }
     void readsTextAsQSettingsDoes()
     {
