@@ -3,9 +3,10 @@
 // An entry of a folder that the program looked at, moved aside or removed by its name only while the name still
 // holds it. Linux has no call that acts on a name only while it holds a given inode, so the name is first renamed,
 // never over anything, and what was moved is compared by device and inode with what was looked at: anything else
-// that stood at the name by then goes back. A file put at the name meanwhile is never removed, nor kept under
-// another name. What was looked at is held open (O_PATH) for as long as any copy of this lives, so its inode cannot
-// be freed and come back as another file's. Any thread.
+// that stood at the name by then goes back. A file put at the name meanwhile is never removed; it stays under the
+// other name only when the name was taken once more before it could go back (strayAt says where). What was looked
+// at is held open (O_PATH) for as long as any copy of this lives, so its inode cannot be freed and come back as
+// another file's. Any thread.
 
 #include <QByteArray>
 
