@@ -548,12 +548,6 @@ bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringLi
         return false;
     }
     m_unreadable = false;
-    // A file that cannot be read says that first.
-    if (state != FileLock::State::Locked) {
-        *error = lockFailure;
-        *code = lockCode;
-        return false;
-    }
     // m_values holds the file's values as last read or written with this store's changes over them; only a file
     // someone else changed meanwhile is read again.
     if (!m_fileText || text != *m_fileText) {
@@ -567,6 +561,12 @@ bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringLi
         m_values = now;
     }
     if (changesFile()) {
+        // Only a write needs the lock: a change the file already holds is no failure where none can be had.
+        if (state != FileLock::State::Locked) {
+            *error = lockFailure;
+            *code = lockCode;
+            return false;
+        }
         // A folder that cannot be made is why nothing can be written, not the missing file that would follow.
         const QString folder = QFileInfo(m_path).absolutePath();
         if ((*code = LocalFiles::makeFolderPath(folder))) {

@@ -443,6 +443,32 @@ private Q_SLOTS:
         QCOMPARE(store.failureError(), error);
     }
 
+    // On a read-only disk, where no lock can be made beside the file, a change the file already holds needs no
+    // write and is no failure; a change it does not hold is said and kept in memory.
+    void aChangeTheFileHoldsNeedsNoLock()
+    {
+        const QString disk = m_dir->filePath(QStringLiteral("disk"));
+        FailingFolder failing(FailingFolder::Cause::ReadOnly, disk, QString());
+        const QString path = disk + QStringLiteral("/Quillmere.conf");
+        const QByteArray text("[General]\nkept=same\n");
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(path), text, 0600));
+        if (!failing.apply())
+            QSKIP(qPrintable(failing.skipReason()));
+        SettingsStore store(path);
+        QSignalSpy failed(&store, &SettingsStore::writeFailed);
+        store.setString(QStringLiteral("kept"), QStringLiteral("same"));
+        store.remove(QStringLiteral("absent"));
+        const bool savedAll = !store.hasUnsavedChanges();
+        const QString failure = store.failure();
+        store.setString(QStringLiteral("kept"), QStringLiteral("new"));
+        failing.release();
+        QVERIFY2(savedAll, qPrintable(failure));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(store.hasUnsavedChanges());
+        QCOMPARE(store.stringValue(QStringLiteral("kept")), QStringLiteral("new"));
+        QCOMPARE(FixtureTree::contents(path), text);
+    }
+
     // A failure after a write that succeeded is said again; what a failure kept in memory is written by the next
     // write that can be made, also the one asked for at the end.
     void everyFailureAfterASuccessIsSaid()
