@@ -484,6 +484,9 @@ bool closingAtEnd(const QByteArray &text, const Parsed &parsed, QByteArray *pref
         *prefix = "\n\n";
         return true;
     case Ending::EscapedBreak:
+        // A lone CR carried on takes a LF right after it as part of its break.
+        *prefix = text.endsWith("\\\r") ? "\n\n" : "\n";
+        return true;
     case Ending::End:
         *prefix = "\n";
         return true;

@@ -717,6 +717,8 @@ private Q_SLOTS:
             << QByteArray("[General]\nlong=first \\\n  second\nm=new\nz=1\n");
         QTest::newRow("a new key after a value continued at the end")
             << QByteArray("[General]\npath=one\\\n") << "zz" << QByteArray("[General]\npath=one\\\n\nzz=new\n");
+        QTest::newRow("a new key after a value continued at the end past a lone CR")
+            << QByteArray("[General]\rpath=one\\\r") << "zz" << QByteArray("[General]\rpath=one\\\r\n\nzz=new\n");
         QTest::newRow("a new key after a backslash at the very end")
             << QByteArray("[General]\nk=1\\") << "m" << QByteArray("[General]\nk=1\\\n\nm=new\n");
         QTest::newRow("a change after a value quoted over two lines")
