@@ -398,8 +398,11 @@ void SmartCleanupView::keepingFocus(const std::function<void()> &refresh)
 
 void SmartCleanupView::focusContent()
 {
-    if (!m_cards.isEmpty() && m_content->currentWidget() == m_scroll)
-        m_cards.first()->checkBox()->setFocus(Qt::OtherFocusReason);
+    // The first category's box, unless it is disabled: its category left the list (a clean emptied it) or is locked.
+    CleanupCheckBox *first =
+        !m_cards.isEmpty() && m_content->currentWidget() == m_scroll ? m_cards.first()->checkBox() : nullptr;
+    if (first && first->isEnabled())
+        first->setFocus(Qt::OtherFocusReason);
     else if (m_rescanButton->isVisibleTo(this))
         m_rescanButton->setFocus(Qt::OtherFocusReason);
     else if (m_cancelButton->isVisibleTo(this))

@@ -466,6 +466,12 @@ private Q_SLOTS:
             QVERIFY2(focus && !qobject_cast<SidebarButton *>(focus),
                      focus ? focus->metaObject()->className() : "no focus");
             QCOMPARE(focus, page->dismissResultButton());
+            // Dismissed, the keyboard goes to a named control of the page, never on to the sidebar.
+            QTest::keyClick(page->dismissResultButton(), Qt::Key_Space);
+            QTRY_VERIFY(!page->isCleanResultShown());
+            QWidget *place = QApplication::focusWidget();
+            QVERIFY2(place && page->isAncestorOf(place), place ? place->metaObject()->className() : "no focus");
+            QVERIFY(place->isVisible() && !place->accessibleName().isEmpty());
         }
         model.dismissCleanResult();
         JobPools::blocking().waitForDone(5000);
