@@ -225,7 +225,7 @@ void AppManagerView::refresh()
     // empty state gives it to that page: neither has a name to be heard by.
     QWidget *after = window()->focusWidget();
     QWidget *list = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
-    if (inPage && !(after && isAncestorOf(after) && after->isVisibleTo(this) && (after->focusPolicy() & Qt::TabFocus)))
+    if (inPage && !PageFocus::isOnControl(this))
         focusWhereTheUserWas();
     else if (m_listWhenShown && after && after == m_keyboardPlaced && list->isVisibleTo(this))
         focusWhereTheUserWas();

@@ -17,6 +17,7 @@
 #include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/PageFocus.h"
 #include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
@@ -622,8 +623,7 @@ void SearchView::refresh()
     m_noResultsHint->setText(QStringLiteral("Try removing the '") + m_selectedType + QStringLiteral("' filter"));
     syncHeaderInset();
     // A stack that changes its page gives the keyboard to the new page itself when nothing there takes it.
-    QWidget *after = window()->focusWidget();
-    if (inPage && !(after && isAncestorOf(after) && after->isVisibleTo(this) && (after->focusPolicy() & Qt::TabFocus)))
+    if (inPage && !PageFocus::isOnControl(this))
         m_field->setFocus(Qt::OtherFocusReason);
 }
 

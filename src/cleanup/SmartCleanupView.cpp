@@ -328,12 +328,8 @@ void SmartCleanupView::refreshHeader()
 
 void SmartCleanupView::refreshFooter()
 {
-    // A focused control that is hidden or disabled hands the focus on to the next one of the window, the
-    // sidebar: while the footer's controls change, the footer itself holds the focus it had.
     QWidget *focused = window()->focusWidget();
     const bool focusInFooter = focused && (focused == m_footer || m_footer->isAncestorOf(focused));
-    if (focusInFooter)
-        m_footer->setFocus(Qt::OtherFocusReason);
 
     const int count = m_model.selectedCategoryCount();
     const qint64 total = m_model.totalSelectedBytes();
@@ -355,28 +351,42 @@ void SmartCleanupView::refreshFooter()
         m_cleanButton->setText(CleanupTexts::cleanButtonCaption(total, count));
     }
     // A scan clears choices and reviews, so nothing may start from the list it is replacing.
-    m_cleanButton->setEnabled(!cleaning && !m_model.isScanning());
+    const bool cleanEnabled = !cleaning && !m_model.isScanning();
     if (showsResult) {
         m_resultRow->setOutcome(CleanupTexts::cleanResultText(result->bytesRemoved, result->removedCount,
                                                               result->failedCount, result->goneCount, result->causes),
                                 result->success());
     }
+    m_footer->setAccessibleName(showsResult ? m_resultRow->text() : m_cleanButton->text());
+    const bool shown = count > 0 || showsResult || cleaning || m_refusal->isRefusing();
+
+    // Where the keyboard in the footer goes: the refusal it is on, the outcome's Dismiss, Clean, the footer itself
+    // while a run or a scan holds Clean, or the page's content once the footer goes.
+    QWidget *place = nullptr;
+    if (focusInFooter) {
+        place = focused == m_refusal && m_refusal->isRefusing() ? m_refusal
+            : showsResult                                       ? m_resultRow->dismissButton()
+            : shown && cleanEnabled                             ? m_cleanButton
+            : shown                                             ? m_footer
+                                                                : nullptr;
+        // A focused control that is hidden or disabled below hands the focus on to the next one of the window, the
+        // sidebar: the focus goes first, to its place, or to the footer until that place shows. Only when it moves:
+        // a focus set again is heard again.
+        if (place != focused) {
+            if (!place)
+                focusContent();
+            else if (place->isVisibleTo(this) && place->isEnabled())
+                place->setFocus(Qt::OtherFocusReason);
+            else
+                m_footer->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    m_cleanButton->setEnabled(cleanEnabled);
     m_selectionRow->setVisible(!showsResult);
     m_resultRow->setVisible(showsResult);
-    m_footer->setAccessibleName(showsResult ? m_resultRow->text() : m_cleanButton->text());
-
-    const bool shown = count > 0 || showsResult || cleaning || m_refusal->isRefusing();
-    if (focusInFooter) {
-        if (focused == m_refusal && m_refusal->isRefusing())
-            m_refusal->setFocus(Qt::OtherFocusReason);
-        else if (showsResult)
-            m_resultRow->dismissButton()->setFocus(Qt::OtherFocusReason);
-        else if (shown && m_cleanButton->isEnabled())
-            m_cleanButton->setFocus(Qt::OtherFocusReason);
-        else if (!shown)
-            focusContent();
-    }
     m_footer->setVisible(shown);
+    if (place)
+        place->setFocus(Qt::OtherFocusReason);
     noteOutcomeShown();
 }
 
@@ -398,8 +408,11 @@ void SmartCleanupView::keepingFocus(const std::function<void()> &refresh)
 
 void SmartCleanupView::focusContent()
 {
-    if (!m_cards.isEmpty() && m_content->currentWidget() == m_scroll)
-        m_cards.first()->checkBox()->setFocus(Qt::OtherFocusReason);
+    // The first category's box, unless it is disabled: its category left the list (a clean emptied it) or is locked.
+    CleanupCheckBox *first =
+        !m_cards.isEmpty() && m_content->currentWidget() == m_scroll ? m_cards.first()->checkBox() : nullptr;
+    if (first && first->isEnabled())
+        first->setFocus(Qt::OtherFocusReason);
     else if (m_rescanButton->isVisibleTo(this))
         m_rescanButton->setFocus(Qt::OtherFocusReason);
     else if (m_cancelButton->isVisibleTo(this))

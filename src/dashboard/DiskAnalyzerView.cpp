@@ -197,8 +197,7 @@ void DiskAnalyzerView::refresh()
 void DiskAnalyzerView::keepFocusOnAControl()
 {
     // A stack that changes its page gives the keyboard to the new page itself, a filler without a name.
-    const QWidget *now = window()->focusWidget();
-    if (now && isAncestorOf(now) && now->isVisibleTo(this) && (now->focusPolicy() & Qt::TabFocus))
+    if (PageFocus::isOnControl(this))
         return;
     // Up to the parent folder is the way on from a folder emptied; else the page's first control.
     QWidget *up = m_contentsCard->parentRow();

@@ -403,11 +403,8 @@ void DuplicateFinderView::refreshSections()
 
 void DuplicateFinderView::refreshDeleteBar()
 {
-    // The bar's button may hold the focus while its row goes: the bar keeps it rather than the sidebar.
     QWidget *focused = window()->focusWidget();
     const bool focusInBar = focused && (focused == m_deleteBar || m_deleteBar->isAncestorOf(focused));
-    if (focusInBar)
-        m_deleteBar->setFocus(Qt::OtherFocusReason);
 
     // Progress comes ten times a second while the copies move: the marks are counted only when shown.
     const bool deleting = m_service.isDeleting();
@@ -422,7 +419,7 @@ void DuplicateFinderView::refreshDeleteBar()
                                   .arg(marked)
                                   .arg(formatBytes(m_service.markedBytes(all))));
     }
-    m_moveButton->setEnabled(!deleting && !m_service.isScanning());
+    const bool moveEnabled = !deleting && !m_service.isScanning();
 
     const std::optional<DuplicateService::Deletion> &outcome = m_service.deletionOutcome().value();
     const bool showsOutcome = outcome && !deleting;
@@ -431,26 +428,51 @@ void DuplicateFinderView::refreshDeleteBar()
                                              outcome->failureLines.size(), outcome->goneCount, outcome->causes),
                                  outcome->success());
     }
-    m_outcomeRow->setVisible(showsOutcome);
-    m_markedRow->setVisible(marked > 0 || deleting);
-    m_deleteBar->setVisible(marked > 0 || deleting || showsOutcome || m_refusal->isRefusing());
+    const bool markedShown = marked > 0 || deleting;
+    const bool barShown = markedShown || showsOutcome || m_refusal->isRefusing();
     // Heard by what it shows while it holds the keyboard for the run.
     m_deleteBar->setAccessibleName(deleting ? QStringLiteral("Moving to Trash\u2026") : QString());
+
+    // Where the keyboard in the bar goes: it stays on its control while that shows; else Move to Trash, the outcome's
+    // Dismiss, the bar while the copies move (the list may be emptied and hidden meanwhile, and the outcome's control
+    // takes it at the end), the list, or the page's first control.
+    QWidget *place = nullptr;
+    if (focusInBar) {
+        const auto staysShown = [&](QWidget *control) {
+            if (!barShown)
+                return false;
+            if (control == m_moveButton)
+                return markedShown && moveEnabled;
+            if (m_outcomeRow->isAncestorOf(control))
+                return showsOutcome;
+            return control->isVisibleTo(this) && control->isEnabled();
+        };
+        place = focused != m_deleteBar && staysShown(focused) ? focused
+            : staysShown(m_moveButton)                        ? m_moveButton
+            : showsOutcome                                    ? m_outcomeRow->dismissButton()
+            : deleting                                        ? m_deleteBar
+            : m_list->isVisibleTo(this)                       ? static_cast<QWidget *>(m_list)
+                                                              : nullptr;
+        // A control that holds the keyboard and hides or is disabled below hands it on to the next control of the
+        // window, the sidebar: the keyboard goes before, to its place, or to the bar until that place shows. Only
+        // when it moves: a focus set again is heard again.
+        if (place != focused) {
+            QWidget *now = place ? place : PageFocus::firstControl(this);
+            if (!now || !now->isVisibleTo(this) || !now->isEnabled() || (!place && m_deleteBar->isAncestorOf(now)))
+                now = m_deleteBar;
+            now->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    m_moveButton->setEnabled(moveEnabled);
+    m_outcomeRow->setVisible(showsOutcome);
+    m_markedRow->setVisible(markedShown);
+    m_deleteBar->setVisible(barShown);
     noteOutcomeShown();
 
     if (focusInBar) {
-        // The run started from the bar keeps the keyboard there, so that its outcome's own control takes it once
-        // the run ends: the list may be emptied and hidden meanwhile, which would hand it on to the sidebar.
-        if (focused != m_deleteBar && focused->isVisibleTo(this) && focused->isEnabled())
-            focused->setFocus(Qt::OtherFocusReason);
-        else if (m_moveButton->isVisibleTo(this) && m_moveButton->isEnabled())
-            m_moveButton->setFocus(Qt::OtherFocusReason);
-        else if (showsOutcome)
-            m_outcomeRow->dismissButton()->setFocus(Qt::OtherFocusReason);
-        else if (deleting)
-            m_deleteBar->setFocus(Qt::OtherFocusReason);
-        else if (m_list->isVisibleTo(this))
-            m_list->setFocus(Qt::OtherFocusReason);
+        if (place)
+            place->setFocus(Qt::OtherFocusReason);
         else
             PageFocus::focusFirstControl(this);
     }

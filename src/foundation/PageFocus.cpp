@@ -2,6 +2,13 @@
 
 #include <QWidget>
 
+bool PageFocus::isOnControl(const QWidget *page)
+{
+    const QWidget *focused = page->window()->focusWidget();
+    return focused && page->isAncestorOf(focused) && focused->isVisibleTo(page)
+        && (focused->focusPolicy() & Qt::TabFocus);
+}
+
 QWidget *PageFocus::firstControl(QWidget *page)
 {
     for (QWidget *widget = page->nextInFocusChain(); widget && widget != page; widget = widget->nextInFocusChain()) {

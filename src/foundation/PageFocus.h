@@ -1,13 +1,17 @@
 #pragma once
 
 // Where the keyboard goes on a page when the control that held it is gone and no control of the outcome takes it:
-// the page's first control, as Tab reaches it, never the page itself or a filler without a name. GUI thread.
+// the page's first control, as Tab reaches it, never the page itself or a filler without a name; and whether the
+// keyboard is still on such a control after a refresh. GUI thread.
 
 class QWidget;
 
 class PageFocus
 {
 public:
+    // Whether the window's keyboard is on a control of page that Tab stops at and that shows: not on the page itself, a
+    // filler a stack gave it to or a widget hidden since.
+    static bool isOnControl(const QWidget *page);
     // The first control of page in Tab's order that Tab stops at now (shown, enabled); none when page has none.
     static QWidget *firstControl(QWidget *page);
     // Puts the keyboard there (the window's own focus, while a sheet or an alert is over it); false when there is

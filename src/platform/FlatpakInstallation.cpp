@@ -91,6 +91,11 @@ int unreached(const QString &root, const QStringList &mountFolders, bool declare
         return reach.error;
     if (declared && reach.kind == PathReach::Kind::Gone)
         return ENOENT;
+    // An installation at the root of its disk leaves its mount point when the disk goes: there, empty, the app folder
+    // missing right under it.
+    if (reach.kind == PathReach::Kind::Reached
+        && PathReach::of(root + QLatin1String("/app"), mountFolders, true).kind == PathReach::Kind::NotMounted)
+        return ENOMEDIUM;
     return 0;
 }
 

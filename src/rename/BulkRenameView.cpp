@@ -448,14 +448,14 @@ void BulkRenameView::refreshRunState()
     const bool running = m_model->isRenaming();
     const bool ended = std::exchange(m_wasRunning, running) && !running;
     // The run's buttons are disabled while it goes, which would hand the keyboard on to the next control: the
-    // Rename button's place holds it, named as the button, until the run's own control can take it.
+    // Rename button's place holds it, named as the button before it takes it, until the run's own control can.
     QWidget *holder = m_renameButton->parentWidget();
     QWidget *focused = window()->focusWidget();
     const bool withTheRun = focused && (focused == m_renameButton || focused == m_undoButton || focused == holder);
+    holder->setAccessibleName(running ? m_renameButton->text() : QString());
     if (withTheRun && running)
         holder->setFocus(Qt::OtherFocusReason);
     m_renameButton->setState(count, count >= 1 && m_model->sourceFolder().has_value(), running);
-    holder->setAccessibleName(running ? m_renameButton->text() : QString());
 
     const qsizetype recorded = m_model->lastRenamePairs().size();
     m_undoRow->setVisible(recorded > 0);

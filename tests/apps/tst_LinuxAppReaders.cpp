@@ -390,6 +390,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("unreadableIds");
         QTest::newRow("no installation") << "absent" << 0 << QStringList{};
         QTest::newRow("installation on a disk not mounted") << "not mounted" << ENOMEDIUM << QStringList{};
+        QTest::newRow("installation at the root of a disk not mounted") << "mount point" << ENOMEDIUM << QStringList{};
         QTest::newRow("installation without apps") << "empty" << 0 << QStringList{};
         QTest::newRow("app folder is a file") << "file" << ENOTDIR << QStringList{};
         QTest::newRow("app folder is a link loop") << "loop" << ELOOP << QStringList{};
@@ -405,9 +406,13 @@ private Q_SLOTS:
         const QStringList mountFolders{tree.folder(QStringLiteral("media/u"))};
         const QString root = installation == QLatin1String("not mounted")
             ? tree.path(QStringLiteral("media/u/sd/flatpak"))
-            : tree.path(QStringLiteral("flatpak"));
+            : installation == QLatin1String("mount point") ? tree.path(QStringLiteral("media/u/sd"))
+                                                           : tree.path(QStringLiteral("flatpak"));
         QString locked;
-        if (installation == QLatin1String("empty")) {
+        if (installation == QLatin1String("mount point")) {
+            // The disk's mount point, left empty when it went.
+            tree.folder(QStringLiteral("media/u/sd"));
+        } else if (installation == QLatin1String("empty")) {
             tree.folder(QStringLiteral("flatpak/repo"));
         } else if (installation == QLatin1String("file")) {
             tree.file(QStringLiteral("flatpak/app"), 10);

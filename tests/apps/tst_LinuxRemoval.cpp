@@ -379,6 +379,19 @@ private Q_SLOTS:
             << "The disk that holds the Flatpak installation \u201csdcard\u201d isn't there "
                "(<root>/srv/games/flatpak), "
                "so nothing was uninstalled or moved.";
+        // An installation at the root of its disk: unmounted, its mount point stays, empty.
+        const QString atItsRoot =
+            QStringLiteral("The disk that holds the Flatpak installation \u201csdcard\u201d "
+                           "isn't there (<root>/mnt/games), so nothing was uninstalled or moved.");
+        QTest::newRow("installation at a disk's root, unmounted") << "declared"
+                                                                  << "mnt/games"
+                                                                  << "mnt/games/app"
+                                                                  << "sheet" << false << atItsRoot;
+        QTest::newRow("installation at a disk's root, unmounted before the administrator retry")
+            << "declared"
+            << "mnt/games"
+            << "mnt/games/app"
+            << "sheet" << true << atItsRoot;
         QTest::newRow("system installation linked into a disk pulled out before the administrator retry")
             << "system"
             << "media/u/disk/flatpak"

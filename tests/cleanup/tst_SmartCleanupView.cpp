@@ -443,6 +443,7 @@ private Q_SLOTS:
 
             page->cleanButton()->setFocus(Qt::TabFocusReason);
             QCOMPARE(QApplication::focusWidget(), page->cleanButton());
+            const AccessibleEvents heard;
             QTest::keyClick(page->cleanButton(), Qt::Key_Space);
             QMessageBox *box = page->confirmation();
             QVERIFY(box);
@@ -466,6 +467,22 @@ private Q_SLOTS:
             QVERIFY2(focus && !qobject_cast<SidebarButton *>(focus),
                      focus ? focus->metaObject()->className() : "no focus");
             QCOMPARE(focus, page->dismissResultButton());
+            // Once there, the keyboard is heard nowhere else: the page's refreshes as the run ends leave it alone.
+            const QStringList told = heard.heardIn(QAccessible::Focus, &window);
+            const QString dismiss = page->dismissResultButton()->accessibleName();
+            QVERIFY(told.contains(dismiss));
+            QCOMPARE(told.mid(told.indexOf(dismiss)), QStringList(told.size() - told.indexOf(dismiss), dismiss));
+
+            // Dismissed, the keyboard goes straight to a named control of the page, heard there alone, never on to the
+            // sidebar.
+            const qsizetype before = told.size();
+            QTest::keyClick(page->dismissResultButton(), Qt::Key_Space);
+            QTRY_VERIFY(!page->isCleanResultShown());
+            QWidget *place = QApplication::focusWidget();
+            QVERIFY2(place && page->isAncestorOf(place), place ? place->metaObject()->className() : "no focus");
+            QVERIFY(place->isVisible() && !place->accessibleName().isEmpty());
+            QCOMPARE(heard.heardIn(QAccessible::Focus, &window).size() - before,
+                     heard.count(QAccessible::Focus, place));
         }
         model.dismissCleanResult();
         JobPools::blocking().waitForDone(5000);

@@ -241,6 +241,19 @@ private Q_SLOTS:
         QCOMPARE(heard.count(QAccessible::Focus, page.list()), 0);
         QCOMPARE(heard.heardIn(QAccessible::Focus, page.view.get()).last(),
                  page.view->dismissOutcomeButton()->accessibleName());
+        // Heard there once: the page's refreshes as the run ends leave the keyboard where it is.
+        QCOMPARE(heard.count(QAccessible::Focus, page.view->dismissOutcomeButton()), 1);
+
+        // Dismissed, the keyboard goes straight to the list, or to the page's first control once the list is gone,
+        // heard there alone.
+        const qsizetype before = heard.heardIn(QAccessible::Focus, page.view.get()).size();
+        QTest::keyClick(page.view->dismissOutcomeButton(), Qt::Key_Space);
+        QTRY_VERIFY(!page.view->isOutcomeShown());
+        QWidget *place = QApplication::focusWidget();
+        QVERIFY(place && page.view->isAncestorOf(place) && place->isVisible());
+        QCOMPARE(place == page.list(), !allGo);
+        QCOMPARE(heard.heardIn(QAccessible::Focus, page.view.get()).size() - before,
+                 heard.count(QAccessible::Focus, place));
     }
 
     // A deletion refused because another run changes a folder of the marked copies: the line that names that run is

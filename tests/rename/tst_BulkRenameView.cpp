@@ -1,3 +1,4 @@
+#include "AccessibleEvents.h"
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "DrawnText.h"
@@ -265,6 +266,14 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&view));
         QTRY_COMPARE(QApplication::focusWidget(), view.undoButton());
         QCOMPARE(view.undoButton()->accessibleName(), QStringLiteral("Undo Last Rename (2)"));
+
+        // Undone from the keyboard: the place that holds it while the undo runs is heard by the button's name.
+        const AccessibleEvents heard;
+        QTest::keyClick(view.undoButton(), Qt::Key_Space);
+        QVERIFY(finished(view));
+        const QStringList told = heard.heardIn(QAccessible::Focus, view.window());
+        QVERIFY(!told.isEmpty());
+        QVERIFY2(told.first().startsWith(QStringLiteral("Rename ")), qPrintable(told.join(u'|')));
     }
 
     void failuresShowInRed()
