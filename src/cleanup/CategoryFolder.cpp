@@ -45,9 +45,7 @@ QStringList CategoryFolder::distinctFolders(const QStringList &paths)
     QList<Folder> folders;
     for (const QString &path : paths) {
         const QByteArray real = LocalFiles::canonicalPath(FileName::encode(path));
-        folders.append({real,
-                        real.isEmpty() ? MountBoundary::Place{}
-                                       : mounts.placeOf(real).value_or(MountBoundary::Place{QByteArray(), real})});
+        folders.append({real, real.isEmpty() ? MountBoundary::Place{} : mounts.placeOrPath(real)});
     }
     QStringList kept;
     for (qsizetype i = 0; i < folders.size(); ++i) {

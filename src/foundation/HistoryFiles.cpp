@@ -226,26 +226,18 @@ FileLock::State HistoryFiles::lock(FileLock &lock, int waitMs, QString *failure,
     return state;
 }
 
-QString HistoryFiles::asideName(const QString &base) const
-{
-    const QString stamped = base + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QDir folder(m_folder);
-    QString name = stamped;
-    for (int n = 2; QFileInfo(folder.filePath(name)).exists() || QFileInfo(folder.filePath(name)).isSymLink(); ++n)
-        name = stamped + QLatin1Char('-') + QString::number(n);
-    return name;
-}
-
 bool HistoryFiles::setUnreadableFileAside(const std::optional<LookedAtItem> &looked, QString *error, int *code) const
 {
     if (!looked)
         return true;
     const FolderHandle folder = FolderHandle::reach(FileName::encode(m_folder));
-    const QString name = asideName(HistoryFileName + QStringLiteral(".unreadable-"));
+    const QByteArray base = FileName::encode(HistoryFileName + QStringLiteral(".unreadable-"));
+    QByteArray aside = LookedAtItem::stampedName(base, 1);
     // Never overwrite it: without the move, nothing is written. Only the file looked at moves.
     const int moved = folder.isOpen()
-        ? looked->moveAside(folder.descriptor(), FileName::encode(HistoryFileName), FileName::encode(name))
+        ? looked->moveAsideStamped(folder.descriptor(), FileName::encode(HistoryFileName), base, &aside)
         : (folder.error() != 0 ? folder.error() : EIO);
+    const QString name = FileName::decode(aside);
     if (moved == ENOENT)
         return true;
     if (moved != 0) {

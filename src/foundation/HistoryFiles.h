@@ -112,8 +112,6 @@ public:
     static qint64 reserveBytesFor(qint64 historyBytes);
 
 private:
-    // base and a UTC stamp, with "-2", "-3"… when taken.
-    QString asideName(const QString &base) const;
     // write() tells its error in error and code; a retry in the reserve's room that fails too keeps the first.
     bool withReserve(const std::function<bool()> &write, const QString &what, QString *error, int *code) const;
 

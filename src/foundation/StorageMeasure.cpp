@@ -63,12 +63,10 @@ QStringList resolved(const QStringList &paths)
 
 using Place = MountBoundary::Place;
 
-// Where a folder lies in its file system, so that a folder a bind mount shows again is known as the same; its path
-// stands in when the mount table cannot tell.
+// Where a folder lies in its file system, so that a folder a bind mount shows again is known as the same.
 Place placeOf(const MountBoundary &mounts, const QString &path)
 {
-    const QByteArray bytes = FileName::encode(path);
-    return mounts.placeOf(bytes).value_or(Place{QByteArray(), bytes});
+    return mounts.placeOrPath(FileName::encode(path));
 }
 
 // A folder measured for a row, with its whole size.

@@ -3,7 +3,6 @@
 #include "platform/FileName.h"
 #include "platform/LookedAtItem.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -111,10 +110,9 @@ FileLock::State FileLock::lockSettingAside(int waitMs, QString *setAsideAs)
     if (state != State::NotAFile)
         return state;
     // Kept as an unusable file of the program's is: it may be someone's, and it can never be locked where it is.
-    const QString stamped = QFileInfo(m_path).fileName() + QStringLiteral(".unusable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QByteArray base = FileName::encode(QFileInfo(m_path).fileName()) + ".unusable-";
     for (int n = 1; n <= AsideAttempts; ++n) {
-        const QString aside = n == 1 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
+        const QString aside = FileName::decode(LookedAtItem::stampedName(base, n));
         if (setAside(aside)) {
             if (setAsideAs && m_error == 0 && m_setAside)
                 *setAsideAs = aside;

@@ -1,5 +1,7 @@
 #include "IniText.h"
 
+#include "platform/HexDigit.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QList>
@@ -165,17 +167,6 @@ struct ValueText
     QStringList items;
 };
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 char escaped(char c)
 {
     switch (c) {
@@ -247,7 +238,7 @@ ValueText valueText(QByteArrayView bytes)
                     endsInEscape = true;
                     break;
                 }
-                for (int digit; i < size && (digit = hexDigit(bytes.at(i))) >= 0 && digit < base; ++i) {
+                for (int digit; i < size && (digit = HexDigit::value(bytes.at(i))) >= 0 && digit < base; ++i) {
                     code = char16_t(code * base + digit);
                     digits = true;
                 }

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/NoReplaceMove.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
@@ -79,6 +80,24 @@ int LookedAtItem::moveAside(int folder, const QByteArray &name, const QByteArray
     if (NoReplaceMove::renameAt(folder, aside, folder, name) != 0 && strayAt)
         *strayAt = aside;
     return Replaced;
+}
+
+QByteArray LookedAtItem::stampedName(const QByteArray &base, int attempt)
+{
+    const QByteArray stamped =
+        base + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    return attempt < 2 ? stamped : stamped + '-' + QByteArray::number(attempt);
+}
+
+int LookedAtItem::moveAsideStamped(int folder, const QByteArray &name, const QByteArray &base, QByteArray *aside,
+                                   QByteArray *strayAt) const
+{
+    int code = EEXIST;
+    for (int attempt = 1; attempt <= NameAttempts && code == EEXIST; ++attempt) {
+        *aside = stampedName(base, attempt);
+        code = moveAside(folder, name, *aside, strayAt);
+    }
+    return code;
 }
 
 int LookedAtItem::remove(int folder, const QByteArray &name, QByteArray *strayAt) const

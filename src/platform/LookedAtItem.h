@@ -45,6 +45,12 @@ public:
     // (EEXIST: aside is taken; ENOENT: nothing at the name). strayAt names where something else that was moved had
     // to stay (the name was taken again before it could go back), when given.
     int moveAside(int folder, const QByteArray &name, const QByteArray &aside, QByteArray *strayAt = nullptr) const;
+    // The same under a name of its own: base followed by the time in UTC ("20260101T120000Z"), and "-2", "-3"... while
+    // that is taken. 0 with that name in aside, or as moveAside().
+    int moveAsideStamped(int folder, const QByteArray &name, const QByteArray &base, QByteArray *aside,
+                         QByteArray *strayAt = nullptr) const;
+    // The attempt-th such name (from 1) for base, stamped now.
+    static QByteArray stampedName(const QByteArray &base, int attempt);
     // Removes the item's name: 0 (also when nothing is there any more), Replaced, or the errno.
     int remove(int folder, const QByteArray &name, QByteArray *strayAt = nullptr) const;
     // The same by a path, in the folder it names.

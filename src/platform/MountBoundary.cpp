@@ -113,6 +113,11 @@ std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &pat
     return Place{holder->fileSystem, rest.isEmpty() ? holder->root : PathBytes::joined(holder->root, rest)};
 }
 
+MountBoundary::Place MountBoundary::placeOrPath(const QByteArray &path) const
+{
+    return placeOf(path).value_or(Place{QByteArray(), path});
+}
+
 std::optional<QByteArray> MountBoundary::below(const Place &place, const Place &base)
 {
     if (place.fileSystem != base.fileSystem || !PathBytes::liesIn(place.path, base.path))

@@ -8,7 +8,6 @@
 #include "platform/NoReplaceMove.h"
 #include "platform/Volume.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -161,13 +160,6 @@ int allocate(int fd, qint64 bytes)
     return ::posix_fallocate(fd, 0, off_t(bytes));
 }
 
-QByteArray stampedAside(const QByteArray &name, int n)
-{
-    const QByteArray stamped =
-        name + AsideInfix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
-    return n < 2 ? stamped : stamped + '-' + QByteArray::number(n);
-}
-
 // What was looked at at name goes from there: the program's own that holds no data is removed, anything else kept
 // under a stamped name (in setAside). False when it stays.
 bool clear(int folder, const QByteArray &name, const Look &look, QString *setAside)
@@ -178,13 +170,10 @@ bool clear(int folder, const QByteArray &name, const Look &look, QString *setAsi
     if (look.kind == Look::Kind::Spare) {
         code = item.remove(folder, name, &stray);
     } else {
-        code = EEXIST;
-        for (int n = 1; n <= NameAttempts && code == EEXIST; ++n) {
-            const QByteArray aside = stampedAside(name, n);
-            code = item.moveAside(folder, name, aside, &stray);
-            if (code == 0 && setAside)
-                *setAside = FileName::decode(aside);
-        }
+        QByteArray aside;
+        code = item.moveAsideStamped(folder, name, name + AsideInfix, &aside, &stray);
+        if (code == 0 && setAside)
+            *setAside = FileName::decode(aside);
     }
     // Something put at the name meanwhile that could not go back is said as set aside, so it is found.
     if (!stray.isEmpty() && setAside)

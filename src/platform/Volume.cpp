@@ -2,24 +2,10 @@
 
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
+#include "platform/HexDigit.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-
-namespace {
-
-int hexValue(uchar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::optional<VolumeSpace> Volume::space(const QString &path)
 {
@@ -86,8 +72,8 @@ QString Volume::unescapeLabel(const QString &linkName)
     decoded.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes.at(i) == '\\' && i + 3 < bytes.size() && bytes.at(i + 1) == 'x') {
-            const int high = hexValue(uchar(bytes.at(i + 2)));
-            const int low = hexValue(uchar(bytes.at(i + 3)));
+            const int high = HexDigit::value(bytes.at(i + 2));
+            const int low = HexDigit::value(bytes.at(i + 3));
             if (high >= 0 && low >= 0) {
                 decoded.append(char(high * 16 + low));
                 i += 3;

@@ -113,7 +113,8 @@ private:
         // The titles of the history's entries since it held before of them, newest first, once all are shown.
         static QStringList titlesSince(qsizetype before)
         {
-            QTest::qWaitFor([] { return HistoryService::shared().isSettled(); }, 5000);
+            if (!QTest::qWaitFor([] { return HistoryService::shared().isSettled(); }, 20000))
+                return {QStringLiteral("(the history did not settle)")};
             QStringList titles;
             const QList<HistoryEntry> entries = HistoryService::shared().entries();
             for (qsizetype i = 0; i < entries.size() - before; ++i)
