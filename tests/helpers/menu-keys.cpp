@@ -95,7 +95,8 @@ QString menuState()
 // then a little longer, as the desktop's focus events for the popups come back through the X server.
 void settleAfter(const QString &stateBefore)
 {
-    QTest::qWaitFor([&] { return menuState() != stateBefore; }, 20000);
+    // A key that leaves the menus as they were is told by the lines that follow, not here.
+    static_cast<void>(QTest::qWaitFor([&] { return menuState() != stateBefore; }, 20000));
     QTest::qWait(400);
 }
 
@@ -128,7 +129,10 @@ int main(int argc, char **argv)
         QWidget *start = args.first() == u"settingsButton" ? window->findChild<QWidget *>(args.first())
                                                            : window->findChild<SidebarButton *>();
         start->setFocus(Qt::TabFocusReason);
-        QTest::qWaitFor([start] { return start->hasFocus(); }, 20000);
+        if (!QTest::qWaitFor([start] { return start->hasFocus(); }, 20000)) {
+            say(QStringLiteral("not ready"));
+            return 1;
+        }
         QTest::qWait(300); // the focus event of that move is not counted
         QAccessible::installUpdateHandler(heard);
         say(QStringLiteral("ready"));
@@ -139,7 +143,10 @@ int main(int argc, char **argv)
                 QTest::keyClick(start, Qt::Key_Comma, Qt::ControlModifier);
             else
                 QTest::keyClick(start, Qt::Key_Space);
-            QTest::qWaitFor([window] { return QApplication::activeWindow() != window; }, 20000);
+            if (!QTest::qWaitFor([window] { return QApplication::activeWindow() != window; }, 20000)) {
+                say(QStringLiteral("settings not opened"));
+                return 1;
+            }
             QTest::qWait(400);
         } else if (args.first() == u"click") {
             QMenuBar *bar = window->menuBar();

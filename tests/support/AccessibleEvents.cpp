@@ -76,7 +76,7 @@ void AccessibleEvents::record(QAccessibleEvent *event)
 {
     if (!s_listening)
         return;
-    Heard heard{event->type(), event->object()};
+    Heard heard{event->type(), event->object(), {}, nullptr};
     if (const auto *widget = qobject_cast<const QWidget *>(event->object())) {
         heard.window = widget->window();
         // Only for what a widget says once it is made (as the bridge to a screen reader asks of every event):
