@@ -33,6 +33,22 @@ public:
         bool operator==(const Place &) const = default;
     };
 
+    // One mount as the system's table lists it.
+    struct Mount
+    {
+        quint64 id = 0;
+        QByteArray fileSystem; // "major:minor"
+        QByteArray root; // the folder of its file system the mount shows
+        QByteArray point;
+        QByteArray options; // the mount's own ("ro,nosuid,relatime")
+        QByteArray type; // "ext4", "btrfs", "proc", ...
+        QByteArray source;
+        QByteArray superOptions; // the file system's own, shared by every mount of it
+
+        bool isReadOnly() const { return hasOption(options, "ro") || hasOption(superOptions, "ro"); }
+        static bool hasOption(const QByteArray &options, const QByteArray &option);
+    };
+
     // The statx mask and flags a walk asks for so that isForeign() can answer from its look.
     static constexpr unsigned StatxMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_NLINK | STATX_BLOCKS;
 
@@ -45,6 +61,15 @@ public:
     QSet<Key> rootsAtOrBelowEntry(QByteArray path) const;
     // Those strictly below path: a folder mounted again below itself shares path's device and inode.
     QSet<Key> rootsBelow(const QByteArray &path) const;
+
+    // The mount that shows an absolute path that holds no link: the one the kernel names for it, else (a table read
+    // elsewhere, a path not there) the one at the deepest point that holds it.
+    std::optional<Mount> mountOf(const QByteArray &path) const;
+    // Every mount of the table at an absolute point, in the table's order (the latest mounted at a point last).
+    const std::vector<Mount> &mounts() const { return table(); }
+    // Whether a file system of this type holds no files of anybody's: the kernel's views of itself (proc, sysfs,
+    // cgroup, debugfs, ...) and the device nodes. A walk of the user's files never goes into one.
+    static bool isPseudoFileSystem(const QByteArray &type);
 
     // The place of an absolute path that holds no link, through the mount that shows it; none when the table names no
     // mount that holds the path.
@@ -78,15 +103,8 @@ public:
     static void setMountTableForTesting(const QString &file);
 
 private:
-    struct Mount
-    {
-        quint64 id = 0;
-        QByteArray fileSystem;
-        QByteArray root; // the folder of its file system the mount shows
-        QByteArray point;
-    };
-
     const std::vector<Mount> &table() const;
+    const Mount *holderOf(const QByteArray &path) const;
     QSet<Key> roots(const QByteArray &path, bool withPath) const;
     bool holds(const QByteArray &absolute, bool isFolder, bool foreign) const;
 
