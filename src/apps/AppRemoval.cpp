@@ -88,10 +88,15 @@ struct AppRecheck
 };
 
 // A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone,
-// and one whose current deployment is another than the scanned one has changed. An app missing where its
-// installation, or its file's disk, cannot be looked at is not known to be gone.
+// and one whose current deployment is another than the scanned one has changed. An app whose place is no longer on
+// the mount it was scanned on, or missing where its installation, or its file's disk, cannot be looked at, is not
+// known to be gone.
 AppRecheck recheckApp(const RealInstalledApp &app, const AppLocations &locations)
 {
+    // Its disk unmounted, or another one mounted in its place, wherever it was: what the path shows now is not the
+    // place that was scanned.
+    if (app.placeMount && !app.placeMount->isThere())
+        return {Recheck::Refused, unreachedError(app, ENOMEDIUM), ENOMEDIUM};
     const Recheck state = recheck(app.path, app.identity);
     if (!app.isFlatpak()) {
         if (state != Recheck::Gone)

@@ -3,6 +3,7 @@
 #include "FlatpakFixture.h"
 #include "RemovalFixture.h"
 #include "ScopedEnvironment.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 
 #include "apps/AppManagerController.h"
@@ -495,6 +496,132 @@ private Q_SLOTS:
         QCOMPARE(titles.isEmpty(), how == QLatin1String("admin"));
         for (const QString &title : titles)
             QCOMPARE(title, QStringLiteral("Uninstall failed: ") + app.name);
+    }
+
+    // The disk that holds the installation (at its root) or the AppImage is mounted anywhere, not where disks usually
+    // are, and goes after the scan: unmounted, its mount point left bare, or another disk mounted there. The app is
+    // not taken for gone, nothing of it or its data moves, and the outcome names the disk; the list read again says
+    // the place can't be read, and the ghost scan offers none of its data.
+    void appOnADiskUnmountedAnywhereIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind"); // "declared" (as "sdcard", at the disk's root) or "appimage"
+        QTest::addColumn<QString>("disk"); // its mount point below <root>
+        QTest::addColumn<QString>("how"); // the sheet's Uninstall, a bulk run, or the administrator retry alone
+        QTest::addColumn<bool>("refused"); // flatpak refuses the user first, and the disk goes meanwhile
+        QTest::addColumn<bool>("replaced"); // another disk, empty, is mounted in its place
+        const QStringList ways{"sheet", "bulk"};
+        for (const QString &how : ways) {
+            for (const bool refused : {false, true}) {
+                QTest::addRow("installation at the root of a disk at /srv, %s%s", qPrintable(how),
+                              refused ? ", before the administrator retry" : "")
+                    << "declared"
+                    << "srv/games" << how << refused << false;
+            }
+            QTest::addRow("AppImage on a disk at /data, %s", qPrintable(how)) << "appimage"
+                                                                              << "data" << how << false << false;
+        }
+        QTest::newRow("SD card at /run/media/mmcblk0p1") << "declared"
+                                                         << "run/media/mmcblk0p1"
+                                                         << "sheet" << false << false;
+        QTest::newRow("another disk mounted in its place") << "declared"
+                                                           << "srv/games"
+                                                           << "sheet" << false << true;
+        QTest::newRow("AppImage on a disk at /data, asked as administrator") << "appimage"
+                                                                             << "data"
+                                                                             << "admin" << false << false;
+        QTest::newRow("AppImage with another disk mounted in its place") << "appimage"
+                                                                         << "data"
+                                                                         << "bulk" << false << true;
+    }
+    void appOnADiskUnmountedAnywhereIsLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, disk);
+        QFETCH(QString, how);
+        QFETCH(bool, refused);
+        QFETCH(bool, replaced);
+        Fixture fixture;
+        const QString root = fixture.tree.root();
+        TestMounts mounts(FileName::encode(root));
+        const QByteArray point = FileName::encode(fixture.tree.folder(disk));
+        if (const int error = mounts.tmpfs(point, "size=8m"))
+            QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(error))));
+        fixture.mountUnderRoot();
+        fixture.probe.setHandler([](const QString &) { return qint64(4096); });
+        RealInstalledApp app;
+        QStringList kept;
+        QString place;
+        if (kind == QLatin1String("appimage")) {
+            const QByteArray runtime = AppImageFixture::runtime(2);
+            if (runtime.isEmpty())
+                QSKIP("no ELF program to mark as an AppImage runtime");
+            place = fixture.tree.file(disk + QStringLiteral("/Toolbox.AppImage"), runtime);
+            kept = {
+                fixture.tree.file(
+                    QStringLiteral("home/.local/share/applications/com.example.Toolbox.desktop"),
+                    QStringLiteral("[Desktop Entry]\nType=Application\nName=Toolbox\nExec=%1\n").arg(place).toUtf8()),
+                fixture.homeFolder(QStringLiteral(".config/com.example.Toolbox"))};
+            QVERIFY(fixture.load());
+            app = *fixture.appNamed(QStringLiteral("Toolbox"));
+        } else {
+            place = fixture.tree.path(disk);
+            app = fixture.flatpak(true, QStringLiteral("sdcard"), disk);
+            kept = {fixture.dataFolder};
+        }
+        QVERIFY(app.placeMount);
+        QCOMPARE(app.placeMount->point(), fixture.tree.path(disk));
+        const auto pullOut = [point, replaced, &mounts] {
+            TestMounts::unmount(point);
+            if (replaced)
+                mounts.tmpfs(point);
+        };
+        if (refused)
+            fixture.answer(0, {}, 1, pullOut);
+        else
+            pullOut();
+        const qsizetype before = HistoryService::shared().entries().size();
+        const std::optional<UninstallResult> result = fixture.uninstallBy(how, app);
+
+        QVERIFY(!FixtureTree::exists(app.path));
+        QCOMPARE(fixture.runner.calls().size(), refused ? 1 : 0);
+        QVERIFY(fixture.admin.calls().isEmpty());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        for (const QString &item : std::as_const(kept))
+            QVERIFY2(FixtureTree::exists(item), qPrintable(item));
+        QVERIFY(fixture.service.app(app.id));
+        const QString message = kind == QLatin1String("appimage")
+            ? QStringLiteral("The disk that holds Toolbox isn't there (%1), so %2.")
+                  .arg(place,
+                       how == QLatin1String("admin") ? QStringLiteral("it was left where it is")
+                                                     : QStringLiteral("nothing was moved"))
+            : QStringLiteral("The disk that holds the Flatpak installation \u201csdcard\u201d isn't there (%1), so "
+                             "nothing was uninstalled or moved.")
+                  .arg(place);
+        QVERIFY(result && !result->success && !result->offersRetry());
+        QCOMPARE(*result->error,
+                 how == QLatin1String("bulk") ? QStringLiteral("Some apps could not be uninstalled. ") + message
+                                              : message);
+        const QStringList titles = Fixture::titlesSince(before);
+        QCOMPARE(titles.isEmpty(), how == QLatin1String("admin"));
+        for (const QString &title : titles)
+            QCOMPARE(title, QStringLiteral("Uninstall failed: ") + app.name);
+
+        // Read again while the disk is away, the place cannot be read: never an empty installation or a file gone,
+        // so nothing of its data is offered as a leftover.
+        QVERIFY(fixture.load());
+        QVERIFY(!fixture.appNamed(app.name));
+        const auto notMounted = [&place](const QList<AppCatalog::UnreadablePlace> &places) {
+            return std::any_of(places.cbegin(), places.cend(), [&place](const AppCatalog::UnreadablePlace &each) {
+                return each.path == place && each.notMounted;
+            });
+        };
+        QVERIFY(notMounted(fixture.service.appsUnreadablePlaces()));
+        QVERIFY(fixture.scanGhosts());
+        QVERIFY(notMounted(fixture.service.ghostsUnreadablePlaces()));
+        for (const GhostApp &ghost : fixture.service.ghosts()) {
+            for (const AssociatedFile &file : ghost.files)
+                QVERIFY2(!kept.contains(file.path) || !file.selected, qPrintable(file.path));
+        }
     }
 
     // The name given to flatpak's --installation= stands for the installation the app was found in, and for no other

@@ -33,3 +33,13 @@ int TestMounts::tmpfs(const QByteArray &at, const QByteArray &options)
     const QByteArray all = options.isEmpty() ? QByteArray("size=1m") : "size=1m," + options;
     return ::mount("tmpfs", at.constData(), "tmpfs", 0, all.constData()) == 0 ? 0 : errno;
 }
+
+int TestMounts::unmount(const QByteArray &at)
+{
+    return ::umount2(at.constData(), MNT_DETACH) == 0 ? 0 : errno;
+}
+
+int TestMounts::remountReadOnly(const QByteArray &at)
+{
+    return ::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0 ? 0 : errno;
+}

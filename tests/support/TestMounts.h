@@ -18,6 +18,10 @@ public:
     int bind(const QByteArray &from, const QByteArray &at);
     // A 1 MiB tmpfs; options adds mount options ("nr_inodes=2").
     int tmpfs(const QByteArray &at, const QByteArray &options = {});
+    // Detaches the mount at at, as a disk pulled out leaves its mount point; 0 or the errno.
+    static int unmount(const QByteArray &at);
+    // Mounts the file system at at again, read-only: the same mount with other options.
+    static int remountReadOnly(const QByteArray &at);
 
 private:
     QByteArray m_root;
