@@ -323,19 +323,29 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
         if (!status.exists)
             continue;
         const qint64 size = sizes.librarySize(row.path, status.isDirectory());
-        if (row.selected) {
+        // The app's own, whoever else may use it: its figures count it.
+        if (row.selected && !row.looksInstalled) {
             switch (row.field) {
-            case SizeField::Cache: app.cacheSize = saturatingAdd(app.cacheSize, size); break;
-            case SizeField::Preferences: app.preferencesSize = saturatingAdd(app.preferencesSize, size); break;
-            case SizeField::Support: app.supportSize = saturatingAdd(app.supportSize, size); break;
-            case SizeField::Container: app.containerSize = saturatingAdd(app.containerSize, size); break;
-            case SizeField::None: break;
+            case SizeField::Cache:
+                app.cacheSize = saturatingAdd(app.cacheSize, size);
+                break;
+            case SizeField::Preferences:
+                app.preferencesSize = saturatingAdd(app.preferencesSize, size);
+                break;
+            case SizeField::Support:
+                app.supportSize = saturatingAdd(app.supportSize, size);
+                break;
+            case SizeField::Container:
+                app.containerSize = saturatingAdd(app.containerSize, size);
+                break;
+            case SizeField::None:
+                break;
             }
         }
         if (size >= 1) {
             AssociatedFile file = AssociatedFile::make(row.path, row.category, size,
                                                        ItemIdentity::from(status, ItemIdentity::Match::Unchanged));
-            file.selected = row.selected;
+            file.selected = row.selected && !row.looksInstalled && !row.ownerUnknown;
             file.looksInstalled = row.looksInstalled;
             file.ownerUnknown = row.ownerUnknown;
             app.associatedFiles.append(file);
@@ -538,7 +548,7 @@ InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &loc
         return owner;
     };
     // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
-    // other.
+    // other. An installation that cannot be read takes nothing: what its apps may use stays, unticked.
     for (Found &app : found) {
         const InstalledIdentifiers::Owner owner = ownerOf(app);
         for (const QString &entry : installed.ownAutostartEntries(owner))
@@ -573,11 +583,11 @@ InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &loc
                 if (!app.rowStatuses.constLast().exists)
                     continue;
                 measured.append(row.path);
-                // What resembles another installed app may be its data: the user ticks it, never the scan.
+                // What resembles another installed app may be its data: the user ticks it, never the scan. The same
+                // holds for what an app of a place that cannot be read may use, which still counts as the app's own.
                 row.looksInstalled = installed.resemblesOtherApp(row.path, owner);
-                row.ownerUnknown = unknown && isData(row);
-                if (row.looksInstalled || row.ownerUnknown)
-                    row.selected = false;
+                row.ownerUnknown =
+                    (unknown && isData(row)) || installed.unreadableHolderOf(row.path, owner).has_value();
             }
         }
         if (!stop.load())

@@ -908,6 +908,16 @@ private Q_SLOTS:
             << "entry" << false << QStringList{"VAR"}
             << "The app was moved to Trash, but 1 associated file(s) couldn't be moved. Another installed app still "
                "uses 1 of them.";
+        // A card's installation, there and empty at the scan, is out at the uninstall: an app of it may use the id.
+        const QString card = QStringLiteral("may belong to an app in a place that can't be read "
+                                            "(<root>/media/u/SDCARD/flatpak: its disk isn't mounted).");
+        QTest::newRow("Flatpak app, then a card's installation out")
+            << "flatpak"
+            << "card" << false << QStringList{}
+            << "The app was uninstalled with Flatpak, but 2 associated file(s) couldn't be moved. 2 of them " + card;
+        QTest::newRow("bundle in a bulk run, then a card's installation out")
+            << "bundle"
+            << "card" << true << QStringList{} << "2 associated file(s) couldn't be moved. 2 of them " + card;
     }
     void itemsAnotherAppNowUsesStay()
     {
@@ -937,6 +947,17 @@ private Q_SLOTS:
             appImage();
         else
             fixture.bundle(QStringLiteral("Same.app"), QStringLiteral("Same"), id);
+        if (other == QLatin1String("card")) {
+            fixture.mountUnderRoot();
+            fixture.tree.folder(QStringLiteral("media/u/SDCARD/flatpak/app"));
+            fixture.tree.file(QStringLiteral("etc/flatpak/installations.d/sdcard.conf"),
+                              "[Installation \"sdcard\"]\nPath="
+                                  + FileName::encode(fixture.tree.path(QStringLiteral("media/u/SDCARD/flatpak")))
+                                  + '\n');
+            where = fixture.service.locations();
+            where.flatpakInstallationsConfig = fixture.tree.path(QStringLiteral("etc/flatpak/installations.d"));
+            fixture.service.setLocations(where);
+        }
         QVERIFY(fixture.load());
         QCOMPARE(fixture.service.apps().size(), 1);
         const RealInstalledApp app = fixture.service.apps().first();
@@ -957,6 +978,8 @@ private Q_SLOTS:
         else if (other == QLatin1String("entry"))
             fixture.tree.file(QStringLiteral("usr/share/applications/org.example.Same.desktop"),
                               QByteArray("[Desktop Entry]\n"));
+        else if (other == QLatin1String("card"))
+            QVERIFY(TempFolder::removeTree(FileName::encode(fixture.tree.path(QStringLiteral("media/u/SDCARD")))));
         fixture.answer(0);
         AppManagerController controller(fixture.service);
         std::optional<UninstallResult> result;
@@ -982,7 +1005,7 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->success, error.isEmpty());
         if (!error.isEmpty())
-            QCOMPARE(*result->error, error);
+            QCOMPARE(*result->error, error.replace(QStringLiteral("<root>"), fixture.tree.root()));
     }
 
     void textsSayUninstallForFlatpakApps()
