@@ -1,6 +1,7 @@
 #include "RawDirectory.h"
 
 #include "platform/DescriptorBudget.h"
+#include "platform/MountBoundary.h"
 
 #include <cerrno>
 #include <cstring>
@@ -72,6 +73,11 @@ RawDirectory::Status RawDirectory::status() const
     if (!isOpen() || ::fstat(m_stream.descriptor(), &buffer) != 0)
         return {};
     return statusOf(buffer);
+}
+
+QByteArray RawDirectory::path() const
+{
+    return isOpen() ? MountBoundary::pathOf(m_stream.descriptor()) : QByteArray();
 }
 
 const char *RawDirectory::nextEntry(Type *type, qsizetype *nameLength)

@@ -39,6 +39,8 @@ public:
     bool isOpen() const { return m_stream.isOpen(); }
     // The folder itself (after following links).
     Status status() const;
+    // Its absolute path as the kernel names it now, every link resolved; empty when that cannot be told.
+    QByteArray path() const;
 
     // The next entry name without "." and ".."; nullptr at the end. type is what the listing tells
     // without a status look (Unknown on file systems that do not say). The name stays valid until the

@@ -137,6 +137,7 @@ private:
     QList<RenameRule> m_rules;
     std::optional<QString> m_sourceFolder;
     QStringList m_sourceFiles;
+    QList<ItemIdentity> m_sourceIdentities; // what the listing found under each name
     QStringList m_composedFiles;
     QSet<QString> m_excluded; // NFC forms
     bool m_listingWaits = false;

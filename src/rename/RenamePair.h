@@ -1,7 +1,9 @@
 #pragma once
 
 // One row of the Bulk Rename preview: a listed name and the name the rule chain
-// gives it.
+// gives it, with the item the listing found under it.
+
+#include "platform/ItemIdentity.h"
 
 #include <QString>
 
@@ -9,5 +11,6 @@ struct RenamePair {
     QString original;
     QString renamed;
     bool changed = false; // renamed differs from original as Unicode text (NFC)
+    ItemIdentity listed{}; // unknown when it was not looked at
 };
 Q_DECLARE_TYPEINFO(RenamePair, Q_RELOCATABLE_TYPE);

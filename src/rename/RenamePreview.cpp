@@ -5,7 +5,8 @@
 #include <vector>
 
 RenamePreview RenamePreview::compute(const QList<RenameRule> &rules, const QStringList &names,
-        const QStringList &composedNames, const QSet<QString> &excluded, const QString &dateText)
+                                     const QStringList &composedNames, const QSet<QString> &excluded,
+                                     const QString &dateText, const QList<ItemIdentity> &identities)
 {
     RenamePreview preview;
     preview.pairs.reserve(names.size());
@@ -22,7 +23,7 @@ RenamePreview RenamePreview::compute(const QList<RenameRule> &rules, const QStri
             current = std::move(next);
         }
         const bool changed = current != original && RenameText::nfc(current) != composedNames.at(i);
-        RenamePair pair{original, current, changed};
+        RenamePair pair{original, current, changed, identities.value(i)};
         if (pair.changed && !excluded.contains(composedNames.at(i)))
             ++preview.changedCount;
         preview.pairs.append(std::move(pair));

@@ -20,7 +20,9 @@ struct RenamePreview {
     // match no name at all.
     QSet<QUuid> handledEarlierRuleIDs;
 
-    // names and their NFC forms side by side; excluded holds NFC forms.
+    // names and their NFC forms side by side, and the items listed under them where known; excluded holds NFC
+    // forms.
     static RenamePreview compute(const QList<RenameRule> &rules, const QStringList &names,
-            const QStringList &composedNames, const QSet<QString> &excluded, const QString &dateText);
+                                 const QStringList &composedNames, const QSet<QString> &excluded,
+                                 const QString &dateText, const QList<ItemIdentity> &identities = {});
 };

@@ -33,8 +33,17 @@ RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair>
             result.causes.add(0);
             continue;
         }
-        const MoveOutcome renamed =
-            CaseOnlyRename::rename(join(folder, pair.original), join(folder, pair.renamed), calls);
+        // Right before the rename: what stands at the name must be what the listing showed there.
+        const QString from = join(folder, pair.original);
+        if (pair.listed.known) {
+            const FileStatus now = FileStatus::of(from);
+            if (now.exists && !pair.listed.matches(now)) {
+                ++result.failed;
+                ++result.changed;
+                continue;
+            }
+        }
+        const MoveOutcome renamed = CaseOnlyRename::rename(from, join(folder, pair.renamed), calls);
         if (renamed.ok) {
             ++result.done;
             result.record.append({pair.renamed, pair.original, ItemIdentity::of(join(folder, pair.renamed))});
@@ -78,8 +87,11 @@ RenameRunResult RenameRun::undo(const QString &folder, const QList<RenameRecordE
 
 QString RenameRun::runText(const RenameRunResult &result)
 {
+    // The items that changed since the listing are said apart from the system's causes.
     const auto withCause = [&result](const QString &text) {
-        return result.causes.appendedTo(text, FailureCauses::Target::Elsewhere);
+        const QString caused = result.causes.appendedTo(text, FailureCauses::Target::Elsewhere);
+        return result.changed > 0 ? FailureCauses::joined(caused, FileRun::changedDetail(result.changed, result.failed))
+                                  : caused;
     };
     if (result.left() > 0) {
         QString text = QStringLiteral("Renamed %1 of %2 files").arg(result.done).arg(result.total);

@@ -28,6 +28,7 @@ struct RenameRunResult {
     qint64 total = 0; // pairs, or record entries, it was given
     qint64 done = 0; // renames, or entries restored by an undo
     qint64 failed = 0; // errors, or entries that could not be restored
+    qint64 changed = 0; // of failed: no longer the item listed under the name, left as it was
     QList<RenameRecordEntry> record; // the renames made, in order (empty after an undo)
     FailureCauses causes; // of the errors
 
@@ -39,8 +40,10 @@ class RenameRun
 {
 public:
     // A new name that cannot be one path component counts as an error without any
-    // file-system call. Given a control, it counts the items done there and stops
-    // before the next item once asked.
+    // file-system call; an item that is no longer the one the listing found under its
+    // name (another file, a folder or a link there now, or an edit) is left as it is.
+    // Given a control, it counts the items done there and stops before the next item
+    // once asked.
     static RenameRunResult rename(const QString &folder, const QList<RenamePair> &pairs,
             const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
     // A stopped undo has gone back over the record's last entries only.

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QThread>
 
@@ -157,6 +158,61 @@ private Q_SLOTS:
         // The completion previews again: only the file that stayed.
         QCOMPARE(model.previewResults().size(), 1);
         QCOMPARE(model.previewResults().first().file.name, QStringLiteral("p2.png"));
+    }
+
+    // A file the preview listed and something else took its name before the run (a folder, a link to a file
+    // elsewhere, an edit of it) stays where it is, and the page and the history say why; one gone meanwhile counts
+    // as done. The file beside it moves.
+    void onlyTheFilesThePreviewListedMove_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("moved"); // the results' count
+        QTest::addColumn<QString>("said"); // why a file stayed; empty: none did
+        const QString left = "1 file(s) couldn't be moved. It is no longer the item the preview listed and was left "
+                             "as it is.";
+        QTest::newRow("replaced by a folder") << "folder"
+                                              << "1 moved" << left;
+        QTest::newRow("replaced by a link to a file elsewhere") << "link"
+                                                                << "1 moved" << left;
+        QTest::newRow("edited") << "edit"
+                                << "1 moved" << left;
+        QTest::newRow("gone") << "gone"
+                              << "1 moved \u00b7 1 was no longer there"
+                              << "";
+    }
+    void onlyTheFilesThePreviewListedMove()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, moved);
+        QFETCH(QString, said);
+        OrganizerHome home;
+        const QString changed = home.download(QStringLiteral("a.txt"), 10);
+        home.download(QStringLiteral("b.txt"), 20);
+        const QString elsewhere = home.tree.file(QStringLiteral("elsewhere/passwd"), 10);
+        OrganizerService service;
+        FileOrganizerModel model(service);
+        model.runPreview();
+        QCOMPARE(model.previewResults().size(), 2);
+
+        QVERIFY(QFile::remove(changed));
+        if (change == u"folder")
+            QVERIFY(QDir().mkdir(changed));
+        else if (change == u"link")
+            QVERIFY(QFile::link(elsewhere, changed));
+        else if (change == u"edit")
+            home.download(QStringLiteral("a.txt"), 11);
+        const qsizetype history = HistoryService::shared().entries().size();
+        QVERIFY(organize(model, false));
+
+        QCOMPARE(model.movedText(), moved);
+        QCOMPARE(model.runFailure().value_or(QString()), said);
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.success, said.isEmpty());
+        QCOMPARE(entry.paths, QStringList{home.path("Dl/b.txt")});
+        QVERIFY(FixtureTree::exists(home.path("Docs/b.txt")));
+        QVERIFY(!FixtureTree::exists(home.path("Docs/a.txt")));
+        QCOMPARE(FixtureTree::exists(changed), change != u"gone");
+        QCOMPARE(FixtureTree::contents(elsewhere).size(), 10);
     }
 
     void titles_data()
@@ -492,6 +548,7 @@ private Q_SLOTS:
         organized.file.name = QStringLiteral("photo.png");
         organized.file.path = item;
         organized.file.size = 4096;
+        organized.file.identity = ItemIdentity::of(item);
         organized.rule.destination = backup;
 
         OrganizeOutcome outcome;
@@ -521,6 +578,7 @@ private Q_SLOTS:
             item.file.name = QLatin1String(name);
             item.file.path = home.download(item.file.name, 100000);
             item.file.size = 100000;
+            item.file.identity = ItemIdentity::of(item.file.path);
             item.rule.destination = other->path() + QStringLiteral("/pics");
             items.append(item);
         }
