@@ -329,6 +329,10 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         reservation.message = SystemError::text(reservation.errorCode);
         return reservation;
     }
+    // As for the user's moves, the folder the item lies in decides where a rename can take it.
+    TrashFolders::Place folderPlace;
+    if (TrashFolders::nearestPlace(item.folder, &folderPlace))
+        place.device = folderPlace.device;
     // An item the user can look at is held to the same rule as the user's own moves.
     struct statx status {};
     struct statx folderStatus {};
