@@ -6,6 +6,7 @@
 #include "platform/FileStatus.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
+#include "platform/MountBoundary.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -188,7 +189,7 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
             SizeWalk::NodeId childId{entry.status.device, entry.status.inode};
             bool mountRoot = entry.status.mountRoot;
             SizeWalk::lookThroughHook(entry.name, childId.device, childId.inode, mountRoot);
-            const bool startsMount = childId.device != id.device || mountRoot;
+            const bool startsMount = MountBoundary::isForeign(mountRoot, childId.device, id.device);
             // Left out with all it holds, as `du` leaves it out; nothing in it was counted.
             if (isLoop(childId, startsMount))
                 continue;

@@ -248,7 +248,12 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     if (MountBoundary().holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, QStringLiteral("it holds another file system"));
 
-    const TrashFolders::Place place = TrashFolders::placeOf(status);
+    // A rename moves the entry, not what it holds: the folder it lies in decides where it can go (a btrfs subvolume
+    // moves with its folder though it shows a device of its own, as an overlay's file shows its layer's).
+    TrashFolders::Place place = TrashFolders::placeOf(status);
+    TrashFolders::Place folderPlace;
+    if (TrashFolders::placeAt(held.descriptor(), "", AT_EMPTY_PATH, &folderPlace))
+        place.device = folderPlace.device;
 
     // The item goes from the folder it was looked at in, by its name there.
     int refused = 0; // set when the item at the name is no longer the expected one
@@ -324,6 +329,10 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         reservation.message = SystemError::text(reservation.errorCode);
         return reservation;
     }
+    // As for the user's moves, the folder the item lies in decides where a rename can take it.
+    TrashFolders::Place folderPlace;
+    if (TrashFolders::nearestPlace(item.folder, &folderPlace))
+        place.device = folderPlace.device;
     // An item the user can look at is held to the same rule as the user's own moves.
     struct statx status {};
     struct statx folderStatus {};

@@ -95,6 +95,12 @@ QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
     return found;
 }
 
+bool MountBoundary::isPointAt(const QByteArray &path) const
+{
+    const std::vector<Mount> &mounts = table();
+    return std::any_of(mounts.cbegin(), mounts.cend(), [&path](const Mount &mount) { return mount.point == path; });
+}
+
 const MountBoundary::Mount *MountBoundary::holderOf(const QByteArray &path) const
 {
     if (!path.startsWith('/'))
@@ -238,14 +244,31 @@ bool MountBoundary::isPseudoFileSystem(const QByteArray &type)
 
 bool MountBoundary::isForeign(const struct statx &entry, quint64 device)
 {
-    const bool mountRoot =
-        (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    return deviceOf(entry) != device || mountRoot;
+    if (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return entry.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+    return deviceOf(entry) != device;
 }
 
 bool MountBoundary::isForeign(const FileStatus &entry, quint64 device)
 {
-    return entry.device != device || entry.mountRoot;
+    return isForeign(entry.mountRoot, entry.device, device);
+}
+
+bool MountBoundary::isForeign(bool mountRoot, quint64 entryDevice, quint64 device)
+{
+    return marksMountRoots() ? mountRoot : entryDevice != device;
+}
+
+bool MountBoundary::marksMountRoots()
+{
+    static const bool marks = [] {
+        struct statx status
+        {
+        };
+        return ::statx(AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) == 0
+            && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT);
+    }();
+    return marks;
 }
 
 quint64 MountBoundary::deviceOf(const struct statx &entry)

@@ -6,6 +6,7 @@
 #include "platform/FolderStream.h"
 #include "platform/InFlightRecord.h"
 #include "platform/LocalFiles.h"
+#include "platform/MountBoundary.h"
 #include "platform/PartialCopies.h"
 #include "platform/PathBytes.h"
 #include "platform/SystemError.h"
@@ -160,8 +161,9 @@ public:
         struct stat status;
         if (::lstat(from.constData(), &status) != 0)
             return fail(errno, from);
-        // Removing the source afterwards would empty whatever is mounted there.
-        if (status.st_dev != m_device)
+        // Removing the source afterwards would empty whatever is mounted there. A btrfs subvolume or an overlay's
+        // file shows a device of its own, yet it is no mount: the kernel's mark tells.
+        if (startsMount(from, status))
             return fail(EXDEV, from, QStringLiteral("holds another file system"));
         if (S_ISDIR(status.st_mode))
             return copyFolder(from, to, status);
@@ -177,6 +179,18 @@ public:
             return true;
         }
         return fail(EOPNOTSUPP, from, QStringLiteral("special files cannot be copied"));
+    }
+
+    bool startsMount(const QByteArray &path, const struct stat &status) const
+    {
+        if (!MountBoundary::marksMountRoots())
+            return status.st_dev != m_device;
+        struct statx look
+        {
+        };
+        if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &look) != 0)
+            return true;
+        return MountBoundary::isForeign(look, m_device);
     }
 
     void removeCopies()

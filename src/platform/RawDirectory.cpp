@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -26,14 +27,23 @@ RawDirectory::Type typeOfMode(mode_t mode)
     }
 }
 
-RawDirectory::Status statusOf(const struct stat &buffer)
+constexpr unsigned StatusMask = STATX_TYPE | STATX_SIZE | STATX_INO;
+
+RawDirectory::Status lookAt(int folder, const char *name, int flags)
 {
+    struct statx buffer
+    {
+    };
+    if (::statx(folder, name, flags | AT_NO_AUTOMOUNT, StatusMask, &buffer) != 0)
+        return {};
     RawDirectory::Status status;
     status.exists = true;
-    status.type = typeOfMode(buffer.st_mode);
-    status.size = qint64(buffer.st_size);
-    status.device = quint64(buffer.st_dev);
-    status.inode = quint64(buffer.st_ino);
+    status.type = typeOfMode(buffer.stx_mode);
+    status.size = qint64(buffer.stx_size);
+    status.device = quint64(makedev(buffer.stx_dev_major, buffer.stx_dev_minor));
+    status.inode = quint64(buffer.stx_ino);
+    status.mountRoot =
+        (buffer.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (buffer.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return status;
 }
 
@@ -67,12 +77,9 @@ RawDirectory::RawDirectory(const RawDirectory &parent, const char *name, bool fo
 
 RawDirectory::Status RawDirectory::status() const
 {
-    struct stat buffer
-    {
-    };
-    if (!isOpen() || ::fstat(m_stream.descriptor(), &buffer) != 0)
+    if (!isOpen())
         return {};
-    return statusOf(buffer);
+    return lookAt(m_stream.descriptor(), "", AT_EMPTY_PATH);
 }
 
 QByteArray RawDirectory::path() const
@@ -113,12 +120,7 @@ const char *RawDirectory::nextEntry(Type *type, qsizetype *nameLength)
 
 RawDirectory::Status RawDirectory::entryStatus(const char *name, bool followLinks) const
 {
-    struct stat buffer
-    {
-    };
-    if (!isOpen()
-        || ::fstatat(m_stream.descriptor(), name, &buffer, (followLinks ? 0 : AT_SYMLINK_NOFOLLOW) | AT_NO_AUTOMOUNT)
-            != 0)
+    if (!isOpen())
         return {};
-    return statusOf(buffer);
+    return lookAt(m_stream.descriptor(), name, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
 }

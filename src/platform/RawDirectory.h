@@ -24,6 +24,7 @@ public:
         qint64 size = 0;
         quint64 device = 0;
         quint64 inode = 0;
+        bool mountRoot = false; // the root of a mount, where the kernel marks it
     };
 
     // The folder at path; a symbolic link to a folder is followed. While the process is out of descriptors

@@ -8,6 +8,7 @@
 #include "platform/FreedesktopTrash.h"
 #include "platform/LocalFiles.h"
 #include "platform/MountBoundary.h"
+#include "platform/NoReplaceMove.h"
 #include "platform/SizeWalk.h"
 #include "platform/TreeRemover.h"
 
@@ -161,6 +162,40 @@ private Q_SLOTS:
         QCOMPARE(FixtureTree::contents(data).size(), 4000);
         if (tableKnows)
             QVERIFY(QFile::exists(tree.path("project/notes.txt"))); // refused before anything went
+    }
+
+    // A btrfs subvolume shows a device of its own but is no mount: a folder holding one is measured whole within its
+    // file system, copied to another disk and removed for good like any folder.
+    void aFolderHoldingASubvolumeIsNoMount()
+    {
+        FixtureTree tree;
+        const QString disk = tree.folder("disk");
+        tree.folder("elsewhere");
+        TestMounts mounts(FileName::encode(tree.root()));
+        if (mounts.btrfs(FileName::encode(tree.path("disk.img")), FileName::encode(disk)) != 0)
+            QSKIP(mounts.why().constData());
+        for (const QString &project : {"disk/copied", "disk/removed"}) {
+            tree.folder(project);
+            QVERIFY2(mounts.subvolume(FileName::encode(tree.path(project + "/sub"))) == 0, mounts.why().constData());
+            tree.file(project + "/notes.txt", 5000);
+            tree.file(project + "/sub/x", 9000);
+        }
+        const qint64 whole = blocksOf(tree.path("disk/copied")) + blocksOf(tree.path("disk/copied/notes.txt"))
+            + blocksOf(tree.path("disk/copied/sub")) + blocksOf(tree.path("disk/copied/sub/x"));
+        QCOMPARE(withinFileSystem(tree.path("disk/copied")), whole);
+
+        const MoveOutcome copied =
+            NoReplaceMove::copyThenRemove(tree.path("disk/copied"), tree.path("elsewhere/copied"));
+        QVERIFY2(copied.ok, qPrintable(copied.message));
+        QCOMPARE(FixtureTree::contents(tree.path("elsewhere/copied/sub/x")).size(), 9000);
+        QVERIFY(!QFile::exists(tree.path("disk/copied")));
+
+        const FolderHandle parent = FolderHandle::open(disk);
+        const FileStatus listed = parent.entryStatus("removed");
+        const TreeRemover::Outcome removed =
+            TreeRemover::removeAt(parent.descriptor(), "removed", listed.device, listed.inode);
+        QVERIFY2(removed.ok, qPrintable(removed.message));
+        QVERIFY(!QFile::exists(tree.path("disk/removed")));
     }
 
     void plainFoldersAreRemovedAndMeasured()

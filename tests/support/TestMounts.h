@@ -5,6 +5,7 @@
 // test leaves a mount behind. Make it before anything that reads the mount table, so it goes after.
 
 #include <QByteArray>
+#include <QStringList>
 
 class TestMounts
 {
@@ -22,7 +23,19 @@ public:
     static int unmount(const QByteArray &at);
     // Mounts the file system at at again, read-only: the same mount with other options.
     static int remountReadOnly(const QByteArray &at);
+    // An overlay of lower under upper (work beside upper, on its file system) at at.
+    int overlay(const QByteArray &lower, const QByteArray &upper, const QByteArray &work, const QByteArray &at);
+    // A fresh btrfs in the image file (made, 128 MiB and sparse), mounted at at through a loop device.
+    int btrfs(const QByteArray &image, const QByteArray &at);
+    // A btrfs subvolume at path, on a btrfs mounted by btrfs().
+    int subvolume(const QByteArray &path);
+    // Why the last mount or subvolume failed, for a skip message.
+    QByteArray why() const { return m_why; }
 
 private:
+    int failed(int code, const QByteArray &what);
+    int run(const QString &program, const QStringList &arguments);
+
     QByteArray m_root;
+    QByteArray m_why;
 };
