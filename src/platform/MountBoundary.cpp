@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
+#include "platform/LongPath.h"
 #include "platform/PathBytes.h"
 
 #include <QFile>
@@ -49,6 +50,11 @@ QByteArray unescaped(const QByteArray &field)
     return out;
 }
 
+bool isReadOnly(const QByteArray &options)
+{
+    return options.split(',').contains("ro");
+}
+
 } // namespace
 
 const std::vector<MountBoundary::Mount> &MountBoundary::table() const
@@ -56,14 +62,19 @@ const std::vector<MountBoundary::Mount> &MountBoundary::table() const
     if (!m_table) {
         m_table.emplace();
         QFile table(tableFile());
-        // Lines read "id parent major:minor root mount-point options ..."; /proc files have no size, so read
-        // to the end.
+        // Lines read "id parent major:minor root mount-point options [optional fields] - type source super-options";
+        // /proc files have no size, so read to the end.
         const QByteArrayList lines = table.open(QIODevice::ReadOnly) ? table.readAll().split('\n') : QByteArrayList();
         for (const QByteArray &line : lines) {
             const QByteArrayList fields = line.split(' ');
             if (fields.size() < 5)
                 continue;
-            Mount mount{fields.at(0).toULongLong(), fields.at(2), unescaped(fields.at(3)), unescaped(fields.at(4))};
+            Mount mount{fields.at(0).toULongLong(), fields.at(2), unescaped(fields.at(3)), unescaped(fields.at(4)), {}};
+            if (fields.size() > 5)
+                mount.writing.mountReadOnly = isReadOnly(fields.at(5));
+            const qsizetype separator = fields.indexOf("-", 6);
+            if (separator > 0 && separator + 3 < fields.size())
+                mount.writing.fileSystemReadOnly = isReadOnly(fields.at(separator + 3));
             if (mount.point.startsWith('/'))
                 m_table->push_back(std::move(mount));
         }
@@ -83,10 +94,10 @@ QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
     return found;
 }
 
-std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &path) const
+const MountBoundary::Mount *MountBoundary::holderOf(const QByteArray &path) const
 {
     if (!path.startsWith('/'))
-        return std::nullopt;
+        return nullptr;
     const std::vector<Mount> &mounts = table();
     const Mount *holder = nullptr;
     // The kernel names the mount that shows the path; a table read elsewhere (tests) is matched by the deepest point,
@@ -94,7 +105,7 @@ std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &pat
     struct statx status
     {
     };
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) == 0
+    if (LongPath::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) == 0
         && (status.stx_mask & STATX_MNT_ID)) {
         for (const Mount &mount : mounts) {
             if (mount.id == status.stx_mnt_id && PathBytes::liesIn(path, mount.point))
@@ -107,6 +118,12 @@ std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &pat
                 holder = &mount;
         }
     }
+    return holder;
+}
+
+std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &path) const
+{
+    const Mount *holder = holderOf(path);
     if (!holder || !holder->root.startsWith('/'))
         return std::nullopt;
     const QByteArray rest = holder->point == "/" ? path.mid(1) : path.mid(holder->point.size() + 1);
@@ -116,6 +133,12 @@ std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &pat
 MountBoundary::Place MountBoundary::placeOrPath(const QByteArray &path) const
 {
     return placeOf(path).value_or(Place{QByteArray(), path});
+}
+
+std::optional<MountBoundary::Writing> MountBoundary::writingAt(const QByteArray &path) const
+{
+    const Mount *holder = holderOf(path);
+    return holder ? std::optional<Writing>(holder->writing) : std::nullopt;
 }
 
 std::optional<QByteArray> MountBoundary::below(const Place &place, const Place &base)

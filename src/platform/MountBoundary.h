@@ -51,6 +51,16 @@ public:
     std::optional<Place> placeOf(const QByteArray &path) const;
     // The same, with the path itself standing in (no file system named) where the table cannot tell.
     Place placeOrPath(const QByteArray &path) const;
+
+    // Whether writing is refused where an absolute path lies, as the table says of the mount that shows it: the mount
+    // itself made read-only, or its file system (the super block) as a whole. Both false inside a disk mounted for
+    // writing, even where a part of it refuses writing (a read-only btrfs snapshot). None when no mount holds the path.
+    struct Writing
+    {
+        bool mountReadOnly = false;
+        bool fileSystemReadOnly = false;
+    };
+    std::optional<Writing> writingAt(const QByteArray &path) const;
     // How place lies below base: "" for the same place, "a/b" for one inside it; none when it is not there.
     static std::optional<QByteArray> below(const Place &place, const Place &base);
     // Whether a walk of folder (absolute, no link), whose place is folderPlace, that stays on its file system meets
@@ -84,9 +94,12 @@ private:
         QByteArray fileSystem;
         QByteArray root; // the folder of its file system the mount shows
         QByteArray point;
+        MountBoundary::Writing writing;
     };
 
     const std::vector<Mount> &table() const;
+    // The mount that shows an absolute path.
+    const Mount *holderOf(const QByteArray &path) const;
     QSet<Key> roots(const QByteArray &path, bool withPath) const;
     bool holds(const QByteArray &absolute, bool isFolder, bool foreign) const;
 

@@ -229,6 +229,7 @@ public:
             m_sources.push_back({from, false, status});
             return true;
         }
+        m_specialFile = true;
         return fail(EOPNOTSUPP, from, QStringLiteral("special files cannot be copied"));
     }
 
@@ -266,6 +267,7 @@ public:
     }
 
     int error() const { return m_error; }
+    bool metSpecialFile() const { return m_specialFile; }
     const QByteArray &failedPath() const { return m_failedPath; }
     // A path under the temporary name reads as the target's.
     QString reason(const QByteArray &temporary = {}, const QByteArray &target = {}) const
@@ -479,6 +481,7 @@ private:
     std::vector<Item> m_created;
     std::vector<Source> m_sources;
     int m_error = 0;
+    bool m_specialFile = false;
     QByteArray m_failedPath;
     QString m_reason;
 };
@@ -569,9 +572,13 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
             return failure(ECANCELED,
                            QStringLiteral("Couldn't move %1: %2; it stays where it was").arg(from, stoppedText()));
         const bool nameTaken = copy.error() == EEXIST && copy.failedPath() == temporary;
-        if (!nameTaken || attempt == TemporaryNameAttempts)
-            return failure(copy.error(),
-                           QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason(temporary, target)));
+        if (!nameTaken || attempt == TemporaryNameAttempts) {
+            MoveOutcome failed =
+                failure(copy.error(),
+                        QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason(temporary, target)));
+            failed.specialFile = copy.metSpecialFile();
+            return failed;
+        }
     }
     if (const int code = renameNoReplace(temporary, target)) {
         copy.removeCopies();

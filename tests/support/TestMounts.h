@@ -5,6 +5,7 @@
 // test leaves a mount behind. Make it before anything that reads the mount table, so it goes after.
 
 #include <QByteArray>
+#include <QString>
 
 class TestMounts
 {
@@ -18,6 +19,11 @@ public:
     int bind(const QByteArray &from, const QByteArray &at);
     // A 1 MiB tmpfs; options adds mount options ("nr_inodes=2").
     int tmpfs(const QByteArray &at, const QByteArray &options = {});
+    // A new, empty btrfs in image (a sparse file made here), mounted at at through a loop device: empty, or why it
+    // could not be (not root, no mkfs.btrfs, no loop device).
+    QString btrfs(const QByteArray &image, const QByteArray &at);
+    // On such a btrfs, a new subvolume at volume and a read-only snapshot of it at snapshot: empty, or why not.
+    static QString readOnlySnapshot(const QByteArray &volume, const QByteArray &snapshot);
 
 private:
     QByteArray m_root;
