@@ -168,7 +168,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
     // A password lifts a refusal of permission, never a disk mounted read-only nor a limit set on Quillmere.
     const FailureCauses::Cause cause =
         retry.error ? FailureCauses::causeOf(*retry.error, app.path) : FailureCauses::Cause::None;
-    if (cause != FailureCauses::Cause::ReadOnly && FailureCauses::canRetry(cause))
+    if (!FailureCauses::isReadOnly(cause) && FailureCauses::canRetry(cause))
         result.retryableApp = app;
     if (retry.error && retry.error->code == AppRemoval::AdminCancelledCode) {
         if (removed < 1)

@@ -33,6 +33,8 @@ void addFailure(FailureCauses &causes, const MoveOutcome &moved, const QString &
 {
     if (moved.inRunRecord)
         causes.add(moved.errorCode, FileName::decode(InFlightRecord::runsFolder()), FailureCauses::Disk::OwnRecords);
+    else if (moved.specialFile)
+        causes.add(FailureCauses::Cause::SpecialFile);
     else
         causes.add(moved.errorCode, folder);
 }
@@ -59,7 +61,7 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         // A relative folder would land wherever the program happens to run.
         if (!folder.startsWith(u'/')) {
             ++outcome.attempted;
-            outcome.causes.add(0);
+            outcome.causes.add(FailureCauses::Cause::RelativeFolder);
             continue;
         }
         auto made = folderError.constFind(folder);

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
+#include "platform/LongPath.h"
 #include "platform/PathBytes.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ const MountBoundary::Mount *MountBoundary::holderOf(const QByteArray &path) cons
     struct statx status
     {
     };
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) == 0
+    if (LongPath::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) == 0
         && (status.stx_mask & STATX_MNT_ID)) {
         for (const Mount &mount : mounts) {
             if (mount.id == status.stx_mnt_id && PathBytes::liesIn(path, mount.point))

@@ -80,6 +80,7 @@ public:
     std::optional<Place> placeOf(const QByteArray &path) const;
     // The same, with the path itself standing in (no file system named) where the table cannot tell.
     Place placeOrPath(const QByteArray &path) const;
+
     // How place lies below base: "" for the same place, "a/b" for one inside it; none when it is not there.
     static std::optional<QByteArray> below(const Place &place, const Place &base);
     // Whether a walk of folder (absolute, no link), whose place is folderPlace, that stays on its file system meets

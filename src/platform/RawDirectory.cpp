@@ -1,6 +1,7 @@
 #include "RawDirectory.h"
 
 #include "platform/DescriptorBudget.h"
+#include "platform/LongPath.h"
 #include "platform/MountBoundary.h"
 
 #include <cerrno>
@@ -49,13 +50,7 @@ RawDirectory::Status lookAt(int folder, const char *name, int flags)
 
 FileDescriptor openRetrying(int folder, const char *name, int extraFlags, const std::atomic<bool> *stop)
 {
-    const auto open = [folder, name, extraFlags] {
-        int descriptor;
-        do {
-            descriptor = ::openat(folder, name, FolderOpenFlags | extraFlags);
-        } while (descriptor < 0 && errno == EINTR);
-        return descriptor;
-    };
+    const auto open = [folder, name, extraFlags] { return LongPath::open(folder, name, FolderOpenFlags | extraFlags); };
     if (!stop)
         return DescriptorBudget::openWaiting(open);
     return DescriptorBudget::openWaiting(open, [stop] { return stop->load(std::memory_order_relaxed); });

@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/FolderDescent.h"
 #include "platform/JobPools.h"
+#include "platform/LongPath.h"
 #include "platform/MountBoundary.h"
 #include "platform/SharedFolder.h"
 
@@ -57,7 +58,8 @@ struct Look
 bool lookAt(int folder, const char *name, Look &look)
 {
     struct statx status;
-    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, LookMask, &status) != 0)
+    // An item given by its path may be longer than one call takes; an entry's name never is.
+    if (LongPath::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, LookMask, &status) != 0)
         return false;
     look.mode = status.stx_mode;
     look.id = {quint64(makedev(status.stx_dev_major, status.stx_dev_minor)), quint64(status.stx_ino)};

@@ -15,7 +15,8 @@
 
 class RunControl;
 
-struct RenameRecordEntry {
+struct RenameRecordEntry
+{
     QString newName;
     QString oldName;
     ItemIdentity renamed{}; // the item under its new name: an undo renames back only that one
@@ -23,7 +24,8 @@ struct RenameRecordEntry {
 };
 Q_DECLARE_TYPEINFO(RenameRecordEntry, Q_RELOCATABLE_TYPE);
 
-struct RenameRunResult {
+struct RenameRunResult
+{
     QString folder;
     qint64 total = 0; // pairs, or record entries, it was given
     qint64 done = 0; // renames, or entries restored by an undo
@@ -45,10 +47,10 @@ public:
     // Given a control, it counts the items done there and stops before the next item
     // once asked.
     static RenameRunResult rename(const QString &folder, const QList<RenamePair> &pairs,
-            const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
+                                  const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
     // A stopped undo has gone back over the record's last entries only.
     static RenameRunResult undo(const QString &folder, const QList<RenameRecordEntry> &record,
-            const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
+                                const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
 
     // What the page's result line says of a run or an undo; a stopped one says how far it got.
     static QString runText(const RenameRunResult &result);
@@ -56,4 +58,6 @@ public:
 
     // folder + one "/" + name.
     static QString join(const QString &folder, const QString &name);
+    // Why name cannot be a new name (None when it can): too long, or no single path component.
+    static FailureCauses::Cause refusalCause(const QString &name);
 };

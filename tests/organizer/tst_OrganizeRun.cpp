@@ -28,7 +28,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 class OrganizeRunTest : public QObject
 {
@@ -562,6 +567,71 @@ private Q_SLOTS:
         QCOMPARE(outcome.moved, 0);
         QCOMPARE(OrganizeRun::failureText(outcome), QStringLiteral("1 file(s) couldn't be moved. ") + said);
         QVERIFY(FixtureTree::exists(item));
+    }
+
+    // A reason the run knows itself is said too: a socket or a device, which no copy to another disk can make, and
+    // a destination that is no full path.
+    void aReasonTheRunKnowsIsSaid_data()
+    {
+        QTest::addColumn<bool>("special");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a socket and a device to another disk")
+            << true << QStringLiteral("Sockets and devices can't be moved to another disk.");
+        QTest::newRow("a relative destination")
+            << false << QStringLiteral("A destination folder doesn't start with \"/\" or \"~/\".");
+    }
+    void aReasonTheRunKnowsIsSaid()
+    {
+        QFETCH(bool, special);
+        QFETCH(QString, said);
+        FixtureTree tree;
+        const QString home = tree.folder(QStringLiteral("home"));
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(home));
+        environment.set("XDG_STATE_HOME", std::nullopt);
+        const auto other = TempFolder::onOtherFileSystem(FileName::encode(home));
+        if (special && !other)
+            QSKIP("no second file system at /dev/shm");
+        QList<OrganizeItem> items;
+        const auto add = [&](const QString &name) {
+            OrganizeItem item;
+            item.file.name = name;
+            item.file.path = home + u'/' + name;
+            item.rule.destination = special ? other->path() + QStringLiteral("/pics") : QStringLiteral("pics");
+            items.append(item);
+        };
+        if (special) {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = FileName::encode(home + QStringLiteral("/socket.png"));
+            QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            const bool bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+            ::close(socket);
+            QVERIFY(bound);
+            add(QStringLiteral("socket.png"));
+            // Only the administrator makes a device.
+            if (::mknod(FileName::encode(home + QStringLiteral("/device.png")).constData(), S_IFCHR | 0600,
+                        makedev(1, 3))
+                == 0)
+                add(QStringLiteral("device.png"));
+        } else {
+            tree.file(QStringLiteral("home/notes.txt"), 10);
+            add(QStringLiteral("notes.txt"));
+        }
+
+        OrganizeOutcome outcome;
+        {
+            InFlightRecord record;
+            const InFlightRecord::Scope scope(&record);
+            outcome = OrganizeRun::organize(items, home);
+        }
+        QCOMPARE(outcome.moved, 0);
+        QCOMPARE(OrganizeRun::failureText(outcome),
+                 QStringLiteral("%1 file(s) couldn't be moved. ").arg(items.size()) + said);
+        for (const OrganizeItem &item : std::as_const(items))
+            QVERIFY(FixtureTree::exists(item.file.path));
     }
 
     // An end of the process from inside an item's copy (a library's exit() on the worker) records what moved until

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <unistd.h>
 
 TestMounts::TestMounts(const QByteArray &root)
     : m_root(LocalFiles::canonicalPath(root))
@@ -38,6 +39,14 @@ int TestMounts::failed(int code, const QByteArray &what)
 int TestMounts::bind(const QByteArray &from, const QByteArray &at)
 {
     return failed(::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) == 0 ? 0 : errno, "bind-mount");
+}
+
+int TestMounts::readOnlySnapshot(const QByteArray &volume, const QByteArray &snapshot)
+{
+    if (const int code = subvolume(volume))
+        return code;
+    return run(QStringLiteral("btrfs"),
+               {"subvolume", "snapshot", "-r", QString::fromLocal8Bit(volume), QString::fromLocal8Bit(snapshot)});
 }
 
 int TestMounts::tmpfs(const QByteArray &at, const QByteArray &options)

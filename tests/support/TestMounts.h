@@ -31,6 +31,8 @@ public:
     int subvolume(const QByteArray &path);
     // Why the last mount or subvolume failed, for a skip message.
     QByteArray why() const { return m_why; }
+    // On such a btrfs, a new subvolume at volume and a read-only snapshot of it at snapshot.
+    int readOnlySnapshot(const QByteArray &volume, const QByteArray &snapshot);
 
 private:
     int failed(int code, const QByteArray &what);
