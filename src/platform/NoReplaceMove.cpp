@@ -242,7 +242,7 @@ public:
         struct statx look
         {
         };
-        if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &look) != 0)
+        if (LongPath::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &look) != 0)
             return true;
         return MountBoundary::isForeign(look, m_device);
     }

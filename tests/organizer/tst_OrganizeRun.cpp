@@ -597,6 +597,7 @@ private Q_SLOTS:
             OrganizeItem item;
             item.file.name = name;
             item.file.path = home + u'/' + name;
+            item.file.identity = ItemIdentity::of(item.file.path);
             item.rule.destination = special ? other->path() + QStringLiteral("/pics") : QStringLiteral("pics");
             items.append(item);
         };
