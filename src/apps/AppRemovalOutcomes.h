@@ -32,7 +32,8 @@ public:
     static QString withReasons(const QString &text, qint64 inUse, const FailureCauses &causes);
 
     // What a bulk uninstall did, first attempts and administrator retries together.
-    struct BulkTally {
+    struct BulkTally
+    {
         qint64 total = 0;
         qint64 succeeded = 0;
         qint64 partial = 0; // apps that stayed after some of their files had gone
@@ -54,6 +55,8 @@ public:
 
     // A group removal reports only a failure or a stop; one ghost's removal always reports.
     static std::optional<UninstallResult> afterGhostGroups(qint64 groups, const AppRemoval::AssociatedRemoval &removal);
+    // What a group removal that reports nothing did, for screen readers: "Moved 4 ghost files to the Trash (2 MB)".
+    static QString ghostGroupsDoneText(const AppRemoval::AssociatedRemoval &removal);
     static UninstallResult afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal);
 
     static bool isChangedSinceScan(const FileError &error);
