@@ -596,11 +596,15 @@ private Q_SLOTS:
         QVERIFY(page.expand("npm-cache"));
         CleanupFileListView *list = page.card("npm-cache")->fileList();
         CleanupFileListModel *model = page.card("npm-cache")->fileModel();
+        const AccessibleEvents heard;
         list->setFocus();
         list->setCurrentIndex(model->index(0));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(page.model.selectedFilePaths().value("npm-cache"), QSet<QString>{model->pathAt(1)});
+        // Heard on the row the keyboard is on, which now says it is selected.
+        const QStringList renamed = heard.heardIn(QAccessible::NameChanged, page.view.get()).filter(", selected");
+        QCOMPARE(renamed, QStringList{model->index(1).data(Qt::AccessibleTextRole).toString()});
         QTest::keyClick(list, Qt::Key_End);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(page.viewer.openedPaths(), QStringList{model->pathAt(29)});
