@@ -6,7 +6,7 @@
 #include "platform/RawDirectory.h"
 
 #include <QByteArrayList>
-#include <QSet>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <memory>
@@ -41,7 +41,7 @@ public:
             if (!folder->isOpen())
                 continue;
             const RawDirectory::Status self = folder->status();
-            if (m_pseudo.contains(self.device) || !markListed(self))
+            if (m_pseudo.contains(self.device) || markListed(self, 0) == Visit::None)
                 continue;
             QByteArray real = folder->path();
             if (!real.isEmpty() && !real.endsWith('/'))
@@ -59,7 +59,7 @@ public:
             m_rules = root.rules;
             m_path = root.path;
             m_baseParent = DuplicateWalk::NoParent;
-            walkFolder(*root.folder, 0, 0, root.device, false);
+            walkFolder(*root.folder, 0, 0, root.device, false, false);
             root.folder.reset();
         }
         while (!m_links.empty() && !cancelled()) {
@@ -81,7 +81,8 @@ private:
     };
 
     // One folder on the walk's path; its name is m_path from nameStart to the next level's start.
-    struct Level {
+    struct Level
+    {
         quint64 device = 0;
         qsizetype nameStart = 0;
         quint32 folder = DuplicateWalk::NoParent; // in the result, once a file below needs it
@@ -104,12 +105,20 @@ private:
         }
     };
 
-    // False when the folder was listed before.
-    bool markListed(const RawDirectory::Status &folder)
+    // A folder is listed once; reached again nearer a root than before, its folders the depth limit kept from the
+    // first visit are listed then, so what is found never depends on which way reached a folder first.
+    enum class Visit { First, Nearer, None };
+    Visit markListed(const RawDirectory::Status &folder, int depth)
     {
-        const qsizetype before = m_listed.size();
-        m_listed.insert({folder.device, folder.inode});
-        return m_listed.size() != before;
+        const auto found = m_listed.find({folder.device, folder.inode});
+        if (found == m_listed.end()) {
+            m_listed.insert({folder.device, folder.inode}, depth);
+            return Visit::First;
+        }
+        if (depth >= *found)
+            return Visit::None;
+        *found = depth;
+        return Visit::Nearer;
     }
 
     bool isInsideRoots(const QByteArray &realPath) const
@@ -130,7 +139,8 @@ private:
         if (!folder.isOpen())
             return;
         const RawDirectory::Status self = folder.status();
-        if (m_pseudo.contains(self.device) || m_listed.contains({self.device, self.inode}))
+        if (m_pseudo.contains(self.device)
+            || m_listed.value({self.device, self.inode}, DuplicateWalk::MaxDepth) <= link.depth)
             return;
         // Shown for what it is: a folder outside every root by its own path, which the ignore rules are asked about.
         const QByteArray real = folder.path();
@@ -146,13 +156,15 @@ private:
                 && m_rules.matches(FileName::decode(real), FileName::decode(real.mid(real.lastIndexOf('/') + 1))))
                 return;
         }
-        markListed(self);
-        walkFolder(folder, link.depth, nameStart, self.device, outside);
+        const Visit visit = markListed(self, link.depth);
+        walkFolder(folder, link.depth, nameStart, self.device, outside, visit == Visit::Nearer);
     }
 
-    void walkFolder(RawDirectory &folder, int depth, qsizetype nameStart, quint64 device, bool outside)
+    // filesListed: the folder was listed before, deeper; only its folders and links are looked at again.
+    void walkFolder(RawDirectory &folder, int depth, qsizetype nameStart, quint64 device, bool outside,
+                    bool filesListed)
     {
-        if (m_folderEntered)
+        if (m_folderEntered && !filesListed)
             m_folderEntered(m_path.isEmpty() ? QByteArray("/") : m_path);
         m_levels.push_back({device, nameStart, DuplicateWalk::NoParent, outside});
 
@@ -167,7 +179,8 @@ private:
                 type = folder.entryStatus(name, false).type;
 
             if (type == RawDirectory::Type::Regular) {
-                addFile(folder, name, nameLength);
+                if (!filesListed)
+                    addFile(folder, name, nameLength);
             } else if (type == RawDirectory::Type::Directory) {
                 enterChild(folder, name, nameLength, depth + 1);
             } else if (type == RawDirectory::Type::SymbolicLink) {
@@ -197,8 +210,10 @@ private:
             const RawDirectory::Status self = child.status();
             const Level &above = m_levels.back();
             // Only where the device changes can the kernel's own file systems begin.
-            if ((self.device == above.device || !m_pseudo.contains(self.device)) && markListed(self))
-                walkFolder(child, depth, parentLength + 1, self.device, above.outside);
+            if (self.device == above.device || !m_pseudo.contains(self.device)) {
+                if (const Visit visit = markListed(self, depth); visit != Visit::None)
+                    walkFolder(child, depth, parentLength + 1, self.device, above.outside, visit == Visit::Nearer);
+            }
         }
         m_path.truncate(parentLength);
     }
@@ -276,7 +291,7 @@ private:
 
     std::vector<Root> m_roots;
     QByteArrayList m_realRoots; // each ending in "/"; empty where it cannot be told
-    QSet<std::pair<quint64, quint64>> m_listed; // device and inode of every folder listed or about to be
+    QHash<std::pair<quint64, quint64>, int> m_listed; // device and inode of every folder listed, at its least depth
     PseudoDevices m_pseudo;
     std::priority_queue<Link> m_links;
     quint64 m_linkOrder = 0;
@@ -303,9 +318,8 @@ QByteArray DuplicateWalk::Result::path(const File &file) const
     return path.append(name(file));
 }
 
-DuplicateWalk::Result DuplicateWalk::run(const QStringList &roots, const QStringList &ignorePaths,
-                                         qint64 minFileSize, const std::atomic<bool> &cancel,
-                                         const FolderCallback &folderEntered)
+DuplicateWalk::Result DuplicateWalk::run(const QStringList &roots, const QStringList &ignorePaths, qint64 minFileSize,
+                                         const std::atomic<bool> &cancel, const FolderCallback &folderEntered)
 {
     Result result;
     Walker walker(minFileSize, cancel, folderEntered, result);

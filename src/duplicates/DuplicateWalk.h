@@ -5,7 +5,8 @@
 // below a root are skipped; ignore rules apply to every folder about to be entered, roots included.
 // Each folder is listed once, however often it is reached (by device and inode): the roots' own trees
 // first, then the folders symbolic links lead to, shallowest link first, so a folder is listed under
-// the path that reaches it without a link wherever there is one. A folder on one of the kernel's own
+// the path that reaches it without a link wherever there is one; one reached again nearer a root has the
+// folders below it that the depth limit left out listed then. A folder on one of the kernel's own
 // file systems (proc, sysfs, ...) is never entered. A folder a link leads to outside every root is
 // listed under its own path and marked as outside: the user chose the roots, not what a link in them
 // leads to. Symbolic links to files and everything but regular files are skipped. A file reached twice
@@ -30,21 +31,24 @@ public:
     static constexpr int MaxDepth = 8;
     static constexpr quint32 NoParent = ~quint32(0);
 
-    struct Folder {
+    struct Folder
+    {
         qint64 name = 0; // offset into names; a root's name, and an outside folder's, is its whole path
         quint32 parent = NoParent;
         bool outside = false; // reached only through a link that leads out of every root
     };
 
-    struct File {
+    struct File
+    {
         qint64 size = 0;
         quint64 inode = 0;
-        qint64 name = 0;    // offset into names
+        qint64 name = 0; // offset into names
         quint32 folder = 0; // index into folders
         quint32 device = 0; // index into devices
     };
 
-    struct Result {
+    struct Result
+    {
         QByteArray names; // every name once, each ended by a NUL byte
         std::vector<Folder> folders;
         std::vector<File> files; // in the order met

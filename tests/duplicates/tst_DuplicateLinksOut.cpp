@@ -185,6 +185,43 @@ private Q_SLOTS:
         QCOMPARE(outside, expected);
     }
 
+    // What a scan finds never depends on the way that reached a folder first: a folder a link reaches at the depth
+    // limit's last level, then another link nearer the scanned folder, has the folders below it listed too.
+    void aFolderReachedNearerLaterListsWhatTheDepthLimitLeftOut()
+    {
+        FixtureTree tree;
+        const QByteArray content(5000, 'n');
+        tree.file(QStringLiteral("Documents/mine"), content);
+        const QString target = QStringLiteral("outside/p1/p2/p3/p4/p5/target");
+        tree.file(target + QStringLiteral("/child/copy"), content);
+        // "far" is the shallower link, so it is followed first and reaches "target" seven levels down.
+        tree.link(QStringLiteral("Documents/far"), tree.path(QStringLiteral("outside")));
+        tree.link(QStringLiteral("Documents/sub/near"), tree.path(target));
+
+        DuplicateScanner::Request request;
+        request.roots = {tree.path(QStringLiteral("Documents"))};
+        request.minFileSize = 1;
+        std::atomic<bool> cancel{false};
+        QStringList entered;
+        DuplicateScanner::Observer observer;
+        observer.folderEntered = [&](const QByteArray &path) { entered.append(FileName::decode(path)); };
+        const DuplicateScanner::Result result = DuplicateScanner::run(request, cancel, observer);
+        QCOMPARE(result.ending, DuplicateScanner::Ending::Completed);
+
+        QStringList paths;
+        for (const DuplicateFileGroup &group : result.groups) {
+            for (const DuplicateFileEntry &file : group.files)
+                paths.append(file.path);
+        }
+        paths.sort();
+        const QString top = QFileInfo(tree.root()).canonicalFilePath();
+        QCOMPARE(paths,
+                 (QStringList{tree.path(QStringLiteral("Documents/mine")),
+                              top + u'/' + target + QStringLiteral("/child/copy")}));
+        // Each folder is still said once, as the scan shows its progress.
+        QCOMPARE(entered.size(), QSet<QString>(entered.cbegin(), entered.cend()).size());
+    }
+
     // Neither a scan nor any marking by rule marks a copy outside the scanned folder; only the copies inside count for
     // the badge and what can be recovered, and the list says which copies lie outside.
     void copiesOutsideAreNeverMarkedByRule_data()
