@@ -3,6 +3,8 @@
 
 #include "TestRegistry.h"
 
+#include "foundation/HistoryService.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,10 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    // The program's one history is placed where the data folder points when it is first used, and stays there: made
+    // now, it lives in this runner's home, not in the fixture home of whichever test came first, which every later
+    // write would make again after that test removed it.
+    HistoryService::shared();
 
     const char *only = nullptr;
     std::vector<char *> args{argv[0]};

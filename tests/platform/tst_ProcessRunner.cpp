@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "TestRegistry.h"
 
 #include "platform/FileName.h"
@@ -6,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QFuture>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -175,7 +175,8 @@ private Q_SLOTS:
 
     void detachedStartRunsInTheGivenFolder()
     {
-        QTemporaryDir dir;
+        // Removed by raw bytes: QTemporaryDir leaves a name that is not UTF-8 behind.
+        TempFolder dir;
         QVERIFY(dir.isValid());
         const QString folder = dir.path() + QStringLiteral("/caf") + FileName::decode(QByteArray("\xe9 x"));
         QVERIFY(::mkdir(FileName::encode(folder).constData(), 0700) == 0);

@@ -1,0 +1,60 @@
+# The temporary folder one area's tests run in (their TMPDIR), so that a run leaves nothing in the machine's own.
+# -DFOLDER=... -DMODE=make: made empty, whatever an earlier run that was cut short left there.
+# -DMODE=check: fails, naming it, if anything is left in it (a file or a mount), then removes it all the same.
+# A mount left in it is detached first: removing what lies below it would remove its source's files.
+
+function(detach_mounts folder result)
+  set(left)
+  if(EXISTS /proc/self/mountinfo)
+    file(STRINGS /proc/self/mountinfo lines)
+    foreach(line IN LISTS lines)
+      string(REPLACE " " ";" fields "${line}")
+      list(GET fields 4 point)
+      # The table writes a space, a tab, a line break and a backslash in octal.
+      string(REPLACE "\\040" " " point "${point}")
+      string(REPLACE "\\011" "\t" point "${point}")
+      string(REPLACE "\\012" "\n" point "${point}")
+      string(REPLACE "\\134" "\\" point "${point}")
+      string(FIND "${point}/" "${folder}/" at)
+      if(at EQUAL 0)
+        list(APPEND left "${point}")
+      endif()
+    endforeach()
+  endif()
+  # The deepest first: a mount on top of another goes before it.
+  list(SORT left ORDER DESCENDING)
+  foreach(point IN LISTS left)
+    execute_process(COMMAND umount --lazy "${point}" RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+    if(failed)
+      message(FATAL_ERROR "${point} stays mounted: ${folder} is kept, untouched")
+    endif()
+  endforeach()
+  set(${result} "${left}" PARENT_SCOPE)
+endfunction()
+
+if(NOT FOLDER OR NOT IS_ABSOLUTE "${FOLDER}")
+  message(FATAL_ERROR "run with -DFOLDER=<absolute path> -DMODE=make|check")
+endif()
+
+set(mounts)
+set(entries)
+if(IS_DIRECTORY "${FOLDER}")
+  detach_mounts("${FOLDER}" mounts)
+  file(GLOB entries RELATIVE "${FOLDER}" LIST_DIRECTORIES true "${FOLDER}/*" "${FOLDER}/.*")
+  list(REMOVE_ITEM entries . ..)
+  list(REMOVE_DUPLICATES entries)
+  file(REMOVE_RECURSE "${FOLDER}")
+endif()
+
+if(MODE STREQUAL "make")
+  file(MAKE_DIRECTORY "${FOLDER}")
+elseif(MODE STREQUAL "check")
+  if(mounts OR entries)
+    list(JOIN entries "\n  " entryLines)
+    list(JOIN mounts "\n  " mountLines)
+    message(FATAL_ERROR "the tests left in their temporary folder ${FOLDER}:\n  ${entryLines}\n"
+                        "mounted there:\n  ${mountLines}")
+  endif()
+else()
+  message(FATAL_ERROR "MODE must be make or check")
+endif()
