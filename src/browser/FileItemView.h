@@ -40,9 +40,13 @@ public:
     // The item the keyboard acts on: the current row, else the one selected item.
     std::optional<FileItem> keyboardItem() const;
 
+    static constexpr int LayoutBatchSize = 10000;
+
 Q_SIGNALS:
     void itemContextMenuRequested(const FileItem &item, const QPoint &globalPos);
     void backgroundContextMenuRequested(const QPoint &globalPos);
+    // Return (or Enter) opened a folder: the page hands the keys back to its listing once it has come.
+    void folderOpenedFromKeys(const QString &path);
 
 protected:
     // The rows that may be on screen now: a cheap superset, checked against their rectangles.
@@ -73,7 +77,8 @@ private:
     void syncItemSelection();
     FileItem itemOf(const QModelIndex &index) const;
 
-    struct SelectionState {
+    struct SelectionState
+    {
         QSet<QString> selected;
         std::optional<QString> anchor;
     };

@@ -1,11 +1,14 @@
 #include "FileSystemService.h"
 
+#include "foundation/ListedItem.h"
+
 #include "foundation/DiskService.h"
 #include "foundation/DistantPast.h"
 #include "foundation/FolderTreeScanner.h"
 #include "platform/AdminRunner.h"
 #include "platform/CaseOnlyRename.h"
 #include "platform/DirectoryReader.h"
+#include "platform/DirectoryStream.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
@@ -57,21 +60,7 @@ QString joinPath(const QString &folder, const QString &name)
 
 FileItem itemFrom(const QString &path, const QString &name, const FileStatus &status)
 {
-    FileItem item;
-    item.id = QUuid::createUuid();
-    item.name = name;
-    item.path = path;
-    item.isSymlink = status.kind == FileStatus::Kind::SymbolicLink;
-    // A link to a folder lists and opens as the folder it leads to.
-    item.isDirectory = status.kind == FileStatus::Kind::Directory
-        || (item.isSymlink && FileStatus::ofTarget(path).isDirectory());
-    item.size = item.isDirectory ? 0 : status.size;
-    item.modified = status.modified.isValid() ? status.modified : distantPast();
-    item.created = status.created.isValid() ? status.created : distantPast();
-    item.ext = FileSystemService::pathExtension(name);
-    item.isHidden = name.startsWith(u'.');
-    item.identity = ItemIdentity::from(status);
-    return item;
+    return ListedItem::from(path, name, status).item(path);
 }
 
 } // namespace
@@ -104,8 +93,25 @@ QList<FileItem> FileSystemService::listDirectory(const QString &path, bool showH
     return items;
 }
 
+bool FileSystemService::listDirectoryInParts(const QString &path, bool showHidden, qsizetype partSize,
+                                             const std::function<void(QList<FileItem> &&)> &part,
+                                             const std::function<bool()> &stopped) const
+{
+    DirectoryStream stream(path, showHidden, stopped);
+    while (!stream.atEnd()) {
+        QList<FileItem> items;
+        for (const DirectoryEntry &entry : stream.next(partSize)) {
+            if (entry.status.exists)
+                items.append(itemFrom(joinPath(path, entry.name), entry.name, entry.status));
+        }
+        if (!items.isEmpty())
+            part(std::move(items));
+    }
+    return stream.isOpen();
+}
+
 FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job,
-                                     const FolderTreeScanner::Within &within)
+                                      const FolderTreeScanner::Within &within)
 {
     using Context = DiskService::ProbeContext;
     SizeWalk walk(&m_scanCancelled);
@@ -118,8 +124,7 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
 }
 
 std::optional<FileError> FileSystemService::moveToTrash(const QString &path,
-                                                        const std::optional<ItemIdentity> &expected,
-                                                        bool *gone) const
+                                                        const std::optional<ItemIdentity> &expected, bool *gone) const
 {
     const TrashOutcome outcome = Trash::instance().moveToTrash(path, expected);
     // A move that succeeded needs no look.
@@ -133,7 +138,7 @@ std::optional<FileError> FileSystemService::moveToTrash(const QString &path,
     return FileError{QString::fromLatin1(FileError::TrashDomain), StillInPlaceCode,
                      QStringLiteral("Couldn't move %1 to the Trash. If it's an app, make sure it's quit first. "
                                     "Some apps in /Applications also need admin permission to remove.")
-                             .arg(quoted(lastPathComponent(path)))};
+                         .arg(quoted(lastPathComponent(path)))};
 }
 
 std::optional<FileError> FileSystemService::moveToTrashAsAdmin(const QString &path) const

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <vector>
 
-QList<OrganizeItem> OrganizerPreview::run(const QString &sourceDirectory, const QList<OrganizerRule> &rules)
+QList<OrganizeItem> OrganizerPreview::run(const QString &sourceDirectory, const QList<OrganizerRule> &rules,
+                                          const std::function<bool()> &stopped)
 {
-    return match(FileSystemService::shared().listDirectory(sourceDirectory, false), rules,
-                 QDateTime::currentDateTimeUtc());
+    // A part at a time: a folder of a million files is never held as whole items beside its preview.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<OrganizeItem> items;
+    FileSystemService::shared().listDirectoryInParts(
+        sourceDirectory, false, 8192, [&](QList<FileItem> &&part) { items.append(match(part, rules, now)); }, stopped);
+    return items;
 }
 
 QList<OrganizeItem> OrganizerPreview::match(const QList<FileItem> &listing, const QList<OrganizerRule> &rules,

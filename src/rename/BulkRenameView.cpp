@@ -64,7 +64,8 @@ PillButton *linkButton(const QString &text, const QColor &color, QWidget *parent
 
 BulkRenameView::BulkRenameView(QWidget *parent)
     : BulkRenameView(RenameService::shared(), parent)
-{ }
+{
+}
 
 BulkRenameView::BulkRenameView(RenameService &service, QWidget *parent)
     : QWidget(parent)
@@ -93,6 +94,7 @@ BulkRenameView::BulkRenameView(RenameService &service, QWidget *parent)
     connect(m_model, &BulkRenameModel::filesChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::previewChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::runStateChanged, this, &BulkRenameView::refreshRunState);
+    connect(m_model, &BulkRenameModel::busyChanged, this, &BulkRenameView::refresh);
     // Progress of this area's run, or of another that changes the folder.
     connect(&RunTracker::shared(), &RunTracker::changed, this, &BulkRenameView::refreshEmptyText);
     syncCards();
@@ -117,13 +119,13 @@ QWidget *BulkRenameView::buildRuleColumn()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(RenameWidgets::symbol(QStringLiteral("textformat.abc"), 16, Theme::teal(), header));
-    titleRow->addWidget(RenameWidgets::label(
-            QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addWidget(RenameWidgets::label(QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold),
+                                             Theme::textPrimary(), header));
     titleRow->addStretch(1);
     headerColumn->addLayout(titleRow);
-    QLabel *explanation
-            = RenameWidgets::label(QStringLiteral("Chain multiple rules — they apply top to bottom in one pass."),
-                    Theme::font(11), Theme::textFaint(), header);
+    QLabel *explanation =
+        RenameWidgets::label(QStringLiteral("Chain multiple rules — they apply top to bottom in one pass."),
+                             Theme::font(11), Theme::textFaint(), header);
     explanation->setWordWrap(true);
     headerColumn->addWidget(explanation);
     column->addWidget(header);
@@ -142,7 +144,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     // Tab goes straight to the cards' inputs; the area scrolls to the one that takes the focus.
     m_rulesScroll->setFocusPolicy(Qt::NoFocus);
     m_rulesScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }")
-            + RenameWidgets::scrollBarStyle(Qt::transparent));
+                                 + RenameWidgets::scrollBarStyle(Qt::transparent));
     auto *content = new QWidget(m_rulesScroll);
     RenameWidgets::fill(content, Theme::surface());
     m_cardsLayout = new QVBoxLayout(content);
@@ -233,8 +235,8 @@ QWidget *BulkRenameView::buildPreviewColumn()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
     row->addWidget(RenameWidgets::symbol(QStringLiteral("eye"), 13, Theme::textMuted(), header));
-    row->addWidget(RenameWidgets::label(
-            QStringLiteral("Live Preview"), Theme::font(13, QFont::Medium), Theme::textMuted(), header));
+    row->addWidget(RenameWidgets::label(QStringLiteral("Live Preview"), Theme::font(13, QFont::Medium),
+                                        Theme::textMuted(), header));
     m_countLabel = RenameWidgets::label(QString(), Theme::font(11), Theme::textFaint(), header);
     m_countLabel->setObjectName(QStringLiteral("previewCount"));
     row->addWidget(m_countLabel);
@@ -285,12 +287,12 @@ QWidget *BulkRenameView::buildPreviewColumn()
     headerRow->setSpacing(10);
     QFont headerFont = Theme::font(10, QFont::Bold);
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    headerRow->addWidget(RenameWidgets::label(QStringLiteral("ORIGINAL"), headerFont, Theme::textFaint(), columnHeader),
+                         1);
     headerRow->addWidget(
-            RenameWidgets::label(QStringLiteral("ORIGINAL"), headerFont, Theme::textFaint(), columnHeader), 1);
-    headerRow->addWidget(
-            RenameWidgets::symbol(QStringLiteral("arrow.right"), 10, Theme::textFaint(), columnHeader, 20));
-    headerRow->addWidget(
-            RenameWidgets::label(QStringLiteral("RENAMED"), headerFont, Theme::textFaint(), columnHeader), 1);
+        RenameWidgets::symbol(QStringLiteral("arrow.right"), 10, Theme::textFaint(), columnHeader, 20));
+    headerRow->addWidget(RenameWidgets::label(QStringLiteral("RENAMED"), headerFont, Theme::textFaint(), columnHeader),
+                         1);
     listColumn->addWidget(columnHeader);
     listColumn->addWidget(RenameWidgets::line(Qt::Horizontal, listPage));
     m_list = new RenamePreviewList(m_model, m_listModel, listPage);
@@ -309,6 +311,11 @@ void BulkRenameView::chooseFolder()
     const QString folder = FolderPicker::instance().chooseFolder(this, request);
     if (!folder.isEmpty())
         m_model->setSourceFolder(folder);
+}
+
+bool BulkRenameView::isBusy() const
+{
+    return m_model->isLoading() || m_model->isPreviewing();
 }
 
 void BulkRenameView::rescan()
@@ -348,7 +355,7 @@ QString BulkRenameView::undoToolTip()
 QString BulkRenameView::confirmMessage() const
 {
     return QStringLiteral("This will rename files in:\n%1\n\nYou can undo with %2 right after.")
-            .arg(DisplayName::of(m_model->sourceFolder().value_or(QString())), PlatformText::shortcutText(UndoKey));
+        .arg(DisplayName::of(m_model->sourceFolder().value_or(QString())), PlatformText::shortcutText(UndoKey));
 }
 
 void BulkRenameView::syncCards()
@@ -405,7 +412,7 @@ void BulkRenameView::refresh()
     const std::optional<QString> &folder = m_model->sourceFolder();
     const bool heldBack = m_model->isListingHeldBack();
     m_folderButton->setFolder(folder ? FileSystemService::lastPathComponent(*folder) : QString(),
-            heldBack ? RenameFolderButton::NotListed : m_model->sourceFiles().size());
+                              heldBack ? RenameFolderButton::NotListed : m_model->sourceFiles().size());
 
     const QSet<QUuid> &noEffect = m_model->noEffectRuleIDs();
     const QSet<QUuid> &handledEarlier = m_model->handledEarlierRuleIDs();
@@ -421,7 +428,7 @@ void BulkRenameView::refresh()
     m_countLabel->setVisible(listed);
     m_links->setVisible(listed);
     m_countLabel->setText(
-            QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
+        QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
     refreshEmptyText();
     refreshRunState();
 }
@@ -432,14 +439,15 @@ void BulkRenameView::refreshEmptyText()
     m_emptySymbol->setVisible(waitsFor == nullptr);
     m_waitSymbol->setVisible(waitsFor != nullptr);
     if (!waitsFor) {
-        m_emptyText->setText(QStringLiteral("Choose a folder to preview renames"));
+        m_emptyText->setText(m_model->isLoading() ? QStringLiteral("Listing the folder\u2026")
+                                                  : QStringLiteral("Choose a folder to preview renames"));
         return;
     }
     const FileRun &run = *waitsFor;
     // The folder's names are changing: they are listed once the run has ended.
     const QLocale locale = DisplayLocale::current();
     m_emptyText->setText(QStringLiteral("%1… %2 of %3 done. The folder is listed when the run ends.")
-                                 .arg(run.description(), locale.toString(run.done()), locale.toString(run.total())));
+                             .arg(run.description(), locale.toString(run.done()), locale.toString(run.total())));
 }
 
 void BulkRenameView::refreshRunState()
@@ -480,13 +488,14 @@ void BulkRenameView::refreshRunState()
     // Going with the keyboard on it: the keyboard goes back to the run's button, not on to the next control.
     if (!line && m_resultLine->hasFocus())
         m_renameButton->setFocus(Qt::OtherFocusReason);
-    m_resultLine->setVisible(line.has_value());
-    m_resultSpacer->setVisible(!line.has_value());
+    // The text first: a line coming to show is spoken with what it says as it shows.
     if (line) {
         m_resultLine->setText(*line);
         RenameWidgets::setTextColor(m_resultLine,
-                refusal || m_model->resultIsFailure() ? Theme::red() : Theme::green());
+                                    refusal || m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
+    m_resultLine->setVisible(line.has_value());
+    m_resultSpacer->setVisible(!line.has_value());
     // A refusal is a stop of Tab while it shows, to be read again.
     m_resultLine->setFocusPolicy(refusal ? Qt::TabFocus : Qt::NoFocus);
     // Heard as it appears, and again when it says something else or tells of a later rename or undo.
@@ -546,8 +555,8 @@ void BulkRenameView::showConfirmation()
 
 void BulkRenameView::showResult()
 {
-    auto *box = new QMessageBox(
-            QMessageBox::Information, QStringLiteral("Rename Complete"), QString(), QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Rename Complete"), QString(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("renameResultAlert"));
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Rename Complete"));

@@ -7,9 +7,20 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class RenameListing
 {
 public:
-    // A missing or unreadable folder gives an empty list.
-    static QStringList names(const QString &folder);
+    // The names and, side by side, their NFC forms.
+    struct Names
+    {
+        QStringList names;
+        QStringList composed;
+    };
+
+    // A missing or unreadable folder gives an empty list. stopped, when given, is asked as the folder is read: once
+    // it answers true the listing ends with what it has.
+    static Names list(const QString &folder, const std::function<bool()> &stopped = {});
+    static QStringList names(const QString &folder) { return list(folder).names; }
 };

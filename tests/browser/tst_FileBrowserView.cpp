@@ -40,10 +40,10 @@
 
 namespace {
 
-using FileBrowserFixture::Fixture;
-using FileBrowserFixture::click;
-using FileBrowserFixture::actionTexts;
 using FileBrowserFixture::action;
+using FileBrowserFixture::actionTexts;
+using FileBrowserFixture::click;
+using FileBrowserFixture::Fixture;
 using FileBrowserFixture::paths;
 
 } // namespace
@@ -271,6 +271,7 @@ private Q_SLOTS:
         // The filter outlives a move to another folder.
         QTest::keyClicks(bar->field(), "x");
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(bar->field()->text(), QStringLiteral("x"));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("0 of 0"));
     }
@@ -286,6 +287,7 @@ private Q_SLOTS:
         QVERIFY(toolbar->upButton()->isEnabled());
 
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QVERIFY(toolbar->backButton()->isEnabled());
         toolbar->backButton()->click();
         QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
@@ -351,8 +353,9 @@ private Q_SLOTS:
         QCOMPARE(bar->pathText(), fixture.tree.root());
         QTRY_COMPARE(bar->shownTexts(), QStringList({"8 items", "·", "Calculating 3 folder sizes"}));
         QVERIFY(bar->isSpinnerShown());
-        QCOMPARE(fixture.page->listModel()->indexOfPath(fixture.path("More")).data(FileListModel::SizeTextRole).toString(),
-                 QStringLiteral("\u2026"));
+        QCOMPARE(
+            fixture.page->listModel()->indexOfPath(fixture.path("More")).data(FileListModel::SizeTextRole).toString(),
+            QStringLiteral("\u2026"));
 
         fixture.model()->setSelected(paths(fixture, {"a.txt"}));
         QCOMPARE(bar->shownTexts(), QStringList({"8 items", "·", "1 selected", "·", "Calculating 3 folder sizes"}));
@@ -363,10 +366,12 @@ private Q_SLOTS:
         QCOMPARE(bar->shownTexts(), QStringList({"8 items", "·", "2 selected", "(4.0 KB)"}));
 
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(bar->pathText(), fixture.path("Docs"));
         QTRY_COMPARE(bar->shownTexts().first(), QStringLiteral("2 items"));
         fixture.gate->release(10);
         fixture.model()->navigate(fixture.path("Docs/Empty"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(bar->shownTexts(), QStringList{"0 items"});
         fixture.tree.file("Docs/Empty/only.txt", 1);
         fixture.page->rescan();

@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFile>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -31,10 +31,10 @@
 
 namespace {
 
-using FileBrowserFixture::Fixture;
-using FileBrowserFixture::click;
-using FileBrowserFixture::actionTexts;
 using FileBrowserFixture::action;
+using FileBrowserFixture::actionTexts;
+using FileBrowserFixture::click;
+using FileBrowserFixture::Fixture;
 using FileBrowserFixture::paths;
 
 void doubleClick(FileItemView *view, const QString &path)
@@ -68,20 +68,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("anchor");
         QTest::newRow("plain") << QStringList{"a.txt", "c.txt"} << QStringList{"c.txt"} << "c.txt";
-        QTest::newRow("shift range down") << QStringList{"a.txt", "+d.txt"}
-                                          << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
-        QTest::newRow("shift inside keeps the rest") << QStringList{"a.txt", "+d.txt", "+b.txt"}
-                                                     << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
+        QTest::newRow("shift range down")
+            << QStringList{"a.txt", "+d.txt"} << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
+        QTest::newRow("shift inside keeps the rest")
+            << QStringList{"a.txt", "+d.txt", "+b.txt"} << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
         QTest::newRow("shift range up") << QStringList{"d.txt", "+b.txt"} << QStringList{"b.txt", "c.txt", "d.txt"}
                                         << "d.txt";
-        QTest::newRow("ctrl deselects and anchors") << QStringList{"a.txt", "^c.txt", "^a.txt", "+e.txt"}
-                                                    << QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}
-                                                    << "a.txt";
-        QTest::newRow("ctrl shift acts as ctrl") << QStringList{"a.txt", "^+c.txt"} << QStringList{"a.txt", "c.txt"}
-                                                 << "c.txt";
+        QTest::newRow("ctrl deselects and anchors")
+            << QStringList{"a.txt", "^c.txt", "^a.txt", "+e.txt"}
+            << QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"} << "a.txt";
+        QTest::newRow("ctrl shift acts as ctrl")
+            << QStringList{"a.txt", "^+c.txt"} << QStringList{"a.txt", "c.txt"} << "c.txt";
         QTest::newRow("shift without anchor") << QStringList{"+c.txt"} << QStringList{"c.txt"} << "c.txt";
-        QTest::newRow("folder and files") << QStringList{"Docs", "+b.txt"} << QStringList{"Docs", "a.txt", "b.txt"}
-                                          << "Docs";
+        QTest::newRow("folder and files")
+            << QStringList{"Docs", "+b.txt"} << QStringList{"Docs", "a.txt", "b.txt"} << "Docs";
     }
     void selectsByClickShiftAndCtrl()
     {
@@ -93,6 +93,7 @@ private Q_SLOTS:
         for (FileItemView *view : {static_cast<FileItemView *>(fixture.page->listView()),
                                    static_cast<FileItemView *>(fixture.page->gridView())}) {
             fixture.model()->refresh();
+            QVERIFY(PageListing::settled(fixture.model()));
             fixture.model()->setViewMode(view == fixture.page->listView() ? FileBrowserModel::ViewMode::List
                                                                           : FileBrowserModel::ViewMode::Grid);
             QTRY_VERIFY(!view->itemRect(fixture.path("e.txt")).isEmpty());
@@ -107,7 +108,10 @@ private Q_SLOTS:
             QCOMPARE(fixture.model()->selected(), paths(fixture, selected));
             QCOMPARE(fixture.model()->lastSelected().value_or(QString()), fixture.path(anchor));
             for (const QString &name : selected)
-                QVERIFY(fixture.page->listModel()->indexOfPath(fixture.path(name)).data(FileListModel::IsSelectedRole).toBool());
+                QVERIFY(fixture.page->listModel()
+                            ->indexOfPath(fixture.path(name))
+                            .data(FileListModel::IsSelectedRole)
+                            .toBool());
         }
     }
 
@@ -239,11 +243,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("texts");
         const QString reveal = QStringLiteral("Reveal in File Manager");
-        QTest::newRow("file") << "a.txt"
-                              << QStringList{"Open with Default App", reveal, "Copy Path", "-", "Rename…", "Move to Trash"};
-        QTest::newRow("folder") << "Docs"
-                                << QStringList{"Open", reveal, "Copy Path", "-", "Rename…", "Move to Trash", "-",
-                                               "Open in Terminal"};
+        QTest::newRow("file") << "a.txt" << QStringList{"Open with Default App", reveal, "Copy Path", "-", "Rename…",
+                                                        "Move to Trash"};
+        QTest::newRow("folder") << "Docs" << QStringList{"Open",    reveal,          "Copy Path", "-",
+                                                         "Rename…", "Move to Trash", "-",         "Open in Terminal"};
     }
     void itemMenuEntriesReachTheirActions()
     {
@@ -339,6 +342,7 @@ private Q_SLOTS:
 
         // In an empty folder the empty-state area carries the same menu.
         fixture.model()->navigate(fixture.path("Reports"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(list->emptyMessage(), QStringLiteral("Folder is empty"));
         QCOMPARE(list->emptySymbol(), QStringLiteral("folder"));
         rightClick(list, QPoint(20, 60));
@@ -373,7 +377,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alert");
         QTest::newRow("item menu") << true << QStringLiteral("Couldn't move to trash: it changed since the scan");
         QTest::newRow("selection") << false
-                                   << QStringLiteral("Couldn't move 1 item(s) to Trash:\na.txt: it changed since the scan");
+                                   << QStringLiteral(
+                                          "Couldn't move 1 item(s) to Trash:\na.txt: it changed since the scan");
     }
     void aReplacedItemSaysWhyOnceAndShowsWhatIsThereNow()
     {

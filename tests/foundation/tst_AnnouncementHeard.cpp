@@ -1,9 +1,10 @@
 // What a screen reader is told on the accessibility bus, under a real X server, when a run's outcome line appears
-// and when another outcome takes its place while it shows: Qt's bridge carries a line's "showing" state, which a
-// screen reader speaks for a notification, and nothing of an alert event or of a text that changes on a line the
-// keyboard is not on.
+// and when another outcome takes its place while it shows, and when a folder is opened with Return in the File
+// Browser: Qt's bridge carries a line's "showing" state, which a screen reader speaks for a notification, and nothing
+// of an alert event or of a text that changes on a line the keyboard is not on.
 
 #include "AccessibleDesktop.h"
+#include "FixtureTree.h"
 #include "HelperProgram.h"
 #include "TestRegistry.h"
 
@@ -51,7 +52,10 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_desktop.reset(); }
 
-    void aLineIsHeardAsItAppearsAndAsItChanges()
+    // A helper program's line: the states its object showed on the bus, in order, until the program said last;
+    // then the line's role and name as a screen reader reads them.
+    void hearLine(const QString &helper, const QString &home, const QString &last, const QList<int> &expectedShowing,
+                  const QString &expectedName)
     {
         const QString address = m_desktop->accessibilityBusAddress();
         QVERIFY(!address.isEmpty());
@@ -70,10 +74,9 @@ private Q_SLOTS:
         const QDBusMessage registered = bus.call(registration);
         QVERIFY2(registered.type() == QDBusMessage::ReplyMessage, qPrintable(registered.errorMessage()));
 
-        QTemporaryDir home;
         QProcess program;
-        program.setProcessEnvironment(m_desktop->environmentIn(home.path()));
-        program.start(HelperProgram::path(QStringLiteral("announced-line")));
+        program.setProcessEnvironment(m_desktop->environmentIn(home));
+        program.start(HelperProgram::path(helper));
         const auto end = qScopeGuard([&] {
             program.closeWriteChannel();
             if (!program.waitForFinished(30000))
@@ -84,14 +87,12 @@ private Q_SLOTS:
             said += QString::fromUtf8(program.readAllStandardOutput());
             return said.split(u'\n').contains(line) || program.state() == QProcess::NotRunning;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(hasSaid(QStringLiteral("changed")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasSaid(last), 60000);
         const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
-        QVERIFY2(lines.contains(QStringLiteral("changed")),
-                 qPrintable(said + QString::fromUtf8(program.readAllStandardError())));
+        QVERIFY2(lines.contains(last), qPrintable(said + QString::fromUtf8(program.readAllStandardError())));
         const QString path = lines.constFirst().section(u' ', 1);
         QVERIFY2(lines.constFirst().startsWith(QLatin1String("ready /org/a11y/atspi/accessible/")), qPrintable(said));
 
-        // Shown with its first outcome; shown again, to the bus, with the second.
         const auto showing = [&] {
             QList<int> states;
             for (const StateListener::Change &change : std::as_const(listener.changes)) {
@@ -100,7 +101,7 @@ private Q_SLOTS:
             }
             return states;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(showing(), (QList<int>{1, 0, 1}), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(showing(), expectedShowing, 30000);
 
         // A notification, which a screen reader speaks as it shows, named by what it says now.
         QString sender;
@@ -115,8 +116,26 @@ private Q_SLOTS:
             sender, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         nameCall << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
         const QDBusMessage name = bus.call(nameCall);
-        QCOMPARE(name.arguments().value(0).value<QDBusVariant>().variant().toString(),
+        QCOMPARE(name.arguments().value(0).value<QDBusVariant>().variant().toString(), expectedName);
+    }
+
+    // Shown with its first outcome; shown again, to the bus, with the second.
+    void aLineIsHeardAsItAppearsAndAsItChanges()
+    {
+        QTemporaryDir home;
+        hearLine(QStringLiteral("announced-line"), home.path(), QStringLiteral("changed"), {1, 0, 1},
                  QStringLiteral("Moved 3 duplicate copies to the Trash (1 MB)"));
+    }
+
+    // The count line, already shown, is shown again to the bus once the folder's listing has come, named with it.
+    void aFolderOpenedWithReturnIsHeard()
+    {
+        QTemporaryDir home;
+        FixtureTree tree(home.path());
+        tree.file(QStringLiteral("Docs/inside.txt"), 1);
+        tree.file(QStringLiteral("Docs/other.txt"), 1);
+        hearLine(QStringLiteral("browser-open-heard"), home.path(), QStringLiteral("opened"), {0, 1},
+                 QStringLiteral("Docs, 2 items"));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "FailingFolder.h"
 #include "MemoryLogSink.h"
 #include "OrganizerHome.h"
+#include "PageListing.h"
 #include "RawFiles.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
@@ -46,6 +47,8 @@ private:
     {
         if (preview)
             model.runPreview();
+        if (!PageListing::settled(model))
+            return false;
         model.setDryRun(false);
         QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
         model.performMainAction();
@@ -124,6 +127,7 @@ private Q_SLOTS:
         FileOrganizerModel model(service);
         const qsizetype history = HistoryService::shared().entries().size();
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         model.setDryRun(false);
         QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
         QVERIFY(model.organize());
@@ -180,6 +184,7 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel model(service);
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         const qsizetype history = HistoryService::shared().entries().size();
         QVERIFY(organize(model, false));
         const HistoryEntry entry = recordedEntry(history);
@@ -227,14 +232,17 @@ private Q_SLOTS:
         if (second == QLatin1String("excluded")) {
             home.download("a.txt");
             model.runPreview();
+            QVERIFY(PageListing::settled(model));
             model.excludeGroup(model.groupedPreview().value(0).files);
             QCOMPARE(model.selectedCount(), 0);
         } else if (second == QLatin1String("collision")) {
             home.download("b.txt");
             home.tree.file("Docs/b.txt", QByteArray("kept"));
             model.runPreview();
+            QVERIFY(PageListing::settled(model));
         } else {
             model.runPreview();
+            QVERIFY(PageListing::settled(model));
             QVERIFY(model.previewResults().isEmpty());
         }
         const qsizetype history = HistoryService::shared().entries().size();
@@ -423,6 +431,7 @@ private Q_SLOTS:
         FileOrganizerModel model(service);
         model.setDestination(0, other->path() + "/pics");
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         model.setDryRun(false);
         static std::atomic<int> copying;
         static std::atomic<bool> hold;
@@ -550,6 +559,7 @@ private Q_SLOTS:
         home.download("a.png");
         auto *model = new FileOrganizerModel;
         model->runPreview();
+        QVERIFY(PageListing::settled(*model));
         model->setDryRun(false);
         const qsizetype history = HistoryService::shared().entries().size();
         QVERIFY(model->organize());

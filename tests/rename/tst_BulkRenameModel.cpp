@@ -1,6 +1,7 @@
 #include "FailingFolder.h"
 #include "FakeCaseInsensitiveVolume.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "RawFiles.h"
 #include "RenameTestRules.h"
 #include "TestRegistry.h"
@@ -31,9 +32,9 @@ Contents contentsOf(const QString &folder)
         const QByteArray bytes = RawFiles::readFile(FileName::encode(path));
         const FileStatus status = FileStatus::of(path);
         contents.insert(FileName::decode(name),
-                status.kind == FileStatus::Kind::SymbolicLink ? "<link>"
-                        : status.isDirectory()                ? "<folder>"
-                                                              : bytes);
+                        status.kind == FileStatus::Kind::SymbolicLink ? "<link>"
+                            : status.isDirectory()                    ? "<folder>"
+                                                                      : bytes);
     }
     return contents;
 }
@@ -86,8 +87,8 @@ private Q_SLOTS:
                               << Contents{{"a", "A"}, {"b", "B"}}
                               << "Renamed 0, 2 errors. An item with the same name is already there.";
         QTest::newRow("name freed earlier")
-                << Contents{{"a", "A"}, {"b", "B"}} << QList<RenameRule>{rule("a", "c"), rule("b", "a")}
-                << Contents{{"a", "B"}, {"c", "A"}} << "✓ Renamed 2 files successfully";
+            << Contents{{"a", "A"}, {"b", "B"}} << QList<RenameRule>{rule("a", "c"), rule("b", "a")}
+            << Contents{{"a", "B"}, {"c", "A"}} << "✓ Renamed 2 files successfully";
         QTest::newRow("empty folder and dangling link in the way")
             << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
             << QList<RenameRule>{rule("x", "Folder"), rule("y", "Link")}
@@ -99,13 +100,13 @@ private Q_SLOTS:
             << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}} << "Renamed 0, 4 errors";
         // On Linux these are two names; only the matched text changes in each.
         QTest::newRow("decomposed and composed spellings side by side")
-                << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
-                << QList<RenameRule>{rule("_x", "_y")}
-                << Contents{{QStringLiteral("Cafe\u0301_y.txt"), "D"}, {QStringLiteral("Caf\u00e9_y.txt"), "C"}}
-                << "✓ Renamed 2 files successfully";
+            << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
+            << QList<RenameRule>{rule("_x", "_y")}
+            << Contents{{QStringLiteral("Cafe\u0301_y.txt"), "D"}, {QStringLiteral("Caf\u00e9_y.txt"), "C"}}
+            << "✓ Renamed 2 files successfully";
         QTest::newRow("folders are renamed like files")
-                << Contents{{"Photos.2024", "<folder>"}} << QList<RenameRule>{rule("2024", "old")}
-                << Contents{{"Photos.old", "<folder>"}} << "✓ Renamed 1 files successfully";
+            << Contents{{"Photos.2024", "<folder>"}} << QList<RenameRule>{rule("2024", "old")}
+            << Contents{{"Photos.old", "<folder>"}} << "✓ Renamed 1 files successfully";
     }
     void runNeverLosesOrReplacesAFile()
     {
@@ -126,6 +127,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, rules);
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
 
         QVERIFY(finishes(model));
         QCOMPARE(contentsOf(tree.root()), after);
@@ -144,6 +146,7 @@ private Q_SLOTS:
         prefix.prefix = "new_";
         useRules(model, {prefix});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.changedCount(), 1);
 
         QVERIFY(finishes(model));
@@ -161,6 +164,7 @@ private Q_SLOTS:
         model.setRenameCalls(volume.calls());
         useRules(model, {findReplace("n", "N")});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
 
         QVERIFY(finishes(model));
         QCOMPARE(*model.renameResult(), QStringLiteral("✓ Renamed 1 files successfully"));
@@ -180,6 +184,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("a", "x"), findReplace("b", "a")});
         model.setSourceFolder(tree.path("run"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         QCOMPARE(contentsOf(tree.path("run")), (Contents{{"a.txt", "B"}, {"x.txt", "A"}}));
         QStringList record;
@@ -188,6 +193,7 @@ private Q_SLOTS:
         QCOMPARE(record, QStringList({"a.txt -> x.txt", "b.txt -> a.txt"}));
 
         model.setSourceFolder(tree.path("other"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model, true));
         QCOMPARE(*model.renameResult(), QStringLiteral("↩ Undid 2 renames"));
         QVERIFY(!model.resultIsFailure());
@@ -226,6 +232,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("a", "b")});
         model.setSourceFolder(failing.folder());
+        QVERIFY(PageListing::settled(model));
         if (undoing)
             QVERIFY(finishes(model));
         if (!failing.apply())
@@ -235,9 +242,10 @@ private Q_SLOTS:
         failing.release();
         QVERIFY(ended);
         const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), false);
-        QCOMPARE(*model.renameResult(), (undoing ? QStringLiteral("Undid 0, 2 could not be restored. ")
-                                                 : QStringLiteral("Renamed 0, 2 errors. "))
-                                            + said);
+        QCOMPARE(
+            *model.renameResult(),
+            (undoing ? QStringLiteral("Undid 0, 2 could not be restored. ") : QStringLiteral("Renamed 0, 2 errors. "))
+                + said);
         QVERIFY(model.resultIsFailure());
     }
 
@@ -252,6 +260,7 @@ private Q_SLOTS:
         prefix.prefix = "new_";
         useRules(model, {prefix});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         QVERIFY(QFile::remove(tree.path("new_a")));
 
@@ -279,6 +288,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("photo", "beach")});
         model.setSourceFolder(tree.path("run"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         const QString renamed = tree.path("run/beach.jpg");
         if (change == "replaced") {
@@ -310,6 +320,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("a", "c")});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         QCOMPARE(model.lastRenamePairs().size(), 1);
 
@@ -340,6 +351,7 @@ private Q_SLOTS:
         useRules(model, {findReplace("a", "b")});
         QVERIFY(!model.performRename()); // no folder yet
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.performRename());
         QVERIFY(model.isRenaming());
         QVERIFY(!model.performRename());
@@ -363,6 +375,7 @@ private Q_SLOTS:
         prefix.prefix = "new_";
         useRules(*model, {prefix});
         model->setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(*model));
         QVERIFY(model->performRename());
         model.reset();
         QSignalSpy ended(&service, &RenameService::runFinished);
@@ -370,6 +383,7 @@ private Q_SLOTS:
         QCOMPARE(service.lastRenamePairs().size(), 50);
 
         BulkRenameModel next(service);
+        QVERIFY(PageListing::settled(next));
         QCOMPARE(next.sourceFolder(), std::optional<QString>(tree.root()));
         QCOMPARE(next.sourceFiles().size(), 50);
         QVERIFY(next.sourceFiles().constFirst().startsWith("new_"));
@@ -388,11 +402,13 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace(".txt", ".md")});
         model.setSourceFolder(tree.path("one"));
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.changedCount(), 2);
         model.toggleExclusion(true, "b.txt");
         QCOMPARE(model.changedCount(), 1);
 
         model.setSourceFolder(tree.path("two"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.isExcluded("b.txt"));
         QCOMPARE(model.changedCount(), 0);
         model.setExcluded("keep", true);
@@ -412,8 +428,10 @@ private Q_SLOTS:
         RenameService service;
         BulkRenameModel model(service);
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.sourceFiles(), (QStringList{"B", "a", "b", "file10", "file2"}));
         model.setSourceFolder(tree.path("missing"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.sourceFiles().isEmpty());
         QCOMPARE(*model.sourceFolder(), tree.path("missing"));
         model.setSourceFolder(QString()); // a cancelled panel
@@ -460,6 +478,7 @@ private Q_SLOTS:
         model.setClock([] { return QDate(2026, 4, 16); });
         useRules(model, {RenameRule::make(Type::DatePrefix)});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.previewPairs().constFirst().renamed, QStringLiteral("2026-04-16_notes.txt"));
         model.setClock([] { return QDate(2026, 4, 17); });
         QVERIFY(finishes(model));

@@ -1,16 +1,17 @@
 #include "AccessibleEvents.h"
+#include "DrawnText.h"
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
-#include "DrawnText.h"
 #include "FixtureTree.h"
 #include "OddNames.h"
+#include "PageListing.h"
 #include "PageWindow.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
 
 #include "foundation/PillButton.h"
-#include "foundation/ToggleSwitch.h"
 #include "foundation/Theme.h"
+#include "foundation/ToggleSwitch.h"
 #include "platform/JobPools.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -87,6 +88,8 @@ private:
             m_tree->file("photos/" + name, name.toUtf8());
         m_picker->setAnswer(m_tree->path("photos"));
         m_view->folderButton()->click();
+        // Listed on a worker.
+        PageListing::settled(*m_view->model());
         return *m_view;
     }
 
@@ -159,6 +162,7 @@ private Q_SLOTS:
         m_tree->file("<i>&a %1/x.txt");
         m_picker->setAnswer(QString());
         m_view->folderButton()->click();
+        QVERIFY(PageListing::settled(*m_view->model()));
         QCOMPARE(m_picker->requests.size(), 1);
         QCOMPARE(m_picker->requests.constFirst().title, QStringLiteral("Choose a folder containing files to rename"));
         QCOMPARE(m_picker->requests.constFirst().acceptLabel, QStringLiteral("Select"));
@@ -166,6 +170,7 @@ private Q_SLOTS:
 
         m_picker->setAnswer(m_tree->path("<i>&a %1"));
         m_view->folderButton()->click();
+        QVERIFY(PageListing::settled(*m_view->model()));
         QCOMPARE(m_view->folderButton()->shownName(), QStringLiteral("<i>&a %1"));
         QCOMPARE(m_view->folderButton()->countText(), QStringLiteral("1 files"));
         QVERIFY(!m_view->isShowingEmptyState());
@@ -209,15 +214,16 @@ private Q_SLOTS:
         QVERIFY(confirm);
         QCOMPARE(confirm->text(), QStringLiteral("Rename 2 files?"));
         QCOMPARE(confirm->informativeText(),
-                QStringLiteral("This will rename files in:\n%1\n\nYou can undo with "
-                               "Ctrl+Z right after.")
-                        .arg(m_tree->path("photos")));
+                 QStringLiteral("This will rename files in:\n%1\n\nYou can undo with "
+                                "Ctrl+Z right after.")
+                     .arg(m_tree->path("photos")));
         QPushButton *rename = nullptr;
         for (QAbstractButton *button : confirm->buttons()) {
             if (button->text() == "Rename")
                 rename = qobject_cast<QPushButton *>(button);
         }
         QVERIFY(rename);
+        const AccessibleEvents heard;
         rename->click();
         QVERIFY(view.model()->isRenaming());
         QVERIFY(view.renameButton()->isSpinning());
@@ -229,6 +235,8 @@ private Q_SLOTS:
         QVERIFY(view.resultLine()->isVisible());
         QCOMPARE(view.resultLine()->text(), QStringLiteral("✓ Renamed 2 files successfully"));
         QCOMPARE(view.resultLine()->palette().color(QPalette::WindowText), Theme::green());
+        // Heard with what it says as it shows, never empty.
+        QCOMPARE(heard.announcedIn(&view), QStringList{QStringLiteral("✓ Renamed 2 files successfully")});
         QVERIFY(view.undoButton()->isVisible());
         QCOMPARE(view.undoButton()->text(), QStringLiteral("Undo Last Rename (2)"));
         QCOMPARE(view.undoButton()->toolTip(), QStringLiteral("Undo the last rename operation (Ctrl+Z)"));
@@ -241,6 +249,8 @@ private Q_SLOTS:
         view.undoButton()->click();
         QVERIFY(finished(view));
         QCOMPARE(view.resultLine()->text(), QStringLiteral("↩ Undid 2 renames"));
+        QCOMPARE(heard.announcedIn(&view),
+                 (QStringList{QStringLiteral("✓ Renamed 2 files successfully"), QStringLiteral("↩ Undid 2 renames")}));
         QVERIFY(!view.undoButton()->isVisible());
         QVERIFY(FixtureTree::exists(m_tree->path("photos/IMG_1.jpg")));
     }
@@ -355,6 +365,7 @@ private Q_SLOTS:
         QVERIFY(window.activate());
         QWidget *sidebar = window.sidebar();
         view->folderButton()->click();
+        QVERIFY(PageListing::settled(*view->model()));
         RenameRuleCard *card = view->cards().constFirst();
         field(card, "Find...")->setText("a");
         field(card, "Replace with...")->setText("b");
@@ -438,12 +449,12 @@ private Q_SLOTS:
         QCOMPARE(model->rule(id)->startNum, std::numeric_limits<qint64>::max());
 
         QCOMPARE(card->outputLineText(),
-                QStringLiteral("Output: original_name + prefix + number.ext (composes with prefix/suffix)"));
+                 QStringLiteral("Output: original_name + prefix + number.ext (composes with prefix/suffix)"));
         ToggleSwitch *whole = card->findChild<ToggleSwitch *>();
         whole->click();
         QVERIFY(model->rule(id)->seqReplaceWhole);
         QCOMPARE(card->outputLineText(),
-                QStringLiteral("Output: prefix + number.ext (overrides any prefix/suffix rules)"));
+                 QStringLiteral("Output: prefix + number.ext (overrides any prefix/suffix rules)"));
         whole->setChecked(false); // not a click: still stored
         QVERIFY(!model->rule(id)->seqReplaceWhole);
     }
@@ -465,7 +476,8 @@ private Q_SLOTS:
         QCOMPARE(second->warningText(), QStringLiteral("No effect — no file name matches this rule"));
         typeFind("zzz", "Photo");
         QVERIFY(view.cards().constFirst()->hasNoEffectLook());
-        QCOMPARE(view.cards().constFirst()->warningText(), QStringLiteral("No effect — no file name matches this rule"));
+        QCOMPARE(view.cards().constFirst()->warningText(),
+                 QStringLiteral("No effect — no file name matches this rule"));
     }
 
     void previewRowsAndTheirActions()
@@ -492,9 +504,9 @@ private Q_SLOTS:
         menuItem(list->rowMenu(), "Exclude from Rename")->trigger();
         QVERIFY(model->isExcluded("notes.txt"));
         QCOMPARE(list->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(),
-                QStringLiteral("notes.txt, unchanged, excluded from rename"));
+                 QStringLiteral("notes.txt, unchanged, excluded from rename"));
         QCOMPARE(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
-                QStringLiteral("IMG_2.jpg, will be renamed to Photo_2.jpg"));
+                 QStringLiteral("IMG_2.jpg, will be renamed to Photo_2.jpg"));
 
         view.selectNoneButton()->click();
         QVERIFY(model->isExcluded("IMG_2.jpg"));
@@ -603,10 +615,11 @@ private Q_SLOTS:
             stops.append(focus->accessibleName());
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        QCOMPARE(stops,
-                QStringList({"Folder photos, 3 files. Choose another folder", "Remove rule", "Find...",
-                        "Replace with...", "Remove rule", "Prefix text...", "Add Rule", "Rename 2 Files", "Select All",
-                        "Select None", "Live Preview", "Folder photos, 3 files. Choose another folder"}));
+        QCOMPARE(
+            stops,
+            QStringList({"Folder photos, 3 files. Choose another folder", "Remove rule", "Find...", "Replace with...",
+                         "Remove rule", "Prefix text...", "Add Rule", "Rename 2 Files", "Select All", "Select None",
+                         "Live Preview", "Folder photos, 3 files. Choose another folder"}));
     }
 
     void everyControlHasAName()
@@ -623,7 +636,7 @@ private Q_SLOTS:
             if (!widget->isVisibleTo(&view) || widget->focusPolicy() == Qt::NoFocus)
                 continue;
             if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
-                    || qobject_cast<QAbstractItemView *>(widget))
+                || qobject_cast<QAbstractItemView *>(widget))
                 QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
         }
     }
@@ -663,7 +676,7 @@ private Q_SLOTS:
             QVERIFY(!again->renameButton()->isEnabled());
             QVERIFY(again->isShowingEmptyState());
             QCOMPARE(again->emptyStateText()->text(),
-                    QStringLiteral("Renaming files… 0 of 2 done. The folder is listed when the run ends."));
+                     QStringLiteral("Renaming files… 0 of 2 done. The folder is listed when the run ends."));
             QVERIFY(!again->undoButton()->isVisible());
             QVERIFY(!again->resultLine()->isVisible());
             QTest::keyClick(again, Qt::Key_Z, Qt::ControlModifier);

@@ -4,6 +4,7 @@
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "HistoryMark.h"
+#include "PageListing.h"
 #include "RunCase.h"
 #include "RunGate.h"
 #include "ScopedEnvironment.h"
@@ -52,7 +53,8 @@
 namespace {
 
 // A home whose Downloads hold two pictures and whose Pictures folder one: the folders an organize changes.
-struct PicturesHome {
+struct PicturesHome
+{
     FixtureTree tree;
     ScopedEnvironment environment;
 
@@ -97,7 +99,9 @@ private:
 
     static bool setModified(const QString &path, const QDateTime &when)
     {
-        struct utimbuf times {};
+        struct utimbuf times
+        {
+        };
         times.actime = time_t(when.toSecsSinceEpoch());
         times.modtime = time_t(when.toSecsSinceEpoch());
         return ::utime(FileName::encode(path).constData(), &times) == 0;
@@ -230,15 +234,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trashIn");
         QTest::addColumn<QString>("line");
         QTest::newRow("organize where a batch runs")
-            << "trash" << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 organize again when it ends");
+            << "trash"
+            << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 organize again when it ends");
         QTest::newRow("rename where a batch runs")
-            << "trash" << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 rename again when it ends");
+            << "trash"
+            << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 rename again when it ends");
         QTest::newRow("batch where an organize takes files from")
-            << "organize" << "Dl"
-            << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
+            << "organize"
+            << "Dl" << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
         QTest::newRow("batch where an organize puts files")
-            << "organize" << "Pics"
-            << QStringLiteral("Organizing files in Pics \u2014 move to the Trash again when it ends");
+            << "organize"
+            << "Pics" << QStringLiteral("Organizing files in Pics \u2014 move to the Trash again when it ends");
     }
     void aTrashBatchAndARunOverOneFolderRefuseEachOther()
     {
@@ -267,6 +273,7 @@ private Q_SLOTS:
         renaming.setRule(prefix);
         QCOMPARE(renaming.changedCount(), 2);
         browsing.navigate(tree.path(trashIn), true);
+        QVERIFY(PageListing::settled(browsing));
         QSet<QString> listed;
         for (const FileItem &item : browsing.items())
             listed.insert(item.path);
@@ -477,6 +484,7 @@ private Q_SLOTS:
         QCOMPARE(SearchService::shared().results().size(), 1);
         FileBrowserModel browsing;
         browsing.navigate(tree.path(QStringLiteral("Dl")), true);
+        QVERIFY(PageListing::settled(browsing));
         browsing.setSelected({batched});
         browsing.trashSelected();
         QVERIFY(browsing.isTrashing());

@@ -8,15 +8,17 @@
 // settings are neither read nor written; --set stores a value in it first, and --step moves the tour
 // on by N pages. Everything else is the home's: a run a click starts changes files under $HOME and writes
 // that home's history. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
-// the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
+// the page's own rescan, --select-first selects its first row once the page has listed what it shows; then
+// --wait-ms passes before the shot.
 // Bulk Rename: --folder also chooses that folder, as its folder button would; --find and --replace fill
 // its first rule. App Manager: --tab ghosts opens it on the Ghost Files tab (as the Dashboard asks) and
 // scans for ghosts; the shot waits for its scans to end, up to 20 s past --wait-ms. --click NAME presses
 // the shown control named NAME (accessible name, text or object name) once the wait is over, each in
 // the order given with the wait again after it, to reach a state (a chosen filter, a finished run); a control
 // of an open dialog comes before one of the page behind it. A control not shown yet is waited for, up to 20 s; on a
-// page, the first such one makes the page run its own scan first (as --rescan does) unless it ran one. --hold DIR keeps a stand-in run ("Organizing
-// files") changing DIR until the shot is taken: a page's run over DIR shows the line of its refusal.
+// page, the first such one makes the page run its own scan first (as --rescan does) unless it ran one. --hold DIR keeps
+// a stand-in run ("Organizing files") changing DIR until the shot is taken: a page's run over DIR shows the line of its
+// refusal.
 
 #include "apps/AppService.h"
 #include "foundation/FileRun.h"
@@ -26,9 +28,9 @@
 #include "platform/SettingsStore.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
-#include "shell/MainContentView.h"
 #include "shell/AboutView.h"
 #include "shell/ContentView.h"
+#include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereApp.h"
 #include "shell/WaitingForFinishView.h"
@@ -38,12 +40,12 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTextStream>
 #include <QTimer>
 
@@ -303,8 +305,6 @@ int main(int argc, char **argv)
             }
             if (page && rescan)
                 page->rescan();
-            if (page && selectFirst && !appManager)
-                page->selectFirst();
         }
         if (sheet) {
             ContentView *content = window->contentView();
@@ -323,15 +323,16 @@ int main(int argc, char **argv)
             target = &waitingView;
         }
 
-        // The App Manager's rows come from scans: wait for them, then let the page settle.
+        // The App Manager's rows come from scans, a folder's from its listing: wait for them, then let the page settle.
         const auto scansRunning = [&] {
-            return appManager && (AppService::shared().isLoading() || AppService::shared().isScanningGhosts());
+            return (appManager && (AppService::shared().isLoading() || AppService::shared().isScanningGhosts()))
+                || (page && page->isBusy());
         };
         QElapsedTimer waited;
         waited.start();
-        while (appManager && waited.elapsed() < waitMs + 20000 && (scansRunning() || waited.elapsed() < 300))
+        while (waited.elapsed() < waitMs + 20000 && (scansRunning() || (appManager && waited.elapsed() < 300)))
             QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (page && selectFirst && appManager)
+        if (page && selectFirst)
             page->selectFirst();
         bool scanned = rescan;
         for (const QString &name : std::as_const(clicks)) {
