@@ -291,8 +291,8 @@ void FileBrowserModel::requestOrder(bool rowsChange)
     m_orderJob = job;
     const qsizetype listed = m_items.size();
     const QPointer<FileBrowserModel> self = MainThread::guard(this);
-    JobPools::blocking().start([self, job, listed, rowsChange, request = m_order.request()] {
-        std::vector<qsizetype> order = ListingOrder::computeOrder(request);
+    JobPools::blocking().start([self, job, listed, rowsChange, snapshot = m_order.snapshot()] {
+        std::vector<qsizetype> order = ListingOrder::computeOrder(snapshot);
         MainThread::post(self, [job, listed, rowsChange, order = std::move(order)](FileBrowserModel *model) mutable {
             if (job != model->m_orderJob)
                 return;

@@ -34,40 +34,76 @@ QList<ListingOrder::SortKey> ListingOrder::sortKeys()
     return {SortKey::Name, SortKey::Size, SortKey::Modified};
 }
 
-std::vector<qsizetype> ListingOrder::computeOrder(const Request &request)
+namespace {
+
+// The order of count entries read through name(i), key(i) and directory(i): those the filter keeps, folders first,
+// each group stably sorted.
+template<typename Name, typename Key, typename Directory>
+std::vector<qsizetype> orderOf(qsizetype count, const Name &name, const Key &key, const Directory &directory,
+                               ListingOrder::SortKey sortBy, bool ascending, const QString &filterText)
 {
     std::vector<qsizetype> folders;
     std::vector<qsizetype> files;
-    const std::vector<Entry> &entries = request.entries;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         // Qt's case folding, so the filter treats letters like the name sort does and keeps accents.
-        if (request.filterText.isEmpty() || entries[i].name.contains(request.filterText, Qt::CaseInsensitive))
-            (entries[i].directory ? folders : files).push_back(qsizetype(i));
+        if (filterText.isEmpty() || name(i).contains(filterText, Qt::CaseInsensitive))
+            (directory(i) ? folders : files).push_back(i);
     }
     // A stable sort of indices in listing order keeps equal keys in listing order, and reversing a group gives
     // exactly the descending order with equal keys reversed.
-    const auto sortGroup = [&request](std::vector<qsizetype> &group, const auto &less) {
+    const auto sortGroup = [ascending](std::vector<qsizetype> &group, const auto &less) {
         std::stable_sort(group.begin(), group.end(), less);
-        if (!request.ascending)
+        if (!ascending)
             std::reverse(group.begin(), group.end());
     };
-    if (request.sortBy == SortKey::Name) {
+    if (sortBy == ListingOrder::SortKey::Name) {
         // A collator of its own: this may run on any thread.
         const QCollator collator = DisplayLocale::nameCollator();
-        const auto less = [&collator, &entries](qsizetype a, qsizetype b) {
-            return collator.compare(entries[size_t(a)].name, entries[size_t(b)].name) < 0;
+        const auto less = [&collator, &name](qsizetype a, qsizetype b) {
+            return collator.compare(name(a), name(b)) < 0;
         };
         sortGroup(folders, less);
         sortGroup(files, less);
     } else {
-        const auto less = [&entries](qsizetype a, qsizetype b) {
-            return entries[size_t(a)].key < entries[size_t(b)].key;
-        };
+        // Keys are taken once per entry; the sorts then only compare them.
+        std::vector<qint64> keys(size_t(count), 0);
+        for (qsizetype i = 0; i < count; ++i)
+            keys[size_t(i)] = key(i);
+        const auto less = [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; };
         sortGroup(folders, less);
         sortGroup(files, less);
     }
     folders.insert(folders.end(), files.begin(), files.end());
     return folders;
+}
+
+} // namespace
+
+std::vector<qsizetype> ListingOrder::computeOrder(const Request &request)
+{
+    const std::vector<Entry> &entries = request.entries;
+    return orderOf(
+        qsizetype(entries.size()), [&entries](qsizetype i) -> const QString & { return entries[size_t(i)].name; },
+        [&entries](qsizetype i) { return entries[size_t(i)].key; },
+        [&entries](qsizetype i) { return entries[size_t(i)].directory; }, request.sortBy, request.ascending,
+        request.filterText);
+}
+
+std::vector<qsizetype> ListingOrder::computeOrder(const Snapshot &snapshot)
+{
+    const QList<ListedItem> &items = snapshot.items;
+    const QString &folder = snapshot.folder;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const auto key = [&](qsizetype i) -> qint64 {
+        const ListedItem &item = items.at(i);
+        if (snapshot.sortBy == SortKey::Size)
+            return item.isDirectory() ? snapshot.folderSizes.value(prefix + item.name, 0) : item.size();
+        return item.modifiedKey();
+    };
+    return orderOf(
+        items.size(), [&items](qsizetype i) -> const QString & { return items.at(i).name; }, key,
+        [&items](qsizetype i) { return items.at(i).isDirectory(); }, snapshot.sortBy, snapshot.ascending,
+        snapshot.filterText);
 }
 
 ListingOrder::ListingOrder(const QList<ListedItem> &items, const QString &folder,
@@ -84,20 +120,9 @@ void ListingOrder::invalidate()
     m_rowOfIndexValid = false;
 }
 
-ListingOrder::Request ListingOrder::request() const
+ListingOrder::Snapshot ListingOrder::snapshot() const
 {
-    Request request{m_sortBy, m_ascending, m_filterText, {}};
-    request.entries.reserve(size_t(m_items.size()));
-    const QString prefix = m_folder.endsWith(u'/') ? m_folder : m_folder + u'/';
-    for (const ListedItem &item : m_items) {
-        qint64 key = 0;
-        if (m_sortBy == SortKey::Size)
-            key = item.isDirectory() ? m_folderSizes.value(prefix + item.name, 0) : item.size();
-        else if (m_sortBy == SortKey::Modified)
-            key = item.modifiedKey();
-        request.entries.push_back({item.name, key, item.isDirectory()});
-    }
-    return request;
+    return Snapshot{m_sortBy, m_ascending, m_filterText, m_items, m_folder, m_folderSizes};
 }
 
 void ListingOrder::adopt(std::vector<qsizetype> order, qsizetype listedCount)
@@ -154,7 +179,7 @@ void ListingOrder::ensureOrder() const
 {
     if (m_orderValid)
         return;
-    m_order = computeOrder(request());
+    m_order = computeOrder(snapshot());
     m_orderValid = true;
     m_rowOfIndexValid = false;
 }

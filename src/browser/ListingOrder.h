@@ -2,9 +2,9 @@
 
 // The display order of a folder listing: folders first, then by the sort column in either direction, narrowed by a
 // name filter. Kept as row indices into the listing, so row n is read in constant time. The order itself is made by
-// computeOrder from a snapshot of the listing's keys (a Request), on any thread: the owner makes it here at once for a
-// small listing and on a worker for a large one, and hands the result back with adopt(). Reads the listing and the
-// measured folder sizes of its owner. GUI thread.
+// computeOrder from a snapshot of the listing (its lists shared, not copied), on any thread: the owner makes it here at
+// once for a small listing and on a worker for a large one, and hands the result back with adopt(). Reads the listing
+// and the measured folder sizes of its owner. GUI thread.
 
 #include "foundation/FileItem.h"
 #include "foundation/ListedItem.h"
@@ -47,6 +47,17 @@ public:
     // The indices of the entries the filter keeps, in order: a stable sort, so equal keys keep their order ascending
     // and reverse it descending. Any thread.
     static std::vector<qsizetype> computeOrder(const Request &request);
+    // A listing as it is at one moment, taken at no cost (its lists are shared, not copied), for a worker to order.
+    struct Snapshot
+    {
+        SortKey sortBy = SortKey::Name;
+        bool ascending = true;
+        QString filterText;
+        QList<ListedItem> items;
+        QString folder;
+        QHash<QString, qint64> folderSizes;
+    };
+    static std::vector<qsizetype> computeOrder(const Snapshot &snapshot);
 
     // All three must outlive the order.
     ListingOrder(const QList<ListedItem> &items, const QString &folder, const QHash<QString, qint64> &folderSizes);
@@ -63,7 +74,7 @@ public:
     bool isValid() const { return m_orderValid; }
 
     // The listing as it is now, for computeOrder.
-    Request request() const;
+    Snapshot snapshot() const;
     // An order made from a request of the first listedCount items; items listed since come after it, as listed.
     void adopt(std::vector<qsizetype> order, qsizetype listedCount);
     // Items first..last were listed after the order was made: the filter's rows among them come last, as listed.

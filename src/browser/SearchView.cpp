@@ -602,8 +602,9 @@ void SearchView::refresh()
     // What a move did, or why it did not, takes the place of its progress and is heard; the progress of the next
     // move is not.
     Announcement::announceChange(m_trashNote, m_service.trashingResult() ? QString() : m_trashNote->text());
-    m_countLabel->setVisible(!m_service.results().isEmpty());
+    // The text first: a line coming to show is spoken with what it says as it shows.
     m_countLabel->setText(QString::number(m_model->rowCount()) + QStringLiteral(" results"));
+    m_countLabel->setVisible(!m_service.results().isEmpty());
     // A search's count is heard when it comes, and again when it changes.
     Announcement::announceChange(m_countLabel,
                                  searching || m_countLabel->isHidden() ? QString() : m_countLabel->text());

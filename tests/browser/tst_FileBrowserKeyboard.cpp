@@ -262,6 +262,7 @@ private Q_SLOTS:
         QVERIFY(fixture.model()->showPreview());
 
         press(fixture.view(), QStringLiteral("Return"));
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(fixture.viewer.openedPaths(), QStringList{fixture.path("a.txt")});
         QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
 
@@ -473,6 +474,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!fixture.page->renamePrompt());
 
         press(fixture.view(), QStringLiteral("Home Return"));
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
         press(fixture.view(), QStringLiteral("Alt+Left"));
         QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());

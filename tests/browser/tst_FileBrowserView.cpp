@@ -321,6 +321,7 @@ private Q_SLOTS:
         click(fixture.page->listView(), fixture.path("a.txt"));
 
         hidden->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(fixture.settings.store().boolValue(FileBrowserModel::ShowHiddenSetting));
         QCOMPARE(hidden->symbol(), QStringLiteral("eye.fill"));
         QVERIFY(hidden->isHighlighted());
@@ -336,6 +337,7 @@ private Q_SLOTS:
 
         // Settings' switch reloads the open page.
         fixture.settings.store().setBool(FileBrowserModel::ShowHiddenSetting, false);
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(!fixture.shownNames().contains(".env"));
         QCOMPARE(fixture.page->toolbar()->hiddenButton()->symbol(), QStringLiteral("eye.slash"));
     }
@@ -375,6 +377,7 @@ private Q_SLOTS:
         QCOMPARE(bar->shownTexts(), QStringList{"0 items"});
         fixture.tree.file("Docs/Empty/only.txt", 1);
         fixture.page->rescan();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(bar->shownTexts(), QStringList{"1 items"});
     }
 
@@ -406,7 +409,8 @@ private Q_SLOTS:
         QSignalSpy listing(fixture.model(), &FileBrowserModel::listingChanged);
         fixture.tree.file("new.txt", 1);
         page->rescan();
-        QCOMPARE(listing.count(), 1);
+        QTRY_COMPARE(listing.count(), 1);
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(fixture.shownNames().contains("new.txt"));
         QCOMPARE(fixture.model()->history().size(), 1);
     }
@@ -453,7 +457,8 @@ private Q_SLOTS:
         QSignalSpy listing(page->model(), &FileBrowserModel::listingChanged);
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
         window.commands()->action("Refresh Current View")->trigger();
-        QCOMPARE(listing.count(), 1);
+        QTRY_COMPARE(listing.count(), 1);
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(posted.isEmpty());
         window.close();
         JobPools::blocking().waitForDone(5000);

@@ -122,6 +122,7 @@ private Q_SLOTS:
         FileListView *list = fixture.page->listView();
         click(list, fixture.path("b.txt"));
         fixture.page->listView()->header()->button(FileBrowserModel::SortKey::Name)->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(fixture.shownNames(), QStringList({"Docs", "e.txt", "d.txt", "c.txt", "b.txt", "a.txt"}));
         click(list, fixture.path("Docs"), Qt::ShiftModifier);
         QCOMPARE(fixture.model()->selected(), paths(fixture, {"Docs", "e.txt", "d.txt", "c.txt", "b.txt"}));
@@ -141,11 +142,13 @@ private Q_SLOTS:
         FileListView *list = fixture.page->listView();
         click(list, fixture.path("a.txt"));
         doubleClick(list, fixture.path("c.txt"));
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(fixture.viewer.openedPaths(), QStringList{fixture.path("c.txt")});
         QCOMPARE(fixture.model()->selected(), paths(fixture, {"a.txt"}));
         QCOMPARE(fixture.model()->lastSelected().value_or(QString()), fixture.path("a.txt"));
 
         doubleClick(list, fixture.path("Docs"));
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
         QCOMPARE(fixture.model()->history(), QStringList({fixture.tree.root(), fixture.path("Docs")}));
         QVERIFY(fixture.model()->selected().isEmpty());
@@ -154,6 +157,7 @@ private Q_SLOTS:
         // No application for the file: nothing is reported.
         fixture.viewer.setOpenResult(false);
         doubleClick(list, fixture.path("Docs/inside.txt"));
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(!fixture.model()->alertMessage());
         QVERIFY(!fixture.page->errorAlert());
     }
@@ -273,6 +277,7 @@ private Q_SLOTS:
         QVERIFY(fixture.page->renamePrompt());
         QCOMPARE(fixture.page->renamePrompt()->field()->text(), entry);
         fixture.page->renamePrompt()->cancelButton()->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(!fixture.page->renamePrompt());
         QVERIFY(FixtureTree::exists(path));
 
@@ -300,12 +305,14 @@ private Q_SLOTS:
         prompt->field()->clear();
         QTest::keyClicks(prompt->field(), "a.txt");
         prompt->acceptButton()->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(fixture.page->errorAlert());
         QMessageBox *alert = fixture.page->errorAlert();
         QCOMPARE(alert->windowTitle(), QStringLiteral("Error"));
         QVERIFY2(alert->text().startsWith("Couldn't rename: "), qPrintable(alert->text()));
         QVERIFY(FixtureTree::exists(fixture.path("report.final.pdf")));
         alert->button(QMessageBox::Ok)->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(!fixture.page->errorAlert());
         QVERIFY(!fixture.model()->alertMessage());
 
@@ -314,6 +321,7 @@ private Q_SLOTS:
         fixture.page->renamePrompt()->field()->clear();
         QTest::keyClicks(fixture.page->renamePrompt()->field(), "report.pdf");
         QTest::keyClick(fixture.page->renamePrompt()->field(), Qt::Key_Return);
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(FixtureTree::exists(fixture.path("report.pdf")));
         QVERIFY(fixture.shownNames().contains("report.pdf"));
     }
@@ -336,6 +344,7 @@ private Q_SLOTS:
         QCOMPARE(prompt->field()->placeholderText(), QStringLiteral("Folder name"));
         QTest::keyClicks(prompt->field(), "  Reports ");
         prompt->acceptButton()->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(!fixture.page->newFolderPrompt());
         QVERIFY(QFileInfo(fixture.path("Reports")).isDir());
         QVERIFY(fixture.shownNames().contains("Reports"));

@@ -17,6 +17,7 @@
 #include "browser/SearchView.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DistantPast.h"
+#include "foundation/ElidedLabel.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
@@ -600,7 +601,9 @@ private Q_SLOTS:
         QVERIFY(!FixtureTree::exists(beach.path));
         QCOMPARE(names(service().results()),
                  (QStringList{"notes.md", "clip.ts", "Photos.png", "backup.zip", "Makefile"}));
-        QVERIFY(view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
+        // What the move did stays said until the next move.
+        QCOMPARE(view.findChild<ElidedLabel *>(QStringLiteral("trashNote"))->text(),
+                 QStringLiteral("Moved \u201cBeach.jpg\u201d to the Trash"));
         std::unique_ptr<QMenu> menu(view.resultContextMenu(zip));
         QCOMPARE(menu->actions().last()->text(), QStringLiteral("Move to Trash"));
         QVERIFY(menu->actions().last()->isEnabled());

@@ -423,6 +423,7 @@ private Q_SLOTS:
         // A folder with "~" inside its name shows as it is, and the choice previews.
         picker.setAnswer("/data/photos~2024");
         QTest::mouseClick(images->destinationButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(images->destinationButton()->destination(), QStringLiteral("/data/photos~2024"));
         QCOMPARE(page.group("Images")->destinationButton()->destination(), QStringLiteral("/data/photos~2024"));
         picker.setAnswer("/data/elsewhere");
@@ -454,9 +455,11 @@ private Q_SLOTS:
         images->enableSwitch()->toggle();
         QVERIFY(!page.model()->rules().first().enabled);
         QVERIFY(images->graphicsEffect()->isEnabled());
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(groupNames(*page.view), QStringList{"Screenshots"});
         images->enableSwitch()->toggle();
         QVERIFY(!images->graphicsEffect()->isEnabled());
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(groupNames(*page.view), QStringList{"Images"});
     }
 

@@ -225,6 +225,7 @@ private Q_SLOTS:
         FileOrganizerModel model(service);
         QSignalSpy states(&model, &FileOrganizerModel::runStateChanged);
         model.performMainAction();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.previewResults().size(), 1);
         QVERIFY(FixtureTree::exists(file));
         QVERIFY(!model.isRunning());

@@ -154,6 +154,8 @@ private Q_SLOTS:
 
         gate.release();
         QVERIFY(ended.wait(5000));
+        QVERIFY(PageListing::settled(again));
+        QVERIFY(PageListing::settled(*page.model));
         const QStringList renamed{"new_new_a", "new_new_b"};
         QCOMPARE(page.names(), renamed);
         QCOMPARE(again.sourceFiles(), renamed);
@@ -171,6 +173,7 @@ private Q_SLOTS:
 
         // The page built next shows the run's folder with the new names and its result.
         auto shown = std::make_unique<BulkRenameModel>(page.service);
+        QVERIFY(PageListing::settled(*shown));
         QCOMPARE(shown->sourceFolder(), std::optional<QString>(page.tree.root()));
         QCOMPARE(shown->sourceFiles(), QStringList({"new_a", "new_b"}));
         QCOMPARE(*shown->renameResult(), QStringLiteral("✓ Renamed 2 files successfully"));
