@@ -24,9 +24,6 @@ FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setUniformItemSizes(true);
-    // A folder of a million rows is laid out a batch at a time between events, never in one pass that holds the window.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(LayoutBatchSize);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);

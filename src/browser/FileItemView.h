@@ -40,8 +40,6 @@ public:
     // The item the keyboard acts on: the current row, else the one selected item.
     std::optional<FileItem> keyboardItem() const;
 
-    static constexpr int LayoutBatchSize = 10000;
-
 Q_SIGNALS:
     void itemContextMenuRequested(const FileItem &item, const QPoint &globalPos);
     void backgroundContextMenuRequested(const QPoint &globalPos);

@@ -134,6 +134,7 @@ void FileOrganizerModel::runPreview()
         Q_EMIT previewChanged();
     }
     m_previewedFolder = m_sourceDirectory;
+    m_nextPreviewAsked = true;
     const quint64 job = ++m_jobs;
     m_previewJob = job;
     m_sortJob = 0;
@@ -174,6 +175,7 @@ void FileOrganizerModel::takePreview(quint64 job, PreviewSort sortedBy, QList<Or
     m_previewResults = std::move(results);
     m_groups = std::move(groups);
     ++m_previewSerial;
+    m_previewWasAsked = m_nextPreviewAsked;
     m_collapsedGroups.clear();
     Q_EMIT previewChanged();
     Q_EMIT previewingChanged();
@@ -445,8 +447,10 @@ void FileOrganizerModel::finishRun()
 {
     // Whichever page started it: what is left in the folder is listed again; not when a quit stopped it, as the
     // process ends next and a listing would hold the Finishing note still.
-    if (!RunTracker::shared().isStopping())
+    if (!RunTracker::shared().isStopping()) {
         runPreview();
+        m_nextPreviewAsked = false;
+    }
     // Once what is left in the folder has come.
     if (m_previewJob != 0)
         m_finishAfterPreview = true;

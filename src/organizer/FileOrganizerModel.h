@@ -70,6 +70,8 @@ public:
     bool isPreviewing() const { return m_previewJob != 0 || m_sortJob != 0; }
     // How many previews have come: a new one is told apart from the last even when it reads the same.
     quint64 previewSerial() const { return m_previewSerial; }
+    // The preview shown was asked for (not the folder listed again after a run, whose outcome is what is heard).
+    bool previewWasAsked() const { return m_previewWasAsked; }
     // A preview up to this many files is sorted at once, on the GUI thread.
     static constexpr qsizetype SortAtOnceLimit = 5000;
     // The page showed the service's outcomes: they go once this model does.
@@ -158,6 +160,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_previewStop;
     // jobFinished waits for the folder previewed again.
     bool m_finishAfterPreview = false;
+    bool m_nextPreviewAsked = true;
+    bool m_previewWasAsked = true;
     bool m_previewWaits = false;
     bool m_sourceChangedByOtherRun = false;
     // What the user asked for when a run over the same folders refused it: "organize" or "undo".

@@ -121,11 +121,12 @@ void OrganizerResultsHeader::refresh()
     m_summary->setVisible(hasPreview);
     // A preview's count is heard when it comes, and again with each new preview.
     Announcement::announceChange(m_summary,
-                                 hasPreview && !runShown ? QStringLiteral("%1 %2 %3")
-                                                               .arg(m_page->previewSerial())
-                                                               .arg(m_page->previewResults().size())
-                                                               .arg(m_page->groupedPreview().size())
-                                                         : QString());
+                                 hasPreview && !runShown && m_page->previewWasAsked()
+                                     ? QStringLiteral("%1 %2 %3")
+                                           .arg(m_page->previewSerial())
+                                           .arg(m_page->previewResults().size())
+                                           .arg(m_page->groupedPreview().size())
+                                     : QString());
     m_moved->setText(QStringLiteral("%1 moved").arg(m_page->movedCount()));
     m_runResult->setAccessibleName(m_moved->text());
     m_runResult->setVisible(runShown);

@@ -458,7 +458,7 @@ private Q_SLOTS:
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
         window.commands()->action("Refresh Current View")->trigger();
         QTRY_COMPARE(listing.count(), 1);
-        QVERIFY(FileBrowserFixture::settled(fixture.model()));
+        QVERIFY(FileBrowserFixture::settled(page->model()));
         QVERIFY(posted.isEmpty());
         window.close();
         JobPools::blocking().waitForDone(5000);

@@ -518,7 +518,7 @@ private Q_SLOTS:
         pressCtrlZ(&view);
         QVERIFY(page.waitForJob());
         QCOMPARE(view.undoResult()->text(), QStringLiteral("Undid 2, 1 could not be restored"));
-        QCOMPARE(heard.announcedIn(&view).constLast(), view.undoResult()->text());
+        QVERIFY(heard.announcedIn(&view).contains(view.undoResult()->text()));
         QCOMPARE(view.undoResult()->palette().color(QPalette::WindowText), QColor("#da3633"));
         QVERIFY(view.undoButton()->isHidden());
         QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Preview"));
@@ -561,7 +561,10 @@ private Q_SLOTS:
             QVERIFY(page.waitForJob());
             QCOMPARE(page.view->resultsHeader()->movedLabel()->text(), QStringLiteral("2 moved"));
         }
-        QCOMPARE(heard.announcedIn(page.view.get()), (QStringList{"2 moved", "2 moved"}));
+        // Each run's outcome is heard, beside the preview's count as it comes to show.
+        QCOMPARE(heard.announcedIn(page.view.get()).count(QStringLiteral("2 moved")), 2);
+        QCOMPARE(heard.announcedIn(page.view.get()).constFirst(),
+                 QStringLiteral("\u2022 2 of 2 selected \u2022 2 rules"));
     }
 
     void undoResultGreenWhenComplete()

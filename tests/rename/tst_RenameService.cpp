@@ -185,6 +185,7 @@ private Q_SLOTS:
         QVERIFY(ended.wait(5000));
         shown.reset();
         auto later = std::make_unique<BulkRenameModel>(page.service);
+        QVERIFY(PageListing::settled(*later));
         QCOMPARE(*later->renameResult(), QStringLiteral("↩ Undid 2 renames"));
         QCOMPARE(later->sourceFiles(), QStringList({"a", "b"}));
         later->noteResultShown();
