@@ -267,6 +267,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
 
         press(fixture.view(), QStringLiteral("Home Enter"));
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
         QVERIFY(fixture.model()->selected().isEmpty());
         // A new listing starts from the top again.
