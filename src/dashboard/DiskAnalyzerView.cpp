@@ -86,8 +86,7 @@ void DiskAnalyzerView::build()
     connect(m_header, &AnalyzerHeader::backRequested, this, &DiskAnalyzerView::goBack);
     connect(m_header, &AnalyzerHeader::homeRequested, this, &DiskAnalyzerView::goHome);
     connect(m_header, &AnalyzerHeader::crumbRequested, this, &DiskAnalyzerView::navigateToCrumb);
-    connect(m_header, &AnalyzerHeader::openInFileManagerRequested, this,
-            &DiskAnalyzerView::openCurrentInFileManager);
+    connect(m_header, &AnalyzerHeader::openInFileManagerRequested, this, &DiskAnalyzerView::openCurrentInFileManager);
     column->addWidget(m_header);
     column->addWidget(new FDABanner(QString::fromLatin1(DiskService::AnalyzerAccessContext), m_fda, this));
     auto *border = new QWidget(this);
@@ -142,7 +141,7 @@ QWidget *DiskAnalyzerView::buildProgress()
     column->addStretch(1);
     column->addWidget(new ActivitySpinner(32, Theme::textMuted(), state), 0, Qt::AlignHCenter);
     column->addWidget(Labels::text(QStringLiteral("Analyzing disk usage..."), Theme::font(14, QFont::Medium),
-                                Theme::textMuted(), state),
+                                   Theme::textMuted(), state),
                       0, Qt::AlignHCenter);
     m_scanningPath = new ElidedLabel(QString(), Qt::ElideMiddle, state);
     m_scanningPath->setObjectName(QStringLiteral("scanningPath"));
@@ -209,7 +208,7 @@ void DiskAnalyzerView::keepFocusOnAControl()
 
 bool DiskAnalyzerView::isUnlisted(const std::optional<FileEntry> &entry)
 {
-    return entry && entry->isPartial && !entry->children;
+    return entry && (entry->isPartial || entry->isUnreadable) && !entry->children;
 }
 
 std::optional<FileEntry> DiskAnalyzerView::currentEntry() const
@@ -246,6 +245,8 @@ DiskAnalyzerView::Body DiskAnalyzerView::bodyFor(const QList<FileEntry> &childre
 {
     if (m_isScanningDeeper)
         return Body::Loading;
+    if (const std::optional<FileEntry> current = currentEntry(); current && current->isUnreadable)
+        return Body::Unreadable;
     return children.isEmpty() && !isUnlisted(currentEntry()) ? Body::Empty : Body::Rows;
 }
 
@@ -368,8 +369,8 @@ void DiskAnalyzerView::finishDrill(quint64 job, const FileEntry &node)
     m_drillJob = 0;
     m_isScanningDeeper = false;
     const std::optional<FileEntry> current = currentEntry();
-    const bool pushed = m_disk.analyzerScanGeneration() == m_drillGeneration
-                        && (current ? current->id : QUuid()) == m_drillOrigin;
+    const bool pushed =
+        m_disk.analyzerScanGeneration() == m_drillGeneration && (current ? current->id : QUuid()) == m_drillOrigin;
     if (pushed)
         m_breadcrumb.append(node);
     refresh();

@@ -60,7 +60,7 @@ public:
     QDateTime tickClock() const { return m_tickClock; }
     // The last crumb, else the analyzer's root; nothing only without both.
     std::optional<FileEntry> currentEntry() const;
-    // A folder a stop left unlisted: its items are unknown, neither listed nor none.
+    // A folder a stop left unlisted, or one that could not be read: its items are unknown, neither listed nor none.
     static bool isUnlisted(const std::optional<FileEntry> &entry);
     QList<FileEntry> sortedChildren() const;
     // The folder the ".." row names.

@@ -374,10 +374,10 @@ void DuplicateFinderView::refreshHeader()
     m_groupsStat->setValue(QString::number(shown.size()));
     m_filesStat->setValue(QString::number(files));
     m_wastedStat->setValue(formatBytes(wasted));
-    const QList<QUuid> all = m_service.groupIds();
-    const int marked = m_service.markedCount(all);
-    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(formatBytes(m_service.markedBytes(all))));
-    m_toDeleteStat->setVisible(marked > 0);
+    // What a deletion would move: a copy whose group keeps none stays.
+    const DuplicateService::Movable movable = m_service.movable(m_service.groupIds());
+    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(movable.count).arg(formatBytes(movable.bytes)));
+    m_toDeleteStat->setVisible(movable.count + movable.heldBack > 0);
 }
 
 void DuplicateFinderView::refreshProgress()
@@ -415,9 +415,12 @@ void DuplicateFinderView::refreshDeleteBar()
     } else {
         const QList<QUuid> all = m_service.groupIds();
         marked = m_service.markedCount(all);
-        m_deleteText->setText(QStringLiteral("%1 files marked for deletion (%2)")
-                                  .arg(marked)
-                                  .arg(formatBytes(m_service.markedBytes(all))));
+        QString text = QStringLiteral("%1 files marked for deletion (%2)")
+                           .arg(marked)
+                           .arg(formatBytes(m_service.markedBytes(all)));
+        if (const int heldBack = m_service.movable(all).heldBack; heldBack > 0)
+            text += QStringLiteral(" \u00b7 %1 stay: every copy of their group is marked").arg(heldBack);
+        m_deleteText->setText(text);
     }
     const bool moveEnabled = !deleting && !m_service.isScanning();
 
@@ -425,7 +428,8 @@ void DuplicateFinderView::refreshDeleteBar()
     const bool showsOutcome = outcome && !deleting;
     if (showsOutcome) {
         m_outcomeRow->setOutcome(outcomeText(outcome->movedPaths.size(), outcome->freedBytes,
-                                             outcome->failureLines.size(), outcome->goneCount, outcome->causes),
+                                             outcome->failureLines.size(), outcome->goneCount, outcome->causes,
+                                             outcome->refusals),
                                  outcome->success());
     }
     const bool markedShown = marked > 0 || deleting;
@@ -484,8 +488,36 @@ QString DuplicateFinderView::deletingText(qint64 done, qint64 total)
     return QStringLiteral("Moving to Trash\u2026 %1 of %2").arg(locale.toString(done), locale.toString(total));
 }
 
+namespace {
+
+// Why the deletion's own check kept failed copies, each reason with how many it kept unless it kept them all.
+QString refusalText(const DuplicateDeletionCheck::Refusals &refusals, qint64 failed)
+{
+    QStringList reasons;
+    const auto add = [&](qint64 count, const QString &all, const QString &some) {
+        if (count > 0)
+            reasons.append(count == failed ? all : some.arg(count));
+    };
+    const bool one = failed == 1;
+    add(refusals.everyCopyMarked,
+        one ? QStringLiteral("every copy of its group was marked, and one copy of each group is always kept")
+            : QStringLiteral("every copy of their group was marked, and one copy of each group is always kept"),
+        QStringLiteral("%1 because every copy of their group was marked"));
+    add(refusals.keptCopyChanged,
+        one ? QStringLiteral("the copy its group keeps is gone or changed since the scan")
+            : QStringLiteral("the copies their group keeps are gone or changed since the scan"),
+        QStringLiteral("%1 because the copies their group keeps are gone or changed since the scan"));
+    add(refusals.changed,
+        one ? QStringLiteral("it changed since the scan") : QStringLiteral("they changed since the scan"),
+        QStringLiteral("%1 changed since the scan"));
+    return reasons.join(QStringLiteral("; "));
+}
+
+} // namespace
+
 QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount,
-                                         qint64 goneCount, const FailureCauses &causes)
+                                         qint64 goneCount, const FailureCauses &causes,
+                                         const DuplicateDeletionCheck::Refusals &refusals)
 {
     QString text = movedCount == 1
                        ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(movedBytes))
@@ -494,9 +526,12 @@ QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes
                              .arg(formatBytes(movedBytes));
     if (goneCount > 0)
         text += QStringLiteral(" \u00b7 ") + FileRun::goneDetail(goneCount);
-    if (failedCount > 0)
-        text = causes.appendedTo(text + QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount),
-                                 FailureCauses::Target::Trash);
+    if (failedCount > 0) {
+        text += QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount);
+        if (const QString why = refusalText(refusals, failedCount); !why.isEmpty())
+            text += QStringLiteral(": ") + why;
+        text = causes.appendedTo(text, FailureCauses::Target::Trash);
+    }
     return text;
 }
 
@@ -568,15 +603,37 @@ QString DuplicateFinderView::outcomeText() const
 
 QString DuplicateFinderView::confirmationMessage() const
 {
-    return QStringLiteral("Move %1 files (%2) to Trash? This can be undone from the Trash.")
-        .arg(markedFileCount())
-        .arg(formatBytes(markedBytes()));
+    const DuplicateService::Movable movable = m_service.movable(m_service.groupIds());
+    const QString rule =
+        QStringLiteral("every copy of their group is marked, and one copy of each group is always kept");
+    if (movable.count == 0)
+        return QStringLiteral("None of the %1 marked files can be moved: %2. Unmark the copy to keep in each group.")
+            .arg(movable.heldBack)
+            .arg(rule);
+    QString text = QStringLiteral("Move %1 files (%2) to Trash? This can be undone from the Trash.")
+                       .arg(movable.count)
+                       .arg(formatBytes(movable.bytes));
+    if (movable.heldBack > 0)
+        text += QStringLiteral("\n\n%1 other marked files stay where they are: %2.").arg(movable.heldBack).arg(rule);
+    return text;
 }
 
 void DuplicateFinderView::requestDeletion()
 {
     if (m_confirmation || m_service.isDeleting() || markedFileCount() == 0)
         return;
+    // Nothing can move: the box only says why, and offers no move that would refuse every copy.
+    if (m_service.movable(m_service.groupIds()).count == 0) {
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Nothing to Move"), confirmationMessage(),
+                                    QMessageBox::NoButton, this);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+        m_confirmation = box;
+        Alert::open(box);
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Confirm Deletion"), confirmationMessage(),
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr qsizetype MaxNameBytes = 255;
 constexpr int AdminCancelledCode = -128;
 constexpr int StillInPlaceCode = -2;
 

@@ -127,7 +127,7 @@ void OrganizerResultsHeader::refresh()
                                            .arg(m_page->previewResults().size())
                                            .arg(m_page->groupedPreview().size())
                                      : QString());
-    m_moved->setText(QStringLiteral("%1 moved").arg(m_page->movedCount()));
+    m_moved->setText(m_page->movedText());
     m_runResult->setAccessibleName(m_moved->text());
     m_runResult->setVisible(runShown);
     // The outcome of each later run is heard too, whatever it counts.

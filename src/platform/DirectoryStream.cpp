@@ -2,6 +2,7 @@
 
 #include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
+#include "platform/LongPath.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +12,7 @@ DirectoryStream::DirectoryStream(const QString &folder, bool includeDotNames, st
     , m_stopped(std::move(stopped))
 {
     const QByteArray path = FileName::encode(folder);
-    const auto open = [&path] { return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
+    const auto open = [&path] { return LongPath::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
     // Out of descriptors says nothing about the folder: wait for one rather than give it no entries.
     m_stream =
         FolderStream(m_stopped ? DescriptorBudget::openWaiting(open, m_stopped) : DescriptorBudget::openWaiting(open));
@@ -24,6 +25,7 @@ QList<DirectoryEntry> DirectoryStream::next(qsizetype max)
     while (!m_atEnd && entries.size() < max) {
         if (m_stopped && m_stopped()) {
             m_atEnd = true;
+            m_wasStopped = true;
             return {};
         }
         const dirent *entry = m_stream.next();

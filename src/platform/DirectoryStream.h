@@ -1,8 +1,8 @@
 #pragma once
 
-// Lists one folder a part at a time, as DirectoryReader does at once: readdir on the raw bytes, one no-follow status
-// per entry, opened as DirectoryReader opens a folder. A folder of a million entries is never held whole by the
-// reader, so its caller keeps only what it makes of each part. One thread at a time; any thread.
+// Lists one folder a part at a time: readdir on the raw bytes, one no-follow status per entry, the folder's path of
+// any length. A folder of a million entries is never held whole by the reader, so its caller keeps only what it
+// makes of each part (DirectoryReader reads it whole the same way). One thread at a time; any thread.
 
 #include "platform/DirectoryReader.h"
 #include "platform/FolderStream.h"
@@ -25,10 +25,13 @@ public:
     // stopped() answered true.
     QList<DirectoryEntry> next(qsizetype max);
     bool atEnd() const { return m_atEnd; }
+    // True once stopped() answered true: what was given is not the whole folder.
+    bool wasStopped() const { return m_wasStopped; }
 
 private:
     FolderStream m_stream;
     bool m_includeDotNames;
     std::function<bool()> m_stopped;
     bool m_atEnd = false;
+    bool m_wasStopped = false;
 };

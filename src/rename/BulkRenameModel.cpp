@@ -150,6 +150,7 @@ void BulkRenameModel::takeListing(quint64 listing, RenameListing::Names names)
     releaseListing();
     m_sourceFiles = std::move(names.names);
     m_composedFiles = std::move(names.composed);
+    m_sourceIdentities = std::move(names.identities);
     invalidatePreview();
     m_lastPreview.reset();
     Q_EMIT filesChanged();
@@ -277,7 +278,7 @@ bool BulkRenameModel::performRename()
     if (!m_preview && m_sourceFiles.size() > PreviewAtOnceLimit) {
         m_previewDay = m_clock();
         m_preview = RenamePreview::compute(m_rules, m_sourceFiles, m_composedFiles, m_excluded,
-                                           RenameRule::dateText(m_previewDay));
+                                           RenameRule::dateText(m_previewDay), m_sourceIdentities);
         m_dayChecked.start();
     }
     QList<RenamePair> pairs;
@@ -382,8 +383,8 @@ const RenamePreview &BulkRenameModel::preview() const
         return m_lastPreview ? *m_lastPreview : none;
     }
     m_previewDay = today;
-    m_preview =
-        RenamePreview::compute(m_rules, m_sourceFiles, m_composedFiles, m_excluded, RenameRule::dateText(today));
+    m_preview = RenamePreview::compute(m_rules, m_sourceFiles, m_composedFiles, m_excluded, RenameRule::dateText(today),
+                                       m_sourceIdentities);
     return *m_preview;
 }
 
@@ -392,20 +393,21 @@ void BulkRenameModel::startPreviewJob(const QDate &day)
     const quint64 job = ++m_previewJobs;
     m_previewJob = job;
     const QPointer<BulkRenameModel> self = MainThread::guard(this);
-    JobPools::blocking().start(
-        [self, job, day, rules = m_rules, names = m_sourceFiles, composed = m_composedFiles, excluded = m_excluded] {
-            RenamePreview preview = RenamePreview::compute(rules, names, composed, excluded, RenameRule::dateText(day));
-            MainThread::post(self, [job, day, preview = std::move(preview)](BulkRenameModel *model) mutable {
-                if (job != model->m_previewJob)
-                    return;
-                model->m_previewJob = 0;
-                model->m_previewDay = day;
-                model->m_preview = std::move(preview);
-                model->m_lastPreview.reset();
-                Q_EMIT model->previewChanged();
-                Q_EMIT model->busyChanged();
-            });
+    JobPools::blocking().start([self, job, day, rules = m_rules, names = m_sourceFiles, composed = m_composedFiles,
+                                excluded = m_excluded, identities = m_sourceIdentities] {
+        RenamePreview preview =
+            RenamePreview::compute(rules, names, composed, excluded, RenameRule::dateText(day), identities);
+        MainThread::post(self, [job, day, preview = std::move(preview)](BulkRenameModel *model) mutable {
+            if (job != model->m_previewJob)
+                return;
+            model->m_previewJob = 0;
+            model->m_previewDay = day;
+            model->m_preview = std::move(preview);
+            model->m_lastPreview.reset();
+            Q_EMIT model->previewChanged();
+            Q_EMIT model->busyChanged();
         });
+    });
     // Asked for while a view reads the preview: told after that.
     QMetaObject::invokeMethod(this, &BulkRenameModel::busyChanged, Qt::QueuedConnection);
 }
@@ -414,6 +416,7 @@ void BulkRenameModel::releaseListing()
 {
     JobPools::release(std::exchange(m_sourceFiles, {}));
     JobPools::release(std::exchange(m_composedFiles, {}));
+    JobPools::release(std::exchange(m_sourceIdentities, {}));
     JobPools::release(std::exchange(m_preview, std::nullopt));
     JobPools::release(std::exchange(m_lastPreview, std::nullopt));
 }

@@ -255,6 +255,13 @@ QWidget *BulkRenameView::buildPreviewColumn()
     row->addWidget(m_links);
     layout->addWidget(header);
     layout->addWidget(RenameWidgets::line(Qt::Horizontal, column));
+    // Said before the run, not only by its outcome: a new name the rules make that no file can have.
+    m_refusedNames = RenameWidgets::warning(11, &m_refusedNamesText, column);
+    m_refusedNames->setContentsMargins(16, 6, 16, 6);
+    m_refusedNamesText->setObjectName(QStringLiteral("previewRefusedNames"));
+    Announcement::makeAlert(m_refusedNamesText);
+    m_refusedNames->hide();
+    layout->addWidget(m_refusedNames);
 
     m_previewStack = new QStackedWidget(column);
     auto *empty = new QWidget(m_previewStack);
@@ -429,6 +436,10 @@ void BulkRenameView::refresh()
     m_links->setVisible(listed);
     m_countLabel->setText(
         QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
+    const QString refused = listed ? m_model->refusedNamesText() : QString();
+    m_refusedNamesText->setText(refused);
+    m_refusedNames->setVisible(!refused.isEmpty());
+    Announcement::announceChange(m_refusedNamesText, refused);
     refreshEmptyText();
     refreshRunState();
 }

@@ -12,6 +12,7 @@ RenameListing::Names RenameListing::list(const QString &folder, const std::funct
     {
         QString key;
         QString name;
+        ItemIdentity identity;
     };
     // A part at a time: a folder of a million names is never held twice over as whole entries.
     std::vector<Keyed> keyed;
@@ -19,7 +20,7 @@ RenameListing::Names RenameListing::list(const QString &folder, const std::funct
     while (!stream.atEnd()) {
         for (const DirectoryEntry &entry : stream.next(8192)) {
             if (entry.status.exists)
-                keyed.push_back({RenameText::nfc(entry.name), entry.name});
+                keyed.push_back({RenameText::nfc(entry.name), entry.name, ItemIdentity::from(entry.status)});
         }
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
@@ -30,9 +31,11 @@ RenameListing::Names RenameListing::list(const QString &folder, const std::funct
     Names names;
     names.names.reserve(qsizetype(keyed.size()));
     names.composed.reserve(qsizetype(keyed.size()));
+    names.identities.reserve(qsizetype(keyed.size()));
     for (Keyed &entry : keyed) {
         names.names.append(std::move(entry.name));
         names.composed.append(std::move(entry.key));
+        names.identities.append(entry.identity);
     }
     return names;
 }

@@ -5,6 +5,9 @@
 // ".", in the code-point order of their NFC forms. Names keep their exact
 // spelling. Blocking; any thread.
 
+#include "platform/ItemIdentity.h"
+
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -12,11 +15,12 @@
 class RenameListing
 {
 public:
-    // The names and, side by side, their NFC forms.
+    // The names and, side by side, their NFC forms and the item listed under each.
     struct Names
     {
         QStringList names;
         QStringList composed;
+        QList<ItemIdentity> identities;
     };
 
     // A missing or unreadable folder gives an empty list. stopped, when given, is asked as the folder is read: once

@@ -35,7 +35,7 @@ namespace FileBrowserFixture {
 // Until the folder's listing, and a large listing's order, have come (false when they never do).
 inline bool settled(const FileBrowserModel *model)
 {
-    return QTest::qWaitFor([model] { return !model->isListing() && !model->isOrdering(); }, 30000);
+    return PageListing::settled(model);
 }
 
 // A page over a temporary HOME holding a folder and five text files, with every outside effect faked: folders measure 4

@@ -203,7 +203,16 @@ private Q_SLOTS:
         QFETCH(bool, grid);
         KeyboardFixture fixture;
         QVERIFY(fixture.open(grid ? FileBrowserModel::ViewMode::Grid : FileBrowserModel::ViewMode::List));
-        QTRY_VERIFY(fixture.model()->calculatingSizes().isEmpty());
+        // Each folder shown is measured once its row is painted.
+        const auto measured = [&fixture] {
+            for (qsizetype row = 0; row < fixture.model()->rowCount(); ++row) {
+                const FileItem item = fixture.model()->itemAt(row);
+                if (item.isDirectory && !fixture.model()->folderSize(item.path))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(measured());
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fixture.view());
         QVERIFY(list);
         QCOMPARE(list->childCount(), int(fixture.model()->rowCount()));

@@ -242,7 +242,7 @@ private Q_SLOTS:
                  qPrintable(page->errorAlert()->text()));
         QCOMPARE(fixture.trash.trashedPaths().size(), 1);
         QVERIFY(QFile::exists(replaced));
-        QCOMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
         page->errorAlert()->accept();
         QTRY_VERIFY(!page->errorAlert());
     }
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QTest::keyClick(page, Qt::Key_Backspace, Qt::ControlModifier);
         QTRY_VERIFY(page->errorAlert());
         QVERIFY(!page->model()->isTrashing());
-        QCOMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
         page->errorAlert()->accept();
         QTRY_VERIFY(!page->errorAlert());
 

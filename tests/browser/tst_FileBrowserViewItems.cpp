@@ -188,7 +188,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!fixture.page->statusBar()->isSpinnerShown());
         QCOMPARE(QSet<QString>(fixture.trash.requestedPaths().cbegin(), fixture.trash.requestedPaths().cend()),
                  paths(fixture, {"b.txt", "c.txt"}));
-        QCOMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "d.txt", "e.txt"}));
+        QTRY_COMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "d.txt", "e.txt"}));
         QVERIFY(fixture.model()->selected().isEmpty());
         QVERIFY(!fixture.page->errorAlert());
 
@@ -238,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.path("b.txt")});
         QVERIFY(!FixtureTree::exists(fixture.path("b.txt")));
         QVERIFY(FixtureTree::exists(fixture.path("a.txt")));
-        QCOMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "c.txt", "d.txt", "e.txt"}));
+        // The folder is listed again on a worker: its rows come after the batch ends.
+        QTRY_COMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "c.txt", "d.txt", "e.txt"}));
         QVERIFY(fixture.model()->selected().isEmpty());
     }
 
@@ -418,6 +419,9 @@ private Q_SLOTS:
         Trash::setInstance(&fixture.trash);
         QCOMPARE(fixture.page->errorAlert()->text(), alert);
         QVERIFY(QFile::exists(replaced));
+        // The row is read again, or (when another item moved) the folder listed again on a worker.
+        QTRY_COMPARE(fixture.item("a.txt").size, 5000);
+        QVERIFY(PageListing::settled(fixture.model()));
         const FileItem shown = fixture.item("a.txt");
         QCOMPARE(shown.size, 5000);
         QCOMPARE(shown.modified, then);

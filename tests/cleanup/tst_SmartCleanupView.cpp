@@ -137,6 +137,26 @@ private Q_SLOTS:
         QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 2);
     }
 
+    // A cache folder that leads into the user's own files says where it leads, and nothing ticks it.
+    void aRowLeadingIntoTheUsersFilesSaysSoAndCannotBeTicked()
+    {
+        Page page;
+        page.home.tree.file("Documents/report.pdf", 5000);
+        QVERIFY(!page.home.tree.link(".cache/google-chrome", page.home.path("Documents")).isEmpty());
+        QVERIFY(page.show());
+        CleanupCategoryCard *browser = page.card("browser-cache");
+        QVERIFY(browser);
+        QCOMPARE(browser->elsewhereText(),
+                 "~/.cache/google-chrome leads to ~/Documents, which holds your own files: "
+                 "nothing there is cleaned");
+        QCOMPARE(page.card("npm-cache")->elsewhereText(), QString());
+        QVERIFY(!browser->checkBox()->isEnabled());
+        page.model.toggleCategory("browser-cache");
+        page.model.selectAll();
+        QVERIFY(!page.model.category("browser-cache")->checked);
+        QVERIFY(page.model.category("npm-cache")->checked);
+    }
+
     void checkingChoosesEveryListedFileWhileFiftyShow()
     {
         Page page(120);

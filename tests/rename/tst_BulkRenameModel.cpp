@@ -97,7 +97,11 @@ private Q_SLOTS:
         QTest::newRow("names that leave the folder or are empty")
             << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
             << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
-            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}} << "Renamed 0, 4 errors";
+            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
+            << "Renamed 0, 4 errors. A new name is empty, \".\" or \"..\", or holds \"/\".";
+        QTest::newRow("a name of 502 bytes")
+            << Contents{{"a", "A"}} << QList<RenameRule>{rule("a", QString(502, u'n'))} << Contents{{"a", "A"}}
+            << "Renamed 0, 1 errors. A name is longer than 255 bytes.";
         // On Linux these are two names; only the matched text changes in each.
         QTest::newRow("decomposed and composed spellings side by side")
             << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
@@ -307,6 +311,47 @@ private Q_SLOTS:
         if (change == "replaced")
             expected.insert("beach-1.jpg", "mine");
         QCOMPARE(contentsOf(tree.path("run")), expected);
+    }
+
+    // What stands at a listed name when the run comes must be what the listing found there: a folder, a link or an
+    // edit in its place is left under its name and said; the entry beside it is renamed.
+    void aRunRenamesOnlyTheItemsItListed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("left"); // what stays at the name, as contentsOf() shows it
+        QTest::newRow("replaced by a folder") << "folder" << QByteArray("<folder>");
+        QTest::newRow("replaced by a link to a file elsewhere") << "link" << QByteArray("<link>");
+        QTest::newRow("edited") << "edit" << QByteArray("edited");
+    }
+    void aRunRenamesOnlyTheItemsItListed()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, left);
+        FixtureTree tree;
+        const QString listed = tree.file("run/a.txt", QByteArray("A"));
+        tree.file("run/b.txt", QByteArray("B"));
+        const QString elsewhere = tree.file("elsewhere/passwd", QByteArray("secret"));
+        RenameService service;
+        BulkRenameModel model(service);
+        useRules(model, {findReplace(".txt", ".md")});
+        model.setSourceFolder(tree.path("run"));
+        QVERIFY(PageListing::settled(model));
+        QCOMPARE(model.sourceFiles(), (QStringList{"a.txt", "b.txt"}));
+
+        QVERIFY(QFile::remove(listed));
+        if (change == u"folder")
+            tree.folder("run/a.txt");
+        else if (change == u"link")
+            tree.link("run/a.txt", elsewhere);
+        else
+            tree.file("run/a.txt", QByteArray("edited"));
+        QVERIFY(finishes(model));
+        QCOMPARE(*model.renameResult(),
+                 QStringLiteral("Renamed 1, 1 errors. It is no longer the item the preview listed and was left as it "
+                                "is."));
+        QVERIFY(model.resultIsFailure());
+        QCOMPARE(contentsOf(tree.path("run")), (Contents{{"a.txt", left}, {"b.md", "B"}}));
+        QCOMPARE(FixtureTree::contents(elsewhere), QByteArray("secret"));
     }
 
     // A run replaces the undo record also with an empty one: a run in which every rename fails leaves

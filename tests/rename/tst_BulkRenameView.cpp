@@ -302,6 +302,31 @@ private Q_SLOTS:
         QCOMPARE(view.resultLine()->palette().color(QPalette::WindowText), Theme::red());
     }
 
+    // A rule that makes a name no file can have is warned of in the preview, on the page and on the row, and the run
+    // then says why its rename failed.
+    void aNameTooLongIsWarnedOfThenSaid()
+    {
+        BulkRenameView &view = pageWithFolder({"a.txt", "b.txt"});
+        QVERIFY(!view.refusedNamesText()->isVisibleTo(&view));
+        typeFind("a", QString(502, u'n'));
+        QVERIFY(view.refusedNamesText()->isVisibleTo(&view));
+        QCOMPARE(view.refusedNamesText()->text(),
+                 QStringLiteral("1 new name can't be used. A name is longer than 255 bytes."));
+        const QModelIndex row = view.previewList()->model()->index(0, 0);
+        QVERIFY(row.data(RenamePreviewListModel::RefusedRole).toBool());
+        QVERIFY2(
+            row.data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(": A name is longer than 255 bytes.")),
+            qPrintable(row.data(Qt::AccessibleTextRole).toString()));
+        QVERIFY(!view.previewList()->model()->index(1, 0).data(RenamePreviewListModel::RefusedRole).toBool());
+
+        QVERIFY(view.model()->performRename());
+        QVERIFY(finished(view));
+        closeAlerts();
+        QCOMPARE(view.resultLine()->text(), QStringLiteral("Renamed 0, 1 errors. A name is longer than 255 bytes."));
+        typeFind("a", "c");
+        QVERIFY(!view.refusedNamesText()->isVisibleTo(&view));
+    }
+
     // A run in which every rename fails leaves no Undo button, even when the run before had left one.
     void aRunThatRenamesNothingLeavesNoUndo()
     {
