@@ -1,6 +1,7 @@
 #include "apps/AppRemovalOutcomes.h"
 
 #include "apps/SaturatingSum.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/FileRun.h"
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
@@ -240,6 +241,17 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 group
     if (!removal.failedPaths.isEmpty())
         result.failedPath = removal.failedPaths.first();
     return result;
+}
+
+QString AppRemovalOutcomes::ghostGroupsDoneText(const AppRemoval::AssociatedRemoval &removal)
+{
+    QString text = removal.filesRemoved == 1
+        ? QStringLiteral("Moved 1 ghost file to the Trash (%1)").arg(formatBytes(removal.freedSize))
+        : QStringLiteral("Moved %1 ghost files to the Trash (%2)")
+              .arg(DisplayLocale::current().toString(removal.filesRemoved), formatBytes(removal.freedSize));
+    if (removal.filesGone > 0)
+        text += QStringLiteral(" \u00b7 ") + FileRun::goneDetail(removal.filesGone);
+    return text;
 }
 
 UninstallResult AppRemovalOutcomes::afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal)

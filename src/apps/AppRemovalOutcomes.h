@@ -56,6 +56,8 @@ public:
 
     // A group removal reports only a failure or a stop; one ghost's removal always reports.
     static std::optional<UninstallResult> afterGhostGroups(qint64 groups, const AppRemoval::AssociatedRemoval &removal);
+    // What a group removal that reports nothing did, for screen readers: "Moved 4 ghost files to the Trash (2 MB)".
+    static QString ghostGroupsDoneText(const AppRemoval::AssociatedRemoval &removal);
     static UninstallResult afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal);
 
     static bool isChangedSinceScan(const FileError &error);

@@ -36,7 +36,8 @@ public:
     // The removal running, one at a time whatever page started it; AdminRetry also while an uninstall goes on
     // under the password prompt after its first attempt.
     using Removal = AppRemovalRuns::Removal;
-    struct RemovalProgress {
+    struct RemovalProgress
+    {
         qint64 done = 0; // apps (ghost files) whose first attempt has ended
         qint64 total = 0;
     };
@@ -176,6 +177,8 @@ Q_SIGNALS:
     // One step of a removal ended (the first attempt of an uninstall going on to the administrator retry
     // included); removed: the app or ghost it acted on is gone from the list.
     void removalEnded(AppService::Removal removal, bool removed);
+    // A removal that ended well without a result for the banner (removed ghost groups): what it did, to be heard.
+    void removalDoneQuietly(const QString &outcome);
 
 private:
     void finishInstalled(const InstalledAppScanner::Inventory &inventory);

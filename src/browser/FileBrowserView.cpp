@@ -160,8 +160,13 @@ bool FileBrowserView::isBusy() const
 
 void FileBrowserView::selectFirst()
 {
-    if (m_model->rowCount() > 0)
-        m_model->handleClick(m_model->itemAt(0), Qt::NoModifier);
+    if (m_model->rowCount() == 0)
+        return;
+    m_model->handleClick(m_model->itemAt(0), Qt::NoModifier);
+    // The keys go on from that row.
+    FileItemView *view = currentView();
+    view->setFocus(Qt::OtherFocusReason);
+    view->setCurrentIndex(view->model()->index(0, 0));
 }
 
 FileItemView *FileBrowserView::currentView() const

@@ -95,6 +95,10 @@ public:
     // own check kept them, and name their common cause.
     static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount, qint64 goneCount = 0,
                                const FailureCauses &causes = {}, const DuplicateDeletionCheck::Refusals &refusals = {});
+    // What screen readers hear when a scan ends: the totals the header shows and what is marked.
+    QString scanSummary() const;
+    // "3 files marked for deletion (2.0 MB)": every group's marked copies.
+    QString markedText() const;
     StatLabel *groupsStat() const { return m_groupsStat; }
     StatLabel *filesStat() const { return m_filesStat; }
     StatLabel *wastedStat() const { return m_wastedStat; }
@@ -121,6 +125,8 @@ private:
     void refreshSections();
     void refreshDeleteBar();
     void refreshChips();
+    // "3 groups, 7 files, 2.0 MB wasted": what the header counts under the chip.
+    QString shownText() const;
     // The outcome in the bar was seen: it goes with this page.
     void noteOutcomeShown();
 

@@ -1,6 +1,7 @@
 #include "DuplicateSettingsPanel.h"
 
 #include "duplicates/DuplicateService.h"
+#include "foundation/Announcement.h"
 #include "foundation/Color.h"
 #include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
@@ -23,6 +24,8 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -145,7 +148,8 @@ QString DuplicateSettingsPanel::displayText(const QString &entry, const QString 
     return TildePath::collapse(entry, home);
 }
 
-bool DuplicateSettingsPanel::isOverridden(const QString &entry, const QStringList &builtins, const QStringList &scanPaths)
+bool DuplicateSettingsPanel::isOverridden(const QString &entry, const QStringList &builtins,
+                                          const QStringList &scanPaths)
 {
     if (!entry.startsWith(u'/') || !builtins.contains(entry))
         return false;
@@ -161,7 +165,7 @@ bool DuplicateSettingsPanel::isDefaultConfiguration(const QStringList &scanPaths
                                                     const QStringList &defaults, const QString &home)
 {
     return QSet<QString>(ignorePaths.cbegin(), ignorePaths.cend()) == QSet<QString>(defaults.cbegin(), defaults.cend())
-           && scanPaths == QStringList{home};
+        && scanPaths == QStringList{home};
 }
 
 DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidget *parent)
@@ -180,9 +184,10 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     // Scan folders.
     auto *scanBlock = new QVBoxLayout;
     scanBlock->setSpacing(6);
-    scanBlock->addWidget(Labels::text(QStringLiteral("Scan Directories"), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
-    m_placeholder = Labels::text(QStringLiteral("No folders selected \u2014 add one to start scanning."), Theme::font(11),
-                                 Theme::textFaint(), this);
+    scanBlock->addWidget(
+        Labels::text(QStringLiteral("Scan Directories"), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
+    m_placeholder = Labels::text(QStringLiteral("No folders selected \u2014 add one to start scanning."),
+                                 Theme::font(11), Theme::textFaint(), this);
     m_placeholder->setContentsMargins(10, 5, 10, 5);
     m_placeholder->setAutoFillBackground(false);
     m_placeholder->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }")
@@ -205,16 +210,22 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     ignoreBlock->setSpacing(6);
     auto *ignoreHeader = new QHBoxLayout;
     ignoreHeader->setSpacing(6);
-    ignoreHeader->addWidget(Labels::text(QStringLiteral("Ignore Directories"), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
+    ignoreHeader->addWidget(Labels::text(QStringLiteral("Ignore Directories"), Theme::font(12, QFont::DemiBold),
+                                         Theme::textPrimary(), this));
     ignoreHeader->addStretch(1);
     m_reset = new PillButton(QStringLiteral("Reset to defaults"), this);
     m_reset->setFont(Theme::font(11, QFont::Medium));
     m_reset->setForeground(Theme::blue());
     m_reset->setFocusPolicy(Qt::TabFocus);
-    m_reset->setToolTip(QStringLiteral("Restore Duplicate Finder's scan + ignore lists to their original defaults (~ as the only "
-                                       "scan path; built-in locks for ~/.local/share, Trash, node_modules, .git, \u2026)."));
+    m_reset->setToolTip(
+        QStringLiteral("Restore Duplicate Finder's scan + ignore lists to their original defaults (~ as the only "
+                       "scan path; built-in locks for ~/.local/share, Trash, node_modules, .git, \u2026)."));
     m_reset->setAccessibleName(QStringLiteral("Reset to defaults"));
-    connect(m_reset, &QAbstractButton::clicked, this, &DuplicateSettingsPanel::resetToDefaults);
+    connect(m_reset, &QAbstractButton::clicked, this, [this] {
+        removeByKeys(
+            m_reset, nullptr, m_addExclusion, [this] { resetToDefaults(); },
+            QStringLiteral("Scan folders and ignored folders are back to their defaults"));
+    });
     ignoreHeader->addWidget(m_reset);
     ignoreBlock->addLayout(ignoreHeader);
     m_chipArea = new QWidget(this);
@@ -235,9 +246,11 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     footnote->addWidget(Labels::symbol(QStringLiteral("info.circle"), 10, Theme::textFaint(), this), 0, Qt::AlignTop);
     // No installed font has the padlock character: the symbol is drawn, the sentence keeps it for readers.
     footnote->addWidget(Labels::symbol(QStringLiteral("lock.fill"), 10, Theme::textFaint(), this), 0, Qt::AlignTop);
-    QLabel *note = Labels::text(QStringLiteral("folders hold system files. Add one as a scan folder to override (advanced users only)."),
-                                Theme::font(10), Theme::textFaint(), this);
-    note->setAccessibleName(QStringLiteral("\U0001F512 folders hold system files. Add one as a scan folder to override (advanced users only)."));
+    QLabel *note = Labels::text(
+        QStringLiteral("folders hold system files. Add one as a scan folder to override (advanced users only)."),
+        Theme::font(10), Theme::textFaint(), this);
+    note->setAccessibleName(QStringLiteral(
+        "\U0001F512 folders hold system files. Add one as a scan folder to override (advanced users only)."));
     footnote->addWidget(note, 1);
     ignoreBlock->addLayout(footnote);
     column->addLayout(ignoreBlock);
@@ -313,9 +326,14 @@ void DuplicateSettingsPanel::rebuildScanRows()
         auto *change = new PathButton(path, row);
         connect(change, &QAbstractButton::clicked, this, [this, path] { changeScanDirectory(path); });
         layout->addWidget(change, 1);
-        PillButton *remove = iconButton(QStringLiteral("xmark.circle.fill"), 12, QStringLiteral("Remove from scan list"), row);
+        PillButton *remove =
+            iconButton(QStringLiteral("xmark.circle.fill"), 12, QStringLiteral("Remove from scan list"), row);
         remove->setAccessibleName(QStringLiteral("Remove scan path"));
-        connect(remove, &QAbstractButton::clicked, this, [this, path] { removeScanPath(path); });
+        connect(remove, &QAbstractButton::clicked, this, [this, path, remove] {
+            removeByKeys(
+                remove, m_scanRows, m_addFolder, [this, path] { removeScanPath(path); },
+                QStringLiteral("Removed \u201c%1\u201d from the scan folders").arg(DisplayName::of(path)));
+        });
         layout->addWidget(remove);
         m_scanLayout->addWidget(row);
     }
@@ -334,18 +352,20 @@ void DuplicateSettingsPanel::rebuildChips()
     }
     m_chipWidgets.clear();
     for (const Chip &chip : chips()) {
-        auto *widget = new RoundedStrip(chip.overridden ? Color::withAlpha(Theme::green(), 0.12) : Theme::raised(), 4, m_chipArea);
+        auto *widget =
+            new RoundedStrip(chip.overridden ? Color::withAlpha(Theme::green(), 0.12) : Theme::raised(), 4, m_chipArea);
         widget->setFixedHeight(ChipHeight);
         widget->setMinimumWidth(ChipMinWidth);
         auto *layout = new QHBoxLayout(widget);
         layout->setContentsMargins(8, 3, 8, 3);
         layout->setSpacing(4);
         if (chip.builtIn) {
-            QLabel *lock = Labels::symbol(chip.overridden ? QStringLiteral("lock.open.fill") : QStringLiteral("lock.fill"), 8,
-                                          chip.overridden ? Theme::green() : Theme::textFaint(), widget);
-            lock->setToolTip(chip.overridden
-                                 ? QStringLiteral("Overridden \u2014 a scan path is pointing inside this folder, so it WILL be scanned.")
-                                 : QStringLiteral("Built-in default \u2014 always excluded"));
+            QLabel *lock =
+                Labels::symbol(chip.overridden ? QStringLiteral("lock.open.fill") : QStringLiteral("lock.fill"), 8,
+                               chip.overridden ? Theme::green() : Theme::textFaint(), widget);
+            lock->setToolTip(chip.overridden ? QStringLiteral(
+                                 "Overridden \u2014 a scan path is pointing inside this folder, so it WILL be scanned.")
+                                             : QStringLiteral("Built-in default \u2014 always excluded"));
             layout->addWidget(lock);
         }
         auto *text = new ElidedLabel(chip.text, Qt::ElideMiddle, widget);
@@ -355,11 +375,16 @@ void DuplicateSettingsPanel::rebuildChips()
         text->setColor(Theme::textMuted());
         layout->addWidget(text, 1);
         if (chip.overridden)
-            layout->addWidget(Labels::text(QStringLiteral("\u00b7 overridden"), Theme::font(9, QFont::Medium), Theme::green(), widget));
+            layout->addWidget(Labels::text(QStringLiteral("\u00b7 overridden"), Theme::font(9, QFont::Medium),
+                                           Theme::green(), widget));
         if (!chip.builtIn) {
             PillButton *remove = iconButton(QStringLiteral("xmark"), 9, QStringLiteral("Remove exclusion"), widget);
             remove->setAccessibleName(QStringLiteral("Remove exclusion"));
-            connect(remove, &QAbstractButton::clicked, this, [this, entry = chip.entry] { removeIgnorePath(entry); });
+            connect(remove, &QAbstractButton::clicked, this, [this, entry = chip.entry, text = chip.text, remove] {
+                removeByKeys(
+                    remove, m_chipArea, m_addExclusion, [this, entry] { removeIgnorePath(entry); },
+                    QStringLiteral("Removed \u201c%1\u201d from the ignored folders").arg(DisplayName::of(text)));
+            });
             layout->addWidget(remove);
         }
         QString name = DisplayName::of(chip.text);
@@ -422,7 +447,8 @@ QList<DuplicateSettingsPanel::Chip> DuplicateSettingsPanel::chips() const
     const QStringList scans = m_service.scanPaths();
     QList<Chip> result;
     for (const QString &entry : m_service.ignorePaths())
-        result.append({entry, displayText(entry, home), builtins.contains(entry), isOverridden(entry, builtins, scans)});
+        result.append(
+            {entry, displayText(entry, home), builtins.contains(entry), isOverridden(entry, builtins, scans)});
     return result;
 }
 
@@ -483,6 +509,32 @@ void DuplicateSettingsPanel::removeIgnorePath(const QString &path)
     QStringList rules = m_service.ignorePaths();
     rules.removeAll(path);
     m_service.setIgnorePaths(rules);
+}
+
+void DuplicateSettingsPanel::removeByKeys(QWidget *button, QWidget *rows, QWidget *fallback,
+                                          const std::function<void()> &remove, const QString &said)
+{
+    // The rows' buttons of the same name, as shown: the one at the pressed one's place takes the keyboard.
+    const auto shown = [button, rows] {
+        QList<QWidget *> buttons;
+        for (QWidget *widget : rows ? rows->findChildren<QWidget *>() : QList<QWidget *>()) {
+            if (widget->accessibleName() == button->accessibleName() && widget->isVisibleTo(rows))
+                buttons.append(widget);
+        }
+        return buttons;
+    };
+    const bool keys = button->hasFocus();
+    const qsizetype place = shown().indexOf(button);
+    // Let go first: a focused button that hides hands the keyboard on to whatever follows it, which would be heard.
+    if (keys)
+        button->clearFocus();
+    remove();
+    if (keys) {
+        const QList<QWidget *> left = shown();
+        QWidget *next = !left.isEmpty() && place >= 0 ? left.at(std::min(place, left.size() - 1)) : fallback;
+        next->setFocus(Qt::OtherFocusReason);
+    }
+    Announcement::say(this, said);
 }
 
 void DuplicateSettingsPanel::resetToDefaults()

@@ -28,12 +28,12 @@
 
 namespace {
 
-using AnalyzerFixture::Timeout;
-using AnalyzerFixture::Fixture;
-using AnalyzerFixture::childNamed;
-using AnalyzerFixture::names;
-using AnalyzerFixture::drill;
 using AnalyzerFixture::child;
+using AnalyzerFixture::childNamed;
+using AnalyzerFixture::drill;
+using AnalyzerFixture::Fixture;
+using AnalyzerFixture::names;
+using AnalyzerFixture::Timeout;
 
 } // namespace
 
@@ -136,16 +136,16 @@ private Q_SLOTS:
 
         // A second drill ends the first one's probes and only its own node is pushed.
         view.drillInto(childNamed(view, "old"));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessRegistry::instance().runningCount(
-                                      DiskService::probeContextName(DiskService::ProbeContext::Generic)),
-                                  1, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ProcessRegistry::instance().runningCount(DiskService::probeContextName(DiskService::ProbeContext::Generic)),
+            1, Timeout);
         QSignalSpy finished(&view, &DiskAnalyzerView::drillFinished);
         view.drillInto(childNamed(view, "new"));
         QVERIFY(finished.wait(Timeout));
         QCOMPARE(names(view.breadcrumb()), QStringList({"docs", "new"}));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessRegistry::instance().runningCount(
-                                      DiskService::probeContextName(DiskService::ProbeContext::Generic)),
-                                  0, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ProcessRegistry::instance().runningCount(DiskService::probeContextName(DiskService::ProbeContext::Generic)),
+            0, Timeout);
         QVERIFY(JobPools::blocking().waitForDone(Timeout));
         QCoreApplication::processEvents();
         QCOMPARE(names(view.breadcrumb()), QStringList({"docs", "new"}));
@@ -226,13 +226,10 @@ private Q_SLOTS:
     {
         Fixture f;
         f.scan();
-        DiskAnalyzerView view(f.disk, f.fda);
-        view.resize(1000, 700);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const std::unique_ptr<DiskAnalyzerView> shown = f.openWithKeys();
+        QVERIFY(shown);
+        DiskAnalyzerView &view = *shown;
         AnalyzerEntriesList *list = view.entriesList();
-        view.selectFirst();
         QVERIFY(list->hasFocus());
         QCOMPARE(list->currentIndex().row(), 0);
         QTest::keyClick(list, Qt::Key_End);

@@ -25,6 +25,7 @@
 #include "foundation/PageCommands.h"
 #include "platform/FileReplacer.h"
 #include "platform/FolderPicker.h"
+#include "platform/ProcessExit.h"
 #include "platform/SettingsStore.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -248,6 +250,11 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     if (!settingsDir.isValid())
         return usage(QStringLiteral("could not create a temporary settings folder"));
+    // The program ends through its own exit, past every destructor (a quit, a signal): the folder goes there too.
+    ProcessExit::setExitFunction([folder = settingsDir.path()](int exitStatus) {
+        QDir(folder).removeRecursively();
+        ProcessExit::endNow(exitStatus);
+    });
     SettingsStore store(settingsDir.filePath(QStringLiteral("settings.ini")));
     SettingsStore::setInstance(&store);
     store.setBool(QStringLiteral("onboarding.completed"), true);
