@@ -139,7 +139,7 @@ QString BrowserStatusBar::listingLine() const
 {
     const QString folder = FileSystemService::lastPathComponent(m_browser->currentPath());
     return QStringLiteral("%1, %2").arg(DisplayName::of(folder.isEmpty() ? QStringLiteral("/") : folder),
-                                        m_items->text());
+                                        m_browser->isUnreadable() ? QStringLiteral("can't be read") : m_items->text());
 }
 
 void BrowserStatusBar::announceListing()

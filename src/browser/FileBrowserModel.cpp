@@ -89,6 +89,8 @@ void FileBrowserModel::clearItems()
     m_listedFolder = m_currentPath;
     JobPools::release(std::exchange(m_items, {}));
     JobPools::release(std::exchange(m_indexByName, {}));
+    m_indexed = 0;
+    m_unreadable = false;
     m_orderJob = 0;
     m_orderAgain = false;
     m_order.invalidate();
@@ -103,8 +105,11 @@ void FileBrowserModel::addPart(quint64 listing, const QList<ListedItem> &part)
         clearItems();
     const qsizetype first = m_items.size();
     m_items.append(part);
-    for (qsizetype i = first; i < m_items.size(); ++i)
-        m_indexByName.insert(m_items.at(i).name, i);
+    if (m_indexed == first) {
+        for (qsizetype i = first; i < std::min(m_items.size(), IndexAtOnceLimit); ++i)
+            m_indexByName.insert(m_items.at(i).name, i);
+        m_indexed = std::min(m_items.size(), IndexAtOnceLimit);
+    }
     if (replace || m_items.size() <= OrderAtOnceLimit) {
         m_order.invalidate();
         if (replace)
@@ -120,15 +125,20 @@ void FileBrowserModel::addPart(quint64 listing, const QList<ListedItem> &part)
         Q_EMIT rowsAppended(shownBefore, m_order.rowCount() - 1);
 }
 
-void FileBrowserModel::finishListing(quint64 listing)
+void FileBrowserModel::finishListing(quint64 listing, bool readable, const QHash<QString, qsizetype> &names)
 {
     if (listing != m_listing.current())
         return;
     if (std::exchange(m_replaceOnPart, false)) {
         clearItems();
+        m_unreadable = !readable;
         Q_EMIT listingChanged();
     } else if (m_items.size() > OrderAtOnceLimit) {
         requestOrder(false);
+    }
+    if (m_indexed < m_items.size() && names.size() == m_items.size()) {
+        JobPools::release(std::exchange(m_indexByName, names));
+        m_indexed = m_items.size();
     }
     Q_EMIT listingStateChanged();
     Q_EMIT listingFinished();
@@ -171,7 +181,14 @@ qsizetype FileBrowserModel::indexOfPath(const QString &path) const
     const QStringView name = QStringView(path).mid(prefix);
     if (name.contains(u'/'))
         return -1;
-    return m_indexByName.value(name.toString(), -1);
+    if (const auto found = m_indexByName.constFind(name.toString()); found != m_indexByName.constEnd())
+        return *found;
+    // Not indexed yet: a large listing still coming.
+    for (qsizetype i = m_indexed; i < m_items.size(); ++i) {
+        if (m_items.at(i).name == name)
+            return i;
+    }
+    return -1;
 }
 
 void FileBrowserModel::refresh()

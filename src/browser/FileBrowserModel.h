@@ -42,6 +42,8 @@ class FileBrowserModel : public QObject
 public:
     // A listing up to this many items is ordered at once, on the GUI thread; a larger one on a worker.
     static constexpr qsizetype OrderAtOnceLimit = 5000;
+    // The names of a listing indexed as its parts come; a larger listing's index comes with its end.
+    static constexpr qsizetype IndexAtOnceLimit = 20000;
     enum class ViewMode { List, Grid };
     Q_ENUM(ViewMode)
     using SortKey = ListingOrder::SortKey;
@@ -74,6 +76,8 @@ public:
     bool isListing() const { return m_listing.isRunning(); }
     // A large listing's order is being made on a worker.
     bool isOrdering() const { return m_orderJob != 0; }
+    // The folder shown could not be read: it has no rows, and is not empty for that.
+    bool isUnreadable() const { return m_unreadable; }
     QStringList history() const { return m_history.paths(); }
     int historyIndex() const { return m_history.index(); }
     bool canGoBack() const { return m_history.canGoBack(); }
@@ -284,7 +288,7 @@ private:
     QString pathOf(const QString &name) const;
     void clearItems();
     void addPart(quint64 listing, const QList<ListedItem> &part);
-    void finishListing(quint64 listing);
+    void finishListing(quint64 listing, bool readable, const QHash<QString, qsizetype> &names);
     void requestOrder(bool rowsChange);
     void onSettingChanged(const QString &key);
 
@@ -292,7 +296,11 @@ private:
     // The folder the items were listed from: currentPath once its first part has come.
     QString m_listedFolder;
     QList<ListedItem> m_items;
+    // Names to their place in the listing: the first IndexAtOnceLimit as they come, every one once the listing has
+    // come whole (hashed on the worker); a name past m_indexed is looked for in the listing itself.
     QHash<QString, qsizetype> m_indexByName;
+    qsizetype m_indexed = 0;
+    bool m_unreadable = false;
     FolderListing m_listing;
     // The first part of the running listing replaces the items.
     bool m_replaceOnPart = false;

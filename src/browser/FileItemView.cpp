@@ -24,6 +24,9 @@ FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setUniformItemSizes(true);
+    // Laid out a batch at a time between other events: a folder of a million rows never holds up the window.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(LayoutBatch);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -66,15 +69,21 @@ QString FileItemView::emptySymbol() const
 {
     if (m_model->rowCount() > 0)
         return {};
-    return browser()->filterText().isEmpty() ? QStringLiteral("folder") : QStringLiteral("magnifyingglass");
+    if (!browser()->filterText().isEmpty())
+        return QStringLiteral("magnifyingglass");
+    return browser()->isUnreadable() ? QStringLiteral("lock.fill") : QStringLiteral("folder");
 }
 
 QString FileItemView::emptyMessage() const
 {
     if (m_model->rowCount() > 0)
         return {};
-    return browser()->filterText().isEmpty() ? QStringLiteral("Folder is empty")
-                                             : QStringLiteral("No items match filter");
+    if (!browser()->filterText().isEmpty())
+        return QStringLiteral("No items match filter");
+    // Nothing is said of a folder before its listing has come.
+    if (browser()->isListing())
+        return QStringLiteral("Listing folder\u2026");
+    return browser()->isUnreadable() ? QStringLiteral("Can't read this directory") : QStringLiteral("Folder is empty");
 }
 
 FileItem FileItemView::itemOf(const QModelIndex &index) const

@@ -26,6 +26,8 @@ class FileItemView : public QListView
     Q_OBJECT
 
 public:
+    // Rows laid out at once; the rest follow in batches of as many.
+    static constexpr int LayoutBatch = 2000;
     explicit FileItemView(FileListModel *model, QWidget *parent = nullptr);
 
     FileListModel *listModel() const { return m_model; }

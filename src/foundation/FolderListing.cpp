@@ -30,14 +30,18 @@ quint64 FolderListing::start(const QString &folder, bool includeDotNames)
         const bool readable = stream.isOpen();
         const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
         qsizetype partSize = FirstPartSize;
+        // Indexed here: a million names hashed where the window paints would hold it up.
+        QHash<QString, qsizetype> names;
         while (!stream.atEnd() && !isStopped()) {
             const QList<DirectoryEntry> entries = stream.next(partSize);
             partSize = std::min(partSize * 2, MaxPartSize);
             QList<ListedItem> part;
             part.reserve(entries.size());
             for (const DirectoryEntry &entry : entries) {
-                if (entry.status.exists)
-                    part.append(ListedItem::from(prefix + entry.name, entry.name, entry.status));
+                if (!entry.status.exists)
+                    continue;
+                names.insert(entry.name, names.size());
+                part.append(ListedItem::from(prefix + entry.name, entry.name, entry.status));
             }
             if (part.isEmpty())
                 continue;
@@ -48,12 +52,15 @@ quint64 FolderListing::start(const QString &folder, bool includeDotNames)
         }
         if (isStopped())
             return;
-        MainThread::post(self, [listing, readable](FolderListing *owner) {
-            if (listing != owner->m_current || !owner->m_running)
+        MainThread::post(self, [listing, readable, names = std::move(names)](FolderListing *owner) mutable {
+            if (listing != owner->m_current || !owner->m_running) {
+                JobPools::release(std::move(names));
                 return;
+            }
             owner->m_running = false;
             owner->m_stop.reset();
-            Q_EMIT owner->finished(listing, readable);
+            Q_EMIT owner->finished(listing, readable, names);
+            JobPools::release(std::move(names));
         });
     });
     return listing;

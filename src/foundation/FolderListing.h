@@ -6,6 +6,7 @@
 
 #include "foundation/ListedItem.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -29,13 +30,14 @@ public:
     // The entries read in one part: a first part comes within a moment; each later one twice as many, up to
     // MaxPartSize, so a large folder comes in few parts, each taken in by the GUI thread within a moment.
     static constexpr qsizetype FirstPartSize = 512;
-    static constexpr qsizetype MaxPartSize = 65536;
+    static constexpr qsizetype MaxPartSize = 16384;
 
 Q_SIGNALS:
     // Entries of the current listing, in the file system's order; entries whose look failed are left out.
     void partListed(quint64 listing, const QList<ListedItem> &items);
-    // Every part was given; readable is false when the folder could not be opened.
-    void finished(quint64 listing, bool readable);
+    // Every part was given; readable is false when the folder could not be opened. names gives each entry's place in
+    // the listing by its name, made on the worker as the parts were read.
+    void finished(quint64 listing, bool readable, const QHash<QString, qsizetype> &names);
 
 private:
     quint64 m_current = 0;
