@@ -140,6 +140,39 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->statusBar()->listingLine(), QStringLiteral("Docs, 2 items"));
     }
 
+    // An empty folder says so; one that cannot be read (gone, or a file in its place) says that instead, and is heard
+    // so when opened with Return.
+    void aFolderWithoutRowsSaysWhy_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("heard");
+        QTest::newRow("empty") << "Empty"
+                               << "Folder is empty"
+                               << "Empty, 0 items";
+        QTest::newRow("gone") << "Gone"
+                              << "Can't read this directory"
+                              << "Gone, can't be read";
+        QTest::newRow("a file in its place") << "a.txt"
+                                             << "Can't read this directory"
+                                             << "a.txt, can't be read";
+    }
+    void aFolderWithoutRowsSaysWhy()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        QFETCH(QString, heard);
+        Fixture fixture;
+        fixture.tree.folder("Empty");
+        QVERIFY(fixture.open());
+        fixture.model()->navigate(fixture.path(folder), true);
+        QVERIFY(settled(fixture.model()));
+        FileListView *list = fixture.page->listView();
+        QCOMPARE(list->emptyMessage(), message);
+        QCOMPARE(fixture.model()->isUnreadable(), message != u"Folder is empty");
+        QCOMPARE(fixture.page->statusBar()->listingLine(), heard);
+    }
+
     void aTrashMoveIsHeard()
     {
         Fixture fixture;
