@@ -16,6 +16,7 @@
 #include "platform/TerminalLauncher.h"
 #include "platform/Trash.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -97,11 +98,17 @@ bool FileSystemService::listDirectoryInParts(const QString &path, bool showHidde
                                              const std::function<bool()> &stopped) const
 {
     DirectoryStream stream(path, showHidden, stopped);
+    // A folder's files have few extensions: each is held once, not once per file.
+    QSet<QString> extensions;
     while (!stream.atEnd()) {
         QList<FileItem> items;
         for (const DirectoryEntry &entry : stream.next(partSize)) {
-            if (entry.status.exists)
-                items.append(itemFrom(joinPath(path, entry.name), entry.name, entry.status));
+            if (!entry.status.exists)
+                continue;
+            FileItem item = itemFrom(joinPath(path, entry.name), entry.name, entry.status);
+            if (!item.ext.isEmpty())
+                item.ext = *extensions.insert(item.ext);
+            items.append(std::move(item));
         }
         if (!items.isEmpty())
             part(std::move(items));

@@ -222,7 +222,7 @@ void FileOrganizerModel::sortPreview()
 void FileOrganizerModel::sortGroups(QList<PreviewGroup> &groups, PreviewSort sort)
 {
     for (PreviewGroup &group : groups)
-        group.files = OrganizerPreview::sortedFiles(group.files, sort);
+        OrganizerPreview::sortFiles(group.files, sort);
 }
 
 QList<FileItem> FileOrganizerModel::groupFiles(const QUuid &ruleId) const

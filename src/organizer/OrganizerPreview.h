@@ -29,4 +29,6 @@ public:
 
     // Stable: size largest first, or name without regard to case in any locale.
     static QList<FileItem> sortedFiles(const QList<FileItem> &files, PreviewSort sort);
+    // The same order made in files itself: a group of a million files is not held twice.
+    static void sortFiles(QList<FileItem> &files, PreviewSort sort);
 };
