@@ -97,6 +97,8 @@ SearchView::SearchView(QWidget *parent)
     : QWidget(parent)
     , m_service(SearchService::shared())
     , m_model(new SearchResultsModel(this))
+    // A move that went before this page was built was said where it was asked for.
+    , m_moveSaid(m_service.trashMovedLine().has_value())
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -511,7 +513,7 @@ QString SearchView::trashNoteText() const
             m_trashRefused ? m_service.trashRun().refusalLine(QStringLiteral("move to the Trash")) : QString();
         if (!refused.isEmpty())
             return refused;
-        return m_service.trashFailure().value_or(m_service.trashMovedLine().value_or(QString()));
+        return m_service.trashFailure().value_or(QString());
     }
     return QStringLiteral("Moving \u201c%1\u201d to the Trash\u2026").arg(moving->name);
 }
@@ -596,9 +598,14 @@ void SearchView::refresh()
     const bool inPage = before && isAncestorOf(before);
     const bool searching = m_service.isSearching();
     m_trashNote->setText(trashNoteText());
-    const bool failed = !m_service.trashingResult() && m_trashNote->text() != m_service.trashMovedLine();
-    m_trashNote->setColor(failed ? Theme::red() : Theme::textMuted());
+    m_trashNote->setColor(m_service.trashingResult() ? Theme::textMuted() : Theme::red());
     m_trashNote->setVisible(!m_trashNote->text().isEmpty());
+    // A move that went is said once, where the user is; the row it leaves shows it to the eye.
+    const std::optional<QString> &moved = m_service.trashMovedLine();
+    if (moved && !std::exchange(m_moveSaid, true))
+        Announcement::say(this, *moved);
+    else if (!moved)
+        m_moveSaid = false;
     // What a move did, or why it did not, takes the place of its progress and is heard; the progress of the next
     // move is not.
     Announcement::announceChange(m_trashNote, m_service.trashingResult() ? QString() : m_trashNote->text());

@@ -598,9 +598,7 @@ private Q_SLOTS:
         QVERIFY(!FixtureTree::exists(beach.path));
         QCOMPARE(names(service().results()),
                  (QStringList{"notes.md", "clip.ts", "Photos.png", "backup.zip", "Makefile"}));
-        // What the move did stays said until the next move.
-        QCOMPARE(view.findChild<ElidedLabel *>(QStringLiteral("trashNote"))->text(),
-                 QStringLiteral("Moved \u201cBeach.jpg\u201d to the Trash"));
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
         std::unique_ptr<QMenu> menu(view.resultContextMenu(zip));
         QCOMPARE(menu->actions().last()->text(), QStringLiteral("Move to Trash"));
         QVERIFY(menu->actions().last()->isEnabled());

@@ -162,6 +162,9 @@ public:
         const QStringList texts = view->statusBar()->shownTexts();
         if (!view->statusBar()->isSpinnerShown() || !texts.constLast().startsWith(QStringLiteral("Moving to Trash")))
             return QStringLiteral("the status bar says ") + texts.join(QStringLiteral(" | "));
+        // A page shown afresh lists its folder on a worker.
+        if (!PageListing::settled(view->model()) || view->model()->rowCount() == 0)
+            return QStringLiteral("the page lists no items");
         std::unique_ptr<QMenu> menu(view->itemContextMenu(view->model()->itemAt(0), nullptr));
         const QAction *trash = actionStartingWith(menu.get(), QStringLiteral("Move to Trash"));
         if (!trash || trash->isEnabled())

@@ -191,8 +191,10 @@ private Q_SLOTS:
         // Both pages list their folders before the first run starts.
         organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
         organizing.setDryRun(false);
+        QVERIFY(PageListing::settled(organizing));
         QCOMPARE(organizing.selectedCount(), 2);
         renaming.setSourceFolder(tree.path(renameIn));
+        QVERIFY(PageListing::settled(renaming));
         RenameRule prefix = *renaming.rule(renaming.addRule(RenameRule::RuleType::AddPrefix));
         prefix.prefix = QStringLiteral("new_");
         renaming.setRule(prefix);
@@ -221,6 +223,7 @@ private Q_SLOTS:
         QVERIFY(shown->isHidden());
         if (organizeFirst) {
             QVERIFY(!renaming.isListingHeldBack());
+            QVERIFY(PageListing::settled(renaming));
             QCOMPARE(renaming.sourceFiles().contains(QStringLiteral("a.png")), renameIn == u"Pics");
         }
         JobPools::blocking().waitForDone(10000);
@@ -266,8 +269,10 @@ private Q_SLOTS:
 
         organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
         organizing.setDryRun(false);
+        QVERIFY(PageListing::settled(organizing));
         QCOMPARE(organizing.selectedCount(), 2);
         renaming.setSourceFolder(tree.path(QStringLiteral("Dl")));
+        QVERIFY(PageListing::settled(renaming));
         RenameRule prefix = *renaming.rule(renaming.addRule(RenameRule::RuleType::AddPrefix));
         prefix.prefix = QStringLiteral("new_");
         renaming.setRule(prefix);
@@ -354,6 +359,7 @@ private Q_SLOTS:
         FileOrganizerModel &organizing = *organizerPage.model();
         organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
         organizing.setDryRun(false);
+        QVERIFY(PageListing::settled(organizing));
         QVERIFY(organizing.selectedCount() >= 2);
         organizerPage.show();
 
