@@ -1,8 +1,9 @@
 // Times the File Browser page itself over one big folder, offscreen: opening the folder, re-sorting
 // through the header, scrolling the list and the grid from top to bottom one screen at a time, each
-// screen painted at once, and the keyboard on the grid (select all, then one step back to one item). Also reports the longest time the GUI thread was busy while the folder
-// sizes of the rows on screen arrived (`du` runs for real).
-// Usage: quillmere-bench-browserview [file count, default 100000] [existing folder instead of a generated one]
+// screen painted at once, and the keyboard on the grid (select all, then one step back to one item). Also reports the
+// longest time the GUI thread was busy while the folder sizes of the rows on screen arrived (`du` runs for real).
+// Listing and ordering a large folder run on workers: those steps are timed until their rows have come. Usage:
+// quillmere-bench-browserview [file count, default 100000] [existing folder instead of a generated one]
 
 #include "browser/FileBrowserModel.h"
 #include "browser/FileBrowserView.h"
@@ -94,18 +95,27 @@ int main(int argc, char **argv)
 
     s_timer.start();
     browser->navigate(folder, true);
-    QApplication::processEvents();
+    // Listed and ordered on workers: until every row has come.
+    const auto settle = [browser] {
+        while (browser->isListing() || browser->isOrdering())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+    };
+    settle();
     report("open the folder (list, sort, first paint)");
-    std::printf("  %-46s %8lld\n", "entries", static_cast<long long>(browser->items().size()));
+    std::printf("  %-46s %8lld\n", "entries", static_cast<long long>(browser->itemCount()));
 
     FileListHeader *header = page.listView()->header();
     header->button(FileBrowserModel::SortKey::Size)->click();
+    settle();
     page.listView()->viewport()->repaint();
     report("header: size (sort and paint)");
     header->button(FileBrowserModel::SortKey::Modified)->click();
+    settle();
     page.listView()->viewport()->repaint();
     report("header: modified (sort and paint)");
     header->button(FileBrowserModel::SortKey::Name)->click();
+    settle();
     page.listView()->viewport()->repaint();
     report("header: name (sort and paint)");
 
@@ -148,9 +158,8 @@ int main(int argc, char **argv)
     QScrollBar *bar = page.listView()->verticalScrollBar();
     QTimer scroller;
     scroller.setInterval(16);
-    QObject::connect(&scroller, &QTimer::timeout, &app, [&] {
-        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep() / 4));
-    });
+    QObject::connect(&scroller, &QTimer::timeout, &app,
+                     [&] { bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep() / 4)); });
     scroller.start();
     QTimer::singleShot(3000, &app, &QApplication::quit);
     app.exec();

@@ -1,5 +1,6 @@
 // Times the File Browser model over one big folder: the listing, each sort order, the filter, and the
-// table model's reset, layout change and a screenful of cells.
+// table model's reset, layout change and a screenful of cells. Listing and ordering a large folder run on a worker:
+// each step is timed until its rows have come.
 // Usage: quillmere-bench-filebrowser [file count, default 100000] [existing folder instead of a generated one]
 
 #include "browser/FileBrowserModel.h"
@@ -19,6 +20,13 @@
 namespace {
 
 QElapsedTimer s_timer;
+
+// Until the listing and its order have come.
+void settle(const FileBrowserModel &browser)
+{
+    while (browser.isListing() || browser.isOrdering())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 void report(const char *what)
 {
@@ -61,22 +69,29 @@ int main(int argc, char **argv)
         const qsizetype listed = FileSystemService::shared().listDirectory(folder, false).size();
         report("listDirectory alone");
         browser.navigate(folder, true);
+        settle(browser);
         report("navigate: list, sort by name, table reset");
         std::printf("  %-44s %8lld of %lld\n", "rows", static_cast<long long>(model.rowCount()),
                     static_cast<long long>(listed));
         s_timer.restart();
         browser.setSortAscending(false);
+        settle(browser);
         report("name, descending (layout change)");
         browser.sortByColumn(FileBrowserModel::SortKey::Size);
+        settle(browser);
         report("size, descending (layout change)");
         browser.sortByColumn(FileBrowserModel::SortKey::Modified);
+        settle(browser);
         report("modified, descending (layout change)");
         browser.sortByColumn(FileBrowserModel::SortKey::Name);
+        settle(browser);
         report("name, ascending (layout change)");
         browser.setFilterText(QStringLiteral("NOTES-1"));
+        settle(browser);
         report("filter \"NOTES-1\" (reset)");
         std::printf("  %-44s %8d\n", "rows shown", model.rowCount());
         browser.setFilterText(QString());
+        settle(browser);
         report("filter cleared (reset)");
         int characters = 0;
         for (int row = 5000; row < 5060 && row < model.rowCount(); ++row) {

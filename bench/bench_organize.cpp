@@ -39,7 +39,8 @@ class TimingSink : public LogSink
 public:
     explicit TimingSink(const QElapsedTimer &clock)
         : m_clock(clock)
-    { }
+    {
+    }
     void write(LogLevel, const QString &category, const QString &text) override
     {
         if (category == QLatin1String("Organizer"))
@@ -61,6 +62,9 @@ double previewMilliseconds(FileOrganizerModel &model, PreviewSort sort, qsizetyp
         QElapsedTimer timer;
         timer.start();
         model.runPreview();
+        // Made on a worker: timed until it has come.
+        while (model.isPreviewing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         qsizetype shown = 0;
         for (const PreviewGroup &group : model.groupedPreview())
             shown += model.sortedFiles(group.files).size();

@@ -36,7 +36,8 @@ class FixedPicker : public FolderPicker
 public:
     explicit FixedPicker(const QString &folder)
         : m_folder(folder)
-    { }
+    {
+    }
     QString chooseFolder(QWidget *, const FolderPickerRequest &) override { return m_folder; }
 
 private:
@@ -80,14 +81,17 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     const double preview = timed(&page, [&] { page.mainButton()->click(); });
+    // The preview is made on a worker: the groups are scrolled once it has come.
+    while (page.model()->isPreviewing())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     double scrollMax = 0;
     QApplication::processEvents();
     QScrollBar *bar = page.groupScrollArea()->verticalScrollBar();
     for (int step = 0; step < 40 && bar->value() < bar->maximum(); ++step)
-        scrollMax = std::max(scrollMax, timed(page.groupScrollArea()->viewport(), [&] {
-                                 bar->setValue(bar->value() + bar->pageStep());
-                             }));
+        scrollMax =
+            std::max(scrollMax,
+                     timed(page.groupScrollArea()->viewport(), [&] { bar->setValue(bar->value() + bar->pageStep()); }));
     bar->setValue(0);
 
     double actionMax = 0;

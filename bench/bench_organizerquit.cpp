@@ -81,6 +81,9 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     page.model()->runPreview();
     page.model()->setDryRun(false);
+    // The preview is made on a worker: the run starts from it once it has come.
+    while (page.model()->isPreviewing())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
 
     QElapsedTimer clock;

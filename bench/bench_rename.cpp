@@ -50,6 +50,9 @@ int main(int argc, char **argv)
     using Type = RenameRule::RuleType;
     BulkRenameModel model;
     model.setSourceFolder(folder);
+    // Listed on a worker: the edits start once the names have come.
+    while (model.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qsizetype entries = model.sourceFiles().size();
 
     // Six rules, each of a kind that touches every name.
@@ -103,6 +106,10 @@ int main(int argc, char **argv)
         RenameRule add = *model.rule(model.addRule(Type::AddPrefix));
         add.prefix = prefix;
         model.setRule(add);
+        // A preview of many names is made on a worker: the run renames what it says once it has come.
+        model.previewPairs();
+        while (model.isPreviewing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qsizetype attempted = model.changedCount();
         QEventLoop loop;
         QObject::connect(&model, &BulkRenameModel::runStateChanged, &loop, [&] {
@@ -121,7 +128,7 @@ int main(int argc, char **argv)
     std::printf("entries=%lld preview_ms_median=%.2f preview_ms_max=%.2f "
                 "renamed=%lld errors=%lld "
                 "run_seconds=%.3f peak_mb=%.1f\n",
-            static_cast<long long>(entries), median, maximum, static_cast<long long>(renamed),
-            static_cast<long long>(errors), runSeconds, peakMegabytes());
+                static_cast<long long>(entries), median, maximum, static_cast<long long>(renamed),
+                static_cast<long long>(errors), runSeconds, peakMegabytes());
     return 0;
 }

@@ -3,8 +3,11 @@
 #include "browser/BrowserWidgets.h"
 #include "browser/FileBrowserModel.h"
 #include "foundation/ActivitySpinner.h"
+#include "foundation/Announcement.h"
 #include "foundation/DisplayLocale.h"
+#include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
+#include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Theme.h"
 
@@ -31,6 +34,13 @@ BrowserStatusBar::BrowserStatusBar(FileBrowserModel *browser, QWidget *parent)
     m_selectedDot->setText(QStringLiteral("\u00b7"));
     m_selected = label(Theme::textFaint());
     m_total = label(Theme::textMuted());
+    m_trashedDot = label(Theme::textFaint());
+    m_trashedDot->setText(QStringLiteral("\u00b7"));
+    m_trashed = label(Theme::textMuted());
+    m_trashed->setObjectName(QStringLiteral("trashedLine"));
+    m_items->setObjectName(QStringLiteral("itemCount"));
+    Announcement::makeAlert(m_items);
+    Announcement::makeAlert(m_trashed);
     m_calculatingDot = label(Theme::textFaint());
     m_calculatingDot->setText(QStringLiteral("\u00b7"));
 
@@ -58,13 +68,21 @@ BrowserStatusBar::BrowserStatusBar(FileBrowserModel *browser, QWidget *parent)
     connect(m_browser, &FileBrowserModel::folderSizeChanged, this, &BrowserStatusBar::sync);
     connect(m_browser, &FileBrowserModel::trashingChanged, this, &BrowserStatusBar::sync);
     connect(m_browser, &FileBrowserModel::trashProgressChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::listingStateChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::rowsAppended, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::rowsChanged, this, &BrowserStatusBar::sync);
+    connect(m_browser, &FileBrowserModel::trashMoved, this, [this] {
+        sync();
+        Announcement::announce(m_trashed);
+    });
     sync();
 }
 
 QStringList BrowserStatusBar::shownTexts() const
 {
     QStringList texts;
-    for (const QLabel *label : {m_items, m_selectedDot, m_selected, m_total, m_calculatingDot, m_calculatingText}) {
+    for (const QLabel *label :
+         {m_items, m_selectedDot, m_selected, m_total, m_trashedDot, m_trashed, m_calculatingDot, m_calculatingText}) {
         if (!label->isHidden() && !(label == m_calculatingText && m_calculating->isHidden()))
             texts.append(label->text());
     }
@@ -85,21 +103,49 @@ void BrowserStatusBar::sync()
 {
     const qsizetype selected = m_browser->selected().size();
     const qsizetype calculating = m_browser->calculatingSizes().size();
-    m_items->setText(QString::number(m_browser->items().size()) + QStringLiteral(" items"));
+    m_items->setText(QString::number(m_browser->itemCount()) + QStringLiteral(" items"));
+    m_items->setAccessibleName(listingLine());
+    // The text first: a line coming to show is spoken with what it says as it shows.
+    const QString trashed = m_browser->trashLine();
+    m_trashed->setText(trashed);
+    m_trashedDot->setHidden(trashed.isEmpty());
+    m_trashed->setHidden(trashed.isEmpty());
     m_selectedDot->setHidden(selected == 0);
     m_selected->setHidden(selected == 0);
     m_selected->setText(QString::number(selected) + QStringLiteral(" selected"));
     m_total->setHidden(selected < 2);
     if (selected >= 2)
         m_total->setText(u'(' + formatBytes(m_browser->selectedTotalSize()) + u')');
-    // A batch moving to the Trash takes the spinner: the listing reloads when it ends.
+    // A batch moving to the Trash takes the spinner: the listing reloads when it ends. A folder still being listed
+    // or ordered comes next.
     const bool trashing = m_browser->isTrashing();
-    m_calculatingDot->setHidden(calculating == 0 && !trashing);
-    m_calculating->setHidden(calculating == 0 && !trashing);
-    m_calculatingText->setText(trashing ? trashingText(m_browser->trashDoneCount(), m_browser->trashTotalCount())
-                                        : QStringLiteral("Calculating ") + QString::number(calculating)
-                                              + QStringLiteral(" folder sizes"));
+    const bool listing = m_browser->isListing() || m_browser->isOrdering();
+    const bool busy = trashing || listing || calculating > 0;
+    m_calculatingDot->setHidden(!busy);
+    m_calculating->setHidden(!busy);
+    if (trashing)
+        m_calculatingText->setText(trashingText(m_browser->trashDoneCount(), m_browser->trashTotalCount()));
+    else if (m_browser->isListing())
+        m_calculatingText->setText(QStringLiteral("Listing folder\u2026"));
+    else if (listing)
+        m_calculatingText->setText(QStringLiteral("Sorting\u2026"));
+    else
+        m_calculatingText->setText(QStringLiteral("Calculating ") + QString::number(calculating)
+                                   + QStringLiteral(" folder sizes"));
     m_path->setText(m_browser->currentPath());
+}
+
+QString BrowserStatusBar::listingLine() const
+{
+    const QString folder = FileSystemService::lastPathComponent(m_browser->currentPath());
+    return QStringLiteral("%1, %2").arg(DisplayName::of(folder.isEmpty() ? QStringLiteral("/") : folder),
+                                        m_browser->isUnreadable() ? QStringLiteral("can't be read") : m_items->text());
+}
+
+void BrowserStatusBar::announceListing()
+{
+    sync();
+    Announcement::announce(m_items);
 }
 
 QString BrowserStatusBar::trashingText(int done, int total)

@@ -34,6 +34,7 @@ bool BrowserTrashService::start(const QStringList &paths, const QString &folder,
                        [this, paths, folder, kind, expected](RunControl &control) -> FileRun::Finish {
                            Outcome outcome;
                            outcome.folder = folder;
+                           outcome.firstPath = paths.constFirst();
                            if (kind == Kind::SingleItem) {
                                control.setDone(0);
                                const bool tried = !control.stopRequested();
@@ -46,9 +47,11 @@ bool BrowserTrashService::start(const QStringList &paths, const QString &folder,
                                // A single item that failed (or was never tried) left the folder as it was: the
                                // page keeps its listing and selection.
                                outcome.changed = tried && !outcome.failure;
+                               outcome.moved = outcome.changed ? 1 : 0;
                                control.setDone(tried ? 1 : 0);
                            } else {
-                               outcome.failure = FileItemActions::moveAllToTrash(paths, expected, &control);
+                               outcome.failure =
+                                   FileItemActions::moveAllToTrash(paths, expected, &control, &outcome.moved);
                            }
                            // Applied on the GUI thread while the run, a member of this service, exists.
                            return [this, outcome] {

@@ -23,7 +23,8 @@ public:
     // was when it failed.
     enum class Kind { Selection, SingleItem };
 
-    struct Outcome {
+    struct Outcome
+    {
         // The folder whose listing the items came from.
         QString folder;
         // The alert's text; nothing when every item moved.
@@ -32,6 +33,9 @@ public:
         bool changed = true;
         // Items the Trash refused because they are no longer the ones listed: their rows are read again.
         QStringList replaced;
+        // The items that went to the Trash, and the first one's path.
+        qint64 moved = 0;
+        QString firstPath;
     };
 
     static BrowserTrashService &shared();

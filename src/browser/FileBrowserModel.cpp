@@ -1,12 +1,15 @@
 #include "FileBrowserModel.h"
 
+#include "foundation/DisplayName.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/RunTracker.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/FileViewer.h"
+#include "platform/JobPools.h"
 #include "platform/LocalFiles.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsStore.h"
@@ -20,6 +23,8 @@ FileBrowserModel::FileBrowserModel(QObject *parent)
     , m_currentPath(homePath())
 {
     connect(&m_sizeProbes, &FolderSizeProbes::measured, this, &FileBrowserModel::storeFolderSize);
+    connect(&m_listing, &FolderListing::partListed, this, &FileBrowserModel::addPart);
+    connect(&m_listing, &FolderListing::finished, this, &FileBrowserModel::finishListing);
     SettingsStore &settings = SettingsStore::instance();
     m_showHidden = settings.boolValue(ShowHiddenSetting);
     connect(&settings, &SettingsStore::changed, this, &FileBrowserModel::onSettingChanged);
@@ -34,6 +39,14 @@ FileBrowserModel::FileBrowserModel(QObject *parent)
     connect(&trash, &BrowserTrashService::finished, this, &FileBrowserModel::finishTrash);
 }
 
+FileBrowserModel::~FileBrowserModel()
+{
+    // A listing of a million entries is let go of on a worker.
+    m_listing.stop();
+    JobPools::release(std::exchange(m_items, {}));
+    JobPools::release(std::exchange(m_indexByName, {}));
+}
+
 QString FileBrowserModel::homePath()
 {
     return LocalFiles::homePath();
@@ -44,26 +57,138 @@ QString FileBrowserModel::homePath()
 void FileBrowserModel::navigate(const QString &path, bool addToHistory)
 {
     m_currentPath = path;
-    m_items = FileSystemService::shared().listDirectory(path, m_showHidden);
-    m_indexByPath.clear();
-    m_indexByPath.reserve(m_items.size());
-    for (qsizetype i = 0; i < m_items.size(); ++i)
-        m_indexByPath.insert(m_items.at(i).path, i);
-
     const bool hadSelection = !m_selected.isEmpty() || m_lastSelected;
     m_selected.clear();
     m_lastSelected.reset();
     m_folderSizes.clear();
     m_calculatingSizes.clear();
     m_sizeProbes.startListing();
-    m_order.resetListing();
     if (addToHistory)
         m_history.visit(path);
 
-    Q_EMIT listingChanged();
+    m_listing.start(path, m_showHidden);
+    m_replaceOnPart = true;
+    // Another folder's rows go at once: nothing may act on them under this folder's name. The same folder's rows stay
+    // until its new ones come, so a refresh does not blink.
+    if (path != m_listedFolder) {
+        m_trashLine.clear();
+        clearItems();
+        Q_EMIT listingChanged();
+    } else if (m_orderJob != 0) {
+        m_orderJob = 0;
+        m_orderAgain = false;
+    }
     Q_EMIT navigationChanged();
+    Q_EMIT listingStateChanged();
     if (hadSelection)
         Q_EMIT selectionChanged();
+}
+
+void FileBrowserModel::clearItems()
+{
+    m_listedFolder = m_currentPath;
+    JobPools::release(std::exchange(m_items, {}));
+    JobPools::release(std::exchange(m_indexByName, {}));
+    m_indexed = 0;
+    m_unreadable = false;
+    m_orderJob = 0;
+    m_orderAgain = false;
+    m_order.invalidate();
+}
+
+void FileBrowserModel::addPart(quint64 listing, const QList<ListedItem> &part)
+{
+    if (listing != m_listing.current())
+        return;
+    const bool replace = std::exchange(m_replaceOnPart, false);
+    if (replace)
+        clearItems();
+    const qsizetype first = m_items.size();
+    m_items.append(part);
+    if (m_indexed == first) {
+        for (qsizetype i = first; i < std::min(m_items.size(), IndexAtOnceLimit); ++i)
+            m_indexByName.insert(m_items.at(i).name, i);
+        m_indexed = std::min(m_items.size(), IndexAtOnceLimit);
+    }
+    if (replace || m_items.size() <= OrderAtOnceLimit) {
+        m_order.invalidate();
+        if (replace)
+            Q_EMIT listingChanged();
+        else
+            Q_EMIT rowsChanged();
+        return;
+    }
+    // A large listing: the new rows come last, as listed, until the order made of the whole listing comes.
+    const qsizetype shownBefore = m_order.rowCount();
+    m_order.appendUnordered(first, m_items.size() - 1);
+    if (m_order.rowCount() > shownBefore)
+        Q_EMIT rowsAppended(shownBefore, m_order.rowCount() - 1);
+}
+
+void FileBrowserModel::finishListing(quint64 listing, bool readable, const QHash<QString, qsizetype> &names)
+{
+    if (listing != m_listing.current())
+        return;
+    if (std::exchange(m_replaceOnPart, false)) {
+        clearItems();
+        m_unreadable = !readable;
+        Q_EMIT listingChanged();
+    } else if (m_items.size() > OrderAtOnceLimit) {
+        requestOrder(false);
+    }
+    if (m_indexed < m_items.size() && names.size() == m_items.size()) {
+        JobPools::release(std::exchange(m_indexByName, names));
+        m_indexed = m_items.size();
+    }
+    Q_EMIT listingStateChanged();
+    Q_EMIT listingFinished();
+}
+
+QList<FileItem> FileBrowserModel::items() const
+{
+    QList<FileItem> items;
+    items.reserve(m_items.size());
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        items.append(itemOfListingIndex(i));
+    return items;
+}
+
+QList<FileItem> FileBrowserModel::filteredItems() const
+{
+    QList<FileItem> shown;
+    shown.reserve(rowCount());
+    for (qsizetype index : m_order.rows())
+        shown.append(itemOfListingIndex(index));
+    return shown;
+}
+
+FileItem FileBrowserModel::itemOfListingIndex(qsizetype index) const
+{
+    const ListedItem &item = m_items.at(index);
+    return item.item(pathOf(item.name));
+}
+
+QString FileBrowserModel::pathOf(const QString &name) const
+{
+    return m_listedFolder.endsWith(u'/') ? m_listedFolder + name : m_listedFolder + u'/' + name;
+}
+
+qsizetype FileBrowserModel::indexOfPath(const QString &path) const
+{
+    const qsizetype prefix = m_listedFolder.endsWith(u'/') ? m_listedFolder.size() : m_listedFolder.size() + 1;
+    if (path.size() <= prefix || !path.startsWith(m_listedFolder) || path.at(prefix - 1) != u'/')
+        return -1;
+    const QStringView name = QStringView(path).mid(prefix);
+    if (name.contains(u'/'))
+        return -1;
+    if (const auto found = m_indexByName.constFind(name.toString()); found != m_indexByName.constEnd())
+        return *found;
+    // Not indexed yet: a large listing still coming.
+    for (qsizetype i = m_indexed; i < m_items.size(); ++i) {
+        if (m_items.at(i).name == name)
+            return i;
+    }
+    return -1;
 }
 
 void FileBrowserModel::refresh()
@@ -160,11 +285,46 @@ void FileBrowserModel::setFilterText(const QString &text)
 
 void FileBrowserModel::invalidateOrder(bool rowsChange)
 {
+    if (m_items.size() > OrderAtOnceLimit) {
+        requestOrder(rowsChange);
+        return;
+    }
     m_order.invalidate();
     if (rowsChange)
         Q_EMIT rowsChanged();
     else
         Q_EMIT orderChanged();
+}
+
+void FileBrowserModel::requestOrder(bool rowsChange)
+{
+    // One order job at a time: a change while it runs is made once it has come.
+    if (m_orderJob != 0) {
+        m_orderAgain = true;
+        m_orderAgainChangesRows = m_orderAgainChangesRows || rowsChange;
+        return;
+    }
+    const quint64 job = ++m_orderJobs;
+    m_orderJob = job;
+    const qsizetype listed = m_items.size();
+    const QPointer<FileBrowserModel> self = MainThread::guard(this);
+    JobPools::blocking().start([self, job, listed, rowsChange, snapshot = m_order.snapshot()] {
+        std::vector<qsizetype> order = ListingOrder::computeOrder(snapshot);
+        MainThread::post(self, [job, listed, rowsChange, order = std::move(order)](FileBrowserModel *model) mutable {
+            if (job != model->m_orderJob)
+                return;
+            model->m_orderJob = 0;
+            model->m_order.adopt(std::move(order), listed);
+            if (rowsChange)
+                Q_EMIT model->rowsChanged();
+            else
+                Q_EMIT model->orderChanged();
+            if (std::exchange(model->m_orderAgain, false))
+                model->requestOrder(std::exchange(model->m_orderAgainChangesRows, false));
+            Q_EMIT model->listingStateChanged();
+        });
+    });
+    Q_EMIT listingStateChanged();
 }
 
 // --- Selection ---
@@ -175,6 +335,15 @@ void FileBrowserModel::setSelected(const QSet<QString> &paths)
         return;
     m_selected = paths;
     Q_EMIT selectionChanged();
+}
+
+void FileBrowserModel::selectAllShown()
+{
+    QSet<QString> all;
+    all.reserve(rowCount());
+    for (qsizetype index : m_order.rows())
+        all.insert(pathOf(m_items.at(index).name));
+    setSelected(all);
 }
 
 void FileBrowserModel::setLastSelected(const std::optional<QString> &path)
@@ -192,7 +361,7 @@ std::optional<FileItem> FileBrowserModel::selectedItem() const
     const qsizetype index = indexOfPath(*m_selected.constBegin());
     if (index < 0)
         return std::nullopt;
-    return m_items.at(index);
+    return itemOfListingIndex(index);
 }
 
 qint64 FileBrowserModel::selectedTotalSize() const
@@ -201,7 +370,7 @@ qint64 FileBrowserModel::selectedTotalSize() const
     for (const QString &path : m_selected) {
         const qsizetype index = indexOfPath(path);
         if (index >= 0)
-            total += sortSize(m_items.at(index));
+            total += sortSize(itemOfListingIndex(index));
     }
     return total;
 }
@@ -408,7 +577,7 @@ void FileBrowserModel::startTrash(const QStringList &paths, BrowserTrashService:
     expected.reserve(paths.size());
     for (const QString &path : paths) {
         const qsizetype index = indexOfPath(path);
-        const ItemIdentity listed = index >= 0 ? m_items.at(index).identity : ItemIdentity{};
+        const ItemIdentity listed = index >= 0 ? itemOfListingIndex(index).identity : ItemIdentity{};
         expected.append(listed.known ? std::optional<ItemIdentity>(listed) : std::nullopt);
     }
     BrowserTrashService &trash = BrowserTrashService::shared();
@@ -424,6 +593,13 @@ void FileBrowserModel::finishTrash(const BrowserTrashService::Outcome &outcome)
     // A quit stopped the batch: the process ends next, with no listing or alert on its way out.
     if (RunTracker::shared().isStopping())
         return;
+    if (outcome.folder == m_currentPath && outcome.moved > 0) {
+        m_trashLine = outcome.moved == 1 && !outcome.failure
+            ? QStringLiteral("Moved \u201c%1\u201d to the Trash")
+                  .arg(DisplayName::of(FileSystemService::lastPathComponent(outcome.firstPath)))
+            : QStringLiteral("Moved %1 items to the Trash").arg(outcome.moved);
+        Q_EMIT trashMoved();
+    }
     // Another folder shown by now keeps its listing and selection.
     if (outcome.changed && outcome.folder == m_currentPath) {
         refresh();
@@ -448,13 +624,13 @@ void FileBrowserModel::relistItem(const QString &path)
     const qsizetype index = indexOfPath(path);
     if (index < 0)
         return;
-    const std::optional<FileItem> now = FileSystemService::shared().makeFileItem(path);
+    const FileStatus now = FileStatus::of(path);
     // Gone as well by now: the folder is listed again.
-    if (!now) {
+    if (!now.exists) {
         refresh();
         return;
     }
-    m_items[index] = *now;
+    m_items[index] = ListedItem::from(path, m_items.at(index).name, now);
     m_folderSizes.remove(path);
     Q_EMIT itemChanged(path);
     invalidateOrder();
@@ -584,7 +760,7 @@ void FileBrowserModel::calculateFolderSize(const QString &path)
 void FileBrowserModel::storeFolderSize(const QString &path, qint64 size, quint64 listing)
 {
     // A result measured for an earlier listing counts only for a folder this listing shows too.
-    if (listing != m_sizeProbes.listing() && !m_indexByPath.contains(path))
+    if (listing != m_sizeProbes.listing() && indexOfPath(path) < 0)
         return;
     m_folderSizes.insert(path, size);
     m_calculatingSizes.remove(path);

@@ -8,6 +8,8 @@
 // the model reads them from there. Lives on the GUI thread and belongs to one page; it answers "Quillmere.newFolder"
 // while it exists. Leaving a listing (or destroying the model) ends that listing's running probes and nothing else.
 // The display order is rebuilt only when sort, filter, listing or (while sorting by size) a folder size changes.
+// A folder is listed on a worker (FolderListing) and its rows come a part at a time; the order of a large listing is
+// made on a worker too, the rows keeping their last order meanwhile, so no folder holds up the window.
 
 #include "browser/BrowserBookmarks.h"
 #include "browser/BrowserHistory.h"
@@ -19,6 +21,8 @@
 #include "browser/FolderSizeProbes.h"
 #include "browser/ListingOrder.h"
 #include "foundation/FileItem.h"
+#include "foundation/FolderListing.h"
+#include "foundation/ListedItem.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -36,6 +40,10 @@ class FileBrowserModel : public QObject
     Q_OBJECT
 
 public:
+    // A listing up to this many items is ordered at once, on the GUI thread; a larger one on a worker.
+    static constexpr qsizetype OrderAtOnceLimit = 5000;
+    // The names of a listing indexed as its parts come; a larger listing's index comes with its end.
+    static constexpr qsizetype IndexAtOnceLimit = 20000;
     enum class ViewMode { List, Grid };
     Q_ENUM(ViewMode)
     using SortKey = ListingOrder::SortKey;
@@ -44,7 +52,8 @@ public:
     static QString sortKeyName(SortKey key) { return ListingOrder::sortKeyName(key); }
     static QList<SortKey> sortKeys() { return ListingOrder::sortKeys(); }
 
-    struct PathComponent {
+    struct PathComponent
+    {
         QString name;
         QString path;
         bool operator==(const PathComponent &other) const = default;
@@ -55,11 +64,20 @@ public:
 
     // Starts at the home folder with an empty history; nothing is listed until onAppearLoad().
     explicit FileBrowserModel(QObject *parent = nullptr);
+    ~FileBrowserModel() override;
 
     // --- Navigation ---
     QString currentPath() const { return m_currentPath; }
-    // The listing of currentPath in the file system's order.
-    const QList<FileItem> &items() const { return m_items; }
+    // The listing of currentPath in the file system's order, as far as it has come (each item made whole: a copy).
+    QList<FileItem> items() const;
+    qsizetype itemCount() const { return m_items.size(); }
+    // The folder is being listed: its rows are still coming (or, for the same folder listed again, the last listing's
+    // rows stay until the first of the new ones come).
+    bool isListing() const { return m_listing.isRunning(); }
+    // A large listing's order is being made on a worker.
+    bool isOrdering() const { return m_orderJob != 0; }
+    // The folder shown could not be read: it has no rows, and is not empty for that.
+    bool isUnreadable() const { return m_unreadable; }
     QStringList history() const { return m_history.paths(); }
     int historyIndex() const { return m_history.index(); }
     bool canGoBack() const { return m_history.canGoBack(); }
@@ -95,17 +113,21 @@ public:
     // equal keys keep their order ascending and reverse it descending.
     QList<FileItem> sortedItems(const QList<FileItem> &list) const { return m_order.sorted(list); }
     // The listing sorted and narrowed by the filter (a copy; views use rowCount()/itemAt()).
-    QList<FileItem> filteredItems() const { return m_order.shownItems(); }
+    QList<FileItem> filteredItems() const;
     // The same order, by row, without copying.
     qsizetype rowCount() const { return m_order.rowCount(); }
-    const FileItem &itemAt(qsizetype row) const { return m_order.itemAt(row); }
+    FileItem itemAt(qsizetype row) const { return itemOfListingIndex(m_order.listingIndex(row)); }
+    // The row's name alone, without making its whole item.
+    const QString &nameAt(qsizetype row) const { return m_items.at(m_order.listingIndex(row)).name; }
+    // Selects every shown item (Ctrl+A).
+    void selectAllShown();
     // The listing index of every row.
     const std::vector<qsizetype> &displayOrder() const { return m_order.rows(); }
     // -1 when the item is not shown.
     qsizetype rowOfListingIndex(qsizetype index) const { return m_order.rowOfListingIndex(index); }
     qsizetype rowOfPath(const QString &path) const { return rowOfListingIndex(indexOfPath(path)); }
     // The listing index of path, -1 when it is not listed.
-    qsizetype indexOfPath(const QString &path) const { return m_indexByPath.value(path, -1); }
+    qsizetype indexOfPath(const QString &path) const;
 
     // --- Selection ---
     QSet<QString> selected() const { return m_selected; }
@@ -175,6 +197,9 @@ public:
     int trashTotalCount() const;
     // The item alone, whatever is selected: reloads on success, alerts on failure. Nothing while a batch runs.
     void trashItem(const FileItem &item);
+    // What the last batch of this folder moved ("Moved “a.txt” to the Trash", "Moved 3 items to the Trash"); empty
+    // once another folder is shown, or when it moved nothing.
+    QString trashLine() const { return m_trashLine; }
     // The file manager with the item selected; the answer is ignored.
     static void revealInFinder(const FileItem &item);
 
@@ -221,6 +246,12 @@ public:
 Q_SIGNALS:
     // items replaced: sizes, selection and display order start afresh.
     void listingChanged();
+    // Rows first..last (in display order) came with a part of a large listing, after every row shown before.
+    void rowsAppended(qsizetype first, qsizetype last);
+    // isListing or isOrdering changed.
+    void listingStateChanged();
+    // The listing of currentPath has come whole (an unreadable folder gives none).
+    void listingFinished();
     // currentPath, history or historyIndex.
     void navigationChanged();
     // The same rows in a new order (sort, or a folder size while sorting by size).
@@ -242,6 +273,8 @@ Q_SIGNALS:
     void pathEditorChanged(); // editingPath, pathInput, pathError
     void trashingChanged();
     void trashProgressChanged();
+    // A batch of this folder ended having moved something (trashLine, even when it reads as before).
+    void trashMoved();
 
 private:
     void storeFolderSize(const QString &path, qint64 size, quint64 listing);
@@ -251,11 +284,31 @@ private:
     // Reads a listed item again: what is at its path now, keeping the listing and the selection.
     void relistItem(const QString &path);
     void invalidateOrder(bool rowsChange = false);
+    FileItem itemOfListingIndex(qsizetype index) const;
+    QString pathOf(const QString &name) const;
+    void clearItems();
+    void addPart(quint64 listing, const QList<ListedItem> &part);
+    void finishListing(quint64 listing, bool readable, const QHash<QString, qsizetype> &names);
+    void requestOrder(bool rowsChange);
     void onSettingChanged(const QString &key);
 
     QString m_currentPath;
-    QList<FileItem> m_items;
-    QHash<QString, qsizetype> m_indexByPath;
+    // The folder the items were listed from: currentPath once its first part has come.
+    QString m_listedFolder;
+    QList<ListedItem> m_items;
+    // Names to their place in the listing: the first IndexAtOnceLimit as they come, every one once the listing has
+    // come whole (hashed on the worker); a name past m_indexed is looked for in the listing itself.
+    QHash<QString, qsizetype> m_indexByName;
+    qsizetype m_indexed = 0;
+    bool m_unreadable = false;
+    FolderListing m_listing;
+    // The first part of the running listing replaces the items.
+    bool m_replaceOnPart = false;
+    // The running order job's number, 0 for none; another change while it runs asks for one more.
+    quint64 m_orderJob = 0;
+    quint64 m_orderJobs = 0;
+    bool m_orderAgain = false;
+    bool m_orderAgainChangesRows = false;
     BrowserHistory m_history;
     QSet<QString> m_selected;
     std::optional<QString> m_lastSelected;
@@ -272,9 +325,10 @@ private:
     std::optional<QString> m_alertTitle;
     // The Trash batch whose failure the alert shows.
     std::optional<quint64> m_alertBatch;
+    QString m_trashLine;
 
     // Over m_items and m_folderSizes, declared above it.
-    ListingOrder m_order{m_items, m_folderSizes};
+    ListingOrder m_order{m_items, m_listedFolder, m_folderSizes};
 
     FolderSizeProbes m_sizeProbes;
 };

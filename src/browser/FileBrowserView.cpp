@@ -55,9 +55,8 @@ FileBrowserView::FileBrowserView(QWidget *parent)
     columns->addWidget(m_previewLine);
     columns->addWidget(m_preview);
 
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        m_filterBar->field()->setFocus(Qt::ShortcutFocusReason);
-    });
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_F),
+                [this] { m_filterBar->field()->setFocus(Qt::ShortcutFocusReason); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), [this] { m_model->setShowPreview(!m_model->showPreview()); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { m_model->togglePathEditing(); });
     addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [this] { m_model->showNewFolderPrompt(); });
@@ -74,6 +73,7 @@ FileBrowserView::FileBrowserView(QWidget *parent)
     connect(m_model, &FileBrowserModel::viewFlagsChanged, this, &FileBrowserView::syncPanels);
     connect(m_model, &FileBrowserModel::promptsChanged, this, &FileBrowserView::syncPrompts);
     connect(m_model, &FileBrowserModel::alertChanged, this, &FileBrowserView::syncAlert);
+    connect(m_model, &FileBrowserModel::listingFinished, this, &FileBrowserView::finishKeyboardOpen);
     syncPanels();
 }
 
@@ -107,6 +107,8 @@ QWidget *FileBrowserView::buildMainColumn()
                 [this](const FileItem &item, const QPoint &at) { popUp(itemContextMenu(item, this), at); });
         connect(view, &FileItemView::backgroundContextMenuRequested, this,
                 [this](const QPoint &at) { popUp(backgroundMenu(this), at); });
+        connect(view, &FileItemView::folderOpenedFromKeys, this,
+                [this](const QString &path) { m_openedFromKeys = path; });
     }
 
     m_statusBar = new BrowserStatusBar(m_model, main);
@@ -136,15 +138,35 @@ bool FileBrowserView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FileBrowserView::finishKeyboardOpen()
+{
+    const QString opened = std::exchange(m_openedFromKeys, QString());
+    if (opened.isEmpty() || opened != m_model->currentPath())
+        return;
+    // The keys go on in the folder opened, from its top, and the folder is said with what it holds.
+    currentView()->setFocus(Qt::OtherFocusReason);
+    m_statusBar->announceListing();
+}
+
 void FileBrowserView::rescan()
 {
     m_model->refresh();
 }
 
+bool FileBrowserView::isBusy() const
+{
+    return m_model->isListing() || m_model->isOrdering();
+}
+
 void FileBrowserView::selectFirst()
 {
-    if (m_model->rowCount() > 0)
-        m_model->handleClick(m_model->itemAt(0), Qt::NoModifier);
+    if (m_model->rowCount() == 0)
+        return;
+    m_model->handleClick(m_model->itemAt(0), Qt::NoModifier);
+    // The keys go on from that row.
+    FileItemView *view = currentView();
+    view->setFocus(Qt::OtherFocusReason);
+    view->setCurrentIndex(view->model()->index(0, 0));
 }
 
 FileItemView *FileBrowserView::currentView() const
@@ -236,8 +258,8 @@ void FileBrowserView::syncPrompts()
         return;
     }
     if (m_model->showNewFolder() && !m_newFolderPrompt) {
-        auto *prompt = new NamePrompt(QStringLiteral("New Folder"), QStringLiteral("Folder name"),
-                                      QStringLiteral("Create"), this);
+        auto *prompt =
+            new NamePrompt(QStringLiteral("New Folder"), QStringLiteral("Folder name"), QStringLiteral("Create"), this);
         prompt->setObjectName(QStringLiteral("newFolderPrompt"));
         prompt->field()->setText(m_model->newFolderName());
         // Any change counts, typed or not: input methods, paste tools and screen readers set the text directly.
@@ -257,7 +279,8 @@ void FileBrowserView::syncPrompts()
         prompt->open();
     }
     if (m_model->showRename() && !m_renamePrompt) {
-        auto *prompt = new NamePrompt(QStringLiteral("Rename"), QStringLiteral("New name"), QStringLiteral("Rename"), this);
+        auto *prompt =
+            new NamePrompt(QStringLiteral("Rename"), QStringLiteral("New name"), QStringLiteral("Rename"), this);
         prompt->setObjectName(QStringLiteral("renamePrompt"));
         prompt->field()->setText(m_model->renameTo());
         prompt->field()->selectAll();

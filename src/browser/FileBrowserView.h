@@ -4,10 +4,10 @@
 // bar, list or grid, status bar) and the preview panel, over one FileBrowserModel that holds the
 // page's whole state. It presents the New Folder and Rename prompts and the error alert, the item and
 // background context menus, and binds the page's own keys: Ctrl+F, Ctrl+I, Ctrl+L, Ctrl+Shift+N,
-// Ctrl+Backspace, and Alt+Left, Alt+Right and Alt+Up for Back, Forward and Up. Ctrl+N and Ctrl+R belong to the menu, which reaches the page by the
-// "Quillmere.newFolder" notification and through rescan(). Tab visits the toolbar, the filter bar,
-// the listing, the favourites and the preview panel in that order. Built afresh each time the page
-// is selected; lists its folder each time it comes on screen. GUI thread.
+// Ctrl+Backspace, and Alt+Left, Alt+Right and Alt+Up for Back, Forward and Up. Ctrl+N and Ctrl+R belong to the menu,
+// which reaches the page by the "Quillmere.newFolder" notification and through rescan(). Tab visits the toolbar, the
+// filter bar, the listing, the favourites and the preview panel in that order. Built afresh each time the page is
+// selected; lists its folder each time it comes on screen. GUI thread.
 
 #include "browser/NamePrompt.h"
 #include "foundation/FileItem.h"
@@ -47,6 +47,7 @@ public:
     void rescan() override;
     // Selects the first row as a click on it does.
     void selectFirst() override;
+    bool isBusy() const override;
 
     FileBrowserModel *model() const { return m_model; }
     FileListModel *listModel() const { return m_listModel; }
@@ -85,6 +86,7 @@ private:
     void syncPanels();
     void syncPrompts();
     void syncAlert();
+    void finishKeyboardOpen();
 
     FileBrowserModel *m_model;
     FileListModel *m_listModel;
@@ -104,4 +106,6 @@ private:
     QPointer<NamePrompt> m_renamePrompt;
     QPointer<QMessageBox> m_alert;
     bool m_appeared = false;
+    // A folder opened from the keys, until its listing has come: then the listing takes the keys and is heard.
+    QString m_openedFromKeys;
 };

@@ -48,7 +48,7 @@ std::optional<QString> FileItemActions::moveToTrash(const QString &path, const s
 
 std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
                                                        const QList<std::optional<ItemIdentity>> &expected,
-                                                       RunControl *control)
+                                                       RunControl *control, qint64 *moved)
 {
     QStringList failures;
     FailureCauses causes;
@@ -69,6 +69,8 @@ std::optional<QString> FileItemActions::moveAllToTrash(const QStringList &paths,
     }
     if (control)
         control->setDone(tried);
+    if (moved)
+        *moved = tried - failures.size();
     if (failures.isEmpty())
         return std::nullopt;
     // The cause they all had heads the list of the items that stayed.

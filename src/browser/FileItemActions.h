@@ -35,8 +35,8 @@ public:
     // One by one in the order given, each whatever became of the others; the alert names the first
     // MaxListedTrashFailures failures and counts the rest. Given a control, it counts there the items tried and stops
     // before the next item once asked: the items left stay where they are and count as no failure.
-    // expected: the items as listed, by index (none past its end).
+    // expected: the items as listed, by index (none past its end). moved, when given, counts the items that went.
     static std::optional<QString> moveAllToTrash(const QStringList &paths,
                                                  const QList<std::optional<ItemIdentity>> &expected = {},
-                                                 RunControl *control = nullptr);
+                                                 RunControl *control = nullptr, qint64 *moved = nullptr);
 };

@@ -24,6 +24,9 @@ FileItemView::FileItemView(FileListModel *model, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setUniformItemSizes(true);
+    // Laid out a batch at a time between other events: a folder of a million rows never holds up the window.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(LayoutBatch);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
@@ -66,14 +69,21 @@ QString FileItemView::emptySymbol() const
 {
     if (m_model->rowCount() > 0)
         return {};
-    return browser()->filterText().isEmpty() ? QStringLiteral("folder") : QStringLiteral("magnifyingglass");
+    if (!browser()->filterText().isEmpty())
+        return QStringLiteral("magnifyingglass");
+    return browser()->isUnreadable() ? QStringLiteral("lock.fill") : QStringLiteral("folder");
 }
 
 QString FileItemView::emptyMessage() const
 {
     if (m_model->rowCount() > 0)
         return {};
-    return browser()->filterText().isEmpty() ? QStringLiteral("Folder is empty") : QStringLiteral("No items match filter");
+    if (!browser()->filterText().isEmpty())
+        return QStringLiteral("No items match filter");
+    // Nothing is said of a folder before its listing has come.
+    if (browser()->isListing())
+        return QStringLiteral("Listing folder\u2026");
+    return browser()->isUnreadable() ? QStringLiteral("Can't read this directory") : QStringLiteral("Folder is empty");
 }
 
 FileItem FileItemView::itemOf(const QModelIndex &index) const
@@ -167,8 +177,11 @@ void FileItemView::keyPressEvent(QKeyEvent *event)
     }
     switch (ListKeys::command(event)) {
     case ListKeys::Command::Open:
-        if (const std::optional<FileItem> item = keyboardItem())
+        if (const std::optional<FileItem> item = keyboardItem()) {
+            if (item->isDirectory)
+                Q_EMIT folderOpenedFromKeys(item->path);
             model->openItem(*item);
+        }
         break;
     case ListKeys::Command::Preview:
         // The preview panel shows one selected item: the current one, opened if hidden.
@@ -182,13 +195,9 @@ void FileItemView::keyPressEvent(QKeyEvent *event)
         if (currentIndex().isValid())
             model->handleClick(itemOf(currentIndex()), Qt::ControlModifier);
         break;
-    case ListKeys::Command::SelectAll: {
-        QSet<QString> all;
-        for (qsizetype row = 0; row < model->rowCount(); ++row)
-            all.insert(model->itemAt(row).path);
-        model->setSelected(all);
+    case ListKeys::Command::SelectAll:
+        model->selectAllShown();
         break;
-    }
     case ListKeys::Command::Menu:
         openKeyboardMenu();
         break;
@@ -196,7 +205,7 @@ void FileItemView::keyPressEvent(QKeyEvent *event)
         // Typing a name jumps to the first shown item that starts with it.
         const QString text = event->text();
         const bool typing = !text.isEmpty() && text.at(0).isPrint()
-                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (!typing) {
             event->ignore();
             return;
@@ -265,7 +274,7 @@ void FileItemView::moveCurrent(QAbstractItemView::CursorAction action, const QKe
     // From no current item every key starts at the top, but End goes to the bottom.
     const int rows = m_model->rowCount();
     const QModelIndex next = currentIndex().isValid() ? moveCursor(action, event->modifiers())
-                             : rows == 0              ? QModelIndex()
+        : rows == 0                                   ? QModelIndex()
                                                       : m_model->index(action == MoveEnd ? rows - 1 : 0, 0);
     if (!next.isValid())
         return;

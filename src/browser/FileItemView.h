@@ -26,6 +26,8 @@ class FileItemView : public QListView
     Q_OBJECT
 
 public:
+    // Rows laid out at once; the rest follow in batches of as many.
+    static constexpr int LayoutBatch = 2000;
     explicit FileItemView(FileListModel *model, QWidget *parent = nullptr);
 
     FileListModel *listModel() const { return m_model; }
@@ -43,6 +45,8 @@ public:
 Q_SIGNALS:
     void itemContextMenuRequested(const FileItem &item, const QPoint &globalPos);
     void backgroundContextMenuRequested(const QPoint &globalPos);
+    // Return (or Enter) opened a folder: the page hands the keys back to its listing once it has come.
+    void folderOpenedFromKeys(const QString &path);
 
 protected:
     // The rows that may be on screen now: a cheap superset, checked against their rectangles.
@@ -73,7 +77,8 @@ private:
     void syncItemSelection();
     FileItem itemOf(const QModelIndex &index) const;
 
-    struct SelectionState {
+    struct SelectionState
+    {
         QSet<QString> selected;
         std::optional<QString> anchor;
     };

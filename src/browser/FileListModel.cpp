@@ -15,6 +15,7 @@ FileListModel::FileListModel(FileBrowserModel *browser, QObject *parent)
     m_rows = shownRows();
     connect(browser, &FileBrowserModel::listingChanged, this, &FileListModel::resetRows);
     connect(browser, &FileBrowserModel::rowsChanged, this, &FileListModel::resetRows);
+    connect(browser, &FileBrowserModel::rowsAppended, this, &FileListModel::appendRows);
     connect(browser, &FileBrowserModel::orderChanged, this, &FileListModel::reorderRows);
     connect(browser, &FileBrowserModel::folderSizeChanged, this, &FileListModel::updateSize);
     connect(browser, &FileBrowserModel::itemChanged, this, &FileListModel::updateItem);
@@ -43,6 +44,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_browser
         || index.row() >= m_browser->rowCount())
         return {};
+    // The name alone where it is all that is asked for: a search by typing reads every row.
+    if (role == Qt::DisplayRole)
+        return m_browser->nameAt(index.row());
     const FileItem &item = m_browser->itemAt(index.row());
     const bool hidden = item.isHidden || item.name.startsWith(u'.');
     switch (role) {
@@ -140,12 +144,25 @@ void FileListModel::resetRows()
     endResetModel();
 }
 
+// A part of a large listing: its rows come after the ones the views have.
+void FileListModel::appendRows(qsizetype first, qsizetype last)
+{
+    if (size_t(first) != m_rows.size() || last < first)
+        return resetRows();
+    beginInsertRows({}, int(first), int(last));
+    const std::vector<qsizetype> &rows = m_browser->displayOrder();
+    m_rows.insert(m_rows.end(), rows.begin() + first, rows.begin() + last + 1);
+    endInsertRows();
+}
+
 // The same rows in another order: a layout change keeps selections and the current item on their items.
 void FileListModel::reorderRows()
 {
     std::vector<qsizetype> rows = shownRows();
     if (rows == m_rows)
         return;
+    if (rows.size() != m_rows.size())
+        return resetRows();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

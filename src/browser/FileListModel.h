@@ -24,16 +24,16 @@ public:
     enum Role {
         ItemRole = Qt::UserRole + 1, // the FileItem
         PathRole,
-        SymbolRole,      // a SymbolIcon name
+        SymbolRole, // a SymbolIcon name
         SymbolColorRole, // a Theme colour
         IsDirectoryRole,
         IsHiddenRole, // hidden flag, or a name starting with "."
         IsSelectedRole,
         IsCalculatingRole, // a folder whose size is being measured
-        IsLinkRole,        // a symbolic link, drawn with a link mark
-        SizeTextRole,      // the size column's text
-        SizeColorRole,     // its Theme colour: dimmer while a folder's size is unknown
-        ModifiedTextRole,  // the modification date in words
+        IsLinkRole, // a symbolic link, drawn with a link mark
+        SizeTextRole, // the size column's text
+        SizeColorRole, // its Theme colour: dimmer while a folder's size is unknown
+        ModifiedTextRole, // the modification date in words
     };
 
     explicit FileListModel(FileBrowserModel *browser, QObject *parent = nullptr);
@@ -52,6 +52,7 @@ public:
 
 private:
     void resetRows();
+    void appendRows(qsizetype first, qsizetype last);
     void reorderRows();
     void updateSize(const QString &path);
     void updateItem(const QString &path);

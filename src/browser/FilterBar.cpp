@@ -19,8 +19,8 @@ FilterBar::FilterBar(FileBrowserModel *browser, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
-    row->addWidget(BrowserWidgets::symbol(QStringLiteral("line.3.horizontal.decrease.circle"), 11,
-                                          Theme::textFaint(), this));
+    row->addWidget(
+        BrowserWidgets::symbol(QStringLiteral("line.3.horizontal.decrease.circle"), 11, Theme::textFaint(), this));
 
     m_field->setObjectName(QStringLiteral("filterField"));
     m_field->setFrame(false);
@@ -60,7 +60,7 @@ void FilterBar::sync()
     m_count->setVisible(filtering);
     m_clear->setVisible(filtering);
     if (filtering)
-        m_count->setText(QStringLiteral("%1 of %2").arg(m_browser->rowCount()).arg(m_browser->items().size()));
+        m_count->setText(QStringLiteral("%1 of %2").arg(m_browser->rowCount()).arg(m_browser->itemCount()));
 }
 
 void FilterBar::paintEvent(QPaintEvent *)

@@ -2,6 +2,8 @@
 
 #include "foundation/DisplayLocale.h"
 
+#include <QCollator>
+
 #include <algorithm>
 #include <limits>
 
@@ -32,29 +34,84 @@ QList<ListingOrder::SortKey> ListingOrder::sortKeys()
     return {SortKey::Name, SortKey::Size, SortKey::Modified};
 }
 
-ListingOrder::ListingOrder(const QList<FileItem> &items, const QHash<QString, qint64> &folderSizes)
+namespace {
+
+// The order of count entries read through name(i), key(i) and directory(i): those the filter keeps, folders first,
+// each group stably sorted.
+template<typename Name, typename Key, typename Directory>
+std::vector<qsizetype> orderOf(qsizetype count, const Name &name, const Key &key, const Directory &directory,
+                               ListingOrder::SortKey sortBy, bool ascending, const QString &filterText)
+{
+    std::vector<qsizetype> folders;
+    std::vector<qsizetype> files;
+    for (qsizetype i = 0; i < count; ++i) {
+        // Qt's case folding, so the filter treats letters like the name sort does and keeps accents.
+        if (filterText.isEmpty() || name(i).contains(filterText, Qt::CaseInsensitive))
+            (directory(i) ? folders : files).push_back(i);
+    }
+    // A stable sort of indices in listing order keeps equal keys in listing order, and reversing a group gives
+    // exactly the descending order with equal keys reversed.
+    const auto sortGroup = [ascending](std::vector<qsizetype> &group, const auto &less) {
+        std::stable_sort(group.begin(), group.end(), less);
+        if (!ascending)
+            std::reverse(group.begin(), group.end());
+    };
+    if (sortBy == ListingOrder::SortKey::Name) {
+        // A collator of its own: this may run on any thread.
+        const QCollator collator = DisplayLocale::nameCollator();
+        const auto less = [&collator, &name](qsizetype a, qsizetype b) {
+            return collator.compare(name(a), name(b)) < 0;
+        };
+        sortGroup(folders, less);
+        sortGroup(files, less);
+    } else {
+        // Keys are taken once per entry; the sorts then only compare them.
+        std::vector<qint64> keys(size_t(count), 0);
+        for (qsizetype i = 0; i < count; ++i)
+            keys[size_t(i)] = key(i);
+        const auto less = [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)] < keys[size_t(b)]; };
+        sortGroup(folders, less);
+        sortGroup(files, less);
+    }
+    folders.insert(folders.end(), files.begin(), files.end());
+    return folders;
+}
+
+} // namespace
+
+std::vector<qsizetype> ListingOrder::computeOrder(const Request &request)
+{
+    const std::vector<Entry> &entries = request.entries;
+    return orderOf(
+        qsizetype(entries.size()), [&entries](qsizetype i) -> const QString & { return entries[size_t(i)].name; },
+        [&entries](qsizetype i) { return entries[size_t(i)].key; },
+        [&entries](qsizetype i) { return entries[size_t(i)].directory; }, request.sortBy, request.ascending,
+        request.filterText);
+}
+
+std::vector<qsizetype> ListingOrder::computeOrder(const Snapshot &snapshot)
+{
+    const QList<ListedItem> &items = snapshot.items;
+    const QString &folder = snapshot.folder;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const auto key = [&](qsizetype i) -> qint64 {
+        const ListedItem &item = items.at(i);
+        if (snapshot.sortBy == SortKey::Size)
+            return item.isDirectory() ? snapshot.folderSizes.value(prefix + item.name, 0) : item.size();
+        return item.modifiedKey();
+    };
+    return orderOf(
+        items.size(), [&items](qsizetype i) -> const QString & { return items.at(i).name; }, key,
+        [&items](qsizetype i) { return items.at(i).isDirectory(); }, snapshot.sortBy, snapshot.ascending,
+        snapshot.filterText);
+}
+
+ListingOrder::ListingOrder(const QList<ListedItem> &items, const QString &folder,
+                           const QHash<QString, qint64> &folderSizes)
     : m_items(items)
+    , m_folder(folder)
     , m_folderSizes(folderSizes)
-    , m_collator(DisplayLocale::nameCollator())
 {
-}
-
-void ListingOrder::setSortBy(SortKey key)
-{
-    m_sortBy = key;
-    invalidate();
-}
-
-void ListingOrder::setAscending(bool ascending)
-{
-    m_ascending = ascending;
-    invalidate();
-}
-
-void ListingOrder::setFilterText(const QString &text)
-{
-    m_filterText = text;
-    invalidate();
 }
 
 void ListingOrder::invalidate()
@@ -63,10 +120,33 @@ void ListingOrder::invalidate()
     m_rowOfIndexValid = false;
 }
 
-void ListingOrder::resetListing()
+ListingOrder::Snapshot ListingOrder::snapshot() const
 {
-    m_nameKeys.clear();
-    invalidate();
+    return Snapshot{m_sortBy, m_ascending, m_filterText, m_items, m_folder, m_folderSizes};
+}
+
+void ListingOrder::adopt(std::vector<qsizetype> order, qsizetype listedCount)
+{
+    m_order = std::move(order);
+    m_orderValid = true;
+    m_rowOfIndexValid = false;
+    appendUnordered(listedCount, m_items.size() - 1);
+}
+
+void ListingOrder::appendUnordered(qsizetype first, qsizetype last)
+{
+    if (!m_orderValid)
+        return;
+    for (qsizetype i = first; i <= last; ++i) {
+        if (passesFilter(m_items.at(i).name))
+            m_order.push_back(i);
+    }
+    m_rowOfIndexValid = false;
+}
+
+bool ListingOrder::passesFilter(const QString &name) const
+{
+    return m_filterText.isEmpty() || name.contains(m_filterText, Qt::CaseInsensitive);
 }
 
 qint64 ListingOrder::sortSize(const FileItem &item) const
@@ -76,71 +156,21 @@ qint64 ListingOrder::sortSize(const FileItem &item) const
     return m_folderSizes.value(item.path, 0);
 }
 
-std::vector<qsizetype> ListingOrder::orderedIndices(const QList<FileItem> &list, std::vector<qsizetype> indices) const
-{
-    std::vector<qsizetype> folders;
-    std::vector<qsizetype> files;
-    for (qsizetype index : indices)
-        (list.at(index).isDirectory ? folders : files).push_back(index);
-
-    // Keys are taken once per item; the sorts then only compare them. A stable sort of indices in
-    // listing order keeps equal keys in listing order, and reversing a group gives exactly the
-    // descending order with equal keys reversed.
-    const auto sortGroup = [this](std::vector<qsizetype> &group, const auto &less) {
-        std::stable_sort(group.begin(), group.end(), less);
-        if (!m_ascending)
-            std::reverse(group.begin(), group.end());
-    };
-    switch (m_sortBy) {
-    case SortKey::Name: {
-        if (&list == &m_items && m_nameKeys.size() != size_t(m_items.size())) {
-            m_nameKeys.clear();
-            m_nameKeys.reserve(m_items.size());
-            for (const FileItem &item : m_items)
-                m_nameKeys.push_back(m_collator.sortKey(item.name));
-        }
-        if (&list == &m_items) {
-            const auto less = [this](qsizetype a, qsizetype b) { return m_nameKeys[a].compare(m_nameKeys[b]) < 0; };
-            sortGroup(folders, less);
-            sortGroup(files, less);
-        } else {
-            const auto less = [this, &list](qsizetype a, qsizetype b) {
-                return m_collator.compare(list.at(a).name, list.at(b).name) < 0;
-            };
-            sortGroup(folders, less);
-            sortGroup(files, less);
-        }
-        break;
-    }
-    case SortKey::Size:
-    case SortKey::Modified: {
-        std::vector<qint64> keys(list.size(), 0);
-        for (qsizetype index : indices) {
-            const FileItem &item = list.at(index);
-            if (m_sortBy == SortKey::Size)
-                keys[index] = sortSize(item);
-            else
-                keys[index] = item.modified.isValid() ? item.modified.toMSecsSinceEpoch()
-                                                      : std::numeric_limits<qint64>::min();
-        }
-        const auto less = [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; };
-        sortGroup(folders, less);
-        sortGroup(files, less);
-        break;
-    }
-    }
-    folders.insert(folders.end(), files.begin(), files.end());
-    return folders;
-}
-
 QList<FileItem> ListingOrder::sorted(const QList<FileItem> &list) const
 {
-    std::vector<qsizetype> indices(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        indices[i] = i;
+    Request request{m_sortBy, m_ascending, {}, {}};
+    request.entries.reserve(size_t(list.size()));
+    for (const FileItem &item : list) {
+        qint64 key = 0;
+        if (m_sortBy == SortKey::Size)
+            key = sortSize(item);
+        else if (m_sortBy == SortKey::Modified)
+            key = item.modified.isValid() ? item.modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        request.entries.push_back({item.name, key, item.isDirectory});
+    }
     QList<FileItem> result;
     result.reserve(list.size());
-    for (qsizetype index : orderedIndices(list, std::move(indices)))
+    for (qsizetype index : computeOrder(request))
         result.append(list.at(index));
     return result;
 }
@@ -149,14 +179,7 @@ void ListingOrder::ensureOrder() const
 {
     if (m_orderValid)
         return;
-    std::vector<qsizetype> shown;
-    shown.reserve(m_items.size());
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        // Qt's case folding, so the filter treats letters like the name sort does and keeps accents.
-        if (m_filterText.isEmpty() || m_items.at(i).name.contains(m_filterText, Qt::CaseInsensitive))
-            shown.push_back(i);
-    }
-    m_order = orderedIndices(m_items, std::move(shown));
+    m_order = computeOrder(snapshot());
     m_orderValid = true;
     m_rowOfIndexValid = false;
 }
@@ -173,10 +196,10 @@ qsizetype ListingOrder::rowCount() const
     return qsizetype(m_order.size());
 }
 
-const FileItem &ListingOrder::itemAt(qsizetype row) const
+qsizetype ListingOrder::listingIndex(qsizetype row) const
 {
     ensureOrder();
-    return m_items.at(m_order.at(size_t(row)));
+    return m_order.at(size_t(row));
 }
 
 qsizetype ListingOrder::rowOfListingIndex(qsizetype index) const
@@ -189,16 +212,6 @@ qsizetype ListingOrder::rowOfListingIndex(qsizetype index) const
         m_rowOfIndexValid = true;
     }
     return index >= 0 && index < m_items.size() ? m_rowOfIndex[size_t(index)] : -1;
-}
-
-QList<FileItem> ListingOrder::shownItems() const
-{
-    ensureOrder();
-    QList<FileItem> shown;
-    shown.reserve(qsizetype(m_order.size()));
-    for (qsizetype index : m_order)
-        shown.append(m_items.at(index));
-    return shown;
 }
 
 #include "moc_ListingOrder.cpp"

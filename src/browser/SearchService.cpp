@@ -162,6 +162,7 @@ bool SearchService::moveToTrash(const SearchResult &result)
     m_trashing = result;
     m_trashMoved = false;
     const std::optional<QString> lastFailure = std::exchange(m_trashFailure, std::nullopt);
+    const std::optional<QString> lastMoved = std::exchange(m_trashMovedLine, std::nullopt);
     // Applied on the GUI thread while the run, a member of this service, exists.
     const bool started = m_trashRun.start(
         0, QStringLiteral("Moving an item to the Trash"), 1,
@@ -179,9 +180,11 @@ bool SearchService::moveToTrash(const SearchResult &result)
             return [this, result, moved, gone, error, reason] {
                 m_trashMoved = moved;
                 // A failed move keeps the row: the item is still there, and the page says why.
-                if (moved)
+                if (moved) {
+                    m_trashMovedLine =
+                        QStringLiteral("Moved \u201c%1\u201d to the Trash").arg(DisplayName::of(result.name));
                     dropMovedResult(result, gone);
-                else if (error)
+                } else if (error)
                     m_trashFailure = QStringLiteral("Couldn't move \u201c%1\u201d to the Trash: %2")
                                          .arg(DisplayName::of(result.name), DisplayName::of(reason));
             };
@@ -190,6 +193,7 @@ bool SearchService::moveToTrash(const SearchResult &result)
     if (!started) {
         m_trashing.reset();
         m_trashFailure = lastFailure;
+        m_trashMovedLine = lastMoved;
     }
     return started;
 }

@@ -54,6 +54,8 @@ public:
     // Why the last move left its item where it was ("Couldn't move “a.txt” to the Trash: …"), until the next move
     // starts.
     const std::optional<QString> &trashFailure() const { return m_trashFailure; }
+    // What the last move did when it took its item ("Moved “a.txt” to the Trash"), until the next move starts.
+    const std::optional<QString> &trashMovedLine() const { return m_trashMovedLine; }
 
     // The find arguments, each one argument of its own; the query always sits inside a "*...*"
     // pattern, so no query can become an option of find. Paths are printed NUL-terminated.
@@ -95,4 +97,5 @@ private:
     // What the move in flight did, from its finish until its end is announced.
     bool m_trashMoved = false;
     std::optional<QString> m_trashFailure;
+    std::optional<QString> m_trashMovedLine;
 };

@@ -97,6 +97,8 @@ SearchView::SearchView(QWidget *parent)
     : QWidget(parent)
     , m_service(SearchService::shared())
     , m_model(new SearchResultsModel(this))
+    // A move that went before this page was built was said where it was asked for.
+    , m_moveSaid(m_service.trashMovedLine().has_value())
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -153,6 +155,7 @@ QWidget *SearchView::buildHeader()
     titleRow->addWidget(m_trashNote);
     m_countLabel = textLabel({}, pixelFont(12), Theme::textFaint(), header);
     m_countLabel->setObjectName(QStringLiteral("resultCount"));
+    Announcement::makeAlert(m_countLabel);
     titleRow->addWidget(m_countLabel);
     column->addLayout(titleRow);
 
@@ -275,9 +278,9 @@ QWidget *SearchView::buildEmptyState()
     column->addStretch(1);
     column->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), Theme::textFaint(), 48, state), 0,
                       Qt::AlignHCenter);
-    column->addWidget(textLabel(QStringLiteral("Search your files"), pixelFont(16, QFont::Medium), Theme::textMuted(),
-                                state),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        textLabel(QStringLiteral("Search your files"), pixelFont(16, QFont::Medium), Theme::textMuted(), state), 0,
+        Qt::AlignHCenter);
     column->addWidget(textLabel(QStringLiteral("Type a file name and press Enter or click Search"), pixelFont(12),
                                 Theme::textFaint(), state),
                       0, Qt::AlignHCenter);
@@ -326,7 +329,8 @@ QWidget *SearchView::buildResultsTable()
     m_list->viewport()->setAutoFillBackground(true);
     m_list->viewport()->setPalette(listPalette);
     const auto resultAt = [this](int row) { return m_model->resultAt(row); };
-    connect(m_list, &SearchResultsListView::rowClicked, this, [this, resultAt](int row) { selectResult(resultAt(row)); });
+    connect(m_list, &SearchResultsListView::rowClicked, this,
+            [this, resultAt](int row) { selectResult(resultAt(row)); });
     connect(m_list, &SearchResultsListView::rowDoubleClicked, this,
             [this, resultAt](int row) { openResult(resultAt(row)); });
     connect(m_list, &SearchResultsListView::openButtonClicked, this,
@@ -342,8 +346,8 @@ QWidget *SearchView::buildResultsTable()
     auto *noResultsColumn = new QVBoxLayout(noResults);
     noResultsColumn->setContentsMargins(0, 60, 0, 60);
     noResultsColumn->setSpacing(8);
-    noResultsColumn->addWidget(symbolLabel(QStringLiteral("questionmark.folder"), Theme::textFaint(), 28, noResults),
-                               0, Qt::AlignHCenter);
+    noResultsColumn->addWidget(symbolLabel(QStringLiteral("questionmark.folder"), Theme::textFaint(), 28, noResults), 0,
+                               Qt::AlignHCenter);
     m_noResultsLabel = textLabel({}, pixelFont(13), Theme::textMuted(), noResults);
     m_noResultsLabel->setObjectName(QStringLiteral("noResultsText"));
     noResultsColumn->addWidget(m_noResultsLabel, 0, Qt::AlignHCenter);
@@ -507,7 +511,9 @@ QString SearchView::trashNoteText() const
         // A refused move says which run holds its folder, while that run goes on; a failed one why it failed.
         const QString refused =
             m_trashRefused ? m_service.trashRun().refusalLine(QStringLiteral("move to the Trash")) : QString();
-        return refused.isEmpty() ? m_service.trashFailure().value_or(QString()) : refused;
+        if (!refused.isEmpty())
+            return refused;
+        return m_service.trashFailure().value_or(QString());
     }
     return QStringLiteral("Moving \u201c%1\u201d to the Trash\u2026").arg(moving->name);
 }
@@ -594,10 +600,21 @@ void SearchView::refresh()
     m_trashNote->setText(trashNoteText());
     m_trashNote->setColor(m_service.trashingResult() ? Theme::textMuted() : Theme::red());
     m_trashNote->setVisible(!m_trashNote->text().isEmpty());
-    // A failure that takes the place of the move's progress is heard; the progress of the next move is not.
+    // A move that went is said once, where the user is; the row it leaves shows it to the eye.
+    const std::optional<QString> &moved = m_service.trashMovedLine();
+    if (moved && !std::exchange(m_moveSaid, true))
+        Announcement::say(this, *moved);
+    else if (!moved)
+        m_moveSaid = false;
+    // What a move did, or why it did not, takes the place of its progress and is heard; the progress of the next
+    // move is not.
     Announcement::announceChange(m_trashNote, m_service.trashingResult() ? QString() : m_trashNote->text());
-    m_countLabel->setVisible(!m_service.results().isEmpty());
+    // The text first: a line coming to show is spoken with what it says as it shows.
     m_countLabel->setText(QString::number(m_model->rowCount()) + QStringLiteral(" results"));
+    m_countLabel->setVisible(!m_service.results().isEmpty());
+    // A search's count is heard when it comes, and again when it changes.
+    Announcement::announceChange(m_countLabel,
+                                 searching || m_countLabel->isHidden() ? QString() : m_countLabel->text());
     m_statusSlot->setCurrentIndex(searching ? 1 : 0);
     m_clearButton->setVisible(!m_field->text().isEmpty());
     m_searchButton->setSearching(searching);

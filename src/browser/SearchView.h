@@ -78,7 +78,8 @@ public:
     static QString relativeDateString(const QDateTime &date, const QDateTime &now = QDateTime::currentDateTime());
 
     // The suggestion chips' labels and symbols, in order.
-    struct Suggestion {
+    struct Suggestion
+    {
         QString label;
         QString symbol;
     };
@@ -108,6 +109,8 @@ private:
     QString m_selectedType = QStringLiteral("all");
     std::optional<SearchResult> m_selectedResult;
     // The last move asked for was refused because another run changes its folder.
+    // The last move that went was said.
+    bool m_moveSaid = false;
     bool m_trashRefused = false;
 
     ElidedLabel *m_trashNote = nullptr;

@@ -1,11 +1,14 @@
 #include "FileSystemService.h"
 
+#include "foundation/ListedItem.h"
+
 #include "foundation/DiskService.h"
 #include "foundation/DistantPast.h"
 #include "foundation/FolderTreeScanner.h"
 #include "platform/AdminRunner.h"
 #include "platform/CaseOnlyRename.h"
 #include "platform/DirectoryReader.h"
+#include "platform/DirectoryStream.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
@@ -13,6 +16,7 @@
 #include "platform/TerminalLauncher.h"
 #include "platform/Trash.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -56,21 +60,7 @@ QString joinPath(const QString &folder, const QString &name)
 
 FileItem itemFrom(const QString &path, const QString &name, const FileStatus &status)
 {
-    FileItem item;
-    item.id = QUuid::createUuid();
-    item.name = name;
-    item.path = path;
-    item.isSymlink = status.kind == FileStatus::Kind::SymbolicLink;
-    // A link to a folder lists and opens as the folder it leads to.
-    item.isDirectory =
-        status.kind == FileStatus::Kind::Directory || (item.isSymlink && FileStatus::ofTarget(path).isDirectory());
-    item.size = item.isDirectory ? 0 : status.size;
-    item.modified = status.modified.isValid() ? status.modified : distantPast();
-    item.created = status.created.isValid() ? status.created : distantPast();
-    item.ext = FileSystemService::pathExtension(name);
-    item.isHidden = name.startsWith(u'.');
-    item.identity = ItemIdentity::from(status);
-    return item;
+    return ListedItem::from(path, name, status).item(path);
 }
 
 } // namespace
@@ -101,6 +91,29 @@ QList<FileItem> FileSystemService::listDirectory(const QString &path, bool showH
             items.append(itemFrom(joinPath(path, entry.name), entry.name, entry.status));
     }
     return items;
+}
+
+bool FileSystemService::listDirectoryInParts(const QString &path, bool showHidden, qsizetype partSize,
+                                             const std::function<void(QList<FileItem> &&)> &part,
+                                             const std::function<bool()> &stopped) const
+{
+    DirectoryStream stream(path, showHidden, stopped);
+    // A folder's files have few extensions: each is held once, not once per file.
+    QSet<QString> extensions;
+    while (!stream.atEnd()) {
+        QList<FileItem> items;
+        for (const DirectoryEntry &entry : stream.next(partSize)) {
+            if (!entry.status.exists)
+                continue;
+            FileItem item = itemFrom(joinPath(path, entry.name), entry.name, entry.status);
+            if (!item.ext.isEmpty())
+                item.ext = *extensions.insert(item.ext);
+            items.append(std::move(item));
+        }
+        if (!items.isEmpty())
+            part(std::move(items));
+    }
+    return stream.isOpen();
 }
 
 FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job,

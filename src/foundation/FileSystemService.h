@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 class FileSystemService
@@ -31,6 +32,12 @@ public:
     // In the file system's order; names starting with "." only when showHidden. A folder that cannot be
     // listed gives an empty list.
     QList<FileItem> listDirectory(const QString &path, bool showHidden) const;
+    // The same listing a part of at most partSize entries at a time, each given to part in order, so a folder of a
+    // million entries is never held whole; false when the folder could not be opened. stopped, when given, is asked as
+    // it reads: once it answers true no more parts come. Any thread.
+    bool listDirectoryInParts(const QString &path, bool showHidden, qsizetype partSize,
+                              const std::function<void(QList<FileItem> &&)> &part,
+                              const std::function<bool()> &stopped = {}) const;
 
     // Blocks for the whole scan; call on a worker. One size walk, registered as a generic probe under job (0: none),
     // measures the whole tree, hidden items included: the folders at maxDepth side by side on a few threads.

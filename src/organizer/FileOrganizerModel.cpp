@@ -6,7 +6,9 @@
 #include "foundation/TildePath.h"
 #include "organizer/OrganizerPreview.h"
 #include "organizer/OrganizerService.h"
+#include "platform/JobPools.h"
 #include "platform/KnownFolders.h"
+#include "platform/MainThread.h"
 
 #include <QSignalBlocker>
 
@@ -46,6 +48,10 @@ FileOrganizerModel::~FileOrganizerModel()
     const QSignalBlocker quiet(this);
     if (m_shownRunSerial != 0 || m_shownUndoSerial != 0)
         m_service.acknowledge(m_shownRunSerial, m_shownUndoSerial);
+    if (m_previewStop)
+        m_previewStop->store(true);
+    JobPools::release(std::exchange(m_previewResults, {}));
+    JobPools::release(std::exchange(m_groups, {}));
 }
 
 bool FileOrganizerModel::isRunning() const
@@ -129,13 +135,103 @@ void FileOrganizerModel::runPreview()
         return;
     }
     m_previewWaits = false;
-    // Let go of the old preview first: a large folder would otherwise be held twice.
-    m_previewResults.clear();
-    m_groups.clear();
-    m_previewResults = OrganizerPreview::run(m_sourceDirectory, m_rules);
-    m_groups = OrganizerPreview::grouped(m_previewResults);
+    // Another folder's preview goes at once: nothing may be organized from it under this folder's name.
+    if (m_sourceDirectory != m_previewedFolder && !m_previewResults.isEmpty()) {
+        JobPools::release(std::exchange(m_previewResults, {}));
+        JobPools::release(std::exchange(m_groups, {}));
+        Q_EMIT previewChanged();
+    }
+    m_previewedFolder = m_sourceDirectory;
+    m_nextPreviewAsked = true;
+    const quint64 job = ++m_jobs;
+    m_previewJob = job;
+    m_sortJob = 0;
+    // The preview under way goes: a folder of a million files is not read twice over at once.
+    if (m_previewStop)
+        m_previewStop->store(true);
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_previewStop = stop;
+    const QPointer<FileOrganizerModel> self = MainThread::guard(this);
+    JobPools::blocking().start([self, job, stop, folder = m_sourceDirectory, rules = m_rules, sort = m_previewSortBy] {
+        const auto stopped = [stop] { return stop->load(); };
+        QList<OrganizeItem> results = OrganizerPreview::run(folder, rules, stopped);
+        if (stopped())
+            return;
+        QList<PreviewGroup> groups = OrganizerPreview::grouped(results);
+        sortGroups(groups, sort);
+        if (stopped())
+            return;
+        MainThread::post(
+            self,
+            [job, sort, results = std::move(results), groups = std::move(groups)](FileOrganizerModel *model) mutable {
+                model->takePreview(job, sort, std::move(results), std::move(groups));
+            });
+    });
+    Q_EMIT previewingChanged();
+}
+
+void FileOrganizerModel::takePreview(quint64 job, PreviewSort sortedBy, QList<OrganizeItem> results,
+                                     QList<PreviewGroup> groups)
+{
+    if (job != m_previewJob)
+        return;
+    m_previewJob = 0;
+    m_previewStop.reset();
+    // The old preview is let go of on a worker: freeing a million files takes a while.
+    JobPools::release(std::exchange(m_previewResults, {}));
+    JobPools::release(std::exchange(m_groups, {}));
+    m_previewResults = std::move(results);
+    m_groups = std::move(groups);
+    ++m_previewSerial;
+    m_previewWasAsked = m_nextPreviewAsked;
     m_collapsedGroups.clear();
     Q_EMIT previewChanged();
+    Q_EMIT previewingChanged();
+    // Sorted by the order asked for when the job started: a sort asked for since is made now.
+    if (sortedBy != m_previewSortBy)
+        sortPreview();
+    if (std::exchange(m_finishAfterPreview, false))
+        Q_EMIT jobFinished();
+}
+
+void FileOrganizerModel::sortPreview()
+{
+    if (m_previewResults.size() <= SortAtOnceLimit) {
+        sortGroups(m_groups, m_previewSortBy);
+        Q_EMIT previewSortChanged();
+        return;
+    }
+    const quint64 job = ++m_jobs;
+    m_sortJob = job;
+    const QPointer<FileOrganizerModel> self = MainThread::guard(this);
+    JobPools::blocking().start(
+        [self, job, serial = m_previewSerial, groups = m_groups, sort = m_previewSortBy]() mutable {
+            sortGroups(groups, sort);
+            MainThread::post(self, [job, serial, groups = std::move(groups)](FileOrganizerModel *model) mutable {
+                if (job != model->m_sortJob || serial != model->m_previewSerial)
+                    return;
+                model->m_sortJob = 0;
+                model->m_groups = std::move(groups);
+                Q_EMIT model->previewSortChanged();
+                Q_EMIT model->previewingChanged();
+            });
+        });
+    Q_EMIT previewingChanged();
+}
+
+void FileOrganizerModel::sortGroups(QList<PreviewGroup> &groups, PreviewSort sort)
+{
+    for (PreviewGroup &group : groups)
+        OrganizerPreview::sortFiles(group.files, sort);
+}
+
+QList<FileItem> FileOrganizerModel::groupFiles(const QUuid &ruleId) const
+{
+    for (const PreviewGroup &group : m_groups) {
+        if (group.rule.id == ruleId)
+            return group.files;
+    }
+    return {};
 }
 
 QList<PreviewGroup> FileOrganizerModel::groupedPreview() const
@@ -213,7 +309,11 @@ void FileOrganizerModel::setPreviewSortBy(PreviewSort sort)
     if (m_previewSortBy == sort)
         return;
     m_previewSortBy = sort;
-    Q_EMIT previewSortChanged();
+    // The groups come sorted with a preview under way; otherwise they are sorted again now, or on a worker.
+    if (m_previewJob != 0)
+        Q_EMIT previewSortChanged();
+    else
+        sortPreview();
 }
 
 qsizetype FileOrganizerModel::selectedCount() const
@@ -306,6 +406,9 @@ void FileOrganizerModel::performMainAction()
 
 bool FileOrganizerModel::organize()
 {
+    // The preview is being made again: what the user saw is about to change.
+    if (m_previewJob != 0)
+        return false;
     QList<OrganizeItem> items;
     for (const OrganizeItem &item : std::as_const(m_previewResults)) {
         if (isIncluded(item.file.id))
@@ -352,10 +455,15 @@ void FileOrganizerModel::finishRun()
 {
     // Whichever page started it: what is left in the folder is listed again; not when a quit stopped it, as the
     // process ends next and a listing would hold the Finishing note still.
-    if (!RunTracker::shared().isStopping())
+    if (!RunTracker::shared().isStopping()) {
         runPreview();
-    Q_EMIT jobFinished();
+        m_nextPreviewAsked = false;
+    }
+    // Once what is left in the folder has come.
+    if (m_previewJob != 0)
+        m_finishAfterPreview = true;
+    else
+        Q_EMIT jobFinished();
 }
 
 #include "moc_FileOrganizerModel.cpp"
-

@@ -5,7 +5,9 @@
 // runs, their outcomes and the undo record belong to OrganizerService, which outlives the page: this
 // model passes them on, and lists its folder again when a run ends. Built during a run, or before its
 // outcome was seen, it shows that run's folder. A preview asked for while a run moves files, or while
-// another area's run changes the source folder, waits for that run's end.
+// another area's run changes the source folder, waits for that run's end. The preview is made on a worker (the
+// folder listed, matched, grouped and each group sorted), and so is a new sort of a large preview: no folder holds up
+// the window.
 
 #include "organizer/MovePair.h"
 #include "organizer/OrganizeItem.h"
@@ -19,6 +21,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class FileRun;
@@ -61,13 +65,24 @@ public:
     QString home() const { return m_home; }
 
     // Lists the source folder and gives each loose file to the first enabled rule that takes it; every
-    // group opens and every file is included again. While a run is in flight, once it has ended.
+    // group opens and every file is included again. While a run is in flight, once it has ended. On a worker: another
+    // folder's preview goes at once, the same folder's stays until the new one comes.
     void runPreview();
+    // A preview, or a new sort of a large one, is being made.
+    bool isPreviewing() const { return m_previewJob != 0 || m_sortJob != 0; }
+    // How many previews have come: a new one is told apart from the last even when it reads the same.
+    quint64 previewSerial() const { return m_previewSerial; }
+    // The preview shown was asked for (not the folder listed again after a run, whose outcome is what is heard).
+    bool previewWasAsked() const { return m_previewWasAsked; }
+    // A preview up to this many files is sorted at once, on the GUI thread.
+    static constexpr qsizetype SortAtOnceLimit = 5000;
     // The page showed the service's outcomes: they go once this model does.
     void noteOutcomesShown();
     // Grouped once per preview: the results redraw far more often than the preview changes.
     QList<PreviewGroup> groupedPreview() const;
     QList<FileItem> sortedFiles(const QList<FileItem> &files) const;
+    // The files of the rule's group in the order the preview is sorted by (each group is kept sorted).
+    QList<FileItem> groupFiles(const QUuid &ruleId) const;
 
     // What a folder panel answered: an empty path (cancelled) changes nothing.
     void setSourceDirectory(const QString &path);
@@ -114,8 +129,11 @@ Q_SIGNALS:
     void exclusionsChanged();
     void collapsedGroupsChanged();
     void previewSortChanged();
+    // isPreviewing changed.
+    void previewingChanged();
     // isDryRun, isRunning, hasRun, movedCount, lastMovePairs or undoMessage changed.
     void runStateChanged();
+    // A run or an undo ended and the folder is previewed again.
     void jobFinished();
 
 private:
@@ -123,6 +141,9 @@ private:
     void otherRunsChanged();
     const FileRun *otherRunChangingSource() const;
     void setExcluded(const QList<QUuid> &ids, bool excluded);
+    void takePreview(quint64 job, PreviewSort sortedBy, QList<OrganizeItem> results, QList<PreviewGroup> groups);
+    void sortPreview();
+    static void sortGroups(QList<PreviewGroup> &groups, PreviewSort sort);
 
     OrganizerService &m_service;
 
@@ -130,7 +151,19 @@ private:
     QString m_sourceDirectory;
     bool m_isDryRun = true;
     QList<OrganizeItem> m_previewResults;
+    // Each group's files sorted by m_previewSortBy.
     QList<PreviewGroup> m_groups;
+    QString m_previewedFolder;
+    quint64 m_previewJob = 0;
+    quint64 m_sortJob = 0;
+    quint64 m_jobs = 0;
+    quint64 m_previewSerial = 0;
+    // Asks the preview under way to stop.
+    std::shared_ptr<std::atomic<bool>> m_previewStop;
+    // jobFinished waits for the folder previewed again.
+    bool m_finishAfterPreview = false;
+    bool m_nextPreviewAsked = true;
+    bool m_previewWasAsked = true;
     bool m_previewWaits = false;
     bool m_sourceChangedByOtherRun = false;
     // What the user asked for when a run over the same folders refused it: "organize" or "undo".

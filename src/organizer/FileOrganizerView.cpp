@@ -43,15 +43,16 @@ public:
     Band(Qt::Edge lineEdge, QWidget *parent)
         : QWidget(parent)
         , m_lineEdge(lineEdge)
-    { }
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), Theme::surface());
-        const QRect line
-            = m_lineEdge == Qt::BottomEdge ? QRect(0, height() - 1, width(), 1) : QRect(width() - 1, 0, 1, height());
+        const QRect line =
+            m_lineEdge == Qt::BottomEdge ? QRect(0, height() - 1, width(), 1) : QRect(width() - 1, 0, 1, height());
         painter.fillRect(line, Theme::border());
     }
 
@@ -65,7 +66,8 @@ class PathBox : public QWidget
 public:
     explicit PathBox(QWidget *parent)
         : QWidget(parent)
-    { }
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -128,6 +130,7 @@ FileOrganizerView::FileOrganizerView(OrganizerService &service, QWidget *parent)
     // Progress of this area's run, or of another that changes the source folder.
     connect(&RunTracker::shared(), &RunTracker::changed, this, &FileOrganizerView::refreshEmptyText);
     connect(m_model, &FileOrganizerModel::previewChanged, this, &FileOrganizerView::rebuildGroups);
+    connect(m_model, &FileOrganizerModel::previewingChanged, this, &FileOrganizerView::refreshEmptyText);
     connect(m_model, &FileOrganizerModel::exclusionsChanged, this, [this] {
         for (OrganizerGroupCard *card : std::as_const(m_groupCards))
             card->refreshInclusion();
@@ -371,6 +374,10 @@ void FileOrganizerView::showEvent(QShowEvent *event)
 void FileOrganizerView::refreshEmptyText()
 {
     const FileRun *waitsFor = m_model->previewWaitsFor();
+    if (!waitsFor && m_model->isPreviewing()) {
+        m_emptyText->setText(QStringLiteral("Listing the folder\u2026"));
+        return;
+    }
     if (!waitsFor) {
         m_emptyText->setText(QStringLiteral("Click \"Preview Changes\" to see what will be organized"));
         return;
@@ -411,6 +418,11 @@ void FileOrganizerView::refreshResults()
 bool FileOrganizerView::isShowingEmptyState() const
 {
     return m_resultsStack->currentWidget() == m_emptyState;
+}
+
+bool FileOrganizerView::isBusy() const
+{
+    return m_model->isPreviewing();
 }
 
 void FileOrganizerView::rescan()

@@ -36,6 +36,7 @@ public:
 
     // The shell's Ctrl+R: the same as Refresh.
     void rescan() override;
+    bool isBusy() const override;
     void selectFirst() override;
     // The "Change" button: asks for the source folder and previews it.
     void chooseFolder() override;

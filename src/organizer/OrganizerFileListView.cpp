@@ -24,6 +24,9 @@ OrganizerFileListView::OrganizerFileListView(FileOrganizerModel *page, Organizer
     setModel(rows);
     setItemDelegate(new OrganizerFileDelegate(rows->rule().color, this));
     setUniformItemSizes(true);
+    // Laid out a batch at a time between other events: a group of a million files never holds up the window.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -114,7 +114,7 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
 
-    m_rows->setFiles(page->sortedFiles(m_group.files));
+    m_rows->setFiles(m_group.files);
     m_list = new OrganizerFileListView(page, m_rows, this);
     column->addWidget(m_list);
 
@@ -155,7 +155,7 @@ void OrganizerGroupCard::refreshCollapsed()
 
 void OrganizerGroupCard::refreshSort()
 {
-    m_rows->setFiles(m_page->sortedFiles(m_group.files));
+    m_rows->setFiles(m_page->groupFiles(ruleId()));
 }
 
 QString OrganizerGroupCard::countText() const

@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <vector>
 
-QList<OrganizeItem> OrganizerPreview::run(const QString &sourceDirectory, const QList<OrganizerRule> &rules)
+QList<OrganizeItem> OrganizerPreview::run(const QString &sourceDirectory, const QList<OrganizerRule> &rules,
+                                          const std::function<bool()> &stopped)
 {
-    return match(FileSystemService::shared().listDirectory(sourceDirectory, false), rules,
-                 QDateTime::currentDateTimeUtc());
+    // A part at a time: a folder of a million files is never held as whole items beside its preview.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<OrganizeItem> items;
+    FileSystemService::shared().listDirectoryInParts(
+        sourceDirectory, false, 8192, [&](QList<FileItem> &&part) { items.append(match(part, rules, now)); }, stopped);
+    return items;
 }
 
 QList<OrganizeItem> OrganizerPreview::match(const QList<FileItem> &listing, const QList<OrganizerRule> &rules,
@@ -58,10 +63,16 @@ QList<PreviewGroup> OrganizerPreview::grouped(const QList<OrganizeItem> &items)
 QList<FileItem> OrganizerPreview::sortedFiles(const QList<FileItem> &files, PreviewSort sort)
 {
     QList<FileItem> sorted = files;
+    sortFiles(sorted, sort);
+    return sorted;
+}
+
+void OrganizerPreview::sortFiles(QList<FileItem> &files, PreviewSort sort)
+{
     if (sort == PreviewSort::Size) {
-        std::stable_sort(sorted.begin(), sorted.end(),
+        std::stable_sort(files.begin(), files.end(),
                          [](const FileItem &a, const FileItem &b) { return a.size > b.size; });
-        return sorted;
+        return;
     }
     // Keys are made once per file; comparing keys is far cheaper than collating pairs. Case is folded
     // first so the C locale, whose collation keeps case, still sorts without regard to it.
@@ -73,7 +84,23 @@ QList<FileItem> OrganizerPreview::sortedFiles(const QList<FileItem> &files, Prev
         keys.emplace_back(collator.sortKey(files.at(i).name.toCaseFolded()), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    // The order goes to the files by moves: one file held aside at a time.
+    std::vector<qsizetype> order(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
-        sorted[qsizetype(i)] = files.at(keys[i].second);
-    return sorted;
+        order[i] = keys[i].second;
+    keys = {};
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        FileItem held = std::move(files[qsizetype(start)]);
+        size_t at = start;
+        while (order[at] != qsizetype(start)) {
+            files[qsizetype(at)] = std::move(files[order[at]]);
+            placed[at] = true;
+            at = size_t(order[at]);
+        }
+        files[qsizetype(at)] = std::move(held);
+        placed[at] = true;
+    }
 }

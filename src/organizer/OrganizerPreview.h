@@ -11,11 +11,15 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class OrganizerPreview
 {
 public:
     // Lists the folder's top level without hidden names; a missing or unreadable folder gives nothing.
-    static QList<OrganizeItem> run(const QString &sourceDirectory, const QList<OrganizerRule> &rules);
+    // stopped, when given, is asked as the folder is read: once it answers true the preview ends with what it has.
+    static QList<OrganizeItem> run(const QString &sourceDirectory, const QList<OrganizerRule> &rules,
+                                   const std::function<bool()> &stopped = {});
     // Folders are never organized; a symbolic link is a file here.
     static QList<OrganizeItem> match(const QList<FileItem> &listing, const QList<OrganizerRule> &rules,
                                      const QDateTime &now);
@@ -25,4 +29,6 @@ public:
 
     // Stable: size largest first, or name without regard to case in any locale.
     static QList<FileItem> sortedFiles(const QList<FileItem> &files, PreviewSort sort);
+    // The same order made in files itself: a group of a million files is not held twice.
+    static void sortFiles(QList<FileItem> &files, PreviewSort sort);
 };

@@ -41,7 +41,8 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     , m_refresh(barButton(QStringLiteral("Refresh"), this))
     , m_collapseAll(barButton(QStringLiteral("Collapse all"), this))
     , m_sortControl(new QWidget(this))
-    , m_sortCaption(OrganizerWidgets::label(QStringLiteral("Sort:"), Theme::font(11), Theme::textFaint(), m_sortControl))
+    , m_sortCaption(
+          OrganizerWidgets::label(QStringLiteral("Sort:"), Theme::font(11), Theme::textFaint(), m_sortControl))
     , m_sortName(barButton(QStringLiteral("Name"), m_sortControl))
     , m_sortSize(barButton(QStringLiteral("Size"), m_sortControl))
 {
@@ -55,6 +56,7 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
     // At most the room the controls leave it (fitToWidth); its shortest form keeps the window free to shrink.
     m_summary->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(m_summary);
+    Announcement::makeAlert(m_summary);
 
     auto *result = new QHBoxLayout(m_runResult);
     result->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +116,17 @@ void OrganizerResultsHeader::refresh()
                                 .arg(m_page->groupedPreview().size());
     m_summary->setText(hasPreview ? summary : QString());
     m_summary->setToolTip(hasPreview ? summary : QString());
+    // Named before it shows: a line coming to show is spoken with what it says then.
+    m_summary->setAccessibleName(hasPreview ? summary : QString());
     m_summary->setVisible(hasPreview);
+    // A preview's count is heard when it comes, and again with each new preview.
+    Announcement::announceChange(m_summary,
+                                 hasPreview && !runShown && m_page->previewWasAsked()
+                                     ? QStringLiteral("%1 %2 %3")
+                                           .arg(m_page->previewSerial())
+                                           .arg(m_page->previewResults().size())
+                                           .arg(m_page->groupedPreview().size())
+                                     : QString());
     m_moved->setText(m_page->movedText());
     m_runResult->setAccessibleName(m_moved->text());
     m_runResult->setVisible(runShown);
@@ -179,8 +191,8 @@ void OrganizerResultsHeader::fitToWidth(bool force)
     const QMargins margins = row->contentsMargins();
     const int spacing = row->spacing();
     const bool summaryShown = !m_summary->isHidden() && !m_summary->text().isEmpty();
-    const int summaryWidth
-        = summaryShown ? QFontMetrics(m_summary->font()).horizontalAdvance(m_summary->text()) + 2 : 0;
+    const int summaryWidth =
+        summaryShown ? QFontMetrics(m_summary->font()).horizontalAdvance(m_summary->text()) + 2 : 0;
 
     // Everything but the summary and the controls that give way, with the gaps between all shown items.
     int fixed = margins.left() + margins.right();
@@ -197,8 +209,9 @@ void OrganizerResultsHeader::fitToWidth(bool force)
 
     // The controls' widths at each level, from what they would want.
     const QString refreshSymbol = QStringLiteral("arrow.clockwise");
-    const int sortFull = m_sortControl->isHidden() ? 0 : m_sortControl->sizeHint().width()
-                                                          + (m_sortCaption->isHidden() ? m_sortCaption->sizeHint().width() + 2 : 0);
+    const int sortFull = m_sortControl->isHidden()
+        ? 0
+        : m_sortControl->sizeHint().width() + (m_sortCaption->isHidden() ? m_sortCaption->sizeHint().width() + 2 : 0);
     const int sortShort = m_sortControl->isHidden() ? 0 : sortFull - m_sortCaption->sizeHint().width() - 2;
     const auto buttons = [&](bool symbolsOnly) {
         int total = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The bar over the Organizer's results: title ("Preview" or "Results"), the selection summary, the
-// moved count after a run, then, at the trailing edge and with a preview, Refresh, Collapse all /
+// The bar over the Organizer's results: title ("Preview" or "Results"), the selection summary (heard as each preview
+// comes), the moved count after a run, then, at the trailing edge and with a preview, Refresh, Collapse all /
 // Expand all and the sort choice. When the bar is narrow the controls give way first (the "Sort:"
 // caption goes, then Refresh and Collapse show their symbols alone) so the summary stays whole; only
 // below that is the summary shortened (its full text is its tooltip). Reads and writes the page's

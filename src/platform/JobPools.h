@@ -20,6 +20,12 @@ public:
     // Work on the background pool runs on a thread lowered first (a nice of BackgroundNice, as `nice` gives a
     // command); a lowered thread never runs anything else.
     static void startInBackground(std::function<void()> work);
+    // Lets go of value on the background pool: a list of a million entries is freed there, never where the window
+    // paints.
+    template<typename T> static void release(T value)
+    {
+        startInBackground([held = std::move(value)]() mutable { T gone = std::move(held); });
+    }
     // Starts work at once on a free thread of pool, else does nothing and says so.
     static bool tryStart(Pool pool, std::function<void()> work);
     // The calling thread's nice value (0 for the GUI thread and the blocking pool's).

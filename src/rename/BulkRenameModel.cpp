@@ -2,6 +2,8 @@
 
 #include "foundation/FileRun.h"
 #include "foundation/RunTracker.h"
+#include "platform/JobPools.h"
+#include "platform/MainThread.h"
 #include "rename/RenameListing.h"
 #include "rename/RenameService.h"
 #include "rename/RenameText.h"
@@ -12,7 +14,8 @@
 
 BulkRenameModel::BulkRenameModel(QObject *parent)
     : BulkRenameModel(RenameService::shared(), parent)
-{ }
+{
+}
 
 BulkRenameModel::BulkRenameModel(RenameService &service, QObject *parent)
     : QObject(parent)
@@ -37,6 +40,10 @@ BulkRenameModel::~BulkRenameModel()
     const QSignalBlocker quiet(this);
     if (m_shownResult != 0)
         m_service.acknowledge(m_shownResult);
+    if (m_listingStop)
+        m_listingStop->store(true);
+    // A folder of a million names is let go of on a worker.
+    releaseListing();
 }
 
 std::optional<RenameRule> BulkRenameModel::rule(const QUuid &id) const
@@ -110,14 +117,47 @@ void BulkRenameModel::loadFiles(const QString &path)
         return;
     }
     m_listingWaits = false;
-    m_sourceFiles = RenameListing::names(path, &m_sourceIdentities);
-    m_composedFiles.clear();
-    m_composedFiles.reserve(m_sourceFiles.size());
-    for (const QString &name : std::as_const(m_sourceFiles))
-        m_composedFiles.append(RenameText::nfc(name));
+    const quint64 listing = ++m_listings;
+    // Another folder's names go at once: nothing may be renamed under this folder's name from them.
+    if (path != m_listedFolder) {
+        m_listedFolder = path;
+        clearListing();
+    }
+    m_loadingListing = listing;
+    Q_EMIT busyChanged();
+    // The listing under way goes: a folder of a million names is not read twice over at once.
+    if (m_listingStop)
+        m_listingStop->store(true);
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_listingStop = stop;
+    const QPointer<BulkRenameModel> self = MainThread::guard(this);
+    JobPools::blocking().start([self, path, listing, stop] {
+        RenameListing::Names names = RenameListing::list(path, [stop] { return stop->load(); });
+        if (stop->load())
+            return;
+        MainThread::post(self, [listing, names = std::move(names)](BulkRenameModel *model) mutable {
+            model->takeListing(listing, std::move(names));
+        });
+    });
+}
+
+void BulkRenameModel::takeListing(quint64 listing, RenameListing::Names names)
+{
+    if (listing != m_loadingListing)
+        return;
+    m_loadingListing = 0;
+    m_listingStop.reset();
+    releaseListing();
+    m_sourceFiles = std::move(names.names);
+    m_composedFiles = std::move(names.composed);
+    m_sourceIdentities = std::move(names.identities);
     invalidatePreview();
+    m_lastPreview.reset();
     Q_EMIT filesChanged();
     Q_EMIT previewChanged();
+    Q_EMIT busyChanged();
+    if (std::exchange(m_finishAfterListing, false))
+        Q_EMIT jobFinished();
 }
 
 const FileRun *BulkRenameModel::listingWaitsFor() const
@@ -150,17 +190,21 @@ void BulkRenameModel::otherRunsChanged()
         m_folderChangedByOtherRun = true;
         return;
     }
-    if (std::exchange(m_folderChangedByOtherRun, false) && !m_service.isRunning()
-        && !RunTracker::shared().isStopping())
+    if (std::exchange(m_folderChangedByOtherRun, false) && !m_service.isRunning() && !RunTracker::shared().isStopping())
         loadFiles(*m_sourceFolder);
 }
 
 void BulkRenameModel::clearListing()
 {
-    m_sourceFiles.clear();
-    m_sourceIdentities.clear();
-    m_composedFiles.clear();
+    if (m_loadingListing != 0) {
+        m_loadingListing = 0;
+        if (m_listingStop)
+            m_listingStop->store(true);
+        Q_EMIT busyChanged();
+    }
+    releaseListing();
     invalidatePreview();
+    m_lastPreview.reset();
     Q_EMIT filesChanged();
     Q_EMIT previewChanged();
 }
@@ -225,11 +269,18 @@ bool BulkRenameModel::isRenaming() const
 
 bool BulkRenameModel::performRename()
 {
-    if (!m_sourceFolder || isRenaming())
+    if (!m_sourceFolder || isRenaming() || isLoading() || isPreviewing())
         return false;
     // A fresh preview: the run renames exactly what the count says, with today's
-    // date.
-    invalidatePreview();
+    // date. A large one is made again only when the day changed since.
+    if (m_sourceFiles.size() <= PreviewAtOnceLimit || !m_preview || m_previewDay != m_clock())
+        m_preview.reset();
+    if (!m_preview && m_sourceFiles.size() > PreviewAtOnceLimit) {
+        m_previewDay = m_clock();
+        m_preview = RenamePreview::compute(m_rules, m_sourceFiles, m_composedFiles, m_excluded,
+                                           RenameRule::dateText(m_previewDay), m_sourceIdentities);
+        m_dayChecked.start();
+    }
     QList<RenamePair> pairs;
     const QList<RenamePair> &all = previewPairs();
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -301,7 +352,11 @@ void BulkRenameModel::finishRun()
     // stopped it, as the process ends next.
     if (m_sourceFolder && !RunTracker::shared().isStopping())
         loadFiles(*m_sourceFolder);
-    Q_EMIT jobFinished();
+    // Once the names it gave have come.
+    if (isLoading())
+        m_finishAfterListing = true;
+    else
+        Q_EMIT jobFinished();
 }
 
 void BulkRenameModel::setClock(std::function<QDate()> clock)
@@ -318,18 +373,64 @@ const RenamePreview &BulkRenameModel::preview() const
         return *m_preview;
     const QDate today = m_clock();
     m_dayChecked.start();
-    if (!m_preview || today != m_previewDay) {
-        m_previewDay = today;
-        m_preview = RenamePreview::compute(m_rules, m_sourceFiles, m_composedFiles, m_excluded,
-                                           RenameRule::dateText(today), m_sourceIdentities);
+    if (m_preview && today == m_previewDay)
+        return *m_preview;
+    if (m_sourceFiles.size() > PreviewAtOnceLimit) {
+        // Made on a worker; the last preview of these names is shown meanwhile.
+        if (m_previewJob == 0)
+            const_cast<BulkRenameModel *>(this)->startPreviewJob(today);
+        static const RenamePreview none;
+        return m_lastPreview ? *m_lastPreview : none;
     }
+    m_previewDay = today;
+    m_preview = RenamePreview::compute(m_rules, m_sourceFiles, m_composedFiles, m_excluded, RenameRule::dateText(today),
+                                       m_sourceIdentities);
     return *m_preview;
+}
+
+void BulkRenameModel::startPreviewJob(const QDate &day)
+{
+    const quint64 job = ++m_previewJobs;
+    m_previewJob = job;
+    const QPointer<BulkRenameModel> self = MainThread::guard(this);
+    JobPools::blocking().start([self, job, day, rules = m_rules, names = m_sourceFiles, composed = m_composedFiles,
+                                excluded = m_excluded, identities = m_sourceIdentities] {
+        RenamePreview preview =
+            RenamePreview::compute(rules, names, composed, excluded, RenameRule::dateText(day), identities);
+        MainThread::post(self, [job, day, preview = std::move(preview)](BulkRenameModel *model) mutable {
+            if (job != model->m_previewJob)
+                return;
+            model->m_previewJob = 0;
+            model->m_previewDay = day;
+            model->m_preview = std::move(preview);
+            model->m_lastPreview.reset();
+            Q_EMIT model->previewChanged();
+            Q_EMIT model->busyChanged();
+        });
+    });
+    // Asked for while a view reads the preview: told after that.
+    QMetaObject::invokeMethod(this, &BulkRenameModel::busyChanged, Qt::QueuedConnection);
+}
+
+void BulkRenameModel::releaseListing()
+{
+    JobPools::release(std::exchange(m_sourceFiles, {}));
+    JobPools::release(std::exchange(m_composedFiles, {}));
+    JobPools::release(std::exchange(m_sourceIdentities, {}));
+    JobPools::release(std::exchange(m_preview, std::nullopt));
+    JobPools::release(std::exchange(m_lastPreview, std::nullopt));
 }
 
 void BulkRenameModel::invalidatePreview()
 {
+    // A job under way works from the state before this change: what it makes is not used.
+    const bool wasPreviewing = m_previewJob != 0;
+    m_previewJob = 0;
+    if (m_preview && m_sourceFiles.size() > PreviewAtOnceLimit)
+        m_lastPreview = std::move(m_preview);
     m_preview.reset();
+    if (wasPreviewing)
+        Q_EMIT busyChanged();
 }
 
 #include "moc_BulkRenameModel.cpp"
-

@@ -7,9 +7,11 @@
 // passes them on and lists its folder again when a run ends. A listing asked
 // for while a run changes names, or while another area's run changes the
 // folder, waits for that run's end; the folder is listed again once another
-// area's run over it has ended.
+// area's run over it has ended. The folder is listed on a worker, and the preview of a large listing is made on
+// one too (the last preview stays meanwhile), so no folder holds up the window.
 
 #include "platform/CaseOnlyRename.h"
+#include "rename/RenameListing.h"
 #include "rename/RenamePreview.h"
 #include "rename/RenameRule.h"
 #include "rename/RenameRun.h"
@@ -20,7 +22,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FileRun;
@@ -56,9 +60,18 @@ public:
     // The folder panel's answer: chooses the folder and lists it. Rules,
     // exclusions and the result stay.
     void setSourceFolder(const QString &path);
-    // Replaces the listing with that folder's names (see RenameListing). While a
-    // run is in flight the listing is empty and waits for the run's end.
+    // Replaces the listing with that folder's names (see RenameListing), read on a
+    // worker: another folder's names go at once, the same folder's stay until the
+    // new ones come. While a run is in flight the listing is empty and waits for
+    // the run's end.
     void loadFiles(const QString &path);
+    // The folder's names are being read.
+    bool isLoading() const { return m_loadingListing != 0; }
+    // The preview of a large listing is being made: previewPairs() is the last one
+    // made over these names (or none) until it comes.
+    bool isPreviewing() const { return m_previewJob != 0; }
+    // A listing up to this many names is previewed at once, on the GUI thread.
+    static constexpr qsizetype PreviewAtOnceLimit = 5000;
     const QStringList &sourceFiles() const { return m_sourceFiles; }
     bool isListingHeldBack() const { return m_listingWaits; }
     // The run the listing waits for: this service's, or another that changes the folder.
@@ -89,7 +102,8 @@ public:
     // A run or an undo of the service is in flight, whichever page started it.
     bool isRenaming() const;
     // Starts a run over the changed, included pairs; false (nothing happens)
-    // without a folder or such a pair, while a run or an undo is under way, or
+    // without a folder or such a pair, while the folder is listed or previewed,
+    // while a run or an undo is under way, or
     // while another run changes the folder (refusal() then says which).
     bool performRename();
     // Starts the undo of the last run in that run's folder; false when there is
@@ -125,10 +139,16 @@ Q_SIGNALS:
     void runStateChanged();
     // A run or an undo ended and the chosen folder is listed again.
     void jobFinished();
+    // isLoading or isPreviewing changed.
+    void busyChanged();
 
 private:
     const RenamePreview &preview() const;
+    void startPreviewJob(const QDate &day);
+    void takeListing(quint64 listing, RenameListing::Names names);
     void invalidatePreview();
+    // Empties the names and the previews made of them, freed on a worker.
+    void releaseListing();
     void finishRun();
     void clearListing();
     void otherRunsChanged();
@@ -138,6 +158,8 @@ private:
 
     QList<RenameRule> m_rules;
     std::optional<QString> m_sourceFolder;
+    // The folder the names are of.
+    QString m_listedFolder;
     QStringList m_sourceFiles;
     QList<ItemIdentity> m_sourceIdentities; // what the listing found under each name
     QStringList m_composedFiles;
@@ -153,7 +175,17 @@ private:
 
     std::function<QDate()> m_clock;
     CaseOnlyRename::Calls m_calls;
+    quint64 m_listings = 0;
+    std::shared_ptr<std::atomic<bool>> m_listingStop;
+    // The listing being read, 0 for none.
+    quint64 m_loadingListing = 0;
+    // jobFinished waits for the folder listed again.
+    bool m_finishAfterListing = false;
     mutable std::optional<RenamePreview> m_preview;
+    // A large listing's last preview, shown while the next is made; of these names only.
+    mutable std::optional<RenamePreview> m_lastPreview;
+    mutable quint64 m_previewJob = 0;
+    mutable quint64 m_previewJobs = 0;
     mutable QDate m_previewDay;
     mutable QElapsedTimer m_dayChecked;
 };

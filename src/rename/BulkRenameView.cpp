@@ -94,6 +94,7 @@ BulkRenameView::BulkRenameView(RenameService &service, QWidget *parent)
     connect(m_model, &BulkRenameModel::filesChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::previewChanged, this, &BulkRenameView::refresh);
     connect(m_model, &BulkRenameModel::runStateChanged, this, &BulkRenameView::refreshRunState);
+    connect(m_model, &BulkRenameModel::busyChanged, this, &BulkRenameView::refresh);
     // Progress of this area's run, or of another that changes the folder.
     connect(&RunTracker::shared(), &RunTracker::changed, this, &BulkRenameView::refreshEmptyText);
     syncCards();
@@ -319,6 +320,11 @@ void BulkRenameView::chooseFolder()
         m_model->setSourceFolder(folder);
 }
 
+bool BulkRenameView::isBusy() const
+{
+    return m_model->isLoading() || m_model->isPreviewing();
+}
+
 void BulkRenameView::rescan()
 {
     if (const std::optional<QString> &folder = m_model->sourceFolder())
@@ -444,7 +450,8 @@ void BulkRenameView::refreshEmptyText()
     m_emptySymbol->setVisible(waitsFor == nullptr);
     m_waitSymbol->setVisible(waitsFor != nullptr);
     if (!waitsFor) {
-        m_emptyText->setText(QStringLiteral("Choose a folder to preview renames"));
+        m_emptyText->setText(m_model->isLoading() ? QStringLiteral("Listing the folder\u2026")
+                                                  : QStringLiteral("Choose a folder to preview renames"));
         return;
     }
     const FileRun &run = *waitsFor;
@@ -492,13 +499,14 @@ void BulkRenameView::refreshRunState()
     // Going with the keyboard on it: the keyboard goes back to the run's button, not on to the next control.
     if (!line && m_resultLine->hasFocus())
         m_renameButton->setFocus(Qt::OtherFocusReason);
-    m_resultLine->setVisible(line.has_value());
-    m_resultSpacer->setVisible(!line.has_value());
+    // The text first: a line coming to show is spoken with what it says as it shows.
     if (line) {
         m_resultLine->setText(*line);
         RenameWidgets::setTextColor(m_resultLine,
                                     refusal || m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
+    m_resultLine->setVisible(line.has_value());
+    m_resultSpacer->setVisible(!line.has_value());
     // A refusal is a stop of Tab while it shows, to be read again.
     m_resultLine->setFocusPolicy(refusal ? Qt::TabFocus : Qt::NoFocus);
     // Heard as it appears, and again when it says something else or tells of a later rename or undo.

@@ -43,6 +43,7 @@ public:
     void chooseFolder() override;
     // Lists the chosen folder again.
     void rescan() override;
+    bool isBusy() const override;
     void selectFirst() override;
 
     // What tests and the screenshot tool look at.

@@ -1,40 +1,41 @@
 #include "RenameListing.h"
 
-#include "foundation/FileSystemService.h"
+#include "platform/DirectoryStream.h"
 #include "rename/RenameText.h"
 
 #include <algorithm>
 #include <vector>
 
-QStringList RenameListing::names(const QString &folder, QList<ItemIdentity> *identities)
+RenameListing::Names RenameListing::list(const QString &folder, const std::function<bool()> &stopped)
 {
-    const QList<FileItem> items = FileSystemService::shared().listDirectory(folder, false);
-    struct Keyed {
+    struct Keyed
+    {
         QString key;
         QString name;
         ItemIdentity identity;
     };
+    // A part at a time: a folder of a million names is never held twice over as whole entries.
     std::vector<Keyed> keyed;
-    keyed.reserve(size_t(items.size()));
-    for (const FileItem &item : items) {
-        if (!item.name.startsWith(u'.'))
-            keyed.push_back({RenameText::nfc(item.name), item.name, item.identity});
+    DirectoryStream stream(folder, false, stopped);
+    while (!stream.atEnd()) {
+        for (const DirectoryEntry &entry : stream.next(8192)) {
+            if (entry.status.exists)
+                keyed.push_back({RenameText::nfc(entry.name), entry.name, ItemIdentity::from(entry.status)});
+        }
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.key != b.key)
             return RenameText::codePointLess(a.key, b.key);
         return RenameText::codePointLess(a.name, b.name);
     });
-    QStringList names;
-    names.reserve(qsizetype(keyed.size()));
-    if (identities) {
-        identities->clear();
-        identities->reserve(qsizetype(keyed.size()));
-    }
+    Names names;
+    names.names.reserve(qsizetype(keyed.size()));
+    names.composed.reserve(qsizetype(keyed.size()));
+    names.identities.reserve(qsizetype(keyed.size()));
     for (Keyed &entry : keyed) {
-        names.append(std::move(entry.name));
-        if (identities)
-            identities->append(entry.identity);
+        names.names.append(std::move(entry.name));
+        names.composed.append(std::move(entry.key));
+        names.identities.append(entry.identity);
     }
     return names;
 }

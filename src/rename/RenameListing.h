@@ -10,10 +10,21 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class RenameListing
 {
 public:
-    // A missing or unreadable folder gives an empty list. identities, when given, gets the item under each name as
-    // it was listed, in the same order.
-    static QStringList names(const QString &folder, QList<ItemIdentity> *identities = nullptr);
+    // The names and, side by side, their NFC forms and the item listed under each.
+    struct Names
+    {
+        QStringList names;
+        QStringList composed;
+        QList<ItemIdentity> identities;
+    };
+
+    // A missing or unreadable folder gives an empty list. stopped, when given, is asked as the folder is read: once
+    // it answers true the listing ends with what it has.
+    static Names list(const QString &folder, const std::function<bool()> &stopped = {});
+    static QStringList names(const QString &folder) { return list(folder).names; }
 };

@@ -4,12 +4,13 @@
 // names live in a namespace of their own: a test file takes the ones it uses with using-declarations, so the
 // unity build keeps it apart from files that have helpers of the same name.
 
-#include "PoolJobs.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
 #include "FakeTerminalLauncher.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
+#include "PoolJobs.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestSettings.h"
@@ -31,10 +32,17 @@
 
 namespace FileBrowserFixture {
 
+// Until the folder's listing, and a large listing's order, have come (false when they never do).
+inline bool settled(const FileBrowserModel *model)
+{
+    return PageListing::settled(model);
+}
+
 // A page over a temporary HOME holding a folder and five text files, with every outside effect faked: folders measure 4
 // KB at once (or wait at a gate), the Trash moves into a folder of its own, and the file viewer and terminal only
 // record.
-struct Fixture {
+struct Fixture
+{
     TestSettings settings;
     FixtureTree tree;
     TempFolder trashFolder;
@@ -75,7 +83,7 @@ struct Fixture {
         page->resize(size);
         page->show();
         page->activateWindow();
-        return QTest::qWaitForWindowActive(page.get());
+        return QTest::qWaitForWindowActive(page.get()) && settled(page->model());
     }
     FileBrowserModel *model() const { return page->model(); }
     QString path(const QString &relative) const { return tree.path(relative); }

@@ -1,10 +1,11 @@
-#include "PoolJobs.h"
 #include "DrawnText.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "OddNames.h"
+#include "PageListing.h"
+#include "PoolJobs.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -33,7 +34,8 @@
 namespace {
 
 // A File Browser page over a temporary HOME; folders measure 4 KB at once, the Trash and the file manager are fakes.
-struct BrowserHome {
+struct BrowserHome
+{
     TestSettings settings;
     FixtureTree tree;
     ScopedEnvironment environment;
@@ -67,11 +69,13 @@ struct BrowserHome {
     void showFile(const QString &folder, const QString &name)
     {
         model()->navigate(tree.path(folder), true);
+        QVERIFY(PageListing::settled(model()));
         model()->setSelected({tree.path(folder + u'/' + name)});
         QCoreApplication::processEvents();
     }
     // What the preview's title, the last crumb and the status bar's path draw.
-    struct Drawn {
+    struct Drawn
+    {
         QList<DrawnText::Run> title;
         QList<DrawnText::Run> crumb;
         QList<DrawnText::Run> path;
@@ -141,6 +145,7 @@ private Q_SLOTS:
         // Bookmarks of the folders: drawn and named on one line, and they open the real folder.
         home.model()->addCurrentBookmark();
         home.model()->navigate(home.tree.path(plain), true);
+        QVERIFY(PageListing::settled(home.model()));
         home.model()->addCurrentBookmark();
         const auto bookmarkOf = [&home](const QString &folder) -> BookmarkRow * {
             for (BookmarkRow *row : home.page->sidebar()->rows()) {
@@ -170,6 +175,7 @@ private Q_SLOTS:
         }
         QVERIFY(home.open());
         home.model()->navigate(home.tree.path(folder), true);
+        QVERIFY(PageListing::settled(home.model()));
         home.model()->addCurrentBookmark();
         home.page->selectFirst();
         QCOMPARE(home.model()->selected(), QSet<QString>{home.model()->itemAt(0).path});

@@ -1,6 +1,7 @@
 #include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "RawFiles.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -41,12 +42,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("created");
-        QTest::newRow("spaces around") << "  Reports  " << "Reports";
-        QTest::newRow("tabs around") << "\tTabbed\t" << "Tabbed";
-        QTest::newRow("no-break space around") << "\u00a0Wide\u00a0" << "Wide";
-        QTest::newRow("inner spaces kept") << " Q1 Reports " << "Q1 Reports";
-        QTest::newRow("only spaces") << "   " << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("spaces around") << "  Reports  "
+                                       << "Reports";
+        QTest::newRow("tabs around") << "\tTabbed\t"
+                                     << "Tabbed";
+        QTest::newRow("no-break space around") << "\u00a0Wide\u00a0"
+                                               << "Wide";
+        QTest::newRow("inner spaces kept") << " Q1 Reports "
+                                           << "Q1 Reports";
+        QTest::newRow("only spaces") << "   "
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void newFolderTrimsSpacesAndTabs()
     {
@@ -57,6 +64,7 @@ private Q_SLOTS:
         tree.file("existing.txt", 1);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.setSelected({tree.path("existing.txt")});
         QSignalSpy listing(&model, &FileBrowserModel::listingChanged);
 
@@ -64,6 +72,7 @@ private Q_SLOTS:
         QVERIFY(model.showNewFolder());
         model.setNewFolderName(typed);
         model.createFolder();
+        QVERIFY(PageListing::settled(model));
 
         QVERIFY(!model.showNewFolder());
         QCOMPARE(model.newFolderName(), "");
@@ -83,11 +92,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("existing item") << "taken" << "An item named \u201ctaken\u201d already exists.";
+        QTest::newRow("existing item") << "taken"
+                                       << "An item named \u201ctaken\u201d already exists.";
         QTest::newRow("slash") << "a/b" << FileSystemService::checkName("a/b")->message;
         QTest::newRow("dot dot") << ".." << FileSystemService::checkName("..")->message;
         QTest::newRow("dot") << " . " << FileSystemService::checkName(".")->message;
-        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << FileSystemService::checkName(QString("a") + QChar(0) + "b")->message;
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b"
+                             << FileSystemService::checkName(QString("a") + QChar(0) + "b")->message;
         QTest::newRow("256 bytes") << QString(256, u'x') << FileSystemService::checkName(QString(256, u'x'))->message;
     }
     void newFolderFailureShowsTheAlert()
@@ -99,6 +110,7 @@ private Q_SLOTS:
         tree.file("taken", 1);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.setSelected({tree.path("taken")});
         const auto before = snapshot(tree);
         QSignalSpy listing(&model, &FileBrowserModel::listingChanged);
@@ -106,6 +118,7 @@ private Q_SLOTS:
         model.showNewFolderPrompt();
         model.setNewFolderName(typed);
         model.createFolder();
+        QVERIFY(PageListing::settled(model));
 
         QCOMPARE(model.alertMessage().value_or(QString()), "Couldn't create folder: " + reason);
         QCOMPARE(model.shownAlertTitle(), "Error");
@@ -125,6 +138,7 @@ private Q_SLOTS:
         const QString raw = tree.file(FixtureTree::rawName("caf\xe9.txt"), QByteArray("data"));
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.beginRename(model.items().value(model.indexOfPath(raw)));
         QVERIFY(model.showRename());
         QCOMPARE(model.renameFrom(), raw);
@@ -132,6 +146,7 @@ private Q_SLOTS:
 
         model.setRenameTo("  cafe.txt\t");
         model.performRename();
+        QVERIFY(PageListing::settled(model));
         QVERIFY(!model.showRename());
         QVERIFY(!model.alertMessage());
         QCOMPARE(names(model.items()), QStringList{"cafe.txt"});
@@ -146,9 +161,12 @@ private Q_SLOTS:
                                           << "Couldn't rename: An item named \u201csibling.txt\u201d already exists.";
         QTest::newRow("a sibling folder's name") << "folder"
                                                  << "Couldn't rename: An item named \u201cfolder\u201d already exists.";
-        QTest::newRow("slash") << "a/b" << "Couldn't rename: " + FileSystemService::checkName("a/b")->message;
-        QTest::newRow("dot dot") << ".." << "Couldn't rename: " + FileSystemService::checkName("..")->message;
-        QTest::newRow("blank") << " \t " << "";
+        QTest::newRow("slash") << "a/b"
+                               << "Couldn't rename: " + FileSystemService::checkName("a/b")->message;
+        QTest::newRow("dot dot") << ".."
+                                 << "Couldn't rename: " + FileSystemService::checkName("..")->message;
+        QTest::newRow("blank") << " \t "
+                               << "";
     }
     void renameFailureChangesNothing()
     {
@@ -161,6 +179,7 @@ private Q_SLOTS:
         tree.folder("folder");
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.setSelected({file});
         const auto before = snapshot(tree);
         QSignalSpy listing(&model, &FileBrowserModel::listingChanged);
@@ -168,6 +187,7 @@ private Q_SLOTS:
         model.beginRename(model.items().value(model.indexOfPath(file)));
         model.setRenameTo(typed);
         model.performRename();
+        QVERIFY(PageListing::settled(model));
 
         QCOMPARE(model.alertMessage().value_or(QString()), alert);
         QCOMPARE(snapshot(tree), before);
@@ -182,6 +202,7 @@ private Q_SLOTS:
         const QString file = tree.file("file.txt", 1);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.beginRename(model.items().value(0));
         model.setRenameTo("other.txt");
         model.cancelRename();
@@ -214,6 +235,7 @@ private Q_SLOTS:
         const QString b = home.item(QStringLiteral("b.txt"), 10);
         FileBrowserModel model;
         model.navigate(failing.folder(), true);
+        QVERIFY(PageListing::settled(model));
         const std::optional<SearchResult> found = SearchService::makeResult(a);
         QVERIFY(found);
         if (!failing.apply())
@@ -240,9 +262,10 @@ private Q_SLOTS:
             model.dismissAlert();
         }
         failing.release();
-        QCOMPARE(shown, kind == "search"        ? QStringLiteral("Couldn't move \u201ca.txt\u201d to the Trash: ") + said
-                        : kind == "selection"   ? QStringLiteral("Couldn't move 2 item(s) to Trash: ") + said
-                                                : QStringLiteral("Couldn't move to trash: ") + said);
+        QCOMPARE(shown,
+                 kind == "search"          ? QStringLiteral("Couldn't move \u201ca.txt\u201d to the Trash: ") + said
+                     : kind == "selection" ? QStringLiteral("Couldn't move 2 item(s) to Trash: ") + said
+                                           : QStringLiteral("Couldn't move to trash: ") + said);
         QVERIFY(FixtureTree::exists(a) && FixtureTree::exists(b));
     }
 
@@ -275,6 +298,7 @@ private Q_SLOTS:
         trash.setFailingPaths(failingPaths);
         FileBrowserModel model;
         model.navigate(tree.path("shown"), true);
+        QVERIFY(PageListing::settled(model));
         model.setSelected(selection);
 
         QSignalSpy trashing(&model, &FileBrowserModel::trashingChanged);
@@ -282,6 +306,7 @@ private Q_SLOTS:
         QVERIFY(model.isTrashing());
         QVERIFY(trashing.wait(5000));
         QVERIFY(!model.isTrashing());
+        QVERIFY(PageListing::settled(model));
 
         QCOMPARE(trash.requestedPaths().size(), selectedCount);
         QVERIFY(model.selected().isEmpty());
@@ -320,6 +345,7 @@ private Q_SLOTS:
         tree.file("file.txt", 1);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         QSignalSpy listing(&model, &FileBrowserModel::listingChanged);
         model.trashSelected();
         QVERIFY(!model.isTrashing());

@@ -1,5 +1,6 @@
 #include "FakeUrlOpener.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -39,9 +40,10 @@ private Q_SLOTS:
         QCOMPARE(FileBrowserModel::builtinBookmarks(), expected);
 
         // The folders the user-dirs file names, in the user's language.
-        home.file(".config/user-dirs.dirs", QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
-                                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
-                                                       "XDG_VIDEOS_DIR=\"/srv/filme\"\n"));
+        home.file(".config/user-dirs.dirs",
+                  QByteArray("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                             "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"
+                             "XDG_VIDEOS_DIR=\"/srv/filme\"\n"));
         const QList<BuiltinBookmark> localized = FileBrowserModel::builtinBookmarks();
         QCOMPARE(localized.at(2), (BuiltinBookmark{"Documents", "doc.fill", h + "/Dokumente"}));
         QCOMPARE(localized.at(4), (BuiltinBookmark{"Pictures", "photo.fill", h + "/Bilder"}));
@@ -51,8 +53,8 @@ private Q_SLOTS:
         home.folder("Library/Mobile Documents/com~apple~CloudDocs");
         const QList<BuiltinBookmark> withCloud = FileBrowserModel::builtinBookmarks();
         QCOMPARE(withCloud.size(), expected.size() + 1);
-        QCOMPARE(withCloud.last(), (BuiltinBookmark{"iCloud Drive", "icloud.fill",
-                                                    h + "/Library/Mobile Documents/com~apple~CloudDocs"}));
+        QCOMPARE(withCloud.last(),
+                 (BuiltinBookmark{"iCloud Drive", "icloud.fill", h + "/Library/Mobile Documents/com~apple~CloudDocs"}));
     }
 
     void addAndRemoveKeepTheStoredList()
@@ -65,15 +67,18 @@ private Q_SLOTS:
         QSignalSpy changed(&model, &FileBrowserModel::bookmarksChanged);
 
         model.navigate(tree.path("a"), true);
+        QVERIFY(PageListing::settled(model));
         QVERIFY(!model.isBookmarked(model.currentPath()));
         model.addCurrentBookmark();
         model.addCurrentBookmark();
         QVERIFY(model.isBookmarked(model.currentPath()));
         model.navigate(tree.path("b"), true);
+        QVERIFY(PageListing::settled(model));
         QVERIFY(!model.isBookmarked(model.currentPath()));
         model.addCurrentBookmark();
         // The home folder may be a user bookmark as well as a built-in place.
         model.navigate(FileBrowserModel::homePath(), true);
+        QVERIFY(PageListing::settled(model));
         model.addCurrentBookmark();
 
         const QStringList all{tree.path("a"), tree.path("b"), FileBrowserModel::homePath()};
@@ -123,6 +128,7 @@ private Q_SLOTS:
         FileBrowserModel model;
         QVERIFY(model.bookmarks().isEmpty());
         model.onAppearLoad();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.bookmarks(), QStringList{"/stored"});
     }
 
@@ -142,9 +148,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("folder") << "/home/ann/Projects" << "Projects";
-        QTest::newRow("trailing slash") << "/home/ann/Projects/" << "Projects";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("folder") << "/home/ann/Projects"
+                                << "Projects";
+        QTest::newRow("trailing slash") << "/home/ann/Projects/"
+                                        << "Projects";
     }
     void bookmarkNames()
     {

@@ -1,7 +1,8 @@
-#include "PoolJobs.h"
 #include "FakeFileViewer.h"
 #include "FakeProcessRunner.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
+#include "PoolJobs.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -16,9 +17,9 @@
 #include "browser/FileListView.h"
 #include "browser/NamePrompt.h"
 #include "browser/SymbolButton.h"
-#include "platform/SettingsStore.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
+#include "platform/SettingsStore.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -39,7 +40,8 @@ namespace {
 
 // A File Browser page over a temporary HOME with one folder and five files, shown and active so
 // that it takes keys. Folder sizes and opened files are faked.
-struct KeyboardFixture {
+struct KeyboardFixture
+{
     TestSettings settings;
     FixtureTree tree;
     ScopedEnvironment environment;
@@ -70,7 +72,7 @@ struct KeyboardFixture {
         page->model()->setViewMode(mode);
         page->show();
         page->activateWindow();
-        if (!QTest::qWaitForWindowActive(page.get()))
+        if (!QTest::qWaitForWindowActive(page.get()) || !PageListing::settled(page->model()))
             return false;
         page->currentView()->setFocus(Qt::TabFocusReason);
         return page->currentView()->hasFocus();
@@ -134,18 +136,18 @@ private Q_SLOTS:
             << false << "Down Down Shift+Down Shift+Down Shift+Up" << QStringList{"a.txt", "b.txt"} << "a.txt";
         QTest::newRow("shift upwards") << false << "End Shift+Up Shift+Up" << QStringList{"c.txt", "d.txt", "e.txt"}
                                        << "e.txt";
-        QTest::newRow("shift+end") << false << "Down Down Down Shift+End" << QStringList{"b.txt", "c.txt", "d.txt", "e.txt"}
-                                   << "b.txt";
+        QTest::newRow("shift+end") << false << "Down Down Down Shift+End"
+                                   << QStringList{"b.txt", "c.txt", "d.txt", "e.txt"} << "b.txt";
         QTest::newRow("ctrl moves without selecting, ctrl+space adds")
             << false << "Down Ctrl+Down Ctrl+Down Ctrl+Space" << QStringList{"Docs", "b.txt"} << "b.txt";
         QTest::newRow("ctrl+a selects every shown item")
             << false << "Down Ctrl+A" << QStringList{"Docs", "a.txt", "b.txt", "c.txt", "d.txt", "e.txt"} << "Docs";
-        QTest::newRow("left and right leave the list alone") << false << "Down Right Left" << QStringList{"Docs"}
-                                                              << "Docs";
+        QTest::newRow("left and right leave the list alone")
+            << false << "Down Right Left" << QStringList{"Docs"} << "Docs";
         QTest::newRow("typing jumps to a name") << false << "Down C" << QStringList{"c.txt"} << "c.txt";
         QTest::newRow("grid: right and left") << true << "Home Right Right Left" << QStringList{"a.txt"} << "a.txt";
-        QTest::newRow("grid: shift+right extends") << true << "Home Shift+Right Shift+Right"
-                                                   << QStringList{"Docs", "a.txt", "b.txt"} << "Docs";
+        QTest::newRow("grid: shift+right extends")
+            << true << "Home Shift+Right Shift+Right" << QStringList{"Docs", "a.txt", "b.txt"} << "Docs";
     }
 
     void keysMoveAndExtendTheSelection()
@@ -201,7 +203,16 @@ private Q_SLOTS:
         QFETCH(bool, grid);
         KeyboardFixture fixture;
         QVERIFY(fixture.open(grid ? FileBrowserModel::ViewMode::Grid : FileBrowserModel::ViewMode::List));
-        QTRY_VERIFY(fixture.model()->calculatingSizes().isEmpty());
+        // Each folder shown is measured once its row is painted.
+        const auto measured = [&fixture] {
+            for (qsizetype row = 0; row < fixture.model()->rowCount(); ++row) {
+                const FileItem item = fixture.model()->itemAt(row);
+                if (item.isDirectory && !fixture.model()->folderSize(item.path))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(measured());
         QAccessibleInterface *list = QAccessible::queryAccessibleInterface(fixture.view());
         QVERIFY(list);
         QCOMPARE(list->childCount(), int(fixture.model()->rowCount()));
@@ -260,10 +271,12 @@ private Q_SLOTS:
         QVERIFY(fixture.model()->showPreview());
 
         press(fixture.view(), QStringLiteral("Return"));
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(fixture.viewer.openedPaths(), QStringList{fixture.path("a.txt")});
         QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
 
         press(fixture.view(), QStringLiteral("Home Enter"));
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
         QVERIFY(fixture.model()->selected().isEmpty());
         // A new listing starts from the top again.
@@ -359,7 +372,7 @@ private Q_SLOTS:
             if (name == u"Toggle Preview Panel")
                 return model->showPreview();
             return model->viewMode()
-                   == (name == u"Grid view" ? FileBrowserModel::ViewMode::Grid : FileBrowserModel::ViewMode::List);
+                == (name == u"Grid view" ? FileBrowserModel::ViewMode::Grid : FileBrowserModel::ViewMode::List);
         };
         SymbolButton *button = nullptr;
         for (SymbolButton *candidate : fixture.page->toolbar()->findChildren<SymbolButton *>()) {
@@ -394,6 +407,7 @@ private Q_SLOTS:
         KeyboardFixture fixture;
         QVERIFY(fixture.open());
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         fixture.model()->addCurrentBookmark();
         BookmarkRow *docs = fixture.page->sidebar()->rows().constLast();
         QCOMPARE(docs->accessibleName(), QStringLiteral("Docs"));
@@ -448,7 +462,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!fixture.page->newFolderPrompt());
         QVERIFY(QFileInfo(fixture.path("Reports")).isDir());
 
-        fixture.model()->beginRename(fixture.model()->items().value(fixture.model()->indexOfPath(fixture.path("a.txt"))));
+        fixture.model()->beginRename(
+            fixture.model()->items().value(fixture.model()->indexOfPath(fixture.path("a.txt"))));
         NamePrompt *rename = fixture.page->renamePrompt();
         QVERIFY(rename);
         enter(rename->field(), QStringLiteral("renamed.txt"));
@@ -469,6 +484,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!fixture.page->renamePrompt());
 
         press(fixture.view(), QStringLiteral("Home Return"));
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
         press(fixture.view(), QStringLiteral("Alt+Left"));
         QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());

@@ -1,4 +1,5 @@
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -38,6 +39,7 @@ private Q_SLOTS:
         QVERIFY(model.items().isEmpty());
 
         model.onAppearLoad();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.history(), QStringList{FileBrowserModel::homePath()});
         QCOMPARE(model.historyIndex(), 0);
         QVERIFY(!model.canGoBack());
@@ -46,6 +48,7 @@ private Q_SLOTS:
         QVERIFY(names(model.items()).contains("config"));
 
         model.onAppearLoad();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.history().size(), 1);
     }
 
@@ -67,8 +70,7 @@ private Q_SLOTS:
             << QStringList{"A", "B", "back", "forward", "back"} << "AB" << 0 << "A";
         QTest::newRow("refresh adds nothing") << QStringList{"A", "B", "refresh", "refresh"} << "AB" << 1 << "B";
         QTest::newRow("back at the first entry does nothing") << QStringList{"A", "back", "back"} << "A" << 0 << "A";
-        QTest::newRow("forward at the last entry does nothing") << QStringList{"A", "B", "forward"} << "AB" << 1
-                                                                << "B";
+        QTest::newRow("forward at the last entry does nothing") << QStringList{"A", "B", "forward"} << "AB" << 1 << "B";
         QTest::newRow("up opens the parent with history") << QStringList{"A", "B/E", "up"} << "AEB" << 2 << "B";
     }
     void historyFollowsTheRules()
@@ -114,9 +116,11 @@ private Q_SLOTS:
         tree.link("shortcut", tree.path("real"));
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         const FileItem link = model.items().value(model.indexOfPath(tree.path("shortcut")));
         QVERIFY(link.isDirectory && link.isSymlink);
         model.openItem(link);
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.currentPath(), tree.path("shortcut"));
         QCOMPARE(names(model.items()), QStringList{"inner.txt"});
     }
@@ -141,8 +145,11 @@ private Q_SLOTS:
 
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.navigate(tree.path(relative), true);
-        QFile::setPermissions(tree.path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(PageListing::settled(model));
+        QFile::setPermissions(tree.path("locked"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QVERIFY(model.items().isEmpty());
         QCOMPARE(model.rowCount(), 0);
@@ -159,6 +166,7 @@ private Q_SLOTS:
         tree.file("two/other.txt", 10);
         FileBrowserModel model;
         model.navigate(tree.path("one"), true);
+        QVERIFY(PageListing::settled(model));
         model.setSelected({tree.path("one/notes.txt")});
         model.setLastSelected(tree.path("one/notes.txt"));
         model.setFilterText("txt");
@@ -168,6 +176,7 @@ private Q_SLOTS:
 
         QSignalSpy selection(&model, &FileBrowserModel::selectionChanged);
         model.navigate(tree.path("two"), true);
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.selected().isEmpty());
         QVERIFY(!model.lastSelected());
         QCOMPARE(selection.count(), 1);
@@ -184,8 +193,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("expected"); // name, path, name, path, ...
         QTest::newRow("three levels") << "/Users/ann/Documents"
-                                      << QStringList{"Users", "/Users", "ann", "/Users/ann", "Documents",
-                                                     "/Users/ann/Documents"};
+                                      << QStringList{"Users",      "/Users",    "ann",
+                                                     "/Users/ann", "Documents", "/Users/ann/Documents"};
         QTest::newRow("repeated and trailing slashes") << "//a///b/" << QStringList{"a", "/a", "b", "/a/b"};
         QTest::newRow("root") << "/" << QStringList{};
         QTest::newRow("case kept") << "/Tmp/MiXed" << QStringList{"Tmp", "/Tmp", "MiXed", "/Tmp/MiXed"};
@@ -197,6 +206,7 @@ private Q_SLOTS:
         TestSettings settings;
         FileBrowserModel model;
         model.navigate(path, false);
+        QVERIFY(PageListing::settled(model));
         QStringList flat;
         for (const FileBrowserModel::PathComponent &component : model.pathComponents())
             flat << component.name << component.path;
@@ -207,11 +217,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("parent");
-        QTest::newRow("two levels") << "/a/b" << "/a";
-        QTest::newRow("trailing slash") << "/a/b/" << "/a";
-        QTest::newRow("one level") << "/a" << "/";
-        QTest::newRow("root stays") << "/" << "/";
-        QTest::newRow("repeated slashes") << "//a///b/" << "//a";
+        QTest::newRow("two levels") << "/a/b"
+                                    << "/a";
+        QTest::newRow("trailing slash") << "/a/b/"
+                                        << "/a";
+        QTest::newRow("one level") << "/a"
+                                   << "/";
+        QTest::newRow("root stays") << "/"
+                                    << "/";
+        QTest::newRow("repeated slashes") << "//a///b/"
+                                          << "//a";
     }
     void parentPath()
     {
@@ -225,7 +240,9 @@ private Q_SLOTS:
         TestSettings settings;
         FileBrowserModel model;
         model.navigate("/", true);
+        QVERIFY(PageListing::settled(model));
         model.goUp();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.currentPath(), "/");
         QCOMPARE(model.history(), QStringList{"/"});
     }
@@ -239,20 +256,24 @@ private Q_SLOTS:
         FileBrowserModel model;
         QVERIFY(!model.showHidden());
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(names(model.items()), QStringList{"shown.txt"});
 
         QSignalSpy listing(&model, &FileBrowserModel::listingChanged);
         model.setShowHidden(true);
+        QVERIFY(PageListing::settled(model));
         QVERIFY(settings.store().boolValue(FileBrowserModel::ShowHiddenSetting));
         QCOMPARE(names(model.items()), QStringList({".hidden", "shown.txt"}));
         QCOMPARE(listing.count(), 1);
 
         // The Settings sheet writes the same setting.
         settings.store().setBool(FileBrowserModel::ShowHiddenSetting, false);
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(names(model.items()), QStringList{"shown.txt"});
         QCOMPARE(listing.count(), 2);
         // Writing the value it already has is no change.
         settings.store().setBool(FileBrowserModel::ShowHiddenSetting, false);
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(listing.count(), 2);
         QCOMPARE(model.history(), QStringList{tree.root()});
     }

@@ -1,4 +1,5 @@
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "ScopedEnvironment.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
@@ -21,26 +22,78 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("padded with spaces") << "  @/docs  " << "@/docs" << "" << "";
-        QTest::newRow("trailing line break") << "@/docs\n" << "@/docs" << "" << "";
-        QTest::newRow("tilde alone") << "~" << "%" << "" << "";
-        QTest::newRow("tilde and a folder") << "~/Documents" << "%/Documents" << "" << "";
-        QTest::newRow("file URL with an escaped space") << "file://@/my%20docs/" << "@/my docs" << "" << "";
-        QTest::newRow("double quotes") << "\"@/docs\"" << "@/docs" << "" << "";
-        QTest::newRow("single quotes") << "'@/docs'" << "@/docs" << "" << "";
-        QTest::newRow("a file opens its folder selected") << "@/docs/report.pdf" << "@/docs"
-                                                           << "@/docs/report.pdf" << "";
-        QTest::newRow("a link to a folder opens as a folder") << "@/link" << "@/link" << "" << "";
-        QTest::newRow("a link to a file selects the link") << "@/my docs/filelink" << "@/my docs"
-                                                            << "@/my docs/filelink" << "";
-        QTest::newRow("a dangling link is not found") << "@/dangling" << "" << "" << "@/dangling";
-        QTest::newRow("missing") << "@/nope" << "" << "" << "@/nope";
-        QTest::newRow("a quote at one end only") << "\"@/docs" << "" << "" << "\"@/docs";
-        QTest::newRow("quoted tilde is not expanded") << "\"~/Documents\"" << "" << "" << "~/Documents";
-        QTest::newRow("relative text is not found") << "docs" << "" << "" << "docs";
-        QTest::newRow("tilde and a name") << "~Documents" << "" << "" << "%Documents";
-        QTest::newRow("empty") << "   " << "" << "" << "";
-        QTest::newRow("one quote") << "\"" << "" << "" << "";
+        QTest::newRow("padded with spaces") << "  @/docs  "
+                                            << "@/docs"
+                                            << ""
+                                            << "";
+        QTest::newRow("trailing line break") << "@/docs\n"
+                                             << "@/docs"
+                                             << ""
+                                             << "";
+        QTest::newRow("tilde alone") << "~"
+                                     << "%"
+                                     << ""
+                                     << "";
+        QTest::newRow("tilde and a folder") << "~/Documents"
+                                            << "%/Documents"
+                                            << ""
+                                            << "";
+        QTest::newRow("file URL with an escaped space") << "file://@/my%20docs/"
+                                                        << "@/my docs"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("double quotes") << "\"@/docs\""
+                                       << "@/docs"
+                                       << ""
+                                       << "";
+        QTest::newRow("single quotes") << "'@/docs'"
+                                       << "@/docs"
+                                       << ""
+                                       << "";
+        QTest::newRow("a file opens its folder selected") << "@/docs/report.pdf"
+                                                          << "@/docs"
+                                                          << "@/docs/report.pdf"
+                                                          << "";
+        QTest::newRow("a link to a folder opens as a folder") << "@/link"
+                                                              << "@/link"
+                                                              << ""
+                                                              << "";
+        QTest::newRow("a link to a file selects the link") << "@/my docs/filelink"
+                                                           << "@/my docs"
+                                                           << "@/my docs/filelink"
+                                                           << "";
+        QTest::newRow("a dangling link is not found") << "@/dangling"
+                                                      << ""
+                                                      << ""
+                                                      << "@/dangling";
+        QTest::newRow("missing") << "@/nope"
+                                 << ""
+                                 << ""
+                                 << "@/nope";
+        QTest::newRow("a quote at one end only") << "\"@/docs"
+                                                 << ""
+                                                 << ""
+                                                 << "\"@/docs";
+        QTest::newRow("quoted tilde is not expanded") << "\"~/Documents\""
+                                                      << ""
+                                                      << ""
+                                                      << "~/Documents";
+        QTest::newRow("relative text is not found") << "docs"
+                                                    << ""
+                                                    << ""
+                                                    << "docs";
+        QTest::newRow("tilde and a name") << "~Documents"
+                                          << ""
+                                          << ""
+                                          << "%Documents";
+        QTest::newRow("empty") << "   "
+                               << ""
+                               << ""
+                               << "";
+        QTest::newRow("one quote") << "\""
+                                   << ""
+                                   << ""
+                                   << "";
     }
     void submitOpensFoldersAndFiles()
     {
@@ -65,10 +118,12 @@ private Q_SLOTS:
 
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.beginPathEditing();
         QCOMPARE(model.pathInput(), tree.root());
         model.setPathInput(typed);
         model.submitPath();
+        QVERIFY(PageListing::settled(model));
 
         if (opened.isEmpty()) {
             QCOMPARE(model.pathError().value_or("<none>"), expectedError);
@@ -107,10 +162,12 @@ private Q_SLOTS:
         FixtureTree tree;
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
 
         model.beginPathEditing();
         model.setPathInput("/no/such/place");
         model.submitPath();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.pathError(), "/no/such/place");
 
         // The toggle closes the editor and leaves the banner.
@@ -128,6 +185,7 @@ private Q_SLOTS:
 
         model.setPathInput("/no/such/place");
         model.submitPath();
+        QVERIFY(PageListing::settled(model));
         model.cancelPathEditing();
         QVERIFY(!model.editingPath());
         QVERIFY(!model.pathError());
@@ -136,6 +194,7 @@ private Q_SLOTS:
         model.beginPathEditing();
         model.setPathInput("/no/such/place");
         model.submitPath();
+        QVERIFY(PageListing::settled(model));
         model.closePathEditor();
         QVERIFY(!model.editingPath());
         QVERIFY(!model.pathError());

@@ -1,6 +1,7 @@
 #include "DuReference.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
         const QString file = tree.file("file.bin", 1536);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
 
         model.ensureFolderSize(listed(model, file));
         QCOMPARE(model.sizeText(listed(model, file)), "1.5 KB");
@@ -90,6 +92,7 @@ private Q_SLOTS:
 
         // A new listing measures again, once.
         model.refresh();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.sizeText(listed(model, folder)), "\u2014");
         model.ensureFolderSize(listed(model, folder));
         model.ensureFolderSize(listed(model, folder));
@@ -113,6 +116,7 @@ private Q_SLOTS:
         const QString second = tree.folder("second");
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.sortByColumn(FileBrowserModel::SortKey::Size);
         QSignalSpy order(&model, &FileBrowserModel::orderChanged);
 
@@ -142,6 +146,7 @@ private Q_SLOTS:
         const QString folder = tree.folder("unreadable");
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.ensureFolderSize(listed(model, folder));
         QTRY_COMPARE_WITH_TIMEOUT(model.sizeText(listed(model, folder)), "0 B", 5000);
         model.ensureFolderSize(listed(model, folder));
@@ -170,6 +175,7 @@ private Q_SLOTS:
         tree.folder("two/other");
         FileBrowserModel model;
         model.navigate(tree.path("one"), true);
+        QVERIFY(PageListing::settled(model));
         model.ensureFolderSize(listed(model, folder));
         // The answer is queued for the GUI thread but not yet delivered.
         QVERIFY(JobPools::blocking().waitForDone(5000));
@@ -199,12 +205,15 @@ private Q_SLOTS:
         FileBrowserModel leaving;
         FileBrowserModel staying;
         leaving.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(leaving));
         staying.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(staying));
         leaving.ensureFolderSize(listed(leaving, folder));
         staying.ensureFolderSize(listed(staying, folder));
         QTRY_COMPARE_WITH_TIMEOUT(runningProbes(), 2, 5000);
 
         leaving.refresh();
+        QVERIFY(PageListing::settled(leaving));
         QTRY_COMPARE_WITH_TIMEOUT(runningProbes(), 1, 5000);
         QVERIFY(staying.isCalculatingSize(folder));
         // Once the ended probe's worker is done, whatever it would publish is queued: deliver it.
@@ -226,6 +235,7 @@ private Q_SLOTS:
         tree.file("folder/deep/b", 5000);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.ensureFolderSize(listed(model, folder));
         QTRY_VERIFY_WITH_TIMEOUT(model.folderSize(folder), 5000);
         QCOMPARE(*model.folderSize(folder), DuReference::size(folder));
@@ -257,6 +267,7 @@ private Q_SLOTS:
         du.setBlocking(folder);
         auto model = std::make_unique<FileBrowserModel>();
         model->navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model.get()));
         model->ensureFolderSize(listed(*model, folder));
         QTRY_COMPARE_WITH_TIMEOUT(runningProbes(), 1, 5000);
         model.reset();

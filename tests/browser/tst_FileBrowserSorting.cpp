@@ -1,5 +1,6 @@
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -83,11 +84,11 @@ private Q_SLOTS:
             << QList<FileItem>{item("alpha"), item("zeta", 0, true)} << int(SortKey::Name)
             << QStringList{"zeta", "alpha"} << QStringList{"zeta", "alpha"};
         QTest::newRow("digits compare as characters")
-            << QList<FileItem>{item("file2"), item("file10")} << int(SortKey::Name)
-            << QStringList{"file10", "file2"} << QStringList{"file2", "file10"};
-        QTest::newRow("accents count")
-            << QList<FileItem>{item("\u00e9t\u00e9"), item("ete"), item("Ete")} << int(SortKey::Name)
-            << QStringList{"ete", "Ete", "\u00e9t\u00e9"} << QStringList{"\u00e9t\u00e9", "Ete", "ete"};
+            << QList<FileItem>{item("file2"), item("file10")} << int(SortKey::Name) << QStringList{"file10", "file2"}
+            << QStringList{"file2", "file10"};
+        QTest::newRow("accents count") << QList<FileItem>{item("\u00e9t\u00e9"), item("ete"), item("Ete")}
+                                       << int(SortKey::Name) << QStringList{"ete", "Ete", "\u00e9t\u00e9"}
+                                       << QStringList{"\u00e9t\u00e9", "Ete", "ete"};
         QTest::newRow("sizes, equal sizes keep and then reverse listing order")
             << QList<FileItem>{item("big", 300), item("first", 100), item("second", 100), item("empty", 0)}
             << int(SortKey::Size) << QStringList{"empty", "first", "second", "big"}
@@ -95,8 +96,7 @@ private Q_SLOTS:
         QTest::newRow("dates, unknown date first")
             << QList<FileItem>{item("new", 0, false, day(9)), item("old", 0, false, day(2)),
                                item("unknown", 0, false, distantPast())}
-            << int(SortKey::Modified) << QStringList{"unknown", "old", "new"}
-            << QStringList{"new", "old", "unknown"};
+            << int(SortKey::Modified) << QStringList{"unknown", "old", "new"} << QStringList{"new", "old", "unknown"};
     }
     void sortsFoldersFirstWithExactTies()
     {
@@ -133,6 +133,7 @@ private Q_SLOTS:
             tree.file(QString::fromLatin1(file), 1);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         const QStringList expected{"node_modules", "Projects", "Zeta", "_notes", "a.txt", "B.txt", "file10", "File2"};
         QCOMPARE(names(model.filteredItems()), expected);
         QCOMPARE(names(model.sortedItems(model.items())), expected);
@@ -149,6 +150,7 @@ private Q_SLOTS:
         const QString measuredPath = tree.folder("measured");
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         model.calculateFolderSize(measuredPath);
         QTRY_COMPARE_WITH_TIMEOUT(model.folderSize(measuredPath).value_or(-1), 1024, 5000);
 
@@ -194,6 +196,7 @@ private Q_SLOTS:
 
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         for (const FileItem &each : model.items())
             model.ensureFolderSize(each);
         QTRY_VERIFY_WITH_TIMEOUT(model.calculatingSizes().isEmpty(), 5000);
@@ -223,6 +226,7 @@ private Q_SLOTS:
         tree.file("b.txt", 3);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.items().size(), 3);
 
         const QStringList sorted = names(model.filteredItems());
@@ -258,6 +262,7 @@ private Q_SLOTS:
         tree.file("plain", 1);
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
         QSignalSpy rows(&model, &FileBrowserModel::rowsChanged);
         model.setFilterText(filter);
         QCOMPARE(rows.count(), filter.isEmpty() ? 0 : 1);
@@ -276,9 +281,11 @@ private Q_SLOTS:
         tree.file("two/song.mp3", 1);
         FileBrowserModel model;
         model.navigate(tree.path("one"), true);
+        QVERIFY(PageListing::settled(model));
         model.setFilterText("TXT");
         QCOMPARE(names(model.filteredItems()), QStringList{"notes.txt"});
         model.navigate(tree.path("two"), true);
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(names(model.filteredItems()), QStringList{"todo.txt"});
     }
 
@@ -309,6 +316,7 @@ private Q_SLOTS:
         const QString folder = tree.folder("folder");
         FileBrowserModel model;
         model.navigate(tree.root(), true);
+        QVERIFY(PageListing::settled(model));
 
         QVERIFY(!model.selectedItem());
         QCOMPARE(model.selectedTotalSize(), 0);

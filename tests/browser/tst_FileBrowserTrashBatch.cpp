@@ -1,7 +1,8 @@
-#include "PoolJobs.h"
 #include "FakeSizeProbe.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
+#include "PoolJobs.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestRegistry.h"
@@ -33,7 +34,8 @@ namespace {
 // The main window over a temporary HOME holding a.txt, b.txt and c.txt, with a File Browser page and plain stand-ins
 // for the other pages. The Trash really moves items into a folder of its own and holds every move at a gate until the
 // test lets it through.
-struct TrashBatchWindow {
+struct TrashBatchWindow
+{
     TestSettings settings;
     FixtureTree tree;
     TempFolder trashFolder;
@@ -72,7 +74,10 @@ struct TrashBatchWindow {
     {
         window->selectPage(SidebarItem::Dashboard);
         window->selectPage(SidebarItem::FileBrowser);
-        return qobject_cast<FileBrowserView *>(window->contentView()->mainContent()->pageView());
+        auto *page = qobject_cast<FileBrowserView *>(window->contentView()->mainContent()->pageView());
+        if (page)
+            PageListing::settled(page->model());
+        return page;
     }
     QString path(const QString &relative) const { return tree.path(relative); }
     static QStringList shownNames(const FileBrowserView *page)
@@ -104,19 +109,18 @@ private Q_SLOTS:
     // the user was elsewhere belong to no page.
     void batchOutlivesThePageThatStartedIt_data()
     {
-        QTest::addColumn<QStringList>("moved");   // the selection, or the one item of the item menu
+        QTest::addColumn<QStringList>("moved"); // the selection, or the one item of the item menu
         QTest::addColumn<bool>("singleItem");
         QTest::addColumn<bool>("bFails");
-        QTest::addColumn<QString>("alert");      // the start of the alert shown on return; empty: none
+        QTest::addColumn<QString>("alert"); // the start of the alert shown on return; empty: none
         QTest::addColumn<QStringList>("listed"); // what the page lists on return
         QTest::newRow("selection, one fails")
             << QStringList{"a.txt", "b.txt", "c.txt"} << false << true
             << "Couldn't move 1 item(s) to Trash: Permission denied.\nb.txt: " << QStringList{"b.txt"};
         QTest::newRow("selection, all move")
             << QStringList{"a.txt", "b.txt", "c.txt"} << false << false << QString() << QStringList();
-        QTest::newRow("single item fails")
-            << QStringList{"b.txt"} << true << true << "Couldn't move to trash: "
-            << QStringList{"a.txt", "b.txt", "c.txt"};
+        QTest::newRow("single item fails") << QStringList{"b.txt"} << true << true
+                                           << "Couldn't move to trash: " << QStringList{"a.txt", "b.txt", "c.txt"};
     }
     void batchOutlivesThePageThatStartedIt()
     {
@@ -205,7 +209,8 @@ private Q_SLOTS:
         QTest::keyClick(page, Qt::Key_Backspace, Qt::ControlModifier);
         // a.txt waits at the gate, in the middle of its move.
         QTRY_COMPARE(fixture.trash.requestedPaths().size(), 1);
-        struct Resume {
+        struct Resume
+        {
             ~Resume() { RunTracker::shared().resume(); }
         } resume;
         RunTracker::shared().stopAll();
@@ -237,7 +242,7 @@ private Q_SLOTS:
                  qPrintable(page->errorAlert()->text()));
         QCOMPARE(fixture.trash.trashedPaths().size(), 1);
         QVERIFY(QFile::exists(replaced));
-        QCOMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
         page->errorAlert()->accept();
         QTRY_VERIFY(!page->errorAlert());
     }
@@ -310,7 +315,7 @@ private Q_SLOTS:
         QTest::keyClick(page, Qt::Key_Backspace, Qt::ControlModifier);
         QTRY_VERIFY(page->errorAlert());
         QVERIFY(!page->model()->isTrashing());
-        QCOMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
+        QTRY_COMPARE(TrashBatchWindow::shownNames(page), QStringList({"b.txt", "c.txt"}));
         page->errorAlert()->accept();
         QTRY_VERIFY(!page->errorAlert());
 

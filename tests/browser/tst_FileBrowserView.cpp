@@ -40,10 +40,10 @@
 
 namespace {
 
-using FileBrowserFixture::Fixture;
-using FileBrowserFixture::click;
-using FileBrowserFixture::actionTexts;
 using FileBrowserFixture::action;
+using FileBrowserFixture::actionTexts;
+using FileBrowserFixture::click;
+using FileBrowserFixture::Fixture;
 using FileBrowserFixture::paths;
 
 } // namespace
@@ -271,6 +271,7 @@ private Q_SLOTS:
         // The filter outlives a move to another folder.
         QTest::keyClicks(bar->field(), "x");
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(bar->field()->text(), QStringLiteral("x"));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("0 of 0"));
     }
@@ -286,6 +287,7 @@ private Q_SLOTS:
         QVERIFY(toolbar->upButton()->isEnabled());
 
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QVERIFY(toolbar->backButton()->isEnabled());
         toolbar->backButton()->click();
         QCOMPARE(fixture.model()->currentPath(), fixture.tree.root());
@@ -319,6 +321,7 @@ private Q_SLOTS:
         click(fixture.page->listView(), fixture.path("a.txt"));
 
         hidden->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(fixture.settings.store().boolValue(FileBrowserModel::ShowHiddenSetting));
         QCOMPARE(hidden->symbol(), QStringLiteral("eye.fill"));
         QVERIFY(hidden->isHighlighted());
@@ -334,6 +337,7 @@ private Q_SLOTS:
 
         // Settings' switch reloads the open page.
         fixture.settings.store().setBool(FileBrowserModel::ShowHiddenSetting, false);
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(!fixture.shownNames().contains(".env"));
         QCOMPARE(fixture.page->toolbar()->hiddenButton()->symbol(), QStringLiteral("eye.slash"));
     }
@@ -351,8 +355,9 @@ private Q_SLOTS:
         QCOMPARE(bar->pathText(), fixture.tree.root());
         QTRY_COMPARE(bar->shownTexts(), QStringList({"8 items", "·", "Calculating 3 folder sizes"}));
         QVERIFY(bar->isSpinnerShown());
-        QCOMPARE(fixture.page->listModel()->indexOfPath(fixture.path("More")).data(FileListModel::SizeTextRole).toString(),
-                 QStringLiteral("\u2026"));
+        QCOMPARE(
+            fixture.page->listModel()->indexOfPath(fixture.path("More")).data(FileListModel::SizeTextRole).toString(),
+            QStringLiteral("\u2026"));
 
         fixture.model()->setSelected(paths(fixture, {"a.txt"}));
         QCOMPARE(bar->shownTexts(), QStringList({"8 items", "·", "1 selected", "·", "Calculating 3 folder sizes"}));
@@ -363,13 +368,16 @@ private Q_SLOTS:
         QCOMPARE(bar->shownTexts(), QStringList({"8 items", "·", "2 selected", "(4.0 KB)"}));
 
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(bar->pathText(), fixture.path("Docs"));
         QTRY_COMPARE(bar->shownTexts().first(), QStringLiteral("2 items"));
         fixture.gate->release(10);
         fixture.model()->navigate(fixture.path("Docs/Empty"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(bar->shownTexts(), QStringList{"0 items"});
         fixture.tree.file("Docs/Empty/only.txt", 1);
         fixture.page->rescan();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(bar->shownTexts(), QStringList{"1 items"});
     }
 
@@ -401,7 +409,8 @@ private Q_SLOTS:
         QSignalSpy listing(fixture.model(), &FileBrowserModel::listingChanged);
         fixture.tree.file("new.txt", 1);
         page->rescan();
-        QCOMPARE(listing.count(), 1);
+        QTRY_COMPARE(listing.count(), 1);
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(fixture.shownNames().contains("new.txt"));
         QCOMPARE(fixture.model()->history().size(), 1);
     }
@@ -448,7 +457,8 @@ private Q_SLOTS:
         QSignalSpy listing(page->model(), &FileBrowserModel::listingChanged);
         QSignalSpy posted(&NotificationCenter::instance(), &NotificationCenter::posted);
         window.commands()->action("Refresh Current View")->trigger();
-        QCOMPARE(listing.count(), 1);
+        QTRY_COMPARE(listing.count(), 1);
+        QVERIFY(FileBrowserFixture::settled(page->model()));
         QVERIFY(posted.isEmpty());
         window.close();
         JobPools::blocking().waitForDone(5000);

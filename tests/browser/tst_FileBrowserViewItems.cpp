@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFile>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -31,10 +31,10 @@
 
 namespace {
 
-using FileBrowserFixture::Fixture;
-using FileBrowserFixture::click;
-using FileBrowserFixture::actionTexts;
 using FileBrowserFixture::action;
+using FileBrowserFixture::actionTexts;
+using FileBrowserFixture::click;
+using FileBrowserFixture::Fixture;
 using FileBrowserFixture::paths;
 
 void doubleClick(FileItemView *view, const QString &path)
@@ -68,20 +68,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("anchor");
         QTest::newRow("plain") << QStringList{"a.txt", "c.txt"} << QStringList{"c.txt"} << "c.txt";
-        QTest::newRow("shift range down") << QStringList{"a.txt", "+d.txt"}
-                                          << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
-        QTest::newRow("shift inside keeps the rest") << QStringList{"a.txt", "+d.txt", "+b.txt"}
-                                                     << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
+        QTest::newRow("shift range down")
+            << QStringList{"a.txt", "+d.txt"} << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
+        QTest::newRow("shift inside keeps the rest")
+            << QStringList{"a.txt", "+d.txt", "+b.txt"} << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << "a.txt";
         QTest::newRow("shift range up") << QStringList{"d.txt", "+b.txt"} << QStringList{"b.txt", "c.txt", "d.txt"}
                                         << "d.txt";
-        QTest::newRow("ctrl deselects and anchors") << QStringList{"a.txt", "^c.txt", "^a.txt", "+e.txt"}
-                                                    << QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}
-                                                    << "a.txt";
-        QTest::newRow("ctrl shift acts as ctrl") << QStringList{"a.txt", "^+c.txt"} << QStringList{"a.txt", "c.txt"}
-                                                 << "c.txt";
+        QTest::newRow("ctrl deselects and anchors")
+            << QStringList{"a.txt", "^c.txt", "^a.txt", "+e.txt"}
+            << QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"} << "a.txt";
+        QTest::newRow("ctrl shift acts as ctrl")
+            << QStringList{"a.txt", "^+c.txt"} << QStringList{"a.txt", "c.txt"} << "c.txt";
         QTest::newRow("shift without anchor") << QStringList{"+c.txt"} << QStringList{"c.txt"} << "c.txt";
-        QTest::newRow("folder and files") << QStringList{"Docs", "+b.txt"} << QStringList{"Docs", "a.txt", "b.txt"}
-                                          << "Docs";
+        QTest::newRow("folder and files")
+            << QStringList{"Docs", "+b.txt"} << QStringList{"Docs", "a.txt", "b.txt"} << "Docs";
     }
     void selectsByClickShiftAndCtrl()
     {
@@ -93,6 +93,7 @@ private Q_SLOTS:
         for (FileItemView *view : {static_cast<FileItemView *>(fixture.page->listView()),
                                    static_cast<FileItemView *>(fixture.page->gridView())}) {
             fixture.model()->refresh();
+            QVERIFY(PageListing::settled(fixture.model()));
             fixture.model()->setViewMode(view == fixture.page->listView() ? FileBrowserModel::ViewMode::List
                                                                           : FileBrowserModel::ViewMode::Grid);
             QTRY_VERIFY(!view->itemRect(fixture.path("e.txt")).isEmpty());
@@ -107,7 +108,10 @@ private Q_SLOTS:
             QCOMPARE(fixture.model()->selected(), paths(fixture, selected));
             QCOMPARE(fixture.model()->lastSelected().value_or(QString()), fixture.path(anchor));
             for (const QString &name : selected)
-                QVERIFY(fixture.page->listModel()->indexOfPath(fixture.path(name)).data(FileListModel::IsSelectedRole).toBool());
+                QVERIFY(fixture.page->listModel()
+                            ->indexOfPath(fixture.path(name))
+                            .data(FileListModel::IsSelectedRole)
+                            .toBool());
         }
     }
 
@@ -118,6 +122,7 @@ private Q_SLOTS:
         FileListView *list = fixture.page->listView();
         click(list, fixture.path("b.txt"));
         fixture.page->listView()->header()->button(FileBrowserModel::SortKey::Name)->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(fixture.shownNames(), QStringList({"Docs", "e.txt", "d.txt", "c.txt", "b.txt", "a.txt"}));
         click(list, fixture.path("Docs"), Qt::ShiftModifier);
         QCOMPARE(fixture.model()->selected(), paths(fixture, {"Docs", "e.txt", "d.txt", "c.txt", "b.txt"}));
@@ -137,11 +142,13 @@ private Q_SLOTS:
         FileListView *list = fixture.page->listView();
         click(list, fixture.path("a.txt"));
         doubleClick(list, fixture.path("c.txt"));
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(fixture.viewer.openedPaths(), QStringList{fixture.path("c.txt")});
         QCOMPARE(fixture.model()->selected(), paths(fixture, {"a.txt"}));
         QCOMPARE(fixture.model()->lastSelected().value_or(QString()), fixture.path("a.txt"));
 
         doubleClick(list, fixture.path("Docs"));
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
         QCOMPARE(fixture.model()->history(), QStringList({fixture.tree.root(), fixture.path("Docs")}));
         QVERIFY(fixture.model()->selected().isEmpty());
@@ -150,6 +157,7 @@ private Q_SLOTS:
         // No application for the file: nothing is reported.
         fixture.viewer.setOpenResult(false);
         doubleClick(list, fixture.path("Docs/inside.txt"));
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QVERIFY(!fixture.model()->alertMessage());
         QVERIFY(!fixture.page->errorAlert());
     }
@@ -180,7 +188,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!fixture.page->statusBar()->isSpinnerShown());
         QCOMPARE(QSet<QString>(fixture.trash.requestedPaths().cbegin(), fixture.trash.requestedPaths().cend()),
                  paths(fixture, {"b.txt", "c.txt"}));
-        QCOMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "d.txt", "e.txt"}));
+        QTRY_COMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "d.txt", "e.txt"}));
         QVERIFY(fixture.model()->selected().isEmpty());
         QVERIFY(!fixture.page->errorAlert());
 
@@ -230,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.path("b.txt")});
         QVERIFY(!FixtureTree::exists(fixture.path("b.txt")));
         QVERIFY(FixtureTree::exists(fixture.path("a.txt")));
-        QCOMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "c.txt", "d.txt", "e.txt"}));
+        // The folder is listed again on a worker: its rows come after the batch ends.
+        QTRY_COMPARE(fixture.shownNames(), QStringList({"Docs", "a.txt", "c.txt", "d.txt", "e.txt"}));
         QVERIFY(fixture.model()->selected().isEmpty());
     }
 
@@ -239,11 +248,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("texts");
         const QString reveal = QStringLiteral("Reveal in File Manager");
-        QTest::newRow("file") << "a.txt"
-                              << QStringList{"Open with Default App", reveal, "Copy Path", "-", "Rename…", "Move to Trash"};
-        QTest::newRow("folder") << "Docs"
-                                << QStringList{"Open", reveal, "Copy Path", "-", "Rename…", "Move to Trash", "-",
-                                               "Open in Terminal"};
+        QTest::newRow("file") << "a.txt" << QStringList{"Open with Default App", reveal, "Copy Path", "-", "Rename…",
+                                                        "Move to Trash"};
+        QTest::newRow("folder") << "Docs" << QStringList{"Open",    reveal,          "Copy Path", "-",
+                                                         "Rename…", "Move to Trash", "-",         "Open in Terminal"};
     }
     void itemMenuEntriesReachTheirActions()
     {
@@ -270,6 +278,7 @@ private Q_SLOTS:
         QVERIFY(fixture.page->renamePrompt());
         QCOMPARE(fixture.page->renamePrompt()->field()->text(), entry);
         fixture.page->renamePrompt()->cancelButton()->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(!fixture.page->renamePrompt());
         QVERIFY(FixtureTree::exists(path));
 
@@ -297,12 +306,14 @@ private Q_SLOTS:
         prompt->field()->clear();
         QTest::keyClicks(prompt->field(), "a.txt");
         prompt->acceptButton()->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(fixture.page->errorAlert());
         QMessageBox *alert = fixture.page->errorAlert();
         QCOMPARE(alert->windowTitle(), QStringLiteral("Error"));
         QVERIFY2(alert->text().startsWith("Couldn't rename: "), qPrintable(alert->text()));
         QVERIFY(FixtureTree::exists(fixture.path("report.final.pdf")));
         alert->button(QMessageBox::Ok)->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(!fixture.page->errorAlert());
         QVERIFY(!fixture.model()->alertMessage());
 
@@ -311,6 +322,7 @@ private Q_SLOTS:
         fixture.page->renamePrompt()->field()->clear();
         QTest::keyClicks(fixture.page->renamePrompt()->field(), "report.pdf");
         QTest::keyClick(fixture.page->renamePrompt()->field(), Qt::Key_Return);
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(FixtureTree::exists(fixture.path("report.pdf")));
         QVERIFY(fixture.shownNames().contains("report.pdf"));
     }
@@ -333,12 +345,14 @@ private Q_SLOTS:
         QCOMPARE(prompt->field()->placeholderText(), QStringLiteral("Folder name"));
         QTest::keyClicks(prompt->field(), "  Reports ");
         prompt->acceptButton()->click();
+        QVERIFY(FileBrowserFixture::settled(fixture.model()));
         QTRY_VERIFY(!fixture.page->newFolderPrompt());
         QVERIFY(QFileInfo(fixture.path("Reports")).isDir());
         QVERIFY(fixture.shownNames().contains("Reports"));
 
         // In an empty folder the empty-state area carries the same menu.
         fixture.model()->navigate(fixture.path("Reports"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QCOMPARE(list->emptyMessage(), QStringLiteral("Folder is empty"));
         QCOMPARE(list->emptySymbol(), QStringLiteral("folder"));
         rightClick(list, QPoint(20, 60));
@@ -373,7 +387,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alert");
         QTest::newRow("item menu") << true << QStringLiteral("Couldn't move to trash: it changed since the scan");
         QTest::newRow("selection") << false
-                                   << QStringLiteral("Couldn't move 1 item(s) to Trash:\na.txt: it changed since the scan");
+                                   << QStringLiteral(
+                                          "Couldn't move 1 item(s) to Trash:\na.txt: it changed since the scan");
     }
     void aReplacedItemSaysWhyOnceAndShowsWhatIsThereNow()
     {
@@ -404,6 +419,9 @@ private Q_SLOTS:
         Trash::setInstance(&fixture.trash);
         QCOMPARE(fixture.page->errorAlert()->text(), alert);
         QVERIFY(QFile::exists(replaced));
+        // The row is read again, or (when another item moved) the folder listed again on a worker.
+        QTRY_COMPARE(fixture.item("a.txt").size, 5000);
+        QVERIFY(PageListing::settled(fixture.model()));
         const FileItem shown = fixture.item("a.txt");
         QCOMPARE(shown.size, 5000);
         QCOMPARE(shown.modified, then);

@@ -34,21 +34,57 @@ private Q_SLOTS:
     {
         // "%r" stands for the fixture's root, "%h" for the home folder (the root as well).
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("opened");   // relative to the root; empty: not found
+        QTest::addColumn<QString>("opened"); // relative to the root; empty: not found
         QTest::addColumn<QString>("selected"); // relative to the root
-        QTest::addColumn<QString>("error");    // the banner's path when not found
-        QTest::newRow("spaces around") << "  %r/Docs  " << "Docs" << "" << "";
-        QTest::newRow("tilde alone") << "~" << "." << "" << "";
-        QTest::newRow("tilde and path") << "~/Docs" << "Docs" << "" << "";
-        QTest::newRow("file URL with escapes") << "file://%r/with%20space" << "with space" << "" << "";
-        QTest::newRow("double quotes") << "\"%r/Docs\"" << "Docs" << "" << "";
-        QTest::newRow("single quotes") << "'%r/Docs'" << "Docs" << "" << "";
-        QTest::newRow("one-sided quote") << "\"%r/Docs" << "" << "" << "\"%r/Docs";
-        QTest::newRow("quoted tilde") << "\"~/Docs\"" << "" << "" << "~/Docs";
-        QTest::newRow("file opens its folder") << "%r/Docs/inside.txt" << "Docs" << "Docs/inside.txt" << "";
-        QTest::newRow("relative text") << "Docs" << "" << "" << "Docs";
-        QTest::newRow("missing") << "%r/nothing/here" << "" << "" << "%r/nothing/here";
-        QTest::newRow("empty") << "   " << "" << "" << "";
+        QTest::addColumn<QString>("error"); // the banner's path when not found
+        QTest::newRow("spaces around") << "  %r/Docs  "
+                                       << "Docs"
+                                       << ""
+                                       << "";
+        QTest::newRow("tilde alone") << "~"
+                                     << "."
+                                     << ""
+                                     << "";
+        QTest::newRow("tilde and path") << "~/Docs"
+                                        << "Docs"
+                                        << ""
+                                        << "";
+        QTest::newRow("file URL with escapes") << "file://%r/with%20space"
+                                               << "with space"
+                                               << ""
+                                               << "";
+        QTest::newRow("double quotes") << "\"%r/Docs\""
+                                       << "Docs"
+                                       << ""
+                                       << "";
+        QTest::newRow("single quotes") << "'%r/Docs'"
+                                       << "Docs"
+                                       << ""
+                                       << "";
+        QTest::newRow("one-sided quote") << "\"%r/Docs"
+                                         << ""
+                                         << ""
+                                         << "\"%r/Docs";
+        QTest::newRow("quoted tilde") << "\"~/Docs\""
+                                      << ""
+                                      << ""
+                                      << "~/Docs";
+        QTest::newRow("file opens its folder") << "%r/Docs/inside.txt"
+                                               << "Docs"
+                                               << "Docs/inside.txt"
+                                               << "";
+        QTest::newRow("relative text") << "Docs"
+                                       << ""
+                                       << ""
+                                       << "Docs";
+        QTest::newRow("missing") << "%r/nothing/here"
+                                 << ""
+                                 << ""
+                                 << "%r/nothing/here";
+        QTest::newRow("empty") << "   "
+                               << ""
+                               << ""
+                               << "";
     }
     void pathEditorOpensWhatTheTextNames()
     {
@@ -61,7 +97,9 @@ private Q_SLOTS:
         fixture.tree.file("Docs/inside.txt", 1);
         QVERIFY(fixture.open());
         fixture.model()->navigate(fixture.path("Docs"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         fixture.model()->navigate(fixture.tree.root(), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         const QString root = fixture.tree.root();
         typed.replace("%r", root);
         error.replace("%r", root);
@@ -158,6 +196,7 @@ private Q_SLOTS:
         fixture.tree.folder("Docs/Deep Näme");
         QVERIFY(fixture.open());
         fixture.model()->navigate(fixture.path("Docs/Deep Näme"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         BreadcrumbBar *bar = fixture.page->toolbar()->breadcrumb();
         const QList<FileBrowserModel::PathComponent> components = fixture.model()->pathComponents();
         QCOMPARE(bar->segments().size(), components.size());
@@ -194,6 +233,7 @@ private Q_SLOTS:
         BreadcrumbBar *bar = fixture.page->toolbar()->breadcrumb();
         QScrollBar *scroll = bar->horizontalScrollBar();
         fixture.model()->navigate(fixture.path(deep), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QTRY_VERIFY(scroll->maximum() > 0);
         QCoreApplication::processEvents();
         QCOMPARE(scroll->value(), 0);
@@ -218,6 +258,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(scroll->value(), scrolled);
         fixture.model()->navigate(fixture.path(deep + "/inner"), true);
+        QVERIFY(PageListing::settled(fixture.model()));
         QTRY_VERIFY(scroll->maximum() > scrolled);
         QCOMPARE(scroll->value(), scrolled);
     }

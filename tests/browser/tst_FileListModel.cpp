@@ -1,6 +1,7 @@
-#include "PoolJobs.h"
 #include "FakeSizeProbe.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
+#include "PoolJobs.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -19,7 +20,8 @@ class FileListModelTest : public QObject
     Q_OBJECT
 
 private:
-    struct Fixture {
+    struct Fixture
+    {
         TestSettings settings;
         FakeSizeProbe du;
         FixtureTree tree;
@@ -54,6 +56,7 @@ private Q_SLOTS:
         Fixture f;
         f.browser.setShowHidden(true);
         f.browser.navigate(f.tree.root(), true);
+        QVERIFY(PageListing::settled(f.browser));
         QCOMPARE(f.shownNames(), QStringList({"longer", "zz", ".profile", "a.txt", "b.txt"}));
 
         f.browser.sortByColumn(SortKey::Size);
@@ -68,8 +71,10 @@ private Q_SLOTS:
         f.browser.setSelected({f.tree.path("a.txt")});
         f.browser.setFilterText("");
         f.browser.refresh();
+        QVERIFY(PageListing::settled(f.browser));
         QCOMPARE(f.model.rowCount(), 5);
         f.browser.navigate(f.tree.path("missing"), true);
+        QVERIFY(PageListing::settled(f.browser));
         QCOMPARE(f.model.rowCount(), 0);
     }
 
@@ -77,6 +82,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.browser.navigate(f.tree.root(), true);
+        QVERIFY(PageListing::settled(f.browser));
         const QPersistentModelIndex a(f.model.indexOfPath(f.tree.path("a.txt")));
         QCOMPARE(a.row(), 2);
         QSignalSpy layout(&f.model, &QAbstractItemModel::layoutChanged);
@@ -96,6 +102,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.browser.navigate(f.tree.root(), true);
+        QVERIFY(PageListing::settled(f.browser));
         const QModelIndex size = f.model.indexOfPath(f.tree.path("longer"));
         QCOMPARE(size.data(FileListModel::SizeTextRole).toString(), "\u2014");
         QCOMPARE(size.data(FileListModel::SizeColorRole).value<QColor>(), Theme::textFaint());
@@ -121,6 +128,7 @@ private Q_SLOTS:
         Fixture f;
         f.browser.setShowHidden(true);
         f.browser.navigate(f.tree.root(), true);
+        QVERIFY(PageListing::settled(f.browser));
         f.model.setClock([] { return QDateTime::currentDateTime().addDays(2); });
 
         const QModelIndex text = f.model.indexOfPath(f.tree.path("b.txt"));
@@ -152,6 +160,7 @@ private Q_SLOTS:
         Fixture f;
         f.tree.file("two\nlines.txt", 5);
         f.browser.navigate(f.tree.root(), true);
+        QVERIFY(PageListing::settled(f.browser));
         const QModelIndex odd = f.model.indexOfPath(f.tree.path("two\nlines.txt"));
         QVERIFY(odd.isValid());
         QCOMPARE(odd.data().toString(), QStringLiteral("two\nlines.txt"));

@@ -1,3 +1,4 @@
+#include "AccessibleEvents.h"
 #include "FakeFileViewer.h"
 #include "FakeProcessRunner.h"
 #include "FakeTerminalLauncher.h"
@@ -16,6 +17,7 @@
 #include "browser/SearchView.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DistantPast.h"
+#include "foundation/ElidedLabel.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
@@ -45,7 +47,8 @@ private:
     static SearchService &service() { return SearchService::shared(); }
 
     // A home folder with one item of each kind, and a find stand-in that prints them all.
-    struct Fixture {
+    struct Fixture
+    {
         FixtureTree tree;
         ScopedEnvironment environment;
         FakeProcessRunner runner;
@@ -146,8 +149,9 @@ private Q_SLOTS:
         QStringList chips;
         for (const SearchChip *chip : view.findChildren<SearchChip *>(QStringLiteral("suggestion")))
             chips.append(chip->text() + u'|' + chip->symbol());
-        QCOMPARE(chips, (QStringList{"Large files|cube.fill", ".dmg installers|opticaldisc.fill",
-                                     "Screenshots|camera.fill", ".zip archives|doc.zipper"}));
+        QCOMPARE(chips,
+                 (QStringList{"Large files|cube.fill", ".dmg installers|opticaldisc.fill", "Screenshots|camera.fill",
+                              ".zip archives|doc.zipper"}));
 
         // Shown, the page puts typing straight into the field.
         view.show();
@@ -434,7 +438,8 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(viewer.openedPaths(), QStringList{fixture.printed.at(1)});
 
-        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        for (const auto &[key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
             QTest::keyClick(list, key, modifiers);
             QMenu *menu = nullptr;
             for (QMenu *candidate : view.findChildren<QMenu *>()) {
@@ -503,7 +508,8 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.last().at(1).toBool(), true);
         QCOMPARE(trash.requestedPaths(), (QStringList{zip.path, beach.path}));
-        QCOMPARE(names(service().results()), (QStringList{"notes.md", "clip.ts", "Photos.png", "backup.zip", "Makefile"}));
+        QCOMPARE(names(service().results()),
+                 (QStringList{"notes.md", "clip.ts", "Photos.png", "backup.zip", "Makefile"}));
         // The selection is left alone.
         QCOMPARE(view.selectedResult()->id, beach.id);
 
@@ -523,6 +529,32 @@ private Q_SLOTS:
         release.release();
         QTRY_VERIFY(!service().isSearching());
         QCOMPARE(SearchView::trashMenuLabel(SearchView::TrashState::Ready), QStringLiteral("Move to Trash"));
+    }
+
+    // A search's count is heard when it comes and when a move changes it; what a move did, or why not, is heard too.
+    void countAndMovesAreHeard()
+    {
+        Fixture fixture;
+        FakeTrash trash;
+        SearchView view;
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const AccessibleEvents heard;
+        search(view, QStringLiteral("a"));
+        QTRY_COMPARE(heard.announcedIn(&view), QStringList{QStringLiteral("6 results")});
+
+        QSignalSpy finished(&view, &SearchView::trashFinished);
+        view.moveResultToTrash(resultNamed(QStringLiteral("Beach.jpg")));
+        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY(heard.announcedIn(&view).contains(QStringLiteral("Moved \u201cBeach.jpg\u201d to the Trash")));
+
+        const SearchResult zip = resultNamed(QStringLiteral("backup.zip"));
+        trash.setFailingPaths({zip.path});
+        view.moveResultToTrash(zip);
+        QVERIFY(finished.wait(10000));
+        QTRY_VERIFY(heard.announcedIn(&view).constLast().startsWith(
+            QStringLiteral("Couldn't move \u201cbackup.zip\u201d to the Trash: ")));
     }
 
     // The move belongs to the service: a page built while it runs names it and offers no second one, and the row
@@ -564,7 +596,8 @@ private Q_SLOTS:
         QVERIFY(finished.first().at(1).toBool());
         QCOMPARE(trash.requestedPaths(), QStringList{beach.path});
         QVERIFY(!FixtureTree::exists(beach.path));
-        QCOMPARE(names(service().results()), (QStringList{"notes.md", "clip.ts", "Photos.png", "backup.zip", "Makefile"}));
+        QCOMPARE(names(service().results()),
+                 (QStringList{"notes.md", "clip.ts", "Photos.png", "backup.zip", "Makefile"}));
         QVERIFY(view.findChild<QWidget *>(QStringLiteral("trashNote"))->isHidden());
         std::unique_ptr<QMenu> menu(view.resultContextMenu(zip));
         QCOMPARE(menu->actions().last()->text(), QStringLiteral("Move to Trash"));

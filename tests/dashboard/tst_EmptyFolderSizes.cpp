@@ -1,5 +1,6 @@
 #include "DuReference.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -17,7 +18,8 @@ namespace {
 constexpr int Timeout = 10000;
 
 // A home with an empty Music folder and a Documents folder holding one file, measured by the real size walk.
-struct EmptyFolderHome {
+struct EmptyFolderHome
+{
     TestSettings settings;
     FixtureTree tree;
     FDAService fda{QStringLiteral("/home/nobody"), [](const QString &) { return FolderAccess::State::Listable; }};
@@ -38,6 +40,8 @@ std::optional<qint64> fileBrowserSize(EmptyFolderHome &home, const QString &path
 {
     FileBrowserModel model;
     model.navigate(home.tree.root(), true);
+    if (!PageListing::settled(model))
+        return std::nullopt;
     const FileItem item = model.items().value(model.indexOfPath(path));
     model.ensureFolderSize(item);
     if (!QTest::qWaitFor([&] { return model.folderSize(path).has_value(); }, Timeout))

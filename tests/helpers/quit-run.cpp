@@ -108,8 +108,22 @@ void organize()
             exitFromElsewhere();
         }
     });
-    if (!model->organize())
-        say("not started");
+    // The preview is made on a worker: the run starts once it has come.
+    const auto start = [model] {
+        if (!model->organize())
+            say("not started");
+    };
+    if (!model->isPreviewing()) {
+        start();
+        return;
+    }
+    auto *once = new QObject(model);
+    QObject::connect(model, &FileOrganizerModel::previewingChanged, once, [model, once, start] {
+        if (model->isPreviewing())
+            return;
+        delete once;
+        start();
+    });
 }
 
 // The item counts itself as it starts: the nth count is the nth item's start.
@@ -224,10 +238,11 @@ void listen()
 void watchTheQuit()
 {
     HistoryService &history = HistoryService::shared();
-    QObject::connect(&history, &HistoryService::saveFailed, qApp, [](const QString &, FailureCauses::Cause, bool keptBeside) {
-        say("history not saved");
-        say(keptBeside ? "history kept beside" : "history kept in memory");
-    });
+    QObject::connect(&history, &HistoryService::saveFailed, qApp,
+                     [](const QString &, FailureCauses::Cause, bool keptBeside) {
+                         say("history not saved");
+                         say(keptBeside ? "history kept beside" : "history kept in memory");
+                     });
     QObject::connect(&history, &HistoryService::loaded, qApp, [] { say("history loaded"); });
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, qApp, [] {

@@ -4,19 +4,19 @@
 #include "FakeFolderPicker.h"
 #include "OddNames.h"
 #include "OrganizerHome.h"
+#include "PageListing.h"
 #include "PageWindow.h"
 #include "RowRegions.h"
 #include "TestRegistry.h"
 
 #include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
-#include "foundation/PillButton.h"
-#include "foundation/ToggleSwitch.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/PillButton.h"
 #include "foundation/Theme.h"
+#include "foundation/ToggleSwitch.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
-#include "organizer/OrganizerService.h"
 #include "organizer/OrganizerDestinationButton.h"
 #include "organizer/OrganizerFileDelegate.h"
 #include "organizer/OrganizerFileListModel.h"
@@ -25,6 +25,7 @@
 #include "organizer/OrganizerMainButton.h"
 #include "organizer/OrganizerResultsHeader.h"
 #include "organizer/OrganizerRuleCard.h"
+#include "organizer/OrganizerService.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -42,7 +43,8 @@ class FileOrganizerViewTest : public QObject
     Q_OBJECT
 
 private:
-    struct Page {
+    struct Page
+    {
         OrganizerHome home;
         FakeFileViewer viewer;
         OrganizerService service;
@@ -132,6 +134,7 @@ private Q_SLOTS:
         for (const char *name : {"a.png", "b.zip", "c.txt"})
             page.home.download(QString::fromUtf8(name));
         QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(page.view->groupCards().size(), 3);
         const QList<QAbstractButton *> buttons = page.view->findChildren<QAbstractButton *>();
         QVERIFY(buttons.size() > 20);
@@ -162,6 +165,7 @@ private Q_SLOTS:
             page.home.download(QString::fromUtf8(name), 10);
         page.home.tree.file("Dl/big.png", 5000);
         QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(groupNames(*page.view), QStringList({"Archives", "Images", "Videos"}));
         QVERIFY(!page.view->isShowingEmptyState());
         OrganizerResultsHeader *header = page.view->resultsHeader();
@@ -284,6 +288,7 @@ private Q_SLOTS:
         for (const char *name : {"a.png", "b.png", "c.zip", "d.zip"})
             page.home.download(QString::fromUtf8(name));
         page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
         OrganizerGroupCard *images = page.group("Images");
         OrganizerGroupCard *archives = page.group("Archives");
         QTest::mouseClick(archives->selectNoneButton(), Qt::LeftButton);
@@ -323,6 +328,7 @@ private Q_SLOTS:
         Page page;
         const QString file = page.home.download("a.png");
         page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
         OrganizerFileListView *list = page.group("Images")->fileList();
         list->setCurrentIndex(list->model()->index(0, 0));
         QTest::keyClick(list, Qt::Key_Return);
@@ -365,6 +371,7 @@ private Q_SLOTS:
         menu.reset();
         again.reset();
         QTest::mouseClick(page.view->resultsHeader()->refreshButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QVERIFY(page.view->isShowingEmptyState());
     }
 
@@ -374,6 +381,7 @@ private Q_SLOTS:
         for (const char *name : {"a.png", "c.zip"})
             page.home.download(QString::fromUtf8(name));
         page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
         PillButton *all = page.view->resultsHeader()->collapseAllButton();
         QCOMPARE(all->text(), QStringLiteral("Collapse all"));
         QTest::mouseClick(all, Qt::LeftButton);
@@ -393,6 +401,7 @@ private Q_SLOTS:
         page.model()->setPreviewSortBy(PreviewSort::Name);
         QVERIFY(images->fileList()->isHidden());
         QTest::mouseClick(page.view->resultsHeader()->refreshButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         for (OrganizerGroupCard *card : page.view->groupCards())
             QVERIFY(!card->fileList()->isHidden());
     }
@@ -414,20 +423,24 @@ private Q_SLOTS:
         // A folder with "~" inside its name shows as it is, and the choice previews.
         picker.setAnswer("/data/photos~2024");
         QTest::mouseClick(images->destinationButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(images->destinationButton()->destination(), QStringLiteral("/data/photos~2024"));
         QCOMPARE(page.group("Images")->destinationButton()->destination(), QStringLiteral("/data/photos~2024"));
         picker.setAnswer("/data/elsewhere");
         QTest::mouseClick(page.group("Images")->destinationButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(page.model()->rules().first().destination, QStringLiteral("/data/elsewhere"));
         // The header's destination button never opens or closes the group; a cancelled panel changes nothing.
         page.model()->toggleAllGroups(false);
         picker.setAnswer(QString());
         QTest::mouseClick(page.group("Images")->destinationButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QVERIFY(page.model()->allGroupsCollapsed());
         QCOMPARE(page.model()->rules().first().destination, QStringLiteral("/data/elsewhere"));
 
         // The source panel has no message; cancelling it changes nothing.
         QTest::mouseClick(page.view->changeButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QVERIFY(picker.requests.last().title.isEmpty());
         QCOMPARE(page.view->sourcePath()->text(), page.home.path("Dl"));
     }
@@ -437,13 +450,16 @@ private Q_SLOTS:
         Page page;
         page.home.download("Screenshot 1.png");
         page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
         OrganizerRuleCard *images = page.view->ruleCards().first();
         images->enableSwitch()->toggle();
         QVERIFY(!page.model()->rules().first().enabled);
         QVERIFY(images->graphicsEffect()->isEnabled());
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(groupNames(*page.view), QStringList{"Screenshots"});
         images->enableSwitch()->toggle();
         QVERIFY(!images->graphicsEffect()->isEnabled());
+        QVERIFY(PageListing::settled(*page.model()));
         QCOMPARE(groupNames(*page.view), QStringList{"Images"});
     }
 
@@ -457,6 +473,7 @@ private Q_SLOTS:
         QVERIFY(!page.model()->isRunning());
 
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*view.model()));
         // The switch changes the look only.
         view.dryRunSwitch()->toggle();
         QVERIFY(!page.model()->isDryRun());
@@ -467,6 +484,7 @@ private Q_SLOTS:
 
         const AccessibleEvents heard;
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*view.model()));
         QVERIFY(page.model()->isRunning());
         QVERIFY(!view.mainButton()->isAvailable());
         QVERIFY(view.mainButton()->isShowingSpinner());
@@ -500,12 +518,29 @@ private Q_SLOTS:
         pressCtrlZ(&view);
         QVERIFY(page.waitForJob());
         QCOMPARE(view.undoResult()->text(), QStringLiteral("Undid 2, 1 could not be restored"));
-        QCOMPARE(heard.announcedIn(&view).constLast(), view.undoResult()->text());
+        QVERIFY(heard.announcedIn(&view).contains(view.undoResult()->text()));
         QCOMPARE(view.undoResult()->palette().color(QPalette::WindowText), QColor("#da3633"));
         QVERIFY(view.undoButton()->isHidden());
         QCOMPARE(view.resultsHeader()->title()->text(), QStringLiteral("Preview"));
         QVERIFY(view.resultsHeader()->runResult()->isHidden());
         QCOMPARE(groupNames(view), QStringList({"Archives", "Images"}));
+    }
+
+    // A preview's count is heard as it comes, and again with each new preview, though it counts as many.
+    void aPreviewsCountIsHeard()
+    {
+        Page page;
+        page.home.download(QStringLiteral("a.png"));
+        page.home.download(QStringLiteral("b.zip"));
+        const AccessibleEvents heard;
+        page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
+        const QString line = QStringLiteral("\u2022 2 of 2 selected \u2022 2 rules");
+        QTRY_COMPARE(heard.announcedIn(page.view.get()), QStringList{line});
+        QCOMPARE(page.view->resultsHeader()->summary()->text(), line);
+        page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
+        QTRY_COMPARE(heard.announcedIn(page.view.get()), (QStringList{line, line}));
     }
 
     // A later run's outcome is heard as it comes, even while the last one's shows and counts as many.
@@ -518,13 +553,18 @@ private Q_SLOTS:
             for (const QString &name : names)
                 page.home.download(name);
             page.model()->runPreview();
+            QVERIFY(PageListing::settled(*page.model()));
             QTRY_COMPARE(page.model()->previewResults().size(), 2);
             QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+            QVERIFY(PageListing::settled(*page.model()));
             QVERIFY(page.model()->isRunning());
             QVERIFY(page.waitForJob());
             QCOMPARE(page.view->resultsHeader()->movedLabel()->text(), QStringLiteral("2 moved"));
         }
-        QCOMPARE(heard.announcedIn(page.view.get()), (QStringList{"2 moved", "2 moved"}));
+        // Each run's outcome is heard, beside the preview's count as it comes to show.
+        QCOMPARE(heard.announcedIn(page.view.get()).count(QStringLiteral("2 moved")), 2);
+        QCOMPARE(heard.announcedIn(page.view.get()).constFirst(),
+                 QStringLiteral("\u2022 2 of 2 selected \u2022 2 rules"));
     }
 
     void undoResultGreenWhenComplete()
@@ -532,8 +572,10 @@ private Q_SLOTS:
         Page page;
         page.home.download("a.png");
         page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
         page.model()->setDryRun(false);
         QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         QVERIFY(page.waitForJob());
         QVERIFY(!page.view->undoButton()->isHidden());
         QTest::mouseClick(page.view->undoButton(), Qt::LeftButton);
@@ -563,6 +605,7 @@ private Q_SLOTS:
         QVERIFY(window.activate());
         FileOrganizerModel *model = view->model();
         model->runPreview();
+        QVERIFY(PageListing::settled(*model));
         model->setDryRun(dryRun);
         OrganizerMainButton *button = view->mainButton();
         QCOMPARE(button->text(), dryRun ? QStringLiteral("Preview Changes") : QStringLiteral("Organize Files"));
@@ -650,9 +693,11 @@ private Q_SLOTS:
         QVERIFY(window.activate());
         QWidget *sidebar = window.sidebar();
         view->model()->runPreview();
+        QVERIFY(PageListing::settled(*view->model()));
         view->model()->setDryRun(false);
         QSignalSpy finished(view->model(), &FileOrganizerModel::jobFinished);
         QTest::mouseClick(view->mainButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*view->model()));
         QVERIFY(finished.wait(5000));
         QVERIFY(FixtureTree::exists(home.path("Pics/a.png")));
 
@@ -670,8 +715,10 @@ private Q_SLOTS:
         Page page;
         page.home.download("a.png");
         page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
         page.model()->setDryRun(false);
         QTest::mouseClick(page.view->mainButton(), Qt::LeftButton);
+        QVERIFY(PageListing::settled(*page.model()));
         page.view.reset();
         QTRY_VERIFY_WITH_TIMEOUT(FixtureTree::exists(page.home.path("Pics/a.png")), 5000);
         QTest::qWait(20);
@@ -684,6 +731,7 @@ private Q_SLOTS:
             page.home.download(QStringLiteral("f%1.png").arg(i));
         page.home.download("x.zip");
         page.model()->runPreview();
+        QVERIFY(PageListing::settled(*page.model()));
         OrganizerResultsHeader *header = page.view->resultsHeader();
         QCOMPARE(header->summary()->text(), QStringLiteral("\u2022 1235 of 1235 selected \u2022 2 rules"));
         QVERIFY(header->minimumSizeHint().width() <= 540);

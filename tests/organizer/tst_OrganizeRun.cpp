@@ -1,6 +1,7 @@
 #include "FailingFolder.h"
 #include "MemoryLogSink.h"
 #include "OrganizerHome.h"
+#include "PageListing.h"
 #include "RawFiles.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
@@ -52,6 +53,8 @@ private:
     {
         if (preview)
             model.runPreview();
+        if (!PageListing::settled(model))
+            return false;
         model.setDryRun(false);
         QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
         model.performMainAction();
@@ -130,6 +133,7 @@ private Q_SLOTS:
         FileOrganizerModel model(service);
         const qsizetype history = HistoryService::shared().entries().size();
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         model.setDryRun(false);
         QSignalSpy finished(&model, &FileOrganizerModel::jobFinished);
         QVERIFY(model.organize());
@@ -197,6 +201,7 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel model(service);
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.previewResults().size(), 2);
 
         QVERIFY(QFile::remove(changed));
@@ -241,6 +246,7 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel model(service);
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         const qsizetype history = HistoryService::shared().entries().size();
         QVERIFY(organize(model, false));
         const HistoryEntry entry = recordedEntry(history);
@@ -288,14 +294,17 @@ private Q_SLOTS:
         if (second == QLatin1String("excluded")) {
             home.download("a.txt");
             model.runPreview();
+            QVERIFY(PageListing::settled(model));
             model.excludeGroup(model.groupedPreview().value(0).files);
             QCOMPARE(model.selectedCount(), 0);
         } else if (second == QLatin1String("collision")) {
             home.download("b.txt");
             home.tree.file("Docs/b.txt", QByteArray("kept"));
             model.runPreview();
+            QVERIFY(PageListing::settled(model));
         } else {
             model.runPreview();
+            QVERIFY(PageListing::settled(model));
             QVERIFY(model.previewResults().isEmpty());
         }
         const qsizetype history = HistoryService::shared().entries().size();
@@ -484,6 +493,7 @@ private Q_SLOTS:
         FileOrganizerModel model(service);
         model.setDestination(0, other->path() + "/pics");
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         model.setDryRun(false);
         static std::atomic<int> copying;
         static std::atomic<bool> hold;
@@ -679,6 +689,7 @@ private Q_SLOTS:
         home.download("a.png");
         auto *model = new FileOrganizerModel;
         model->runPreview();
+        QVERIFY(PageListing::settled(*model));
         model->setDryRun(false);
         const qsizetype history = HistoryService::shared().entries().size();
         QVERIFY(model->organize());

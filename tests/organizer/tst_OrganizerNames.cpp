@@ -1,6 +1,7 @@
 #include "FakeFileViewer.h"
 #include "OddNames.h"
 #include "OrganizerHome.h"
+#include "PageListing.h"
 #include "TestRegistry.h"
 
 #include "organizer/FileOrganizerModel.h"
@@ -34,9 +35,11 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             FileOrganizerModel *model = view.model();
             model->setSourceDirectory(home.path(folder));
+            QVERIFY(PageListing::settled(*model));
             for (qsizetype rule = 0; rule < model->rules().size(); ++rule)
                 model->setDestination(rule, home.path(QStringLiteral("sorted/") + folder));
             model->runPreview();
+            QVERIFY(PageListing::settled(*model));
             QTRY_COMPARE(model->selectedCount(), qsizetype(3));
             QCoreApplication::processEvents();
             const QString problem = OddNames::walkProblem(OddNames::walkShownNames());

@@ -1,9 +1,10 @@
 #include "OrganizerHome.h"
+#include "PageListing.h"
 #include "TestRegistry.h"
 
 #include "organizer/FileOrganizerModel.h"
-#include "organizer/OrganizerService.h"
 #include "organizer/OrganizerPreview.h"
+#include "organizer/OrganizerService.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,6 +72,7 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel model(service);
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(previewNames(model),
                  QStringList({"a.jpg@Images", "b.PDF@Documents", FixtureTree::rawName("caf\xe9.zip") + "@Archives",
                               "link.mp3@Music"}));
@@ -82,6 +84,7 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel model(service);
         model.setSourceDirectory(home.path("gone"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.previewResults().isEmpty());
         QVERIFY(model.groupedPreview().isEmpty());
     }
@@ -94,6 +97,7 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel model(service);
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         QStringList order;
         for (const PreviewGroup &group : model.groupedPreview())
             order.append(group.rule.shortName() + u':' + QString::number(group.files.size()));
@@ -142,6 +146,7 @@ private Q_SLOTS:
         model.setDestination(0, QString());
         QCOMPARE(previews.size(), 0);
         model.setDestination(0, "/data/photos~2024");
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(previews.size(), 1);
         QCOMPARE(model.rules().at(0).destination, QStringLiteral("/data/photos~2024"));
         QCOMPARE(previewNames(model), QStringList({"Screenshot 2024-05-01 at 10.00.00.png@Images"}));
@@ -151,6 +156,7 @@ private Q_SLOTS:
         model.excludeFile(id);
         QCOMPARE(model.selectedCount(), 0);
         model.setRuleEnabled(0, false);
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(previews.size(), 2);
         QCOMPARE(previewNames(model), QStringList({"Screenshot 2024-05-01 at 10.00.00.png@Screenshots"}));
         QCOMPARE(model.selectedCount(), 1);
@@ -170,6 +176,7 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel model(service);
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         const QList<PreviewGroup> groups = model.groupedPreview();
         QCOMPARE(groups.size(), 2);
         QVERIFY(!model.allGroupsCollapsed());
@@ -191,6 +198,7 @@ private Q_SLOTS:
         model.setPreviewSortBy(PreviewSort::Name);
         QVERIFY(model.isCollapsed(groups.at(1).rule.id));
         model.runPreview();
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.collapsedGroups().isEmpty());
         QCOMPARE(model.selectedCount(), 3);
     }
@@ -217,6 +225,7 @@ private Q_SLOTS:
         FileOrganizerModel model(service);
         QSignalSpy states(&model, &FileOrganizerModel::runStateChanged);
         model.performMainAction();
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.previewResults().size(), 1);
         QVERIFY(FixtureTree::exists(file));
         QVERIFY(!model.isRunning());

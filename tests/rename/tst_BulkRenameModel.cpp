@@ -1,6 +1,7 @@
 #include "FailingFolder.h"
 #include "FakeCaseInsensitiveVolume.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "RawFiles.h"
 #include "RenameTestRules.h"
 #include "TestRegistry.h"
@@ -130,6 +131,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, rules);
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
 
         QVERIFY(finishes(model));
         QCOMPARE(contentsOf(tree.root()), after);
@@ -148,6 +150,7 @@ private Q_SLOTS:
         prefix.prefix = "new_";
         useRules(model, {prefix});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.changedCount(), 1);
 
         QVERIFY(finishes(model));
@@ -165,6 +168,7 @@ private Q_SLOTS:
         model.setRenameCalls(volume.calls());
         useRules(model, {findReplace("n", "N")});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
 
         QVERIFY(finishes(model));
         QCOMPARE(*model.renameResult(), QStringLiteral("✓ Renamed 1 files successfully"));
@@ -184,6 +188,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("a", "x"), findReplace("b", "a")});
         model.setSourceFolder(tree.path("run"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         QCOMPARE(contentsOf(tree.path("run")), (Contents{{"a.txt", "B"}, {"x.txt", "A"}}));
         QStringList record;
@@ -192,6 +197,7 @@ private Q_SLOTS:
         QCOMPARE(record, QStringList({"a.txt -> x.txt", "b.txt -> a.txt"}));
 
         model.setSourceFolder(tree.path("other"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model, true));
         QCOMPARE(*model.renameResult(), QStringLiteral("↩ Undid 2 renames"));
         QVERIFY(!model.resultIsFailure());
@@ -230,6 +236,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("a", "b")});
         model.setSourceFolder(failing.folder());
+        QVERIFY(PageListing::settled(model));
         if (undoing)
             QVERIFY(finishes(model));
         if (!failing.apply())
@@ -257,6 +264,7 @@ private Q_SLOTS:
         prefix.prefix = "new_";
         useRules(model, {prefix});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         QVERIFY(QFile::remove(tree.path("new_a")));
 
@@ -284,6 +292,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("photo", "beach")});
         model.setSourceFolder(tree.path("run"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         const QString renamed = tree.path("run/beach.jpg");
         if (change == "replaced") {
@@ -326,6 +335,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace(".txt", ".md")});
         model.setSourceFolder(tree.path("run"));
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.sourceFiles(), (QStringList{"a.txt", "b.txt"}));
 
         QVERIFY(QFile::remove(listed));
@@ -355,6 +365,7 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace("a", "c")});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QVERIFY(finishes(model));
         QCOMPARE(model.lastRenamePairs().size(), 1);
 
@@ -385,6 +396,7 @@ private Q_SLOTS:
         useRules(model, {findReplace("a", "b")});
         QVERIFY(!model.performRename()); // no folder yet
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.performRename());
         QVERIFY(model.isRenaming());
         QVERIFY(!model.performRename());
@@ -408,6 +420,7 @@ private Q_SLOTS:
         prefix.prefix = "new_";
         useRules(*model, {prefix});
         model->setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(*model));
         QVERIFY(model->performRename());
         model.reset();
         QSignalSpy ended(&service, &RenameService::runFinished);
@@ -415,6 +428,7 @@ private Q_SLOTS:
         QCOMPARE(service.lastRenamePairs().size(), 50);
 
         BulkRenameModel next(service);
+        QVERIFY(PageListing::settled(next));
         QCOMPARE(next.sourceFolder(), std::optional<QString>(tree.root()));
         QCOMPARE(next.sourceFiles().size(), 50);
         QVERIFY(next.sourceFiles().constFirst().startsWith("new_"));
@@ -433,11 +447,13 @@ private Q_SLOTS:
         BulkRenameModel model(service);
         useRules(model, {findReplace(".txt", ".md")});
         model.setSourceFolder(tree.path("one"));
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.changedCount(), 2);
         model.toggleExclusion(true, "b.txt");
         QCOMPARE(model.changedCount(), 1);
 
         model.setSourceFolder(tree.path("two"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.isExcluded("b.txt"));
         QCOMPARE(model.changedCount(), 0);
         model.setExcluded("keep", true);
@@ -457,8 +473,10 @@ private Q_SLOTS:
         RenameService service;
         BulkRenameModel model(service);
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.sourceFiles(), (QStringList{"B", "a", "b", "file10", "file2"}));
         model.setSourceFolder(tree.path("missing"));
+        QVERIFY(PageListing::settled(model));
         QVERIFY(model.sourceFiles().isEmpty());
         QCOMPARE(*model.sourceFolder(), tree.path("missing"));
         model.setSourceFolder(QString()); // a cancelled panel
@@ -505,6 +523,7 @@ private Q_SLOTS:
         model.setClock([] { return QDate(2026, 4, 16); });
         useRules(model, {RenameRule::make(Type::DatePrefix)});
         model.setSourceFolder(tree.root());
+        QVERIFY(PageListing::settled(model));
         QCOMPARE(model.previewPairs().constFirst().renamed, QStringLiteral("2026-04-16_notes.txt"));
         model.setClock([] { return QDate(2026, 4, 17); });
         QVERIFY(finishes(model));

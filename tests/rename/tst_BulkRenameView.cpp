@@ -4,6 +4,7 @@
 #include "FakeFolderPicker.h"
 #include "FixtureTree.h"
 #include "OddNames.h"
+#include "PageListing.h"
 #include "PageWindow.h"
 #include "RunGate.h"
 #include "TestRegistry.h"
@@ -87,6 +88,8 @@ private:
             m_tree->file("photos/" + name, name.toUtf8());
         m_picker->setAnswer(m_tree->path("photos"));
         m_view->folderButton()->click();
+        // Listed on a worker.
+        PageListing::settled(*m_view->model());
         return *m_view;
     }
 
@@ -159,6 +162,7 @@ private Q_SLOTS:
         m_tree->file("<i>&a %1/x.txt");
         m_picker->setAnswer(QString());
         m_view->folderButton()->click();
+        QVERIFY(PageListing::settled(*m_view->model()));
         QCOMPARE(m_picker->requests.size(), 1);
         QCOMPARE(m_picker->requests.constFirst().title, QStringLiteral("Choose a folder containing files to rename"));
         QCOMPARE(m_picker->requests.constFirst().acceptLabel, QStringLiteral("Select"));
@@ -166,6 +170,7 @@ private Q_SLOTS:
 
         m_picker->setAnswer(m_tree->path("<i>&a %1"));
         m_view->folderButton()->click();
+        QVERIFY(PageListing::settled(*m_view->model()));
         QCOMPARE(m_view->folderButton()->shownName(), QStringLiteral("<i>&a %1"));
         QCOMPARE(m_view->folderButton()->countText(), QStringLiteral("1 files"));
         QVERIFY(!m_view->isShowingEmptyState());
@@ -218,6 +223,7 @@ private Q_SLOTS:
                 rename = qobject_cast<QPushButton *>(button);
         }
         QVERIFY(rename);
+        const AccessibleEvents heard;
         rename->click();
         QVERIFY(view.model()->isRenaming());
         QVERIFY(view.renameButton()->isSpinning());
@@ -229,6 +235,8 @@ private Q_SLOTS:
         QVERIFY(view.resultLine()->isVisible());
         QCOMPARE(view.resultLine()->text(), QStringLiteral("✓ Renamed 2 files successfully"));
         QCOMPARE(view.resultLine()->palette().color(QPalette::WindowText), Theme::green());
+        // Heard with what it says as it shows, never empty.
+        QCOMPARE(heard.announcedIn(&view), QStringList{QStringLiteral("✓ Renamed 2 files successfully")});
         QVERIFY(view.undoButton()->isVisible());
         QCOMPARE(view.undoButton()->text(), QStringLiteral("Undo Last Rename (2)"));
         QCOMPARE(view.undoButton()->toolTip(), QStringLiteral("Undo the last rename operation (Ctrl+Z)"));
@@ -241,6 +249,8 @@ private Q_SLOTS:
         view.undoButton()->click();
         QVERIFY(finished(view));
         QCOMPARE(view.resultLine()->text(), QStringLiteral("↩ Undid 2 renames"));
+        QCOMPARE(heard.announcedIn(&view),
+                 (QStringList{QStringLiteral("✓ Renamed 2 files successfully"), QStringLiteral("↩ Undid 2 renames")}));
         QVERIFY(!view.undoButton()->isVisible());
         QVERIFY(FixtureTree::exists(m_tree->path("photos/IMG_1.jpg")));
     }
@@ -380,6 +390,7 @@ private Q_SLOTS:
         QVERIFY(window.activate());
         QWidget *sidebar = window.sidebar();
         view->folderButton()->click();
+        QVERIFY(PageListing::settled(*view->model()));
         RenameRuleCard *card = view->cards().constFirst();
         field(card, "Find...")->setText("a");
         field(card, "Replace with...")->setText("b");

@@ -1,4 +1,5 @@
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "RawFiles.h"
 #include "RenameTestRules.h"
 #include "RunGate.h"
@@ -19,7 +20,8 @@ namespace {
 using Type = RenameRule::RuleType;
 
 // A folder of a few files and a page model over it whose one rule prefixes every name with "new_".
-struct PrefixPage {
+struct PrefixPage
+{
     FixtureTree tree;
     RenameService service;
     std::unique_ptr<BulkRenameModel> model;
@@ -55,7 +57,8 @@ struct PrefixPage {
     bool finishes(bool undo = false)
     {
         QSignalSpy ended(&service, &RenameService::runFinished);
-        return (undo ? model->undoLastRename() : model->performRename()) && ended.wait(5000);
+        return PageListing::settled(*model) && (undo ? model->undoLastRename() : model->performRename())
+            && ended.wait(5000) && PageListing::settled(*model);
     }
 
     // Starts the run or the undo, lets it do that many items and stops it as a quit does.
@@ -63,7 +66,7 @@ struct PrefixPage {
     {
         QSignalSpy ended(&service, &RenameService::runFinished);
         RunGate gate(items);
-        if (!(undo ? model->undoLastRename() : model->performRename()))
+        if (!PageListing::settled(*model) || !(undo ? model->undoLastRename() : model->performRename()))
             return false;
         if (!QTest::qWaitFor([&gate] { return gate.isReached(); }, 5000))
             return false;
@@ -91,7 +94,7 @@ private Q_SLOTS:
         PrefixPage page;
         QVERIFY(page.stopsAfter(2));
         QCOMPARE(*page.model->renameResult(),
-                QStringLiteral("Renamed 2 of 5 files. Stopped when Quillmere quit: 3 item(s) left as they were."));
+                 QStringLiteral("Renamed 2 of 5 files. Stopped when Quillmere quit: 3 item(s) left as they were."));
         QVERIFY(!page.model->resultIsFailure());
         QCOMPARE(page.names(), QStringList({"c", "d", "e", "new_a", "new_b"}));
         QCOMPARE(page.model->lastRenamePairs().size(), 2);
@@ -109,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(page.finishes());
         QVERIFY(page.stopsAfter(2, true));
         QCOMPARE(*page.model->renameResult(),
-                QStringLiteral("Undid 2 of 5 renames. Stopped when Quillmere quit: 3 item(s) left as they were."));
+                 QStringLiteral("Undid 2 of 5 renames. Stopped when Quillmere quit: 3 item(s) left as they were."));
         // Last first: the two last renames went back.
         QCOMPARE(page.names(), QStringList({"d", "e", "new_a", "new_b", "new_c"}));
         QCOMPARE(page.model->lastRenamePairs().size(), 3);
@@ -151,6 +154,8 @@ private Q_SLOTS:
 
         gate.release();
         QVERIFY(ended.wait(5000));
+        QVERIFY(PageListing::settled(again));
+        QVERIFY(PageListing::settled(*page.model));
         const QStringList renamed{"new_new_a", "new_new_b"};
         QCOMPARE(page.names(), renamed);
         QCOMPARE(again.sourceFiles(), renamed);
@@ -168,6 +173,7 @@ private Q_SLOTS:
 
         // The page built next shows the run's folder with the new names and its result.
         auto shown = std::make_unique<BulkRenameModel>(page.service);
+        QVERIFY(PageListing::settled(*shown));
         QCOMPARE(shown->sourceFolder(), std::optional<QString>(page.tree.root()));
         QCOMPARE(shown->sourceFiles(), QStringList({"new_a", "new_b"}));
         QCOMPARE(*shown->renameResult(), QStringLiteral("✓ Renamed 2 files successfully"));
@@ -179,6 +185,7 @@ private Q_SLOTS:
         QVERIFY(ended.wait(5000));
         shown.reset();
         auto later = std::make_unique<BulkRenameModel>(page.service);
+        QVERIFY(PageListing::settled(*later));
         QCOMPARE(*later->renameResult(), QStringLiteral("↩ Undid 2 renames"));
         QCOMPARE(later->sourceFiles(), QStringList({"a", "b"}));
         later->noteResultShown();

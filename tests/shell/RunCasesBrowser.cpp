@@ -5,6 +5,7 @@
 #include "FakeFolderPicker.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "RunCase.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
@@ -143,6 +144,8 @@ public:
     {
         activate(window);
         FileBrowserView *view = shown(window);
+        if (!PageListing::settled(view->model()))
+            return QStringLiteral("the folder was never listed");
         view->listView()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(view->listView(), Qt::Key_A, Qt::ControlModifier);
         if (view->model()->selected().size() != 3)
@@ -159,6 +162,9 @@ public:
         const QStringList texts = view->statusBar()->shownTexts();
         if (!view->statusBar()->isSpinnerShown() || !texts.constLast().startsWith(QStringLiteral("Moving to Trash")))
             return QStringLiteral("the status bar says ") + texts.join(QStringLiteral(" | "));
+        // A page shown afresh lists its folder on a worker.
+        if (!PageListing::settled(view->model()) || view->model()->rowCount() == 0)
+            return QStringLiteral("the page lists no items");
         std::unique_ptr<QMenu> menu(view->itemContextMenu(view->model()->itemAt(0), nullptr));
         const QAction *trash = actionStartingWith(menu.get(), QStringLiteral("Move to Trash"));
         if (!trash || trash->isEnabled())
@@ -185,6 +191,8 @@ public:
         FileBrowserView *view = shown(window);
         if (m_trash.requestedPaths().size() != 3)
             return QStringLiteral("the Trash was asked for %1 items").arg(m_trash.requestedPaths().size());
+        if (!PageListing::settled(view->model()))
+            return QStringLiteral("the folder was never listed again");
         if (names(view) != QStringList{QStringLiteral("b.txt")})
             return QStringLiteral("the page lists ") + names(view).join(u',');
         if (!QTest::qWaitFor([view] { return view->errorAlert() && view->errorAlert()->isVisible(); }, Timeout))
@@ -253,9 +261,10 @@ public:
             return QStringLiteral("the page does not show the move: ") + (note ? note->text() : QString());
         for (const SearchResult &result : SearchService::shared().results()) {
             std::unique_ptr<QMenu> menu(view->resultContextMenu(result));
-            const QString problem = menuItemState(menu.get(), result.path == m_moved.path
-                                                                  ? QStringLiteral("Moving to Trash\u2026")
-                                                                  : QStringLiteral("Move to Trash (wait for move)"));
+            const QString problem =
+                menuItemState(menu.get(),
+                              result.path == m_moved.path ? QStringLiteral("Moving to Trash\u2026")
+                                                          : QStringLiteral("Move to Trash (wait for move)"));
             if (!problem.isEmpty())
                 return result.name + QStringLiteral(": ") + problem;
         }
@@ -345,9 +354,11 @@ public:
             return QStringLiteral("the page's first scan did not end");
         view->findChild<PillButton *>(QStringLiteral("changeFolder"))->click();
         const QString folder = m_tree.path(QStringLiteral("analyzed"));
-        if (!QTest::qWaitFor([&] { return !disk.isScanningAnalyzer() && disk.analyzerRoot()
-                                          && disk.analyzerRoot()->path == folder; },
-                             Timeout))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return !disk.isScanningAnalyzer() && disk.analyzerRoot() && disk.analyzerRoot()->path == folder;
+                },
+                Timeout))
             return QStringLiteral("the scan of the chosen folder did not end");
         if (rowNames(view) != QStringList{QStringLiteral("big.bin"), QStringLiteral("small.bin")})
             return QStringLiteral("the page lists ") + rowNames(view).join(u',');
@@ -374,13 +385,15 @@ public:
         if (!view->isTrashing())
             return QStringLiteral("the page does not know of the move");
         const auto *note = view->findChild<ElidedLabel *>(QStringLiteral("trashNote"));
-        if (!note || note->isHidden() || note->text() != QStringLiteral("Moving \u201cbig.bin\u201d to the Trash\u2026"))
+        if (!note || note->isHidden()
+            || note->text() != QStringLiteral("Moving \u201cbig.bin\u201d to the Trash\u2026"))
             return QStringLiteral("the header does not show the move: ") + (note ? note->text() : QString());
         for (const FileEntry &entry : view->sortedChildren()) {
             std::unique_ptr<QMenu> menu(view->entryContextMenu(entry));
-            const QString problem = menuItemState(menu.get(), entry.name == QStringLiteral("big.bin")
-                                                                  ? QStringLiteral("Moving to Trash\u2026")
-                                                                  : QStringLiteral("Move to Trash (wait for move)"));
+            const QString problem = menuItemState(menu.get(),
+                                                  entry.name == QStringLiteral("big.bin")
+                                                      ? QStringLiteral("Moving to Trash\u2026")
+                                                      : QStringLiteral("Move to Trash (wait for move)"));
             if (!problem.isEmpty())
                 return entry.name + QStringLiteral(": ") + problem;
         }

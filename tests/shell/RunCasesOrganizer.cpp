@@ -2,16 +2,17 @@
 // folder is not the download folder a fresh page shows: a page built later shows the run's folder.
 
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "RunCase.h"
 #include "ScopedEnvironment.h"
 
+#include "foundation/ElidedLabel.h"
+#include "foundation/PillButton.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/FileOrganizerView.h"
 #include "organizer/OrganizerMainButton.h"
 #include "organizer/OrganizerResultsHeader.h"
 #include "organizer/OrganizerService.h"
-#include "foundation/ElidedLabel.h"
-#include "foundation/PillButton.h"
 #include "platform/FileName.h"
 #include "shell/MainWindow.h"
 
@@ -45,6 +46,8 @@ public:
     {
         FileOrganizerView *view = shown(window);
         view->model()->setSourceDirectory(inbox());
+        if (!PageListing::settled(*view->model()))
+            return QStringLiteral("the preview never came");
         view->model()->setDryRun(false);
         if (view->model()->selectedCount() != FileCount)
             return QStringLiteral("the preview holds %1 files").arg(view->model()->selectedCount());
@@ -132,13 +135,19 @@ private:
 class OrganizeRunCase : public OrganizeCase
 {
 public:
-    OrganizeRunCase() : OrganizeCase(false) { }
+    OrganizeRunCase()
+        : OrganizeCase(false)
+    {
+    }
 };
 
 class OrganizeUndoCase : public OrganizeCase
 {
 public:
-    OrganizeUndoCase() : OrganizeCase(true) { }
+    OrganizeUndoCase()
+        : OrganizeCase(true)
+    {
+    }
 };
 
 } // namespace

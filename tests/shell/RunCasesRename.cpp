@@ -2,9 +2,11 @@
 
 #include "FakeFolderPicker.h"
 #include "FixtureTree.h"
+#include "PageListing.h"
 #include "RunCase.h"
 #include "ScopedEnvironment.h"
 
+#include "foundation/PillButton.h"
 #include "platform/FileName.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -12,7 +14,6 @@
 #include "rename/RenameRuleCard.h"
 #include "rename/RenameRunButton.h"
 #include "rename/RenameService.h"
-#include "foundation/PillButton.h"
 #include "shell/MainWindow.h"
 
 #include <QLabel>
@@ -45,12 +46,16 @@ public:
     {
         BulkRenameView *view = shown(window);
         view->folderButton()->click();
+        if (!PageListing::settled(*view->model()))
+            return QStringLiteral("the folder was never listed");
         for (QLineEdit *field : view->cards().constFirst()->findChildren<QLineEdit *>()) {
             if (field->placeholderText() == QStringLiteral("Find..."))
                 field->setText(QStringLiteral("p"));
             else if (field->placeholderText() == QStringLiteral("Replace with..."))
                 field->setText(QStringLiteral("q"));
         }
+        if (!PageListing::settled(*view->model()))
+            return QStringLiteral("the preview never came");
         if (view->model()->changedCount() != RenamedCount)
             return QStringLiteral("the preview changes %1 names").arg(view->model()->changedCount());
         if (!m_undo)
@@ -130,10 +135,7 @@ public:
     }
 
 private:
-    static BulkRenameView *shown(const MainWindow &window)
-    {
-        return qobject_cast<BulkRenameView *>(shownPage(window));
-    }
+    static BulkRenameView *shown(const MainWindow &window) { return qobject_cast<BulkRenameView *>(shownPage(window)); }
 
     // As a user starts a rename: the button, then "Rename" in its confirmation.
     static void startRename(BulkRenameView *view)
@@ -162,13 +164,19 @@ private:
 class RenameRunCase : public RenameCase
 {
 public:
-    RenameRunCase() : RenameCase(false) { }
+    RenameRunCase()
+        : RenameCase(false)
+    {
+    }
 };
 
 class RenameUndoCase : public RenameCase
 {
 public:
-    RenameUndoCase() : RenameCase(true) { }
+    RenameUndoCase()
+        : RenameCase(true)
+    {
+    }
 };
 
 } // namespace

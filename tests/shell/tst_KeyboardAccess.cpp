@@ -1,3 +1,4 @@
+#include "PageListing.h"
 #include "TestRegistry.h"
 
 #include "FakeProcessRunner.h"
@@ -212,6 +213,7 @@ private Q_SLOTS:
 
         // After opening a folder, its path buttons are still visited within the toolbar.
         page->model()->navigate(m_home->path("Documents"), true);
+        QVERIFY(PageListing::settled(page->model()));
         const QList<QWidget *> again = tabCycle(firstRow);
         const qsizetype listingAgain = again.indexOf(page->listView());
         qsizetype lastToolbarStop = -1;
@@ -225,7 +227,9 @@ private Q_SLOTS:
     void everyStopHasANameAndNoImageIsUnnamed_data()
     {
         QTest::addColumn<QString>("what");
-        for (const char *what : {"Dashboard", "File Browser", "Search", "Disk Analyzer", "Duplicates", "Cleanup", "Bulk Rename", "Organizer", "App Manager", "settings", "history", "shortcuts", "tour", "about"})
+        for (const char *what :
+             {"Dashboard", "File Browser", "Search", "Disk Analyzer", "Duplicates", "Cleanup", "Bulk Rename",
+              "Organizer", "App Manager", "settings", "history", "shortcuts", "tour", "about"})
             QTest::newRow(what) << what;
     }
 
@@ -402,7 +406,8 @@ private Q_SLOTS:
         };
         QCOMPARE(checkedChips(), QStringList{"All"});
         // A row with paths opens and closes from the keyboard.
-        history.record(HistoryEntry::make(HistoryEntry::Kind::Cleanup, "Cleaned caches", {"/tmp/a", "/tmp/b"}, 10, true));
+        history.record(
+            HistoryEntry::make(HistoryEntry::Kind::Cleanup, "Cleaned caches", {"/tmp/a", "/tmp/b"}, 10, true));
         QTRY_COMPARE(view.rows().size(), 1);
         HistoryRow *row = view.rows().constFirst();
         QVERIFY(row->focusPolicy() & Qt::TabFocus);

@@ -98,6 +98,15 @@ private Q_SLOTS:
             << "first" << QStringList{"Menu", "Up", "Return"} << Heard::Announced
             << "Moved \u201cProjects\u201d to the Trash"
             << "Documents, .*";
+        QTest::newRow("File Browser: Return on a folder opens it")
+            << "fileBrowser"
+            << "first" << QStringList{"Return"} << Heard::Announced << "Applications, 1 items"
+            << "";
+        QTest::newRow("File Browser: Ctrl+Backspace moves the row to the Trash")
+            << "fileBrowser"
+            << "first" << QStringList{"Ctrl+Backspace"} << Heard::Announced
+            << "Moved \u201cApplications\u201d to the Trash"
+            << "";
         QTest::newRow("Duplicate Finder: a scan ends")
             << "duplicates"
             << "@Start Scan" << QStringList{"Space"} << Heard::Announced

@@ -4,6 +4,7 @@
 #include "FakeTrash.h"
 #include "FixtureTree.h"
 #include "HistoryMark.h"
+#include "PageListing.h"
 #include "RunCase.h"
 #include "RunGate.h"
 #include "ScopedEnvironment.h"
@@ -52,7 +53,8 @@
 namespace {
 
 // A home whose Downloads hold two pictures and whose Pictures folder one: the folders an organize changes.
-struct PicturesHome {
+struct PicturesHome
+{
     FixtureTree tree;
     ScopedEnvironment environment;
 
@@ -97,7 +99,9 @@ private:
 
     static bool setModified(const QString &path, const QDateTime &when)
     {
-        struct utimbuf times {};
+        struct utimbuf times
+        {
+        };
         times.actime = time_t(when.toSecsSinceEpoch());
         times.modtime = time_t(when.toSecsSinceEpoch());
         return ::utime(FileName::encode(path).constData(), &times) == 0;
@@ -187,8 +191,10 @@ private Q_SLOTS:
         // Both pages list their folders before the first run starts.
         organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
         organizing.setDryRun(false);
+        QVERIFY(PageListing::settled(organizing));
         QCOMPARE(organizing.selectedCount(), 2);
         renaming.setSourceFolder(tree.path(renameIn));
+        QVERIFY(PageListing::settled(renaming));
         RenameRule prefix = *renaming.rule(renaming.addRule(RenameRule::RuleType::AddPrefix));
         prefix.prefix = QStringLiteral("new_");
         renaming.setRule(prefix);
@@ -217,6 +223,7 @@ private Q_SLOTS:
         QVERIFY(shown->isHidden());
         if (organizeFirst) {
             QVERIFY(!renaming.isListingHeldBack());
+            QVERIFY(PageListing::settled(renaming));
             QCOMPARE(renaming.sourceFiles().contains(QStringLiteral("a.png")), renameIn == u"Pics");
         }
         JobPools::blocking().waitForDone(10000);
@@ -230,15 +237,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trashIn");
         QTest::addColumn<QString>("line");
         QTest::newRow("organize where a batch runs")
-            << "trash" << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 organize again when it ends");
+            << "trash"
+            << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 organize again when it ends");
         QTest::newRow("rename where a batch runs")
-            << "trash" << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 rename again when it ends");
+            << "trash"
+            << "Dl" << QStringLiteral("Moving items to the Trash in Dl \u2014 rename again when it ends");
         QTest::newRow("batch where an organize takes files from")
-            << "organize" << "Dl"
-            << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
+            << "organize"
+            << "Dl" << QStringLiteral("Organizing files in Dl \u2014 move to the Trash again when it ends");
         QTest::newRow("batch where an organize puts files")
-            << "organize" << "Pics"
-            << QStringLiteral("Organizing files in Pics \u2014 move to the Trash again when it ends");
+            << "organize"
+            << "Pics" << QStringLiteral("Organizing files in Pics \u2014 move to the Trash again when it ends");
     }
     void aTrashBatchAndARunOverOneFolderRefuseEachOther()
     {
@@ -260,13 +269,16 @@ private Q_SLOTS:
 
         organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
         organizing.setDryRun(false);
+        QVERIFY(PageListing::settled(organizing));
         QCOMPARE(organizing.selectedCount(), 2);
         renaming.setSourceFolder(tree.path(QStringLiteral("Dl")));
+        QVERIFY(PageListing::settled(renaming));
         RenameRule prefix = *renaming.rule(renaming.addRule(RenameRule::RuleType::AddPrefix));
         prefix.prefix = QStringLiteral("new_");
         renaming.setRule(prefix);
         QCOMPARE(renaming.changedCount(), 2);
         browsing.navigate(tree.path(trashIn), true);
+        QVERIFY(PageListing::settled(browsing));
         QSet<QString> listed;
         for (const FileItem &item : browsing.items())
             listed.insert(item.path);
@@ -347,6 +359,7 @@ private Q_SLOTS:
         FileOrganizerModel &organizing = *organizerPage.model();
         organizing.setSourceDirectory(tree.path(QStringLiteral("Dl")));
         organizing.setDryRun(false);
+        QVERIFY(PageListing::settled(organizing));
         QVERIFY(organizing.selectedCount() >= 2);
         organizerPage.show();
 
@@ -477,6 +490,7 @@ private Q_SLOTS:
         QCOMPARE(SearchService::shared().results().size(), 1);
         FileBrowserModel browsing;
         browsing.navigate(tree.path(QStringLiteral("Dl")), true);
+        QVERIFY(PageListing::settled(browsing));
         browsing.setSelected({batched});
         browsing.trashSelected();
         QVERIFY(browsing.isTrashing());

@@ -8,7 +8,8 @@
 // settings are neither read nor written; --set stores a value in it first, and --step moves the tour
 // on by N pages. Everything else is the home's: a run a click starts changes files under $HOME and writes
 // that home's history. Shared page options: --folder answers the page's folder picker with DIR, --rescan runs
-// the page's own rescan, --select-first selects its first row; then --wait-ms passes before the shot.
+// the page's own rescan, --select-first selects its first row once the page has listed what it shows; then
+// --wait-ms passes before the shot.
 // Bulk Rename: --folder also chooses that folder, as its folder button would; --find and --replace fill
 // its first rule. App Manager: --tab ghosts opens it on the Ghost Files tab (as the Dashboard asks) and
 // scans for ghosts; the shot waits for its scans to end, up to 20 s past --wait-ms. --click NAME presses
@@ -311,8 +312,6 @@ int main(int argc, char **argv)
             }
             if (page && rescan)
                 page->rescan();
-            if (page && selectFirst && !appManager)
-                page->selectFirst();
         }
         if (sheet) {
             ContentView *content = window->contentView();
@@ -331,15 +330,16 @@ int main(int argc, char **argv)
             target = &waitingView;
         }
 
-        // The App Manager's rows come from scans: wait for them, then let the page settle.
+        // The App Manager's rows come from scans, a folder's from its listing: wait for them, then let the page settle.
         const auto scansRunning = [&] {
-            return appManager && (AppService::shared().isLoading() || AppService::shared().isScanningGhosts());
+            return (appManager && (AppService::shared().isLoading() || AppService::shared().isScanningGhosts()))
+                || (page && page->isBusy());
         };
         QElapsedTimer waited;
         waited.start();
-        while (appManager && waited.elapsed() < waitMs + 20000 && (scansRunning() || waited.elapsed() < 300))
+        while (waited.elapsed() < waitMs + 20000 && (scansRunning() || (appManager && waited.elapsed() < 300)))
             QApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (page && selectFirst && appManager)
+        if (page && selectFirst)
             page->selectFirst();
         bool scanned = rescan;
         for (const QString &name : std::as_const(clicks)) {

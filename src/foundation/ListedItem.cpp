@@ -1,0 +1,56 @@
+#include "ListedItem.h"
+
+#include "foundation/DistantPast.h"
+#include "foundation/FileSystemService.h"
+
+namespace {
+
+qint64 timeKey(const QDateTime &time)
+{
+    return time.isValid() ? time.toMSecsSinceEpoch() : ListedItem::UnknownTime;
+}
+
+QDateTime timeOf(qint64 key)
+{
+    return key == ListedItem::UnknownTime ? QDateTime() : QDateTime::fromMSecsSinceEpoch(key, Qt::UTC);
+}
+
+} // namespace
+
+ListedItem ListedItem::from(const QString &path, const QString &name, const FileStatus &status)
+{
+    ListedItem item;
+    item.name = name;
+    item.statusSize = status.size;
+    item.modified = timeKey(status.modified);
+    item.created = timeKey(status.created);
+    item.device = status.device;
+    item.inode = status.inode;
+    const bool link = status.kind == FileStatus::Kind::SymbolicLink;
+    // A link to a folder lists and opens as the folder it leads to.
+    const bool directory =
+        status.kind == FileStatus::Kind::Directory || (link && FileStatus::ofTarget(path).isDirectory());
+    item.flags = quint8((directory ? Directory : 0) | (link ? Symlink : 0) | (status.exists ? Known : 0)
+                        | (status.isDirectory() ? KnownDirectory : 0));
+    return item;
+}
+
+FileItem ListedItem::item(const QString &path) const
+{
+    FileItem item;
+    item.id = QUuid::createUuid();
+    item.name = name;
+    item.path = path;
+    item.isSymlink = isSymlink();
+    item.isDirectory = isDirectory();
+    item.size = size();
+    const QDateTime modifiedTime = timeOf(modified);
+    const QDateTime createdTime = timeOf(created);
+    item.modified = modifiedTime.isValid() ? modifiedTime : distantPast();
+    item.created = createdTime.isValid() ? createdTime : distantPast();
+    item.ext = FileSystemService::pathExtension(name);
+    item.isHidden = name.startsWith(u'.');
+    if (flags & Known)
+        item.identity = ItemIdentity{true, bool(flags & KnownDirectory), device, inode, statusSize, modifiedTime};
+    return item;
+}
