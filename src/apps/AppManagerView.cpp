@@ -73,11 +73,13 @@ AppManagerView::AppManagerView(QWidget *parent, AppService &service)
         if (!m_controller->isBusy())
             focusWhereTheUserWas();
     });
+    connect(m_banner, &ResultBanner::actionGoneWithFocus, this, &AppManagerView::focusWhereTheUserWas);
     m_banner->installEventFilter(this);
     m_confirmations = new AppManagerConfirmations(*m_controller, this);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now != m_keyboardPlaced)
+        // Moves in a sheet over the page leave the page's keyboard where it was placed.
+        if (now && now != m_keyboardPlaced && now->window() == window())
             m_keyboardPlaced = nullptr;
     });
     connect(m_controller, &AppManagerController::changed, this, &AppManagerView::refresh);
@@ -180,8 +182,8 @@ void AppManagerView::exportCsv()
     if (path.isEmpty())
         return;
     const QByteArray contents = m_controller->activeTab() == Tab::Installed
-                                    ? AppCsvExport::installedCsv(filteredApps(), m_controller->service().now())
-                                    : AppCsvExport::ghostCsv(filteredGhosts());
+        ? AppCsvExport::installedCsv(filteredApps(), m_controller->service().now())
+        : AppCsvExport::ghostCsv(filteredGhosts());
     if (const std::optional<QString> reason = AppCsvExport::write(path, contents)) {
         m_controller->reportFailure(QFileInfo(path).fileName(), *reason);
         return;

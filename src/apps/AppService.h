@@ -36,7 +36,8 @@ public:
     // The removal running, one at a time whatever page started it; AdminRetry also while an uninstall goes on
     // under the password prompt after its first attempt.
     using Removal = AppRemovalRuns::Removal;
-    struct RemovalProgress {
+    struct RemovalProgress
+    {
         qint64 done = 0; // apps (ghost files) whose first attempt has ended
         qint64 total = 0;
     };
@@ -135,6 +136,8 @@ public:
     void resultShown(quint64 serial) { m_removals.resultShown(serial); }
     // While a holder holds it (a page whose banner has the focus or the pointer), the delay stands still.
     void holdResult(const QObject *holder, bool held) { m_removals.holdResult(holder, held); }
+    // An outcome shows and a holder holds it: its delay stands still.
+    bool isResultHeld() const { return m_removals.isResultHeld(); }
     void clearResult() { m_removals.clearResult(); }
     // For tests: other delays than SuccessClearMs and FailureClearMs.
     void setResultDelays(int successMs, int failureMs) { m_removals.setResultDelays(successMs, failureMs); }

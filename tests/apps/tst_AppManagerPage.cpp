@@ -18,6 +18,7 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/SystemError.h"
 
 #include <QFile>
@@ -50,8 +51,9 @@ private:
         QStringList sections;
         for (int i = 0; i < sheet->layout()->count(); ++i) {
             const QWidget *widget = sheet->layout()->itemAt(i)->widget();
-            sections.append(!widget ? QStringLiteral("layout")
-                                    : widget->maximumHeight() == 1 ? QStringLiteral("divider") : widget->objectName());
+            sections.append(!widget                            ? QStringLiteral("layout")
+                                : widget->maximumHeight() == 1 ? QStringLiteral("divider")
+                                                               : widget->objectName());
         }
         return sections;
     }
@@ -558,7 +560,7 @@ private Q_SLOTS:
         QVERIFY(sheet && !sheet->uninstallButton()->isSpinning());
         page.controller().uninstall();
         QCOMPARE(sheet->uninstallButton()->text(), QStringLiteral("Removing..."));
-        QVERIFY(!sheet->uninstallButton()->isEnabled());
+        QVERIFY(!sheet->uninstallButton()->isAvailable() && sheet->uninstallButton()->isBusy());
         QVERIFY(sheet->uninstallButton()->isSpinning());
         QVERIFY(QTest::qWaitFor([&] { return !page.controller().isBusy(); }, 5000));
     }
@@ -573,7 +575,8 @@ private Q_SLOTS:
         QCOMPARE(page.view->detail(), AppManagerView::Detail::BulkPanel);
         auto *panel = qobject_cast<BulkSelectionPanel *>(page.view->detailWidget());
         QVERIFY(panel);
-        QTRY_COMPARE(panel->list()->height(), 2 * AppManagerRowDelegate::CompactRowHeight + 2 * panel->list()->frameWidth());
+        QTRY_COMPARE(panel->list()->height(),
+                     2 * AppManagerRowDelegate::CompactRowHeight + 2 * panel->list()->frameWidth());
         QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("bulkFootnote"))->text(),
                  AppManagerController::bulkFootnote(page.fixture.service.apps()));
     }
