@@ -10,6 +10,7 @@
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 #include "foundation/TildePath.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FolderPicker.h"
 
 #include <QAbstractButton>
@@ -145,7 +146,8 @@ QString DuplicateSettingsPanel::displayText(const QString &entry, const QString 
     return TildePath::collapse(entry, home);
 }
 
-bool DuplicateSettingsPanel::isOverridden(const QString &entry, const QStringList &builtins, const QStringList &scanPaths)
+bool DuplicateSettingsPanel::isOverridden(const QString &entry, const QStringList &builtins,
+                                          const QStringList &scanPaths)
 {
     if (!entry.startsWith(u'/') || !builtins.contains(entry))
         return false;
@@ -161,7 +163,7 @@ bool DuplicateSettingsPanel::isDefaultConfiguration(const QStringList &scanPaths
                                                     const QStringList &defaults, const QString &home)
 {
     return QSet<QString>(ignorePaths.cbegin(), ignorePaths.cend()) == QSet<QString>(defaults.cbegin(), defaults.cend())
-           && scanPaths == QStringList{home};
+        && scanPaths == QStringList{home};
 }
 
 DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidget *parent)
@@ -180,9 +182,10 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     // Scan folders.
     auto *scanBlock = new QVBoxLayout;
     scanBlock->setSpacing(6);
-    scanBlock->addWidget(Labels::text(QStringLiteral("Scan Directories"), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
-    m_placeholder = Labels::text(QStringLiteral("No folders selected \u2014 add one to start scanning."), Theme::font(11),
-                                 Theme::textFaint(), this);
+    scanBlock->addWidget(
+        Labels::text(QStringLiteral("Scan Directories"), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
+    m_placeholder = Labels::text(QStringLiteral("No folders selected \u2014 add one to start scanning."),
+                                 Theme::font(11), Theme::textFaint(), this);
     m_placeholder->setContentsMargins(10, 5, 10, 5);
     m_placeholder->setAutoFillBackground(false);
     m_placeholder->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }")
@@ -205,14 +208,16 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     ignoreBlock->setSpacing(6);
     auto *ignoreHeader = new QHBoxLayout;
     ignoreHeader->setSpacing(6);
-    ignoreHeader->addWidget(Labels::text(QStringLiteral("Ignore Directories"), Theme::font(12, QFont::DemiBold), Theme::textPrimary(), this));
+    ignoreHeader->addWidget(Labels::text(QStringLiteral("Ignore Directories"), Theme::font(12, QFont::DemiBold),
+                                         Theme::textPrimary(), this));
     ignoreHeader->addStretch(1);
     m_reset = new PillButton(QStringLiteral("Reset to defaults"), this);
     m_reset->setFont(Theme::font(11, QFont::Medium));
     m_reset->setForeground(Theme::blue());
     m_reset->setFocusPolicy(Qt::TabFocus);
-    m_reset->setToolTip(QStringLiteral("Restore Duplicate Finder's scan + ignore lists to their original defaults (~ as the only "
-                                       "scan path; built-in locks for ~/.local/share, Trash, node_modules, .git, \u2026)."));
+    m_reset->setToolTip(
+        QStringLiteral("Restore Duplicate Finder's scan + ignore lists to their original defaults (~ as the only "
+                       "scan path; built-in locks for ~/.local/share, Trash, node_modules, .git, \u2026)."));
     m_reset->setAccessibleName(QStringLiteral("Reset to defaults"));
     connect(m_reset, &QAbstractButton::clicked, this, &DuplicateSettingsPanel::resetToDefaults);
     ignoreHeader->addWidget(m_reset);
@@ -235,9 +240,11 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     footnote->addWidget(Labels::symbol(QStringLiteral("info.circle"), 10, Theme::textFaint(), this), 0, Qt::AlignTop);
     // No installed font has the padlock character: the symbol is drawn, the sentence keeps it for readers.
     footnote->addWidget(Labels::symbol(QStringLiteral("lock.fill"), 10, Theme::textFaint(), this), 0, Qt::AlignTop);
-    QLabel *note = Labels::text(QStringLiteral("folders hold system files. Add one as a scan folder to override (advanced users only)."),
-                                Theme::font(10), Theme::textFaint(), this);
-    note->setAccessibleName(QStringLiteral("\U0001F512 folders hold system files. Add one as a scan folder to override (advanced users only)."));
+    QLabel *note = Labels::text(
+        QStringLiteral("folders hold system files. Add one as a scan folder to override (advanced users only)."),
+        Theme::font(10), Theme::textFaint(), this);
+    note->setAccessibleName(QStringLiteral(
+        "\U0001F512 folders hold system files. Add one as a scan folder to override (advanced users only)."));
     footnote->addWidget(note, 1);
     ignoreBlock->addLayout(footnote);
     column->addLayout(ignoreBlock);
@@ -263,7 +270,7 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     minGroup->addWidget(m_minSize);
     minRow->addLayout(minGroup);
     minRow->addStretch(1);
-    m_start = new PillButton(QStringLiteral("Start Scan"), this);
+    m_start = new UnavailablePillButton(QStringLiteral("Start Scan"), this);
     m_start->setParts({{QStringLiteral("magnifyingglass"), 12}, {}});
     m_start->setSpacing(6);
     m_start->setFont(Theme::font(13, QFont::DemiBold));
@@ -313,7 +320,8 @@ void DuplicateSettingsPanel::rebuildScanRows()
         auto *change = new PathButton(path, row);
         connect(change, &QAbstractButton::clicked, this, [this, path] { changeScanDirectory(path); });
         layout->addWidget(change, 1);
-        PillButton *remove = iconButton(QStringLiteral("xmark.circle.fill"), 12, QStringLiteral("Remove from scan list"), row);
+        PillButton *remove =
+            iconButton(QStringLiteral("xmark.circle.fill"), 12, QStringLiteral("Remove from scan list"), row);
         remove->setAccessibleName(QStringLiteral("Remove scan path"));
         connect(remove, &QAbstractButton::clicked, this, [this, path] { removeScanPath(path); });
         layout->addWidget(remove);
@@ -334,18 +342,20 @@ void DuplicateSettingsPanel::rebuildChips()
     }
     m_chipWidgets.clear();
     for (const Chip &chip : chips()) {
-        auto *widget = new RoundedStrip(chip.overridden ? Color::withAlpha(Theme::green(), 0.12) : Theme::raised(), 4, m_chipArea);
+        auto *widget =
+            new RoundedStrip(chip.overridden ? Color::withAlpha(Theme::green(), 0.12) : Theme::raised(), 4, m_chipArea);
         widget->setFixedHeight(ChipHeight);
         widget->setMinimumWidth(ChipMinWidth);
         auto *layout = new QHBoxLayout(widget);
         layout->setContentsMargins(8, 3, 8, 3);
         layout->setSpacing(4);
         if (chip.builtIn) {
-            QLabel *lock = Labels::symbol(chip.overridden ? QStringLiteral("lock.open.fill") : QStringLiteral("lock.fill"), 8,
-                                          chip.overridden ? Theme::green() : Theme::textFaint(), widget);
-            lock->setToolTip(chip.overridden
-                                 ? QStringLiteral("Overridden \u2014 a scan path is pointing inside this folder, so it WILL be scanned.")
-                                 : QStringLiteral("Built-in default \u2014 always excluded"));
+            QLabel *lock =
+                Labels::symbol(chip.overridden ? QStringLiteral("lock.open.fill") : QStringLiteral("lock.fill"), 8,
+                               chip.overridden ? Theme::green() : Theme::textFaint(), widget);
+            lock->setToolTip(chip.overridden ? QStringLiteral(
+                                 "Overridden \u2014 a scan path is pointing inside this folder, so it WILL be scanned.")
+                                             : QStringLiteral("Built-in default \u2014 always excluded"));
             layout->addWidget(lock);
         }
         auto *text = new ElidedLabel(chip.text, Qt::ElideMiddle, widget);
@@ -355,7 +365,8 @@ void DuplicateSettingsPanel::rebuildChips()
         text->setColor(Theme::textMuted());
         layout->addWidget(text, 1);
         if (chip.overridden)
-            layout->addWidget(Labels::text(QStringLiteral("\u00b7 overridden"), Theme::font(9, QFont::Medium), Theme::green(), widget));
+            layout->addWidget(Labels::text(QStringLiteral("\u00b7 overridden"), Theme::font(9, QFont::Medium),
+                                           Theme::green(), widget));
         if (!chip.builtIn) {
             PillButton *remove = iconButton(QStringLiteral("xmark"), 9, QStringLiteral("Remove exclusion"), widget);
             remove->setAccessibleName(QStringLiteral("Remove exclusion"));
@@ -403,7 +414,9 @@ void DuplicateSettingsPanel::refreshState()
     // During a deletion a scan may be asked for: it waits for the deletion's end.
     m_start->setText(m_service.groups().isEmpty() ? QStringLiteral("Start Scan") : QStringLiteral("Rescan"));
     m_start->setAccessibleName(m_start->text());
-    m_start->setEnabled(!m_service.isScanning() && !m_service.scanPaths().isEmpty());
+    // Busy rather than disabled while its scan runs: the keyboard stays on it, not on the folder's button after it.
+    m_start->setEnabled(!m_service.scanPaths().isEmpty());
+    m_start->setAvailable(!m_service.isScanning(), m_service.isScanning());
     m_reset->setVisible(!isDefaultConfiguration(m_service.scanPaths(), m_service.ignorePaths(),
                                                 DuplicateService::defaultIgnorePaths(), DuplicateService::homePath()));
     int chosen = -1;
@@ -422,7 +435,8 @@ QList<DuplicateSettingsPanel::Chip> DuplicateSettingsPanel::chips() const
     const QStringList scans = m_service.scanPaths();
     QList<Chip> result;
     for (const QString &entry : m_service.ignorePaths())
-        result.append({entry, displayText(entry, home), builtins.contains(entry), isOverridden(entry, builtins, scans)});
+        result.append(
+            {entry, displayText(entry, home), builtins.contains(entry), isOverridden(entry, builtins, scans)});
     return result;
 }
 

@@ -6,6 +6,8 @@
 // and the start button. Both lists scroll inside the panel so the page below keeps its room. Edits go
 // straight to the service and reach the next scan. GUI thread.
 
+#include "foundation/UnavailablePillButton.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,8 @@ class DuplicateSettingsPanel : public QWidget
     Q_OBJECT
 
 public:
-    struct MinSizeOption {
+    struct MinSizeOption
+    {
         QString label;
         qint64 bytes;
     };
@@ -50,7 +53,8 @@ public:
     void resetToDefaults();
 
     // What the panel shows, for tests and the screenshot tool.
-    struct Chip {
+    struct Chip
+    {
         QString entry;
         QString text;
         bool builtIn = false;
@@ -59,7 +63,7 @@ public:
     QList<Chip> chips() const;
     bool isPlaceholderShown() const;
     bool isResetShown() const;
-    PillButton *startButton() const { return m_start; }
+    UnavailablePillButton *startButton() const { return m_start; }
     PillButton *resetButton() const { return m_reset; }
     PillButton *addFolderButton() const { return m_addFolder; }
     PillButton *addExclusionButton() const { return m_addExclusion; }
@@ -87,6 +91,6 @@ private:
     QList<QWidget *> m_chipWidgets;
     PillButton *m_addExclusion = nullptr;
     QComboBox *m_minSize = nullptr;
-    PillButton *m_start = nullptr;
+    UnavailablePillButton *m_start = nullptr;
     int m_chipColumns = 0;
 };
