@@ -10,6 +10,7 @@
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
+#include "foundation/ReadingOrder.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
 #include "platform/UrlOpener.h"
@@ -105,22 +106,54 @@ DiskUsage StorageCard::placeholderDisk()
 const QList<StorageCategory> &StorageCard::sampleCategories()
 {
     static const QList<StorageCategory> list{
-        {QUuid::createUuid(), QStringLiteral("Applications"), 98'200'000'000, QStringLiteral("58a6ff"),
-         QStringLiteral("app.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Documents"), 67'400'000'000, QStringLiteral("a371f7"),
-         QStringLiteral("doc.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("App Data"), 34'100'000'000, QStringLiteral("3fb950"),
-         QStringLiteral("books.vertical.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Downloads"), 28'700'000'000, QStringLiteral("da3633"),
-         QStringLiteral("arrow.down.circle.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Pictures"), 22'100'000'000, QStringLiteral("d29922"),
-         QStringLiteral("photo.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Music"), 18'200'000'000, QStringLiteral("39d2c0"),
-         QStringLiteral("music.note"), {}},
-        {QUuid::createUuid(), QStringLiteral("Desktop"), 15'300'000'000, QStringLiteral("f778ba"),
-         QStringLiteral("desktopcomputer"), {}},
-        {QUuid::createUuid(), QStringLiteral("System"), 15'000'000'000, QStringLiteral("8b949e"),
-         QStringLiteral("gearshape.fill"), {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Applications"),
+         98'200'000'000,
+         QStringLiteral("58a6ff"),
+         QStringLiteral("app.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Documents"),
+         67'400'000'000,
+         QStringLiteral("a371f7"),
+         QStringLiteral("doc.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("App Data"),
+         34'100'000'000,
+         QStringLiteral("3fb950"),
+         QStringLiteral("books.vertical.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Downloads"),
+         28'700'000'000,
+         QStringLiteral("da3633"),
+         QStringLiteral("arrow.down.circle.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Pictures"),
+         22'100'000'000,
+         QStringLiteral("d29922"),
+         QStringLiteral("photo.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Music"),
+         18'200'000'000,
+         QStringLiteral("39d2c0"),
+         QStringLiteral("music.note"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Desktop"),
+         15'300'000'000,
+         QStringLiteral("f778ba"),
+         QStringLiteral("desktopcomputer"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("System"),
+         15'000'000'000,
+         QStringLiteral("8b949e"),
+         QStringLiteral("gearshape.fill"),
+         {}},
     };
     return list;
 }
@@ -167,6 +200,8 @@ void StorageCard::refresh()
     m_usedText->setText(formatBytes(m_disk.used) + QStringLiteral(" used"));
     m_availableText->setText(formatBytes(m_disk.available) + QStringLiteral(" available"));
     m_totalText->setText(formatBytes(m_disk.total) + QStringLiteral(" total"));
+    // The bar's segments are made anew: Tab reaches them after the header, before the next card.
+    ReadingOrder::apply(this);
 }
 
 QStringList StorageCard::categoryFolders(const QString &name) const

@@ -1,6 +1,7 @@
 #include "ContextMenuKeys.h"
 
-#include <QAction>
+#include "foundation/MenuFocus.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -19,16 +20,6 @@ void ContextMenuKeys::install()
     if (!app || app->findChild<ContextMenuKeys *>(QString(), Qt::FindDirectChildrenOnly))
         return;
     app->installEventFilter(new ContextMenuKeys(app));
-}
-
-void ContextMenuKeys::highlightFirstItem(QMenu *menu)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
-            menu->setActiveAction(action);
-            return;
-        }
-    }
 }
 
 namespace {
@@ -53,7 +44,7 @@ void ContextMenuKeys::deliver(QObject *receiver, QEvent *event)
     --m_delivering;
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     if (menu && menu != popupBefore && !menu->activeAction())
-        highlightFirstItem(menu);
+        MenuFocus::highlightFirstItem(menu);
 }
 
 bool ContextMenuKeys::eventFilter(QObject *watched, QEvent *event)

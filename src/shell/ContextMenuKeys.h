@@ -8,8 +8,6 @@
 
 #include <QObject>
 
-class QMenu;
-
 class ContextMenuKeys : public QObject
 {
     Q_OBJECT
@@ -19,8 +17,6 @@ public:
     static void install();
     // For a test: installed on the application by hand, gone with the object.
     explicit ContextMenuKeys(QObject *parent = nullptr);
-    // Highlights menu's first item that can be chosen.
-    static void highlightFirstItem(QMenu *menu);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
