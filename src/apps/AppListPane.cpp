@@ -6,6 +6,7 @@
 #include "apps/AppManagerWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/Labels.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
@@ -112,8 +113,8 @@ void AppListPane::setAllSelected(bool all)
     m_selectAll->updateGeometry();
 }
 
-void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fill, const QUuid &shownId,
-                           bool scanning, bool empty)
+void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fill, const QUuid &shownId, bool scanning,
+                           bool empty)
 {
     const int currentRow = m_list->currentIndex().row();
     const QUuid current = m_rows->idAt(currentRow);
@@ -127,7 +128,7 @@ void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fil
     if (row >= 0)
         m_list->restoreCurrent(m_rows->index(row));
     m_list->verticalScrollBar()->setValue(scroll);
-    setCurrentIndex(scanning ? Scanning : empty ? Empty : Rows);
+    PageFocus::showStackPage(this, scanning ? Scanning : empty ? Empty : Rows);
 }
 
 #include "moc_AppListPane.cpp"

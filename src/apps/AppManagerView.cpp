@@ -63,6 +63,7 @@ AppManagerView::AppManagerView(QWidget *parent, AppService &service)
     layout->addWidget(left, 1);
 
     m_detailArea = new AppManagerDetailArea(*m_controller, this);
+    connect(m_detailArea, &AppManagerDetailArea::keyboardLeft, this, &AppManagerView::focusWhereTheUserWas);
     layout->addWidget(m_detailArea, 1);
 
     m_banner = new ResultBanner(*m_controller, this);

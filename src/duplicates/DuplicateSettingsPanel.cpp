@@ -7,6 +7,7 @@
 #include "foundation/FocusRing.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
+#include "foundation/ReadingOrder.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 #include "foundation/TildePath.h"
@@ -122,6 +123,9 @@ QScrollArea *innerScroll(QWidget *content, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // No stop of Tab's itself, which a screen reader hears as a filler: Tab goes to the rows' buttons, and the area
+    // scrolls each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -331,6 +335,8 @@ void DuplicateSettingsPanel::rebuildScanRows()
     m_scanScroll->setFixedHeight(shown * RowHeight + std::max(0, shown - 1) * 6);
     m_scanScroll->setVisible(!paths.isEmpty());
     m_placeholder->setVisible(paths.isEmpty());
+    // Made anew: Tab reaches the rows where they show.
+    ReadingOrder::apply(this);
 }
 
 void DuplicateSettingsPanel::rebuildChips()
@@ -381,6 +387,7 @@ void DuplicateSettingsPanel::rebuildChips()
     }
     m_chipColumns = 0;
     layoutChips();
+    ReadingOrder::apply(this);
 }
 
 void DuplicateSettingsPanel::layoutChips()

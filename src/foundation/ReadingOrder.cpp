@@ -70,6 +70,28 @@ QList<QWidget *> ReadingOrder::controls(QWidget *root)
 void ReadingOrder::apply(QWidget *root)
 {
     const QList<QWidget *> ordered = controls(root);
-    for (qsizetype i = 1; i < ordered.size(); ++i)
-        QWidget::setTabOrder(ordered.at(i - 1), ordered.at(i));
+    if (ordered.isEmpty())
+        return;
+    // Where root's controls begin in the window's chain (the first of them found, one made with root), not where the
+    // first in reading order is: one made since stands at the window's end. They follow the control before them there:
+    // Qt links no widget that takes no focus.
+    const QSet<QWidget *> members(ordered.cbegin(), ordered.cend());
+    QWidget *window = root->window();
+    QWidget *previous = nullptr;
+    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (members.contains(widget)) {
+            previous = widget->previousInFocusChain();
+            break;
+        }
+    }
+    while (previous && previous != window && previous->focusPolicy() == Qt::NoFocus)
+        previous = previous->previousInFocusChain();
+    if (previous == window)
+        previous = nullptr;
+    for (QWidget *control : ordered) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
 }

@@ -14,6 +14,6 @@ class ReadingOrder
 public:
     // The widgets under root that Tab may stop at (shown or not), in reading order.
     static QList<QWidget *> controls(QWidget *root);
-    // Tab's chain through root's controls in that order, from the first of them, which keeps its place.
+    // Tab's chain through root's controls in that order, where they begin in the window's chain.
     static void apply(QWidget *root);
 };

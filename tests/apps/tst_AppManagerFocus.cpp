@@ -364,13 +364,15 @@ private Q_SLOTS:
 
     // A removal that succeeds leaves the keyboard on a named control of the page (the list, with the row that took
     // the place of the one acted on), never on the detail area's filler, from which the next Tab would go on to the
-    // sidebar.
+    // sidebar; nor does it pass through such a filler (or the list's empty state) on the way, which a screen reader
+    // would speak as an unnamed stop.
     void aRemovalLeavesTheKeyboardOnANamedControl_data()
     {
         QTest::addColumn<QString>("removal");
         QTest::newRow("uninstall") << "uninstall";
         QTest::newRow("bulk uninstall") << "bulk";
         QTest::newRow("ghost files") << "ghost";
+        QTest::newRow("the last ghost's files") << "last ghost";
     }
     void aRemovalLeavesTheKeyboardOnANamedControl()
     {
@@ -380,17 +382,19 @@ private Q_SLOTS:
         fixture.addApp(QStringLiteral("Lumen"), 2000);
         fixture.addApp(QStringLiteral("Quire"), 1000);
         fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
-        fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.other"), 5000);
+        const bool lastGhost = removal == u"last ghost";
+        if (!lastGhost)
+            fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.other"), 5000);
         auto *view = new AppManagerView(nullptr, fixture.service);
         PageWindow window(view);
         QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
         AppManagerListView *list = view->installedList();
         QString opener = QStringLiteral("uninstallApp");
-        if (removal == u"ghost") {
+        if (removal.endsWith(u"ghost")) {
             view->selectTab(AppManagerController::Tab::Ghosts);
             QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isScanningGhosts(); }, 10000));
             list = view->ghostList();
-            QCOMPARE(list->rows()->rowCount(), 2);
+            QCOMPARE(list->rows()->rowCount(), lastGhost ? 1 : 2);
             view->controller().selectGhost(list->rows()->idAt(0));
             opener = QStringLiteral("removeGhostFiles");
         } else if (removal == u"bulk") {
@@ -402,13 +406,14 @@ private Q_SLOTS:
         }
         // The keyboard's row is the one acted on.
         const int acted =
-            removal == u"ghost" ? 0 : list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+            removal.endsWith(u"ghost") ? 0 : list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id);
         list->setCurrentIndex(list->rows()->index(acted));
         QTRY_VERIFY(shownButton(view, opener));
         shownButton(view, opener)->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), shownButton(view, opener));
         const int rowsBefore = list->rows()->rowCount();
 
+        const AccessibleEvents heard;
         pressInTheFocusWindow(Qt::Key_Space);
         if (removal == u"uninstall") {
             QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
@@ -422,6 +427,13 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(list->rows()->rowCount() < rowsBefore && !view->controller().isBusy());
         QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QString()));
+        if (lastGhost) {
+            // No rows left: the page's first control, named.
+            QTRY_VERIFY(QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(!QApplication::focusWidget()->accessibleName().isEmpty());
+            return;
+        }
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
         QVERIFY(!list->accessibleName().isEmpty());
         // The row that took the place of the one acted on is the current one.

@@ -16,6 +16,7 @@
 #include "foundation/StatLabel.h"
 #include "foundation/UnavailablePillButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -500,6 +501,44 @@ private Q_SLOTS:
         panel->minSizePicker()->setCurrentIndex(3);
         QCOMPARE(page.service->minFileSize(), 1048576);
         QCOMPARE(page.settings.store().value(QString(DuplicateService::MinFileSizeKey)).toLongLong(), 1048576);
+    }
+
+    // The settings' rows made after the page, a folder added and an exclusion, are visited by Tab where they show,
+    // each a named control: no stop of a scroll area, which a screen reader hears as a filler.
+    void settingsTabStopsReadInOrder()
+    {
+        Page page(QList<QStringList>{});
+        FakeFolderPicker picker;
+        DuplicateSettingsPanel *panel = page.view->settingsPanel();
+        page.service->setIgnorePaths({});
+        picker.setAnswer(page.outside.folder("other"));
+        panel->addScanDirectory();
+        picker.setAnswer(page.outside.folder("skipped"));
+        panel->addIgnoreDirectory();
+        page.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.view.get()));
+        QWidget *first = nullptr;
+        for (QWidget *widget : panel->findChildren<QWidget *>()) {
+            if (widget->accessibleName() == page.home.root() && (widget->focusPolicy() & Qt::TabFocus))
+                first = widget;
+        }
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        // Round the page once: its window holds nothing else, so Tab comes back to the first.
+        QStringList stops;
+        QWidget *focused = first;
+        do {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+            QVERIFY2(accessible->role() != QAccessible::Client, qPrintable(accessible->text(QAccessible::Name)));
+            stops.append(accessible->text(QAccessible::Name));
+            QTest::keyClick(focused, Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+        } while (focused && focused != first && panel->isAncestorOf(focused) && stops.size() < 30);
+        const QStringList expected{page.home.root(),   "Remove scan path", page.outside.path("other"),
+                                   "Remove scan path", "Add Folder",       "Reset to defaults",
+                                   "Remove exclusion", "Add Exclusion",    "Min file size",
+                                   "Start Scan"};
+        QCOMPARE(stops, expected);
     }
 
     void overriddenChips_data()
