@@ -296,6 +296,16 @@ AppCatalog::UnreadablePlace AppCatalog::UnreadablePlace::flatpakInstallation(con
             error == ENOMEDIUM, error};
 }
 
+QString AppCatalog::UnreadablePlace::cause() const
+{
+    if (notMounted)
+        return QStringLiteral("its disk isn't mounted");
+    QString cause = error != 0 ? SystemError::text(error) : reason;
+    if (!cause.isEmpty())
+        cause[0] = cause.at(0).toLower();
+    return cause;
+}
+
 void AppCatalog::tell(QList<UnreadablePlace> &told, const UnreadablePlace &place)
 {
     tell(told, QList<UnreadablePlace>{place});

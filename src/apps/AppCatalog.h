@@ -21,7 +21,8 @@ class DesktopEntry;
 class AppCatalog
 {
 public:
-    struct Entry {
+    struct Entry
+    {
         QString folder; // the applications, autostart or desktop folder it was found in
         QString id;
         QString path;
@@ -33,19 +34,21 @@ public:
         // home, not exported by a Flatpak installation.
         bool system = false;
     };
-    struct Component {
+    struct Component
+    {
         QString path;
         QString id;
         QStringList launchables;
         bool system = false; // in a system AppStream folder
     };
-    struct AppImage {
+    struct AppImage
+    {
         QString path;
         bool readable = false; // its image was read; otherwise its file name speaks for it
-        QString identifier;    // its first desktop entry's id inside, else its first component id; may be empty
+        QString identifier; // its first desktop entry's id inside, else its first component id; may be empty
         QStringList identifiers; // every desktop id, component id and launchable inside
-        QString name;          // Name= of its first desktop entry inside, else its file name's name
-        QStringList names;     // that name, every Name= and program inside and its file name's name
+        QString name; // Name= of its first desktop entry inside, else its file name's name
+        QStringList names; // that name, every Name= and program inside and its file name's name
     };
 
     // A place that may hold installed apps and could not be looked at: nobody can tell what is installed.
@@ -58,6 +61,8 @@ public:
 
         // A Flatpak installation whose listing failed with error (ENOMEDIUM: its disk is not mounted).
         static UnreadablePlace flatpakInstallation(const QString &root, int error);
+        // Why a person cannot see into it, as a clause: "its disk isn't mounted", "permission denied".
+        QString cause() const;
     };
 
     QList<Entry> entries;

@@ -35,21 +35,27 @@ QWidget *scanningPlaceholder(const QString &text, QWidget *parent)
     return box;
 }
 
+// The symbols are the state's own and a warning sign, one of them shown.
 QWidget *emptyState(const QString &symbol, const QColor &symbolColor, const QString &title, const QString &subtitle,
-                    QWidget *parent)
+                    QWidget *parent, QLabel **symbols, QLabel **detail)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(12);
     layout->addStretch(1);
-    layout->addWidget(Labels::symbol(symbol, 36, symbolColor, box), 0, Qt::AlignHCenter);
+    symbols[0] = Labels::symbol(symbol, 36, symbolColor, box);
+    symbols[1] = Labels::symbol(QStringLiteral("exclamationmark.triangle.fill"), 36, Theme::orange(), box);
+    symbols[1]->hide();
+    for (int i = 0; i < 2; ++i)
+        layout->addWidget(symbols[i], 0, Qt::AlignHCenter);
     QLabel *heading = Labels::text(title, Theme::font(14, QFont::Medium), Theme::textMuted(), box);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
-    QLabel *detail = Labels::text(subtitle, Theme::font(12), Theme::textFaint(), box);
-    detail->setAlignment(Qt::AlignCenter);
-    detail->setWordWrap(true);
-    layout->addWidget(detail);
+    *detail = Labels::text(subtitle, Theme::font(12), Theme::textFaint(), box);
+    (*detail)->setObjectName(QStringLiteral("emptyDetail"));
+    (*detail)->setAlignment(Qt::AlignCenter);
+    (*detail)->setWordWrap(true);
+    layout->addWidget(*detail);
     layout->addStretch(1);
     return box;
 }
@@ -74,7 +80,12 @@ AppListPane::AppListPane(AppManagerListModel::Kind kind, const QString &scanning
     , m_kind(kind)
 {
     addWidget(scanningPlaceholder(scanningText, this));
-    QWidget *emptyBox = emptyState(empty.symbol, empty.color, empty.title, empty.subtitle, this);
+    m_emptySubtitle = empty.subtitle;
+    QLabel *symbols[2] = {};
+    QWidget *emptyBox =
+        emptyState(empty.symbol, empty.color, empty.title, empty.subtitle, this, symbols, &m_emptyDetail);
+    m_emptySymbol = symbols[0];
+    m_warningSymbol = symbols[1];
     emptyBox->setObjectName(empty.objectName);
     addWidget(emptyBox);
 
@@ -111,6 +122,13 @@ void AppListPane::setAllSelected(bool all)
     m_selectAll->setParts({{all ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 12, 0}, {}});
     m_selectAll->setAccessibleName(m_selectAll->text());
     m_selectAll->updateGeometry();
+}
+
+void AppListPane::setEmptyWarning(const QString &warning)
+{
+    m_emptySymbol->setVisible(warning.isEmpty());
+    m_warningSymbol->setVisible(!warning.isEmpty());
+    m_emptyDetail->setText(warning.isEmpty() ? m_emptySubtitle : warning);
 }
 
 void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fill, const QUuid &shownId, bool scanning,

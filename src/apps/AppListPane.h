@@ -16,6 +16,7 @@ class AppManagerController;
 class AppManagerListView;
 class PillButton;
 class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
 
 class AppListPane : public QStackedWidget
@@ -26,7 +27,8 @@ public:
     AppManagerListView *list() const { return m_list; }
 
 protected:
-    struct EmptyState {
+    struct EmptyState
+    {
         QString objectName;
         QString symbol;
         QColor color;
@@ -45,6 +47,9 @@ protected:
     void addList();
     // Select All, or Select None once every record is ticked.
     void setAllSelected(bool all);
+    // The empty state's own subtitle, or, while warning is not empty, warning under a warning sign: a list that is
+    // empty because a place could not be read must not read as all clear.
+    void setEmptyWarning(const QString &warning);
     // Refills the rows through fill, marks the shown record, then shows the scan, the empty state or the rows.
     void showRows(const std::function<void(AppManagerListModel &)> &fill, const QUuid &shownId, bool scanning,
                   bool empty);
@@ -55,6 +60,10 @@ protected:
 private:
     AppManagerController &m_controller;
     AppManagerListModel::Kind m_kind;
+    QString m_emptySubtitle;
+    QLabel *m_emptySymbol = nullptr;
+    QLabel *m_warningSymbol = nullptr;
+    QLabel *m_emptyDetail = nullptr;
     QWidget *m_page = nullptr;
     QVBoxLayout *m_pageLayout = nullptr;
     PillButton *m_selectAll = nullptr;

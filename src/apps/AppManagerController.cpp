@@ -5,22 +5,10 @@
 #include "foundation/FormatBytes.h"
 #include "foundation/TildePath.h"
 #include "platform/FileViewer.h"
-#include "platform/SystemError.h"
 
 #include <algorithm>
 
 namespace {
-
-// Why a person cannot see into the place: "its disk isn't mounted", "permission denied".
-QString unreadableCause(const AppCatalog::UnreadablePlace &place)
-{
-    if (place.notMounted)
-        return QStringLiteral("its disk isn't mounted");
-    QString cause = place.error != 0 ? SystemError::text(place.error) : place.reason;
-    if (!cause.isEmpty())
-        cause[0] = cause.at(0).toLower();
-    return cause;
-}
 
 // "LEAD: ~/Applications can't be read (its disk isn't mounted).", two places named, more counted.
 QString unreadableLine(const QString &lead, const QList<AppCatalog::UnreadablePlace> &places, const QString &home)
@@ -28,11 +16,11 @@ QString unreadableLine(const QString &lead, const QList<AppCatalog::UnreadablePl
     if (places.isEmpty())
         return {};
     const auto named = [&](const AppCatalog::UnreadablePlace &place) {
-        return QStringLiteral("%1 (%2)").arg(TildePath::collapse(place.path, home), unreadableCause(place));
+        return QStringLiteral("%1 (%2)").arg(TildePath::collapse(place.path, home), place.cause());
     };
     if (places.size() == 1)
         return QStringLiteral("%1: %2 can't be read (%3).")
-            .arg(lead, TildePath::collapse(places.first().path, home), unreadableCause(places.first()));
+            .arg(lead, TildePath::collapse(places.first().path, home), places.first().cause());
     const QString others =
         places.size() == 2 ? named(places.at(1)) : QStringLiteral("%1 other places").arg(places.size() - 1);
     return QStringLiteral("%1: %2 and %3 can't be read.").arg(lead, named(places.first()), others);
@@ -176,9 +164,10 @@ void AppManagerController::closeUninstallSheet()
 
 QString AppManagerController::sheetNote(const RealInstalledApp &app)
 {
-    return app.isFlatpak() ? QStringLiteral("The app will be uninstalled with Flatpak and the selected associated files "
-                                            "moved to Trash.")
-                           : QStringLiteral("The app and selected associated files will be moved to Trash.");
+    return app.isFlatpak()
+        ? QStringLiteral("The app will be uninstalled with Flatpak and the selected associated files "
+                         "moved to Trash.")
+        : QStringLiteral("The app and selected associated files will be moved to Trash.");
 }
 
 QString AppManagerController::bulkFootnote(const QList<RealInstalledApp> &apps)
@@ -192,8 +181,9 @@ QString AppManagerController::bulkFootnote(const QList<RealInstalledApp> &apps)
 
 QString AppManagerController::uninstallCaption(const RealInstalledApp &app)
 {
-    return app.isFlatpak() ? QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash")
-                           : QStringLiteral("Moves the app and selected associated files to Trash");
+    return app.isFlatpak()
+        ? QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash")
+        : QStringLiteral("Moves the app and selected associated files to Trash");
 }
 
 QString AppManagerController::installationText(const RealInstalledApp &app)
@@ -213,6 +203,16 @@ QString AppManagerController::appDataUnreadableLine(const QList<AppCatalog::Unre
     return unreadableLine(QStringLiteral("Its data isn't ticked"), places, home);
 }
 
+QString AppManagerController::ghostsUncheckedLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home)
+{
+    return unreadableLine(QStringLiteral("Not every place could be checked"), places, home);
+}
+
+QString AppManagerController::appsUnlistedLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home)
+{
+    return unreadableLine(QStringLiteral("Some apps may not be listed"), places, home);
+}
+
 QString AppManagerController::unreadableHelp(const QList<AppCatalog::UnreadablePlace> &places, const QString &home)
 {
     if (places.isEmpty())
@@ -220,7 +220,7 @@ QString AppManagerController::unreadableHelp(const QList<AppCatalog::UnreadableP
     QStringList lines{QStringLiteral("An app may be installed in a place that can't be read now, and these files may "
                                      "be its data. Tick only what you know can go.")};
     for (const AppCatalog::UnreadablePlace &place : places)
-        lines.append(QStringLiteral("%1: %2").arg(TildePath::collapse(place.path, home), unreadableCause(place)));
+        lines.append(QStringLiteral("%1: %2").arg(TildePath::collapse(place.path, home), place.cause()));
     return lines.join(u'\n');
 }
 

@@ -24,7 +24,8 @@ class AppManagerController : public QObject
 public:
     enum class Tab { Installed, Ghosts };
     enum class SortOption { Name, Size, LastUsed };
-    struct PendingGhostRemove {
+    struct PendingGhostRemove
+    {
         qint64 count = 0;
         qint64 size = 0;
     };
@@ -105,6 +106,10 @@ public:
     // isn't mounted)." on the Ghost Files tab, "Its data isn't ticked: ..." for an app; empty without places.
     static QString ghostsUnreadableLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
     static QString appDataUnreadableLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
+    // What an empty list says instead of all clear while places cannot be read: "Not every place could be checked:
+    // …" for the ghost files, "Some apps may not be listed: …" for the installed apps; empty without such places.
+    static QString ghostsUncheckedLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
+    static QString appsUnlistedLine(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
     // Its tool tip and accessible description: what it means, then each place and why.
     static QString unreadableHelp(const QList<AppCatalog::UnreadablePlace> &places, const QString &home);
     void uninstallSelectedApps();

@@ -2,26 +2,50 @@
 
 #include "foundation/DisplayName.h"
 
+#include <algorithm>
+
 AppManagerListModel::AppManagerListModel(Kind kind, QObject *parent)
     : QAbstractListModel(parent)
     , m_kind(kind)
-{ }
+{
+}
+
+namespace {
+
+template<typename Record> bool sameIds(const QList<Record> &a, const QList<Record> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const Record &x, const Record &y) { return x.id == y.id; });
+}
+
+} // namespace
 
 void AppManagerListModel::setApps(const QList<RealInstalledApp> &apps)
 {
-    beginResetModel();
-    m_apps = apps;
     QHash<QUuid, QPixmap> kept;
-    for (const RealInstalledApp &app : m_apps) {
+    for (const RealInstalledApp &app : apps) {
         if (m_icons.contains(app.id))
             kept.insert(app.id, m_icons.value(app.id));
     }
+    if (!m_apps.isEmpty() && sameIds(apps, m_apps)) {
+        m_apps = apps;
+        m_icons = kept;
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
+    beginResetModel();
+    m_apps = apps;
     m_icons = kept;
     endResetModel();
 }
 
 void AppManagerListModel::setGhosts(const QList<GhostApp> &ghosts)
 {
+    if (!m_ghosts.isEmpty() && sameIds(ghosts, m_ghosts)) {
+        m_ghosts = ghosts;
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
     beginResetModel();
     m_ghosts = ghosts;
     endResetModel();

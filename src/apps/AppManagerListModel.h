@@ -2,7 +2,8 @@
 
 // The rows of one App Manager tab: the installed applications or the ghost groups as the page filters
 // and orders them, with the id of the record the detail area shows. Replaced whole when the service or
-// the search changes; the rows are plain copies, found again in the service by id when acted on.
+// the search changes (rows of the same records in the same order only change their data, so a row keeps
+// its place for screen readers); the rows are plain copies, found again in the service by id when acted on.
 
 #include "apps/GhostApp.h"
 #include "apps/RealInstalledApp.h"

@@ -7,9 +7,12 @@
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <utility>
 
 AppManagerListView::AppManagerListView(AppManagerListModel *model, QWidget *parent)
     : QListView(parent)
@@ -42,11 +45,39 @@ void AppManagerListView::restoreCurrent(const QModelIndex &index)
 
 void AppManagerListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    m_currentCheck = current.data(Qt::CheckStateRole);
     // QListView's own adds the focus event for the row.
     if (m_restoring)
         QAbstractItemView::currentChanged(current, previous);
     else
         QListView::currentChanged(current, previous);
+}
+
+void AppManagerListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    ListKeys::tellCurrentRowOnFocus(this);
+}
+
+void AppManagerListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                     const QList<int> &roles)
+{
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() < topLeft.row() || current.row() > bottomRight.row())
+        return;
+    const QVariant check = current.data(Qt::CheckStateRole);
+    if (check == std::exchange(m_currentCheck, check) || !hasFocus() || !QAccessible::isActive())
+        return;
+    // The row the keyboard is on was ticked or unticked: its own state says so, where the screen reader is.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = list ? list->tableInterface() : nullptr;
+    if (QAccessibleInterface *cell = table ? table->cellAt(current.row(), 0) : nullptr) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(cell, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void AppManagerListView::mousePressEvent(QMouseEvent *event)

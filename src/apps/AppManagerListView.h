@@ -2,7 +2,8 @@
 
 // One App Manager list: a click on the check circle ticks the record, a click elsewhere shows it; the
 // shared list keys move the current row, Space (or Ctrl+Space) ticks it, Enter shows it and the Menu
-// key opens its menu. Acts by id only; the page finds the record again in the service.
+// key opens its menu. A tick of the current row is told to screen readers. Acts by id only; the page
+// finds the record again in the service.
 
 #include <QListView>
 #include <QUuid>
@@ -35,9 +36,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
     AppManagerListModel *m_rows;
     bool m_removeAtTrailing = false;
     bool m_restoring = false;
+    // The current row's tick as screen readers last knew it.
+    QVariant m_currentCheck;
 };

@@ -10,6 +10,7 @@
 #include "apps/GhostListPane.h"
 #include "apps/InstalledListPane.h"
 #include "apps/ResultBanner.h"
+#include "foundation/Announcement.h"
 #include "foundation/Labels.h"
 #include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
@@ -90,6 +91,8 @@ AppManagerView::AppManagerView(QWidget *parent, AppService &service)
         connect(&service, signal, this, &AppManagerView::refresh);
     for (auto signal : {&AppService::isLoadingChanged, &AppService::isScanningGhostsChanged})
         connect(&service, signal, this, &AppManagerView::refresh);
+    connect(&service, &AppService::removalDoneQuietly, this,
+            [this](const QString &outcome) { Announcement::say(this, outcome); });
     refresh();
 }
 
@@ -293,8 +296,9 @@ void AppManagerView::selectFirst()
     AppManagerListView *list = m_controller->activeTab() == Tab::Installed ? installedList() : ghostList();
     if (list->rows()->rowCount() == 0)
         return;
-    list->setCurrentIndex(list->rows()->index(0));
+    // The keyboard first: the row then takes it, and screen readers hear the row rather than the list.
     list->setFocus();
+    list->setCurrentIndex(list->rows()->index(0));
     const QUuid id = list->rows()->idAt(0);
     if (m_controller->activeTab() == Tab::Installed)
         m_controller->selectApp(id);

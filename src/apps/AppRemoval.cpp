@@ -88,10 +88,15 @@ struct AppRecheck
 };
 
 // A Flatpak app's deployment folder goes away on an update as well: only an app no longer deployed is gone,
-// and one whose current deployment is another than the scanned one has changed. An app missing where its
-// installation, or its file's disk, cannot be looked at is not known to be gone.
+// and one whose current deployment is another than the scanned one has changed. An app whose place is no longer on
+// the mount it was scanned on, or missing where its installation, or its file's disk, cannot be looked at, is not
+// known to be gone.
 AppRecheck recheckApp(const RealInstalledApp &app, const AppLocations &locations)
 {
+    // Its disk unmounted, or another one mounted in its place, wherever it was: what the path shows now is not the
+    // place that was scanned.
+    if (app.placeMount && !app.placeMount->isThere())
+        return {Recheck::Refused, unreachedError(app, ENOMEDIUM), ENOMEDIUM};
     const Recheck state = recheck(app.path, app.identity);
     if (!app.isFlatpak()) {
         if (state != Recheck::Gone)
@@ -175,15 +180,18 @@ std::optional<FileError> uninstallFlatpak(const RealInstalledApp &app)
                         outcome.message);
 }
 
-void logInUse(const QString &path)
-{
-    AppLog::appManager().info(QStringLiteral("Left %1 in place: another installed app uses it").arg(path));
-}
-
 qint64 tickedCount(const QList<AssociatedFile> &files)
 {
     return std::count_if(files.cbegin(), files.cend(), [](const AssociatedFile &file) { return file.selected; });
 }
+
+// Who else may have an item that is still there: another installed app, or, for all anyone can tell, an app of a
+// place that cannot be read.
+struct Claim
+{
+    bool otherApp = false;
+    std::optional<AppCatalog::UnreadablePlace> unreadable;
+};
 
 // What the removals moved of the ticked items they tried.
 struct MovedFiles
@@ -193,32 +201,31 @@ struct MovedFiles
     qint64 gone = 0; // already gone when their turn came: done, but never moved here
     QStringList failedPaths;
     FailureCauses causes; // of the failed
-    qint64 inUse = 0;
+    AppRemoval::KeptItems kept; // of the failed, those kept for a reason of the removal's own
     // Items whose turn has ended, whatever became of them: the one in progress is not among them.
     qint64 tried = 0;
 
-    // One ticked item, re-checked against the scan right before it moves; one that another installed app
-    // uses (usedByOther, asked only of an item still there) stays. True when it is no longer at its path:
-    // moved now, or gone already.
-    template<typename UsedByOther> bool move(const AssociatedFile &file, const UsedByOther &usedByOther)
+    // One ticked item, re-checked against the scan right before it moves; one that another app has or may have
+    // (claimOf, asked only of an item still there) stays. True when it is no longer at its path: moved now, or gone
+    // already.
+    template<typename ClaimOf> bool move(const AssociatedFile &file, const ClaimOf &claimOf)
     {
-        const bool notThere = moveUncounted(file, usedByOther);
+        const bool notThere = moveUncounted(file, claimOf);
         ++tried;
         return notThere;
     }
 
 private:
-    template<typename UsedByOther> bool moveUncounted(const AssociatedFile &file, const UsedByOther &usedByOther)
+    template<typename ClaimOf> bool moveUncounted(const AssociatedFile &file, const ClaimOf &claimOf)
     {
         const Recheck state = recheck(file.path, file.identity);
         if (state == Recheck::Gone) {
             ++gone;
             return true;
         }
-        // Either is a reason of the removal's own, no cause the system gave.
-        if (usedByOther(file.path)) {
-            logInUse(file.path);
-            ++inUse;
+        // Each is a reason of the removal's own, no cause the system gave.
+        if (const Claim claim = claimOf(file.path); claim.otherApp || claim.unreadable) {
+            keep(file.path, claim);
             failedPaths.append(file.path);
             causes.add(0);
             return false;
@@ -244,6 +251,22 @@ private:
         freed = saturatingAdd(freed, file.size);
         return true;
     }
+
+    void keep(const QString &path, const Claim &claim)
+    {
+        if (claim.otherApp) {
+            AppLog::appManager().info(QStringLiteral("Left %1 in place: another installed app uses it").arg(path));
+            ++kept.inUse;
+            return;
+        }
+        const QString place =
+            QStringLiteral("%1: %2").arg(DisplayName::of(claim.unreadable->path), claim.unreadable->cause());
+        AppLog::appManager().info(
+            QStringLiteral("Left %1 in place: an app of %2 may use it").arg(path, claim.unreadable->path));
+        ++kept.ownerUnknown;
+        if (!kept.unreadablePlaces.contains(place))
+            kept.unreadablePlaces.append(place);
+    }
 };
 
 // The ticked items of an app, moved in order into moved, where an end of the process in the middle of them finds
@@ -254,14 +277,16 @@ void moveTickedFiles(const RealInstalledApp &app, const QList<AssociatedFile> &f
     const InstalledIdentifiers::Owner owner = InstalledIdentifiers::Owner::of(app);
     // Read once the app itself has gone, right before its items move: the apps installed now.
     std::optional<InstalledIdentifiers> installed;
-    const auto usedByOther = [&](const QString &path) {
+    const auto claimOf = [&](const QString &path) {
         if (!installed)
             installed = InstalledIdentifiers::read(locations);
-        return installed->isOtherAppsItem(path, owner);
+        if (installed->isOtherAppsItem(path, owner))
+            return Claim{true, std::nullopt};
+        return Claim{false, installed->unreadableHolderOf(path, owner)};
     };
     for (const AssociatedFile &file : files) {
         if (file.selected)
-            moved.move(file, usedByOther);
+            moved.move(file, claimOf);
     }
 }
 
@@ -278,7 +303,7 @@ void logPartial(const QString &name, qint64 failed)
 QString filesFailedDetail(const MovedFiles &moved)
 {
     return AppRemovalOutcomes::withReasons(
-        QStringLiteral("%1 associated file(s) couldn't be moved.").arg(moved.failedPaths.size()), moved.inUse,
+        QStringLiteral("%1 associated file(s) couldn't be moved.").arg(moved.failedPaths.size()), moved.kept,
         moved.causes);
 }
 
@@ -398,7 +423,7 @@ struct UninstallStage
         report.filesRemoved = moved.removed;
         report.filesGone = moved.gone;
         report.failedPaths = moved.failedPaths;
-        report.filesInUse = moved.inUse;
+        report.filesKept = moved.kept;
         report.fileCauses = moved.causes;
     }
 };
@@ -420,7 +445,7 @@ struct GhostStage
         removal.filesGone = moved.gone;
         removal.freedSize = moved.freed;
         removal.failedPaths = moved.failedPaths;
-        removal.filesInUse = moved.inUse;
+        removal.filesKept = moved.kept;
         removal.causes = moved.causes;
         removal.goneFileIds = goneFileIds;
         removal.left = left;
@@ -453,6 +478,16 @@ struct GhostStage
 };
 
 } // namespace
+
+void AppRemoval::KeptItems::add(const KeptItems &other)
+{
+    inUse += other.inUse;
+    ownerUnknown += other.ownerUnknown;
+    for (const QString &place : other.unreadablePlaces) {
+        if (!unreadablePlaces.contains(place))
+            unreadablePlaces.append(place);
+    }
+}
 
 qint64 AppRemoval::tickedFileCount(const QList<GhostApp> &ghosts)
 {
@@ -547,8 +582,13 @@ AppRemoval::AssociatedRemoval AppRemoval::removeAssociatedFiles(const QList<Ghos
                 ticked.append(file.path);
         }
     }
-    const QSet<QString> claimed = ticked.isEmpty() ? QSet<QString>() : GhostScanner::claimedNow(ticked, locations);
-    const auto claimedNow = [&claimed](const QString &path) { return claimed.contains(path); };
+    const GhostScanner::Claimed claimed =
+        ticked.isEmpty() ? GhostScanner::Claimed() : GhostScanner::claimedNow(ticked, locations);
+    const auto claimedNow = [&claimed](const QString &path) {
+        if (claimed.byApps.contains(path))
+            return Claim{true, std::nullopt};
+        return Claim{false, claimed.unknown.contains(path) ? claimed.unreadable : std::nullopt};
+    };
     bool stopped = false;
     for (const GhostApp &ghost : ghosts) {
         if (!ghost.selected || stopped)

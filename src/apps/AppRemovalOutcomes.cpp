@@ -1,6 +1,7 @@
 #include "apps/AppRemovalOutcomes.h"
 
 #include "apps/SaturatingSum.h"
+#include "foundation/DisplayLocale.h"
 #include "foundation/FileRun.h"
 #include "foundation/FormatBytes.h"
 #include "platform/PlatformText.h"
@@ -41,14 +42,20 @@ QString appFate(const RealInstalledApp &app, bool wasGone)
 QString AppRemovalOutcomes::filesNotMovedText(const AppRemoval::AssociatedRemoval &removal)
 {
     return withReasons(QStringLiteral("%1 file(s) couldn't be moved to Trash.").arg(removal.failedPaths.size()),
-                       removal.filesInUse, removal.causes);
+                       removal.filesKept, removal.causes);
 }
 
-QString AppRemovalOutcomes::withReasons(const QString &text, qint64 inUse, const FailureCauses &causes)
+QString AppRemovalOutcomes::withReasons(const QString &text, const AppRemoval::KeptItems &kept,
+                                        const FailureCauses &causes)
 {
-    const QString withInUse =
-        inUse < 1 ? text : text + QStringLiteral(" Another installed app still uses %1 of them.").arg(inUse);
-    return causes.appendedTo(withInUse, FailureCauses::Target::Trash);
+    QString reasons = text;
+    if (kept.inUse > 0)
+        reasons += QStringLiteral(" Another installed app still uses %1 of them.").arg(kept.inUse);
+    if (kept.ownerUnknown > 0)
+        reasons += QStringLiteral(" %1 of them may belong to an app in a place that can't be read (%2).")
+                       .arg(kept.ownerUnknown)
+                       .arg(kept.unreadablePlaces.join(QStringLiteral("; ")));
+    return causes.appendedTo(reasons, FailureCauses::Target::Trash);
 }
 
 bool AppRemovalOutcomes::isChangedSinceScan(const FileError &error)
@@ -110,7 +117,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterUninstall(const RealInst
         result.error = withReasons(QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
                                        .arg(appFate(app, report.appWasGone))
                                        .arg(report.filesFailedCount),
-                                   report.filesInUse, report.fileCauses);
+                                   report.filesKept, report.fileCauses);
         result.failedPath = report.failedPaths.value(0);
         return result;
     }
@@ -147,7 +154,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
             result.error = withReasons(QStringLiteral("The app was %1, but %2 associated file(s) couldn't be moved.")
                                            .arg(appFate(app, retry.appWasGone))
                                            .arg(retry.failedPaths.size()),
-                                       retry.filesInUse, retry.fileCauses);
+                                       retry.filesKept, retry.fileCauses);
             result.failedPath = retry.failedPaths.first();
             return result;
         }
@@ -162,7 +169,7 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterAdminRetry(const RealIns
     // A password lifts a refusal of permission, never a disk mounted read-only nor a limit set on Quillmere.
     const FailureCauses::Cause cause =
         retry.error ? FailureCauses::causeOf(*retry.error, app.path) : FailureCauses::Cause::None;
-    if (cause != FailureCauses::Cause::ReadOnly && FailureCauses::canRetry(cause))
+    if (!FailureCauses::isReadOnly(cause) && FailureCauses::canRetry(cause))
         result.retryableApp = app;
     if (retry.error && retry.error->code == AppRemoval::AdminCancelledCode) {
         if (removed < 1)
@@ -199,7 +206,7 @@ UninstallResult AppRemovalOutcomes::afterBulk(const BulkTally &tally)
     } else if (tally.succeeded == tally.total) {
         result.appName = QStringLiteral("%1 apps").arg(tally.total);
         result.error = withReasons(QStringLiteral("%1 associated file(s) couldn't be moved.").arg(tally.filesFailed),
-                                   tally.filesInUse, tally.fileCauses);
+                                   tally.filesKept, tally.fileCauses);
         result.failedPath = tally.failedPaths.value(0);
     } else if (tally.partial < 1) {
         result.appName = QStringLiteral("%1 of %2 apps").arg(tally.succeeded).arg(tally.total);
@@ -234,6 +241,17 @@ std::optional<UninstallResult> AppRemovalOutcomes::afterGhostGroups(qint64 group
     if (!removal.failedPaths.isEmpty())
         result.failedPath = removal.failedPaths.first();
     return result;
+}
+
+QString AppRemovalOutcomes::ghostGroupsDoneText(const AppRemoval::AssociatedRemoval &removal)
+{
+    QString text = removal.filesRemoved == 1
+        ? QStringLiteral("Moved 1 ghost file to the Trash (%1)").arg(formatBytes(removal.freedSize))
+        : QStringLiteral("Moved %1 ghost files to the Trash (%2)")
+              .arg(DisplayLocale::current().toString(removal.filesRemoved), formatBytes(removal.freedSize));
+    if (removal.filesGone > 0)
+        text += QStringLiteral(" \u00b7 ") + FileRun::goneDetail(removal.filesGone);
+    return text;
 }
 
 UninstallResult AppRemovalOutcomes::afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal)

@@ -27,12 +27,14 @@ public:
     static UninstallResult stoppedBeforeRetry(const RealInstalledApp &app, qint64 removed, qint64 freed);
     // The failure text of a ghost removal's files that stayed, for the banner and the history alike.
     static QString filesNotMovedText(const AppRemoval::AssociatedRemoval &removal);
-    // A failure text followed by how many of those files stayed because another installed app uses them, and by the
-    // cause every one of them had.
-    static QString withReasons(const QString &text, qint64 inUse, const FailureCauses &causes);
+    // A failure text followed by how many of those files stayed because another installed app uses them, how many
+    // because an app of a place that cannot be read may use them (and which places), and by the cause every one of
+    // them had.
+    static QString withReasons(const QString &text, const AppRemoval::KeptItems &kept, const FailureCauses &causes);
 
     // What a bulk uninstall did, first attempts and administrator retries together.
-    struct BulkTally {
+    struct BulkTally
+    {
         qint64 total = 0;
         qint64 succeeded = 0;
         qint64 partial = 0; // apps that stayed after some of their files had gone
@@ -40,7 +42,7 @@ public:
         qint64 gone = 0; // apps and files already gone when their turn came
         qint64 freed = 0;
         qint64 filesFailed = 0;
-        qint64 filesInUse = 0; // of the failed, the ones another installed app uses
+        AppRemoval::KeptItems filesKept; // of the failed, the ones kept for a reason of the removal's own
         FailureCauses fileCauses; // of the failed
         qint64 flatpaks = 0;
         QStringList failedPaths;
@@ -54,6 +56,8 @@ public:
 
     // A group removal reports only a failure or a stop; one ghost's removal always reports.
     static std::optional<UninstallResult> afterGhostGroups(qint64 groups, const AppRemoval::AssociatedRemoval &removal);
+    // What a group removal that reports nothing did, for screen readers: "Moved 4 ghost files to the Trash (2 MB)".
+    static QString ghostGroupsDoneText(const AppRemoval::AssociatedRemoval &removal);
     static UninstallResult afterGhostFiles(const GhostApp &ghost, const AppRemoval::AssociatedRemoval &removal);
 
     static bool isChangedSinceScan(const FileError &error);

@@ -293,6 +293,8 @@ bool AppRemovalRuns::startGhostGroupRemoval(const QList<GhostApp> &chosen)
                 Q_EMIT ghostFilesGone(removal.goneFileIds);
                 if (const std::optional<UninstallResult> result = AppRemovalOutcomes::afterGhostGroups(groups, removal))
                     showResult(*result);
+                else
+                    Q_EMIT doneQuietly(AppRemovalOutcomes::ghostGroupsDoneText(removal));
                 Q_EMIT ended(Removal::GhostGroups, true);
             };
         },

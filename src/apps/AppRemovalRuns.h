@@ -84,6 +84,8 @@ Q_SIGNALS:
     // One step ended (the first attempt of an uninstall going on to the administrator retry included); removed:
     // the app or ghost it acted on is gone from the list.
     void ended(AppRemovalRuns::Removal removal, bool removed);
+    // A removal that ended well without a result to show: what it did, in a sentence for screen readers.
+    void doneQuietly(const QString &outcome);
     // What went: apps by id, ghost files by id.
     void appsGone(const QSet<QUuid> &appIds);
     void ghostFilesGone(const QSet<QUuid> &fileIds);

@@ -7,23 +7,21 @@
 
 namespace {
 
-template<typename Record>
-Record *findById(QList<Record> &records, const QUuid &id)
+template<typename Record> Record *findById(QList<Record> &records, const QUuid &id)
 {
-    const auto found = std::find_if(records.begin(), records.end(), [&id](const Record &each) { return each.id == id; });
+    const auto found =
+        std::find_if(records.begin(), records.end(), [&id](const Record &each) { return each.id == id; });
     return found == records.end() ? nullptr : &*found;
 }
 
-template<typename Record>
-const Record *findById(const QList<Record> &records, const QUuid &id)
+template<typename Record> const Record *findById(const QList<Record> &records, const QUuid &id)
 {
     const auto found =
         std::find_if(records.cbegin(), records.cend(), [&id](const Record &each) { return each.id == id; });
     return found == records.cend() ? nullptr : &*found;
 }
 
-template<typename Record>
-bool flipSelected(Record *record)
+template<typename Record> bool flipSelected(Record *record)
 {
     if (!record)
         return false;
@@ -31,8 +29,7 @@ bool flipSelected(Record *record)
     return true;
 }
 
-template<typename Record>
-bool setAllSelected(QList<Record> &records, bool selected)
+template<typename Record> bool setAllSelected(QList<Record> &records, bool selected)
 {
     for (Record &each : records)
         each.selected = selected;
@@ -51,7 +48,8 @@ AppService::AppService(QObject *parent)
     : QObject(parent)
     , m_locations(AppLocations::fromEnvironment())
     , m_removals([this] { return m_locations; })
-    , m_scans(m_removals.run(), [this] { return m_locations; }, [this] { return m_apps; })
+    , m_scans(
+          m_removals.run(), [this] { return m_locations; }, [this] { return m_apps; })
 {
     connect(&m_scans, &AppScans::installedScanned, this, &AppService::finishInstalled);
     connect(&m_scans, &AppScans::ghostsScanned, this, &AppService::finishGhosts);
@@ -60,6 +58,7 @@ AppService::AppService(QObject *parent)
     connect(&m_removals, &AppRemovalRuns::changed, this, &AppService::removalChanged);
     connect(&m_removals, &AppRemovalRuns::resultChanged, this, &AppService::removalResultChanged);
     connect(&m_removals, &AppRemovalRuns::ended, this, &AppService::removalEnded);
+    connect(&m_removals, &AppRemovalRuns::doneQuietly, this, &AppService::removalDoneQuietly);
     connect(&m_removals, &AppRemovalRuns::started, &m_scans, &AppScans::supersede);
     connect(&m_removals, &AppRemovalRuns::appsGone, this, &AppService::removeApps);
     connect(&m_removals, &AppRemovalRuns::ghostFilesGone, this, &AppService::removeGhostFiles);
@@ -306,8 +305,9 @@ QList<GhostApp> AppService::removableGhosts() const
 {
     QList<GhostApp> removable;
     for (const GhostApp &ghost : m_ghosts) {
-        if (ghost.selected
-            && std::any_of(ghost.files.cbegin(), ghost.files.cend(), [](const AssociatedFile &file) { return file.selected; }))
+        if (ghost.selected && std::any_of(ghost.files.cbegin(), ghost.files.cend(), [](const AssociatedFile &file) {
+                return file.selected;
+            }))
             removable.append(ghost);
     }
     return removable;

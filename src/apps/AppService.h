@@ -179,6 +179,8 @@ Q_SIGNALS:
     // One step of a removal ended (the first attempt of an uninstall going on to the administrator retry
     // included); removed: the app or ghost it acted on is gone from the list.
     void removalEnded(AppService::Removal removal, bool removed);
+    // A removal that ended well without a result for the banner (removed ghost groups): what it did, to be heard.
+    void removalDoneQuietly(const QString &outcome);
 
 private:
     void finishInstalled(const InstalledAppScanner::Inventory &inventory);

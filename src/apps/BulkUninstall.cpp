@@ -48,7 +48,7 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
         tally.removed += report.filesRemoved + (report.appWasMoved && !report.appWasGone ? 1 : 0);
         tally.gone += report.filesGone + (report.appWasGone ? 1 : 0);
         tally.filesFailed += report.filesFailedCount;
-        tally.filesInUse += report.filesInUse;
+        tally.filesKept.add(report.filesKept);
         tally.fileCauses.add(report.fileCauses);
         tally.failedPaths.append(report.failedPaths);
         if (report.appWasMoved) {
@@ -93,7 +93,7 @@ BulkUninstall::Outcome BulkUninstall::run(const QList<RealInstalledApp> &checked
             tally.removed += (retry.appWasGone ? 0 : 1) + retry.filesRemoved;
             tally.gone += retry.filesGone + (retry.appWasGone ? 1 : 0);
             tally.filesFailed += retry.failedPaths.size();
-            tally.filesInUse += retry.filesInUse;
+            tally.filesKept.add(retry.filesKept);
             tally.fileCauses.add(retry.fileCauses);
             tally.failedPaths.append(retry.failedPaths);
             tally.flatpaks += entry.app.isFlatpak() && !retry.appWasGone ? 1 : 0;

@@ -36,15 +36,16 @@ std::pair<qint64, qint64> removableGhostCount(const QList<GhostApp> &removable)
 GhostListPane::GhostListPane(AppManagerController &controller, QWidget *parent)
     : AppListPane(AppManagerListModel::Kind::Ghosts, QStringLiteral("Scanning for ghost files..."),
                   {QStringLiteral("ghostsEmpty"), QStringLiteral("checkmark.circle.fill"), Theme::green(),
-                   QStringLiteral("No ghost files found"), QStringLiteral("Your system is clean of leftover app files.")},
+                   QStringLiteral("No ghost files found"),
+                   QStringLiteral("Your system is clean of leftover app files.")},
                   controller, parent)
 {
     connect(selectAllButton(), &QAbstractButton::clicked, this, [this] {
         AppService &service = this->controller().service();
         service.toggleAllGhosts(allSelected(service.ghosts()));
     });
-    m_removingText = Labels::text(QStringLiteral("Removing..."), Theme::font(11), Theme::textFaint(),
-                                  bar()->parentWidget());
+    m_removingText =
+        Labels::text(QStringLiteral("Removing..."), Theme::font(11), Theme::textFaint(), bar()->parentWidget());
     bar()->addWidget(m_removingText);
     m_removeGhosts = AppManagerWidgets::pill(QString(), QStringLiteral("trash"), 10, Theme::red(), Qt::transparent,
                                              bar()->parentWidget());
@@ -83,6 +84,7 @@ void GhostListPane::refresh(const QList<GhostApp> &rows)
     AppManagerWidgets::setUnreadableLine(m_unreadable,
                                          AppManagerController::ghostsUnreadableLine(places, service.homePath()),
                                          AppManagerController::unreadableHelp(places, service.homePath()));
+    setEmptyWarning(AppManagerController::ghostsUncheckedLine(places, service.homePath()));
 
     const std::optional<GhostApp> shown = controller.selectedGhost();
     showRows([&rows](AppManagerListModel &model) { model.setGhosts(rows); }, shown ? shown->id : QUuid(),

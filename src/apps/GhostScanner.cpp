@@ -77,6 +77,8 @@ struct Knowledge
     QSet<QString> desktopNamespaces{GhostRules::commonDesktopNamespace()};
     // A Flatpak installation that could not be read: which ~/.var/app folders are its apps' is unknown.
     bool flatpakUnknown = false;
+    std::optional<AppCatalog::UnreadablePlace> unreadableInstallation; // the first of them
+
     // Places that may hold apps and could not be read: whose any group is, nobody can tell.
     QList<AppCatalog::UnreadablePlace> unreadablePlaces;
 };
@@ -110,8 +112,11 @@ Knowledge installedKnowledge(const QList<RealInstalledApp> &installed, const App
         const FlatpakListing listing = locations.listFlatpak(place);
         if (!listing.isReadable()) {
             known.flatpakUnknown = true;
-            AppCatalog::tell(known.unreadablePlaces,
-                             AppCatalog::UnreadablePlace::flatpakInstallation(place.root, listing.error));
+            const AppCatalog::UnreadablePlace unreadable =
+                AppCatalog::UnreadablePlace::flatpakInstallation(place.root, listing.error);
+            if (!known.unreadableInstallation)
+                known.unreadableInstallation = unreadable;
+            AppCatalog::tell(known.unreadablePlaces, unreadable);
             if (scanning)
                 AppLog::appManager().info(
                     QStringLiteral("Ghost scan leaves out %1: the Flatpak installation %2 can't be read (%3)")
@@ -186,11 +191,12 @@ public:
     // An item of ~/.var/app is the data of the Flatpak app of its id, or of an id above or below it, and of
     // nothing else: no package or AppImage of that id keeps its data there, and no maker or likeness says whose
     // it is.
-    bool isContainerClaimed(const QString &name)
+    bool isContainerClaimed(const QString &name) { return m_known.flatpakUnknown || isContainerClaimedByApp(name); }
+    // The same, by an app installed now alone.
+    bool isContainerClaimedByApp(const QString &name)
     {
         const QString lowered = name.toLower();
-        return m_known.flatpakUnknown || m_flatpakRules.matchesInstalledIdentifier(lowered, m_flatpakCache)
-            || m_flatpaks.isAboveOrBelow(lowered);
+        return m_flatpakRules.matchesInstalledIdentifier(lowered, m_flatpakCache) || m_flatpaks.isAboveOrBelow(lowered);
     }
     // An item of the XDG folders: an installed app's, or the desktop's own under its namespace.
     bool isClaimed(const QString &name)
@@ -373,16 +379,20 @@ GhostScanner::Scan GhostScanner::findGhosts(const QList<RealInstalledApp> &insta
     return {ghosts, known.unreadablePlaces};
 }
 
-QSet<QString> GhostScanner::claimedNow(const QStringList &paths, const AppLocations &locations)
+GhostScanner::Claimed GhostScanner::claimedNow(const QStringList &paths, const AppLocations &locations)
 {
     const Knowledge known = installedKnowledge({}, locations, false);
     Claims claims(known, locations);
-    QSet<QString> claimed;
+    Claimed claimed;
+    claimed.unreadable = known.unreadableInstallation;
     for (const QString &path : paths) {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString name = path.mid(slash + 1);
-        if (path.left(slash) == locations.flatpakData() ? claims.isContainerClaimed(name) : claims.isClaimed(name))
-            claimed.insert(path);
+        const bool container = path.left(slash) == locations.flatpakData();
+        if (container ? claims.isContainerClaimedByApp(name) : claims.isClaimed(name))
+            claimed.byApps.insert(path);
+        else if (container && known.flatpakUnknown)
+            claimed.unknown.insert(path);
     }
     return claimed;
 }

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 class GhostScanner
 {
@@ -44,10 +45,16 @@ public:
     static Scan findGhosts(const QList<RealInstalledApp> &installed, const AppLocations &locations, quint64 job,
                            const std::atomic<bool> &stop);
 
-    // The paths among paths (items of ghost groups) whose names an app installed now claims by the scan's
-    // own rules, everything read afresh from the disk; in ~/.var/app, all of them while a Flatpak
-    // installation cannot be read. A removal leaves these where they are.
-    static QSet<QString> claimedNow(const QStringList &paths, const AppLocations &locations);
+    // What an app may have among items of ghost groups, everything read afresh from the disk: those whose names
+    // an app installed now claims by the scan's own rules, and, in ~/.var/app, all the others while a Flatpak
+    // installation cannot be read (whose they are, nobody can tell). A removal leaves these where they are.
+    struct Claimed
+    {
+        QSet<QString> byApps;
+        QSet<QString> unknown;
+        std::optional<AppCatalog::UnreadablePlace> unreadable; // the installation that cannot be read, for unknown
+    };
+    static Claimed claimedNow(const QStringList &paths, const AppLocations &locations);
 
     // A group of this many bytes or fewer is not listed.
     static constexpr qint64 SmallGroupBytes = 1024;

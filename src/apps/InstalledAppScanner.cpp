@@ -16,6 +16,8 @@
 #include "platform/FileStatus.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HicolorIcon.h"
+#include "platform/MountBoundary.h"
+#include "platform/MountedPlace.h"
 #include "platform/ProgramSearchPath.h"
 #include "platform/RawDirectory.h"
 #include "platform/ShellCommand.h"
@@ -35,20 +37,41 @@ const QString Unknown = QString::fromLatin1(InstalledAppScanner::UnknownIdentifi
 
 // Names the desktop itself keeps in the config and data folders: never offered by an app's name.
 const QSet<QString> DesktopOwnNames{
-    QStringLiteral("applications"), QStringLiteral("autostart"),   QStringLiteral("backgrounds"),
-    QStringLiteral("dbus-1"),       QStringLiteral("dconf"),       QStringLiteral("desktop-directories"),
-    QStringLiteral("environment.d"), QStringLiteral("flatpak"),    QStringLiteral("fontconfig"),
-    QStringLiteral("fonts"),        QStringLiteral("gnome-shell"), QStringLiteral("gtk-2.0"),
-    QStringLiteral("gtk-3.0"),      QStringLiteral("gtk-4.0"),     QStringLiteral("gvfs-metadata"),
-    QStringLiteral("icons"),        QStringLiteral("keyrings"),    QStringLiteral("menus"),
-    QStringLiteral("mime"),         QStringLiteral("mimeapps.list"), QStringLiteral("nautilus"),
-    QStringLiteral("pulse"),        QStringLiteral("recently-used.xbel"), QStringLiteral("sounds"),
-    QStringLiteral("systemd"),      QStringLiteral("themes"),      QStringLiteral("trash"),
-    QStringLiteral("user-dirs.dirs"), QStringLiteral("user-dirs.locale"), QStringLiteral("xdg-desktop-portal"),
+    QStringLiteral("applications"),
+    QStringLiteral("autostart"),
+    QStringLiteral("backgrounds"),
+    QStringLiteral("dbus-1"),
+    QStringLiteral("dconf"),
+    QStringLiteral("desktop-directories"),
+    QStringLiteral("environment.d"),
+    QStringLiteral("flatpak"),
+    QStringLiteral("fontconfig"),
+    QStringLiteral("fonts"),
+    QStringLiteral("gnome-shell"),
+    QStringLiteral("gtk-2.0"),
+    QStringLiteral("gtk-3.0"),
+    QStringLiteral("gtk-4.0"),
+    QStringLiteral("gvfs-metadata"),
+    QStringLiteral("icons"),
+    QStringLiteral("keyrings"),
+    QStringLiteral("menus"),
+    QStringLiteral("mime"),
+    QStringLiteral("mimeapps.list"),
+    QStringLiteral("nautilus"),
+    QStringLiteral("pulse"),
+    QStringLiteral("recently-used.xbel"),
+    QStringLiteral("sounds"),
+    QStringLiteral("systemd"),
+    QStringLiteral("themes"),
+    QStringLiteral("trash"),
+    QStringLiteral("user-dirs.dirs"),
+    QStringLiteral("user-dirs.locale"),
+    QStringLiteral("xdg-desktop-portal"),
 };
 
 // What the inventory knows of one application before anything is measured.
-struct Found {
+struct Found
+{
     RealInstalledApp::Kind kind = RealInstalledApp::Kind::Bundle;
     QString path;
     QString name;
@@ -60,6 +83,7 @@ struct Found {
     QString installation;
     QString installationName;
     QString dataFolder; // a Flatpak app's ~/.var/app folder
+    std::optional<MountedPlace> placeMount;
     std::optional<AppBundle> bundle;
     QList<InstalledAppScanner::DataRow> rows;
     QList<FileStatus> rowStatuses; // one per row, looked at once right before the rows are measured
@@ -102,13 +126,14 @@ QList<Found> findFlatpaks(const AppLocations &locations, const InstalledAppScann
             app.dataFolder = locations.flatpakData() + u'/' + deployment.id;
             app.name = deployment.id;
             app.ownIds = {deployment.id};
-            if (const std::optional<DesktopEntry> entry = DesktopEntry::read(FlatpakInstallation::desktopFile(deployment))) {
+            if (const std::optional<DesktopEntry> entry =
+                    DesktopEntry::read(FlatpakInstallation::desktopFile(deployment))) {
                 if (!entry->name().isEmpty())
                     app.name = entry->name();
                 app.ownNames.append(AppCatalog::namesOf(*entry));
                 app.categories = entry->categories();
-                app.iconFile = HicolorIcon::find(FlatpakInstallation::iconsFolder(deployment), entry->icon(),
-                                                 AppIconFile::Side);
+                app.iconFile =
+                    HicolorIcon::find(FlatpakInstallation::iconsFolder(deployment), entry->icon(), AppIconFile::Side);
             }
             app.version = EmDash;
             for (const QString &metainfo : FlatpakInstallation::metainfoFiles(deployment)) {
@@ -286,6 +311,7 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
     app.systemInstallation = found.systemInstallation;
     app.installation = found.installation;
     app.installationName = found.installationName;
+    app.placeMount = found.placeMount;
     app.size = sizes.size(found.path);
     app.icon = found.bundle ? found.bundle->loadIcon()
                             : (found.iconFile.isEmpty() ? QImage() : AppIconFile::load(found.iconFile));
@@ -297,19 +323,29 @@ RealInstalledApp readApp(const Found &found, ItemSizes &sizes)
         if (!status.exists)
             continue;
         const qint64 size = sizes.librarySize(row.path, status.isDirectory());
-        if (row.selected) {
+        // The app's own, whoever else may use it: its figures count it.
+        if (row.selected && !row.looksInstalled) {
             switch (row.field) {
-            case SizeField::Cache: app.cacheSize = saturatingAdd(app.cacheSize, size); break;
-            case SizeField::Preferences: app.preferencesSize = saturatingAdd(app.preferencesSize, size); break;
-            case SizeField::Support: app.supportSize = saturatingAdd(app.supportSize, size); break;
-            case SizeField::Container: app.containerSize = saturatingAdd(app.containerSize, size); break;
-            case SizeField::None: break;
+            case SizeField::Cache:
+                app.cacheSize = saturatingAdd(app.cacheSize, size);
+                break;
+            case SizeField::Preferences:
+                app.preferencesSize = saturatingAdd(app.preferencesSize, size);
+                break;
+            case SizeField::Support:
+                app.supportSize = saturatingAdd(app.supportSize, size);
+                break;
+            case SizeField::Container:
+                app.containerSize = saturatingAdd(app.containerSize, size);
+                break;
+            case SizeField::None:
+                break;
             }
         }
         if (size >= 1) {
             AssociatedFile file = AssociatedFile::make(row.path, row.category, size,
                                                        ItemIdentity::from(status, ItemIdentity::Match::Unchanged));
-            file.selected = row.selected;
+            file.selected = row.selected && !row.looksInstalled && !row.ownerUnknown;
             file.looksInstalled = row.looksInstalled;
             file.ownerUnknown = row.ownerUnknown;
             app.associatedFiles.append(file);
@@ -486,6 +522,21 @@ InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &loc
     found.append(findAppImageApps(locations, catalog, spellings, installed));
     found.append(findBundles(locations, spellings, installed));
     installed.addCatalog(catalog);
+    // Each app's place is tied to the mount it was read on: an uninstall acts only while that mount still shows it.
+    const MountBoundary table;
+    QHash<QString, std::optional<MountedPlace>> installations;
+    for (Found &app : found) {
+        const bool flatpak = app.kind == RealInstalledApp::Kind::Flatpak;
+        if (flatpak && installations.contains(app.installation)) {
+            app.placeMount = installations.value(app.installation);
+            continue;
+        }
+        app.placeMount = MountedPlace::of(flatpak ? app.installation : app.path, table);
+        if (app.placeMount)
+            MountedPlace::remember(*app.placeMount);
+        if (flatpak)
+            installations.insert(app.installation, app.placeMount);
+    }
     const auto ownerOf = [](const Found &app) {
         InstalledIdentifiers::Owner owner;
         owner.kind = app.kind;
@@ -497,7 +548,7 @@ InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &loc
         return owner;
     };
     // Data another installed app uses too is not this app's to offer: removing one copy must leave it to the
-    // other.
+    // other. An installation that cannot be read takes nothing: what its apps may use stays, unticked.
     for (Found &app : found) {
         const InstalledIdentifiers::Owner owner = ownerOf(app);
         for (const QString &entry : installed.ownAutostartEntries(owner))
@@ -532,11 +583,11 @@ InstalledAppScanner::Inventory InstalledAppScanner::scan(const AppLocations &loc
                 if (!app.rowStatuses.constLast().exists)
                     continue;
                 measured.append(row.path);
-                // What resembles another installed app may be its data: the user ticks it, never the scan.
+                // What resembles another installed app may be its data: the user ticks it, never the scan. The same
+                // holds for what an app of a place that cannot be read may use, which still counts as the app's own.
                 row.looksInstalled = installed.resemblesOtherApp(row.path, owner);
-                row.ownerUnknown = unknown && isData(row);
-                if (row.looksInstalled || row.ownerUnknown)
-                    row.selected = false;
+                row.ownerUnknown =
+                    (unknown && isData(row)) || installed.unreadableHolderOf(row.path, owner).has_value();
             }
         }
         if (!stop.load())

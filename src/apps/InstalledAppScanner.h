@@ -52,7 +52,8 @@ public:
     // larger first (stable): Flatpak apps of the user installation, then of the system one, then of the declared
     // ones, then AppImages in the order AppCatalog finds them, then bundles, each in listing order. An item that
     // resembles another installed app comes unticked, and so does every data item while a place that may hold
-    // apps cannot be read (Inventory::unreadablePlaces; the log and the page say which).
+    // apps cannot be read (Inventory::unreadablePlaces; the log and the page say which), and every item an app of a
+    // Flatpak installation that cannot be read may use; those still count in the app's own figures.
     struct Inventory
     {
         QList<RealInstalledApp> apps;
@@ -64,13 +65,15 @@ public:
     // The data rows of an application, in table order; a row whose name or identifier cannot be one path
     // component is left out, and a path reached by two rows is listed once.
     enum class SizeField { Cache, Preferences, Support, Container, None };
-    struct DataRow {
+    struct DataRow
+    {
         QString path;
         QString category;
         SizeField field;
         bool selected; // false for rows found only by the application's name
         bool looksInstalled = false; // resembles another installed app: unticked, with the ghost scan's badge
-        bool ownerUnknown = false; // nobody can tell while a place that may hold apps cannot be read: unticked
+        // Nobody can tell whose it is while a place that may hold apps cannot be read: unticked, still the app's.
+        bool ownerUnknown = false;
     };
     // The entries of the data folders (~/.var/app, the cache, config, data and state folders) by folder and
     // lower-cased name ("FOLDER/name" → the names as written), read once for a scan: an app's own id finds its data

@@ -125,8 +125,10 @@ void InstalledIdentifiers::addFlatpaks(const QString &installation, const Flatpa
 {
     forgetDerived();
     if (!listing.isReadable()) {
-        m_unreadableInstallations.append(installation);
-        AppCatalog::tell(m_unreadablePlaces, AppCatalog::UnreadablePlace::flatpakInstallation(installation, listing.error));
+        const AppCatalog::UnreadablePlace place =
+            AppCatalog::UnreadablePlace::flatpakInstallation(installation, listing.error);
+        m_unreadableInstallations.append(place);
+        AppCatalog::tell(m_unreadablePlaces, place);
     }
     for (const FlatpakDeployment &app : listing.apps)
         m_flatpaks[app.id].append(installation);
@@ -260,14 +262,45 @@ bool InstalledIdentifiers::isFlatpakElsewhere(const QString &id, const Owner &ow
                 return true;
         }
     }
-    // An installation that could not be read may hold any valid id.
-    if (!m_unreadableInstallations.isEmpty() && FlatpakInstallation::isValidId(id)) {
-        for (const QString &installation : m_unreadableInstallations) {
-            if (!isFlatpak || installation != owner.installation)
-                return true;
-        }
-    }
     return false;
+}
+
+const AppCatalog::UnreadablePlace *InstalledIdentifiers::unreadableInstallationOf(const QString &id,
+                                                                                  const Owner &owner) const
+{
+    // An installation that could not be read may hold any valid id: another copy of owner too, but in owner's own.
+    if (m_unreadableInstallations.isEmpty() || !FlatpakInstallation::isValidId(id))
+        return nullptr;
+    const bool isFlatpak = owner.kind == RealInstalledApp::Kind::Flatpak && id == owner.identifier;
+    for (const AppCatalog::UnreadablePlace &installation : m_unreadableInstallations) {
+        if (!isFlatpak || installation.path != owner.installation)
+            return &installation;
+    }
+    return nullptr;
+}
+
+std::optional<AppCatalog::UnreadablePlace> InstalledIdentifiers::unreadableHolderOf(const QString &path,
+                                                                                    const Owner &owner) const
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (m_unreadableInstallations.isEmpty() || slash < 0 || isOtherAppsItem(path, owner))
+        return std::nullopt;
+    const QString folder = path.left(slash);
+    const QString name = path.mid(slash + 1);
+    const AppCatalog::UnreadablePlace *holder = nullptr;
+    if (folder == m_locations.flatpakData() || folder == m_locations.cacheHome || folder == m_locations.configHome
+        || folder == m_locations.dataHome || folder == m_locations.stateHome) {
+        holder = unreadableInstallationOf(name, owner);
+    } else if (name.endsWith(DesktopSuffix) && owner.kind == RealInstalledApp::Kind::Flatpak) {
+        // Owner's own launcher serves whichever installation runs its id.
+        const QString id = name.chopped(DesktopSuffix.size());
+        if (folder == userAutostart() && isOwnAutostart(id, owner))
+            holder = unreadableInstallationOf(owner.identifier, owner);
+        else if (m_applicationsFolders.contains(folder) && m_entries.value(id).contains(folder)
+                 && isOwnLauncher(folder, id, owner))
+            holder = unreadableInstallationOf(id, owner);
+    }
+    return holder ? std::optional<AppCatalog::UnreadablePlace>(*holder) : std::nullopt;
 }
 
 bool InstalledIdentifiers::isUsedByOther(const QString &name, const Owner &owner) const

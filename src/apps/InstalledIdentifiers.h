@@ -60,13 +60,17 @@ public:
     void addBundle(const QString &identifier, const QString &path, const QStringList &names = {});
     void addAppImage(const QString &name, const QString &path);
 
-    // Whether the item at path, one of owner's data items, is also another installed app's (or nobody can
-    // tell): in ~/.var/app, named after a Flatpak app of another installation; in the cache, config, data or
-    // state folder, named after any other app's id, identifier, desktop entry or AppStream id, or after its
-    // name or program whatever the case; in an applications
-    // folder, a desktop entry that is not owner's own launcher, or a Flatpak launcher another installation
-    // shares. Items anywhere else (an icon file) are owner's alone.
+    // Whether the item at path, one of owner's data items, is also another installed app's: in ~/.var/app, named
+    // after a Flatpak app of another installation; in the cache, config, data or state folder, named after any other
+    // app's id, identifier, desktop entry or AppStream id, or after its name or program whatever the case; in an
+    // applications folder, a desktop entry that is not owner's own launcher, or a Flatpak launcher another
+    // installation shares. Items anywhere else (an icon file) are owner's alone. An installation that cannot be read
+    // holds no app anyone knows of: see unreadableHolderOf().
     bool isOtherAppsItem(const QString &path, const Owner &owner) const;
+    // The Flatpak installation that cannot be read (other than owner's) whose apps the item at path may be the data
+    // of, as isOtherAppsItem() would find it of an app of that id there: nobody can tell whose it is. None when
+    // there is none, or when the item is another app's anyway.
+    std::optional<AppCatalog::UnreadablePlace> unreadableHolderOf(const QString &path, const Owner &owner) const;
     // Whether the item at path, one of owner's in the cache, config, data or state folder, resembles another
     // installed app by the ghost scan's rules (GhostRules::fuzzyMatchesInstalled over every other app's names
     // and ids): its data, maybe, so it is offered unticked. An item named by one of owner's own ids resembles
@@ -101,6 +105,8 @@ private:
     // data whatever the case, so such data is that app's as well.
     template<typename Test> bool anySpelling(const QString &name, const Test &test) const;
     bool isFlatpakElsewhere(const QString &id, const Owner &owner) const;
+    // The installation that cannot be read that may hold a Flatpak app of id other than owner.
+    const AppCatalog::UnreadablePlace *unreadableInstallationOf(const QString &id, const Owner &owner) const;
     bool isUsedByOther(const QString &name, const Owner &owner) const;
     // Whether another app than owner goes by the lower-cased name.
     bool isOtherAppsName(const QString &comparable, const Owner &owner) const;
@@ -115,7 +121,7 @@ private:
     AppLocations m_locations;
     QStringList m_applicationsFolders;
     QHash<QString, QStringList> m_flatpaks; // id → installations holding it
-    QStringList m_unreadableInstallations;
+    QList<AppCatalog::UnreadablePlace> m_unreadableInstallations;
     QList<AppCatalog::UnreadablePlace> m_unreadablePlaces;
     QHash<QString, QStringList> m_flatpakRuns; // Flatpak id → the entries that run it through flatpak
     QHash<QString, QStringList> m_entries; // desktop id → applications folders holding it

@@ -59,7 +59,8 @@ InstalledListPane::InstalledListPane(AppManagerController &controller, QWidget *
     QWidget *host = bar()->parentWidget();
     m_selectedText = Labels::text(QString(), Theme::font(11), Theme::textFaint(), host);
     bar()->addWidget(m_selectedText);
-    m_uninstallSelected = AppManagerWidgets::pill(QString(), QStringLiteral("trash"), 10, Theme::red(), Qt::transparent, host);
+    m_uninstallSelected =
+        AppManagerWidgets::pill(QString(), QStringLiteral("trash"), 10, Theme::red(), Qt::transparent, host);
     m_uninstallSelected->setObjectName(QStringLiteral("uninstallSelected"));
     connect(m_uninstallSelected, &QAbstractButton::clicked, &controller, &AppManagerController::requestBulkUninstall);
     bar()->addWidget(m_uninstallSelected);
@@ -88,8 +89,9 @@ void InstalledListPane::refresh(const QList<RealInstalledApp> &rows)
     // While a removal runs the bar says so, with the bulk run's progress; its buttons wait for the end.
     const bool removing = controller.isBusy();
     m_selectedText->setVisible(checkedApps > 0 || removing);
-    m_selectedText->setText(removing ? removingText(service)
-                                     : QStringLiteral("%1 selected (%2)").arg(checkedApps).arg(formatBytes(checkedBytes)));
+    m_selectedText->setText(removing
+                                ? removingText(service)
+                                : QStringLiteral("%1 selected (%2)").arg(checkedApps).arg(formatBytes(checkedBytes)));
     m_uninstallSelected->setVisible(checkedApps > 0);
     m_uninstallSelected->setText(QStringLiteral("Uninstall %1").arg(checkedApps));
     m_uninstallSelected->setParts({{QStringLiteral("trash"), 10, 0}, {}});
@@ -97,6 +99,7 @@ void InstalledListPane::refresh(const QList<RealInstalledApp> &rows)
     m_uninstallSelected->setEnabled(!removing);
     m_uninstallSelected->updateGeometry();
 
+    setEmptyWarning(AppManagerController::appsUnlistedLine(service.appsUnreadablePlaces(), service.homePath()));
     const std::optional<RealInstalledApp> shown = controller.selectedApp();
     showRows([&rows](AppManagerListModel &model) { model.setApps(rows); }, shown ? shown->id : QUuid(),
              service.isLoading(), apps.isEmpty());

@@ -5,6 +5,7 @@
 
 #include "apps/AssociatedFile.h"
 #include "platform/ItemIdentity.h"
+#include "platform/MountedPlace.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -15,7 +16,8 @@
 
 #include <optional>
 
-struct RealInstalledApp {
+struct RealInstalledApp
+{
     enum class Kind { Bundle, Flatpak, AppImage };
 
     QUuid id;
@@ -38,6 +40,9 @@ struct RealInstalledApp {
     bool systemInstallation = false;
     QString installation; // a Flatpak app's installation folder
     QString installationName; // a declared installation's name (flatpak --installation=NAME); empty otherwise
+    // The mount that showed its place when it was scanned (a Flatpak app's installation, else its bundle or file):
+    // gone or replaced since, the place cannot be reached. None when it could not be told.
+    std::optional<MountedPlace> placeMount;
     QStringList categories; // from its desktop entry
     // Every name and id it goes by besides name and bundleID: its launchers', its programs', those in its image.
     QStringList ownNames;

@@ -1,6 +1,8 @@
 #include "CategoryFolder.h"
 
+#include "foundation/TildePath.h"
 #include "platform/FileName.h"
+#include "platform/KnownFolders.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathBytes.h"
 
@@ -13,6 +15,112 @@ QString withoutTrailingSlashes(QString path)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;
+}
+
+// How a category path reaches its folder, walked down one name at a time from the folder it starts at.
+struct Descent
+{
+    enum class Route { Direct, Link, Mount };
+    FolderHandle handle; // the folder, never through a link or into a mount; only on a Direct route
+    Route route = Route::Direct;
+};
+
+// The folder a category path is walked down from: the home when the path lies in it, else the application-data
+// folder it lies in (a variable set to a folder outside the home is the user's own choice), else the root.
+QString startOf(const QString &path, const KnownFolders &known)
+{
+    if (KnownFolders::isSameOrInside(path, known.home()))
+        return known.home();
+    QString start = QStringLiteral("/");
+    for (const QString &folder : known.appDataFolders()) {
+        if (KnownFolders::isSameOrInside(path, folder) && folder.size() > start.size())
+            start = folder;
+    }
+    return start;
+}
+
+Descent descend(const QString &path, const QString &start, const MountBoundary &mounts)
+{
+    Descent descent;
+    const QByteArray from = FileName::encode(start);
+    QByteArray real = LocalFiles::canonicalPath(from);
+    FolderHandle folder = FolderHandle::reach(from);
+    const QString rest = path.size() > start.size() ? path.mid(start == u'/' ? 1 : start.size() + 1) : QString();
+    for (const QString &part : rest.split(u'/', Qt::SkipEmptyParts)) {
+        if (!folder.isOpen())
+            break;
+        const QByteArray name = FileName::encode(part);
+        if (name == "." || name == ".." || folder.entryStatus(name).kind == FileStatus::Kind::SymbolicLink) {
+            descent.route = Descent::Route::Link;
+            return descent;
+        }
+        FolderHandle child = folder.child(name);
+        real = PathBytes::joined(real, name);
+        if (child.isOpen()
+            && (MountBoundary::isForeign(child.status(), folder.status().device) || mounts.isPointAt(real))) {
+            descent.route = Descent::Route::Mount;
+            return descent;
+        }
+        folder = std::move(child);
+    }
+    descent.handle = std::move(folder);
+    return descent;
+}
+
+// The user's own folder that what path leads to lies in or holds, named as the user knows it (what it leads to);
+// empty when there is none. The folders path itself names are its own: Old Downloads leads into Downloads.
+QString ownFolderLedTo(const QString &path, const KnownFolders &known, const MountBoundary &mounts)
+{
+    const QByteArray real = LocalFiles::canonicalPath(FileName::encode(path));
+    if (real.isEmpty())
+        return {};
+    const MountBoundary::Place place = mounts.placeOrPath(real);
+    QStringList own{known.home()};
+    for (const KnownFolders::UserFolder folder :
+         {KnownFolders::UserFolder::Desktop, KnownFolders::UserFolder::Documents, KnownFolders::UserFolder::Download,
+          KnownFolders::UserFolder::Music, KnownFolders::UserFolder::Pictures, KnownFolders::UserFolder::Videos})
+        own.append(known.userFolder(folder));
+    own.append({known.configHome(), known.dataHome(), known.stateHome()});
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const QString &folder = own.at(i);
+        const bool isHome = i == 0;
+        if (!isHome && KnownFolders::isSameOrInside(path, folder))
+            continue;
+        const QByteArray ownReal = LocalFiles::canonicalPath(FileName::encode(folder));
+        if (ownReal.isEmpty())
+            continue;
+        const MountBoundary::Place ownPlace = mounts.placeOrPath(ownReal);
+        if (const std::optional<QByteArray> inside = MountBoundary::below(place, ownPlace); inside && !isHome)
+            return inside->isEmpty() ? folder : folder + u'/' + FileName::decode(*inside);
+        if (const std::optional<QByteArray> holds = MountBoundary::below(ownPlace, place)) {
+            // Named by the user's folder it holds, as many levels up as it lies below.
+            QString above = folder;
+            for (qsizetype level = holds->isEmpty() ? 0 : holds->count('/') + 1; level > 0; --level)
+                above = above.section(u'/', 0, -2);
+            return above.isEmpty() ? QStringLiteral("/") : above;
+        }
+    }
+    return {};
+}
+
+// The line a category shows for a folder it does not take, or empty when it takes it.
+QString elsewhereLine(const QString &path, Descent::Route route, bool deletesForGood, const KnownFolders &known,
+                      const MountBoundary &mounts)
+{
+    const QString own = ownFolderLedTo(path, known, mounts);
+    const QString shown = TildePath::collapse(path, known.home());
+    if (!own.isEmpty())
+        return QStringLiteral("%1 leads to %2, which holds your own files: nothing there is cleaned")
+            .arg(shown, TildePath::collapse(own, known.home()));
+    if (!deletesForGood)
+        return {};
+    if (route == Descent::Route::Link) {
+        const QByteArray real = LocalFiles::canonicalPath(FileName::encode(path));
+        if (!real.isEmpty())
+            return QStringLiteral("%1 leads to %2 through a link: nothing there is deleted for good")
+                .arg(shown, TildePath::collapse(FileName::decode(real), known.home()));
+    }
+    return QStringLiteral("%1 leads into another mounted file system: nothing there is deleted for good").arg(shown);
 }
 
 } // namespace
@@ -76,11 +184,22 @@ bool CategoryFolder::isMountTrashName(const QByteArray &name)
     return true;
 }
 
-CategoryFolder CategoryFolder::open(const QString &path, const QString &homeTrash)
+CategoryFolder CategoryFolder::open(const QString &path, const QString &homeTrash, bool deletesForGood)
 {
     CategoryFolder folder;
     const QString trimmed = withoutTrailingSlashes(path);
-    folder.m_handle = FolderHandle::open(trimmed);
+    folder.m_mounts = std::make_shared<const MountBoundary>();
+    const MountBoundary &mounts = *folder.m_mounts;
+    const KnownFolders known = KnownFolders::fromEnvironment();
+    Descent descent = descend(trimmed, startOf(trimmed, known), mounts);
+    if (descent.route == Descent::Route::Direct) {
+        folder.m_handle = std::move(descent.handle);
+    } else {
+        folder.m_elsewhere = elsewhereLine(trimmed, descent.route, deletesForGood, known, mounts);
+        if (!folder.m_elsewhere.isEmpty())
+            return folder;
+        folder.m_handle = FolderHandle::open(trimmed);
+    }
     if (!folder.m_handle.isOpen() && (folder.m_handle.error() == ELOOP || folder.m_handle.error() == ENOTDIR)) {
         // A link there is the user's way of keeping the folder elsewhere: the folder it leads to is the category's.
         const QString target = resolved(trimmed);
@@ -97,14 +216,12 @@ CategoryFolder CategoryFolder::open(const QString &path, const QString &homeTras
     if (folder.m_realPath.isEmpty())
         folder.m_realPath = LocalFiles::canonicalPath(FileName::encode(trimmed));
 
-    const MountBoundary mounts;
     // The folder itself mounted again below it shares its device and inode: that place is foreign too.
     folder.m_mountsBelow = mounts.rootsBelow(folder.m_realPath);
-    folder.m_isMountTop = folder.m_status.mountRoot
-                          || mounts.pointsAtOrBelow(folder.m_realPath).contains(folder.m_realPath)
-                          || (folder.m_realPath != "/"
-                              && FileStatus::of(FileName::decode(PathBytes::parentOf(folder.m_realPath))).device
-                                     != folder.m_status.device);
+    folder.m_isMountTop = mounts.isPointAt(folder.m_realPath)
+        || (folder.m_realPath != "/"
+            && MountBoundary::isForeign(
+                folder.m_status, FileStatus::of(FileName::decode(PathBytes::parentOf(folder.m_realPath))).device));
 
     if (!homeTrash.isEmpty()) {
         const FileStatus trash = FileStatus::ofTarget(homeTrash);
@@ -132,9 +249,11 @@ bool CategoryFolder::isTrash(bool atTop, const QByteArray &name, quint64 device,
     return m_hasHomeTrash && device == m_homeTrash.first && inode == m_homeTrash.second;
 }
 
-bool CategoryFolder::isForeign(quint64 device, quint64 inode, bool mountRoot) const
+bool CategoryFolder::isForeign(const QByteArray &realPath, quint64 device, quint64 inode, bool mountRoot) const
 {
-    return mountRoot || device != m_status.device || m_mountsBelow.contains({device, inode});
+    // A bind mount's source folder shows the device and inode of its mount: only its path tells it is none.
+    return MountBoundary::isForeign(mountRoot, device, m_status.device)
+        || (m_mountsBelow.contains({device, inode}) && m_mounts && m_mounts->isPointAt(realPath));
 }
 
 QList<CategoryFolder::Item> CategoryFolder::items() const
@@ -155,7 +274,9 @@ void CategoryFolder::collect(const FolderHandle &folder, QByteArrayList &below, 
         const FileStatus status = folder.entryStatus(name);
         // Another file system mounted there is no part of the category, and neither is a Trash.
         if (isTrash(below.isEmpty(), name, status.device, status.inode)
-            || (status.exists && isForeign(status.device, status.inode, status.mountRoot)))
+            || (status.exists
+                && isForeign(PathBytes::joined(realPathOf(below), name), status.device, status.inode,
+                             status.mountRoot)))
             continue;
         // Moved whole, a folder holding the home Trash would take the Trash along: its entries go instead.
         const qsizetype depth = below.size();

@@ -6,7 +6,9 @@
 // a category: the Trash of the mount whose top the folder is (".Trash-UID", ".Trash") and the home Trash, wherever it
 // lies below, are left out. The folder's items are what a whole clean of it takes: its entries without those and
 // without the places where another file system is mounted; a folder on the way down to the home Trash gives its own
-// items instead of itself. Blocking; one thread at a time.
+// items instead of itself. A folder reached through a link or a mount (at its own name or a folder above it, below the
+// home) is the category's only where what it leads to lies in none of the user's own folders and holds none of them;
+// a category that deletes for good takes no folder reached so. Blocking; one thread at a time.
 
 #include "platform/FileStatus.h"
 #include "platform/FolderHandle.h"
@@ -19,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class CategoryFolder
 {
 public:
@@ -28,7 +32,8 @@ public:
     };
 
     // homeTrash: the home Trash's own folder (the one holding files/ and info/); empty for the Trash category.
-    static CategoryFolder open(const QString &path, const QString &homeTrash);
+    // deletesForGood: what the category takes is deleted, not moved to the Trash.
+    static CategoryFolder open(const QString &path, const QString &homeTrash, bool deletesForGood = false);
     // The home Trash's own folder, for its files/ folder.
     static QString homeTrashOf(const QString &trashFiles);
     // What path leads to: the folder a link there points at (no link left in it), or path itself.
@@ -42,6 +47,9 @@ public:
     static bool isMountTrashName(const QByteArray &name);
 
     bool isOpen() const { return m_handle.isOpen(); }
+    // Why the category does not take the folder its path leads to (a line naming where it leads); empty when it does,
+    // or when nothing is there.
+    QString elsewhere() const { return m_elsewhere; }
     // Why it is not open: ENOENT when nothing is there, ELOOP or ENOTDIR for anything but a folder or a link to one.
     int error() const { return m_handle.error(); }
     const FolderHandle &handle() const { return m_handle; }
@@ -54,17 +62,19 @@ public:
     // Whether name, an entry of this folder (atTop) or of a folder below it, looked at as device and inode, is a Trash
     // no category takes.
     bool isTrash(bool atTop, const QByteArray &name, quint64 device, quint64 inode) const;
-    // Whether an item met below the folder is where another file system is mounted.
-    bool isForeign(quint64 device, quint64 inode, bool mountRoot = false) const;
+    // Whether an item met below the folder, at realPath, is where another file system is mounted.
+    bool isForeign(const QByteArray &realPath, quint64 device, quint64 inode, bool mountRoot) const;
 
 private:
     void collect(const FolderHandle &folder, QByteArrayList &below, QList<Item> &items) const;
 
     FolderHandle m_handle;
+    QString m_elsewhere;
     FileStatus m_status;
     QByteArray m_realPath;
     bool m_isMountTop = false;
     QSet<MountBoundary::Key> m_mountsBelow;
+    std::shared_ptr<const MountBoundary> m_mounts; // the table as it was read when the folder was opened
     bool m_hasHomeTrash = false;
     MountBoundary::Key m_homeTrash{0, 0};
     QByteArrayList m_toHomeTrash; // the components down to the home Trash when it lies below the folder

@@ -40,6 +40,7 @@ struct OpenedFolder
     CategoryFolder folder;
     QString refusal;
     int refusalError = 0; // the system error behind refusal, if any
+    bool elsewhere = false; // refused as the path leads where the category takes nothing
     const FolderHandle &handle() const { return folder.handle(); }
 };
 using FolderRef = std::shared_ptr<const OpenedFolder>;
@@ -83,8 +84,14 @@ FolderRef openScanned(const CleanupCategory &category, const QString &path, cons
 {
     auto folder = std::make_shared<OpenedFolder>();
     folder->path = withoutTrailingSlashes(path);
-    folder->folder = CategoryFolder::open(folder->path, homeTrash);
+    folder->folder = CategoryFolder::open(folder->path, homeTrash, category.isTrash());
     const ItemIdentity scanned = category.scannedFolders.value(path);
+    if (!folder->folder.elsewhere().isEmpty()) {
+        // The row said so when the scan saw it lead there too; else it is no longer what the user saw.
+        folder->elsewhere = scanned.isDirectory && scanned.matches(FileStatus::ofTarget(folder->path));
+        folder->refusal = folder->elsewhere ? folder->folder.elsewhere() : changedSinceScan();
+        return folder;
+    }
     if (!folder->folder.isOpen()) {
         const int error = folder->folder.error();
         if (error == ENOENT)
@@ -170,7 +177,8 @@ void planWhole(const CleanupCategory &category, const CleaningRun::Snapshot &sna
     }
     for (const QString &folderPath : CategoryFolder::distinctFolders(category.paths)) {
         const FolderRef folder = openScanned(category, folderPath, homeTrashFor(category, snapshot));
-        if (!folder)
+        // A folder that leads where the category takes nothing offers nothing: the row said so.
+        if (!folder || folder->elsewhere)
             continue;
         if (!folder->refusal.isEmpty()) {
             // The whole folder stays: what is there now is not what the user saw.
@@ -216,7 +224,7 @@ qint64 countPlanned(const CleanupCategory &category, const CleaningRun::Snapshot
         return category.paths.size();
     qint64 count = 0;
     for (const QString &path : CategoryFolder::distinctFolders(category.paths))
-        count += CategoryFolder::open(path, homeTrashFor(category, snapshot)).items().size();
+        count += CategoryFolder::open(path, homeTrashFor(category, snapshot), category.isTrash()).items().size();
     return count;
 }
 

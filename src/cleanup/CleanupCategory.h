@@ -35,10 +35,15 @@ public:
     qint64 fileCount = 0; // what it removes that is no folder; for "empty-folders" the number of folders
     bool safe = false;
     bool checked = false;
+    // A line for each of its folders the category does not take where it leads (a link or a mount into the user's
+    // own folders), as the scan found them.
+    QStringList elsewhere;
 
     bool isEmptyFolders() const { return id == QLatin1String(EmptyFoldersId); }
     bool isOldDownloads() const { return id == QLatin1String(OldDownloadsId); }
     bool isTrash() const { return id == QLatin1String(TrashId); }
+    // Nothing a clean could take: its only folders lead elsewhere.
+    bool offersNothing() const { return !elsewhere.isEmpty() && size == 0 && fileCount == 0; }
 
     // The table for this home (environment folders, the home Trash), measured, empty rows dropped,
     // largest first; "old-downloads" counts the files older than 30 days before now. Its walks run under

@@ -101,6 +101,9 @@ QWidget *CleanupCategoryCard::buildHeader()
     m_description->setFont(Theme::font(11));
     m_description->setColor(Theme::textFaint());
     texts->addWidget(m_description);
+    m_elsewhere = CleanupWidgets::textLabel({}, Theme::font(11), Theme::orange(), m_header);
+    m_elsewhere->setWordWrap(true);
+    texts->addWidget(m_elsewhere);
     row->addLayout(texts, 1);
 
     m_reveal = iconButton(QStringLiteral("folder"), CleanupTexts::revealLabel(), CleanupTexts::revealLabel(), 28, m_header);
@@ -245,13 +248,15 @@ void CleanupCategoryCard::refresh()
     m_checked = category->checked;
     const bool locked = m_model.isLockedForReview(m_id);
     m_check->setChecked(category->checked);
-    m_check->setEnabled(!locked);
+    m_check->setEnabled(!locked && !category->offersNothing());
     m_check->setAccessibleName(category->name);
     m_fileList->setAccessibleName(category->name + QLatin1String(" files"));
     // Five cards offer the same two buttons: the category tells them apart.
     m_reveal->setAccessibleName(CleanupTexts::revealLabel() + QLatin1String(", ") + category->name);
     m_name->setText(category->name);
     m_description->setText(category->description);
+    m_elsewhere->setText(category->elsewhere.join(u'\n'));
+    m_elsewhere->setVisible(!category->elsewhere.isEmpty());
     m_size->setText(formatBytes(category->size));
     m_count->setText((category->isEmptyFolders() ? QStringLiteral("%1 folders") : QStringLiteral("%1 files"))
                          .arg(category->fileCount));
@@ -334,6 +339,11 @@ QString CleanupCategoryCard::sizeText() const
 QString CleanupCategoryCard::countText() const
 {
     return m_count->text();
+}
+
+QString CleanupCategoryCard::elsewhereText() const
+{
+    return m_elsewhere->isVisibleTo(this) ? m_elsewhere->text() : QString();
 }
 
 QString CleanupCategoryCard::shownOfText() const

@@ -45,6 +45,7 @@ public:
     QString badgeText() const;
     QString sizeText() const;
     QString countText() const; // "N files", or "N folders" for the empty folders
+    QString elsewhereText() const; // where the category's folders lead when it takes nothing there; empty otherwise
     QString shownOfText() const;
     QString closingCaption() const;
     QString selectionCaption() const;
@@ -80,6 +81,7 @@ private:
     QLabel *m_badgeIcon = nullptr;
     QLabel *m_badgeText = nullptr;
     ElidedLabel *m_description = nullptr;
+    QLabel *m_elsewhere = nullptr;
     QToolButton *m_reveal = nullptr;
     QLabel *m_size = nullptr;
     QLabel *m_count = nullptr;

@@ -32,11 +32,14 @@ CleanupCategoryScan::Figures CleanupCategoryScan::figures(const CleanupCategory 
     std::vector<SizeWalk::Item> items;
     std::vector<qsizetype> folderOf; // the measured folder each item lies in
     QStringList measured;
+    QStringList elsewhere;
     for (const QString &path : CategoryFolder::distinctFolders(category.paths)) {
         const auto scanned = category.scannedFolders.constFind(path);
         if (scanned == category.scannedFolders.cend() || !scanned->isDirectory)
             continue;
-        const CategoryFolder folder = CategoryFolder::open(path, homeTrash);
+        const CategoryFolder folder = CategoryFolder::open(path, homeTrash, deletedForGood);
+        if (!folder.elsewhere().isEmpty())
+            elsewhere.append(folder.elsewhere());
         // Only the folder recordFolders looked at a moment ago.
         if (!folder.isOpen() || !scanned->matches(folder.status()))
             continue;
@@ -47,7 +50,7 @@ CleanupCategoryScan::Figures CleanupCategoryScan::figures(const CleanupCategory 
         measured.append(path);
     }
     if (items.empty())
-        return {};
+        return Figures{0, 0, elsewhere};
 
     // Stops at mounts: a move within one file system never takes what another one holds.
     SizeWalk walk(nullptr, SizeWalk::defaultThreads(), SizeWalk::Mounts::Stop);
@@ -61,6 +64,7 @@ CleanupCategoryScan::Figures CleanupCategoryScan::figures(const CleanupCategory 
     qint64 whole = 0;
     qint64 entries = 0; // what a clean takes that is no bare folder
     Figures figures;
+    figures.elsewhere = elsewhere;
     QList<bool> holds(measured.size(), false);
     for (size_t i = 0; i < totals.size(); ++i) {
         const SizeWalk::Totals &each = totals[i];
@@ -124,6 +128,7 @@ void CleanupCategoryScan::measure(QList<CleanupCategory> &rows, const QDateTime 
             continue;
         rows[i].size = found[size_t(i)].size;
         rows[i].fileCount = found[size_t(i)].files;
+        rows[i].elsewhere = found[size_t(i)].elsewhere;
     }
 }
 
@@ -133,7 +138,8 @@ QList<CleanupCategory> CleanupCategoryScan::keepAndSort(const QList<CleanupCateg
     for (const CleanupCategory &row : rows) {
         // A Trash holding only a link frees next to nothing, yet it can be emptied here; any other row holding
         // nothing but links would read "0 B".
-        if (row.size > 0 || row.isEmptyFolders() || (row.isTrash() && row.fileCount > 0))
+        // A row whose folder leads elsewhere stays to say so, though it offers nothing there.
+        if (row.size > 0 || row.isEmptyFolders() || (row.isTrash() && row.fileCount > 0) || !row.elsewhere.isEmpty())
             kept.append(row);
     }
     std::stable_sort(kept.begin(), kept.end(),

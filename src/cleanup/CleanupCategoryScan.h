@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,7 @@ public:
         qint64 size = 0;  // allocated bytes a clean of the whole category removes, in whole KiB as `du -sk` gives them
         qint64 files = 0; // the regular files it removes (for "old-downloads" its old files); for the Trash every
                           // entry that is no folder, and each folder that could not be read
+        QStringList elsewhere; // a line for each folder of the category it does not take there (CategoryFolder)
     };
 
     // Sizes and counts of every row but "empty-folders", whose figures come with it; "old-downloads" counts only the

@@ -62,7 +62,7 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
     for (const QString &root : CategoryFolder::distinctFolders(category.paths)) {
         if (entries.size() >= cap)
             break;
-        const CategoryFolder folder = CategoryFolder::open(root, homeTrash);
+        const CategoryFolder folder = CategoryFolder::open(root, homeTrash, category.isTrash());
         if (!folder.isOpen())
             continue;
         // Only the folder the row measured.
@@ -100,7 +100,9 @@ QList<CleanupPreviewEntry> CleanupFileLister::list(const CleanupCategory &catego
                 }
                 if (type == RawDirectory::Type::Directory) {
                     const RawDirectory::Status folderStatus = looked.exists ? looked : listing.entryStatus(name, false);
-                    if (folderStatus.exists && !folder.isForeign(folderStatus.device, folderStatus.inode)
+                    if (folderStatus.exists
+                        && !folder.isForeign(next.real + '/' + entryName, folderStatus.device, folderStatus.inode,
+                                             folderStatus.mountRoot)
                         && !folder.isTrash(false, entryName, folderStatus.device, folderStatus.inode))
                         pending.append({next.real + '/' + entryName, next.shown + '/' + entryName, folderStatus.device,
                                         folderStatus.inode});

@@ -190,7 +190,7 @@ void CleanupViewModel::selectAll()
 {
     bool changed = false;
     for (CleanupCategory &category : m_categories) {
-        if (!category.checked && (category.safe || m_reviewedUnsafe.value(category.id))) {
+        if (!category.checked && !category.offersNothing() && (category.safe || m_reviewedUnsafe.value(category.id))) {
             category.checked = true;
             changed = true;
         }
@@ -348,7 +348,7 @@ bool CleanupViewModel::isLockedForReview(const QString &categoryId) const
 void CleanupViewModel::toggleCategory(const QString &categoryId)
 {
     const qsizetype index = indexOf(categoryId);
-    if (index < 0 || isLockedForReview(categoryId))
+    if (index < 0 || isLockedForReview(categoryId) || m_categories.at(index).offersNothing())
         return;
     CleanupCategory &category = m_categories[index];
     category.checked = !category.checked;

@@ -51,10 +51,16 @@ struct Search {
     quint64 device = 0;
     QSet<MountBoundary::Key> mountRoots;
     std::optional<MountBoundary::Key> homeTrash;
+    const MountBoundary *mounts = nullptr;
+    QByteArray realRoot; // the root's path with no link in it
+    qsizetype rootLength = 0; // of the root's path as given
 
-    bool isForeign(const RawDirectory::Status &folder) const
+    // A folder the table names a mount at counts only at its own path: a bind mount's source folder looks the same.
+    bool isForeign(const RawDirectory::Status &folder, const QByteArray &path) const
     {
-        return folder.device != device || mountRoots.contains({folder.device, folder.inode});
+        return MountBoundary::isForeign(folder.mountRoot, folder.device, device)
+            || (mountRoots.contains({folder.device, folder.inode})
+                && mounts->isPointAt(realRoot + path.mid(rootLength)));
     }
     // Its empty folders are the Trash's own: no category takes them.
     bool isHomeTrash(const RawDirectory::Status &folder) const
@@ -115,7 +121,7 @@ struct Search {
             const RawDirectory::Status opened = child->status();
             const bool swapped =
                 !folder && (opened.device != subfolder.listed.device || opened.inode != subfolder.listed.inode);
-            if (child->isOpen() && !swapped && !isForeign(opened) && !isHomeTrash(opened))
+            if (child->isOpen() && !swapped && !isForeign(opened, path) && !isHomeTrash(opened))
                 visit(std::move(child), opened, path, depth + 1);
             path.truncate(parentLength);
         }
@@ -132,7 +138,7 @@ EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, con
                                                    const QString &homeTrash)
 {
     Found found;
-    Search search{stop, found, 0, {}, std::nullopt};
+    Search search{stop, found, 0, {}, std::nullopt, nullptr, {}, 0};
     if (!homeTrash.isEmpty()) {
         const FileStatus trash = FileStatus::ofTarget(homeTrash);
         if (trash.isDirectory())
@@ -152,7 +158,10 @@ EmptyFolderSearch::Found EmptyFolderSearch::search(const QStringList &roots, con
         search.device = status.device;
         // The table names mounts by real paths; the root itself may be one, and is searched all the same, but not
         // where it is mounted again below itself.
-        search.mountRoots = mounts.rootsBelow(LocalFiles::canonicalPath(path));
+        search.realRoot = LocalFiles::canonicalPath(path);
+        search.rootLength = path.size();
+        search.mounts = &mounts;
+        search.mountRoots = mounts.rootsBelow(search.realRoot);
         search.visit(std::move(folder), status, path, 0);
     }
     found.paths.removeDuplicates();

@@ -6,8 +6,8 @@
 // with ".") are never searched and count as content; a symbolic link is content and is
 // never followed; a folder where another file system is mounted, and the home Trash, are content and
 // are never entered. A root may be a link to its folder. Up to
-// 48 folders are held open on the way down; deeper ones are opened by path, so however deep the tree the
-// search holds a bounded number of descriptors. Blocking; any thread.
+// 48 folders are held open on the way down; deeper ones are opened by path (of any length), so however deep the tree
+// the search holds a bounded number of descriptors. Blocking; any thread.
 
 #include "platform/ItemIdentity.h"
 
@@ -24,7 +24,8 @@ class FolderHandle;
 class EmptyFolderSearch
 {
 public:
-    struct Found {
+    struct Found
+    {
         QStringList paths;
         QHash<QString, ItemIdentity> identities; // each found folder as the search saw it
     };

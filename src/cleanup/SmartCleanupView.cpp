@@ -7,19 +7,20 @@
 #include "cleanup/CleanupWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/Alert.h"
+#include "foundation/Announcement.h"
 #include "foundation/DiskService.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/FDABanner.h"
 #include "foundation/FDAService.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/LastScannedPill.h"
-#include "foundation/PageScrollArea.h"
 #include "foundation/PageFocus.h"
+#include "foundation/PageScrollArea.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
-#include "foundation/ScanningBox.h"
 #include "foundation/RunOutcomeRow.h"
 #include "foundation/RunRefusalLine.h"
+#include "foundation/ScanningBox.h"
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
 
@@ -31,6 +32,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 SmartCleanupView::SmartCleanupView(QWidget *parent)
     : SmartCleanupView(CleanupViewModel::shared(), parent)
@@ -87,6 +90,11 @@ SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
             refreshFooter();
             refreshContent();
         });
+        // The end of a scan the user asked for is heard; the one a clean starts by itself is no news over its outcome.
+        if (m_scanAsked && !m_model.isScanning()) {
+            m_scanAsked = false;
+            Announcement::say(this, scanSummary());
+        }
     });
     connect(&m_model, &CleanupViewModel::selectionChanged, this, [this] {
         keepingFocus([this] {
@@ -96,8 +104,7 @@ SmartCleanupView::SmartCleanupView(CleanupViewModel &model, QWidget *parent)
         });
     });
     connect(&m_model, &CleanupViewModel::previewsChanged, this, &SmartCleanupView::refreshCards);
-    connect(&m_model, &CleanupViewModel::cleaningChanged, this,
-            [this] { keepingFocus([this] { refreshFooter(); }); });
+    connect(&m_model, &CleanupViewModel::cleaningChanged, this, [this] { keepingFocus([this] { refreshFooter(); }); });
 
     m_tickTimer.setInterval(TickIntervalMs);
     connect(&m_tickTimer, &QTimer::timeout, this, &SmartCleanupView::tick);
@@ -129,13 +136,17 @@ QWidget *SmartCleanupView::buildHeader()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("sparkles"), Theme::orange(), 16, header));
-    titleRow->addWidget(CleanupWidgets::textLabel(QStringLiteral("Smart Cleanup"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addWidget(CleanupWidgets::textLabel(QStringLiteral("Smart Cleanup"), Theme::font(16, QFont::Bold),
+                                                  Theme::textPrimary(), header));
     titleRow->addStretch(1);
 
     auto *scanning = new ScanningBox(12, header);
     m_cancelButton = scanning->cancelButton();
     m_cancelButton->setFocusPolicy(Qt::StrongFocus);
-    connect(scanning, &ScanningBox::cancelRequested, this, [this] { m_model.cancelScan(); });
+    connect(scanning, &ScanningBox::cancelRequested, this, [this] {
+        m_stopAsked = true;
+        m_model.cancelScan();
+    });
     m_scanningRow = scanning;
     titleRow->addWidget(m_scanningRow);
 
@@ -148,14 +159,15 @@ QWidget *SmartCleanupView::buildHeader()
     m_rescanButton =
         PillButtons::tinted(QStringLiteral("Rescan"), QStringLiteral("arrow.clockwise"), Theme::orange(), m_idleRow);
     m_rescanButton->setFocusPolicy(Qt::StrongFocus);
-    connect(m_rescanButton, &QAbstractButton::clicked, this, [this] { m_model.scan(); });
+    connect(m_rescanButton, &QAbstractButton::clicked, this, &SmartCleanupView::rescan);
     idle->addWidget(m_rescanButton);
     titleRow->addWidget(m_idleRow);
     column->addLayout(titleRow);
 
-    QLabel *intro = CleanupWidgets::textLabel(QStringLiteral("Finds and removes temporary files, caches, and build artifacts that are "
-                                             "safe to delete."),
-                              Theme::font(12), Theme::textMuted(), header);
+    QLabel *intro = CleanupWidgets::textLabel(
+        QStringLiteral("Finds and removes temporary files, caches, and build artifacts that are "
+                       "safe to delete."),
+        Theme::font(12), Theme::textMuted(), header);
     intro->setWordWrap(true);
     column->addWidget(intro);
 
@@ -173,11 +185,18 @@ QWidget *SmartCleanupView::buildHeader()
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(6);
     m_selectAll = CleanupWidgets::selectAllLabel(11, m_listControls);
-    connect(m_selectAll, &QAbstractButton::clicked, this, [this] { m_model.selectAll(); });
+    connect(m_selectAll, &QAbstractButton::clicked, this, [this] {
+        m_model.selectAll();
+        Announcement::say(this, m_footerText->text());
+    });
     controls->addWidget(m_selectAll);
-    controls->addWidget(CleanupWidgets::textLabel(QStringLiteral("|"), Theme::font(11), Theme::textFaint(), m_listControls));
+    controls->addWidget(
+        CleanupWidgets::textLabel(QStringLiteral("|"), Theme::font(11), Theme::textFaint(), m_listControls));
     m_selectNone = CleanupWidgets::selectNoneLabel(11, m_listControls);
-    connect(m_selectNone, &QAbstractButton::clicked, this, [this] { m_model.deselectAll(); });
+    connect(m_selectNone, &QAbstractButton::clicked, this, [this] {
+        m_model.deselectAll();
+        Announcement::say(this, m_footerText->text());
+    });
     controls->addWidget(m_selectNone);
     stats->addWidget(m_listControls);
     column->addLayout(stats);
@@ -191,12 +210,13 @@ QWidget *SmartCleanupView::buildScanningState()
     column->setSpacing(14);
     column->addStretch(1);
     column->addWidget(new ActivitySpinner(28, Theme::textMuted(), state), 0, Qt::AlignHCenter);
-    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Scanning for cleanable files\u2026"), Theme::font(14, QFont::Medium),
-                                Theme::textMuted(), state),
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Scanning for cleanable files\u2026"),
+                                                Theme::font(14, QFont::Medium), Theme::textMuted(), state),
                       0, Qt::AlignHCenter);
-    QLabel *detail = CleanupWidgets::textLabel(QStringLiteral("Checking browser caches, logs, Xcode, package manager caches, Downloads "
-                                              "and Trash"),
-                               Theme::font(11), Theme::textFaint(), state);
+    QLabel *detail = CleanupWidgets::textLabel(
+        QStringLiteral("Checking browser caches, logs, Xcode, package manager caches, Downloads "
+                       "and Trash"),
+        Theme::font(11), Theme::textFaint(), state);
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignCenter);
     // A centred label gets its one-line height from the layout: give the wrapped lines their room.
@@ -213,12 +233,13 @@ QWidget *SmartCleanupView::buildEmptyState()
     auto *column = new QVBoxLayout(state);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("checkmark.circle.fill"), Theme::green(), 36, state), 0, Qt::AlignHCenter);
-    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Your system is clean!"), Theme::font(14, QFont::Medium),
-                                Theme::textMuted(), state),
+    column->addWidget(CleanupWidgets::symbolLabel(QStringLiteral("checkmark.circle.fill"), Theme::green(), 36, state),
                       0, Qt::AlignHCenter);
-    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("No significant cache or temporary files found."), Theme::font(12),
-                                Theme::textFaint(), state),
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("Your system is clean!"), Theme::font(14, QFont::Medium),
+                                                Theme::textMuted(), state),
+                      0, Qt::AlignHCenter);
+    column->addWidget(CleanupWidgets::textLabel(QStringLiteral("No significant cache or temporary files found."),
+                                                Theme::font(12), Theme::textFaint(), state),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return state;
@@ -433,8 +454,20 @@ void SmartCleanupView::refreshContent()
 
 void SmartCleanupView::rescan()
 {
-    if (!m_model.isScanning())
-        m_model.scan();
+    if (m_model.isScanning())
+        return;
+    m_stopAsked = false;
+    m_scanAsked = true;
+    m_model.scan();
+}
+
+QString SmartCleanupView::scanSummary() const
+{
+    const QString ending = m_stopAsked ? QStringLiteral("Scan stopped") : QStringLiteral("Scan finished");
+    if (m_model.categories().isEmpty())
+        return ending + QStringLiteral(": no significant cache or temporary files found");
+    return QStringLiteral("%1: %2 categories, %3 reclaimable")
+        .arg(ending, m_categoriesStat->value(), m_reclaimableStat->value());
 }
 
 void SmartCleanupView::selectFirst()
@@ -510,7 +543,8 @@ QString SmartCleanupView::confirmationMessage() const
     bool includesTrash = false;
     for (const CleanupCategory &category : m_model.categories())
         includesTrash = includesTrash || (category.checked && category.isTrash());
-    return CleanupTexts::confirmationMessage(m_model.selectedCategoryNames(), m_model.totalSelectedBytes(), includesTrash);
+    return CleanupTexts::confirmationMessage(m_model.selectedCategoryNames(), m_model.totalSelectedBytes(),
+                                             includesTrash);
 }
 
 void SmartCleanupView::requestClean()
@@ -548,7 +582,9 @@ void SmartCleanupView::showEvent(QShowEvent *event)
     tick();
     m_tickTimer.start();
     noteOutcomeShown();
+    const bool scanning = m_model.isScanning();
     m_model.scanIfNeeded();
+    m_scanAsked = m_scanAsked || (!scanning && m_model.isScanning());
 }
 
 void SmartCleanupView::hideEvent(QHideEvent *event)

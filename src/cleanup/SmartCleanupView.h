@@ -73,6 +73,8 @@ public:
     PillButton *selectAllButton() const { return m_selectAll; }
     PillButton *selectNoneButton() const { return m_selectNone; }
     LastScannedPill *lastScannedPill() const { return m_pill; }
+    // What screen readers hear when a scan ends: what it found, as the header counts it.
+    QString scanSummary() const;
     StatLabel *categoriesStat() const { return m_categoriesStat; }
     StatLabel *reclaimableStat() const { return m_reclaimableStat; }
     StatLabel *selectedStat() const { return m_selectedStat; }
@@ -138,5 +140,8 @@ private:
     RunRefusalLine *m_refusal = nullptr;
     QPointer<QMessageBox> m_confirmation;
     bool m_selectFirstPending = false;
+    // The running scan is one the user asked for (Rescan, or the page opened), and asked to stop.
+    bool m_scanAsked = false;
+    bool m_stopAsked = false;
     quint64 m_shownOutcome = 0;
 };

@@ -1,5 +1,6 @@
 #include "TrashEntryRemover.h"
 
+#include "cleanup/CategoryFolder.h"
 #include "foundation/AppLog.h"
 #include "platform/FileName.h"
 #include "platform/FileReplacer.h"
@@ -56,8 +57,10 @@ TreeRemover::Outcome TrashEntryRemover::remove(int folderDescriptor, const QByte
     if (!outcome.ok || slash >= 0 || entry != name)
         return outcome;
 
-    // Only the entry's own .trashinfo, never through a link.
-    const FolderHandle info = FolderHandle::open(m_infoFolder);
+    // Only the entry's own .trashinfo, never through a link or into a mount.
+    if (!m_info)
+        m_info = ownFolder(m_infoFolder);
+    const FolderHandle &info = *m_info;
     const QByteArray infoName = name + ".trashinfo";
     const FileStatus infoStatus = info.entryStatus(infoName);
     if (infoStatus.exists && infoStatus.kind == FileStatus::Kind::Regular)
@@ -71,11 +74,10 @@ int TrashEntryRemover::removeRecordsWithoutItems(const ItemIdentity &filesFolder
     if (root.isEmpty() || m_filesFolder != root + QLatin1String("/files")
         || m_infoFolder != root + QLatin1String("/info"))
         return 0;
-    // info/ beside the very files/ that was emptied: the Trash's own records, not a folder a link leads to.
-    const FolderHandle trash = FolderHandle::open(root);
-    const FolderHandle files = trash.child("files");
-    const FolderHandle info = trash.child("info");
-    if (!filesFolder.matches(files.status()) || !info.isOpen())
+    // info/ beside the very files/ that was emptied: the Trash's own records, not a folder a link or a mount leads to.
+    const FolderHandle files = ownFolder(m_filesFolder);
+    const FolderHandle info = ownFolder(m_infoFolder);
+    if (!files.isOpen() || !filesFolder.matches(files.status()) || !info.isOpen())
         return 0;
     const std::optional<QByteArrayList> names = info.names();
     if (!names)
@@ -97,6 +99,12 @@ int TrashEntryRemover::removeRecordsWithoutItems(const ItemIdentity &filesFolder
         }
     }
     return removed;
+}
+
+FolderHandle TrashEntryRemover::ownFolder(const QString &path)
+{
+    const CategoryFolder folder = CategoryFolder::open(path, {}, true);
+    return folder.isOpen() ? FolderHandle::reopen(folder.handle().descriptor()) : FolderHandle();
 }
 
 void TrashEntryRemover::finish()

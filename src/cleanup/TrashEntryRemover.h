@@ -3,16 +3,19 @@
 // Deletes items of the home Trash for good. An entry files/NAME takes its info/NAME.trashinfo along, and
 // whatever goes from files/ (an entry, or an item inside a trashed folder) takes the entry's line in the
 // Trash's directorysizes cache, whose size no longer tells: no file manager lists a ghost or a stale size
-// afterwards. Links are never followed and no other file system is entered; the mount table is read once
-// for all the items one remover removes, and directorysizes is rewritten once, by finish() or at the latest
-// when the remover goes. Blocking; one thread at a time.
+// afterwards. Links are never followed and no other mount is entered, on the way down from the home to the Trash's own
+// folders either; the mount table is read once for all the items one remover removes, and directorysizes is rewritten
+// once, by finish() or at the latest when the remover goes. Blocking; one thread at a time.
 
+#include "platform/FolderHandle.h"
 #include "platform/ItemIdentity.h"
 #include "platform/TreeRemover.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 class TrashEntryRemover
 {
@@ -44,8 +47,12 @@ public:
     static QByteArray withoutDirectorySizesLines(const QByteArray &text, const QSet<QByteArray> &names);
 
 private:
+    // The Trash's own folder at path, reached without a link or a mount on the way; not open otherwise.
+    static FolderHandle ownFolder(const QString &path);
+
     QString m_filesFolder;
     QString m_infoFolder;
     MountBoundary m_mounts;
     QSet<QByteArray> m_staleEntries;
+    std::optional<FolderHandle> m_info; // opened at the first record removed
 };

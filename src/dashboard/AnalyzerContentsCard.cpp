@@ -81,17 +81,8 @@ AnalyzerContentsCard::AnalyzerContentsCard(QWidget *parent)
     loadingRow->addStretch(1);
     m_body->addWidget(loading);
 
-    auto *empty = new QWidget(m_body);
-    empty->setObjectName(QStringLiteral("emptyContents"));
-    auto *emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setContentsMargins(0, 30, 0, 30);
-    emptyColumn->setSpacing(6);
-    emptyColumn->addWidget(Labels::symbol(QStringLiteral("folder"), 24, Theme::textFaint(), empty), 0,
-                           Qt::AlignHCenter);
-    emptyColumn->addWidget(
-        Labels::text(QStringLiteral("Empty directory"), Theme::font(12), Theme::textFaint(), empty), 0,
-        Qt::AlignHCenter);
-    m_body->addWidget(empty);
+    m_body->addWidget(
+        notePage(QStringLiteral("emptyContents"), QStringLiteral("folder"), QStringLiteral("Empty directory")));
 
     m_model = new AnalyzerEntriesModel(this);
     m_list = new AnalyzerEntriesList(m_body);
@@ -107,7 +98,21 @@ AnalyzerContentsCard::AnalyzerContentsCard(QWidget *parent)
             Q_EMIT menuRequested(entry, globalPos);
     });
     m_body->addWidget(m_list);
+    m_body->addWidget(notePage(QStringLiteral("unreadableContents"), QStringLiteral("lock.fill"),
+                               QStringLiteral("Can't read this directory")));
     column->addWidget(m_body);
+}
+
+QWidget *AnalyzerContentsCard::notePage(const QString &name, const QString &symbol, const QString &text)
+{
+    auto *page = new QWidget(m_body);
+    page->setObjectName(name);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 30, 0, 30);
+    pageColumn->setSpacing(6);
+    pageColumn->addWidget(Labels::symbol(symbol, 24, Theme::textFaint(), page), 0, Qt::AlignHCenter);
+    pageColumn->addWidget(Labels::text(text, Theme::font(12), Theme::textFaint(), page), 0, Qt::AlignHCenter);
+    return page;
 }
 
 QString AnalyzerContentsCard::itemCountText(qsizetype shown, qsizetype held)
@@ -133,11 +138,10 @@ void AnalyzerContentsCard::setEntries(const QList<FileEntry> &children, std::opt
 {
     const QList<FileEntry> listed = m_model->entries();
     const bool sameRows = parentSize == m_model->parentSize()
-                          && std::equal(children.cbegin(), children.cend(), listed.cbegin(), listed.cend(),
-                                        [](const FileEntry &a, const FileEntry &b) {
-                                            return a.id == b.id && a.size == b.size && a.name == b.name
-                                                   && a.isPartial == b.isPartial;
-                                        });
+        && std::equal(children.cbegin(), children.cend(), listed.cbegin(), listed.cend(),
+                      [](const FileEntry &a, const FileEntry &b) {
+                          return a.id == b.id && a.size == b.size && a.name == b.name && a.isPartial == b.isPartial;
+                      });
     if (sameRows)
         return;
     m_model->setEntries(children, parentSize);
@@ -155,6 +159,9 @@ void AnalyzerContentsCard::setBody(Body body)
         break;
     case Body::Rows:
         m_body->setCurrentIndex(2);
+        break;
+    case Body::Unreadable:
+        m_body->setCurrentIndex(3);
         break;
     }
     // A stacked widget is as tall as its tallest page; the card takes the height of the page it shows.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The Disk Analyzer's contents card: a title with the item count, column headings, the ".." row back to the
-// parent folder, and below them the shown folder's children as rows, "Loading contents..." or "Empty
-// directory". Row clicks, reveals and menus are reported with the row's entry. GUI thread.
+// parent folder, and below them the shown folder's children as rows, "Loading contents...", "Empty
+// directory" or, for a folder that could not be listed, "Can't read this directory". Row clicks, reveals and menus are
+// reported with the row's entry. GUI thread.
 
 #include "foundation/FileEntry.h"
 
@@ -23,7 +24,7 @@ class AnalyzerContentsCard : public QWidget
     Q_OBJECT
 
 public:
-    enum class Body { Loading, Empty, Rows };
+    enum class Body { Loading, Empty, Rows, Unreadable };
 
     explicit AnalyzerContentsCard(QWidget *parent = nullptr);
 
@@ -49,6 +50,9 @@ Q_SIGNALS:
     void menuRequested(const FileEntry &entry, const QPoint &globalPos);
 
 private:
+    // A page of the body that says why there are no rows.
+    QWidget *notePage(const QString &name, const QString &symbol, const QString &text);
+
     QLabel *m_title = nullptr;
     AnalyzerParentRow *m_parentRow = nullptr;
     QWidget *m_parentDivider = nullptr;

@@ -1,6 +1,7 @@
 #include "AnalyzerEntriesList.h"
 
 #include "dashboard/AnalyzerEntryDelegate.h"
+#include "foundation/ListKeys.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -36,8 +37,9 @@ QSize AnalyzerEntriesList::sizeHint() const
 {
     const int rows = model() ? model()->rowCount() : 0;
     // The last row has no divider below it.
-    const int height = rows == 0 ? 0 : rows * AnalyzerEntryDelegate::Pitch - (AnalyzerEntryDelegate::Pitch
-                                                                               - AnalyzerEntryDelegate::RowHeight);
+    const int height = rows == 0
+        ? 0
+        : rows * AnalyzerEntryDelegate::Pitch - (AnalyzerEntryDelegate::Pitch - AnalyzerEntryDelegate::RowHeight);
     return {200, height};
 }
 
@@ -187,6 +189,7 @@ void AnalyzerEntriesList::focusInEvent(QFocusEvent *event)
     QListView::focusInEvent(event);
     if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
         setCurrentIndex(model()->index(0, 0));
+    ListKeys::tellCurrentRowOnFocus(this);
     viewport()->update();
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/Alert.h"
 #include "foundation/AnalyzerTrashRun.h"
+#include "foundation/Announcement.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DiskService.h"
 #include "foundation/DisplayName.h"
@@ -31,6 +32,7 @@
 #include "platform/ProcessRegistry.h"
 #include "platform/UrlOpener.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -42,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 DiskAnalyzerView::DiskAnalyzerView(QWidget *parent)
     : DiskAnalyzerView(DiskService::shared(), FDAService::shared(), parent)
@@ -86,8 +89,7 @@ void DiskAnalyzerView::build()
     connect(m_header, &AnalyzerHeader::backRequested, this, &DiskAnalyzerView::goBack);
     connect(m_header, &AnalyzerHeader::homeRequested, this, &DiskAnalyzerView::goHome);
     connect(m_header, &AnalyzerHeader::crumbRequested, this, &DiskAnalyzerView::navigateToCrumb);
-    connect(m_header, &AnalyzerHeader::openInFileManagerRequested, this,
-            &DiskAnalyzerView::openCurrentInFileManager);
+    connect(m_header, &AnalyzerHeader::openInFileManagerRequested, this, &DiskAnalyzerView::openCurrentInFileManager);
     column->addWidget(m_header);
     column->addWidget(new FDABanner(QString::fromLatin1(DiskService::AnalyzerAccessContext), m_fda, this));
     auto *border = new QWidget(this);
@@ -142,7 +144,7 @@ QWidget *DiskAnalyzerView::buildProgress()
     column->addStretch(1);
     column->addWidget(new ActivitySpinner(32, Theme::textMuted(), state), 0, Qt::AlignHCenter);
     column->addWidget(Labels::text(QStringLiteral("Analyzing disk usage..."), Theme::font(14, QFont::Medium),
-                                Theme::textMuted(), state),
+                                   Theme::textMuted(), state),
                       0, Qt::AlignHCenter);
     m_scanningPath = new ElidedLabel(QString(), Qt::ElideMiddle, state);
     m_scanningPath->setObjectName(QStringLiteral("scanningPath"));
@@ -192,6 +194,12 @@ void DiskAnalyzerView::refresh()
     m_contentsCard->setBody(bodyFor(children));
     if (inPage)
         keepFocusOnAControl();
+    // A scan that ended while the page shows says what it found, as a folder opened does.
+    if (std::exchange(m_scanning, m_disk.isScanningAnalyzer()) && !m_scanning)
+        Announcement::say(
+            this,
+            (m_disk.isAnalyzerResultPartial() ? QStringLiteral("Scan stopped: ") : QStringLiteral("Scan finished: "))
+                + openedText());
 }
 
 void DiskAnalyzerView::keepFocusOnAControl()
@@ -209,7 +217,7 @@ void DiskAnalyzerView::keepFocusOnAControl()
 
 bool DiskAnalyzerView::isUnlisted(const std::optional<FileEntry> &entry)
 {
-    return entry && entry->isPartial && !entry->children;
+    return entry && (entry->isPartial || entry->isUnreadable) && !entry->children;
 }
 
 std::optional<FileEntry> DiskAnalyzerView::currentEntry() const
@@ -237,6 +245,19 @@ QString DiskAnalyzerView::parentName() const
     return root ? root->name : QStringLiteral("Home");
 }
 
+QString DiskAnalyzerView::openedText() const
+{
+    const std::optional<FileEntry> current = currentEntry();
+    if (!current)
+        return {};
+    const QList<FileEntry> children = sortedChildren();
+    const QString count = isUnlisted(current)
+        ? QStringLiteral("items unknown")
+        : AnalyzerContentsCard::itemCountText(children.size(), std::max(current->itemCount, children.size()));
+    const QString size = current->isPartial ? QStringLiteral("size unknown") : formatBytes(current->size);
+    return QStringLiteral("%1: %2, %3").arg(DisplayName::of(current->name), count, size);
+}
+
 DiskAnalyzerView::Body DiskAnalyzerView::body() const
 {
     return bodyFor(sortedChildren());
@@ -246,6 +267,8 @@ DiskAnalyzerView::Body DiskAnalyzerView::bodyFor(const QList<FileEntry> &childre
 {
     if (m_isScanningDeeper)
         return Body::Loading;
+    if (const std::optional<FileEntry> current = currentEntry(); current && current->isUnreadable)
+        return Body::Unreadable;
     return children.isEmpty() && !isUnlisted(currentEntry()) ? Body::Empty : Body::Rows;
 }
 
@@ -268,24 +291,53 @@ void DiskAnalyzerView::setBreadcrumb(const QList<FileEntry> &crumbs)
     refresh();
 }
 
+bool DiskAnalyzerView::keysInRows() const
+{
+    const QWidget *focused = window()->focusWidget();
+    return focused && (focused == entriesList() || focused == m_contentsCard->parentRow());
+}
+
+void DiskAnalyzerView::sayOpened(bool keysInRows, const QUuid &left)
+{
+    if (keysInRows && body() == Body::Rows) {
+        AnalyzerEntriesModel *model = entriesModel();
+        int row = 0;
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->entries().at(i).id == left)
+                row = i;
+        }
+        entriesList()->setFocus(Qt::OtherFocusReason);
+        entriesList()->setCurrentIndex(model->index(row, 0));
+    }
+    Announcement::say(this, openedText());
+}
+
 void DiskAnalyzerView::goBack()
 {
     if (m_breadcrumb.isEmpty())
         return;
+    const bool keys = keysInRows();
+    const QUuid left = m_breadcrumb.constLast().id;
     setBreadcrumb(m_breadcrumb.mid(0, m_breadcrumb.size() - 1));
+    sayOpened(keys, left);
 }
 
 void DiskAnalyzerView::navigateToCrumb(int index)
 {
     if (index < 0 || index + 1 >= m_breadcrumb.size())
         return;
+    const QUuid left = m_breadcrumb.at(index + 1).id;
     setBreadcrumb(m_breadcrumb.mid(0, index + 1));
+    sayOpened(false, left);
 }
 
 void DiskAnalyzerView::goHome()
 {
-    if (!m_breadcrumb.isEmpty())
-        setBreadcrumb({});
+    if (m_breadcrumb.isEmpty())
+        return;
+    const QUuid left = m_breadcrumb.constFirst().id;
+    setBreadcrumb({});
+    sayOpened(false, left);
 }
 
 void DiskAnalyzerView::chooseFolder()
@@ -324,13 +376,17 @@ void DiskAnalyzerView::drillInto(const FileEntry &entry)
         revealEntry(entry);
         return;
     }
+    const bool keys = keysInRows();
     if (entry.children && !entry.children->isEmpty()) {
         QList<FileEntry> crumbs = m_breadcrumb;
         crumbs.append(entry);
         setBreadcrumb(crumbs);
+        sayOpened(keys);
         return;
     }
     scanDeeper(entry);
+    // The rows give way to "Loading contents...": the keyboard waits on the control that took it.
+    m_drillKeys = keys ? window()->focusWidget() : nullptr;
 }
 
 void DiskAnalyzerView::scanDeeper(const FileEntry &folder)
@@ -368,11 +424,14 @@ void DiskAnalyzerView::finishDrill(quint64 job, const FileEntry &node)
     m_drillJob = 0;
     m_isScanningDeeper = false;
     const std::optional<FileEntry> current = currentEntry();
-    const bool pushed = m_disk.analyzerScanGeneration() == m_drillGeneration
-                        && (current ? current->id : QUuid()) == m_drillOrigin;
+    const bool pushed =
+        m_disk.analyzerScanGeneration() == m_drillGeneration && (current ? current->id : QUuid()) == m_drillOrigin;
     if (pushed)
         m_breadcrumb.append(node);
     refresh();
+    if (pushed)
+        sayOpened(m_drillKeys && m_drillKeys == window()->focusWidget());
+    m_drillKeys = nullptr;
     Q_EMIT drillFinished(pushed);
 }
 
@@ -465,8 +524,14 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
     if (m_isScanningDeeper)
         return;
     const std::optional<FileEntry> folder = currentEntry();
-    if (m_disk.moveAnalyzerItemToTrash(entry, folder ? &*folder : nullptr))
+    const QList<FileEntry> children = sortedChildren();
+    const auto listed = std::find_if(children.cbegin(), children.cend(),
+                                     [&entry](const FileEntry &child) { return child.id == entry.id; });
+    const int row = listed == children.cend() ? -1 : int(listed - children.cbegin());
+    if (m_disk.moveAnalyzerItemToTrash(entry, folder ? &*folder : nullptr)) {
+        m_trashRow = window()->focusWidget() == entriesList() ? row : -1;
         return;
+    }
     // Another run is changing the folder holding the item: it stays, and the alert names that run.
     if (const QString refused = m_disk.analyzerTrash().run().refusalLine(QStringLiteral("move to the Trash"));
         !refused.isEmpty())
@@ -476,6 +541,7 @@ void DiskAnalyzerView::moveToTrash(const FileEntry &entry)
 void DiskAnalyzerView::finishTrash(const FileEntryTree::Removal &removal, bool moved)
 {
     if (!moved) {
+        m_trashRow = -1;
         showTrashFailure();
         Q_EMIT trashFinished(removal.path, false);
         return;
@@ -484,6 +550,15 @@ void DiskAnalyzerView::finishTrash(const FileEntryTree::Removal &removal, bool m
     for (FileEntry &crumb : m_breadcrumb)
         FileEntryTree::removeItem(crumb, removal);
     refresh();
+    // The keyboard on the rows goes on from the row that took the item's place.
+    const int rows = entriesModel()->rowCount();
+    const int row = std::exchange(m_trashRow, -1);
+    if (row >= 0 && rows > 0 && window()->focusWidget() == entriesList())
+        entriesList()->setCurrentIndex(entriesModel()->index(std::min(row, rows - 1), 0));
+    const QString name = DisplayName::of(QFileInfo(removal.path).fileName());
+    Announcement::say(this,
+                      m_disk.analyzerTrash().wasGone() ? QStringLiteral("\u201c%1\u201d was no longer there").arg(name)
+                                                       : QStringLiteral("Moved \u201c%1\u201d to the Trash").arg(name));
     Q_EMIT trashFinished(removal.path, true);
 }
 

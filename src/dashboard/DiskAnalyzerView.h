@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <QWidget>
@@ -60,11 +61,13 @@ public:
     QDateTime tickClock() const { return m_tickClock; }
     // The last crumb, else the analyzer's root; nothing only without both.
     std::optional<FileEntry> currentEntry() const;
-    // A folder a stop left unlisted: its items are unknown, neither listed nor none.
+    // A folder a stop left unlisted, or one that could not be read: its items are unknown, neither listed nor none.
     static bool isUnlisted(const std::optional<FileEntry> &entry);
     QList<FileEntry> sortedChildren() const;
     // The folder the ".." row names.
     QString parentName() const;
+    // What screen readers hear when a folder opens: "Documents: 12 items, 3.4 GB".
+    QString openedText() const;
     Body body() const;
     bool isShowingProgress() const;
     bool isShowingMap() const;
@@ -120,6 +123,11 @@ private:
     // Ends a running one-level scan: its probes stop and its result will be dropped.
     void abandonDrill();
     void setBreadcrumb(const QList<FileEntry> &crumbs);
+    // Whether the keyboard is on the rows or the ".." row: a folder opened from there gives it a row of the new one.
+    bool keysInRows() const;
+    // A folder opened or left by the user: it is heard, and keys that were in the rows go on from the row of the
+    // folder just left, or the first.
+    void sayOpened(bool keysInRows, const QUuid &left = QUuid());
     void finishTrash(const FileEntryTree::Removal &removal, bool moved);
     // The failure of a move no page has shown yet, once this page is on screen.
     void showTrashFailure();
@@ -132,11 +140,17 @@ private:
     QDateTime m_tickClock;
     QTimer m_tickTimer;
     bool m_appeared = false;
+    // The analyzer's scan ran when the page last looked.
+    bool m_scanning = false;
 
     // The running one-level scan: its probe job, the page scan and the folder it started from.
     quint64 m_drillJob = 0;
     int m_drillGeneration = 0;
     QUuid m_drillOrigin;
+    // Where the keyboard went from the rows while they wait for the folder's items; nothing when it was elsewhere.
+    QPointer<QWidget> m_drillKeys;
+    // The row of the item on its way to the Trash, while the keyboard was on the rows.
+    int m_trashRow = -1;
 
     AnalyzerHeader *m_header = nullptr;
     QStackedWidget *m_content = nullptr;

@@ -103,7 +103,7 @@ SummaryRow::CardText SummaryRow::duplicatesCardText(const QList<DuplicateFileGro
     qint64 extraCopies = 0;
     for (const DuplicateFileGroup &group : groups) {
         recoverable = saturatingAdd(recoverable, DuplicateRow::recoverableBytes(group));
-        extraCopies = saturatingAdd(extraCopies, std::max<qint64>(group.files.size() - 1, 0));
+        extraCopies = saturatingAdd(extraCopies, qint64(group.extraCopies()));
     }
     const QColor color = recoverable > 0 ? Theme::purple() : Theme::textMuted();
     if (busy)

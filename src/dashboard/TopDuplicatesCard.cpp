@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -125,7 +126,10 @@ TopDuplicatesCard::TopDuplicatesCard(DuplicateService &duplicates, QWidget *pare
 
 QList<DuplicateFileGroup> TopDuplicatesCard::topDuplicateGroups(const QList<DuplicateFileGroup> &groups)
 {
-    QList<DuplicateFileGroup> sorted = groups;
+    // A group with no copy to spare in the scan folders has nothing to recover there.
+    QList<DuplicateFileGroup> sorted;
+    std::copy_if(groups.cbegin(), groups.cend(), std::back_inserter(sorted),
+                 [](const DuplicateFileGroup &group) { return group.extraCopies() > 0; });
     std::stable_sort(sorted.begin(), sorted.end(), [](const DuplicateFileGroup &a, const DuplicateFileGroup &b) {
         return DuplicateRow::recoverableBytes(a) > DuplicateRow::recoverableBytes(b);
     });

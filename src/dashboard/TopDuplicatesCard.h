@@ -27,7 +27,8 @@ public:
     // The service must outlive the card.
     explicit TopDuplicatesCard(DuplicateService &duplicates, QWidget *parent = nullptr);
 
-    // Largest recoverable bytes first, equal ones in their given order; at most four.
+    // The groups with a copy to spare in the scan folders, largest recoverable bytes first, equal ones in their given
+    // order; at most four.
     static QList<DuplicateFileGroup> topDuplicateGroups(const QList<DuplicateFileGroup> &groups);
     // "99%" for 0.999: the whole part.
     static QString percentText(double progress);

@@ -47,18 +47,39 @@ DuplicateDeletionCheck::Verdict DuplicateDeletionCheck::check(const DuplicateFil
         const QString reason = status.exists ? QString(ChangedText) : FileError::posix(status.error).message;
         verdict.failureLine = copy.path + QStringLiteral(": ") + reason;
         verdict.error = status.exists ? 0 : status.error;
+        verdict.refusal = status.exists ? Refusal::Changed : Refusal::None;
         verdict.outdated = isOutdatedBy(copy, group.size, status);
         return verdict;
     }
+    bool keepsOne = false;
     for (const DuplicateFileEntry &file : group.files) {
         if (!file.keep || file.id == copy.id)
             continue;
+        keepsOne = true;
         if (isScannedFile(file, group.size, FileStatus::of(file.path))) {
             verdict.mayMove = true;
             verdict.status = status;
             return verdict;
         }
     }
+    verdict.refusal = keepsOne ? Refusal::KeptCopyChanged : Refusal::EveryCopyMarked;
     verdict.failureLine = copy.path + QStringLiteral(": ") + NoKeptCopyText;
     return verdict;
+}
+
+void DuplicateDeletionCheck::Refusals::add(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::Changed:
+        ++changed;
+        break;
+    case Refusal::EveryCopyMarked:
+        ++everyCopyMarked;
+        break;
+    case Refusal::KeptCopyChanged:
+        ++keptCopyChanged;
+        break;
+    }
 }

@@ -19,12 +19,31 @@ public:
     static constexpr QLatin1String ChangedText{"changed since the scan"};
     static constexpr QLatin1String NoKeptCopyText{"no unchanged copy is kept"};
 
+    // Why the check keeps a copy by its own rule rather than for an error of the system's.
+    enum class Refusal {
+        None,
+        Changed, // no longer the file the scan read
+        EveryCopyMarked, // its group keeps no copy: moving it would leave none
+        KeptCopyChanged, // the copies its group keeps are gone or changed since the scan
+    };
+    // How many copies the check kept for each of its reasons.
+    struct Refusals
+    {
+        qint64 changed = 0;
+        qint64 everyCopyMarked = 0;
+        qint64 keptCopyChanged = 0;
+
+        void add(Refusal refusal);
+        bool operator==(const Refusals &) const = default;
+    };
+
     struct Verdict {
         bool mayMove = false;
         // Nothing at its path any more: it counts as done, frees nothing and goes to no Trash.
         bool gone = false;
         QString failureLine; // "path: reason" when it may not
         int error = 0; // the system error behind that reason, 0 for a reason of the check's own
+        Refusal refusal = Refusal::None; // that reason of its own
         FileStatus status;   // the copy as it was looked at, when it may move: what its move frees
         bool outdated = false; // the copy is gone, or something else is at its path
     };

@@ -15,6 +15,9 @@ struct DuplicateFileEntry {
     // The nanoseconds of modified's second: copies written within one millisecond still have an order.
     qint32 modifiedNanoseconds = 0;
     bool keep = true;   // false: marked for deletion
+    // Reached only through a symbolic link that leads out of every scan folder; path is then its own. The user chose
+    // the folders, not what a link in them leads to: no marking by rule ever marks it, only the user's own hand.
+    bool outside = false;
     // Which file the scan read, so a deletion can tell it is still the same one.
     quint64 device = 0;
     quint64 inode = 0;

@@ -9,17 +9,35 @@
 
 qint64 DuplicateFileGroup::wastedBytes() const
 {
-    if (files.size() < 2)
+    if (extraCopies() < 1)
         return 0;
     qint64 total = 0;
     qint64 least = std::numeric_limits<qint64>::max();
     for (const DuplicateFileEntry &file : files) {
+        if (file.outside)
+            continue;
         const qint64 freeable = std::max<qint64>(0, file.freeableBytes());
         least = std::min(least, freeable);
         if (__builtin_add_overflow(total, freeable, &total))
             return std::numeric_limits<qint64>::max();
     }
     return total - least;
+}
+
+qsizetype DuplicateFileGroup::extraCopies() const
+{
+    const qsizetype inside =
+        std::count_if(files.cbegin(), files.cend(), [](const DuplicateFileEntry &file) { return !file.outside; });
+    return std::max<qsizetype>(0, inside - 1);
+}
+
+void DuplicateFileGroup::markAllButFirst()
+{
+    bool kept = false;
+    for (DuplicateFileEntry &file : files) {
+        file.keep = file.outside || !kept;
+        kept = kept || !file.outside;
+    }
 }
 
 qint64 DuplicateFileGroup::leastAllocated() const

@@ -15,9 +15,14 @@ struct DuplicateFileGroup {
     qint64 size = 0; // bytes of one copy
     QList<DuplicateFileEntry> files; // in the order the walk met them
 
-    // The most disk space that removing every copy but one frees: what every copy frees, but the least of them,
-    // that copy being kept. Counted in blocks, not file sizes; it saturates instead of overflowing.
+    // The most disk space that removing every copy but one in the scan folders frees: what each of those copies
+    // frees, but the least of them, that copy being kept. Copies outside the scan folders count for nothing.
+    // Counted in blocks, not file sizes; it saturates instead of overflowing.
     qint64 wastedBytes() const;
+    // The copies in the scan folders beyond the first: what marking by rule marks, and the badge counts.
+    qsizetype extraCopies() const;
+    // Keeps the first copy in the scan folders and marks the others; every copy outside them is kept.
+    void markAllButFirst();
     // The fewest and most bytes on disk one copy holds; both 0 without files.
     qint64 leastAllocated() const;
     qint64 mostAllocated() const;

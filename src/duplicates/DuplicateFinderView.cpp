@@ -6,8 +6,9 @@
 #include "duplicates/DuplicateSettingsPanel.h"
 #include "duplicates/DuplicateTypeFilter.h"
 #include "foundation/Alert.h"
-#include "foundation/Color.h"
+#include "foundation/Announcement.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/Color.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/EdgeStrip.h"
 #include "foundation/ElidedLabel.h"
@@ -64,11 +65,17 @@ DuplicateFinderView::DuplicateFinderView(DuplicateService &service, QWidget *par
     connect(m_list, &DuplicateListView::quickLookRequested, this, &DuplicateFinderView::quickLook);
     connect(m_list, &DuplicateListView::revealRequested, this, &DuplicateFinderView::revealInFileManager);
     connect(m_list, &DuplicateListView::copyRequested, this, &DuplicateFinderView::copyPath);
-    connect(m_list, &DuplicateListView::keepNewestRequested, this, [this](const QUuid &id) { m_service.keepNewest(id); });
-    connect(m_list, &DuplicateListView::keepOldestRequested, this, [this](const QUuid &id) { m_service.keepOldest(id); });
+    connect(m_list, &DuplicateListView::keepNewestRequested, this,
+            [this](const QUuid &id) { m_service.keepNewest(id); });
+    connect(m_list, &DuplicateListView::keepOldestRequested, this,
+            [this](const QUuid &id) { m_service.keepOldest(id); });
 
     connect(&m_service, &DuplicateService::groupsChanged, this, &DuplicateFinderView::refreshAll);
-    connect(&m_service, &DuplicateService::isScanningChanged, this, &DuplicateFinderView::refreshAll);
+    connect(&m_service, &DuplicateService::isScanningChanged, this, [this](bool scanning) {
+        refreshAll();
+        if (!scanning)
+            Announcement::say(this, scanSummary());
+    });
     connect(&m_service, &DuplicateService::isDeletingChanged, this, &DuplicateFinderView::refreshAll);
     connect(&m_service, &DuplicateService::deletionOutcomeChanged, this, &DuplicateFinderView::refreshDeleteBar);
     connect(&m_service.run(), &FileRun::progressChanged, this, &DuplicateFinderView::refreshDeleteBar);
@@ -98,7 +105,8 @@ QWidget *DuplicateFinderView::buildHeader()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(Labels::symbol(QStringLiteral("doc.on.doc.fill"), 16, Theme::purple(), header));
-    titleRow->addWidget(Labels::text(QStringLiteral("Duplicate Finder"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addWidget(
+        Labels::text(QStringLiteral("Duplicate Finder"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
     titleRow->addStretch(1);
 
     m_progressRow = new QWidget(header);
@@ -183,7 +191,10 @@ QWidget *DuplicateFinderView::buildFilterBar()
         chip->setCheckable(true);
         chip->setAccessibleName(chip->text());
         chip->setFocusPolicy(Qt::StrongFocus);
-        connect(chip, &QAbstractButton::clicked, this, [this, key] { setFilter(key); });
+        connect(chip, &QAbstractButton::clicked, this, [this, key] {
+            setFilter(key);
+            Announcement::say(this, QStringLiteral("%1: %2").arg(DuplicateTypeFilter::chipTitle(key), shownText()));
+        });
         row->addWidget(chip);
         m_chips.append(chip);
     }
@@ -199,7 +210,8 @@ QWidget *DuplicateFinderView::buildBulkBar()
     row->setSpacing(8);
     // Plain functions, not member-function pointers: GCC's UBSan vptr check on a call through a member
     // pointer reads a register it never set, and the sanitizer build stops on that false alarm.
-    struct Command {
+    struct Command
+    {
         QString title;
         QString symbol;
         QColor color;
@@ -231,7 +243,10 @@ QWidget *DuplicateFinderView::buildBulkBar()
         button->setCornerRadius(6);
         button->setAccessibleName(command.title);
         button->setFocusPolicy(Qt::StrongFocus);
-        connect(button, &QAbstractButton::clicked, this, [this, action = command.action] { action(m_service); });
+        connect(button, &QAbstractButton::clicked, this, [this, action = command.action] {
+            action(m_service);
+            Announcement::say(this, markedText());
+        });
         row->addWidget(button);
         m_bulkButtons.append(button);
     }
@@ -245,9 +260,10 @@ QWidget *DuplicateFinderView::buildEmptyState()
     auto *column = new QVBoxLayout(m_emptyState);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(Labels::symbol(QStringLiteral("doc.on.doc"), 36, Theme::textFaint(), m_emptyState), 0, Qt::AlignHCenter);
-    column->addWidget(Labels::text(QStringLiteral("Configure scan directories above and click Start Scan"), Theme::font(13),
-                                   Theme::textMuted(), m_emptyState),
+    column->addWidget(Labels::symbol(QStringLiteral("doc.on.doc"), 36, Theme::textFaint(), m_emptyState), 0,
+                      Qt::AlignHCenter);
+    column->addWidget(Labels::text(QStringLiteral("Configure scan directories above and click Start Scan"),
+                                   Theme::font(13), Theme::textMuted(), m_emptyState),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return m_emptyState;
@@ -374,10 +390,10 @@ void DuplicateFinderView::refreshHeader()
     m_groupsStat->setValue(QString::number(shown.size()));
     m_filesStat->setValue(QString::number(files));
     m_wastedStat->setValue(formatBytes(wasted));
-    const QList<QUuid> all = m_service.groupIds();
-    const int marked = m_service.markedCount(all);
-    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(marked).arg(formatBytes(m_service.markedBytes(all))));
-    m_toDeleteStat->setVisible(marked > 0);
+    // What a deletion would move: a copy whose group keeps none stays.
+    const DuplicateService::Movable movable = m_service.movable(m_service.groupIds());
+    m_toDeleteStat->setValue(QStringLiteral("%1 files (%2)").arg(movable.count).arg(formatBytes(movable.bytes)));
+    m_toDeleteStat->setVisible(movable.count + movable.heldBack > 0);
 }
 
 void DuplicateFinderView::refreshProgress()
@@ -415,9 +431,7 @@ void DuplicateFinderView::refreshDeleteBar()
     } else {
         const QList<QUuid> all = m_service.groupIds();
         marked = m_service.markedCount(all);
-        m_deleteText->setText(QStringLiteral("%1 files marked for deletion (%2)")
-                                  .arg(marked)
-                                  .arg(formatBytes(m_service.markedBytes(all))));
+        m_deleteText->setText(markedText());
     }
     const bool moveEnabled = !deleting && !m_service.isScanning();
 
@@ -425,7 +439,8 @@ void DuplicateFinderView::refreshDeleteBar()
     const bool showsOutcome = outcome && !deleting;
     if (showsOutcome) {
         m_outcomeRow->setOutcome(outcomeText(outcome->movedPaths.size(), outcome->freedBytes,
-                                             outcome->failureLines.size(), outcome->goneCount, outcome->causes),
+                                             outcome->failureLines.size(), outcome->goneCount, outcome->causes,
+                                             outcome->refusals),
                                  outcome->success());
     }
     const bool markedShown = marked > 0 || deleting;
@@ -478,25 +493,80 @@ void DuplicateFinderView::refreshDeleteBar()
     }
 }
 
+QString DuplicateFinderView::markedText() const
+{
+    const QList<QUuid> all = m_service.groupIds();
+    QString text = QStringLiteral("%1 files marked for deletion (%2)")
+                       .arg(m_service.markedCount(all))
+                       .arg(formatBytes(m_service.markedBytes(all)));
+    if (const int heldBack = m_service.movable(all).heldBack; heldBack > 0)
+        text += QStringLiteral(" \u00b7 %1 stay: every copy of their group is marked").arg(heldBack);
+    return text;
+}
+
+QString DuplicateFinderView::shownText() const
+{
+    return QStringLiteral("%1 groups, %2 files, %3 wasted")
+        .arg(m_groupsStat->value(), m_filesStat->value(), m_wastedStat->value());
+}
+
+QString DuplicateFinderView::scanSummary() const
+{
+    const QString ending = m_service.currentPath() == DuplicateService::CancelledText ? QStringLiteral("Scan stopped")
+                                                                                      : QStringLiteral("Scan finished");
+    if (m_service.groups().isEmpty())
+        return ending + QStringLiteral(": no duplicates found");
+    return QStringLiteral("%1: %2. %3").arg(ending, shownText(), markedText());
+}
+
 QString DuplicateFinderView::deletingText(qint64 done, qint64 total)
 {
     const QLocale locale = DisplayLocale::current();
     return QStringLiteral("Moving to Trash\u2026 %1 of %2").arg(locale.toString(done), locale.toString(total));
 }
 
+namespace {
+
+// Why the deletion's own check kept failed copies, each reason with how many it kept unless it kept them all.
+QString refusalText(const DuplicateDeletionCheck::Refusals &refusals, qint64 failed)
+{
+    QStringList reasons;
+    const auto add = [&](qint64 count, const QString &all, const QString &some) {
+        if (count > 0)
+            reasons.append(count == failed ? all : some.arg(count));
+    };
+    const bool one = failed == 1;
+    add(refusals.everyCopyMarked,
+        one ? QStringLiteral("every copy of its group was marked, and one copy of each group is always kept")
+            : QStringLiteral("every copy of their group was marked, and one copy of each group is always kept"),
+        QStringLiteral("%1 because every copy of their group was marked"));
+    add(refusals.keptCopyChanged,
+        one ? QStringLiteral("the copy its group keeps is gone or changed since the scan")
+            : QStringLiteral("the copies their group keeps are gone or changed since the scan"),
+        QStringLiteral("%1 because the copies their group keeps are gone or changed since the scan"));
+    add(refusals.changed,
+        one ? QStringLiteral("it changed since the scan") : QStringLiteral("they changed since the scan"),
+        QStringLiteral("%1 changed since the scan"));
+    return reasons.join(QStringLiteral("; "));
+}
+
+} // namespace
+
 QString DuplicateFinderView::outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount,
-                                         qint64 goneCount, const FailureCauses &causes)
+                                         qint64 goneCount, const FailureCauses &causes,
+                                         const DuplicateDeletionCheck::Refusals &refusals)
 {
     QString text = movedCount == 1
-                       ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(movedBytes))
-                       : QStringLiteral("Moved %1 duplicate copies to the Trash (%2)")
-                             .arg(movedCount)
-                             .arg(formatBytes(movedBytes));
+        ? QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(formatBytes(movedBytes))
+        : QStringLiteral("Moved %1 duplicate copies to the Trash (%2)").arg(movedCount).arg(formatBytes(movedBytes));
     if (goneCount > 0)
         text += QStringLiteral(" \u00b7 ") + FileRun::goneDetail(goneCount);
-    if (failedCount > 0)
-        text = causes.appendedTo(text + QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount),
-                                 FailureCauses::Target::Trash);
+    if (failedCount > 0) {
+        text += QStringLiteral(" \u00b7 %1 could not be moved").arg(failedCount);
+        if (const QString why = refusalText(refusals, failedCount); !why.isEmpty())
+            text += QStringLiteral(": ") + why;
+        text = causes.appendedTo(text, FailureCauses::Target::Trash);
+    }
     return text;
 }
 
@@ -568,15 +638,37 @@ QString DuplicateFinderView::outcomeText() const
 
 QString DuplicateFinderView::confirmationMessage() const
 {
-    return QStringLiteral("Move %1 files (%2) to Trash? This can be undone from the Trash.")
-        .arg(markedFileCount())
-        .arg(formatBytes(markedBytes()));
+    const DuplicateService::Movable movable = m_service.movable(m_service.groupIds());
+    const QString rule =
+        QStringLiteral("every copy of their group is marked, and one copy of each group is always kept");
+    if (movable.count == 0)
+        return QStringLiteral("None of the %1 marked files can be moved: %2. Unmark the copy to keep in each group.")
+            .arg(movable.heldBack)
+            .arg(rule);
+    QString text = QStringLiteral("Move %1 files (%2) to Trash? This can be undone from the Trash.")
+                       .arg(movable.count)
+                       .arg(formatBytes(movable.bytes));
+    if (movable.heldBack > 0)
+        text += QStringLiteral("\n\n%1 other marked files stay where they are: %2.").arg(movable.heldBack).arg(rule);
+    return text;
 }
 
 void DuplicateFinderView::requestDeletion()
 {
     if (m_confirmation || m_service.isDeleting() || markedFileCount() == 0)
         return;
+    // Nothing can move: the box only says why, and offers no move that would refuse every copy.
+    if (m_service.movable(m_service.groupIds()).count == 0) {
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Nothing to Move"), confirmationMessage(),
+                                    QMessageBox::NoButton, this);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+        m_confirmation = box;
+        Alert::open(box);
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Confirm Deletion"), confirmationMessage(),
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
@@ -642,8 +734,9 @@ void DuplicateFinderView::selectFirst()
     const int row = m_model->firstFileRow();
     if (row < 0)
         return;
-    m_list->setCurrentIndex(m_model->index(row));
+    // The keyboard first: the row then takes it, and screen readers hear the row rather than the list.
     m_list->setFocus();
+    m_list->setCurrentIndex(m_model->index(row));
 }
 
 PillButton *DuplicateFinderView::dismissOutcomeButton() const

@@ -8,6 +8,7 @@
 // the chip. The deletion belongs to the service: a page built while it runs shows "Moving to Trash…" with
 // its progress and offers no second one; its outcome shows in the bar until a page has shown it. GUI thread.
 
+#include "duplicates/DuplicateDeletionCheck.h"
 #include "foundation/FailureCauses.h"
 #include "foundation/PageCommands.h"
 
@@ -53,9 +54,11 @@ public:
     int markedFileCount() const;
     qint64 markedBytes() const;
 
-    // The delete bar's button: opens the confirmation, moves nothing.
+    // The delete bar's button: opens the confirmation, moves nothing. When no marked copy can move (every copy of
+    // their groups is marked), it only says why.
     void requestDeletion();
     QMessageBox *confirmation() const { return m_confirmation.data(); }
+    // Counts what the deletion will move, and says which marked copies stay and why.
     QString confirmationMessage() const;
 
     // Row actions, by ids: a copy that is no longer listed does nothing.
@@ -88,9 +91,14 @@ public:
     // What the bar says after a deletion.
     // The delete bar while copies move, its counts grouped as every page's progress is.
     static QString deletingText(qint64 done, qint64 total);
-    // Copies gone before their turn are said apart from those moved; the copies that stayed name their common cause.
+    // Copies gone before their turn are said apart from those moved; the copies that stayed say why the deletion's
+    // own check kept them, and name their common cause.
     static QString outcomeText(qsizetype movedCount, qint64 movedBytes, qsizetype failedCount, qint64 goneCount = 0,
-                               const FailureCauses &causes = {});
+                               const FailureCauses &causes = {}, const DuplicateDeletionCheck::Refusals &refusals = {});
+    // What screen readers hear when a scan ends: the totals the header shows and what is marked.
+    QString scanSummary() const;
+    // "3 files marked for deletion (2.0 MB)": every group's marked copies.
+    QString markedText() const;
     StatLabel *groupsStat() const { return m_groupsStat; }
     StatLabel *filesStat() const { return m_filesStat; }
     StatLabel *wastedStat() const { return m_wastedStat; }
@@ -117,6 +125,8 @@ private:
     void refreshSections();
     void refreshDeleteBar();
     void refreshChips();
+    // "3 groups, 7 files, 2.0 MB wasted": what the header counts under the chip.
+    QString shownText() const;
     // The outcome in the bar was seen: it goes with this page.
     void noteOutcomeShown();
 

@@ -4,6 +4,8 @@
 #include "foundation/DisplayName.h"
 #include "foundation/FormatBytes.h"
 
+#include <algorithm>
+
 DuplicateListModel::DuplicateListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -107,9 +109,11 @@ QString DuplicateListModel::dateText(const QDateTime &modified)
 
 QString DuplicateListModel::accessibleText(const DuplicateFileGroup &group, const DuplicateFileEntry &file)
 {
-    return QStringList{file.keep ? QStringLiteral("KEEP") : QStringLiteral("DELETE"), DisplayName::of(file.path),
-                       formatBytes(group.size), dateText(file.modified)}
-        .join(QStringLiteral(", "));
+    QStringList parts{file.keep ? QStringLiteral("KEEP") : QStringLiteral("DELETE"), DisplayName::of(file.path)};
+    if (file.outside)
+        parts.append(OutsideText);
+    parts << formatBytes(group.size) << dateText(file.modified);
+    return parts.join(QStringLiteral(", "));
 }
 
 QString DuplicateListModel::subtitleText(const DuplicateFileGroup &group)
@@ -124,9 +128,14 @@ QString DuplicateListModel::subtitleText(const DuplicateFileGroup &group)
         each += least == most ? QStringLiteral(" (%1 on disk)").arg(least)
                               : QStringLiteral(" (%1\u2013%2 on disk)").arg(least, most);
     }
-    return QStringLiteral("%1 copies \u00b7 %2 \u00b7 %3 wasted")
-        .arg(group.files.size())
-        .arg(each, formatBytes(group.wastedBytes()));
+    QString text = QStringLiteral("%1 copies \u00b7 %2 \u00b7 %3 wasted")
+                       .arg(group.files.size())
+                       .arg(each, formatBytes(group.wastedBytes()));
+    const qsizetype outside = std::count_if(group.files.cbegin(), group.files.cend(),
+                                            [](const DuplicateFileEntry &file) { return file.outside; });
+    if (outside > 0)
+        text += QStringLiteral(" \u00b7 %1 %2").arg(outside).arg(OutsideText);
+    return text;
 }
 
 QVariant DuplicateListModel::data(const QModelIndex &index, int role) const
@@ -169,6 +178,8 @@ QVariant DuplicateListModel::data(const QModelIndex &index, int role) const
         return file && row.file == group.files.size() - 1;
     case IsFirstGroupRole:
         return row.group == 0;
+    case OutsideRole:
+        return file && file->outside;
     default:
         return {};
     }

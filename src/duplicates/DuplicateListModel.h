@@ -9,6 +9,7 @@
 #include "duplicates/DuplicateFileGroup.h"
 
 #include <QAbstractListModel>
+#include <QLatin1String>
 #include <QUuid>
 
 class DuplicateListModel : public QAbstractListModel
@@ -22,15 +23,18 @@ public:
         FileIdRole,
         PathRole,
         KeepRole,
-        SizeRole,        // one copy
+        SizeRole, // one copy
         ModifiedRole,
-        TitleRole,       // header: first file's name or "Unknown"
-        SubtitleRole,    // header: "3 copies · 1.0 MB each · 2.0 MB wasted", see subtitleText()
+        TitleRole, // header: first file's name or "Unknown"
+        SubtitleRole, // header: "3 copies · 1.0 MB each · 2.0 MB wasted", see subtitleText()
         RecoverableRole, // header: "2.0 MB recoverable", the group's wasted disk space
-        KindSymbolRole,  // header
+        KindSymbolRole, // header
         IsLastInGroupRole,
         IsFirstGroupRole,
+        OutsideRole, // a copy reached only through a link that leads out of the scan folders
     };
+    // What a copy outside the scan folders shows beside its path.
+    static constexpr QLatin1String OutsideText{"outside the scanned folders"};
 
     explicit DuplicateListModel(QObject *parent = nullptr);
 
@@ -50,11 +54,12 @@ public:
     // The row of a copy, or -1.
     int rowOf(const QUuid &groupId, const QUuid &fileId) const;
 
-    // "KEEP, /path, 1.0 KB, Jan 3, 2026": what a screen reader says for a copy's row.
+    // "KEEP, /path, 1.0 KB, Jan 3, 2026": what a screen reader says for a copy's row; a copy outside the scan folders
+    // says so after its path.
     static QString accessibleText(const DuplicateFileGroup &group, const DuplicateFileEntry &file);
     static QString dateText(const QDateTime &modified);
     // The copies, one copy's file size and, where its blocks differ from it, its disk space
-    // ("2.0 GB each (1.0 MB on disk)"), then the wasted disk space.
+    // ("2.0 GB each (1.0 MB on disk)"), then the wasted disk space, then how many copies lie outside the scan folders.
     static QString subtitleText(const DuplicateFileGroup &group);
 
 private:

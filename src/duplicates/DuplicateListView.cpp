@@ -197,9 +197,20 @@ private:
         const QRect sizeRect(date.left() - 10 - sizeWidth, card.top(), sizeWidth, card.height());
         painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter, size);
 
-        // The path as plain text: "&" and undecodable bytes show as they are, line breaks as marks.
+        // The path as plain text: "&" and undecodable bytes show as they are, line breaks as marks. A copy outside
+        // the scan folders says so at the path's end.
         const int x = badgeArea.left() + BadgeFrame + 10;
-        const int width = std::max(0, sizeRect.left() - 10 - x);
+        int pathEnd = sizeRect.left() - 10;
+        if (index.data(DuplicateListModel::OutsideRole).toBool()) {
+            const QString note = QString(DuplicateListModel::OutsideText);
+            const int noteWidth = QFontMetrics(smallFont).horizontalAdvance(note);
+            pathEnd -= noteWidth + 10;
+            painter->setFont(smallFont);
+            painter->setPen(Theme::orange());
+            painter->drawText(QRect(pathEnd + 10, card.top(), noteWidth, card.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, note);
+        }
+        const int width = std::max(0, pathEnd - x);
         const QString text = DisplayName::of(index.data(DuplicateListModel::PathRole).toString());
         const QFont mono = Theme::monoFont11();
         painter->setFont(mono);

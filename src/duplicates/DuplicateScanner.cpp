@@ -304,13 +304,17 @@ private:
             entry.modifiedNanoseconds = m_hashes[size_t(index)].modifiedNanoseconds;
             entry.allocated = m_hashes[size_t(index)].allocated;
             entry.links = m_hashes[size_t(index)].links;
+            entry.outside = m_walk.isOutside(file);
             markedBefore = markedBefore || m_request.markedPaths.contains(entry.path);
             group.files.append(std::move(entry));
         }
+        if (!markedBefore) {
+            group.markAllButFirst();
+            return group;
+        }
         bool keepsOne = false;
-        for (qsizetype i = 0; i < group.files.size(); ++i) {
-            DuplicateFileEntry &entry = group.files[i];
-            entry.keep = markedBefore ? !m_request.markedPaths.contains(entry.path) : i == 0;
+        for (DuplicateFileEntry &entry : group.files) {
+            entry.keep = !m_request.markedPaths.contains(entry.path);
             keepsOne = keepsOne || entry.keep;
         }
         // Marks carried over from a scan whose kept copy has since gone would send every copy away.

@@ -63,7 +63,7 @@ int copiesBeyondFirst(const QList<DuplicateFileGroup> &groups)
 {
     int count = 0;
     for (const DuplicateFileGroup &group : groups)
-        count += int(qMax<qsizetype>(0, group.files.size() - 1));
+        count += int(group.extraCopies());
     return count;
 }
 
@@ -310,15 +310,16 @@ void DuplicateService::keepBy(DuplicateFileGroup &group, Rule rule)
 {
     if (group.files.isEmpty())
         return;
-    // At the file system's full precision: the same millisecond is not the same time.
+    // At the file system's full precision: the same millisecond is not the same time. Only the copies in the scan
+    // folders take part; those outside them stay as they are kept.
     const auto when = [](const DuplicateFileEntry &file) { return std::pair(file.modified, file.modifiedNanoseconds); };
-    auto picked = when(group.files.first());
+    std::optional<std::pair<QDateTime, qint32>> picked;
     for (const DuplicateFileEntry &file : std::as_const(group.files)) {
-        if (rule == Rule::Newest ? when(file) > picked : when(file) < picked)
+        if (!file.outside && (!picked || (rule == Rule::Newest ? when(file) > *picked : when(file) < *picked)))
             picked = when(file);
     }
     for (DuplicateFileEntry &file : group.files)
-        file.keep = when(file) == picked;
+        file.keep = file.outside || when(file) == picked;
 }
 
 void DuplicateService::keepNewest(const QUuid &groupId)
@@ -351,10 +352,8 @@ void DuplicateService::selectAllDuplicates()
 {
     if (m_run.isRunning())
         return;
-    for (DuplicateFileGroup &group : m_groups) {
-        for (qsizetype i = 0; i < group.files.size(); ++i)
-            group.files[i].keep = i == 0;
-    }
+    for (DuplicateFileGroup &group : m_groups)
+        group.markAllButFirst();
     if (!m_groups.isEmpty())
         Q_EMIT groupsChanged();
 }
@@ -425,8 +424,9 @@ void DuplicateService::keepOnlyThis(const QUuid &groupId, const QUuid &fileId)
                                        [&fileId](const DuplicateFileEntry &file) { return file.id == fileId; });
         if (!known)
             return;
+        // Keeping one copy marks the others in the scan folders, as marking by rule does.
         for (DuplicateFileEntry &file : group.files)
-            file.keep = file.id == fileId;
+            file.keep = file.id == fileId || file.outside;
         Q_EMIT groupsChanged();
         return;
     }
@@ -456,6 +456,29 @@ qint64 DuplicateService::markedBytes(const QList<QUuid> &groupIds) const
             bytes += file.keep ? 0 : file.freeableBytes();
     }
     return bytes;
+}
+
+DuplicateService::Movable DuplicateService::movable(const QList<QUuid> &groupIds) const
+{
+    const QSet<QUuid> wanted(groupIds.cbegin(), groupIds.cend());
+    Movable movable;
+    for (const DuplicateFileGroup &group : m_groups) {
+        if (!wanted.contains(group.id))
+            continue;
+        const bool keepsOne = std::any_of(group.files.cbegin(), group.files.cend(),
+                                          [](const DuplicateFileEntry &file) { return file.keep; });
+        for (const DuplicateFileEntry &file : group.files) {
+            if (file.keep)
+                continue;
+            if (!keepsOne) {
+                ++movable.heldBack;
+                continue;
+            }
+            ++movable.count;
+            movable.bytes += file.freeableBytes();
+        }
+    }
+    return movable;
 }
 
 QList<QUuid> DuplicateService::groupIds() const
@@ -508,6 +531,7 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
             if (!verdict.mayMove) {
                 deletion.failureLines.append(verdict.failureLine);
                 deletion.causes.add(verdict.error);
+                deletion.refusals.add(verdict.refusal);
                 continue;
             }
             const ItemIdentity scanned = DuplicateDeletionCheck::scannedIdentity(file, group.size);
@@ -517,8 +541,10 @@ DuplicateService::Deletion DuplicateService::moveMarked(const QList<DuplicateFil
                 deletion.failureLines.append(file.path + QStringLiteral(": ") + error->message);
                 deletion.causes.add(*error, file.path);
                 // Replaced between the check and the move: its row would stand for nothing.
-                if (DuplicateDeletionCheck::isOutdated(file, group.size))
+                if (DuplicateDeletionCheck::isOutdated(file, group.size)) {
                     deletion.outdatedFileIds.append(file.id);
+                    deletion.refusals.add(DuplicateDeletionCheck::Refusal::Changed);
+                }
                 continue;
             }
             if (gone) {

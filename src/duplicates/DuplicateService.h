@@ -7,6 +7,7 @@
 // on the blocking-jobs pool and hand every change back to the GUI thread; a newer scan's generation
 // drops whatever an older one still sends. A scan asked for during a deletion waits for its end.
 
+#include "duplicates/DuplicateDeletionCheck.h"
 #include "duplicates/DuplicateFileGroup.h"
 #include "duplicates/DuplicateScanner.h"
 #include "foundation/FailureCauses.h"
@@ -61,7 +62,7 @@ public:
     QStringList scanPaths() const { return m_scanPaths; }
     QStringList ignorePaths() const { return m_ignorePaths; }
     qint64 minFileSize() const { return m_minFileSize; }
-    // The copies beyond the first of every group: what the sidebar badge counts.
+    // The copies in the scan folders beyond the first of every group: what the sidebar badge counts.
     int duplicateCopyCount() const { return m_duplicateCopyCount; }
 
     void setScanPaths(const QStringList &paths);
@@ -82,8 +83,8 @@ public:
     // The running scan stops at its next check, or the waiting one is dropped; without one, nothing changes.
     void cancelScan();
 
-    // Marks by rule, over one group (by id; an unknown id changes nothing) or every group.
-    // markedForDeletion is left as it is.
+    // Marks by rule, over one group (by id; an unknown id changes nothing) or every group, among the copies in the
+    // scan folders: a copy outside them is kept. markedForDeletion is left as it is.
     void keepNewest(const QUuid &groupId);
     void keepOldest(const QUuid &groupId);
     void selectAllDuplicates();
@@ -93,13 +94,23 @@ public:
 
     // One file, by group and file id: flips its mark and records the hand mark in markedForDeletion.
     void toggleKeep(const QUuid &groupId, const QUuid &fileId);
-    // Keeps that file and marks every other copy of its group; markedForDeletion is left as it is.
+    // Keeps that file and marks every other copy of its group in the scan folders; markedForDeletion is left as it is.
     void keepOnlyThis(const QUuid &groupId, const QUuid &fileId);
 
     // The marked copies of the given groups, and the disk space their removal frees as the scan found them:
     // what a deletion of them moves.
     int markedCount(const QList<QUuid> &groupIds) const;
     qint64 markedBytes(const QList<QUuid> &groupIds) const;
+    // Of those, what a deletion would move: the marked copies of the groups that keep a copy, and the disk space the
+    // scan found them holding; and the marked copies that stay because their group keeps none (a group never loses
+    // its last copy).
+    struct Movable
+    {
+        int count = 0;
+        qint64 bytes = 0;
+        int heldBack = 0;
+    };
+    Movable movable(const QList<QUuid> &groupIds) const;
     QList<QUuid> groupIds() const;
 
     struct Deletion {
@@ -112,6 +123,8 @@ public:
         qint64 goneCount = 0;
         QStringList failureLines; // "path: reason", one per copy that stayed
         FailureCauses causes; // of the copies that stayed
+        // Those of them the deletion's own check kept, by its reason.
+        DuplicateDeletionCheck::Refusals refusals;
         // Copies found gone or no longer the files the scan read: they leave their groups.
         QList<QUuid> outdatedFileIds;
         QString errorText; // empty without failures

@@ -1,6 +1,7 @@
 #include "DuplicateSettingsPanel.h"
 
 #include "duplicates/DuplicateService.h"
+#include "foundation/Announcement.h"
 #include "foundation/Color.h"
 #include "foundation/DisplayName.h"
 #include "foundation/ElidedLabel.h"
@@ -25,6 +26,8 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -223,7 +226,11 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
         QStringLiteral("Restore Duplicate Finder's scan + ignore lists to their original defaults (~ as the only "
                        "scan path; built-in locks for ~/.local/share, Trash, node_modules, .git, \u2026)."));
     m_reset->setAccessibleName(QStringLiteral("Reset to defaults"));
-    connect(m_reset, &QAbstractButton::clicked, this, &DuplicateSettingsPanel::resetToDefaults);
+    connect(m_reset, &QAbstractButton::clicked, this, [this] {
+        removeByKeys(
+            m_reset, nullptr, m_addExclusion, [this] { resetToDefaults(); },
+            QStringLiteral("Scan folders and ignored folders are back to their defaults"));
+    });
     ignoreHeader->addWidget(m_reset);
     ignoreBlock->addLayout(ignoreHeader);
     m_chipArea = new QWidget(this);
@@ -327,7 +334,11 @@ void DuplicateSettingsPanel::rebuildScanRows()
         PillButton *remove =
             iconButton(QStringLiteral("xmark.circle.fill"), 12, QStringLiteral("Remove from scan list"), row);
         remove->setAccessibleName(QStringLiteral("Remove scan path"));
-        connect(remove, &QAbstractButton::clicked, this, [this, path] { removeScanPath(path); });
+        connect(remove, &QAbstractButton::clicked, this, [this, path, remove] {
+            removeByKeys(
+                remove, m_scanRows, m_addFolder, [this, path] { removeScanPath(path); },
+                QStringLiteral("Removed \u201c%1\u201d from the scan folders").arg(DisplayName::of(path)));
+        });
         layout->addWidget(remove);
         m_scanLayout->addWidget(row);
     }
@@ -376,7 +387,11 @@ void DuplicateSettingsPanel::rebuildChips()
         if (!chip.builtIn) {
             PillButton *remove = iconButton(QStringLiteral("xmark"), 9, QStringLiteral("Remove exclusion"), widget);
             remove->setAccessibleName(QStringLiteral("Remove exclusion"));
-            connect(remove, &QAbstractButton::clicked, this, [this, entry = chip.entry] { removeIgnorePath(entry); });
+            connect(remove, &QAbstractButton::clicked, this, [this, entry = chip.entry, text = chip.text, remove] {
+                removeByKeys(
+                    remove, m_chipArea, m_addExclusion, [this, entry] { removeIgnorePath(entry); },
+                    QStringLiteral("Removed \u201c%1\u201d from the ignored folders").arg(DisplayName::of(text)));
+            });
             layout->addWidget(remove);
         }
         QString name = DisplayName::of(chip.text);
@@ -504,6 +519,32 @@ void DuplicateSettingsPanel::removeIgnorePath(const QString &path)
     QStringList rules = m_service.ignorePaths();
     rules.removeAll(path);
     m_service.setIgnorePaths(rules);
+}
+
+void DuplicateSettingsPanel::removeByKeys(QWidget *button, QWidget *rows, QWidget *fallback,
+                                          const std::function<void()> &remove, const QString &said)
+{
+    // The rows' buttons of the same name, as shown: the one at the pressed one's place takes the keyboard.
+    const auto shown = [button, rows] {
+        QList<QWidget *> buttons;
+        for (QWidget *widget : rows ? rows->findChildren<QWidget *>() : QList<QWidget *>()) {
+            if (widget->accessibleName() == button->accessibleName() && widget->isVisibleTo(rows))
+                buttons.append(widget);
+        }
+        return buttons;
+    };
+    const bool keys = button->hasFocus();
+    const qsizetype place = shown().indexOf(button);
+    // Let go first: a focused button that hides hands the keyboard on to whatever follows it, which would be heard.
+    if (keys)
+        button->clearFocus();
+    remove();
+    if (keys) {
+        const QList<QWidget *> left = shown();
+        QWidget *next = !left.isEmpty() && place >= 0 ? left.at(std::min(place, left.size() - 1)) : fallback;
+        next->setFocus(Qt::OtherFocusReason);
+    }
+    Announcement::say(this, said);
 }
 
 void DuplicateSettingsPanel::resetToDefaults()

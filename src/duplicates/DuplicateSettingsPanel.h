@@ -4,7 +4,8 @@
 // ignore rules as chips (built-in ones locked, or marked "· overridden" while a scan folder lies inside
 // them), "Reset to defaults" while the lists differ from the defaults, the minimum size (stored at once)
 // and the start button. Both lists scroll inside the panel so the page below keeps its room. Edits go
-// straight to the service and reach the next scan. GUI thread.
+// straight to the service and reach the next scan; a removal is heard and keeps the keyboard in the list. GUI
+// thread.
 
 #include "foundation/UnavailablePillButton.h"
 
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class DuplicateService;
 class PillButton;
@@ -77,6 +80,10 @@ private:
     void rebuildChips();
     void layoutChips();
     void refreshState();
+    // A row's remove button (or Reset) pressed: remove runs, it is heard, and the keyboard that was on the button goes
+    // to the same button of the row in its place among rows, else to fallback.
+    void removeByKeys(QWidget *button, QWidget *rows, QWidget *fallback, const std::function<void()> &remove,
+                      const QString &said);
 
     DuplicateService &m_service;
     QScrollArea *m_scanScroll = nullptr;

@@ -43,18 +43,21 @@ bool AnalyzerTrashRun::start(const FileEntry &entry, const FileEntryTree::Remova
     m_removal = removal;
     m_removal.path = scanned.path;
     m_moved = false;
+    m_gone = false;
     // The finish runs only while the run, a member of this object, exists.
     const bool started = m_run.start(0, QStringLiteral("Moving an item to the Trash"), 1,
                                      [this, scanned](RunControl &control) -> FileRun::Finish {
                                          control.setDone(0);
                                          if (control.stopRequested())
                                              return {};
-                                         const std::optional<FileError> error = move(scanned);
+                                         bool gone = false;
+                                         const std::optional<FileError> error = move(scanned, &gone);
                                          // Said off the GUI thread: the cause is looked at on the item's disk.
                                          const QString failure = error ? failureText(*error, scanned.path) : QString();
                                          control.setDone(1);
-                                         return [this, error, failure] {
+                                         return [this, error, failure, gone] {
                                              m_moved = !error;
+                                             m_gone = gone;
                                              if (error)
                                                  m_failure.set(failure);
                                              else
@@ -69,11 +72,13 @@ bool AnalyzerTrashRun::start(const FileEntry &entry, const FileEntryTree::Remova
     return started;
 }
 
-std::optional<FileError> AnalyzerTrashRun::move(const FileEntry &scanned)
+std::optional<FileError> AnalyzerTrashRun::move(const FileEntry &scanned, bool *gone)
 {
     // Re-checked right before the move: the row may describe an item that was replaced since the scan. One
     // already gone is what the user asked for: it leaves the map as a moved one does.
     const FileStatus now = FileStatus::of(scanned.path);
+    if (gone)
+        *gone = now.isMissing();
     if (now.isMissing())
         return std::nullopt;
     if (!now.exists)

@@ -34,11 +34,13 @@ public:
 
     // "Couldn't move to trash: …" of the last move that failed, until a page has shown it.
     const PendingOutcome<QString> &failure() const { return m_failure; }
+    // The last move found its item already gone: it counts as moved, but nothing went to the Trash.
+    bool wasGone() const { return m_gone; }
     void acknowledgeFailure(quint64 serial) { m_failure.acknowledge(serial); }
 
-    // The worker's part: nothing when the item went to the Trash or was already gone, else why it stayed where
-    // it was.
-    static std::optional<FileError> move(const FileEntry &scanned);
+    // The worker's part: nothing when the item went to the Trash or was already gone (gone, when given, says
+    // which), else why it stayed where it was.
+    static std::optional<FileError> move(const FileEntry &scanned, bool *gone = nullptr);
     // What the page says of it; path: the item, whose disk a full disk's cause is looked at on (a worker's part).
     static QString failureText(const FileError &error, const QString &path);
 
@@ -54,5 +56,6 @@ private:
     std::optional<FileEntry> m_item;
     FileEntryTree::Removal m_removal;
     bool m_moved = false;
+    bool m_gone = false;
     PendingOutcome<QString> m_failure;
 };

@@ -11,6 +11,7 @@ namespace {
 const char *const AlertProperty = "quillmereAlert";
 const char *const JustShownProperty = "quillmereJustShown";
 const char *const SaidProperty = "quillmereSaid";
+const char *const SpokenLineName = "spokenLine";
 
 // A notification, not an alert, on the accessibility bus: Orca speaks a notification of any program when it
 // comes to show, an alert inside a window only in a GTK program.
@@ -61,6 +62,32 @@ protected:
     }
 };
 
+// The line say() speaks on: a point of its place that draws nothing and takes no click or key. It hides when its
+// place hides, so that it is not spoken again when the place shows again.
+class SpokenLine : public QWidget
+{
+public:
+    explicit SpokenLine(QWidget *where)
+        : QWidget(where)
+    {
+        setObjectName(QString::fromLatin1(SpokenLineName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        Announcement::makeAlert(this);
+        hide();
+        where->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Hide)
+            hide();
+        return QWidget::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void Announcement::makeAlert(QWidget *widget)
@@ -100,4 +127,18 @@ void Announcement::announceChange(QWidget *widget, const QString &said)
     widget->setProperty(SaidProperty, said);
     if (!said.isEmpty())
         announce(widget);
+}
+
+void Announcement::say(QWidget *where, const QString &text)
+{
+    if (text.isEmpty() || !where->isVisible())
+        return;
+    auto *line = where->findChild<QWidget *>(QString::fromLatin1(SpokenLineName), Qt::FindDirectChildrenOnly);
+    if (!line)
+        line = new SpokenLine(where);
+    line->setAccessibleName(text);
+    if (line->isHidden())
+        line->show();
+    else
+        announce(line);
 }

@@ -19,4 +19,8 @@ public:
     // Announces widget when what it says, told by said (its text, or which outcome it shows), is not what it
     // said last; while hidden it only notes it, as it is spoken when it shows. Empty says nothing.
     static void announceChange(QWidget *widget, const QString &said);
+    // Has screen readers speak text now, as what the user just did did: a line of where's that shows nothing to the
+    // eye (the page shows it its own way) and is spoken each time, the same text again too. It leaves with where,
+    // and is not spoken again when where shows again.
+    static void say(QWidget *where, const QString &text);
 };

@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/InFlightRecord.h"
 #include "platform/LocalFiles.h"
+#include "platform/MountBoundary.h"
 #include "platform/Volume.h"
 
 #include <cerrno>
@@ -48,6 +49,10 @@ QString ownRecordsSentence(FailureCauses::Cause cause)
     case Cause::ReadOnly:
         said = capitalized(disk) + QStringLiteral(" is mounted read-only.");
         break;
+    case Cause::ReadOnlyPart:
+        said = QStringLiteral("Quillmere's own folder lies in a read-only part of %1, such as a read-only snapshot.")
+                   .arg(disk);
+        break;
     case Cause::InputOutput:
         said = capitalized(disk) + QStringLiteral(" reported an input/output error.");
         break;
@@ -60,6 +65,10 @@ QString ownRecordsSentence(FailureCauses::Cause cause)
     case Cause::None:
     case Cause::FileTooLarge:
     case Cause::NameTaken:
+    case Cause::NameTooLong:
+    case Cause::NameRefused:
+    case Cause::SpecialFile:
+    case Cause::RelativeFolder:
         return {};
     }
     return said + QStringLiteral(" Quillmere notes each copy to another disk there before it begins it.");
@@ -87,6 +96,8 @@ FailureCauses::Cause FailureCauses::causeOf(int errnoCode)
     case EEXIST:
     case ENOTEMPTY:
         return Cause::NameTaken;
+    case ENAMETOOLONG:
+        return Cause::NameTooLong;
     default:
         return Cause::None;
     }
@@ -95,9 +106,18 @@ FailureCauses::Cause FailureCauses::causeOf(int errnoCode)
 FailureCauses::Cause FailureCauses::causeOf(int errnoCode, const QString &folder)
 {
     const Cause cause = causeOf(errnoCode);
+    if (folder.isEmpty())
+        return cause;
     // ENOSPC is both errors: no block left, or no inode for a new file while blocks are free.
-    if (cause == Cause::DiskFull && !folder.isEmpty() && Volume::isOutOfInodes(folder))
+    if (cause == Cause::DiskFull && Volume::isOutOfInodes(folder))
         return Cause::NoInodes;
+    // EROFS too: a disk mounted read-only, or a part of a disk mounted for writing that refuses writing (a read-only
+    // snapshot), which the mount table does not show.
+    if (cause == Cause::ReadOnly) {
+        const std::optional<MountBoundary::Mount> mount = MountBoundary().mountOf(FileName::encode(folder));
+        if (mount && !mount->isReadOnly())
+            return Cause::ReadOnlyPart;
+    }
     return cause;
 }
 
@@ -135,10 +155,21 @@ QString FailureCauses::sentence(Cause cause, Target target, Disk disk)
         return QStringLiteral("Operation not permitted.");
     case Cause::ReadOnly:
         return QStringLiteral("The disk is mounted read-only.");
+    case Cause::ReadOnlyPart:
+        return QStringLiteral("This part of the disk is read-only, such as a read-only snapshot, though the disk is "
+                              "mounted for writing.");
     case Cause::InputOutput:
         return QStringLiteral("The disk reported an input/output error.");
     case Cause::NameTaken:
         return QStringLiteral("An item with the same name is already there.");
+    case Cause::NameTooLong:
+        return QStringLiteral("A name is longer than 255 bytes.");
+    case Cause::NameRefused:
+        return QStringLiteral("A new name is empty, \".\" or \"..\", or holds \"/\".");
+    case Cause::SpecialFile:
+        return QStringLiteral("Sockets and devices can't be moved to another disk.");
+    case Cause::RelativeFolder:
+        return QStringLiteral("A destination folder doesn't start with \"/\" or \"~/\".");
     }
     return {};
 }
@@ -160,6 +191,9 @@ QString FailureCauses::remedy(Cause cause)
         return QStringLiteral("Your disk quota is used up: remove some of your files (emptying the Trash frees space)");
     case Cause::ReadOnly:
         return QStringLiteral("The disk is mounted read-only: mount it for writing");
+    case Cause::ReadOnlyPart:
+        return QStringLiteral("The folder lies in a read-only part of the disk, such as a read-only snapshot, and "
+                              "mounting the disk for writing does not change that: make that part writable");
     case Cause::PermissionDenied:
     case Cause::NotPermitted:
         return QStringLiteral("You may not write in the folder: give your user permission to write there");
@@ -170,6 +204,10 @@ QString FailureCauses::remedy(Cause cause)
                               "runs");
     case Cause::None:
     case Cause::NameTaken:
+    case Cause::NameTooLong:
+    case Cause::NameRefused:
+    case Cause::SpecialFile:
+    case Cause::RelativeFolder:
         break;
     }
     return {};
@@ -177,7 +215,11 @@ QString FailureCauses::remedy(Cause cause)
 
 void FailureCauses::add(int errnoCode, const QString &folder, Disk disk)
 {
-    const Cause cause = causeOf(errnoCode, folder);
+    add(causeOf(errnoCode, folder), disk);
+}
+
+void FailureCauses::add(Cause cause, Disk disk)
+{
     // A cause only for the disk it was met on: a full home is no full destination.
     const Disk on = cause == Cause::None ? Disk::Items : disk;
     if (m_count++ == 0) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Why the items a run could not change stayed, said only when one reason explains them all: each failed item is
-// counted with the system error it met (none for a reason of the run's own, such as an item changed since the scan)
-// and the disk it met it on, and the reason is named when every failure had that very cause there. Every run kind
+// counted with the system error it met, or with a reason the run knows itself (a new name that cannot be one, a special
+// file no copy can make; none for an item changed since the scan), and the disk it met it on, and the reason is named
+// when every failure had that very cause there. Every run kind
 // phrases its cause here, and so do the program's own writes (the history, the settings). A plain value; any thread.
 
 #include "foundation/FileError.h"
@@ -22,8 +23,13 @@ public:
         PermissionDenied,
         NotPermitted,
         ReadOnly, // the file system is mounted read-only; a folder the user may not write in is PermissionDenied
+        ReadOnlyPart, // a read-only part of a disk mounted for writing (a read-only snapshot): no mount lifts it
         InputOutput,
-        NameTaken
+        NameTaken,
+        NameTooLong, // longer than 255 bytes
+        NameRefused, // empty, "." or "..", or holding "/" or a null character
+        SpecialFile, // a socket or a device, which no copy to another disk can make
+        RelativeFolder // a destination that is no full path
     };
     // Where the run moves items: a Trash on a full disk cannot take them until it is emptied.
     enum class Target { Trash, Elsewhere };
@@ -50,11 +56,15 @@ public:
     static QString remedy(Cause cause);
     // Whether the same write can succeed later in this process: a file size limit holds for its whole life.
     static bool canRetry(Cause cause) { return cause != Cause::FileTooLarge; }
+    // A place that refuses every writer, the administrator too.
+    static bool isReadOnly(Cause cause) { return cause == Cause::ReadOnly || cause == Cause::ReadOnlyPart; }
 
     // One failed item, with the system error it met (0: a reason of the run's own) on the disk that holds folder
     // (none: not looked at), which is disk.
     void add(int errnoCode, const QString &folder = QString(), Disk disk = Disk::Items);
     void add(const FileError &error, const QString &folder = QString());
+    // One failed item, for a reason the run knows itself.
+    void add(Cause cause, Disk disk = Disk::Items);
     void add(const FailureCauses &other);
 
     qint64 count() const { return m_count; }

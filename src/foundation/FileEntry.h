@@ -16,16 +16,18 @@
 // The names of one hard-linked file (an inode with several names) that lie in a node of the tree but in none of its
 // children: a listed file itself, the files inside a folder that was not opened, those of children left out of the
 // list. The tree counts each inode once, at one of its names.
-struct LinkedNames {
+struct LinkedNames
+{
     quint64 device = 0;
     quint64 inode = 0;
-    qint64 bytes = 0;     // the inode's allocated bytes
-    qint32 names = 0;     // how many of its names lie here
+    qint64 bytes = 0; // the inode's allocated bytes
+    qint32 names = 0; // how many of its names lie here
     bool counted = false; // its bytes count here
 };
 Q_DECLARE_TYPEINFO(LinkedNames, Q_PRIMITIVE_TYPE);
 
-struct FileEntry {
+struct FileEntry
+{
     QUuid id;
     QString name;
     QString path;
@@ -43,6 +45,9 @@ struct FileEntry {
     qint64 fileSize = 0; // a file's length in bytes when scanned, for the re-check before acting on it
     // The scan was stopped before this node, or something below it, was measured.
     bool isPartial = false;
+    // A folder that could not be listed (nothing in it could be read): its size is its own blocks, and it is no empty
+    // folder.
+    bool isUnreadable = false;
     // Sorted by device and inode; what a Trash move of a name leaves behind is told from these.
     QList<LinkedNames> linked{};
 };

@@ -245,6 +245,18 @@ QString FileRun::goneDetail(qint64 gone)
                      : QStringLiteral("%1 were no longer there").arg(DisplayLocale::current().toString(gone));
 }
 
+QString FileRun::changedDetail(qint64 changed, qint64 stayed)
+{
+    if (changed == stayed)
+        return changed == 1 ? QStringLiteral("It is no longer the item the preview listed and was left as it is.")
+                            : QStringLiteral("They are no longer the items the preview listed and were left as they "
+                                             "are.");
+    return changed == 1
+        ? QStringLiteral("1 of them is no longer the item the preview listed and was left as it is.")
+        : QStringLiteral("%1 of them are no longer the items the preview listed and were left as they are.")
+              .arg(DisplayLocale::current().toString(changed));
+}
+
 bool FileRun::stopWorkersAndWait()
 {
     const bool own = endOwnRunHere();

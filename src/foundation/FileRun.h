@@ -85,6 +85,9 @@ public:
     static QString stoppedDetail(qint64 left);
     // Items gone before their turn, which count as done but went nowhere: "300 were no longer there".
     static QString goneDetail(qint64 gone);
+    // Why changed of the stayed items a run tried stayed: something else stands at their names since its preview
+    // listed them (an edit, a folder or a link in their place), so the run left them.
+    static QString changedDetail(qint64 changed, qint64 stayed);
     // Whether two folders are one, or one lies inside the other.
     static bool overlaps(const QString &folder, const QString &other);
     // The folders as runs compare them: links resolved where the folder exists, each folder once, and none that

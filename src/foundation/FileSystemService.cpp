@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr qsizetype MaxNameBytes = 255;
 constexpr int AdminCancelledCode = -128;
 constexpr int StillInPlaceCode = -2;
 
@@ -63,8 +62,8 @@ FileItem itemFrom(const QString &path, const QString &name, const FileStatus &st
     item.path = path;
     item.isSymlink = status.kind == FileStatus::Kind::SymbolicLink;
     // A link to a folder lists and opens as the folder it leads to.
-    item.isDirectory = status.kind == FileStatus::Kind::Directory
-        || (item.isSymlink && FileStatus::ofTarget(path).isDirectory());
+    item.isDirectory =
+        status.kind == FileStatus::Kind::Directory || (item.isSymlink && FileStatus::ofTarget(path).isDirectory());
     item.size = item.isDirectory ? 0 : status.size;
     item.modified = status.modified.isValid() ? status.modified : distantPast();
     item.created = status.created.isValid() ? status.created : distantPast();
@@ -105,7 +104,7 @@ QList<FileItem> FileSystemService::listDirectory(const QString &path, bool showH
 }
 
 FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDepth, quint64 job,
-                                     const FolderTreeScanner::Within &within)
+                                      const FolderTreeScanner::Within &within)
 {
     using Context = DiskService::ProbeContext;
     SizeWalk walk(&m_scanCancelled);
@@ -118,8 +117,7 @@ FileEntry FileSystemService::scanTree(const QString &path, int depth, int maxDep
 }
 
 std::optional<FileError> FileSystemService::moveToTrash(const QString &path,
-                                                        const std::optional<ItemIdentity> &expected,
-                                                        bool *gone) const
+                                                        const std::optional<ItemIdentity> &expected, bool *gone) const
 {
     const TrashOutcome outcome = Trash::instance().moveToTrash(path, expected);
     // A move that succeeded needs no look.
@@ -133,7 +131,7 @@ std::optional<FileError> FileSystemService::moveToTrash(const QString &path,
     return FileError{QString::fromLatin1(FileError::TrashDomain), StillInPlaceCode,
                      QStringLiteral("Couldn't move %1 to the Trash. If it's an app, make sure it's quit first. "
                                     "Some apps in /Applications also need admin permission to remove.")
-                             .arg(quoted(lastPathComponent(path)))};
+                         .arg(quoted(lastPathComponent(path)))};
 }
 
 std::optional<FileError> FileSystemService::moveToTrashAsAdmin(const QString &path) const

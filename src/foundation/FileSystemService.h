@@ -65,8 +65,9 @@ public:
     void openInTerminal(const QString &path) const;
 
     // Why a name cannot be one path component: empty, "." or "..", holding "/" or NUL, or longer
-    // than 255 bytes. Nothing when it can.
+    // than MaxNameBytes. Nothing when it can.
     static std::optional<FileError> checkName(const QString &name);
+    static constexpr qsizetype MaxNameBytes = 255;
 
     // Set to stop a running scan; cleared by whoever starts the next one. Shared by all scans.
     bool scanCancelled() const { return m_scanCancelled.load(); }

@@ -3,9 +3,10 @@
 #include "foundation/FileEntryTree.h"
 #include "foundation/FileSystemService.h"
 #include "platform/DirectoryReader.h"
-#include "platform/FileStatus.h"
 #include "platform/FileName.h"
+#include "platform/FileStatus.h"
 #include "platform/JobPools.h"
+#include "platform/MountBoundary.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -27,12 +28,13 @@ QString joinPath(const QString &folder, const QString &name)
 
 // A node before its size is known: a folder at the depth limit waits for the walk, a listed folder for its children.
 // order is the listing position, so the final sort breaks ties as a stable sort would.
-struct FolderTreeScanner::Node {
+struct FolderTreeScanner::Node
+{
     QString name;
     QString path;
     bool isDirectory = true;
-    qint64 size = 0;      // files and folders that were not opened: final
-    qint64 fileSize = 0;  // a file's length
+    qint64 size = 0; // files and folders that were not opened: final
+    qint64 fileSize = 0; // a file's length
     qsizetype limit = -1; // index into the table of folders at the depth limit
     bool listed = false;
     qint64 settledTotal = 0; // the folder's own blocks and the children that need no walk, also those dropped
@@ -41,6 +43,7 @@ struct FolderTreeScanner::Node {
     qsizetype order = 0;
     FileStatus status; // what the listing saw of the item itself
     bool partial = false; // the stop came before the node, or something below it, was measured
+    bool unreadable = false; // it could not be listed
     QList<LinkedNames> linked; // a hard-linked file's own name; a listed folder's: those of the children dropped
 };
 
@@ -138,10 +141,12 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
     const std::optional<QList<DirectoryEntry>> entries =
         DirectoryReader::read(path, true, [this] { return m_walk.isStopped(); });
     if (!entries) {
-        // A listing cut by the stop measured nothing; one that failed holds the folder's own blocks.
+        // A listing cut by the stop measured nothing; one that failed holds the folder's own blocks, and is said.
         if (m_walk.isStopped()) {
             node.size = 0;
             node.partial = true;
+        } else {
+            node.unreadable = true;
         }
         return node;
     }
@@ -153,7 +158,8 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
     m_aboveMount = aboveMount;
     m_wayAbove[0].reset();
     m_wayAbove[1].reset();
-    struct WayBack {
+    struct WayBack
+    {
         FolderTreeScanner *scanner;
         size_t aboveMount;
         ~WayBack()
@@ -188,7 +194,7 @@ FolderTreeScanner::Node FolderTreeScanner::walk(const QString &path, const QStri
             SizeWalk::NodeId childId{entry.status.device, entry.status.inode};
             bool mountRoot = entry.status.mountRoot;
             SizeWalk::lookThroughHook(entry.name, childId.device, childId.inode, mountRoot);
-            const bool startsMount = childId.device != id.device || mountRoot;
+            const bool startsMount = MountBoundary::isForeign(mountRoot, childId.device, id.device);
             // Left out with all it holds, as `du` leaves it out; nothing in it was counted.
             if (isLoop(childId, startsMount))
                 continue;
@@ -235,6 +241,7 @@ void FolderTreeScanner::measureAtLimit()
     m_limitSizes.assign(count, 0);
     m_limitMeasured.assign(count, 0);
     m_limitEmpty.assign(count, 0);
+    m_limitUnreadable.assign(count, 0);
     if (m_limitPaths.isEmpty() || m_walk.isStopped())
         return;
     if (m_probe) {
@@ -256,6 +263,8 @@ void FolderTreeScanner::measureAtLimit()
         m_limitSizes[i] = totals[i].bytes;
         m_limitMeasured[i] = 1;
         m_limitEmpty[i] = totals[i].isEmptyFolder();
+        // Nothing inside counted and something not read: the folder itself could not be opened.
+        m_limitUnreadable[i] = !totals[i].exists || (totals[i].entries() == 0 && totals[i].unreadable > 0);
     }
     // Each folder's names in one allocation: a tree of many hard links holds many of them.
     m_limitLinked.assign(count, {});
@@ -279,7 +288,8 @@ void FolderTreeScanner::runProbes()
 {
     const qsizetype count = m_limitPaths.size();
     // Helpers borrow idle pool threads only; the caller works too, so a full pool never deadlocks it.
-    struct Shared {
+    struct Shared
+    {
         std::atomic<qsizetype> next{0};
         QSemaphore done;
     };
@@ -316,6 +326,7 @@ FileEntry FolderTreeScanner::finish(const Node &node, qint64 *counted) const
     entry.modified = node.status.modified;
     entry.fileSize = node.fileSize;
     entry.isPartial = node.partial;
+    entry.isUnreadable = node.unreadable;
     *counted = node.size;
     if (node.limit >= 0) {
         const size_t at = size_t(node.limit);
@@ -327,6 +338,7 @@ FileEntry FolderTreeScanner::finish(const Node &node, qint64 *counted) const
         }
         *counted = m_limitSizes[at];
         entry.size = m_limitEmpty[at] ? 0 : m_limitSizes[at];
+        entry.isUnreadable = m_limitUnreadable[at];
         if (at < m_limitLinked.size())
             entry.linked = m_limitLinked[at];
         return entry;
@@ -335,7 +347,8 @@ FileEntry FolderTreeScanner::finish(const Node &node, qint64 *counted) const
     if (!node.listed)
         return entry;
 
-    struct Finished {
+    struct Finished
+    {
         FileEntry entry;
         qsizetype order;
     };

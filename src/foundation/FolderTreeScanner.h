@@ -4,8 +4,9 @@
 // measured by one size walk over all of them, spread over a few threads. Every size is allocated bytes as `du` counts
 // them, a hard-linked file once in the whole tree, so the root's size is what `du -s` gives for it. Runs on the
 // caller's thread (a worker) and blocks it for the whole scan. A folder with no entries measures 0 (its blocks still
-// count in the folders above it). A stopped scan gives what it had measured and marks the rest partial. Every name of
-// a hard-linked file is noted in the node it lies in, so what a Trash move frees can be told later.
+// count in the folders above it); one that cannot be listed is marked unreadable, never taken for empty. A stopped scan
+// gives what it had measured and marks the rest partial. Every name of a hard-linked file is noted in the node it lies
+// in, so what a Trash move frees can be told later.
 
 #include "foundation/FileEntry.h"
 #include "platform/SizeWalk.h"
@@ -33,7 +34,8 @@ public:
 
     // What a scan of a folder of an earlier tree takes from that tree, so both measure the folder alike: the folders
     // above it there, and the hard-linked files that tree counted at names outside the folder.
-    struct Within {
+    struct Within
+    {
         std::vector<SizeWalk::NodeId> above; // the outermost first
         QList<LinkedNames> countedElsewhere;
     };
@@ -73,5 +75,6 @@ private:
     std::vector<qint64> m_limitSizes;
     std::vector<char> m_limitMeasured;
     std::vector<char> m_limitEmpty;
+    std::vector<char> m_limitUnreadable;
     std::vector<QList<LinkedNames>> m_limitLinked;
 };

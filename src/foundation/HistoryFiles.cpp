@@ -271,6 +271,19 @@ bool HistoryFiles::withReserve(const std::function<bool()> &write, const QString
     return true;
 }
 
+FileReplacer::SpareFile HistoryFiles::spareFile(const QString &what) const
+{
+    // No inode left: the reserve is the program's own file, and its inode holds the record instead; a record kept
+    // with room to spare is kept so with no inode left too.
+    return [this, what](int folder, const QByteArray &name) {
+        FileDescriptor file = m_reserve.handOver(folder, name);
+        if (file.isOpen())
+            AppLog::general().info(QStringLiteral("History: no inode left on the disk; %1 written in that of %2")
+                                       .arg(what, m_reserve.path()));
+        return file;
+    };
+}
+
 bool HistoryFiles::replace(const QByteArray &text, QString *error, int *code) const
 {
     // Written beside the file and renamed over it only when every byte is on the disk: a full disk keeps the
@@ -278,7 +291,7 @@ bool HistoryFiles::replace(const QByteArray &text, QString *error, int *code) co
     return withReserve(
         [&] {
             return FileReplacer::replace(m_filePath, text, error, FileReplacer::Sync::Durable,
-                                         FileReplacer::NewFile::Private, code);
+                                         FileReplacer::NewFile::Private, code, spareFile(HistoryFileName));
         },
         HistoryFileName, error, code);
 }
@@ -292,7 +305,7 @@ bool HistoryFiles::keepPending(const QList<HistoryEntry> &entries, QString *path
     return withReserve(
         [&] {
             return FileReplacer::replace(*path, text, error, FileReplacer::Sync::Durable,
-                                         FileReplacer::NewFile::Private, code);
+                                         FileReplacer::NewFile::Private, code, spareFile(QFileInfo(*path).fileName()));
         },
         QFileInfo(*path).fileName(), error, code);
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/HistoryEntry.h"
 #include "platform/FileLock.h"
+#include "platform/FileReplacer.h"
 #include "platform/LookedAtItem.h"
 #include "platform/SpaceReserve.h"
 
@@ -88,18 +89,19 @@ public:
     // Makes the folder with every folder above it; false with the reason in error and its errno in code.
     bool makeFolder(QString *error, int *code) const;
     // Takes lock (on lockFilePath()) for a write, waiting up to waitMs: a lock file that can never be locked (a
-    // folder, a link, a FIFO) is first set aside under a stamped name and logged. Locked, Busy, or another state
-    // with the reason in failure and its errno in code; nothing may be written then.
+    // folder, a link, a FIFO, a file the user may not open) is first set aside under a stamped name and logged. Locked,
+    // Busy, or another state with the reason in failure and its errno in code; nothing may be written then.
     FileLock::State lock(FileLock &lock, int waitMs, QString *failure, int *code) const;
     // The unreadable "history.json" that readFile() looked at (looked) kept under a stamped name, never overwritten;
     // a file that took its name since stays. False with error (and its errno in code, 0 for a file that took its
     // name) when it stays.
     bool setUnreadableFileAside(const std::optional<LookedAtItem> &looked, QString *error, int *code) const;
     // Replaces the file by text; when that fails and the reserve stands, the reserve is given up and the write
-    // tried once more. The writer keeps the reserve again afterwards (keepReserve). A failure tells the first
-    // error, with its errno in code.
+    // tried once more; where no inode is left for the new file, the reserve's own takes it. The writer keeps the
+    // reserve again afterwards (keepReserve). A failure tells the first error, with its errno in code.
     bool replace(const QByteArray &text, QString *error, int *code) const;
-    // Writes entries to a pending file of their own beside the file, with the reserve's room if need be.
+    // Writes entries to a pending file of their own beside the file, with the reserve's room, or its inode, if need
+    // be.
     bool keepPending(const QList<HistoryEntry> &entries, QString *path, QString *error, int *code) const;
 
     // Makes or grows the reserve for a history file of historyBytes, when the disk has room for it; true when it
@@ -114,6 +116,8 @@ public:
 private:
     // write() tells its error in error and code; a retry in the reserve's room that fails too keeps the first.
     bool withReserve(const std::function<bool()> &write, const QString &what, QString *error, int *code) const;
+    // The reserve, for a write of what that finds no inode left.
+    FileReplacer::SpareFile spareFile(const QString &what) const;
 
     QString m_folder;
     QString m_filePath;

@@ -7,7 +7,8 @@
 // lock: while another process keeps it, or while the disk refuses the write, the entries stay in memory and the
 // next write takes them along. A write the disk refuses keeps them at once in a file beside it when the disk takes
 // that much, and a process that ends meanwhile leaves what is left there; a small reserve of disk space beside the
-// file is given up for those writes on a full disk (HistoryFiles) and made again as soon as there is room. What was
+// file is given up for those writes on a full disk, its own inode taken for them on a disk with no inode left
+// (HistoryFiles), and made again as soon as there is room. What was
 // left beside the file is read back a bounded part at a time. The file is read once, on the blocking pool when
 // startLoading() asks or before the first write, and published when loaded; records made before that stay on top of
 // what it held. What another copy wrote goes in by its time, never moving an entry above one that was above it.

@@ -2,9 +2,11 @@
 
 #include "foundation/Theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 
 namespace {
 
@@ -79,8 +81,8 @@ QPoint menuPosition(const QAbstractItemView *view, const QModelIndex &index)
 {
     const QRect rect = index.isValid() ? view->visualRect(index) : QRect();
     const QPoint local = rect.isValid() && view->viewport()->rect().intersects(rect)
-                             ? QPoint(rect.left() + 8, rect.center().y())
-                             : QPoint(8, 8);
+        ? QPoint(rect.left() + 8, rect.center().y())
+        : QPoint(8, 8);
     return view->viewport()->mapToGlobal(local);
 }
 
@@ -112,10 +114,25 @@ void keyboardMarkFocusIn(QAbstractItemView *view, Qt::FocusReason reason)
         setKeyboardMarkShown(view, false);
 }
 
+void tellCurrentRowOnFocus(QAbstractItemView *view)
+{
+    if (!QAccessible::isActive())
+        return;
+    // Once the list's own focus event is out: the row comes after it.
+    QTimer::singleShot(0, view, [view] {
+        const QModelIndex current = view->currentIndex();
+        if (!view->hasFocus() || !current.isValid())
+            return;
+        QAccessibleEvent event(view, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
 bool showsKeyboardMark(const QStyleOptionViewItem &option)
 {
     return (option.state & QStyle::State_HasFocus) && option.widget
-           && option.widget->property(KeyboardMarkProperty).toBool();
+        && option.widget->property(KeyboardMarkProperty).toBool();
 }
 
 } // namespace ListKeys

@@ -42,4 +42,8 @@ void setKeyboardMarkShown(QAbstractItemView *view, bool shown);
 void keyboardMarkFocusIn(QAbstractItemView *view, Qt::FocusReason reason);
 bool showsKeyboardMark(const QStyleOptionViewItem &option);
 
+// A single-column list that takes the keyboard tells screen readers its current row as well, right after its own focus
+// event (Qt names only the list): the row is where the keys act, and where what they change is heard.
+void tellCurrentRowOnFocus(QAbstractItemView *view);
+
 } // namespace ListKeys

@@ -1,5 +1,7 @@
 #include "RegionListView.h"
 
+#include "foundation/ListKeys.h"
+
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QHelpEvent>
@@ -51,7 +53,7 @@ public:
             return region->toolTip;
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         const std::optional<RegionListView::Region> region = current();
@@ -85,8 +87,8 @@ private:
         if (!m_view || !m_view->model())
             return std::nullopt;
         const QModelIndex index = m_view->model()->index(m_row, 0, m_view->rootIndex());
-        const QList<RegionListView::Region> regions = index.isValid() ? m_view->regions(index)
-                                                                      : QList<RegionListView::Region>();
+        const QList<RegionListView::Region> regions =
+            index.isValid() ? m_view->regions(index) : QList<RegionListView::Region>();
         if (m_region < 0 || m_region >= regions.size())
             return std::nullopt;
         return regions.at(m_region);
@@ -152,7 +154,7 @@ public:
             return at.data(Qt::AccessibleDescriptionRole).toString();
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         const QModelIndex at = index();
@@ -268,7 +270,9 @@ QList<RegionListView::Region> RegionListView::regions(const QModelIndex &) const
     return {};
 }
 
-void RegionListView::pressRegion(const QModelIndex &, int) {}
+void RegionListView::pressRegion(const QModelIndex &, int)
+{
+}
 
 int RegionListView::regionAt(const QModelIndex &index, const QPoint &point) const
 {
@@ -285,8 +289,10 @@ QAccessible::Id RegionListView::accessibleRowId(int row)
     const auto found = m_rowIds.constFind(row);
     if (found != m_rowIds.cend())
         return found.value();
-    const QAccessible::Id id = QAccessible::registerAccessibleInterface(new RowAccessible(this, row));
+    auto *accessible = new RowAccessible(this, row);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(accessible);
     m_rowIds.insert(row, id);
+    m_rowSaid.insert(row, said(accessible));
     return id;
 }
 
@@ -309,6 +315,40 @@ void RegionListView::forgetAccessibleNodes()
         QAccessible::deleteAccessibleInterface(id);
     m_regionIds.clear();
     m_rowIds.clear();
+    m_rowSaid.clear();
+}
+
+RegionListView::Said RegionListView::said(QAccessibleInterface *row)
+{
+    return {row->text(QAccessible::Name), row->state().checked != 0};
+}
+
+void RegionListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    // Only rows a screen reader has met: it speaks what changed on the one it is on. A copy: what hears the events
+    // may meet more rows meanwhile.
+    const QHash<int, QAccessible::Id> rows = m_rowIds;
+    for (auto known = rows.cbegin(); known != rows.cend(); ++known) {
+        if (known.key() < topLeft.row() || known.key() > bottomRight.row())
+            continue;
+        QAccessibleInterface *row = QAccessible::accessibleInterface(known.value());
+        if (!row || !row->isValid())
+            continue;
+        const Said now = said(row);
+        const Said before = m_rowSaid.value(known.key());
+        m_rowSaid.insert(known.key(), now);
+        if (now.name != before.name) {
+            QAccessibleEvent event(row, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+        if (now.checked != before.checked) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(row, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 bool RegionListView::viewportEvent(QEvent *event)
@@ -327,6 +367,12 @@ bool RegionListView::viewportEvent(QEvent *event)
         }
     }
     return QListView::viewportEvent(event);
+}
+
+void RegionListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    ListKeys::tellCurrentRowOnFocus(this);
 }
 
 void RegionListView::reset()

@@ -3,7 +3,8 @@
 // A list whose painted rows hold small buttons of their own (a keep badge, a reveal button). The view
 // names those regions: a pointer resting on one shows its help text, and screen readers find each as a
 // button inside its row's item, pressed through the accessible press action as a click presses it.
-// Elsewhere on a row the model's tooltip shows. GUI thread.
+// Elsewhere on a row the model's tooltip shows. A row whose name or check state changes (a mark toggled) tells
+// screen readers so. GUI thread.
 
 #include <QAccessible>
 #include <QHash>
@@ -14,9 +15,10 @@ class RegionListView : public QListView
     Q_OBJECT
 
 public:
-    struct Region {
-        QRect rect;      // viewport coordinates
-        QString name;    // what a screen reader says
+    struct Region
+    {
+        QRect rect; // viewport coordinates
+        QString name; // what a screen reader says
         QString toolTip; // empty: no help text
     };
 
@@ -36,6 +38,9 @@ public:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     void reset() override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
@@ -43,6 +48,15 @@ protected:
 private:
     void forgetAccessibleNodes();
 
+    // What each row known to screen readers said last: its name and whether it was checked.
+    struct Said
+    {
+        QString name;
+        bool checked = false;
+    };
+    static Said said(QAccessibleInterface *row);
+
     QHash<int, QAccessible::Id> m_rowIds;
+    QHash<int, Said> m_rowSaid;
     QHash<QPair<int, int>, QAccessible::Id> m_regionIds;
 };

@@ -64,6 +64,14 @@ qint64 FileOrganizerModel::movedCount() const
     return outcome ? outcome->moved : 0;
 }
 
+QString FileOrganizerModel::movedText() const
+{
+    const auto &outcome = m_service.runOutcome().value();
+    const QString moved = QStringLiteral("%1 moved").arg(movedCount());
+    return outcome && outcome->gone > 0 ? moved + QStringLiteral(" \u00b7 ") + FileRun::goneDetail(outcome->gone)
+                                        : moved;
+}
+
 QList<MovePair> FileOrganizerModel::lastMovePairs() const
 {
     return m_service.lastMovePairs();

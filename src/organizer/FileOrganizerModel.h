@@ -45,6 +45,8 @@ public:
     // The last organize's outcome is shown: "N moved".
     bool hasRun() const;
     qint64 movedCount() const;
+    // "N moved", and how many files were already gone when their turn came.
+    QString movedText() const;
     PreviewSort previewSortBy() const { return m_previewSortBy; }
     QSet<QUuid> excludedFileIDs() const { return m_excludedFileIDs; }
     QList<MovePair> lastMovePairs() const;

@@ -33,6 +33,8 @@ void addFailure(FailureCauses &causes, const MoveOutcome &moved, const QString &
 {
     if (moved.inRunRecord)
         causes.add(moved.errorCode, FileName::decode(InFlightRecord::runsFolder()), FailureCauses::Disk::OwnRecords);
+    else if (moved.specialFile)
+        causes.add(FailureCauses::Cause::SpecialFile);
     else
         causes.add(moved.errorCode, folder);
 }
@@ -59,7 +61,7 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         // A relative folder would land wherever the program happens to run.
         if (!folder.startsWith(u'/')) {
             ++outcome.attempted;
-            outcome.causes.add(0);
+            outcome.causes.add(FailureCauses::Cause::RelativeFolder);
             continue;
         }
         auto made = folderError.constFind(folder);
@@ -68,6 +70,20 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         if (*made != 0) {
             ++outcome.attempted;
             outcome.causes.add(*made, folder);
+            continue;
+        }
+        // Right before the move: whatever stands at the name now must be the file the preview listed. A folder or a
+        // link put in its place stays where it is.
+        const FileStatus now = FileStatus::of(item.file.path);
+        if (!item.file.identity.matches(now)) {
+            ++outcome.attempted;
+            // A look that failed (a folder that cannot be searched) proves neither a change nor an end.
+            if (now.isMissing())
+                ++outcome.gone;
+            else if (now.exists)
+                ++outcome.changed;
+            else
+                outcome.causes.add(now.error, parentFolder(item.file.path));
             continue;
         }
         const QString target = joined(folder, item.file.name);
@@ -135,7 +151,7 @@ QString OrganizeRun::logLine(const OrganizeOutcome &outcome)
 
 HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
 {
-    const bool complete = outcome.moved == outcome.total;
+    const bool complete = outcome.moved + outcome.gone == outcome.total;
     const QString title = complete
         ? QStringLiteral("Organized %1 file%2").arg(outcome.total).arg(outcome.total == 1 ? "" : "s")
         : QStringLiteral("Organized %1 of %2 files").arg(outcome.moved).arg(outcome.total);
@@ -145,6 +161,8 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
     QStringList details;
     if (const QString failure = failureText(outcome); !failure.isEmpty())
         details.append(failure);
+    if (outcome.gone > 0)
+        details.append(FileRun::goneDetail(outcome.gone) + u'.');
     if (outcome.attempted < outcome.total)
         details.append(FileRun::stoppedDetail(outcome.total - outcome.attempted));
     std::optional<QString> detail;
@@ -156,11 +174,13 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
 
 QString OrganizeRun::failureText(const OrganizeOutcome &outcome)
 {
-    const qint64 failed = outcome.attempted - outcome.moved;
+    const qint64 failed = outcome.attempted - outcome.moved - outcome.gone;
     if (failed < 1)
         return {};
-    return outcome.causes.appendedTo(QStringLiteral("%1 file(s) couldn't be moved.").arg(failed),
-                                     FailureCauses::Target::Elsewhere);
+    // The files that changed since the preview are said apart from the system's causes.
+    const QString text = outcome.causes.appendedTo(QStringLiteral("%1 file(s) couldn't be moved.").arg(failed),
+                                                   FailureCauses::Target::Elsewhere);
+    return outcome.changed > 0 ? FailureCauses::joined(text, FileRun::changedDetail(outcome.changed, failed)) : text;
 }
 
 QString OrganizeRun::undoMessage(const UndoOutcome &outcome)

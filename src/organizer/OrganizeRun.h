@@ -18,8 +18,12 @@ struct OrganizeOutcome {
     qint64 attempted = 0; // less than total when the run was stopped
     qint64 moved = 0;
     qint64 bytes = 0;
+    // Files already gone from the folder when their turn came: done, never moved here.
+    qint64 gone = 0;
+    // Files that stayed because something else stands at their name now (another file, a folder, a link).
+    qint64 changed = 0;
     QList<MovePair> pairs; // in move order
-    FailureCauses causes; // of the files tried that stayed
+    FailureCauses causes; // of the other files tried that stayed
 };
 
 struct UndoOutcome {
@@ -34,8 +38,10 @@ public:
     static constexpr int MaxHistoryPaths = 200;
 
     // Moves each item into its rule's destination ("~" expanded against home), making the folder with
-    // its parents first. A failure leaves that file where it was and goes on. Given a control, it counts
-    // the items done there and stops before the next item once asked.
+    // its parents first, and only while it is still the file the preview listed (device, inode, size and
+    // modification time): one replaced since stays, one gone counts as done. A failure leaves that file where
+    // it was and goes on. Given a control, it counts the items done there and stops before the next item once
+    // asked.
     static OrganizeOutcome organize(const QList<OrganizeItem> &items, const QString &home,
                                     RunControl *control = nullptr);
 
@@ -44,7 +50,8 @@ public:
     static UndoOutcome undo(const QList<MovePair> &pairs, RunControl *control = nullptr);
 
     static QString logLine(const OrganizeOutcome &outcome);
-    // How many files tried stayed, and their common cause; empty when none did.
+    // How many files tried stayed, and their common cause or that they changed since the preview; empty when none
+    // did.
     static QString failureText(const OrganizeOutcome &outcome);
     static HistoryEntry historyEntry(const OrganizeOutcome &outcome);
     static QString undoMessage(const UndoOutcome &outcome);

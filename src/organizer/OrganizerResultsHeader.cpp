@@ -115,7 +115,7 @@ void OrganizerResultsHeader::refresh()
     m_summary->setText(hasPreview ? summary : QString());
     m_summary->setToolTip(hasPreview ? summary : QString());
     m_summary->setVisible(hasPreview);
-    m_moved->setText(QStringLiteral("%1 moved").arg(m_page->movedCount()));
+    m_moved->setText(m_page->movedText());
     m_runResult->setAccessibleName(m_moved->text());
     m_runResult->setVisible(runShown);
     // The outcome of each later run is heard too, whatever it counts.

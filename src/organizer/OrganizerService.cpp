@@ -56,7 +56,7 @@ bool OrganizerService::organize(const QString &folder, const QList<OrganizeItem>
             return [this, outcome, failure] {
                 // Only the last run can be undone: one that moved nothing leaves nothing to undo.
                 m_lastMovePairs = outcome.pairs;
-                m_runOutcome.set({outcome.moved, outcome.total, failure});
+                m_runOutcome.set({outcome.moved, outcome.total, failure, outcome.gone});
                 m_undoMessage.clear();
                 Q_EMIT stateChanged();
             };

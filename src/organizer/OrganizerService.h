@@ -26,6 +26,7 @@ public:
         qint64 moved = 0;
         qint64 total = 0;
         QString failure; // empty when every file tried moved
+        qint64 gone = 0; // files already gone when their turn came: done, never moved
     };
 
     static OrganizerService &shared();

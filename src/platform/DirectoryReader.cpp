@@ -3,6 +3,7 @@
 #include "platform/DescriptorBudget.h"
 #include "platform/FileName.h"
 #include "platform/FolderStream.h"
+#include "platform/LongPath.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +12,7 @@ std::optional<QList<DirectoryEntry>> DirectoryReader::read(const QString &folder
                                                            const std::function<bool()> &stopped)
 {
     const QByteArray path = FileName::encode(folder);
-    const auto open = [&path] { return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
+    const auto open = [&path] { return LongPath::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
     // Out of descriptors says nothing about the folder: wait for one rather than give it no entries.
     FolderStream directory(stopped ? DescriptorBudget::openWaiting(open, stopped)
                                    : DescriptorBudget::openWaiting(open));

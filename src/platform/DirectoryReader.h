@@ -1,7 +1,8 @@
 #pragma once
 
 // Lists one folder with readdir on its raw bytes, so no name is lost to decoding, and takes one
-// no-follow status per entry. Runs on the caller's thread; safe from many threads at once.
+// no-follow status per entry; the folder's path may be of any length. Runs on the caller's thread; safe from many
+// threads at once.
 
 #include "platform/FileStatus.h"
 
@@ -11,7 +12,8 @@
 #include <functional>
 #include <optional>
 
-struct DirectoryEntry {
+struct DirectoryEntry
+{
     QString name; // decoded with FileName
     FileStatus status;
 };

@@ -39,6 +39,29 @@ FileLock::State lockWithin(int descriptor, int waitMs, int *error)
     }
 }
 
+// The user may not open what is there (another user's file of mode 0600, left by a run as the administrator).
+bool deniedToUser(int code)
+{
+    return code == EACCES || code == EPERM;
+}
+
+bool standsAt(const QByteArray &path)
+{
+    struct stat status;
+    return ::lstat(path.constData(), &status) == 0;
+}
+
+// What stands at name can never be locked by this user: anything but a regular file, or a regular file the user may
+// not open.
+bool unusableAt(int folder, const QByteArray &name, const struct stat &status)
+{
+    if (!S_ISREG(status.st_mode))
+        return true;
+    const FileDescriptor file(
+        ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return !file.isOpen() && deniedToUser(errno);
+}
+
 // How long setting a lock file aside waits for another process doing the same.
 constexpr int SetAsideWaitMs = 2000;
 // How often a lock file removed or replaced while it was being locked is opened anew.
@@ -83,10 +106,11 @@ FileLock::State FileLock::lock(int waitMs)
             const bool regular =
                 m_descriptor.isOpen() && ::fstat(m_descriptor.get(), &status) == 0 && S_ISREG(status.st_mode);
             if (!regular) {
-                const bool other = m_descriptor.isOpen() || openError == ELOOP || openError == ENXIO;
+                const bool other = m_descriptor.isOpen() || openError == ELOOP || openError == ENXIO
+                    || (deniedToUser(openError) && standsAt(encoded));
                 unlock();
                 m_error = openError != 0 ? openError : EINVAL;
-                m_state = other ? State::NotAFile : State::Unavailable;
+                m_state = other ? State::Unusable : State::Unavailable;
                 return m_state;
             }
         }
@@ -107,7 +131,7 @@ FileLock::State FileLock::lock(int waitMs)
 FileLock::State FileLock::lockSettingAside(int waitMs, QString *setAsideAs)
 {
     State state = lock(waitMs);
-    if (state != State::NotAFile)
+    if (state != State::Unusable)
         return state;
     // Kept as an unusable file of the program's is: it may be someone's, and it can never be locked where it is.
     const QByteArray base = FileName::encode(QFileInfo(m_path).fileName()) + ".unusable-";
@@ -121,7 +145,7 @@ FileLock::State FileLock::lockSettingAside(int waitMs, QString *setAsideAs)
         if (m_error != EEXIST)
             break;
     }
-    m_state = State::NotAFile;
+    m_state = State::Unusable;
     return m_state;
 }
 
@@ -147,7 +171,7 @@ bool FileLock::setAside(const QString &asideName)
         const LookedAtItem item = LookedAtItem::at(folder.get(), name);
         if (!item.found()) {
             m_error = item.error() == ENOENT ? 0 : item.error();
-        } else if (!S_ISREG(item.status().st_mode)) {
+        } else if (unusableAt(folder.get(), name, item.status())) {
             // Whatever took its place meanwhile stays where it is: the path is looked at again.
             m_error = item.moveAside(folder.get(), name, FileName::encode(asideName));
             m_setAside = m_error == 0;

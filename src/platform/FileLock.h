@@ -16,8 +16,10 @@ public:
         Unlocked,
         Locked,
         Busy, // another holder kept it for the whole wait
-        Unavailable, // the lock file cannot be opened or locked (no folder, a read-only place)
-        NotAFile, // something else stands at the path (a folder, a link, a FIFO): it can never be locked
+        Unavailable, // the lock file cannot be made or locked (no folder, a read-only place)
+        // Something stands at the path that can never be locked here: a folder, a link, a FIFO, or a file the user
+        // may not open (another user's, left by a run as the administrator).
+        Unusable,
     };
 
     // The lock file is made (mode 0600) when missing; nothing is locked yet.
@@ -29,17 +31,17 @@ public:
     // Tries without blocking, again and again, for up to waitMs milliseconds. Locked only while the path still names
     // the file locked (one removed or replaced meanwhile is opened anew).
     State lock(int waitMs);
-    // The same, but a lock file that can never be locked (NotAFile) is first set aside as
+    // The same, but a lock file that can never be locked (Unusable) is first set aside as
     // "NAME.unusable-<UTC stamp>" (its name in setAsideAs, when given) and a new one is made.
     State lockSettingAside(int waitMs, QString *setAsideAs = nullptr);
     void unlock();
-    // Renames what stands at the path when it is no regular file (NotAFile) to asideName in the same folder, never
+    // Renames what stands at the path when it can never be locked (Unusable) to asideName in the same folder, never
     // over anything there, under a lock on the folder, so that two processes never move a lock file another one just
     // made; only the item looked at moves (LookedAtItem). True when the path is free for a lock file now (moved,
     // gone, or a regular file meanwhile); error() says why not.
     bool setAside(const QString &asideName);
     State state() const { return m_state; }
-    // errno when Unavailable or NotAFile: the first error that explains it (a read-only place, not the
+    // errno when Unavailable or Unusable: the first error that explains it (a read-only place, not the
     // missing file its read-only retry then found).
     int error() const { return m_error; }
 

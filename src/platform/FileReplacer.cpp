@@ -91,7 +91,7 @@ QByteArray FileReplacer::scratchName(const QByteArray &name, long nameMax, const
 }
 
 bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync, NewFile newFile,
-                           int *errorCode)
+                           int *errorCode, const SpareFile &spare)
 {
     QString refused;
     const QByteArray encoded = destinationOf(FileName::encode(path), &refused);
@@ -141,11 +141,22 @@ bool FileReplacer::replace(const QString &path, const QByteArray &bytes, QString
         }
         nameMax = limit;
     }
+    // No inode left for a new file: the caller's spare one, if it has one, takes the bytes.
+    bool spared = false;
+    if (!file.isOpen() && spare && (errno == ENOSPC || errno == EDQUOT)) {
+        const int noInode = errno;
+        file = spare(folder.get(), temporary);
+        spared = file.isOpen();
+        errno = noInode;
+    }
     if (!file.isOpen())
         return failure(destination, errno, error, errorCode);
 
     int code = 0;
     if (!FileDescriptorIo::writeAll(file.get(), bytes.constData(), bytes.size()))
+        code = errno;
+    // A spare file may be longer, or hold room past its end: it ends where the bytes do.
+    if (code == 0 && spared && ::ftruncate(file.get(), off_t(bytes.size())) != 0)
         code = errno;
     // What a short write could hide: the file must hold exactly what was given.
     struct stat written;

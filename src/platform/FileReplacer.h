@@ -10,8 +10,12 @@
 // user's or anything else. The new file keeps the old one's mode and group
 // (and, for the administrator, its owner). Any thread.
 
+#include "platform/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class FileReplacer
 {
@@ -34,10 +38,17 @@ public:
         Document,
     };
 
+    // Where no new file can be made beside the old one for want of an inode (a
+    // full inode table, an inode quota), a spare puts a file of the caller's
+    // own at the new file's name in the folder given and opens it for writing
+    // (SpaceReserve::handOver); the bytes are written into it instead. Invalid
+    // when it has none.
+    using SpareFile = std::function<FileDescriptor(int folder, const QByteArray &name)>;
+
     // False with a reason in error (the system's text, naming the file), and
     // its errno in code when given, when the old file was kept.
     static bool replace(const QString &path, const QByteArray &bytes, QString *error, Sync sync = Sync::Durable,
-                        NewFile newFile = NewFile::Private, int *code = nullptr);
+                        NewFile newFile = NewFile::Private, int *code = nullptr, const SpareFile &spare = {});
 
     // The hidden name the new file is written under beside one called name:
     // ".NAME.RANDOM.new", with NAME cut short (at a whole character) where the

@@ -1,6 +1,7 @@
 #include "FileStatus.h"
 
 #include "platform/FileName.h"
+#include "platform/LongPath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -49,10 +50,12 @@ FileStatus look(int folderDescriptor, const char *name, int flags)
 {
     using Kind = FileStatus::Kind;
     FileStatus status;
-    struct statx buffer {};
+    struct statx buffer
+    {
+    };
     const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME | STATX_BLOCKS | STATX_NLINK
-                          | STATX_MODE | STATX_UID;
-    if (::statx(folderDescriptor, name, flags, mask, &buffer) != 0) {
+        | STATX_MODE | STATX_UID;
+    if (LongPath::statx(folderDescriptor, name, flags, mask, &buffer) != 0) {
         status.error = errno;
         return status;
     }
@@ -85,7 +88,8 @@ FileStatus look(int folderDescriptor, const char *name, int flags)
         status.links = buffer.stx_nlink;
     status.mode = buffer.stx_mode & 07777;
     status.owner = buffer.stx_uid;
-    status.mountRoot = (buffer.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (buffer.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    status.mountRoot =
+        (buffer.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (buffer.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return status;
 }
 

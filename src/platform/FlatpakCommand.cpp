@@ -33,22 +33,33 @@ QString errorMessage(const QByteArray &errorOutput)
     return message;
 }
 
-constexpr qsizetype MaxNameLength = 255;
+// flatpak ignores an installations.d entry whose name is longer than this.
+constexpr qsizetype MaxNameLength = 80;
 // A name longer than this is shown cut short.
 constexpr qsizetype ShownNameLength = 40;
 
-// An installation's name as one word of text: anything else is no name installations.d gives.
-bool isValidName(const QString &name)
+// The only characters flatpak takes in an installation's name.
+bool isNameCharacter(QChar c)
 {
-    return !name.isEmpty() && name.size() <= MaxNameLength && std::none_of(name.cbegin(), name.cend(), [](QChar c) {
-        return c.isSpace() || c.category() == QChar::Other_Control;
-    });
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_'
+        || c == u'.';
 }
 
-// The name flatpak gives the system installation: --installation=default is --system.
-bool isReservedName(const QString &name)
+// "a space", "a control character", "“é”": the first character of name flatpak does not take, as a message says it.
+QString refusedCharacter(const QString &name)
 {
-    return name == QLatin1String("default");
+    const auto found = std::find_if_not(name.cbegin(), name.cend(), isNameCharacter);
+    if (found == name.cend())
+        return {};
+    if (found->isSpace())
+        return QStringLiteral("a space");
+    // A character beyond the first plane is written in two halves: shown whole.
+    const qsizetype at = found - name.cbegin();
+    const qsizetype length =
+        found->isHighSurrogate() && at + 1 < name.size() && name.at(at + 1).isLowSurrogate() ? 2 : 1;
+    if (length == 1 && (found->category() == QChar::Other_Control || found->isSurrogate()))
+        return QStringLiteral("a control character");
+    return QStringLiteral("\u201c%1\u201d").arg(name.mid(at, length));
 }
 
 // Why nothing ran: the installation's name, or else the ref.
@@ -81,14 +92,19 @@ QString FlatpakCommand::program()
 
 QString FlatpakCommand::nameRefusal(const QString &name)
 {
-    if (isReservedName(name))
+    // flatpak skips such an entry of installations.d, so the name would reach its own installations or none.
+    if (name == QLatin1String("default"))
         return QStringLiteral("flatpak takes \u201cdefault\u201d for the system installation");
+    if (name == QLatin1String("user") || name == QLatin1String("system"))
+        return QStringLiteral("flatpak keeps the name \u201c%1\u201d for its own installation").arg(name);
     if (name.isEmpty())
         return QStringLiteral("it has no name");
+    if (const QString character = refusedCharacter(name); !character.isEmpty())
+        return QStringLiteral("its name holds %1, and flatpak takes only ASCII letters, digits, \u201c-\u201d, "
+                              "\u201c_\u201d and \u201c.\u201d")
+            .arg(character);
     if (name.size() > MaxNameLength)
         return QStringLiteral("its name is longer than %1 characters").arg(MaxNameLength);
-    if (!isValidName(name))
-        return QStringLiteral("its name has a space or a control character");
     return {};
 }
 
@@ -121,8 +137,8 @@ QStringList FlatpakCommand::uninstallArguments(const FlatpakDeployment &app, Ins
 bool FlatpakCommand::isPermissionError(const QString &message)
 {
     // The system helper's polkit refusal, polkit failing to ask, and a direct write without rights.
-    for (const char *marker : {"not allowed for user", "Authorization error", "Permission denied",
-                               "Operation not permitted"}) {
+    for (const char *marker :
+         {"not allowed for user", "Authorization error", "Permission denied", "Operation not permitted"}) {
         if (message.contains(QLatin1String(marker), Qt::CaseInsensitive))
             return true;
     }
@@ -168,7 +184,7 @@ FlatpakCommand::Outcome FlatpakCommand::uninstallAsAdmin(const FlatpakDeployment
     if (outcome.cancelled)
         return {false, true, false, outcome.message};
     // Flatpak's own error when it ran; pkexec's message when it refused or could not start it (127).
-    const QString message = outcome.exitCode > 0 && outcome.exitCode != 127 ? errorMessage(outcome.errorOutput)
-                                                                            : QString();
+    const QString message =
+        outcome.exitCode > 0 && outcome.exitCode != 127 ? errorMessage(outcome.errorOutput) : QString();
     return {false, false, false, message.isEmpty() ? outcome.message : message};
 }

@@ -20,9 +20,10 @@ public:
 
     enum class Installation { User, System };
 
-    struct Outcome {
+    struct Outcome
+    {
         bool ok = false;
-        bool cancelled = false;        // the administrator prompt was dismissed
+        bool cancelled = false; // the administrator prompt was dismissed
         bool permissionDenied = false; // refused for lack of rights; an administrator may do it
         QString message; // why it failed: Flatpak's own last line of error output, or ours
     };
@@ -30,7 +31,9 @@ public:
     // Empty when there is none.
     static QString program();
     // Why flatpak cannot be given name for a further installation of its own, as a clause ("its name is longer than
-    // 255 characters"); empty when it can. flatpak takes "default" for the system installation.
+    // 80 characters"); empty when it can. flatpak skips an installations.d entry named "default", "user", "system",
+    // nothing, more than 80 characters or anything but ASCII letters, digits, "-", "_" and ".", so such a name stands
+    // for its own installations or for none.
     static QString nameRefusal(const QString &name);
     // A name as a message shows it: on one line, a long one cut short.
     static QString shownName(const QString &name);

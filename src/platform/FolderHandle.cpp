@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/FolderRoute.h"
 #include "platform/FolderStream.h"
+#include "platform/LongPath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -47,7 +48,7 @@ FolderHandle FolderHandle::reopen(int descriptor)
 
 FolderHandle FolderHandle::reach(const QByteArray &path)
 {
-    const FileDescriptor held(::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor held(LongPath::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!held.isOpen())
         return FolderHandle(FileDescriptor());
     return reopen(held.get());

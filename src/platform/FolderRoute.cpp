@@ -1,6 +1,7 @@
 #include "FolderRoute.h"
 
-#include <cerrno>
+#include "platform/LongPath.h"
+
 #include <fcntl.h>
 
 namespace {
@@ -11,11 +12,7 @@ constexpr int FolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC 
 
 FileDescriptor FolderRoute::open(int parent, const char *name)
 {
-    int descriptor;
-    do {
-        descriptor = ::openat(parent, name, FolderOpenFlags);
-    } while (descriptor < 0 && errno == EINTR);
-    return FileDescriptor(descriptor);
+    return FileDescriptor(LongPath::open(parent, name, FolderOpenFlags));
 }
 
 FileDescriptor FolderRoute::openBelow(int folder, const std::string &names)

@@ -4,6 +4,7 @@
 #include "platform/FileStatus.h"
 #include "platform/HeldFolder.h"
 #include "platform/LocalFiles.h"
+#include "platform/LongPath.h"
 #include "platform/MountBoundary.h"
 #include "platform/NoReplaceMove.h"
 #include "platform/PathBytes.h"
@@ -31,7 +32,8 @@ TrashOutcome failure(int code, const QString &message)
 
 // An item split into its canonical folder and its own name; the name itself is not resolved, so a
 // symbolic link stays the link.
-struct ItemPath {
+struct ItemPath
+{
     QByteArray folder;
     QByteArray name;
     QByteArray absolute;
@@ -86,8 +88,8 @@ bool onMountOf(int descriptor, const TrashFolders::Place &place)
 
 int lookAt(int folder, const QByteArray &name, int flags, struct statx *status)
 {
-    const int result = ::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT,
-                               MountBoundary::StatxMask | STATX_MNT_ID, status);
+    const int result = LongPath::statx(folder, name.constData(), flags | AT_NO_AUTOMOUNT,
+                                       MountBoundary::StatxMask | STATX_MNT_ID, status);
     return result == 0 ? 0 : errno;
 }
 
@@ -105,8 +107,8 @@ int expectedItemCheck(int folder, const QByteArray &name, const std::optional<It
 
 TrashOutcome refusal(int code)
 {
-    return failure(code,
-                   code == ENOENT ? QStringLiteral("it no longer exists") : QStringLiteral("it changed since the scan"));
+    return failure(
+        code, code == ENOENT ? QStringLiteral("it no longer exists") : QStringLiteral("it changed since the scan"));
 }
 
 } // namespace
@@ -173,7 +175,8 @@ void Trash::setInstance(Trash *replacement)
 }
 
 FreedesktopTrash::FreedesktopTrash(const QString &home, const QString &dataHome)
-    : m_home(home), m_dataHome(dataHome)
+    : m_home(home)
+    , m_dataHome(dataHome)
 {
 }
 
@@ -227,7 +230,9 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     // The item and its folder are looked at through the folder's descriptor, so both belong to the
     // folder whose real path is checked and recorded.
     const HeldFolder held(PathBytes::parentOf(trimmed));
-    struct statx status {};
+    struct statx status
+    {
+    };
     int code = held.error() ? held.error() : lookAt(held.descriptor(), name, AT_SYMLINK_NOFOLLOW, &status);
     if (code == ENOENT || code == ENOTDIR)
         return failure(ENOENT, QStringLiteral("it no longer exists"));
@@ -238,7 +243,9 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     // Where the kernel marks a mount's root that mark tells; elsewhere the folder's device does.
     quint64 folderDevice = MountBoundary::deviceOf(status);
     if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
-        struct statx folderStatus {};
+        struct statx folderStatus
+        {
+        };
         if ((code = lookAt(held.descriptor(), "", AT_EMPTY_PATH, &folderStatus)))
             return failure(code, SystemError::text(code));
         folderDevice = MountBoundary::deviceOf(folderStatus);
@@ -248,7 +255,12 @@ TrashOutcome FreedesktopTrash::moveToTrash(const QString &path, const std::optio
     if (MountBoundary().holdsAnotherFileSystem(absolute, status, folderDevice))
         return failure(EBUSY, QStringLiteral("it holds another file system"));
 
-    const TrashFolders::Place place = TrashFolders::placeOf(status);
+    // A rename moves the entry, not what it holds: the folder it lies in decides where it can go (a btrfs subvolume
+    // moves with its folder though it shows a device of its own, as an overlay's file shows its layer's).
+    TrashFolders::Place place = TrashFolders::placeOf(status);
+    TrashFolders::Place folderPlace;
+    if (TrashFolders::placeAt(held.descriptor(), "", AT_EMPTY_PATH, &folderPlace))
+        place.device = folderPlace.device;
 
     // The item goes from the folder it was looked at in, by its name there.
     int refused = 0; // set when the item at the name is no longer the expected one
@@ -324,9 +336,17 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         reservation.message = SystemError::text(reservation.errorCode);
         return reservation;
     }
+    // As for the user's moves, the folder the item lies in decides where a rename can take it.
+    TrashFolders::Place folderPlace;
+    if (TrashFolders::nearestPlace(item.folder, &folderPlace))
+        place.device = folderPlace.device;
     // An item the user can look at is held to the same rule as the user's own moves.
-    struct statx status {};
-    struct statx folderStatus {};
+    struct statx status
+    {
+    };
+    struct statx folderStatus
+    {
+    };
     if (lookAt(AT_FDCWD, item.absolute, AT_SYMLINK_NOFOLLOW, &status) == 0
         && lookAt(AT_FDCWD, item.folder, 0, &folderStatus) == 0
         && MountBoundary().holdsAnotherFileSystem(item.absolute, status, MountBoundary::deviceOf(folderStatus))) {
@@ -340,12 +360,12 @@ TrashReservation FreedesktopTrash::reserveTrashSlot(const QString &originalPath)
         return reservation;
     }
     const TrashSlot slot =
-            TrashSlot::claim(AT_FDCWD, target.root, item.name, target.pathValue, [](int folder, const QByteArray &files) {
-                struct stat status;
-                if (::fstatat(folder, files.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-                    return EEXIST;
-                return errno == ENOENT ? 0 : errno;
-            });
+        TrashSlot::claim(AT_FDCWD, target.root, item.name, target.pathValue, [](int folder, const QByteArray &files) {
+            struct stat status;
+            if (::fstatat(folder, files.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+                return EEXIST;
+            return errno == ENOENT ? 0 : errno;
+        });
     if (slot.error != 0) {
         reservation.message = SystemError::text(slot.error);
         reservation.errorCode = slot.error;

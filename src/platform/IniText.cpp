@@ -1,9 +1,9 @@
 #include "IniText.h"
 
 #include "platform/HexDigit.h"
+#include "platform/StreamedVariant.h"
 
 #include <QDataStream>
-#include <QIODevice>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -305,8 +305,9 @@ QStringList arguments(const QString &text, qsizetype open)
 }
 
 // What a value's text stands for: "@ByteArray(…)", "@String(…)", a streamed "@Variant(…)" or "@DateTime(…)",
-// "@Rect(…)", "@Size(…)", "@Point(…)", "@Invalid()"; "@@" for a text that starts with "@"; else the text itself.
-QVariant variantOf(const QString &text)
+// "@Rect(…)", "@Size(…)", "@Point(…)", "@Invalid()"; "@@" for a text that starts with "@"; else the text itself. A
+// streamed value that cannot be read bounded is none, with why.
+QVariant variantOf(const QString &text, QString *why)
 {
     if (!text.startsWith(u'@'))
         return text;
@@ -317,12 +318,9 @@ QVariant variantOf(const QString &text)
             return QStringView(text).sliced(8).chopped(1).toString();
         const bool dateTime = text.startsWith(QLatin1String("@DateTime("));
         if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
-            QByteArray streamed = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
-            QDataStream stream(&streamed, QIODevice::ReadOnly);
-            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-            QVariant variant;
-            stream >> variant;
-            return variant;
+            const QByteArray streamed = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
+            return StreamedVariant::read(streamed, dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0, why)
+                .value_or(QVariant());
         }
         if (text.startsWith(QLatin1String("@Rect("))) {
             const QStringList parts = arguments(text, 5);
@@ -347,7 +345,7 @@ QVariant variantOf(const QString &text)
 
 // A list: its texts, with "@@" read as "@"; once an item stands for something else ("@" not doubled), a list of what
 // each stands for.
-QVariant listOf(const QStringList &items)
+QVariant listOf(const QStringList &items, QString *why)
 {
     QStringList texts = items;
     for (QString &item : texts) {
@@ -355,8 +353,11 @@ QVariant listOf(const QStringList &items)
             continue;
         if (item.size() < 2 || item.at(1) != u'@') {
             QVariantList variants;
-            for (const QString &each : items)
-                variants.append(variantOf(each));
+            for (const QString &each : items) {
+                variants.append(variantOf(each, why));
+                if (!why->isEmpty())
+                    return QVariant();
+            }
             return variants;
         }
         item.remove(0, 1);
@@ -377,6 +378,14 @@ QByteArray keyBytes(const QByteArray &text, qsizetype body, qsizetype start, qsi
     const QByteArrayView skipped = QByteArrayView(text).sliced(body, start - body);
     const bool fromMark = firstLine && body > 0 && std::none_of(skipped.begin(), skipped.end(), isBreak);
     return fromMark ? text.first(equals).trimmed() : text.mid(start, equals - start).trimmed();
+}
+
+// Where the line that holds byte at begins (never before body, past a byte order mark).
+qsizetype lineBegin(const QByteArray &text, qsizetype at, qsizetype body)
+{
+    while (at > body && !isBreak(text.at(at - 1)))
+        --at;
+    return at;
 }
 
 struct Line
@@ -405,6 +414,8 @@ struct Parsed
     QList<Group> groups;
     // How the text's last line ended, whatever it was: a line QSettings passes over counts as well.
     Ending lastEnding = Ending::Break;
+    // The first line is a key whose name is read from the first byte, with the byte order mark (see keyBytes).
+    bool keyFromMark = false;
 };
 
 Parsed parse(const QByteArray &text)
@@ -427,6 +438,8 @@ Parsed parse(const QByteArray &text)
                 {groupPrefix(text.mid(start + 1, end - start - 1).trimmed()), parsed.lines.size(), {}});
         } else if (equals >= 0) {
             line.key = parsed.groups.last().prefix + unescapedKey(keyBytes(text, parsed.body, start, equals, first));
+            parsed.keyFromMark =
+                parsed.keyFromMark || (first && parsed.body > 0 && lineBegin(text, start, parsed.body) == parsed.body);
             parsed.groups.last().keyLines.append(parsed.lines.size());
         } else {
             // Neither a header nor a key: QSettings passes it over.
@@ -437,15 +450,7 @@ Parsed parse(const QByteArray &text)
     return parsed;
 }
 
-// Where the line that holds byte at begins (never before body, past a byte order mark), and where the line that
-// holds byte at ends (past its break).
-qsizetype lineBegin(const QByteArray &text, qsizetype at, qsizetype body)
-{
-    while (at > body && !isBreak(text.at(at - 1)))
-        --at;
-    return at;
-}
-
+// Where the line that holds byte at ends (past its break).
 qsizetype lineEnd(const QByteArray &text, qsizetype at)
 {
     while (at < text.size() && !isBreak(text.at(at)))
@@ -539,7 +544,10 @@ qsizetype IniText::firstForeignLine(const QByteArray &text)
     return 0;
 }
 
-QVariantMap IniText::values(const QByteArray &text)
+namespace {
+
+// Each key's value bytes, as QSettings gathers the lines: see IniText::values.
+QMap<QString, QByteArray> valueBytes(const QByteArray &text)
 {
     // The groups first, each with the lines that belong to it wherever it appears, as QSettings gathers them; then
     // each group's keys in the order of the groups' names, a later line of a key over an earlier one.
@@ -568,7 +576,7 @@ QVariantMap IniText::values(const QByteArray &text)
     }
     gather(text.size());
 
-    QMap<QString, QVariant> read;
+    QMap<QString, QByteArray> written;
     for (auto lines = groups.cbegin(); lines != groups.cend(); ++lines) {
         const QByteArray &bytes = lines.value();
         qsizetype at = 0;
@@ -576,18 +584,58 @@ QVariantMap IniText::values(const QByteArray &text)
             if (equals < 0)
                 continue;
             const QString key = lines.key() + unescapedKey(bytes.mid(start, equals - start).trimmed());
-            const ValueText value = valueText(QByteArrayView(bytes).sliced(equals + 1, start + length - equals - 1));
-            read.insert(key, value.isList ? listOf(value.items) : variantOf(value.text));
+            written.insert(key, bytes.mid(equals + 1, start + length - equals - 1));
         }
+    }
+    return written;
+}
+
+} // namespace
+
+namespace {
+
+// A list and a text apart, the items of a list apart: no text can hold the character that parts them.
+QString writtenText(const ValueText &value)
+{
+    return value.isList ? u'L' + value.items.join(QChar(0xfffe)) : u'T' + value.text;
+}
+
+} // namespace
+
+QMap<QString, QString> IniText::writtenValues(const QByteArray &text)
+{
+    const QMap<QString, QByteArray> bytes = valueBytes(text);
+    QMap<QString, QString> written;
+    for (auto line = bytes.cbegin(); line != bytes.cend(); ++line)
+        written.insert(line.key(), writtenText(valueText(line.value())));
+    return written;
+}
+
+IniText::Read IniText::read(const QByteArray &text)
+{
+    const QMap<QString, QByteArray> bytes = valueBytes(text);
+    QMap<QString, QVariant> decoded;
+    Read read;
+    for (auto line = bytes.cbegin(); line != bytes.cend(); ++line) {
+        const ValueText value = valueText(line.value());
+        read.written.insert(line.key(), writtenText(value));
+        QString why;
+        decoded.insert(line.key(), value.isList ? listOf(value.items, &why) : variantOf(value.text, &why));
+        if (!why.isEmpty())
+            read.unreadable.insert(line.key(), why);
     }
     // Each key with what QSettings gives when asked for it by that name: nothing for the empty name, but "/" is looked
     // up as the empty key.
-    QVariantMap values;
-    for (auto value = read.cbegin(); value != read.cend(); ++value) {
+    for (auto value = decoded.cbegin(); value != decoded.cend(); ++value) {
         const QString asked = lookedUpKey(value.key());
-        values.insert(value.key(), value.key().isEmpty() ? QVariant() : read.value(asked));
+        read.values.insert(value.key(), value.key().isEmpty() ? QVariant() : decoded.value(asked));
     }
-    return values;
+    return read;
+}
+
+QVariantMap IniText::values(const QByteArray &text)
+{
+    return read(text).values;
 }
 
 QMap<QString, QByteArray> IniText::keyLines(const QByteArray &text, QMap<QString, QByteArray> *headers)
@@ -706,6 +754,14 @@ QByteArray IniText::edited(const QByteArray &text, const QMap<QString, QByteArra
         edits.append({at, 0, block});
     }
 
+    // Nothing goes between the byte order mark and a first key whose name is read with it: that name would change
+    // (the mark would then begin a line of its own and be dropped with it). It goes before the mark.
+    if (parsed.keyFromMark) {
+        for (Edit &edit : edits) {
+            if (edit.removed == 0 && edit.at == parsed.body)
+                edit.at = 0;
+        }
+    }
     // Insertions before removals at the same place, each kind in the order made.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
         return a.at != b.at ? a.at < b.at : (a.removed == 0) > (b.removed == 0);

@@ -19,8 +19,22 @@ public:
     static qsizetype firstForeignLine(const QByteArray &text);
 
     // The values the text holds, by key, exactly as QSettings reads them from a file holding it (a text, a byte
-    // array, a list, what "@Variant(…)" and its kin stand for); read from the text alone, no file is opened.
+    // array, a list, what "@Variant(…)" and its kin stand for); read from the text alone, no file is opened. A streamed
+    // value that cannot be read bounded (StreamedVariant) reads as no value.
     static QVariantMap values(const QByteArray &text);
+    struct Read
+    {
+        QVariantMap values;
+        // Why each value that reads as none could not be read bounded, by key.
+        QMap<QString, QString> unreadable;
+        // writtenValues() of the same text.
+        QMap<QString, QString> written;
+    };
+    static Read read(const QByteArray &text);
+    // Each key values() names, with its value's text as its line writes it: escapes, quotes and a line carried on
+    // undone, but not yet taken for what "@…" stands for, so a value that equals nothing (NaN) is still the same
+    // text. Two texts hold the same values where these are the same.
+    static QMap<QString, QString> writtenValues(const QByteArray &text);
 
     // The line of each key the text sets, as QSettings names keys ("group/key", a key of [General] alone), the
     // last one where a key is set twice, without its line break; with the header of the key's group in headers.

@@ -1,8 +1,11 @@
 #include "LocalFiles.h"
 
+#include "platform/ErrnoKeeper.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
 #include "platform/KnownFolders.h"
+#include "platform/LongPath.h"
+#include "platform/PathBytes.h"
 
 #include <QHash>
 
@@ -13,27 +16,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// realpath gives up past PATH_MAX; a plain absolute path whose folders and item are no links is its own real path.
+QByteArray plainLongPath(const QByteArray &path)
+{
+    const ErrnoKeeper keeper;
+    if (!PathBytes::isPlainAbsolute(path) || path == "/")
+        return {};
+    const FileDescriptor folder(LongPath::openFolderWithoutLinks(PathBytes::parentOf(path).constData()));
+    struct stat status;
+    if (!folder.isOpen()
+        || ::fstatat(folder.get(), path.mid(path.lastIndexOf('/') + 1).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
+        || S_ISLNK(status.st_mode))
+        return {};
+    return path;
+}
+
+int makeFolderAt(const QByteArray &path)
+{
+    return LongPath::at(AT_FDCWD, path.constData(), [](int in, const char *rest) { return ::mkdirat(in, rest, 0777); });
+}
+
+} // namespace
+
 int LocalFiles::makeFolder(const QString &path)
 {
-    return ::mkdir(FileName::encode(path).constData(), 0777) == 0 ? 0 : errno;
+    return makeFolderAt(FileName::encode(path)) == 0 ? 0 : errno;
 }
 
 int LocalFiles::makeFolderPath(const QString &path)
 {
     const QByteArray encoded = FileName::encode(path);
     struct stat status;
-    if (::stat(encoded.constData(), &status) == 0)
+    if (LongPath::stat(AT_FDCWD, encoded.constData(), &status) == 0)
         return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
     // Each prefix ending before a "/" is made first; a prefix that exists (a folder or a link to one) is fine.
     for (qsizetype slash = encoded.indexOf('/', 1); slash >= 0; slash = encoded.indexOf('/', slash + 1)) {
         const QByteArray prefix = encoded.left(slash);
-        if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST)
+        if (makeFolderAt(prefix) != 0 && errno != EEXIST)
             return errno;
     }
-    if (::mkdir(encoded.constData(), 0777) == 0)
+    if (makeFolderAt(encoded) == 0)
         return 0;
     const int code = errno;
-    if (code == EEXIST && ::stat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+    if (code == EEXIST && LongPath::stat(AT_FDCWD, encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode))
         return 0;
     return code;
 }
@@ -45,10 +72,10 @@ FileDescriptor openRegular(const QString &path, struct stat &status)
 {
     const QByteArray encoded = FileName::encode(path);
     // Opening some devices has effects of its own, so anything but a regular file is not even opened.
-    if (::stat(encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (LongPath::stat(AT_FDCWD, encoded.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return FileDescriptor();
     // Non-blocking and checked again on the descriptor: the item may have been swapped for a FIFO meanwhile.
-    FileDescriptor file(::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor file(LongPath::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return FileDescriptor();
     return file;
@@ -108,7 +135,7 @@ QByteArray LocalFiles::canonicalPath(const QByteArray &path)
 {
     char *resolved = ::realpath(path.constData(), nullptr);
     if (!resolved)
-        return {};
+        return errno == ENAMETOOLONG ? plainLongPath(path) : QByteArray();
     QByteArray result(resolved);
     std::free(resolved);
     return result;
@@ -125,7 +152,8 @@ QList<QByteArray> LocalFiles::canonicalPaths(const QList<QByteArray> &paths)
         struct stat status
         {
         };
-        if (slash > 0 && !name.isEmpty() && name != "." && name != ".." && ::lstat(path.constData(), &status) == 0
+        if (slash > 0 && !name.isEmpty() && name != "." && name != ".."
+            && LongPath::stat(AT_FDCWD, path.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
             && !S_ISLNK(status.st_mode)) {
             const QByteArray folder = path.left(slash);
             auto found = folders.constFind(folder);

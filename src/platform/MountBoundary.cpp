@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileName.h"
+#include "platform/LongPath.h"
 #include "platform/PathBytes.h"
 
 #include <QFile>
@@ -56,14 +57,26 @@ const std::vector<MountBoundary::Mount> &MountBoundary::table() const
     if (!m_table) {
         m_table.emplace();
         QFile table(tableFile());
-        // Lines read "id parent major:minor root mount-point options ..."; /proc files have no size, so read
-        // to the end.
+        // Lines read "id parent major:minor root mount-point options [optional fields...] - type source
+        // super-options"; /proc files have no size, so read to the end.
         const QByteArrayList lines = table.open(QIODevice::ReadOnly) ? table.readAll().split('\n') : QByteArrayList();
         for (const QByteArray &line : lines) {
             const QByteArrayList fields = line.split(' ');
             if (fields.size() < 5)
                 continue;
-            Mount mount{fields.at(0).toULongLong(), fields.at(2), unescaped(fields.at(3)), unescaped(fields.at(4))};
+            Mount mount;
+            mount.id = fields.at(0).toULongLong();
+            mount.fileSystem = fields.at(2);
+            mount.root = unescaped(fields.at(3));
+            mount.point = unescaped(fields.at(4));
+            if (fields.size() > 5)
+                mount.options = fields.at(5);
+            const qsizetype separator = fields.indexOf("-", 6);
+            if (separator > 0 && separator + 1 < fields.size()) {
+                mount.type = unescaped(fields.at(separator + 1));
+                mount.source = separator + 2 < fields.size() ? unescaped(fields.at(separator + 2)) : QByteArray();
+                mount.superOptions = separator + 3 < fields.size() ? fields.at(separator + 3) : QByteArray();
+            }
             if (mount.point.startsWith('/'))
                 m_table->push_back(std::move(mount));
         }
@@ -83,10 +96,16 @@ QByteArrayList MountBoundary::pointsAtOrBelow(const QByteArray &path) const
     return found;
 }
 
-std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &path) const
+bool MountBoundary::isPointAt(const QByteArray &path) const
+{
+    const std::vector<Mount> &mounts = table();
+    return std::any_of(mounts.cbegin(), mounts.cend(), [&path](const Mount &mount) { return mount.point == path; });
+}
+
+const MountBoundary::Mount *MountBoundary::holderOf(const QByteArray &path) const
 {
     if (!path.startsWith('/'))
-        return std::nullopt;
+        return nullptr;
     const std::vector<Mount> &mounts = table();
     const Mount *holder = nullptr;
     // The kernel names the mount that shows the path; a table read elsewhere (tests) is matched by the deepest point,
@@ -94,7 +113,7 @@ std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &pat
     struct statx status
     {
     };
-    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) == 0
+    if (LongPath::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &status) == 0
         && (status.stx_mask & STATX_MNT_ID)) {
         for (const Mount &mount : mounts) {
             if (mount.id == status.stx_mnt_id && PathBytes::liesIn(path, mount.point))
@@ -107,6 +126,18 @@ std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &pat
                 holder = &mount;
         }
     }
+    return holder;
+}
+
+std::optional<MountBoundary::Mount> MountBoundary::mountOf(const QByteArray &path) const
+{
+    const Mount *holder = holderOf(path);
+    return holder ? std::optional<Mount>(*holder) : std::nullopt;
+}
+
+std::optional<MountBoundary::Place> MountBoundary::placeOf(const QByteArray &path) const
+{
+    const Mount *holder = holderOf(path);
     if (!holder || !holder->root.startsWith('/'))
         return std::nullopt;
     const QByteArray rest = holder->point == "/" ? path.mid(1) : path.mid(holder->point.size() + 1);
@@ -197,16 +228,48 @@ bool MountBoundary::holdsAnotherFileSystem(const QByteArray &absolute, const str
     return holds(absolute, S_ISDIR(status.stx_mode), isForeign(status, folderDevice));
 }
 
+bool MountBoundary::Mount::hasOption(const QByteArray &options, const QByteArray &option)
+{
+    return options.split(',').contains(option);
+}
+
+bool MountBoundary::isPseudoFileSystem(const QByteArray &type)
+{
+    static const QByteArrayList pseudo{"proc",      "sysfs",        "devtmpfs",   "devpts",      "cgroup", "cgroup2",
+                                       "debugfs",   "tracefs",      "securityfs", "pstore",      "bpf",    "configfs",
+                                       "fusectl",   "mqueue",       "hugetlbfs",  "binfmt_misc", "autofs", "efivarfs",
+                                       "selinuxfs", "rpc_pipefs",   "nsfs",       "nfsd",        "devfs",  "sockfs",
+                                       "pipefs",    "anon_inodefs", "kernfs"};
+    return pseudo.contains(type);
+}
+
 bool MountBoundary::isForeign(const struct statx &entry, quint64 device)
 {
-    const bool mountRoot =
-        (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    return deviceOf(entry) != device || mountRoot;
+    if (entry.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return entry.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+    return deviceOf(entry) != device;
 }
 
 bool MountBoundary::isForeign(const FileStatus &entry, quint64 device)
 {
-    return entry.device != device || entry.mountRoot;
+    return isForeign(entry.mountRoot, entry.device, device);
+}
+
+bool MountBoundary::isForeign(bool mountRoot, quint64 entryDevice, quint64 device)
+{
+    return marksMountRoots() ? mountRoot : entryDevice != device;
+}
+
+bool MountBoundary::marksMountRoots()
+{
+    static const bool marks = [] {
+        struct statx status
+        {
+        };
+        return ::statx(AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) == 0
+            && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT);
+    }();
+    return marks;
 }
 
 quint64 MountBoundary::deviceOf(const struct statx &entry)

@@ -6,6 +6,8 @@
 #include "platform/FolderStream.h"
 #include "platform/InFlightRecord.h"
 #include "platform/LocalFiles.h"
+#include "platform/LongPath.h"
+#include "platform/MountBoundary.h"
 #include "platform/PartialCopies.h"
 #include "platform/PathBytes.h"
 #include "platform/SystemError.h"
@@ -36,6 +38,55 @@ constexpr qsizetype CopyChunk = 1 << 20;
 constexpr int TemporaryNameAttempts = 100;
 
 std::atomic<NoReplaceMove::StepHook> s_stepHook{nullptr};
+
+// A call on a path of any length, as the *at calls take it: -1 with errno when its way cannot be opened.
+template<typename Call> auto onPath(const QByteArray &path, const Call &call)
+{
+    return LongPath::at(AT_FDCWD, path.constData(), call);
+}
+
+// The same on two names relative to folders (AT_FDCWD: paths); an errno (0 for success) from call, or the errno of a
+// way that could not be opened.
+template<typename Call>
+int onPaths(int firstFolder, const QByteArray &first, int secondFolder, const QByteArray &second, const Call &call)
+{
+    const int result = LongPath::at(firstFolder, first.constData(), [&](int firstIn, const char *firstRest) {
+        return LongPath::at(secondFolder, second.constData(), [&](int secondIn, const char *secondRest) {
+            return call(firstIn, QByteArray(firstRest), secondIn, QByteArray(secondRest));
+        });
+    });
+    return result < 0 ? errno : result;
+}
+
+int lookAt(const QByteArray &path, struct stat *status)
+{
+    return LongPath::stat(AT_FDCWD, path.constData(), status, AT_SYMLINK_NOFOLLOW);
+}
+
+int removeName(const QByteArray &path, bool folder)
+{
+    return onPath(path, [folder](int in, const char *rest) { return ::unlinkat(in, rest, folder ? AT_REMOVEDIR : 0); });
+}
+
+int changeMode(const QByteArray &path, mode_t mode)
+{
+    return onPath(path, [mode](int in, const char *rest) { return ::fchmodat(in, rest, mode, 0); });
+}
+
+void setTimes(const QByteArray &path, const struct timespec times[2])
+{
+    onPath(path, [times](int in, const char *rest) { return ::utimensat(in, rest, times, AT_SYMLINK_NOFOLLOW); });
+}
+
+void giveTo(const QByteArray &path, const struct stat &status)
+{
+    // Only the administrator may give a file away; for others the new file is theirs anyway. Not fatal: the contents
+    // are what must survive.
+    if (::geteuid() == 0)
+        onPath(path, [&status](int in, const char *rest) {
+            return ::fchownat(in, rest, status.st_uid, status.st_gid, AT_SYMLINK_NOFOLLOW);
+        });
+}
 
 QString stoppedText()
 {
@@ -105,7 +156,7 @@ int renameNoReplaceAt(int sourceFolder, const QByteArray &source, int targetFold
 
 int renameNoReplace(const QByteArray &source, const QByteArray &target)
 {
-    return renameNoReplaceAt(AT_FDCWD, source, AT_FDCWD, target);
+    return onPaths(AT_FDCWD, source, AT_FDCWD, target, renameNoReplaceAt);
 }
 
 MoveOutcome renameOutcome(int code, const QString &from, const QString &to)
@@ -124,7 +175,9 @@ bool readLink(const QByteArray &path, QByteArray *target)
 {
     QByteArray buffer(256, Qt::Uninitialized);
     for (;;) {
-        const ssize_t length = ::readlink(path.constData(), buffer.data(), size_t(buffer.size()));
+        const ssize_t length = onPath(path, [&buffer](int in, const char *rest) {
+            return ::readlinkat(in, rest, buffer.data(), size_t(buffer.size()));
+        });
         if (length < 0)
             return false;
         if (length < buffer.size()) {
@@ -138,7 +191,7 @@ bool readLink(const QByteArray &path, QByteArray *target)
 
 void syncFolder(const QByteArray &path)
 {
-    const FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(LongPath::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.isOpen())
         ::fsync(folder.get());
 }
@@ -158,10 +211,11 @@ public:
     bool copyItem(const QByteArray &from, const QByteArray &to)
     {
         struct stat status;
-        if (::lstat(from.constData(), &status) != 0)
+        if (lookAt(from, &status) != 0)
             return fail(errno, from);
-        // Removing the source afterwards would empty whatever is mounted there.
-        if (status.st_dev != m_device)
+        // Removing the source afterwards would empty whatever is mounted there. A btrfs subvolume or an overlay's
+        // file shows a device of its own, yet it is no mount: the kernel's mark tells.
+        if (startsMount(from, status))
             return fail(EXDEV, from, QStringLiteral("holds another file system"));
         if (S_ISDIR(status.st_mode))
             return copyFolder(from, to, status);
@@ -170,13 +224,27 @@ public:
         if (S_ISLNK(status.st_mode))
             return copyLink(from, to, status);
         if (S_ISFIFO(status.st_mode)) {
-            if (::mkfifo(to.constData(), status.st_mode & 07777) != 0)
+            if (onPath(to, [&status](int in, const char *rest) { return ::mkfifoat(in, rest, status.st_mode & 07777); })
+                != 0)
                 return fail(errno, to);
             m_created.push_back({to, false});
             m_sources.push_back({from, false, status});
             return true;
         }
+        m_specialFile = true;
         return fail(EOPNOTSUPP, from, QStringLiteral("special files cannot be copied"));
+    }
+
+    bool startsMount(const QByteArray &path, const struct stat &status) const
+    {
+        if (!MountBoundary::marksMountRoots())
+            return status.st_dev != m_device;
+        struct statx look
+        {
+        };
+        if (LongPath::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &look) != 0)
+            return true;
+        return MountBoundary::isForeign(look, m_device);
     }
 
     void removeCopies()
@@ -184,13 +252,10 @@ public:
         // A copied read-only folder would keep its contents from being removed.
         for (const Item &item : m_created) {
             if (item.folder)
-                ::chmod(item.path.constData(), 0700);
+                changeMode(item.path, 0700);
         }
         for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
-            if (it->folder)
-                ::rmdir(it->path.constData());
-            else
-                ::unlink(it->path.constData());
+            removeName(it->path, it->folder);
         }
         m_created.clear();
     }
@@ -200,7 +265,7 @@ public:
         for (auto it = m_sources.rbegin(); it != m_sources.rend(); ++it) {
             // Something put in the item's place, or a file written to since it was copied, is not ours to remove.
             struct stat now;
-            if (::lstat(it->path.constData(), &now) != 0)
+            if (lookAt(it->path, &now) != 0)
                 return fail(errno, it->path);
             const struct stat &was = it->copiedFrom;
             const bool sameFile = now.st_dev == was.st_dev && now.st_ino == was.st_ino;
@@ -209,14 +274,14 @@ public:
                     && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec);
             if (!sameFile || !unchanged)
                 return fail(EBUSY, it->path, QStringLiteral("changed while it was being moved"));
-            const int result = it->folder ? ::rmdir(it->path.constData()) : ::unlink(it->path.constData());
-            if (result != 0)
+            if (removeName(it->path, it->folder) != 0)
                 return fail(errno, it->path);
         }
         return true;
     }
 
     int error() const { return m_error; }
+    bool metSpecialFile() const { return m_specialFile; }
     const QByteArray &failedPath() const { return m_failedPath; }
     // A path under the temporary name reads as the target's.
     QString reason(const QByteArray &temporary = {}, const QByteArray &target = {}) const
@@ -268,7 +333,7 @@ private:
     bool copyFile(const QByteArray &from, const QByteArray &to, const struct stat &status)
     {
         // Non-blocking: an item swapped for a FIFO since the lstat must not hang the open.
-        FileDescriptor in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        FileDescriptor in(LongPath::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!in.isOpen())
             return fail(errno, from);
         struct stat before;
@@ -277,7 +342,7 @@ private:
         if (!S_ISREG(before.st_mode) || before.st_ino != status.st_ino || before.st_dev != status.st_dev)
             return fail(EBUSY, from, QStringLiteral("changed while it was being copied"));
 
-        FileDescriptor out(::open(to.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FileDescriptor out(LongPath::open(to.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!out.isOpen())
             return fail(errno, to);
         m_created.push_back({to, false});
@@ -356,7 +421,7 @@ private:
         QByteArray target;
         if (!readLink(from, &target))
             return fail(errno, from);
-        if (::symlink(target.constData(), to.constData()) != 0)
+        if (onPath(to, [&target](int in, const char *rest) { return ::symlinkat(target.constData(), in, rest); }) != 0)
             return fail(errno, to);
         m_created.push_back({to, false});
         QByteArray written;
@@ -364,11 +429,9 @@ private:
             return fail(errno, to);
         if (written != target)
             return fail(EIO, to, QStringLiteral("the copied link points elsewhere"));
-        if (::geteuid() == 0 && ::lchown(to.constData(), status.st_uid, status.st_gid) != 0) {
-            // Not fatal: the contents are what must survive.
-        }
+        giveTo(to, status);
         const struct timespec times[2] = {status.st_atim, status.st_mtim};
-        ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+        setTimes(to, times);
         m_sources.push_back({from, false, status});
         return true;
     }
@@ -380,7 +443,7 @@ private:
         {
             // Listed whole and closed before the copy goes down into it.
             FolderStream folder(
-                FileDescriptor(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+                FileDescriptor(LongPath::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
             if (!folder.isOpen())
                 return fail(errno, from);
             // The folder looked at, not one put in its place since.
@@ -403,10 +466,11 @@ private:
         if (readError != 0)
             return fail(readError, from);
         // Its contents must be removable afterwards; find out before copying them all.
-        if (!names.empty() && ::access(from.constData(), W_OK | X_OK) != 0)
+        if (!names.empty()
+            && onPath(from, [](int in, const char *rest) { return ::faccessat(in, rest, W_OK | X_OK, 0); }) != 0)
             return fail(errno, from);
 
-        if (::mkdir(to.constData(), 0700) != 0)
+        if (onPath(to, [](int in, const char *rest) { return ::mkdirat(in, rest, 0700); }) != 0)
             return fail(errno, to);
         m_created.push_back({to, true});
         m_sources.push_back({from, true, status});
@@ -418,12 +482,10 @@ private:
                 return false;
         }
 
-        if (::geteuid() == 0 && ::lchown(to.constData(), status.st_uid, status.st_gid) != 0) {
-            // Not fatal: the contents are what must survive.
-        }
-        ::chmod(to.constData(), status.st_mode & 07777);
+        giveTo(to, status);
+        changeMode(to, status.st_mode & 07777);
         const struct timespec times[2] = {status.st_atim, status.st_mtim};
-        ::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
+        setTimes(to, times);
         syncFolder(to);
         return true;
     }
@@ -433,6 +495,7 @@ private:
     std::vector<Item> m_created;
     std::vector<Source> m_sources;
     int m_error = 0;
+    bool m_specialFile = false;
     QByteArray m_failedPath;
     QString m_reason;
 };
@@ -454,13 +517,13 @@ MoveOutcome NoReplaceMove::rename(const QString &from, const QString &to)
 
 int NoReplaceMove::renameAt(int fromFolder, const QByteArray &fromName, int toFolder, const QByteArray &toName)
 {
-    return renameNoReplaceAt(fromFolder, fromName, toFolder, toName);
+    return onPaths(fromFolder, fromName, toFolder, toName, renameNoReplaceAt);
 }
 
 MoveOutcome NoReplaceMove::renameWithoutFlag(const QString &from, const QString &to)
 {
-    return renameOutcome(renameWithoutFlagAt(AT_FDCWD, FileName::encode(from), AT_FDCWD, FileName::encode(to)), from,
-                         to);
+    return renameOutcome(onPaths(AT_FDCWD, FileName::encode(from), AT_FDCWD, FileName::encode(to), renameWithoutFlagAt),
+                         from, to);
 }
 
 MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to, const std::atomic<bool> *stop)
@@ -469,12 +532,12 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
     const QByteArray target = FileName::encode(to);
 
     struct stat status;
-    if (::lstat(source.constData(), &status) != 0) {
+    if (lookAt(source, &status) != 0) {
         const int code = errno;
         return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, SystemError::text(code)));
     }
     struct stat existing;
-    if (::lstat(target.constData(), &existing) == 0)
+    if (lookAt(target, &existing) == 0)
         return failure(EEXIST, QStringLiteral("Couldn't move %1: %2 already exists").arg(from, to));
 
     if (S_ISDIR(status.st_mode)) {
@@ -485,7 +548,9 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
             return failure(EINVAL, QStringLiteral("Couldn't move %1 into itself").arg(from));
         }
     }
-    if (::access(PathBytes::parentOf(source).constData(), W_OK | X_OK) != 0) {
+    if (onPath(PathBytes::parentOf(source),
+               [](int in, const char *rest) { return ::faccessat(in, rest, W_OK | X_OK, 0); })
+        != 0) {
         const int code = errno;
         return failure(code, QStringLiteral("Couldn't move %1: %2").arg(from, SystemError::text(code)));
     }
@@ -521,9 +586,13 @@ MoveOutcome NoReplaceMove::copyThenRemove(const QString &from, const QString &to
             return failure(ECANCELED,
                            QStringLiteral("Couldn't move %1: %2; it stays where it was").arg(from, stoppedText()));
         const bool nameTaken = copy.error() == EEXIST && copy.failedPath() == temporary;
-        if (!nameTaken || attempt == TemporaryNameAttempts)
-            return failure(copy.error(),
-                           QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason(temporary, target)));
+        if (!nameTaken || attempt == TemporaryNameAttempts) {
+            MoveOutcome failed =
+                failure(copy.error(),
+                        QStringLiteral("Couldn't move %1 to %2: %3").arg(from, to, copy.reason(temporary, target)));
+            failed.specialFile = copy.metSpecialFile();
+            return failed;
+        }
     }
     if (const int code = renameNoReplace(temporary, target)) {
         copy.removeCopies();
@@ -549,5 +618,5 @@ void NoReplaceMove::setStepHookForTesting(StepHook hook)
 bool NoReplaceMove::exists(const QString &path)
 {
     struct stat status;
-    return ::lstat(FileName::encode(path).constData(), &status) == 0;
+    return lookAt(FileName::encode(path), &status) == 0;
 }

@@ -16,6 +16,8 @@ struct MoveOutcome
     // The error was met in the run's own record (InFlightRecord), on the disk of the state folder, not on either
     // disk of the move: a copy to another disk is noted there first.
     bool inRunRecord = false;
+    // The item is, or holds, a socket or a device, which no copy to another disk can make.
+    bool specialFile = false;
 };
 
 class NoReplaceMove

@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
 #include "platform/LocalFiles.h"
+#include "platform/MountedPlace.h"
 
 #include <QDir>
 
@@ -84,6 +85,9 @@ PathReach::Result judge(const QString &path, const QStringList &mountFolders, bo
                 if (point.isDirectory() && above.exists && point.device == above.device)
                     return {Kind::NotMounted, parent, 0};
             }
+            // Wherever a place was read on a disk that has gone since, what is missing below its mount point is on it.
+            if (const QString point = MountedPlace::goneMountAbove(walked); !point.isEmpty())
+                return {Kind::NotMounted, point, 0};
             return {Kind::Gone, walked, 0};
         }
         if (status.kind != FileStatus::Kind::SymbolicLink)

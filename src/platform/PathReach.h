@@ -10,7 +10,9 @@
 //  - or the part that is missing begins at a mount folder (/media, /media/USER, /run/media/USER, /mnt) or right
 //    under one, or above the mount folder the path goes through (/run/media itself, before anything was mounted);
 //  - or it begins right under a folder of a mount folder that holds no disk (the folder sits on the same device
-//    as the mount folder: an empty mount point).
+//    as the mount folder: an empty mount point);
+//  - or it lies below the point of a mount a place was read on (MountedPlace), wherever that is, and that mount
+//    is no longer there.
 // A file whose own name is a link that leads nowhere is judged by where the link points. A file missing anywhere
 // else is gone. A look that fails for another reason than the path being absent (no permission, an I/O error)
 // makes the place unreadable.

@@ -27,7 +27,7 @@ ProcessExit::ExitFunction &exitFunction()
     return *made;
 }
 
-void endWithoutHandlers(int status)
+[[noreturn]] void endWithoutHandlers(int status)
 {
     std::fflush(nullptr);
     ::_exit(status);
@@ -81,6 +81,11 @@ void ProcessExit::finish()
     endingHere = true;
     runEnd();
     endingHere = false;
+}
+
+void ProcessExit::endNow(int status)
+{
+    endWithoutHandlers(status);
 }
 
 void ProcessExit::setExitFunction(ExitFunction exit)

@@ -27,6 +27,8 @@ public:
     // follows runs it again, which then finds nothing left to do.
     static void finish();
 
-    // Tests replace the process's exit (normally: every stdio stream flushed, then _exit). Empty restores it.
+    // Tests and tools replace the process's exit (normally: endNow). Empty restores it.
     static void setExitFunction(ExitFunction exit);
+    // Ends the process at once, every stdio stream flushed and nothing else run: what a replaced exit does last.
+    [[noreturn]] static void endNow(int status);
 };

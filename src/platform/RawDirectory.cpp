@@ -1,11 +1,14 @@
 #include "RawDirectory.h"
 
 #include "platform/DescriptorBudget.h"
+#include "platform/LongPath.h"
+#include "platform/MountBoundary.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -25,26 +28,29 @@ RawDirectory::Type typeOfMode(mode_t mode)
     }
 }
 
-RawDirectory::Status statusOf(const struct stat &buffer)
+constexpr unsigned StatusMask = STATX_TYPE | STATX_SIZE | STATX_INO;
+
+RawDirectory::Status lookAt(int folder, const char *name, int flags)
 {
+    struct statx buffer
+    {
+    };
+    if (::statx(folder, name, flags | AT_NO_AUTOMOUNT, StatusMask, &buffer) != 0)
+        return {};
     RawDirectory::Status status;
     status.exists = true;
-    status.type = typeOfMode(buffer.st_mode);
-    status.size = qint64(buffer.st_size);
-    status.device = quint64(buffer.st_dev);
-    status.inode = quint64(buffer.st_ino);
+    status.type = typeOfMode(buffer.stx_mode);
+    status.size = qint64(buffer.stx_size);
+    status.device = quint64(makedev(buffer.stx_dev_major, buffer.stx_dev_minor));
+    status.inode = quint64(buffer.stx_ino);
+    status.mountRoot =
+        (buffer.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (buffer.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     return status;
 }
 
 FileDescriptor openRetrying(int folder, const char *name, int extraFlags, const std::atomic<bool> *stop)
 {
-    const auto open = [folder, name, extraFlags] {
-        int descriptor;
-        do {
-            descriptor = ::openat(folder, name, FolderOpenFlags | extraFlags);
-        } while (descriptor < 0 && errno == EINTR);
-        return descriptor;
-    };
+    const auto open = [folder, name, extraFlags] { return LongPath::open(folder, name, FolderOpenFlags | extraFlags); };
     if (!stop)
         return DescriptorBudget::openWaiting(open);
     return DescriptorBudget::openWaiting(open, [stop] { return stop->load(std::memory_order_relaxed); });
@@ -66,12 +72,14 @@ RawDirectory::RawDirectory(const RawDirectory &parent, const char *name, bool fo
 
 RawDirectory::Status RawDirectory::status() const
 {
-    struct stat buffer
-    {
-    };
-    if (!isOpen() || ::fstat(m_stream.descriptor(), &buffer) != 0)
+    if (!isOpen())
         return {};
-    return statusOf(buffer);
+    return lookAt(m_stream.descriptor(), "", AT_EMPTY_PATH);
+}
+
+QByteArray RawDirectory::path() const
+{
+    return isOpen() ? MountBoundary::pathOf(m_stream.descriptor()) : QByteArray();
 }
 
 const char *RawDirectory::nextEntry(Type *type, qsizetype *nameLength)
@@ -107,12 +115,7 @@ const char *RawDirectory::nextEntry(Type *type, qsizetype *nameLength)
 
 RawDirectory::Status RawDirectory::entryStatus(const char *name, bool followLinks) const
 {
-    struct stat buffer
-    {
-    };
-    if (!isOpen()
-        || ::fstatat(m_stream.descriptor(), name, &buffer, (followLinks ? 0 : AT_SYMLINK_NOFOLLOW) | AT_NO_AUTOMOUNT)
-            != 0)
+    if (!isOpen())
         return {};
-    return statusOf(buffer);
+    return lookAt(m_stream.descriptor(), name, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
 }

@@ -24,6 +24,7 @@ public:
         qint64 size = 0;
         quint64 device = 0;
         quint64 inode = 0;
+        bool mountRoot = false; // the root of a mount, where the kernel marks it
     };
 
     // The folder at path; a symbolic link to a folder is followed. While the process is out of descriptors
@@ -39,6 +40,8 @@ public:
     bool isOpen() const { return m_stream.isOpen(); }
     // The folder itself (after following links).
     Status status() const;
+    // Its absolute path as the kernel names it now, every link resolved; empty when that cannot be told.
+    QByteArray path() const;
 
     // The next entry name without "." and ".."; nullptr at the end. type is what the listing tells
     // without a status look (Unknown on file systems that do not say). The name stays valid until the

@@ -2,6 +2,7 @@
 
 #include "platform/DescriptorBudget.h"
 #include "platform/FileDescriptorIo.h"
+#include "platform/LongPath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,7 +16,7 @@ RegularFileReader::RegularFileReader(const QByteArray &path)
     FileDescriptor descriptor = DescriptorBudget::openWaiting([&path] {
         int opened;
         do {
-            opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+            opened = LongPath::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
         } while (opened < 0 && errno == EINTR);
         return opened;
     });

@@ -11,12 +11,17 @@
 #include "platform/SettingsFiles.h"
 #include "platform/SystemError.h"
 
+#include <QDataStream>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -199,6 +204,22 @@ QString unwrittenText(const QString &path, int *code)
         .arg(path, *code != 0 ? SystemError::text(*code) : QStringLiteral("the new copy did not read back whole"));
 }
 
+// The same values, a value that equals nothing (NaN) included: the same bytes once streamed.
+bool sameValues(const QVariantMap &one, const QVariantMap &other)
+{
+    if (one == other)
+        return true;
+    if (one.keys() != other.keys())
+        return false;
+    QByteArray a;
+    QByteArray b;
+    QDataStream first(&a, QIODevice::WriteOnly);
+    QDataStream second(&b, QIODevice::WriteOnly);
+    first << one;
+    second << other;
+    return a == b;
+}
+
 // The INI text QSettings writes for values, checked to read back as exactly those values, so a cut-short text never
 // reaches the settings file. QSettings writes only files: a scratch file of this store's own, read back bounded.
 std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values, QString *error, int *code)
@@ -228,7 +249,7 @@ std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values
         *error = QStringLiteral("Couldn't write %1: %2").arg(path, why);
         return std::nullopt;
     }
-    if (IniText::values(text) != values) {
+    if (!sameValues(IniText::values(text), values)) {
         *error = unwrittenText(path, code);
         return std::nullopt;
     }
@@ -236,10 +257,14 @@ std::optional<QByteArray> iniText(const QString &path, const QVariantMap &values
 }
 
 // As QSettings removes a key: with every key below it.
+bool isAtOrBelow(const QString &key, const QString &name)
+{
+    return key == name || (key.startsWith(name) && key.size() > name.size() && key.at(name.size()) == u'/');
+}
+
 void removeKeyAndBelow(QVariantMap &values, const QString &name)
 {
-    const QString below = name + u'/';
-    values.removeIf([&](const auto &entry) { return entry.key() == name || entry.key().startsWith(below); });
+    values.removeIf([&](const auto &entry) { return isAtOrBelow(entry.key(), name); });
 }
 
 void logSettings(LogLevel level, const QString &text)
@@ -259,8 +284,9 @@ QString unreadableReason(const QString &path, QByteArray *text, int *code)
     return {};
 }
 
-// The keys whose stored value differs between two sets of values.
-QStringList differingKeys(const QVariantMap &before, const QVariantMap &after)
+// The keys whose value is written otherwise in two texts: compared as written, so a value that equals no value
+// (NaN) is no change.
+QStringList differingKeys(const QMap<QString, QString> &before, const QMap<QString, QString> &after)
 {
     QStringList keys;
     for (auto value = before.cbegin(); value != before.cend(); ++value) {
@@ -275,10 +301,24 @@ QStringList differingKeys(const QVariantMap &before, const QVariantMap &after)
     return keys;
 }
 
+// The first wait for the lock is retried soon: another copy's write takes a moment. Later ones less often.
+constexpr int FirstLockRetryMs = 20;
+constexpr int LastLockRetryMs = 500;
+
+// A change of the folder's entries since it was last looked at: a file made, renamed or removed in it.
+std::optional<qint64> folderChange(const QString &folder)
+{
+    struct stat status;
+    if (::stat(FileName::encode(folder).constData(), &status) != 0)
+        return std::nullopt;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(QObject *parent)
     : QObject(parent)
+    , m_lockRetry(lockRetryTimer())
 {
     const QString name = QStringLiteral("Quillmere");
     const QStringList files = SettingsFiles::userScopeFiles(name, name);
@@ -295,8 +335,9 @@ SettingsStore::SettingsStore(QObject *parent)
             logSettings(LogLevel::Error, QStringLiteral("Settings passed over: %1").arg(m_unreadFallbacks.last()));
             continue;
         }
-        const QVariantMap values = IniText::values(text);
-        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        const IniText::Read read = IniText::read(text);
+        noteUnreadValues(path, read.unreadable);
+        for (auto value = read.values.cbegin(); value != read.values.cend(); ++value) {
             if (!m_fallbackValues.contains(value.key()))
                 m_fallbackValues.insert(value.key(), value.value());
         }
@@ -306,8 +347,17 @@ SettingsStore::SettingsStore(QObject *parent)
 SettingsStore::SettingsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_path(QFileInfo(filePath).absoluteFilePath())
+    , m_lockRetry(lockRetryTimer())
 {
     readAtStart();
+}
+
+QTimer *SettingsStore::lockRetryTimer()
+{
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, &SettingsStore::retryWhenUnlocked);
+    return timer;
 }
 
 void SettingsStore::readAtStart()
@@ -327,9 +377,21 @@ void SettingsStore::readAtStart()
         return;
     }
     // The values of exactly the bytes read: Qt never opens the file itself.
-    m_fileValues = IniText::values(text);
+    IniText::Read read = IniText::read(text);
+    noteUnreadValues(m_path, read.unreadable);
+    m_fileValues = std::move(read.values);
+    m_fileWritten = std::move(read.written);
     m_values = m_fileValues;
     m_fileText = text;
+}
+
+void SettingsStore::noteUnreadValues(const QString &path, const QMap<QString, QString> &unreadable)
+{
+    for (auto value = unreadable.cbegin(); value != unreadable.cend(); ++value) {
+        m_unreadValues.append(
+            QStringLiteral("Couldn't read the value of %1 in %2: %3").arg(value.key(), path, value.value()));
+        logSettings(LogLevel::Error, QStringLiteral("Settings value passed over: %1").arg(m_unreadValues.last()));
+    }
 }
 
 QString SettingsStore::unreadableCause(const QString &why) const
@@ -452,23 +514,50 @@ void SettingsStore::store(const QString &key, const QVariant &encoded)
     Q_EMIT changed(key);
 }
 
-bool SettingsStore::writePending()
+bool SettingsStore::writePending(int waitMs)
 {
     if (m_unsaved)
-        writeNow();
+        writeNow(waitMs, true);
     return !m_unsaved;
 }
 
-void SettingsStore::writeNow()
+void SettingsStore::retryWhenUnlocked()
+{
+    if (m_waitingSince.isValid())
+        writeNow();
+}
+
+void SettingsStore::writeNow(int waitMs, bool sayAtOnce)
 {
     QString error;
     QString unreadable;
     QStringList merged;
     int code = 0;
-    const bool written = mergeIntoFile(&error, &unreadable, &merged, &code);
+    bool busy = false;
+    const bool written = mergeIntoFile(waitMs, &error, &unreadable, &merged, &code, &busy);
     // What another copy or a hand edit changed is in effect now: whoever shows it follows.
     for (const QString &key : std::as_const(merged))
         Q_EMIT changed(key);
+    if (busy) {
+        if (!m_waitingSince.isValid()) {
+            m_waitingSince.start();
+            m_lockRetryMs = FirstLockRetryMs;
+            logSettings(LogLevel::Info,
+                        QStringLiteral("Settings: waiting for %1; the change is in effect and is "
+                                       "written once it is free")
+                            .arg(lockFileName()));
+        }
+        m_lockRetry->start(m_lockRetryMs);
+        m_lockRetryMs = std::min(m_lockRetryMs * 2, LastLockRetryMs);
+        // Another copy's write takes a moment: a wait is said only once it lasts, or when a quit asks.
+        if (!sayAtOnce && m_waitingSince.elapsed() < LockWaitMs) {
+            setSaveState(true, m_failure, m_failureCause);
+            return;
+        }
+    } else {
+        m_lockRetry->stop();
+        m_waitingSince.invalidate();
+    }
     if (written) {
         if (m_unsaved)
             logSettings(LogLevel::Info, QStringLiteral("Settings kept in memory are now written to %1").arg(m_path));
@@ -479,12 +568,18 @@ void SettingsStore::writeNow()
         return;
     }
     m_failureError = code;
-    logSettings(LogLevel::Error, QStringLiteral("Settings kept in memory for this session: %1").arg(error));
     // The system's words after the file's name.
     const QString named = m_path + QStringLiteral(": ");
     const qsizetype at = error.indexOf(named);
     const QString reason = at < 0 ? error : error.mid(at + named.size());
-    setSaveState(true, error, unreadable.isEmpty() ? reason : unreadableCause(unreadable));
+    if (busy && error != m_failure)
+        logSettings(LogLevel::Info, QStringLiteral("Settings: the change waits: %1").arg(error));
+    else if (!busy)
+        logSettings(LogLevel::Error, QStringLiteral("Settings kept in memory for this session: %1").arg(error));
+    setSaveState(true, error,
+                 busy                       ? QStringLiteral("waiting for another copy of Quillmere to finish writing")
+                     : unreadable.isEmpty() ? reason
+                                            : unreadableCause(unreadable));
     if (!std::exchange(m_failureReported, true))
         Q_EMIT writeFailed(error);
 }
@@ -494,10 +589,10 @@ QString SettingsStore::lockFileName() const
     return m_path + QStringLiteral(".lock");
 }
 
-FileLock::State SettingsStore::lock(FileLock &lock, QString *error, int *code) const
+FileLock::State SettingsStore::lock(FileLock &lock, int waitMs, QString *error, int *code) const
 {
     QString aside;
-    FileLock::State state = lock.lockSettingAside(LockWaitMs, &aside);
+    FileLock::State state = lock.lockSettingAside(waitMs, &aside);
     if (!aside.isEmpty())
         logSettings(LogLevel::Error,
                     QStringLiteral("Kept the unusable %1 as %2 and made a new one")
@@ -511,13 +606,13 @@ FileLock::State SettingsStore::lock(FileLock &lock, QString *error, int *code) c
             *error = QStringLiteral("Couldn't make the folder %1: %2").arg(folder, SystemError::text(*code));
             return state;
         }
-        state = lock.lockSettingAside(LockWaitMs);
+        state = lock.lockSettingAside(waitMs);
     }
     if (state == FileLock::State::Busy) {
         *code = 0;
-        *error = QStringLiteral("Couldn't lock %1: another copy of Quillmere kept it locked for %2 seconds")
-                     .arg(lockFileName())
-                     .arg(LockWaitMs / 1000);
+        *error = QStringLiteral("Couldn't lock %1: another copy of Quillmere is writing these settings; the change is "
+                                "written as soon as it is done")
+                     .arg(lockFileName());
     } else if (state != FileLock::State::Locked) {
         *code = lock.error();
         *error = QStringLiteral("Couldn't lock %1: %2").arg(lockFileName(), SystemError::text(*code));
@@ -525,7 +620,8 @@ FileLock::State SettingsStore::lock(FileLock &lock, QString *error, int *code) c
     return state;
 }
 
-bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringList *merged, int *code)
+bool SettingsStore::mergeIntoFile(int waitMs, QString *error, QString *unreadable, QStringList *merged, int *code,
+                                  bool *busy)
 {
     // Read, merged and replaced as one step against every other writer of the file (another copy of the program on
     // this home), and never without the lock: a writer that read the file before this one replaced it would drop
@@ -533,7 +629,7 @@ bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringLi
     FileLock held(lockFileName());
     QString lockFailure;
     int lockCode = 0;
-    const FileLock::State state = lock(held, &lockFailure, &lockCode);
+    const FileLock::State state = lock(held, waitMs, &lockFailure, &lockCode);
     if (state == FileLock::State::Unavailable && held.error() == ENOENT && m_setKeys.isEmpty()
         && !QFileInfo::exists(QFileInfo(m_path).absolutePath())) {
         // Nothing to remove from a file that is not there.
@@ -551,13 +647,23 @@ bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringLi
     // m_values holds the file's values as last read or written with this store's changes over them; only a file
     // someone else changed meanwhile is read again.
     if (!m_fileText || text != *m_fileText) {
+        const QMap<QString, QString> before = m_fileText ? m_fileWritten : QMap<QString, QString>();
+        IniText::Read read = IniText::read(text);
         m_fileText = text;
-        m_fileValues = IniText::values(text);
+        m_fileValues = std::move(read.values);
+        m_fileWritten = std::move(read.written);
         QVariantMap now = m_fileValues;
         for (const QString &name : std::as_const(m_removedKeys))
             removeKeyAndBelow(now, name);
         now.insert(m_setKeys);
-        *merged = differingKeys(m_values, now);
+        // This store's own changes stay as they were.
+        for (const QString &key : differingKeys(before, m_fileWritten)) {
+            const bool own = m_setKeys.contains(key)
+                || std::any_of(m_removedKeys.cbegin(), m_removedKeys.cend(),
+                               [&key](const QString &name) { return isAtOrBelow(key, name); });
+            if (!own)
+                merged->append(key);
+        }
         m_values = now;
     }
     if (changesFile()) {
@@ -565,15 +671,18 @@ bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringLi
         if (state != FileLock::State::Locked) {
             *error = lockFailure;
             *code = lockCode;
+            *busy = state == FileLock::State::Busy;
             return false;
         }
+        removeDeadScratchFiles();
         // A folder that cannot be made is why nothing can be written, not the missing file that would follow.
         const QString folder = QFileInfo(m_path).absolutePath();
         if ((*code = LocalFiles::makeFolderPath(folder))) {
             *error = QStringLiteral("Couldn't make the folder %1: %2").arg(folder, SystemError::text(*code));
             return false;
         }
-        const std::optional<QByteArray> written = editedText(text, error, code);
+        QMap<QString, QString> writtenValues;
+        const std::optional<QByteArray> written = editedText(text, error, code, &writtenValues);
         // Checked, not forced to the disk: a setting is written on the GUI thread at each change, and an fsync
         // there can wait for everything else the disk has to write.
         if (!written
@@ -582,13 +691,16 @@ bool SettingsStore::mergeIntoFile(QString *error, QString *unreadable, QStringLi
             return false;
         m_fileText = *written;
         m_fileValues = m_values;
+        m_fileWritten = std::move(writtenValues);
+        m_sweptFolderChange = folderChange(QFileInfo(m_path).absolutePath());
     }
     m_setKeys.clear();
     m_removedKeys.clear();
     return true;
 }
 
-std::optional<QByteArray> SettingsStore::editedText(const QByteArray &text, QString *error, int *code) const
+std::optional<QByteArray> SettingsStore::editedText(const QByteArray &text, QString *error, int *code,
+                                                    QMap<QString, QString> *written) const
 {
     // Only the lines of what this store changed are written anew, as QSettings writes them; every other byte of
     // the file stays as it is (a hand edit, a comment, a name that is not UTF-8).
@@ -605,12 +717,49 @@ std::optional<QByteArray> SettingsStore::editedText(const QByteArray &text, QStr
     const QMap<QString, QByteArray> keyLines = IniText::keyLines(*lines, &headers);
     if (keyLines.keys() == changedValues.keys()) {
         const QByteArray edited = IniText::edited(text, keyLines, headers, m_removedKeys);
-        if (IniText::values(edited) == m_values)
+        // Every value as written before, but those changed or removed: each key as QSettings names it, each value
+        // as its line writes it (a value that equals nothing, NaN, is still the same value).
+        QMap<QString, QString> expected = m_fileWritten;
+        expected.removeIf([this](const auto &entry) {
+            return std::any_of(m_removedKeys.cbegin(), m_removedKeys.cend(),
+                               [&entry](const QString &name) { return isAtOrBelow(entry.key(), name); });
+        });
+        expected.insert(IniText::writtenValues(*lines));
+        if (IniText::writtenValues(edited) == expected) {
+            *written = std::move(expected);
             return edited;
+        }
     }
     // A file QSettings reads otherwise than its lines look: written whole, as QSettings writes it.
     logSettings(LogLevel::Info, QStringLiteral("Settings: %1 is written whole").arg(m_path));
-    return iniText(m_path, m_values, error, code);
+    std::optional<QByteArray> whole = iniText(m_path, m_values, error, code);
+    if (whole)
+        *written = IniText::writtenValues(*whole);
+    return whole;
+}
+
+void SettingsStore::removeDeadScratchFiles()
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const std::optional<qint64> change = folderChange(folder);
+    if (change && change == m_sweptFolderChange)
+        return;
+    // The names this store's writes make beside the file: QSettings' scratch copy (with what QSettings itself makes
+    // beside that) and the new file that replaces it.
+    const QString name = QFileInfo(m_path).fileName();
+    const QRegularExpression own(
+        QStringLiteral("^\\.%1\\.[0-9a-z]+\\.(tmp(\\..+)?|new)$").arg(QRegularExpression::escape(name)));
+    const QStringList candidates = QDir(folder).entryList({u'.' + name + QStringLiteral(".*")},
+                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
+    for (const QString &candidate : candidates) {
+        if (!own.match(candidate).hasMatch())
+            continue;
+        const QByteArray path = FileName::encode(folder + u'/' + candidate);
+        const LookedAtItem item = LookedAtItem::at(path);
+        if (item.found() && S_ISREG(item.status().st_mode) && item.remove(path) == 0)
+            logSettings(LogLevel::Info,
+                        QStringLiteral("Settings: removed %1, left by a write that was cut short").arg(candidate));
+    }
 }
 
 bool SettingsStore::changesFile() const

@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/FolderDescent.h"
 #include "platform/JobPools.h"
+#include "platform/LongPath.h"
 #include "platform/MountBoundary.h"
 #include "platform/SharedFolder.h"
 
@@ -57,7 +58,8 @@ struct Look
 bool lookAt(int folder, const char *name, Look &look)
 {
     struct statx status;
-    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, LookMask, &status) != 0)
+    // An item given by its path may be longer than one call takes; an entry's name never is.
+    if (LongPath::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, LookMask, &status) != 0)
         return false;
     look.mode = status.stx_mode;
     look.id = {quint64(makedev(status.stx_dev_major, status.stx_dev_minor)), quint64(status.stx_ino)};
@@ -205,6 +207,19 @@ struct SizeWalk::Run
                 return true;
         }
         return false;
+    }
+
+    // Whether an entry the kernel did not mark is where the mount table names a mount. A bind mount's source folder
+    // shows the device and inode its mount shows: only the entry's path tells them apart.
+    bool isTablePoint(const NodeId &id, int folder, const char *name) const
+    {
+        if (!std::binary_search(tableRoots.begin(), tableRoots.end(), id))
+            return false;
+        const QByteArray folderPath = MountBoundary::pathOf(folder);
+        if (folderPath.isEmpty())
+            return true;
+        const QByteArray path = folderPath == "/" ? '/' + QByteArray(name) : folderPath + '/' + name;
+        return std::binary_search(tablePoints.begin(), tablePoints.end(), path);
     }
 
     // Every folder on the way down to the one walked now, for what lies below a mount met in it.
@@ -393,8 +408,8 @@ struct SizeWalk::Run
                     ++local.unreadable;
                     continue;
                 }
-                const bool startsMount = look.id.device != self.device || look.mountRoot;
-                if (stopAtMounts && (startsMount || std::binary_search(tableRoots.begin(), tableRoots.end(), look.id)))
+                const bool startsMount = MountBoundary::isForeign(look.mountRoot, look.id.device, self.device);
+                if (stopAtMounts && (startsMount || isTablePoint(look.id, descriptor, name)))
                     continue;
                 if (S_ISDIR(look.mode)) {
                     if (isLoop(look.id, startsMount, crossedAbove, walking, scratch))
@@ -485,6 +500,7 @@ struct SizeWalk::Run
     const int maxHelpers;
     const bool stopAtMounts;
     std::vector<NodeId> tableRoots; // sorted; only when stopping at mounts
+    QByteArrayList tablePoints; // sorted: where those mounts are
     std::atomic<int> copiesHeld{0}; // outlives every queued task
 
     std::mutex mutex;
@@ -622,6 +638,10 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
                         if (NodeId{root.first, root.second} != look.id)
                             run.tableRoots.push_back({root.first, root.second});
                     }
+                    if (run.tablePoints.isEmpty() && !run.tableRoots.empty()) {
+                        for (const MountBoundary::Mount &mount : table->mounts())
+                            run.tablePoints.append(mount.point);
+                    }
                 }
             }
             run.queue.push_back(std::move(task));
@@ -632,6 +652,7 @@ std::vector<SizeWalk::Totals> SizeWalk::measureIn(int folderDescriptor, const st
         run.add(int(i), local);
     }
     std::sort(run.tableRoots.begin(), run.tableRoots.end());
+    std::sort(run.tablePoints.begin(), run.tablePoints.end());
     // Last in, first out: the first item is walked first.
     std::reverse(run.queue.begin(), run.queue.end());
     run.queued.store(run.queue.size());

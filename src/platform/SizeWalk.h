@@ -50,8 +50,9 @@ public:
     // What the walk does where another file system is mounted below an item.
     enum class Mounts {
         Cross, // counts it too, as `du -s`
-        Stop   // leaves it out, as `du -sx`, also where only the mount table names a mount below a path: what a deletion
-               // or a move within one file system takes
+        Stop   // leaves out what is mounted below, also where only the mount table names a mount: what a deletion or
+               // a move within one file system takes. A btrfs subvolume or an overlay's file that is no mount of its
+               // own is counted, though its device differs (where `du -sx` would leave it out)
     };
 
     // An item of the file system, by device (as st_dev) and inode.
@@ -98,7 +99,7 @@ public:
     // The items side by side, each with its own totals, in the order given.
     std::vector<Totals> measure(const std::vector<Item> &items, LinkScope scope);
     // The entry name of the folder open at folderDescriptor, never through a link; the descriptor stays the
-    // caller's. Stopping at mounts, the mount table is not read: another device or a mount's root is where the
+    // caller's. Stopping at mounts, the mount table is not read: a mount's root as the kernel marks it is where the
     // walk stops.
     Totals measureAt(int folderDescriptor, const QByteArray &name);
 

@@ -119,7 +119,9 @@ Look lookAt(int folder, const QByteArray &name, int access)
     }
     look.status = look.item.status();
     look.kind = Look::Kind::Foreign;
-    if (!S_ISREG(look.status.st_mode) || look.status.st_uid != ::geteuid())
+    // Known by what the program made, a regular file that holds no data, never by its owner: a file system that maps
+    // owners (NFS, bindfs) shows the program's own file as someone else's.
+    if (!S_ISREG(look.status.st_mode))
         return look;
     // Read by the name once more, and taken only while that is still the item looked at.
     FileDescriptor file(::openat(folder, name.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -127,6 +129,9 @@ Look lookAt(int folder, const QByteArray &name, int access)
     if (!file.isOpen() && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
         file = FileDescriptor(
             ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A file the program may not even read (another user's, of mode 0600) is not one it made here.
+    if (!file.isOpen() && (errno == EACCES || errno == EPERM))
+        return look;
     struct stat opened;
     if (!file.isOpen() || ::fstat(file.get(), &opened) != 0 || opened.st_dev != look.status.st_dev
         || opened.st_ino != look.status.st_ino) {
@@ -160,14 +165,87 @@ int allocate(int fd, qint64 bytes)
     return ::posix_fallocate(fd, 0, off_t(bytes));
 }
 
-// What was looked at at name goes from there: the program's own that holds no data is removed, anything else kept
-// under a stamped name (in setAside). False when it stays.
+// The same bytes in two regular files of one size, read through descriptors of their own.
+bool sameBytes(int folder, const QByteArray &one, const QByteArray &other, qint64 size)
+{
+    if (size > MostReserveBytes)
+        return false;
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const FileDescriptor first(::openat(folder, one.constData(), flags));
+    const FileDescriptor second(::openat(folder, other.constData(), flags));
+    if (!first.isOpen() || !second.isOpen())
+        return false;
+    constexpr qsizetype Chunk = 64 * 1024;
+    QByteArray a(Chunk, Qt::Uninitialized);
+    QByteArray b(Chunk, Qt::Uninitialized);
+    for (off_t at = 0; at < size; at += Chunk) {
+        const ssize_t read = FileDescriptorIo::readFully(first.get(), a.data(), Chunk, at);
+        if (read <= 0 || FileDescriptorIo::readFully(second.get(), b.data(), Chunk, at) != read
+            || QByteArrayView(a).first(read) != QByteArrayView(b).first(read))
+            return false;
+    }
+    return true;
+}
+
+QByteArray linkTarget(int folder, const QByteArray &name)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlinkat(folder, name.constData(), target.data(), size_t(target.size()));
+    return length < 0 ? QByteArray() : target.left(length);
+}
+
+// An item set aside at an earlier start is just like what stands at name now (the same file by another name, the
+// same bytes, the same link, a FIFO as well): it is kept once already.
+bool keptAlready(int folder, const QByteArray &name, const Look &look)
+{
+    const QByteArray prefix = name + AsideInfix;
+    const std::optional<QByteArrayList> names = FolderHandle::reopen(folder).names();
+    if (!names)
+        return false;
+    const struct stat &here = look.status;
+    for (const QByteArray &entry : *names) {
+        if (!entry.startsWith(prefix))
+            continue;
+        const LookedAtItem aside = LookedAtItem::at(folder, entry);
+        if (!aside.found())
+            continue;
+        const struct stat &kept = aside.status();
+        if (kept.st_dev == here.st_dev && kept.st_ino == here.st_ino)
+            return true;
+        if ((kept.st_mode & S_IFMT) != (here.st_mode & S_IFMT))
+            continue;
+        switch (here.st_mode & S_IFMT) {
+        case S_IFIFO:
+        case S_IFSOCK:
+            return true;
+        case S_IFCHR:
+        case S_IFBLK:
+            if (kept.st_rdev == here.st_rdev)
+                return true;
+            break;
+        case S_IFLNK:
+            if (linkTarget(folder, entry) == linkTarget(folder, name))
+                return true;
+            break;
+        case S_IFREG:
+            if (kept.st_size == here.st_size && sameBytes(folder, entry, name, here.st_size))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// What was looked at at name goes from there: the program's own that holds no data is removed, and so is what is
+// kept once already; anything else is kept under a stamped name (in setAside). False when it stays.
 bool clear(int folder, const QByteArray &name, const Look &look, QString *setAside)
 {
     const LookedAtItem &item = look.item;
     QByteArray stray;
     int code = 0;
-    if (look.kind == Look::Kind::Spare) {
+    if (look.kind == Look::Kind::Spare || (look.kind == Look::Kind::Foreign && keptAlready(folder, name, look))) {
         code = item.remove(folder, name, &stray);
     } else {
         QByteArray aside;
@@ -299,6 +377,24 @@ bool SpaceReserve::release() const
         return false;
     struct stat now;
     return ::fstat(fd, &now) == 0 && now.st_blocks < look.status.st_blocks;
+}
+
+FileDescriptor SpaceReserve::handOver(int folder, const QByteArray &name) const
+{
+    const Place place = placeOf(m_path);
+    struct stat reserveFolder;
+    struct stat otherFolder;
+    if (!place.folder.isOpen() || ::fstat(place.folder.get(), &reserveFolder) != 0 || ::fstat(folder, &otherFolder) != 0
+        || reserveFolder.st_dev != otherFolder.st_dev || reserveFolder.st_ino != otherFolder.st_ino)
+        return FileDescriptor();
+    Look look = lookAt(place.folder.get(), place.name, O_RDWR);
+    if (look.kind != Look::Kind::Own)
+        return FileDescriptor();
+    looked(m_path);
+    // Moved only while its name still holds the file looked at, never over anything at name.
+    if (look.item.moveAside(place.folder.get(), place.name, name) != 0)
+        return FileDescriptor();
+    return std::move(look.file);
 }
 
 void SpaceReserve::setLookHookForTesting(LookHook hook)

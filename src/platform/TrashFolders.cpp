@@ -1,5 +1,6 @@
 #include "TrashFolders.h"
 
+#include "platform/LongPath.h"
 #include "platform/PathBytes.h"
 
 #include <cerrno>
@@ -15,7 +16,7 @@ constexpr unsigned PlaceMask = STATX_TYPE | STATX_INO | STATX_MNT_ID;
 // Following links, as the folder names in a path are followed.
 bool lookAtFolder(const QByteArray &path, struct statx *status)
 {
-    return ::statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, PlaceMask, status) == 0;
+    return LongPath::statx(AT_FDCWD, path.constData(), AT_NO_AUTOMOUNT, PlaceMask, status) == 0;
 }
 
 bool isMountRoot(const struct statx &status)
@@ -100,12 +101,16 @@ QByteArray TrashFolders::topTrashRoot(const QByteArray &topdir, int *error)
 QByteArray TrashFolders::mountTopDirectory(const QByteArray &folder)
 {
     QByteArray current = folder;
-    struct statx status {};
+    struct statx status
+    {
+    };
     if (!lookAtFolder(current, &status))
         return {};
     while (current != "/" && !isMountRoot(status)) {
         const QByteArray parent = PathBytes::parentOf(current);
-        struct statx parentStatus {};
+        struct statx parentStatus
+        {
+        };
         if (!lookAtFolder(parent, &parentStatus) || !placeOf(parentStatus).sameMount(placeOf(status)))
             break;
         current = parent;
@@ -117,7 +122,9 @@ QByteArray TrashFolders::mountTopDirectory(const QByteArray &folder)
 bool TrashFolders::nearestPlace(QByteArray path, Place *place)
 {
     for (;;) {
-        struct statx status {};
+        struct statx status
+        {
+        };
         if (lookAtFolder(path, &status)) {
             *place = placeOf(status);
             return true;
@@ -135,8 +142,10 @@ bool TrashFolders::itemPlace(const QByteArray &absolute, const QByteArray &folde
 
 bool TrashFolders::placeAt(int folderDescriptor, const char *name, int flags, Place *place)
 {
-    struct statx status {};
-    if (::statx(folderDescriptor, name, flags | AT_NO_AUTOMOUNT, PlaceMask, &status) != 0)
+    struct statx status
+    {
+    };
+    if (LongPath::statx(folderDescriptor, name, flags | AT_NO_AUTOMOUNT, PlaceMask, &status) != 0)
         return false;
     *place = placeOf(status);
     return true;

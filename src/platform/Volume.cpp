@@ -3,9 +3,12 @@
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/HexDigit.h"
+#include "platform/LocalFiles.h"
+#include "platform/MountBoundary.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 std::optional<VolumeSpace> Volume::space(const QString &path)
 {
@@ -39,8 +42,19 @@ std::optional<quint64> Volume::device(const QString &path)
     struct stat status
     {
     };
-    if (::stat(FileName::encode(path).constData(), &status) != 0)
+    const QByteArray encoded = FileName::encode(path);
+    if (::stat(encoded.constData(), &status) != 0)
         return std::nullopt;
+    // The table names one device for a whole file system; stat gives each btrfs subvolume one of its own.
+    const QByteArray real = LocalFiles::canonicalPath(encoded);
+    const std::optional<MountBoundary::Mount> mount = real.isEmpty() ? std::nullopt : MountBoundary().mountOf(real);
+    const QByteArrayList numbers = mount ? mount->fileSystem.split(':') : QByteArrayList();
+    bool majorOk = false;
+    bool minorOk = false;
+    const unsigned int major = numbers.size() == 2 ? numbers.at(0).toUInt(&majorOk) : 0;
+    const unsigned int minor = numbers.size() == 2 ? numbers.at(1).toUInt(&minorOk) : 0;
+    if (majorOk && minorOk)
+        return quint64(makedev(major, minor));
     return quint64(status.st_dev);
 }
 

@@ -22,7 +22,8 @@ public:
     // while it still has room for data: every inode is taken, so a write fails with ENOSPC though space is free.
     // False when it has no fixed number of inodes (btrfs) or cannot be looked at.
     static bool isOutOfInodes(const QString &path);
-    // The device of the file system that holds path (stat's st_dev); nothing when it cannot be looked at.
+    // The device of the file system that holds path, as the mount table names it: one for a whole disk, where stat
+    // gives each btrfs subvolume a device of its own. Nothing when path cannot be looked at.
     static std::optional<quint64> device(const QString &path);
     // Empty when the volume has no label or none can be found (btrfs subvolumes, containers).
     static QString label(const QString &path, const QString &labelFolder = QStringLiteral("/dev/disk/by-label"));

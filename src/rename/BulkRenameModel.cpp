@@ -110,7 +110,7 @@ void BulkRenameModel::loadFiles(const QString &path)
         return;
     }
     m_listingWaits = false;
-    m_sourceFiles = RenameListing::names(path);
+    m_sourceFiles = RenameListing::names(path, &m_sourceIdentities);
     m_composedFiles.clear();
     m_composedFiles.reserve(m_sourceFiles.size());
     for (const QString &name : std::as_const(m_sourceFiles))
@@ -158,6 +158,7 @@ void BulkRenameModel::otherRunsChanged()
 void BulkRenameModel::clearListing()
 {
     m_sourceFiles.clear();
+    m_sourceIdentities.clear();
     m_composedFiles.clear();
     invalidatePreview();
     Q_EMIT filesChanged();
@@ -319,8 +320,8 @@ const RenamePreview &BulkRenameModel::preview() const
     m_dayChecked.start();
     if (!m_preview || today != m_previewDay) {
         m_previewDay = today;
-        m_preview = RenamePreview::compute(
-                m_rules, m_sourceFiles, m_composedFiles, m_excluded, RenameRule::dateText(today));
+        m_preview = RenamePreview::compute(m_rules, m_sourceFiles, m_composedFiles, m_excluded,
+                                           RenameRule::dateText(today), m_sourceIdentities);
     }
     return *m_preview;
 }

@@ -78,6 +78,8 @@ public:
     // Computed from the current state; cached until the state or the day changes.
     const QList<RenamePair> &previewPairs() const { return preview().pairs; }
     qsizetype changedCount() const { return preview().changedCount; }
+    // Why some of those renames will fail, as the preview warns of it; empty when none will for its name.
+    QString refusedNamesText() const { return preview().refusalText(); }
     const QSet<QUuid> &noEffectRuleIDs() const { return preview().noEffectRuleIDs; }
     const QSet<QUuid> &handledEarlierRuleIDs() const { return preview().handledEarlierRuleIDs; }
 
@@ -137,6 +139,7 @@ private:
     QList<RenameRule> m_rules;
     std::optional<QString> m_sourceFolder;
     QStringList m_sourceFiles;
+    QList<ItemIdentity> m_sourceIdentities; // what the listing found under each name
     QStringList m_composedFiles;
     QSet<QString> m_excluded; // NFC forms
     bool m_listingWaits = false;

@@ -64,7 +64,8 @@ PillButton *linkButton(const QString &text, const QColor &color, QWidget *parent
 
 BulkRenameView::BulkRenameView(QWidget *parent)
     : BulkRenameView(RenameService::shared(), parent)
-{ }
+{
+}
 
 BulkRenameView::BulkRenameView(RenameService &service, QWidget *parent)
     : QWidget(parent)
@@ -117,13 +118,13 @@ QWidget *BulkRenameView::buildRuleColumn()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(RenameWidgets::symbol(QStringLiteral("textformat.abc"), 16, Theme::teal(), header));
-    titleRow->addWidget(RenameWidgets::label(
-            QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold), Theme::textPrimary(), header));
+    titleRow->addWidget(RenameWidgets::label(QStringLiteral("Bulk Rename"), Theme::font(16, QFont::Bold),
+                                             Theme::textPrimary(), header));
     titleRow->addStretch(1);
     headerColumn->addLayout(titleRow);
-    QLabel *explanation
-            = RenameWidgets::label(QStringLiteral("Chain multiple rules — they apply top to bottom in one pass."),
-                    Theme::font(11), Theme::textFaint(), header);
+    QLabel *explanation =
+        RenameWidgets::label(QStringLiteral("Chain multiple rules — they apply top to bottom in one pass."),
+                             Theme::font(11), Theme::textFaint(), header);
     explanation->setWordWrap(true);
     headerColumn->addWidget(explanation);
     column->addWidget(header);
@@ -142,7 +143,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     // Tab goes straight to the cards' inputs; the area scrolls to the one that takes the focus.
     m_rulesScroll->setFocusPolicy(Qt::NoFocus);
     m_rulesScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }")
-            + RenameWidgets::scrollBarStyle(Qt::transparent));
+                                 + RenameWidgets::scrollBarStyle(Qt::transparent));
     auto *content = new QWidget(m_rulesScroll);
     RenameWidgets::fill(content, Theme::surface());
     m_cardsLayout = new QVBoxLayout(content);
@@ -233,8 +234,8 @@ QWidget *BulkRenameView::buildPreviewColumn()
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(6);
     row->addWidget(RenameWidgets::symbol(QStringLiteral("eye"), 13, Theme::textMuted(), header));
-    row->addWidget(RenameWidgets::label(
-            QStringLiteral("Live Preview"), Theme::font(13, QFont::Medium), Theme::textMuted(), header));
+    row->addWidget(RenameWidgets::label(QStringLiteral("Live Preview"), Theme::font(13, QFont::Medium),
+                                        Theme::textMuted(), header));
     m_countLabel = RenameWidgets::label(QString(), Theme::font(11), Theme::textFaint(), header);
     m_countLabel->setObjectName(QStringLiteral("previewCount"));
     row->addWidget(m_countLabel);
@@ -253,6 +254,13 @@ QWidget *BulkRenameView::buildPreviewColumn()
     row->addWidget(m_links);
     layout->addWidget(header);
     layout->addWidget(RenameWidgets::line(Qt::Horizontal, column));
+    // Said before the run, not only by its outcome: a new name the rules make that no file can have.
+    m_refusedNames = RenameWidgets::warning(11, &m_refusedNamesText, column);
+    m_refusedNames->setContentsMargins(16, 6, 16, 6);
+    m_refusedNamesText->setObjectName(QStringLiteral("previewRefusedNames"));
+    Announcement::makeAlert(m_refusedNamesText);
+    m_refusedNames->hide();
+    layout->addWidget(m_refusedNames);
 
     m_previewStack = new QStackedWidget(column);
     auto *empty = new QWidget(m_previewStack);
@@ -285,12 +293,12 @@ QWidget *BulkRenameView::buildPreviewColumn()
     headerRow->setSpacing(10);
     QFont headerFont = Theme::font(10, QFont::Bold);
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    headerRow->addWidget(RenameWidgets::label(QStringLiteral("ORIGINAL"), headerFont, Theme::textFaint(), columnHeader),
+                         1);
     headerRow->addWidget(
-            RenameWidgets::label(QStringLiteral("ORIGINAL"), headerFont, Theme::textFaint(), columnHeader), 1);
-    headerRow->addWidget(
-            RenameWidgets::symbol(QStringLiteral("arrow.right"), 10, Theme::textFaint(), columnHeader, 20));
-    headerRow->addWidget(
-            RenameWidgets::label(QStringLiteral("RENAMED"), headerFont, Theme::textFaint(), columnHeader), 1);
+        RenameWidgets::symbol(QStringLiteral("arrow.right"), 10, Theme::textFaint(), columnHeader, 20));
+    headerRow->addWidget(RenameWidgets::label(QStringLiteral("RENAMED"), headerFont, Theme::textFaint(), columnHeader),
+                         1);
     listColumn->addWidget(columnHeader);
     listColumn->addWidget(RenameWidgets::line(Qt::Horizontal, listPage));
     m_list = new RenamePreviewList(m_model, m_listModel, listPage);
@@ -348,7 +356,7 @@ QString BulkRenameView::undoToolTip()
 QString BulkRenameView::confirmMessage() const
 {
     return QStringLiteral("This will rename files in:\n%1\n\nYou can undo with %2 right after.")
-            .arg(DisplayName::of(m_model->sourceFolder().value_or(QString())), PlatformText::shortcutText(UndoKey));
+        .arg(DisplayName::of(m_model->sourceFolder().value_or(QString())), PlatformText::shortcutText(UndoKey));
 }
 
 void BulkRenameView::syncCards()
@@ -405,7 +413,7 @@ void BulkRenameView::refresh()
     const std::optional<QString> &folder = m_model->sourceFolder();
     const bool heldBack = m_model->isListingHeldBack();
     m_folderButton->setFolder(folder ? FileSystemService::lastPathComponent(*folder) : QString(),
-            heldBack ? RenameFolderButton::NotListed : m_model->sourceFiles().size());
+                              heldBack ? RenameFolderButton::NotListed : m_model->sourceFiles().size());
 
     const QSet<QUuid> &noEffect = m_model->noEffectRuleIDs();
     const QSet<QUuid> &handledEarlier = m_model->handledEarlierRuleIDs();
@@ -421,7 +429,11 @@ void BulkRenameView::refresh()
     m_countLabel->setVisible(listed);
     m_links->setVisible(listed);
     m_countLabel->setText(
-            QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
+        QStringLiteral("(%1 of %2 changed)").arg(m_model->changedCount()).arg(m_model->previewPairs().size()));
+    const QString refused = listed ? m_model->refusedNamesText() : QString();
+    m_refusedNamesText->setText(refused);
+    m_refusedNames->setVisible(!refused.isEmpty());
+    Announcement::announceChange(m_refusedNamesText, refused);
     refreshEmptyText();
     refreshRunState();
 }
@@ -439,7 +451,7 @@ void BulkRenameView::refreshEmptyText()
     // The folder's names are changing: they are listed once the run has ended.
     const QLocale locale = DisplayLocale::current();
     m_emptyText->setText(QStringLiteral("%1… %2 of %3 done. The folder is listed when the run ends.")
-                                 .arg(run.description(), locale.toString(run.done()), locale.toString(run.total())));
+                             .arg(run.description(), locale.toString(run.done()), locale.toString(run.total())));
 }
 
 void BulkRenameView::refreshRunState()
@@ -485,7 +497,7 @@ void BulkRenameView::refreshRunState()
     if (line) {
         m_resultLine->setText(*line);
         RenameWidgets::setTextColor(m_resultLine,
-                refusal || m_model->resultIsFailure() ? Theme::red() : Theme::green());
+                                    refusal || m_model->resultIsFailure() ? Theme::red() : Theme::green());
     }
     // A refusal is a stop of Tab while it shows, to be read again.
     m_resultLine->setFocusPolicy(refusal ? Qt::TabFocus : Qt::NoFocus);
@@ -546,8 +558,8 @@ void BulkRenameView::showConfirmation()
 
 void BulkRenameView::showResult()
 {
-    auto *box = new QMessageBox(
-            QMessageBox::Information, QStringLiteral("Rename Complete"), QString(), QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Rename Complete"), QString(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("renameResultAlert"));
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Rename Complete"));

@@ -55,6 +55,8 @@ public:
     QList<RenameRuleCard *> cards() const;
     RenamePreviewList *previewList() const { return m_list; }
     QLabel *countLabel() const { return m_countLabel; }
+    // The preview's warning of new names that cannot be used, hidden while every one can.
+    QLabel *refusedNamesText() const { return m_refusedNamesText; }
     PillButton *selectAllButton() const { return m_selectAll; }
     PillButton *selectNoneButton() const { return m_selectNone; }
     bool isShowingEmptyState() const;
@@ -96,6 +98,8 @@ private:
     bool m_wasRunning = false;
     QWidget *m_resultSpacer = nullptr;
     QLabel *m_countLabel = nullptr;
+    QWidget *m_refusedNames = nullptr;
+    QLabel *m_refusedNamesText = nullptr;
     QWidget *m_links = nullptr;
     PillButton *m_selectAll = nullptr;
     PillButton *m_selectNone = nullptr;

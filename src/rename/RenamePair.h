@@ -1,13 +1,21 @@
 #pragma once
 
 // One row of the Bulk Rename preview: a listed name and the name the rule chain
-// gives it.
+// gives it, with the item the listing found under it.
+
+#include "platform/ItemIdentity.h"
+
+#include "foundation/FailureCauses.h"
 
 #include <QString>
 
-struct RenamePair {
+struct RenamePair
+{
     QString original;
     QString renamed;
     bool changed = false; // renamed differs from original as Unicode text (NFC)
+    ItemIdentity listed{}; // unknown when it was not looked at
+    // Why renamed cannot be a name at all (too long, or no single path component): its rename fails.
+    FailureCauses::Cause refusal = FailureCauses::Cause::None;
 };
 Q_DECLARE_TYPEINFO(RenamePair, Q_RELOCATABLE_TYPE);

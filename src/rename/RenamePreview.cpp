@@ -1,11 +1,24 @@
 #include "RenamePreview.h"
 
+#include "rename/RenameRun.h"
 #include "rename/RenameText.h"
 
 #include <vector>
 
+QString RenamePreview::refusalText() const
+{
+    if (refusedCount < 1)
+        return {};
+    const QString count = refusedCount == 1 ? QStringLiteral("1 new name can't be used")
+                                            : QStringLiteral("%1 new names can't be used").arg(refusedCount);
+    if (refusal == FailureCauses::Cause::None)
+        return count + QStringLiteral(": each is longer than 255 bytes, empty, \".\" or \"..\", or holds \"/\".");
+    return FailureCauses::joined(count, FailureCauses::sentence(refusal, FailureCauses::Target::Elsewhere));
+}
+
 RenamePreview RenamePreview::compute(const QList<RenameRule> &rules, const QStringList &names,
-        const QStringList &composedNames, const QSet<QString> &excluded, const QString &dateText)
+                                     const QStringList &composedNames, const QSet<QString> &excluded,
+                                     const QString &dateText, const QList<ItemIdentity> &identities)
 {
     RenamePreview preview;
     preview.pairs.reserve(names.size());
@@ -22,9 +35,17 @@ RenamePreview RenamePreview::compute(const QList<RenameRule> &rules, const QStri
             current = std::move(next);
         }
         const bool changed = current != original && RenameText::nfc(current) != composedNames.at(i);
-        RenamePair pair{original, current, changed};
-        if (pair.changed && !excluded.contains(composedNames.at(i)))
+        RenamePair pair{original, current, changed, identities.value(i)};
+        if (pair.changed)
+            pair.refusal = RenameRun::refusalCause(pair.renamed);
+        if (pair.changed && !excluded.contains(composedNames.at(i))) {
             ++preview.changedCount;
+            if (pair.refusal != FailureCauses::Cause::None) {
+                preview.refusal = preview.refusedCount++ == 0 || preview.refusal == pair.refusal
+                    ? pair.refusal
+                    : FailureCauses::Cause::None;
+            }
+        }
         preview.pairs.append(std::move(pair));
     }
     for (qsizetype k = 0; k < rules.size(); ++k) {

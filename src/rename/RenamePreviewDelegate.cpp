@@ -53,7 +53,8 @@ QFont nameFont(bool medium)
 
 RenamePreviewDelegate::RenamePreviewDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-{ }
+{
+}
 
 RenamePreviewDelegate::Columns RenamePreviewDelegate::columns(const QRect &rowRect)
 {
@@ -97,8 +98,8 @@ QSize RenamePreviewDelegate::sizeHint(const QStyleOptionViewItem &, const QModel
     const Columns layout = columns(QRect(0, 0, m_rowWidth, 100));
     const int width = layout.original.width();
     const int original = textHeight(DisplayName::of(index.data().toString()), nameFont(false), width);
-    const int renamed
-            = textHeight(DisplayName::of(index.data(RenamePreviewListModel::RenamedRole).toString()), nameFont(true), width);
+    const int renamed =
+        textHeight(DisplayName::of(index.data(RenamePreviewListModel::RenamedRole).toString()), nameFont(true), width);
     return QSize(m_rowWidth, std::max({CheckBoxSide, original, renamed}) + 2 * VerticalPadding);
 }
 
@@ -138,8 +139,9 @@ void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         painter->setPen(QPen(Theme::blue(), 1));
         painter->setBrush(Theme::blue());
         painter->drawRoundedRect(box, 3, 3);
-        painter->drawPixmap(checkBoxRect(row).adjusted(3, 3, -3, -3),
-                SymbolIcon::pixmap(QStringLiteral("checkmark"), Qt::white, 10, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(
+            checkBoxRect(row).adjusted(3, 3, -3, -3),
+            SymbolIcon::pixmap(QStringLiteral("checkmark"), Qt::white, 10, painter->device()->devicePixelRatioF()));
     } else {
         painter->setPen(QPen(Theme::border(), 1));
         painter->setBrush(Theme::background());
@@ -156,11 +158,13 @@ void RenamePreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     const QRect arrow(layout.arrow.left() + (ArrowWidth - 10) / 2, row.center().y() - 4, 10, 10);
     painter->drawPixmap(arrow,
-            SymbolIcon::pixmap(QStringLiteral("arrow.right"), active ? Theme::blue() : Theme::textFaint(), 10,
-                    painter->device()->devicePixelRatioF()));
+                        SymbolIcon::pixmap(QStringLiteral("arrow.right"), active ? Theme::blue() : Theme::textFaint(),
+                                           10, painter->device()->devicePixelRatioF()));
 
+    // A new name no file can have is drawn as a warning: its rename fails.
+    const bool refused = active && index.data(RenamePreviewListModel::RefusedRole).toBool();
     painter->setFont(nameFont(active));
-    painter->setPen(active ? Theme::blue() : Theme::textSecondary());
+    painter->setPen(refused ? Theme::orange() : active ? Theme::blue() : Theme::textSecondary());
     painter->drawText(QRectF(layout.renamed), renamed, wrapOption());
     painter->restore();
 }

@@ -42,13 +42,19 @@ QVariant RenamePreviewListModel::data(const QModelIndex &index, int role) const
         return m_model->isExcluded(pair.original);
     case PathRole:
         return pathOf(index.row());
+    case RefusedRole:
+        return pair.refusal != FailureCauses::Cause::None;
     case Qt::CheckStateRole:
         return m_model->isExcluded(pair.original) ? Qt::Unchecked : Qt::Checked;
     case Qt::AccessibleTextRole: {
         const bool excluded = m_model->isExcluded(pair.original);
         QString state = !pair.changed ? QStringLiteral("unchanged")
-                : excluded            ? QStringLiteral("excluded from rename")
-                                      : QStringLiteral("will be renamed to %1").arg(DisplayName::of(pair.renamed));
+            : excluded                ? QStringLiteral("excluded from rename")
+            : pair.refusal != FailureCauses::Cause::None
+            ? QStringLiteral("can't be renamed to %1: %2")
+                  .arg(DisplayName::of(pair.renamed),
+                       FailureCauses::sentence(pair.refusal, FailureCauses::Target::Elsewhere))
+            : QStringLiteral("will be renamed to %1").arg(DisplayName::of(pair.renamed));
         if (!pair.changed && excluded)
             state += QStringLiteral(", excluded from rename");
         return DisplayName::of(pair.original) + QStringLiteral(", ") + state;

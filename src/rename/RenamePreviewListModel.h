@@ -20,6 +20,7 @@ public:
         ChangedRole,
         ExcludedRole,
         PathRole,
+        RefusedRole, // the new name cannot be used: its rename fails
     };
 
     explicit RenamePreviewListModel(BulkRenameModel *model, QObject *parent = nullptr);

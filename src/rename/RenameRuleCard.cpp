@@ -1,10 +1,8 @@
 #include "RenameRuleCard.h"
 
-#include "foundation/DecorativeImage.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "foundation/ToggleSwitch.h"
-#include "platform/SymbolIcon.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/RenameNumberField.h"
 #include "rename/RenameWidgets.h"
@@ -22,7 +20,7 @@ void styleInput(QLineEdit *edit)
     edit->setFont(Theme::font(11));
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 4px;"
                                        " padding: 4px 7px; color: %3; }")
-                                .arg(Theme::surface().name(), Theme::border().name(), Theme::textPrimary().name()));
+                            .arg(Theme::surface().name(), Theme::border().name(), Theme::textPrimary().name()));
     QPalette palette = edit->palette();
     palette.setColor(QPalette::PlaceholderText, Theme::textFaint());
     edit->setPalette(palette);
@@ -85,18 +83,7 @@ RenameRuleCard::RenameRuleCard(BulkRenameModel *model, const RenameRule &rule, Q
         break;
     }
 
-    m_warning = new QWidget(this);
-    auto *warning = new QHBoxLayout(m_warning);
-    warning->setContentsMargins(0, 0, 0, 0);
-    warning->setSpacing(4);
-    auto *icon = new QLabel(m_warning);
-    icon->setPixmap(SymbolIcon::pixmap(
-            QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(), 9, devicePixelRatioF()));
-    DecorativeImage::mark(icon);
-    m_warningText = RenameWidgets::label(QString(), Theme::font(10), Theme::orange(), m_warning);
-    m_warningText->setWordWrap(true);
-    warning->addWidget(icon, 0, Qt::AlignTop);
-    warning->addWidget(m_warningText, 1);
+    m_warning = RenameWidgets::warning(10, &m_warningText, this);
     column->addWidget(m_warning);
     m_warning->hide();
 }
@@ -153,8 +140,8 @@ QWidget *RenameRuleCard::sequenceFields()
             [this](bool on) { store([on](RenameRule &rule) { rule.seqReplaceWhole = on; }); });
     auto *labels = new QVBoxLayout;
     labels->setSpacing(1);
-    labels->addWidget(RenameWidgets::label(
-            QStringLiteral("Replace whole name"), Theme::font(11, QFont::Medium), Theme::textPrimary(), box));
+    labels->addWidget(RenameWidgets::label(QStringLiteral("Replace whole name"), Theme::font(11, QFont::Medium),
+                                           Theme::textPrimary(), box));
     m_outputLine = RenameWidgets::label(WholeOff, Theme::font(10), Theme::textFaint(), box);
     m_outputLine->setWordWrap(true);
     labels->addWidget(m_outputLine);

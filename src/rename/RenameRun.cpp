@@ -5,6 +5,8 @@
 #include "foundation/RunControl.h"
 #include "platform/FileStatus.h"
 
+#include <cerrno>
+
 namespace {
 
 // Between items: counts what is done and says whether to go on.
@@ -18,6 +20,21 @@ bool goesOn(RunControl *control, const RenameRunResult &result)
 
 } // namespace
 
+FailureCauses::Cause RenameRun::refusalCause(const QString &name)
+{
+    // A preview asks of every name: a short one (3 bytes at most per UTF-16 unit) without "/" or NUL that is no "."
+    // or ".." needs no closer look.
+    constexpr qsizetype SurelyShort = FileSystemService::MaxNameBytes / 3;
+    if (!name.isEmpty() && name.size() <= SurelyShort && name != u"." && name != u".." && !name.contains(u'/')
+        && !name.contains(QChar(u'\0')))
+        return FailureCauses::Cause::None;
+    const std::optional<FileError> refused = FileSystemService::checkName(name);
+    if (!refused)
+        return FailureCauses::Cause::None;
+    return refused->systemError() == ENAMETOOLONG ? FailureCauses::Cause::NameTooLong
+                                                  : FailureCauses::Cause::NameRefused;
+}
+
 RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair> &pairs,
                                   const CaseOnlyRename::Calls &calls, RunControl *control)
 {
@@ -28,13 +45,22 @@ RenameRunResult RenameRun::rename(const QString &folder, const QList<RenamePair>
         if (!goesOn(control, result))
             break;
         // A name that cannot be one path component is the rule's doing, no cause of the file system's.
-        if (FileSystemService::checkName(pair.renamed)) {
+        if (const FailureCauses::Cause refused = refusalCause(pair.renamed); refused != FailureCauses::Cause::None) {
             ++result.failed;
-            result.causes.add(0);
+            result.causes.add(refused);
             continue;
         }
-        const MoveOutcome renamed =
-            CaseOnlyRename::rename(join(folder, pair.original), join(folder, pair.renamed), calls);
+        // Right before the rename: what stands at the name must be what the listing showed there.
+        const QString from = join(folder, pair.original);
+        if (pair.listed.known) {
+            const FileStatus now = FileStatus::of(from);
+            if (now.exists && !pair.listed.matches(now)) {
+                ++result.failed;
+                ++result.changed;
+                continue;
+            }
+        }
+        const MoveOutcome renamed = CaseOnlyRename::rename(from, join(folder, pair.renamed), calls);
         if (renamed.ok) {
             ++result.done;
             result.record.append({pair.renamed, pair.original, ItemIdentity::of(join(folder, pair.renamed))});
@@ -78,8 +104,11 @@ RenameRunResult RenameRun::undo(const QString &folder, const QList<RenameRecordE
 
 QString RenameRun::runText(const RenameRunResult &result)
 {
+    // The items that changed since the listing are said apart from the system's causes.
     const auto withCause = [&result](const QString &text) {
-        return result.causes.appendedTo(text, FailureCauses::Target::Elsewhere);
+        const QString caused = result.causes.appendedTo(text, FailureCauses::Target::Elsewhere);
+        return result.changed > 0 ? FailureCauses::joined(caused, FileRun::changedDetail(result.changed, result.failed))
+                                  : caused;
     };
     if (result.left() > 0) {
         QString text = QStringLiteral("Renamed %1 of %2 files").arg(result.done).arg(result.total);

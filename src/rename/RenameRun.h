@@ -15,7 +15,8 @@
 
 class RunControl;
 
-struct RenameRecordEntry {
+struct RenameRecordEntry
+{
     QString newName;
     QString oldName;
     ItemIdentity renamed{}; // the item under its new name: an undo renames back only that one
@@ -23,11 +24,13 @@ struct RenameRecordEntry {
 };
 Q_DECLARE_TYPEINFO(RenameRecordEntry, Q_RELOCATABLE_TYPE);
 
-struct RenameRunResult {
+struct RenameRunResult
+{
     QString folder;
     qint64 total = 0; // pairs, or record entries, it was given
     qint64 done = 0; // renames, or entries restored by an undo
     qint64 failed = 0; // errors, or entries that could not be restored
+    qint64 changed = 0; // of failed: no longer the item listed under the name, left as it was
     QList<RenameRecordEntry> record; // the renames made, in order (empty after an undo)
     FailureCauses causes; // of the errors
 
@@ -39,13 +42,15 @@ class RenameRun
 {
 public:
     // A new name that cannot be one path component counts as an error without any
-    // file-system call. Given a control, it counts the items done there and stops
-    // before the next item once asked.
+    // file-system call; an item that is no longer the one the listing found under its
+    // name (another file, a folder or a link there now, or an edit) is left as it is.
+    // Given a control, it counts the items done there and stops before the next item
+    // once asked.
     static RenameRunResult rename(const QString &folder, const QList<RenamePair> &pairs,
-            const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
+                                  const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
     // A stopped undo has gone back over the record's last entries only.
     static RenameRunResult undo(const QString &folder, const QList<RenameRecordEntry> &record,
-            const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
+                                const CaseOnlyRename::Calls &calls, RunControl *control = nullptr);
 
     // What the page's result line says of a run or an undo; a stopped one says how far it got.
     static QString runText(const RenameRunResult &result);
@@ -53,4 +58,6 @@ public:
 
     // folder + one "/" + name.
     static QString join(const QString &folder, const QString &name);
+    // Why name cannot be a new name (None when it can): too long, or no single path component.
+    static FailureCauses::Cause refusalCause(const QString &name);
 };

@@ -1,9 +1,11 @@
 #include "RenameWidgets.h"
 
+#include "foundation/DecorativeImage.h"
 #include "foundation/Labels.h"
 #include "foundation/Theme.h"
 #include "platform/SymbolIcon.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 QLabel *RenameWidgets::label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
@@ -57,5 +59,22 @@ QString RenameWidgets::scrollBarStyle(const QColor &track)
                           "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 24px; }"
                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-            .arg(track.alpha() == 0 ? QStringLiteral("transparent") : track.name(), Theme::border().name());
+        .arg(track.alpha() == 0 ? QStringLiteral("transparent") : track.name(), Theme::border().name());
+}
+
+QWidget *RenameWidgets::warning(int fontSize, QLabel **text, QWidget *parent)
+{
+    auto *warning = new QWidget(parent);
+    auto *row = new QHBoxLayout(warning);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *icon = new QLabel(warning);
+    icon->setPixmap(SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"), Theme::orange(), fontSize - 1,
+                                       warning->devicePixelRatioF()));
+    DecorativeImage::mark(icon);
+    *text = label(QString(), Theme::font(fontSize), Theme::orange(), warning);
+    (*text)->setWordWrap(true);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(*text, 1);
+    return warning;
 }

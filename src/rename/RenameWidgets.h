@@ -22,6 +22,8 @@ public:
     static QLabel *symbol(const QString &name, int size, const QColor &color, QWidget *parent, int boxWidth = 0);
     static void fill(QWidget *widget, const QColor &color);
     static QWidget *line(Qt::Orientation orientation, QWidget *parent);
+    // A warning: the triangle and an orange, wrapping text, which *text is set to.
+    static QWidget *warning(int fontSize, QLabel **text, QWidget *parent);
     // Style sheet rules for slim vertical scroll bars on a track of that colour.
     static QString scrollBarStyle(const QColor &track);
 };

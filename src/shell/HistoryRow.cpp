@@ -1,5 +1,6 @@
 #include "HistoryRow.h"
 
+#include "foundation/Announcement.h"
 #include "foundation/DecorativeImage.h"
 #include "foundation/DisplayLocale.h"
 #include "foundation/DisplayName.h"
@@ -14,9 +15,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -76,7 +77,7 @@ HistoryRow::HistoryRow(const HistoryEntry &entry, bool expanded, QWidget *parent
         setFocusPolicy(Qt::TabFocus);
     }
     m_stack->addLayout(main);
-    setAccessibleName(DisplayName::of(entry.title));
+    setAccessibleName(accessibleText());
 
     if (expanded)
         toggleExpanded();
@@ -144,6 +145,24 @@ QStringList HistoryRow::metaTexts() const
     return texts;
 }
 
+QString HistoryRow::accessibleText() const
+{
+    QStringList parts{DisplayName::of(m_entry.title)};
+    for (const QString &text : metaTexts()) {
+        if (text != QStringLiteral("\u00b7"))
+            parts.append(text);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void HistoryRow::toggleAndSay()
+{
+    if (!isExpandable())
+        return;
+    toggleExpanded();
+    Announcement::say(this, m_expanded ? expansionTexts().join(u'\n') : QStringLiteral("Details hidden"));
+}
+
 QStringList HistoryRow::expansionTexts() const
 {
     QStringList texts;
@@ -170,7 +189,7 @@ void HistoryRow::mousePressEvent(QMouseEvent *event)
 void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        toggleExpanded();
+        toggleAndSay();
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -178,9 +197,10 @@ void HistoryRow::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter
-                  || (key == Qt::Key_Right && !m_expanded) || (key == Qt::Key_Left && m_expanded))) {
-        toggleExpanded();
+    if (plain
+        && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter
+            || (key == Qt::Key_Right && !m_expanded) || (key == Qt::Key_Left && m_expanded))) {
+        toggleAndSay();
         event->accept();
         return;
     }
@@ -242,13 +262,13 @@ QWidget *HistoryRow::buildExpansion()
     stack->setSpacing(6);
 
     if (m_entry.detail) {
-        QLabel *detail = SheetStyle::wrappingLabel(detailText(*m_entry.detail), Theme::font(11),
-                                                   Theme::textSecondary(), expansion);
+        QLabel *detail =
+            SheetStyle::wrappingLabel(detailText(*m_entry.detail), Theme::font(11), Theme::textSecondary(), expansion);
         detail->setObjectName(QStringLiteral("detail"));
         detail->setContentsMargins(12, 6, 12, 6);
         detail->setAttribute(Qt::WA_StyledBackground);
-        detail->setStyleSheet(QStringLiteral("QLabel#detail { background: %1; border-radius: 5px; }")
-                                  .arg(Theme::hover().name()));
+        detail->setStyleSheet(
+            QStringLiteral("QLabel#detail { background: %1; border-radius: 5px; }").arg(Theme::hover().name()));
         stack->addWidget(detail);
     }
     if (!m_entry.paths.isEmpty()) {

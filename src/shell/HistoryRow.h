@@ -2,7 +2,8 @@
 
 // One entry of the Activity History sheet: kind badge, title and meta line, and, after a click on a
 // row that has a detail or paths, the detail and up to 50 of the paths. Such a row is also reached
-// by Tab and opens or closes with Space, Enter or the Right and Left arrows. GUI thread.
+// by Tab and opens or closes with Space, Enter or the Right and Left arrows; what opens is heard.
+// Screen readers name the row by its title and meta line. GUI thread.
 
 #include "foundation/HistoryEntry.h"
 
@@ -37,6 +38,9 @@ public:
     QStringList metaTexts() const;
     // The lines of the expansion as shown: detail, heading, paths, the "more" line. Empty while collapsed.
     QStringList expansionTexts() const;
+    // What screen readers call the row: its title, then the meta line's texts ("Uninstall failed: Zephyr, App
+    // Uninstalled, 3/1/26 10:42 AM, 1.2 MB, FAILED").
+    QString accessibleText() const;
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
@@ -50,6 +54,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A toggle by the user: what opened is heard, or that it closed.
+    void toggleAndSay();
     QWidget *metaLine();
     QWidget *buildExpansion();
 

@@ -1,6 +1,7 @@
 #include "HistoryView.h"
 
 #include "foundation/Alert.h"
+#include "foundation/Announcement.h"
 #include "foundation/HistoryService.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
@@ -52,7 +53,8 @@ HistoryView::HistoryView(HistoryService &history, QWidget *parent)
     : QDialog(parent)
     , m_history(history)
 {
-    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("historySheet"), QStringLiteral("Activity History"), SheetSize);
+    QVBoxLayout *root =
+        SheetStyle::setUpSheet(this, QStringLiteral("historySheet"), QStringLiteral("Activity History"), SheetSize);
     SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("clock.arrow.circlepath"), 16, QStringLiteral("Activity History"),
@@ -231,9 +233,11 @@ QWidget *HistoryView::buildFilterBar()
         styleChip(chip, kind == m_filter);
         // Pressing the selected chip again leaves it selected; a screen reader's toggle action
         // checks one without a click.
-        connect(chip, &PillButton::toggled, this, [this, kind](bool checked) {
-            if (checked && kind != m_filter)
+        connect(chip, &PillButton::toggled, this, [this, kind, chip](bool checked) {
+            if (checked && kind != m_filter) {
                 setFilter(kind);
+                Announcement::say(this, QStringLiteral("%1: %2 entries").arg(chip->text(), counterText()));
+            }
         });
         row->addWidget(chip);
         m_chips.append({kind, chip});

@@ -67,7 +67,7 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     // One window at a time over this one at the start: what could not be read first, then the tour.
     const SettingsStore &store = SettingsStore::instance();
-    m_unreadableToSay = store.isUnreadable() || !store.unreadFallbacks().isEmpty();
+    m_unreadableToSay = store.isUnreadable() || !store.unreadFallbacks().isEmpty() || !store.unreadValues().isEmpty();
     if (!m_unreadableToSay)
         m_content->showOnboardingIfNeeded();
     if (isActiveWindow())
@@ -115,7 +115,9 @@ void MainWindow::showUnsavedSettings(const QString &reason)
     showUnsaved(QStringLiteral("unsavedSettingsMessage"), QStringLiteral("Settings Not Saved"),
                 QStringLiteral("Your settings couldn't be saved."),
                 reason + QStringLiteral("\n\n") + remedySentence(cause)
-                    + (FailureCauses::canRetry(cause)
+                    + (store.isWaitingForLock()
+                           ? QStringLiteral("Your changes apply now, and are saved as soon as the other copy is done.")
+                           : FailureCauses::canRetry(cause)
                            ? QStringLiteral("Your changes apply until Quillmere quits, and are saved with the next "
                                             "change that can be written.")
                            : QStringLiteral("Your changes apply until Quillmere quits, and are lost then.")));
@@ -137,6 +139,12 @@ void MainWindow::showUnreadableSettings()
                                              "settings it holds.")
                             : QStringLiteral("\n\nQuillmere leaves those files as they are and goes on without the "
                                              "settings they hold.")));
+    if (const QStringList values = store.unreadValues(); !values.isEmpty())
+        parts.append(values.join(u'\n')
+                     + (values.size() == 1 ? QStringLiteral("\n\nQuillmere goes on as if that setting were not set "
+                                                            "and leaves its line as it is.")
+                                           : QStringLiteral("\n\nQuillmere goes on as if those settings were not "
+                                                            "set and leaves their lines as they are.")));
     showUnsaved(QStringLiteral("unreadableSettingsMessage"), QStringLiteral("Settings Not Read"),
                 QStringLiteral("Your settings couldn't be read."), parts.join(QStringLiteral("\n\n")), true);
 }

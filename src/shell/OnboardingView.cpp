@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "foundation/Announcement.h"
 #include "foundation/DecorativeImage.h"
 #include "foundation/FDAService.h"
 #include "foundation/PillButton.h"
@@ -99,7 +100,8 @@ OnboardingView::OnboardingView(std::function<void()> onFinish, FDAService &fda, 
     , m_totalSteps(qMax(1, totalSteps))
     , m_fdaStepIndex(fdaStepIndex)
 {
-    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("onboardingSheet"), QStringLiteral("Welcome to Quillmere"), SheetSize);
+    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("onboardingSheet"),
+                                               QStringLiteral("Welcome to Quillmere"), SheetSize);
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(pageFrame(welcomePage(), true));
@@ -161,6 +163,9 @@ void OnboardingView::keyPressEvent(QKeyEvent *event)
 void OnboardingView::setStep(int step)
 {
     const bool changed = step != m_step;
+    // Back leaves the first page: the keyboard on it goes on to Next rather than to whatever follows it.
+    if (step < 1 && m_back->hasFocus())
+        m_next->setFocus(Qt::OtherFocusReason);
     m_step = step;
     // Reaching the access page counts as having seen the tour; going back never undoes it.
     if (changed && step >= m_fdaStepIndex)
@@ -177,6 +182,27 @@ void OnboardingView::setStep(int step)
         m_next->setParts({PillButton::Part{}});
     else
         m_next->setParts({PillButton::Part{}, PillButton::Part{QStringLiteral("chevron.right"), 11, 0}});
+    if (changed)
+        Announcement::say(this, pageText(step));
+}
+
+QString OnboardingView::pageText(int step) const
+{
+    if (step < 0 || step >= m_pageWords.size())
+        return {};
+    const PageWords &words = m_pageWords.at(step);
+    QStringList title;
+    for (const QLabel *part : words.title)
+        title.append(part->text());
+    return QStringLiteral("Step %1 of %2: %3. %4")
+        .arg(step + 1)
+        .arg(m_totalSteps)
+        .arg(title.join(u' '), words.text->text());
+}
+
+void OnboardingView::addPageWords(const QList<QLabel *> &title, QLabel *text)
+{
+    m_pageWords.append({title, text});
 }
 
 void OnboardingView::refreshAccessPage()
@@ -186,16 +212,16 @@ void OnboardingView::refreshAccessPage()
     const bool alreadyGranted = !grantedNow && m_fda.hasFullDiskAccess();
     const bool granted = grantedNow || alreadyGranted;
     const qreal ratio = qApp->devicePixelRatio();
-    m_accessSymbol->setPixmap(SymbolIcon::pixmap(
-        granted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("lock.shield.fill"),
-        granted ? Theme::green() : Theme::orange(), 20, ratio));
+    m_accessSymbol->setPixmap(
+        SymbolIcon::pixmap(granted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("lock.shield.fill"),
+                           granted ? Theme::green() : Theme::orange(), 20, ratio));
     m_accessTitle->setText(granted ? QStringLiteral("Full Disk Access enabled")
                                    : QStringLiteral("Grant Full Disk Access"));
-    m_accessSubtitle->setText(grantedNow ? QStringLiteral("Nice \u2014 Quillmere will use the new access after a restart. "
-                                                          "Finish the tour first, we'll remind you.")
-                              : alreadyGranted
-                                  ? QStringLiteral("Quillmere can already read the folders it scans. Nothing to do here.")
-                                  : QStringLiteral("Optional, but Quillmere can do a lot more with it turned on."));
+    m_accessSubtitle->setText(
+        grantedNow           ? QStringLiteral("Nice \u2014 Quillmere will use the new access after a restart. "
+                                                        "Finish the tour first, we'll remind you.")
+            : alreadyGranted ? QStringLiteral("Quillmere can already read the folders it scans. Nothing to do here.")
+                             : QStringLiteral("Optional, but Quillmere can do a lot more with it turned on."));
     m_askRow->setVisible(!granted);
     m_grantedRow->setVisible(grantedNow);
 }
@@ -228,16 +254,19 @@ QWidget *OnboardingView::welcomePage()
     titleRow->setSpacing(6);
     const QFont titleFont = Theme::font(26, QFont::Bold);
     titleRow->addStretch(1);
-    titleRow->addWidget(SheetStyle::label(QStringLiteral("Welcome to"), titleFont, Theme::textPrimary(), page));
-    titleRow->addWidget(gradientTitle(QStringLiteral("Quillmere"), titleFont, page));
+    QLabel *welcome = SheetStyle::label(QStringLiteral("Welcome to"), titleFont, Theme::textPrimary(), page);
+    titleRow->addWidget(welcome);
+    QLabel *name = gradientTitle(QStringLiteral("Quillmere"), titleFont, page);
+    titleRow->addWidget(name);
     titleRow->addStretch(1);
     column->addLayout(titleRow);
 
-    column->addWidget(centredText(QStringLiteral("A file manager for %1 that helps you keep your disk organized, "
-                                                 "clean, and tidy.")
-                                      .arg(PlatformText::osName()),
-                                  14, page),
-                      0, Qt::AlignHCenter);
+    QLabel *text = centredText(QStringLiteral("A file manager for %1 that helps you keep your disk organized, "
+                                              "clean, and tidy.")
+                                   .arg(PlatformText::osName()),
+                               14, page);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    addPageWords({welcome, name}, text);
     return page;
 }
 
@@ -259,6 +288,7 @@ QWidget *OnboardingView::heading(QLabel *symbol, QLabel *title, QLabel *subtitle
     column->addLayout(titleRow);
     subtitle->setParent(block);
     column->addWidget(subtitle);
+    addPageWords({title}, subtitle);
     return block;
 }
 
@@ -317,13 +347,13 @@ QWidget *OnboardingView::toolkitPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(heading(nullptr,
-                              SheetStyle::label(QStringLiteral("Your toolkit"), Theme::font(22, QFont::Bold),
-                                                Theme::textPrimary(), page),
-                              SheetStyle::wrappingLabel(QStringLiteral("Quillmere gives you everything to understand "
-                                                                       "and manage your disk."),
-                                                        Theme::font(13), Theme::textMuted(), page),
-                              page));
+    column->addWidget(heading(
+        nullptr,
+        SheetStyle::label(QStringLiteral("Your toolkit"), Theme::font(22, QFont::Bold), Theme::textPrimary(), page),
+        SheetStyle::wrappingLabel(QStringLiteral("Quillmere gives you everything to understand "
+                                                 "and manage your disk."),
+                                  Theme::font(13), Theme::textMuted(), page),
+        page));
     auto *rows = new QVBoxLayout;
     rows->setSpacing(10);
     rows->addWidget(featureRow(QStringLiteral("square.grid.2x2"), Theme::blue(), QStringLiteral("Dashboard"),
@@ -356,21 +386,21 @@ QWidget *OnboardingView::tipsPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(heading(SheetStyle::symbol(QStringLiteral("lightbulb.fill"), 20, Theme::orange(), page),
-                              SheetStyle::label(QStringLiteral("Pro tips"), Theme::font(22, QFont::Bold),
-                                                Theme::textPrimary(), page),
-                              SheetStyle::wrappingLabel(QStringLiteral("A few shortcuts that will make you feel right "
-                                                                       "at home."),
-                                                        Theme::font(13), Theme::textMuted(), page),
-                              page));
+    column->addWidget(
+        heading(SheetStyle::symbol(QStringLiteral("lightbulb.fill"), 20, Theme::orange(), page),
+                SheetStyle::label(QStringLiteral("Pro tips"), Theme::font(22, QFont::Bold), Theme::textPrimary(), page),
+                SheetStyle::wrappingLabel(QStringLiteral("A few shortcuts that will make you feel right "
+                                                         "at home."),
+                                          Theme::font(13), Theme::textMuted(), page),
+                page));
     auto *rows = new QVBoxLayout;
     rows->setSpacing(10);
     rows->addWidget(tipRow(QStringLiteral("Right-click"),
                            QStringLiteral("Any file or folder shows actions: open, reveal, copy path, delete"), page));
     rows->addWidget(tipRow(shortcut("Ctrl+K"), QStringLiteral("Jump to the Search tab from anywhere"), page));
     rows->addWidget(tipRow(shortcut("Ctrl+,"), QStringLiteral("Open Settings"), page));
-    rows->addWidget(tipRow(shortcut("Ctrl+L"), QStringLiteral("In the File Browser: paste a path to jump to any folder"),
-                           page));
+    rows->addWidget(
+        tipRow(shortcut("Ctrl+L"), QStringLiteral("In the File Browser: paste a path to jump to any folder"), page));
     rows->addWidget(tipRow(shortcut("Ctrl+Q"), QStringLiteral("Quit Quillmere"), page));
     column->addLayout(rows);
     return page;
@@ -416,7 +446,8 @@ QWidget *OnboardingView::accessPage()
     const QString settingsName = PlatformText::systemSettingsName();
     m_openSettings = new PillButton(QStringLiteral("Open ") + settingsName, m_askRow);
     m_openSettings->setObjectName(QStringLiteral("openSystemSettings"));
-    m_openSettings->setParts({PillButton::Part{QStringLiteral("arrow.up.forward.app.fill"), 11, 0}, PillButton::Part{}});
+    m_openSettings->setParts(
+        {PillButton::Part{QStringLiteral("arrow.up.forward.app.fill"), 11, 0}, PillButton::Part{}});
     m_openSettings->setSpacing(6);
     m_openSettings->setFont(Theme::font(12, QFont::DemiBold));
     m_openSettings->setForeground(Qt::white);
@@ -425,9 +456,9 @@ QWidget *OnboardingView::accessPage()
     m_openSettings->setPadding(QMargins(14, 7, 14, 7));
     connect(m_openSettings, &PillButton::clicked, this, [this] { m_fda.openFullDiskAccessSettings(); });
     ask->addWidget(m_openSettings);
-    QLabel *hint = SheetStyle::wrappingLabel(QStringLiteral("Find Quillmere under ")
-                                                 + PlatformText::fullDiskAccessPaneName(),
-                                             Theme::font(11), Theme::textFaint(), m_askRow);
+    QLabel *hint =
+        SheetStyle::wrappingLabel(QStringLiteral("Find Quillmere under ") + PlatformText::fullDiskAccessPaneName(),
+                                  Theme::font(11), Theme::textFaint(), m_askRow);
     ask->addWidget(hint, 1);
     actionLayout->addWidget(m_askRow);
 
@@ -455,13 +486,14 @@ QWidget *OnboardingView::donePage()
     auto *badge = new SymbolBadge(QStringLiteral("checkmark.circle.fill"), 96, 56, -1, page);
     badge->setColor(Theme::green(), 0.15);
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    column->addWidget(SheetStyle::label(QStringLiteral("You're all set"), Theme::font(26, QFont::Bold),
-                                        Theme::textPrimary(), page),
-                      0, Qt::AlignHCenter);
-    column->addWidget(centredText(QStringLiteral("Start with the Dashboard to see your disk at a glance. You can "
-                                                 "always reopen this tour from Settings \u2192 Advanced."),
-                                  13, page),
-                      0, Qt::AlignHCenter);
+    QLabel *title =
+        SheetStyle::label(QStringLiteral("You're all set"), Theme::font(26, QFont::Bold), Theme::textPrimary(), page);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    QLabel *text = centredText(QStringLiteral("Start with the Dashboard to see your disk at a glance. You can "
+                                              "always reopen this tour from Settings \u2192 Advanced."),
+                               13, page);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    addPageWords({title}, text);
     return page;
 }
 

@@ -3,7 +3,8 @@
 // The first-run tour: five pages (welcome, toolkit, tips, Full Disk Access, all set) with progress
 // dots and Back / Skip / Next / "Get Started". Reaching the Full Disk Access page marks the tour as
 // seen; finishing hands over to the caller's finish action, which closes the sheet. Return advances,
-// Escape does nothing. GUI thread; a fixed 580 × 520 window-modal dialog.
+// Escape does nothing. Each page the user turns to is heard: its place, heading and text. GUI thread; a
+// fixed 580 × 520 window-modal dialog.
 
 #include <QDialog>
 
@@ -43,6 +44,8 @@ public:
     ProgressDots *dots() const { return m_dots; }
     // Whether the Full Disk Access page shows its granted form.
     bool showsGrantedForm() const;
+    // What screen readers hear of a page when it is turned to: "Step 2 of 5: Your toolkit. Quillmere gives you …".
+    QString pageText(int step) const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -58,6 +61,8 @@ private:
     QWidget *donePage();
     QWidget *footer();
     QWidget *heading(QLabel *symbol, QLabel *title, QLabel *subtitle, QWidget *parent);
+    // The labels a page is heard by, in the order the pages are added: its title's, then its text.
+    void addPageWords(const QList<QLabel *> &title, QLabel *text);
     QWidget *featureRow(const QString &symbol, const QColor &color, const QString &title, const QString &description,
                         QWidget *parent);
     QWidget *tipRow(const QString &keys, const QString &description, QWidget *parent);
@@ -75,6 +80,12 @@ private:
     PillButton *m_skip = nullptr;
     PillButton *m_next = nullptr;
 
+    struct PageWords
+    {
+        QList<QLabel *> title;
+        QLabel *text = nullptr;
+    };
+    QList<PageWords> m_pageWords;
     QLabel *m_accessSymbol = nullptr;
     QLabel *m_accessTitle = nullptr;
     QLabel *m_accessSubtitle = nullptr;

@@ -99,13 +99,14 @@ bool QuillmereAppDelegate::finishRunsBeforeExit()
     bool acted = FileRun::stopWorkersAndWait();
     if (HistoryService *history = HistoryService::sharedIfMade())
         acted = history->writeNow() != HistoryService::Write::Nothing || acted;
-    // The settings belong to the GUI thread: an end on another thread leaves them as they are.
+    // The settings belong to the GUI thread: an end on another thread leaves them as they are. The process ends
+    // here: another copy's write of them is waited for, as the history's is.
     if (onGuiThread() && QCoreApplication::instance())
-        saveSettings(nullptr);
+        saveSettings(nullptr, nullptr, SettingsStore::LockWaitMs);
     return acted;
 }
 
-bool QuillmereAppDelegate::saveSettings(QString *failure, FailureCauses::Cause *cause)
+bool QuillmereAppDelegate::saveSettings(QString *failure, FailureCauses::Cause *cause, int lockWaitMs)
 {
     SettingsStore &settings = SettingsStore::instance();
     if (!settings.hasUnsavedChanges())
@@ -113,15 +114,17 @@ bool QuillmereAppDelegate::saveSettings(QString *failure, FailureCauses::Cause *
     QString said;
     const QMetaObject::Connection hearing =
         connect(&settings, &SettingsStore::writeFailed, &settings, [&said](const QString &reason) { said = reason; });
-    bool saved = settings.writePending();
+    bool saved = settings.writePending(lockWaitMs);
     // The room the history keeps serves the settings too.
-    if (!saved) {
+    if (!saved && !settings.isWaitingForLock()) {
         HistoryService *history = HistoryService::sharedIfMade();
-        saved = history && history->giveUpReserve() && settings.writePending();
+        saved = history && history->giveUpReserve() && settings.writePending(lockWaitMs);
     }
     disconnect(hearing);
     if (!saved && failure)
-        *failure = said.isEmpty() ? QStringLiteral("Couldn't write %1").arg(settings.fileName()) : said;
+        *failure = !said.isEmpty()          ? said
+            : !settings.failure().isEmpty() ? settings.failure()
+                                            : QStringLiteral("Couldn't write %1").arg(settings.fileName());
     if (!saved && cause)
         *cause = FailureCauses::causeOf(settings.failureError(), QFileInfo(settings.fileName()).path());
     return saved;
@@ -224,8 +227,8 @@ void QuillmereAppDelegate::afterSave(bool historySaved, const QString &failure, 
         return;
     }
     HistoryService *history = HistoryService::sharedIfMade();
-    ask(historySaved || !history ? 0 : history->unkeptCount(), !settingsSaved,
-        historySaved ? settingsFailure : failure, historySaved ? settingsCause : cause);
+    ask(historySaved || !history ? 0 : history->unkeptCount(), !settingsSaved, historySaved ? settingsFailure : failure,
+        historySaved ? settingsCause : cause);
 }
 
 void QuillmereAppDelegate::ask(qsizetype entries, bool settings, const QString &reason, FailureCauses::Cause cause)

@@ -78,9 +78,10 @@ private:
     // The quit is called off: the program goes on.
     void callOff();
     void end();
-    // Writes settings kept only in memory, with the history's reserve if need be; true when none are left, else
-    // failure says why and cause names its cause.
-    static bool saveSettings(QString *failure, FailureCauses::Cause *cause = nullptr);
+    // Writes settings kept only in memory, with the history's reserve if need be, waiting up to lockWaitMs for
+    // another copy's write (only an ending process waits); true when none are left, else failure says why and cause
+    // names its cause.
+    static bool saveSettings(QString *failure, FailureCauses::Cause *cause = nullptr, int lockWaitMs = 0);
 
     bool m_quitting = false;
     bool m_finishing = false;

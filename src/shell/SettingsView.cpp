@@ -1,6 +1,7 @@
 #include "SettingsView.h"
 
 #include "duplicates/DuplicateService.h"
+#include "foundation/Announcement.h"
 #include "foundation/AppLog.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/DefaultSettings.h"
@@ -54,13 +55,14 @@ SettingsView::SettingsView(QWidget *parent)
     : QDialog(parent)
     , m_store(&SettingsStore::instance())
 {
-    QVBoxLayout *root = SheetStyle::setUpSheet(this, QStringLiteral("settingsSheet"), QStringLiteral("Settings"), SheetSize);
+    QVBoxLayout *root =
+        SheetStyle::setUpSheet(this, QStringLiteral("settingsSheet"), QStringLiteral("Settings"), SheetSize);
     SheetStyle::addCloseKeys(this);
 
     auto *header = new SheetHeader(QStringLiteral("gearshape.fill"), 13, QStringLiteral("Settings"),
                                    Theme::font(14, QFont::DemiBold), QMargins(16, 12, 16, 12), 8, this);
-    PillButton *close = SheetStyle::closeButton(QStringLiteral("Close Settings"), Theme::textFaint(), Theme::raised(),
-                                                header);
+    PillButton *close =
+        SheetStyle::closeButton(QStringLiteral("Close Settings"), Theme::textFaint(), Theme::raised(), header);
     connect(close, &PillButton::clicked, this, &QDialog::reject);
     header->addTrailing(close);
     root->addWidget(header);
@@ -80,8 +82,8 @@ SettingsView::SettingsView(QWidget *parent)
     column->setSpacing(14);
 
     auto *safety = new CardFrame(8, content);
-    safety->addRow(toggleRow(QStringLiteral("Confirm deletions"), {}, ConfirmBeforeDeleteKey,
-                             QStringLiteral("confirmDeletions")));
+    safety->addRow(
+        toggleRow(QStringLiteral("Confirm deletions"), {}, ConfirmBeforeDeleteKey, QStringLiteral("confirmDeletions")));
     safety->addRow(toggleRow(QStringLiteral("Review Downloads/Trash before cleaning"), QStringLiteral("Recommended"),
                              CleanupRequireReviewKey, QStringLiteral("reviewBeforeCleaning")));
     column->addWidget(section(QStringLiteral("shield.fill"), Theme::green(), QStringLiteral("Safety"), safety));
@@ -93,13 +95,12 @@ SettingsView::SettingsView(QWidget *parent)
 
     auto *duplicates = new CardFrame(8, content);
     m_duplicatePicker = picker(duplicateSizeOptions(), QStringLiteral("duplicateSizePicker"));
-    connect(m_duplicatePicker, &QComboBox::activated, this, [this](int index) {
-        setDuplicateMinSize(m_duplicatePicker->itemData(index).toLongLong());
-    });
+    connect(m_duplicatePicker, &QComboBox::activated, this,
+            [this](int index) { setDuplicateMinSize(m_duplicatePicker->itemData(index).toLongLong()); });
     duplicates->addRow(pickerRow(QStringLiteral("Ignore duplicates under"),
                                  QStringLiteral("Tiny files aren\u2019t worth cleaning"), m_duplicatePicker));
-    column->addWidget(section(QStringLiteral("doc.on.doc.fill"), Theme::purple(), QStringLiteral("Duplicates"),
-                              duplicates));
+    column->addWidget(
+        section(QStringLiteral("doc.on.doc.fill"), Theme::purple(), QStringLiteral("Duplicates"), duplicates));
 
     column->addWidget(advancedSection());
     column->addWidget(footer());
@@ -108,8 +109,8 @@ SettingsView::SettingsView(QWidget *parent)
     scroll->setWidget(content);
     root->addWidget(scroll, 1);
 
-    for (const QString &key : {ConfirmBeforeDeleteKey, CleanupRequireReviewKey, ShowHiddenFilesKey,
-                               DuplicateMinSizeKey, CacheLifetimeKey, ShowAdvancedKey})
+    for (const QString &key : {ConfirmBeforeDeleteKey, CleanupRequireReviewKey, ShowHiddenFilesKey, DuplicateMinSizeKey,
+                               CacheLifetimeKey, ShowAdvancedKey})
         refresh(key);
     connect(m_store, &SettingsStore::changed, this, &SettingsView::refresh);
 }
@@ -117,9 +118,8 @@ SettingsView::SettingsView(QWidget *parent)
 const QList<QPair<qint64, QString>> &SettingsView::duplicateSizeOptions()
 {
     static const QList<QPair<qint64, QString>> options{
-        {1024, QStringLiteral("1 KB")},       {10240, QStringLiteral("10 KB")},
-        {102400, QStringLiteral("100 KB")},   {1048576, QStringLiteral("1 MB")},
-        {10485760, QStringLiteral("10 MB")},
+        {1024, QStringLiteral("1 KB")},    {10240, QStringLiteral("10 KB")},    {102400, QStringLiteral("100 KB")},
+        {1048576, QStringLiteral("1 MB")}, {10485760, QStringLiteral("10 MB")},
     };
     return options;
 }
@@ -157,17 +157,15 @@ void SettingsView::copyDiagnosticLogs()
     const QPointer<QCoreApplication> app = MainThread::guard(QCoreApplication::instance());
     JobPools::blocking().start([app] {
         const QString text = AppLog::diagnosticLogText();
-        MainThread::post(app, [text](QCoreApplication *) {
-            ClipboardText::copy(text);
-        });
+        MainThread::post(app, [text](QCoreApplication *) { ClipboardText::copy(text); });
     });
 }
 
 void SettingsView::resetAllSettings()
 {
     SettingsStore &store = SettingsStore::instance();
-    for (const QString &key : {ConfirmBeforeDeleteKey, ShowHiddenFilesKey, CleanupRequireReviewKey,
-                               DuplicateMinSizeKey, CacheLifetimeKey, ShowAdvancedKey, BookmarksKey})
+    for (const QString &key : {ConfirmBeforeDeleteKey, ShowHiddenFilesKey, CleanupRequireReviewKey, DuplicateMinSizeKey,
+                               CacheLifetimeKey, ShowAdvancedKey, BookmarksKey})
         store.remove(key);
     setDuplicateMinSize(DefaultDuplicateMinSize);
 }
@@ -287,13 +285,20 @@ QWidget *SettingsView::resetRow()
     auto *row = new QWidget(this);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(SheetStyle::label(QStringLiteral("Reset all settings"), Theme::font(12),
-                                        Theme::textPrimary(), row));
+    layout->addWidget(
+        SheetStyle::label(QStringLiteral("Reset all settings"), Theme::font(12), Theme::textPrimary(), row));
     layout->addStretch(1);
     PillButton *reset = smallActionButton(QStringLiteral("Reset"), Theme::red(), 0.10, row);
     reset->setObjectName(QStringLiteral("resetButton"));
     reset->setAccessibleName(QStringLiteral("Reset all settings"));
-    connect(reset, &PillButton::clicked, this, [] { resetAllSettings(); });
+    connect(reset, &PillButton::clicked, this, [this, reset] {
+        // The Advanced section folds away with the button in it: the keyboard goes to its header first, never on
+        // to whatever follows the button.
+        if (reset->hasFocus())
+            m_advancedHeader->setFocus(Qt::OtherFocusReason);
+        resetAllSettings();
+        Announcement::say(this, QStringLiteral("All settings are back to their defaults"));
+    });
     layout->addWidget(reset);
     return row;
 }
@@ -324,18 +329,15 @@ QWidget *SettingsView::advancedSection()
     m_advancedCard = new CardFrame(8, holder);
     m_advancedCard->setObjectName(QStringLiteral("advancedCard"));
     m_lifetimePicker = picker(cacheLifetimeOptions(), QStringLiteral("cacheLifetimePicker"));
-    connect(m_lifetimePicker, &QComboBox::activated, this, [this](int index) {
-        m_store->setInt64(CacheLifetimeKey, m_lifetimePicker->itemData(index).toLongLong());
-    });
+    connect(m_lifetimePicker, &QComboBox::activated, this,
+            [this](int index) { m_store->setInt64(CacheLifetimeKey, m_lifetimePicker->itemData(index).toLongLong()); });
     m_advancedCard->addRow(pickerRow(QStringLiteral("Re-scan after"),
                                      QStringLiteral("How long to reuse previous scan results"), m_lifetimePicker));
-    m_advancedCard->addRow(actionRow(QStringLiteral("Welcome tour"), QStringLiteral("Replay the intro screens"),
-                                     QStringLiteral("Show"), [this] {
-                                         dismissThenRun(OpenSheetDelayMs, [] {
-                                             NotificationCenter::instance().post(
-                                                 QString(NotificationNames::OpenOnboarding));
-                                         });
-                                     }));
+    m_advancedCard->addRow(actionRow(
+        QStringLiteral("Welcome tour"), QStringLiteral("Replay the intro screens"), QStringLiteral("Show"), [this] {
+            dismissThenRun(OpenSheetDelayMs,
+                           [] { NotificationCenter::instance().post(QString(NotificationNames::OpenOnboarding)); });
+        }));
     m_advancedCard->addRow(actionRow(QStringLiteral("Keyboard shortcuts"),
                                      QStringLiteral("Cheatsheet for every shortcut"), QStringLiteral("Show"), [this] {
                                          dismissThenRun(OpenSheetDelayMs, [] {
@@ -343,10 +345,9 @@ QWidget *SettingsView::advancedSection()
                                                  QString(NotificationNames::OpenShortcuts));
                                          });
                                      }));
-    m_advancedCard->addRow(actionRow(QStringLiteral("Report a bug"),
-                                     QStringLiteral("Opens an email with system info pre-filled"),
-                                     QStringLiteral("Email"),
-                                     [this] { dismissThenRun(ComposeMailDelayMs, &FeedbackMail::reportBug); }));
+    m_advancedCard->addRow(
+        actionRow(QStringLiteral("Report a bug"), QStringLiteral("Opens an email with system info pre-filled"),
+                  QStringLiteral("Email"), [this] { dismissThenRun(ComposeMailDelayMs, &FeedbackMail::reportBug); }));
     m_advancedCard->addRow(actionRow(QStringLiteral("Request a feature"),
                                      QStringLiteral("Tell us what you'd like to see"), QStringLiteral("Email"),
                                      [this] { dismissThenRun(ComposeMailDelayMs, &FeedbackMail::requestFeature); }));
@@ -374,8 +375,8 @@ QWidget *SettingsView::footer()
     // The same version as About and the bug mail.
     const QString version =
         BundleInfo::text(BundleInfo::infoDictionary(), BundleInfo::VersionKey).value_or(QStringLiteral("?"));
-    QLabel *versionLabel = SheetStyle::label(QStringLiteral("Quillmere v") + version, Theme::font(10),
-                                             Theme::textFaint(), row);
+    QLabel *versionLabel =
+        SheetStyle::label(QStringLiteral("Quillmere v") + version, Theme::font(10), Theme::textFaint(), row);
     versionLabel->setObjectName(QStringLiteral("settingsVersion"));
     layout->addWidget(versionLabel, 0, Qt::AlignTop);
     showSaveState();

@@ -2,6 +2,7 @@
 #include "FakeFileSavePicker.h"
 #include "FileSizeLimit.h"
 #include "FixtureTree.h"
+#include "FlatpakFixture.h"
 #include "TestRegistry.h"
 
 #include "apps/AppCheckBox.h"
@@ -58,19 +59,111 @@ private:
         return sections;
     }
 
+    // Declares the Flatpak installation "sdcard" on a card under <root>/run/media/u, where disks get mounted; its
+    // folder.
+    static QString declareCard(RemovalFixture &fixture)
+    {
+        const QString root = fixture.tree.root();
+        const QString card = root + QStringLiteral("/run/media/u/SDCARD/flatpak");
+        fixture.tree.file(QStringLiteral("etc/flatpak/installations.d/sdcard.conf"),
+                          "[Installation \"sdcard\"]\nPath=" + card.toUtf8() + '\n');
+        AppLocations locations = fixture.service.locations();
+        locations.systemFlatpak.clear();
+        locations.mountFolders = {fixture.tree.folder(QStringLiteral("run/media/u"))};
+        locations.flatpakInstallationsConfig = root + QStringLiteral("/etc/flatpak/installations.d");
+        fixture.service.setLocations(locations);
+        return card;
+    }
+
+    // The texts of an empty state's labels.
+    static QStringList textsOf(const Page &page, const QString &emptyState)
+    {
+        QStringList texts;
+        if (auto *empty = page.find<QWidget>(emptyState)) {
+            for (QLabel *label : empty->findChildren<QLabel *>())
+                texts.append(label->text());
+        }
+        return texts;
+    }
+
 private Q_SLOTS:
+    // An empty list says what it lists; while a place that may hold apps cannot be read, both tabs say which instead
+    // of all clear.
+    void withoutAppsTheInstalledTabExplains_data()
+    {
+        QTest::addColumn<bool>("cardOut");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("ghosts");
+        QTest::newRow("nothing installed") << false << "The App Manager lists Flatpak apps and AppImages."
+                                           << "Your system is clean of leftover app files.";
+        QTest::newRow("a declared installation's card out")
+            << true << "Some apps may not be listed: CARD can't be read (its disk isn't mounted)."
+            << "Not every place could be checked: CARD can't be read (its disk isn't mounted).";
+    }
     void withoutAppsTheInstalledTabExplains()
     {
+        QFETCH(bool, cardOut);
+        QFETCH(QString, installed);
+        QFETCH(QString, ghosts);
         Page page;
+        if (cardOut) {
+            const QString card = declareCard(page.fixture);
+            installed.replace(QStringLiteral("CARD"), card);
+            ghosts.replace(QStringLiteral("CARD"), card);
+        }
         QVERIFY(page.open());
         auto *empty = page.find<QWidget>(QStringLiteral("installedEmpty"));
         QVERIFY(empty && empty->isVisible());
-        QStringList texts;
-        for (QLabel *label : empty->findChildren<QLabel *>())
-            texts.append(label->text());
+        QStringList texts = textsOf(page, QStringLiteral("installedEmpty"));
         QVERIFY(texts.contains(QStringLiteral("No applications found")));
-        QVERIFY(texts.contains(QStringLiteral("The App Manager lists Flatpak apps and AppImages.")));
+        QVERIFY2(texts.contains(installed), qPrintable(texts.join(u'|')));
         QCOMPARE(page.view->detail(), AppManagerView::Detail::Placeholder);
+
+        page.view->selectTab(AppManagerController::Tab::Ghosts);
+        QVERIFY(QTest::qWaitFor([&] { return page.fixture.service.hasScannedGhosts(); }, 10000));
+        QTRY_VERIFY(page.find<QWidget>(QStringLiteral("ghostsEmpty"))->isVisible());
+        texts = textsOf(page, QStringLiteral("ghostsEmpty"));
+        QVERIFY(texts.contains(QStringLiteral("No ghost files found")));
+        QVERIFY2(texts.contains(ghosts), qPrintable(texts.join(u'|')));
+    }
+
+    // One installation that cannot be read takes nothing from the apps of the others: the user's Flatpak app keeps
+    // its data row and its figure, unticked where an app of the card may use it, with the line that names the card,
+    // in its detail and its uninstall sheet alike.
+    void unreadableInstallationTakesNothingFromOthers()
+    {
+        Page page;
+        RemovalFixture &fixture = page.fixture;
+        const QString deployment =
+            FlatpakFixture::deploy(fixture.tree, QStringLiteral("home/.local/share/flatpak"),
+                                   {QStringLiteral("io.kestrel.Paint"), QStringLiteral("Kestrel Paint"), "3.2.1"});
+        fixture.probe.setSize(deployment, 900000);
+        const QString data = fixture.measuredFolder(fixture.probe, QStringLiteral(".var/app/io.kestrel.Paint"), 98304);
+        const QString card = declareCard(fixture);
+        QVERIFY(page.open());
+        const RealInstalledApp paint = *fixture.appNamed(QStringLiteral("Kestrel Paint"));
+        QCOMPARE(AppsFixture::paths(paint.associatedFiles), QStringList{data});
+        QVERIFY(!paint.associatedFiles.first().selected);
+        QVERIFY(paint.associatedFiles.first().ownerUnknown);
+        QCOMPARE(paint.containerSize, 98304);
+        QCOMPARE(paint.totalSize(), 900000 + 98304);
+
+        const QString line =
+            QStringLiteral("Its data isn't ticked: %1 can't be read (its disk isn't mounted).").arg(card);
+        const auto lineIn = [](QWidget *holder) -> QString {
+            auto *shown = holder ? holder->findChild<QWidget *>(QStringLiteral("unreadablePlaces")) : nullptr;
+            return shown && shown->isVisible()
+                ? shown->findChild<QLabel *>(QStringLiteral("unreadablePlacesText"))->text()
+                : QString();
+        };
+        page.controller().selectApp(paint.id);
+        QTRY_COMPARE(lineIn(page.view->detailWidget()), line);
+        page.controller().openUninstallSheet();
+        QTRY_VERIFY(page.view->sheet() && page.view->sheet()->isVisible());
+        QCOMPARE(lineIn(page.view->sheet()), line);
+        QVERIFY(!page.view->sheet()->findChild<AppCheckBox *>()->isChecked());
+        page.controller().closeUninstallSheet();
+        QVERIFY(QTest::qWaitFor([&] { return !page.view->sheet(); }, 2000));
     }
 
     void detailAreaFollowsChecksAndShownRecord()

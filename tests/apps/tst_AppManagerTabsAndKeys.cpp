@@ -1,3 +1,4 @@
+#include "AccessibleEvents.h"
 #include "AppManagerPageFixture.h"
 #include "TestRegistry.h"
 
@@ -63,8 +64,7 @@ private:
         }
         if (stops.contains(QString()))
             missing.append(QStringLiteral("(a stop without a name)"));
-        return missing.isEmpty() ? QString()
-                                 : missing.join(u',') + QStringLiteral(" among ") + stops.keys().join(u',');
+        return missing.isEmpty() ? QString() : missing.join(u',') + QStringLiteral(" among ") + stops.keys().join(u',');
     }
 
 private Q_SLOTS:
@@ -79,12 +79,21 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentIndex().row(), 1);
+        const AccessibleEvents heard;
         QTest::keyClick(list, Qt::Key_Space);
         QVERIFY(page.fixture.appNamed(QStringLiteral("Beta"))->selected);
         QVERIFY(!page.controller().selectedApp());
+        // The tick is the checked state of the row the keyboard is on, given and taken.
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(heard.checkedIn(page.view.get()), (QStringList{"checked Beta", "unchecked Beta", "checked Beta"}));
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(page.controller().selectedApp()->name, QStringLiteral("Beta"));
         QCOMPARE(list->currentIndex().row(), 1);
+        // A tick while the keyboard is elsewhere is no news there.
+        page.view->setFocus();
+        page.fixture.service.toggleAppSelection(page.fixture.appNamed(QStringLiteral("Beta"))->id);
+        QCOMPARE(heard.checkedIn(page.view.get()).size(), 3);
     }
 
     void tabsSwitchByClickSpaceAndTheirAccessibleActions()
@@ -234,14 +243,14 @@ private Q_SLOTS:
         auto *search = page.view->findChild<QLineEdit *>();
 
         QMap<QString, QWidget *> stops = tabStops(search);
-        QCOMPARE(missingStops(stops, {QStringLiteral("Search apps"), QStringLiteral("Sort by Size"),
-                                      QStringLiteral("Installed"), QStringLiteral("Export installed apps"),
-                                      QStringLiteral("Select All"), QStringLiteral("Installed apps"),
-                                      QStringLiteral("Container"), file,
-                                      QStringLiteral("Show %1 in File Manager").arg(file),
-                                      QStringLiteral("Show in File Manager"), QStringLiteral("Uninstall Kept"),
-                                      QStringLiteral("Refresh")}),
-                 QString());
+        QCOMPARE(
+            missingStops(stops,
+                         {QStringLiteral("Search apps"), QStringLiteral("Sort by Size"), QStringLiteral("Installed"),
+                          QStringLiteral("Export installed apps"), QStringLiteral("Select All"),
+                          QStringLiteral("Installed apps"), QStringLiteral("Container"), file,
+                          QStringLiteral("Show %1 in File Manager").arg(file), QStringLiteral("Show in File Manager"),
+                          QStringLiteral("Uninstall Kept"), QStringLiteral("Refresh")}),
+            QString());
 
         // Check boxes are toggles that say their state; Space flips one, and the rebuilt pane keeps the
         // keyboard on it.
@@ -266,9 +275,10 @@ private Q_SLOTS:
         QTRY_VERIFY(page.view->sheet() && page.view->sheet()->isVisible());
         UninstallSheet *sheet = page.view->sheet();
         const QMap<QString, QWidget *> sheetStops = tabStops(sheet->uninstallButton());
-        QCOMPARE(missingStops(sheetStops, {file, QStringLiteral("Select None"), QStringLiteral("Cancel"),
-                                           QStringLiteral("Uninstall")}),
-                 QString());
+        QCOMPARE(
+            missingStops(sheetStops,
+                         {file, QStringLiteral("Select None"), QStringLiteral("Cancel"), QStringLiteral("Uninstall")}),
+            QString());
         sheetStops.value(file)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(sheetStops.value(file), Qt::Key_Space);
         QVERIFY(!page.controller().associatedFiles().first().selected);
@@ -312,9 +322,10 @@ private Q_SLOTS:
         const GhostApp gone = page.fixture.service.ghosts().first();
         page.controller().selectGhost(gone.id);
         QTRY_VERIFY(page.view->detailWidget()->isVisible());
-        QCOMPARE(missingStops(tabStops(search), {QStringLiteral("Ghost Files"), QStringLiteral("Export ghost files"),
-                                                 QStringLiteral("Ghost files"), QStringLiteral("Select None"),
-                                                 GhostDetailPane::removeText(gone)}),
+        QCOMPARE(missingStops(tabStops(search),
+                              {QStringLiteral("Ghost Files"), QStringLiteral("Export ghost files"),
+                               QStringLiteral("Ghost files"), QStringLiteral("Select None"),
+                               GhostDetailPane::removeText(gone)}),
                  QString());
     }
 

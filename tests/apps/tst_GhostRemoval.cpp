@@ -21,9 +21,10 @@ private Q_SLOTS:
         controller.requestGhostRemoval(1, 2048);
         QVERIFY(controller.confirmGhostRemove());
         QCOMPARE(controller.ghostRemovalTitle(), QStringLiteral("Move 1 ghost group to Trash?"));
-        QCOMPARE(controller.ghostRemovalMessage(),
-                 QStringLiteral("This will free roughly 2.0 KB. Items go to Trash with Put Back, so anything you remove "
-                                "by mistake can be restored."));
+        QCOMPARE(
+            controller.ghostRemovalMessage(),
+            QStringLiteral("This will free roughly 2.0 KB. Items go to Trash with Put Back, so anything you remove "
+                           "by mistake can be restored."));
         controller.requestGhostRemoval(0, 0);
         QCOMPARE(controller.ghostRemovalTitle(), QStringLiteral("Move 0 ghost groups to Trash?"));
 
@@ -163,8 +164,8 @@ private Q_SLOTS:
                 QSKIP(qPrintable(missing));
             fixture.tree.folder(QStringLiteral("home/Applications"));
             QVERIFY(AppImageFixture::make(fixture.home + QStringLiteral("/Applications/Gone-2.0-x86_64.AppImage"),
-                                          AppImageFixture::app(QStringLiteral("org.example.Gone"), QStringLiteral("Gone"),
-                                                               QStringLiteral("gone"))));
+                                          AppImageFixture::app(QStringLiteral("org.example.Gone"),
+                                                               QStringLiteral("Gone"), QStringLiteral("gone"))));
         }
 
         AppManagerController controller(fixture.service);
@@ -186,6 +187,43 @@ private Q_SLOTS:
         QCOMPARE(result.error, error);
         QCOMPARE(result.failedPath, containerKept ? container : cache);
         QVERIFY(fixture.log.contains(QStringLiteral("Left %1 in place: another installed app uses it").arg(cache)));
+        QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
+        QCOMPARE(HistoryService::shared().entries().first().detail, error);
+    }
+
+    // A card's Flatpak installation is there, holding nothing, when the leftovers are found, and out when they are
+    // removed: the ~/.var/app folder may be an app's of the card, so it stays, and the outcome says so, never that
+    // another installed app uses it; the cache folder, no Flatpak app's, goes.
+    void leftoverAnUnreadableInstallationMayHaveStays()
+    {
+        RemovalFixture fixture;
+        const QString root = fixture.tree.root();
+        const QString card = fixture.tree.folder(QStringLiteral("run/media/u/SDCARD/flatpak/app")).chopped(4);
+        fixture.tree.file(QStringLiteral("etc/flatpak/installations.d/sdcard.conf"),
+                          "[Installation \"sdcard\"]\nPath=" + FileName::encode(card) + '\n');
+        AppLocations where = fixture.service.locations();
+        where.mountFolders = {root + QStringLiteral("/run/media/u")};
+        where.flatpakInstallationsConfig = root + QStringLiteral("/etc/flatpak/installations.d");
+        fixture.service.setLocations(where);
+        const QString container =
+            fixture.measuredFolder(fixture.probe, QStringLiteral(".var/app/org.example.Gone"), 8192);
+        const QString cache = fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/org.example.Gone"), 8192);
+        QVERIFY(fixture.scanGhosts());
+        QVERIFY(fixture.service.ghostsUnreadablePlaces().isEmpty());
+        QVERIFY(fixture.ghostFor(QStringLiteral("org.example.gone"))->selected);
+        QVERIFY(TempFolder::removeTree(FileName::encode(root + QStringLiteral("/run/media/u/SDCARD"))));
+
+        AppManagerController controller(fixture.service);
+        controller.removeSelectedGhosts();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.isBusy(); }, 5000));
+        QCOMPARE(fixture.trash.requestedPaths(), QStringList{cache});
+        QVERIFY(FixtureTree::exists(container));
+        const QString error =
+            QStringLiteral("1 file(s) couldn't be moved to Trash. 1 of them may belong to an app in a "
+                           "place that can't be read (%1: its disk isn't mounted).")
+                .arg(card);
+        QVERIFY(controller.uninstallResult());
+        QCOMPARE(controller.uninstallResult()->error.value_or(QString()), error);
         QTRY_COMPARE(HistoryService::shared().entries().first().kind, HistoryEntry::Kind::GhostClean);
         QCOMPARE(HistoryService::shared().entries().first().detail, error);
     }
@@ -243,9 +281,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!HistoryService::shared().entries().isEmpty()
                     && HistoryService::shared().entries().first().kind == HistoryEntry::Kind::GhostClean);
         const HistoryEntry entry = HistoryService::shared().entries().first();
-        QCOMPARE(entry.title, (success ? QStringLiteral("Removed ghost files of ") : QStringLiteral("Ghost file removal "
-                                                                                                   "failed: "))
-                                  + QStringLiteral("Pane"));
+        QCOMPARE(entry.title,
+                 (success ? QStringLiteral("Removed ghost files of ")
+                          : QStringLiteral("Ghost file removal "
+                                           "failed: "))
+                     + QStringLiteral("Pane"));
         QCOMPARE(entry.success, success);
         QCOMPARE(entry.bytesAffected, result.freedSize);
         QCOMPARE(entry.paths.size(), 2);

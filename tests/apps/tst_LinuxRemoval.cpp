@@ -3,13 +3,14 @@
 #include "FlatpakFixture.h"
 #include "RemovalFixture.h"
 #include "ScopedEnvironment.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 
 #include "apps/AppManagerController.h"
+#include "platform/FileName.h"
 #include "platform/FlatpakCommand.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/LinuxProcessRunner.h"
-#include "platform/FileName.h"
 
 #include <atomic>
 #include <functional>
@@ -23,7 +24,8 @@ class LinuxRemovalTest : public QObject
 private:
     static constexpr char FakeFlatpak[] = "/opt/test/flatpak";
 
-    struct Fixture : RemovalFixture {
+    struct Fixture : RemovalFixture
+    {
         FakeProcessRunner runner;
         ScopedEnvironment environment;
         QString dataFolder;
@@ -153,16 +155,18 @@ private Q_SLOTS:
         const FakeProcessRunner::Call call = fixture.runner.calls().first();
         QCOMPARE(call.program, QLatin1String(FakeFlatpak));
         // The deployed ref, after "--": the installation's own arch and branch, never read as an option.
-        QCOMPARE(call.arguments, (QStringList{"uninstall", "--noninteractive", installation, "--",
-                                              "app/io.kestrel.Paint/x86_64/stable"}));
+        QCOMPARE(
+            call.arguments,
+            (QStringList{"uninstall", "--noninteractive", installation, "--", "app/io.kestrel.Paint/x86_64/stable"}));
         QVERIFY(call.tag.errorOutputLimit > 0);
         // The data goes to the Trash; nothing asks for a password.
         QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.dataFolder});
         QVERIFY(fixture.admin.calls().isEmpty());
         QVERIFY(result && result->success);
         QCOMPARE(result->title(), QStringLiteral("Kestrel Paint cleaned"));
-        QCOMPARE(result->detail(), QStringLiteral("1 app uninstalled with Flatpak \u00b7 1 items moved to Trash \u00b7 "
-                                                  "887 KB freed"));
+        QCOMPARE(result->detail(),
+                 QStringLiteral("1 app uninstalled with Flatpak \u00b7 1 items moved to Trash \u00b7 "
+                                "887 KB freed"));
         QVERIFY(fixture.log.contains(QStringLiteral("Uninstalled Kestrel Paint: 2 items, 908192 bytes")));
         QTRY_COMPARE(HistoryService::shared().entries().size(), before + 1);
         QCOMPARE(HistoryService::shared().entries().first().title, QStringLiteral("Uninstalled Kestrel Paint"));
@@ -175,7 +179,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("prompted");
         QTest::newRow("system, polkit refuses the user")
-            << true << QByteArray("Uninstalling 1/1\u2026\nerror: Flatpak system operation Uninstall not allowed for user\n")
+            << true
+            << QByteArray("Uninstalling 1/1\u2026\nerror: Flatpak system operation Uninstall not allowed for user\n")
             << "Flatpak system operation Uninstall not allowed for user" << true;
         QTest::newRow("system, written without rights")
             << true << QByteArray("error: Can't remove /var/lib/flatpak/app/x: Permission denied\n")
@@ -183,8 +188,8 @@ private Q_SLOTS:
         QTest::newRow("system, another failure")
             << true << QByteArray("error: app/io.kestrel.Paint/x86_64/stable not installed\n")
             << "app/io.kestrel.Paint/x86_64/stable not installed" << false;
-        QTest::newRow("user installation") << false << QByteArray("error: Permission denied\n") << "Permission denied"
-                                           << false;
+        QTest::newRow("user installation")
+            << false << QByteArray("error: Permission denied\n") << "Permission denied" << false;
     }
     void refusedUninstallKeepsTheAppAndItsData()
     {
@@ -264,8 +269,9 @@ private Q_SLOTS:
         // Only once the app is gone does its ticked data go.
         QCOMPARE(fixture.trash.requestedPaths(), QStringList{fixture.dataFolder});
         QVERIFY(result && result->success);
-        QCOMPARE(result->detail(), QStringLiteral("1 app uninstalled with Flatpak \u00b7 1 items moved to Trash \u00b7 "
-                                                  "887 KB freed"));
+        QCOMPARE(result->detail(),
+                 QStringLiteral("1 app uninstalled with Flatpak \u00b7 1 items moved to Trash \u00b7 "
+                                "887 KB freed"));
         QVERIFY(!fixture.service.app(app.id));
         QVERIFY(!controller.selectedApp());
         // The refused attempt and the retry each have their entry.
@@ -323,16 +329,24 @@ private Q_SLOTS:
         }
         // A name that cannot stand for its installation alone is the installation's fault, never the app's.
         const FlatpakDeployment paint{id, arch, stable, {}};
-        for (const QString &name : {QStringLiteral("default"), QStringLiteral("my card"), QString(1000, u'x')}) {
+        for (const QString &name : {QStringLiteral("default"), QStringLiteral("user"), QStringLiteral("system"),
+                                    QStringLiteral("my card"), QStringLiteral("a/b"), QStringLiteral("line\nbreak"),
+                                    QStringLiteral("carte-m\u00e9moire"), QString(81, u'x')}) {
             QVERIFY(FlatpakCommand::uninstallArguments(paint, FlatpakCommand::Installation::System, name).isEmpty());
             for (const FlatpakCommand::Outcome &outcome :
                  {FlatpakCommand::uninstall(paint, FlatpakCommand::Installation::System, name),
                   FlatpakCommand::uninstallAsAdmin(paint, name)}) {
                 QVERIFY(!outcome.ok);
-                QVERIFY2(outcome.message.startsWith(QStringLiteral("The Flatpak installation \u201c") + name.left(40)),
+                QVERIFY2(outcome.message.startsWith(QStringLiteral("The Flatpak installation ")
+                                                    + FlatpakCommand::shownName(name)
+                                                    + QStringLiteral(" can't be named")),
                          qPrintable(outcome.message));
             }
         }
+        // The names flatpak reads from installations.d: at most 80 of ASCII letters, digits, "-", "_" and ".".
+        for (const QString &name : {QString(80, u'x'), QStringLiteral("SD_card-2.0"), QStringLiteral("-lead")})
+            QCOMPARE(FlatpakCommand::uninstallArguments(paint, FlatpakCommand::Installation::System, name).value(2),
+                     QStringLiteral("--installation=") + name);
         environment.set(FlatpakCommand::ProgramVariable, std::nullopt);
         environment.set("PATH", QByteArray("/nonexistent"));
         const FlatpakCommand::Outcome missing =
@@ -484,6 +498,132 @@ private Q_SLOTS:
             QCOMPARE(title, QStringLiteral("Uninstall failed: ") + app.name);
     }
 
+    // The disk that holds the installation (at its root) or the AppImage is mounted anywhere, not where disks usually
+    // are, and goes after the scan: unmounted, its mount point left bare, or another disk mounted there. The app is
+    // not taken for gone, nothing of it or its data moves, and the outcome names the disk; the list read again says
+    // the place can't be read, and the ghost scan offers none of its data.
+    void appOnADiskUnmountedAnywhereIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind"); // "declared" (as "sdcard", at the disk's root) or "appimage"
+        QTest::addColumn<QString>("disk"); // its mount point below <root>
+        QTest::addColumn<QString>("how"); // the sheet's Uninstall, a bulk run, or the administrator retry alone
+        QTest::addColumn<bool>("refused"); // flatpak refuses the user first, and the disk goes meanwhile
+        QTest::addColumn<bool>("replaced"); // another disk, empty, is mounted in its place
+        const QStringList ways{"sheet", "bulk"};
+        for (const QString &how : ways) {
+            for (const bool refused : {false, true}) {
+                QTest::addRow("installation at the root of a disk at /srv, %s%s", qPrintable(how),
+                              refused ? ", before the administrator retry" : "")
+                    << "declared"
+                    << "srv/games" << how << refused << false;
+            }
+            QTest::addRow("AppImage on a disk at /data, %s", qPrintable(how)) << "appimage"
+                                                                              << "data" << how << false << false;
+        }
+        QTest::newRow("SD card at /run/media/mmcblk0p1") << "declared"
+                                                         << "run/media/mmcblk0p1"
+                                                         << "sheet" << false << false;
+        QTest::newRow("another disk mounted in its place") << "declared"
+                                                           << "srv/games"
+                                                           << "sheet" << false << true;
+        QTest::newRow("AppImage on a disk at /data, asked as administrator") << "appimage"
+                                                                             << "data"
+                                                                             << "admin" << false << false;
+        QTest::newRow("AppImage with another disk mounted in its place") << "appimage"
+                                                                         << "data"
+                                                                         << "bulk" << false << true;
+    }
+    void appOnADiskUnmountedAnywhereIsLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, disk);
+        QFETCH(QString, how);
+        QFETCH(bool, refused);
+        QFETCH(bool, replaced);
+        Fixture fixture;
+        const QString root = fixture.tree.root();
+        TestMounts mounts(FileName::encode(root));
+        const QByteArray point = FileName::encode(fixture.tree.folder(disk));
+        if (const int error = mounts.tmpfs(point, "size=8m"))
+            QSKIP(qPrintable(QStringLiteral("cannot mount here: %1").arg(qt_error_string(error))));
+        fixture.mountUnderRoot();
+        fixture.probe.setHandler([](const QString &) { return qint64(4096); });
+        RealInstalledApp app;
+        QStringList kept;
+        QString place;
+        if (kind == QLatin1String("appimage")) {
+            const QByteArray runtime = AppImageFixture::runtime(2);
+            if (runtime.isEmpty())
+                QSKIP("no ELF program to mark as an AppImage runtime");
+            place = fixture.tree.file(disk + QStringLiteral("/Toolbox.AppImage"), runtime);
+            kept = {
+                fixture.tree.file(
+                    QStringLiteral("home/.local/share/applications/com.example.Toolbox.desktop"),
+                    QStringLiteral("[Desktop Entry]\nType=Application\nName=Toolbox\nExec=%1\n").arg(place).toUtf8()),
+                fixture.homeFolder(QStringLiteral(".config/com.example.Toolbox"))};
+            QVERIFY(fixture.load());
+            app = *fixture.appNamed(QStringLiteral("Toolbox"));
+        } else {
+            place = fixture.tree.path(disk);
+            app = fixture.flatpak(true, QStringLiteral("sdcard"), disk);
+            kept = {fixture.dataFolder};
+        }
+        QVERIFY(app.placeMount);
+        QCOMPARE(app.placeMount->point(), fixture.tree.path(disk));
+        const auto pullOut = [point, replaced, &mounts] {
+            TestMounts::unmount(point);
+            if (replaced)
+                mounts.tmpfs(point);
+        };
+        if (refused)
+            fixture.answer(0, {}, 1, pullOut);
+        else
+            pullOut();
+        const qsizetype before = HistoryService::shared().entries().size();
+        const std::optional<UninstallResult> result = fixture.uninstallBy(how, app);
+
+        QVERIFY(!FixtureTree::exists(app.path));
+        QCOMPARE(fixture.runner.calls().size(), refused ? 1 : 0);
+        QVERIFY(fixture.admin.calls().isEmpty());
+        QVERIFY(fixture.trash.requestedPaths().isEmpty());
+        for (const QString &item : std::as_const(kept))
+            QVERIFY2(FixtureTree::exists(item), qPrintable(item));
+        QVERIFY(fixture.service.app(app.id));
+        const QString message = kind == QLatin1String("appimage")
+            ? QStringLiteral("The disk that holds Toolbox isn't there (%1), so %2.")
+                  .arg(place,
+                       how == QLatin1String("admin") ? QStringLiteral("it was left where it is")
+                                                     : QStringLiteral("nothing was moved"))
+            : QStringLiteral("The disk that holds the Flatpak installation \u201csdcard\u201d isn't there (%1), so "
+                             "nothing was uninstalled or moved.")
+                  .arg(place);
+        QVERIFY(result && !result->success && !result->offersRetry());
+        QCOMPARE(*result->error,
+                 how == QLatin1String("bulk") ? QStringLiteral("Some apps could not be uninstalled. ") + message
+                                              : message);
+        const QStringList titles = Fixture::titlesSince(before);
+        QCOMPARE(titles.isEmpty(), how == QLatin1String("admin"));
+        for (const QString &title : titles)
+            QCOMPARE(title, QStringLiteral("Uninstall failed: ") + app.name);
+
+        // Read again while the disk is away, the place cannot be read: never an empty installation or a file gone,
+        // so nothing of its data is offered as a leftover.
+        QVERIFY(fixture.load());
+        QVERIFY(!fixture.appNamed(app.name));
+        const auto notMounted = [&place](const QList<AppCatalog::UnreadablePlace> &places) {
+            return std::any_of(places.cbegin(), places.cend(), [&place](const AppCatalog::UnreadablePlace &each) {
+                return each.path == place && each.notMounted;
+            });
+        };
+        QVERIFY(notMounted(fixture.service.appsUnreadablePlaces()));
+        QVERIFY(fixture.scanGhosts());
+        QVERIFY(notMounted(fixture.service.ghostsUnreadablePlaces()));
+        for (const GhostApp &ghost : fixture.service.ghosts()) {
+            for (const AssociatedFile &file : ghost.files)
+                QVERIFY2(!kept.contains(file.path) || !file.selected, qPrintable(file.path));
+        }
+    }
+
     // The name given to flatpak's --installation= stands for the installation the app was found in, and for no other
     // folder: one flatpak gives a meaning of its own, one two installations share, one flatpak cannot take, and one
     // whose declaration changed since the scan are refused before anything runs, naming the installation and why.
@@ -516,16 +656,38 @@ private Q_SLOTS:
             << "bulk"
             << refused.arg("twice", "cards/b/flatpak",
                            "another installation has the same name (" + QStringLiteral("<root>/cards/a/flatpak)"));
-        QTest::newRow("a name of 1000 characters")
-            << QStringList{"long.conf|" + QString(1000, u'x') + "|cards/long/flatpak"} << "cards/long/flatpak"
+        QTest::newRow("a name of 81 characters")
+            << QStringList{"long.conf|" + QString(81, u'x') + "|cards/long/flatpak"} << "cards/long/flatpak"
             << ""
             << "sheet"
             << refused.arg(QString(40, u'x') + QChar(0x2026), "cards/long/flatpak",
-                           "its name is longer than 255 characters");
+                           "its name is longer than 80 characters");
+        // flatpak skips these entries of installations.d: the name reaches its own installations or none.
+        const QString only = QStringLiteral(
+            ", and flatpak takes only ASCII letters, digits, \u201c-\u201d, \u201c_\u201d and \u201c.\u201d");
         QTest::newRow("a name with a space")
             << QStringList{"card.conf|my card|cards/my/flatpak"} << "cards/my/flatpak"
             << ""
-            << "admin" << refused.arg("my card", "cards/my/flatpak", "its name has a space or a control character");
+            << "admin" << refused.arg("my card", "cards/my/flatpak", "its name holds a space" + only);
+        QTest::newRow("a name with a slash")
+            << QStringList{"card.conf|cards/sd|cards/sd/flatpak"} << "cards/sd/flatpak"
+            << ""
+            << "sheet" << refused.arg("cards/sd", "cards/sd/flatpak", "its name holds \u201c/\u201d" + only);
+        QTest::newRow("a name with a letter beyond ASCII")
+            << QStringList{"card.conf|carte-m\u00e9moire|cards/sd/flatpak"} << "cards/sd/flatpak"
+            << ""
+            << "bulk"
+            << refused.arg("carte-m\u00e9moire", "cards/sd/flatpak", "its name holds \u201c\u00e9\u201d" + only);
+        for (const char *own : {"user", "system"}) {
+            QTest::addRow("named %s", own)
+                << QStringList{QStringLiteral("card.conf|%1|cards/sd/flatpak").arg(QLatin1String(own))}
+                << "cards/sd/flatpak"
+                << ""
+                << "sheet"
+                << refused.arg(QLatin1String(own), "cards/sd/flatpak",
+                               QStringLiteral("flatpak keeps the name \u201c%1\u201d for its own installation")
+                                   .arg(QLatin1String(own)));
+        }
         QTest::newRow("a name that now stands for another folder")
             << QStringList{"sd.conf|sdcard|cards/sd/flatpak"} << "cards/sd/flatpak"
             << "sd.conf|sdcard|cards/other/flatpak"
@@ -589,7 +751,8 @@ private Q_SLOTS:
         Fixture fixture;
         const RealInstalledApp app = fixture.flatpak();
         // An update deploys another commit and drops the scanned one.
-        const QString branch = fixture.home + QStringLiteral("/.local/share/flatpak/app/io.kestrel.Paint/x86_64/stable");
+        const QString branch =
+            fixture.home + QStringLiteral("/.local/share/flatpak/app/io.kestrel.Paint/x86_64/stable");
         fixture.tree.folder(QStringLiteral("home/.local/share/flatpak/app/io.kestrel.Paint/x86_64/stable/newcommit"));
         QVERIFY(TempFolder::removeTree(FileName::encode(app.path)));
         QVERIFY(QFile::remove(branch + QStringLiteral("/active")));
@@ -608,10 +771,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("flatpakId");
         QTest::addColumn<bool>("running");
-        QTest::newRow("its sandbox") << "flatpak" << "/usr/bin/bwrap" << "io.kestrel.Paint" << true;
-        QTest::newRow("another sandbox") << "flatpak" << "/usr/bin/bwrap" << "io.kestrel.Paint.Locale" << false;
-        QTest::newRow("the AppImage itself") << "appimage" << "APP" << "" << true;
-        QTest::newRow("another AppImage") << "appimage" << "APP.old" << "" << false;
+        QTest::newRow("its sandbox") << "flatpak"
+                                     << "/usr/bin/bwrap"
+                                     << "io.kestrel.Paint" << true;
+        QTest::newRow("another sandbox") << "flatpak"
+                                         << "/usr/bin/bwrap"
+                                         << "io.kestrel.Paint.Locale" << false;
+        QTest::newRow("the AppImage itself") << "appimage"
+                                             << "APP"
+                                             << "" << true;
+        QTest::newRow("another AppImage") << "appimage"
+                                          << "APP.old"
+                                          << "" << false;
     }
     void runningChecks()
     {
@@ -653,8 +824,9 @@ private Q_SLOTS:
         Fixture fixture;
         const QString file = fixture.homeFile(QStringLiteral("Applications/Tool-1.0.AppImage"), 3000);
         fixture.probe.setSize(file, 4096);
-        const QString entry = fixture.tree.file(QStringLiteral("home/.local/share/applications/tool.desktop"),
-                                                QStringLiteral("[Desktop Entry]\nName=Tool\nExec=%1\n").arg(file).toUtf8());
+        const QString entry =
+            fixture.tree.file(QStringLiteral("home/.local/share/applications/tool.desktop"),
+                              QStringLiteral("[Desktop Entry]\nName=Tool\nExec=%1\n").arg(file).toUtf8());
         fixture.probe.setSize(entry, 4096);
         fixture.load();
         const RealInstalledApp app = *fixture.appNamed(QStringLiteral("Tool"));
@@ -695,8 +867,9 @@ private Q_SLOTS:
         QVERIFY(FixtureTree::exists(config));
         const std::optional<UninstallResult> result = controller.uninstallResult();
         QVERIFY(result && !result->success);
-        QCOMPARE(*result->error, QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be "
-                                                "moved. Another installed app still uses 1 of them."));
+        QCOMPARE(*result->error,
+                 QStringLiteral("The app was moved to Trash, but 1 associated file(s) couldn't be "
+                                "moved. Another installed app still uses 1 of them."));
     }
 
     // The app is the only one with id org.example.Same when the list is read; before its uninstall another app
@@ -709,26 +882,42 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bulk");
         QTest::addColumn<QStringList>("moved");
         QTest::addColumn<QString>("error");
-        QTest::newRow("Flatpak app, nothing new") << "flatpak" << "none" << false << QStringList{"VAR", "CONFIG"} << "";
+        QTest::newRow("Flatpak app, nothing new") << "flatpak"
+                                                  << "none" << false << QStringList{"VAR", "CONFIG"} << "";
         QTest::newRow("Flatpak app, then the same id system-wide")
-            << "flatpak" << "system" << false << QStringList{}
+            << "flatpak"
+            << "system" << false << QStringList{}
             << "The app was uninstalled with Flatpak, but 2 associated file(s) couldn't be moved. Another installed "
                "app still uses 2 of them.";
         QTest::newRow("Flatpak app, then an AppImage launcher of that id")
-            << "flatpak" << "appimage" << false << QStringList{"VAR"}
+            << "flatpak"
+            << "appimage" << false << QStringList{"VAR"}
             << "The app was uninstalled with Flatpak, but 1 associated file(s) couldn't be moved. Another installed "
                "app still uses 1 of them.";
         QTest::newRow("AppImage, then the Flatpak app")
-            << "appimage" << "flatpak" << false << QStringList{"LAUNCHER"}
+            << "appimage"
+            << "flatpak" << false << QStringList{"LAUNCHER"}
             << "The app was moved to Trash, but 2 associated file(s) couldn't be moved. Another installed app still "
                "uses 2 of them.";
         QTest::newRow("AppImage in a bulk run, then the Flatpak app")
-            << "appimage" << "flatpak" << true << QStringList{"LAUNCHER"}
+            << "appimage"
+            << "flatpak" << true << QStringList{"LAUNCHER"}
             << "2 associated file(s) couldn't be moved. Another installed app still uses 2 of them.";
         QTest::newRow("bundle, then a distribution's desktop entry")
-            << "bundle" << "entry" << false << QStringList{"VAR"}
+            << "bundle"
+            << "entry" << false << QStringList{"VAR"}
             << "The app was moved to Trash, but 1 associated file(s) couldn't be moved. Another installed app still "
                "uses 1 of them.";
+        // A card's installation, there and empty at the scan, is out at the uninstall: an app of it may use the id.
+        const QString card = QStringLiteral("may belong to an app in a place that can't be read "
+                                            "(<root>/media/u/SDCARD/flatpak: its disk isn't mounted).");
+        QTest::newRow("Flatpak app, then a card's installation out")
+            << "flatpak"
+            << "card" << false << QStringList{}
+            << "The app was uninstalled with Flatpak, but 2 associated file(s) couldn't be moved. 2 of them " + card;
+        QTest::newRow("bundle in a bulk run, then a card's installation out")
+            << "bundle"
+            << "card" << true << QStringList{} << "2 associated file(s) couldn't be moved. 2 of them " + card;
     }
     void itemsAnotherAppNowUsesStay()
     {
@@ -758,6 +947,17 @@ private Q_SLOTS:
             appImage();
         else
             fixture.bundle(QStringLiteral("Same.app"), QStringLiteral("Same"), id);
+        if (other == QLatin1String("card")) {
+            fixture.mountUnderRoot();
+            fixture.tree.folder(QStringLiteral("media/u/SDCARD/flatpak/app"));
+            fixture.tree.file(QStringLiteral("etc/flatpak/installations.d/sdcard.conf"),
+                              "[Installation \"sdcard\"]\nPath="
+                                  + FileName::encode(fixture.tree.path(QStringLiteral("media/u/SDCARD/flatpak")))
+                                  + '\n');
+            where = fixture.service.locations();
+            where.flatpakInstallationsConfig = fixture.tree.path(QStringLiteral("etc/flatpak/installations.d"));
+            fixture.service.setLocations(where);
+        }
         QVERIFY(fixture.load());
         QCOMPARE(fixture.service.apps().size(), 1);
         const RealInstalledApp app = fixture.service.apps().first();
@@ -778,6 +978,8 @@ private Q_SLOTS:
         else if (other == QLatin1String("entry"))
             fixture.tree.file(QStringLiteral("usr/share/applications/org.example.Same.desktop"),
                               QByteArray("[Desktop Entry]\n"));
+        else if (other == QLatin1String("card"))
+            QVERIFY(TempFolder::removeTree(FileName::encode(fixture.tree.path(QStringLiteral("media/u/SDCARD")))));
         fixture.answer(0);
         AppManagerController controller(fixture.service);
         std::optional<UninstallResult> result;
@@ -803,7 +1005,7 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->success, error.isEmpty());
         if (!error.isEmpty())
-            QCOMPARE(*result->error, error);
+            QCOMPARE(*result->error, error.replace(QStringLiteral("<root>"), fixture.tree.root()));
     }
 
     void textsSayUninstallForFlatpakApps()
@@ -820,8 +1022,9 @@ private Q_SLOTS:
                  QStringLiteral("The app and selected associated files will be moved to Trash."));
         QCOMPARE(AppManagerController::uninstallCaption(app),
                  QStringLiteral("Uninstalls the app with Flatpak and moves selected associated files to Trash"));
-        QVERIFY(AppManagerController::bulkFootnote({app, tool}).startsWith(
-            QStringLiteral("Each app is moved to Trash (a Flatpak app is uninstalled with Flatpak)")));
+        QVERIFY(
+            AppManagerController::bulkFootnote({app, tool})
+                .startsWith(QStringLiteral("Each app is moved to Trash (a Flatpak app is uninstalled with Flatpak)")));
         AppManagerController controller(fixture.service);
         fixture.service.toggleAllApps(false);
         QVERIFY(controller.bulkUninstallMessage().startsWith(

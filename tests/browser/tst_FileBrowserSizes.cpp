@@ -25,7 +25,8 @@ int runningProbes()
 }
 
 // Answers that wait at a gate, one release per answer; every answer is 2 KB.
-struct GatedProbe {
+struct GatedProbe
+{
     std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
     FakeSizeProbe probe;
     GatedProbe()
@@ -228,6 +229,23 @@ private Q_SLOTS:
         model.ensureFolderSize(listed(model, folder));
         QTRY_VERIFY_WITH_TIMEOUT(model.folderSize(folder), 5000);
         QCOMPARE(*model.folderSize(folder), DuReference::size(folder));
+    }
+
+    // A folder past PATH_MAX is listed, and measured as du measures the same folder at a short path.
+    void aFolderPastPathMaxIsListedAndMeasured()
+    {
+        TestSettings settings;
+        FixtureTree tree;
+        const QString deep = tree.deepFolder(QStringLiteral("top"), QStringLiteral("twin"));
+        QVERIFY(!deep.isEmpty());
+        FileBrowserModel model;
+        model.navigate(deep, true);
+        QTRY_COMPARE_WITH_TIMEOUT(model.items().size(), 2, 5000);
+        model.navigate(deep.left(deep.lastIndexOf(u'/')), true);
+        QTRY_VERIFY_WITH_TIMEOUT(model.indexOfPath(deep) >= 0, 5000);
+        model.ensureFolderSize(listed(model, deep));
+        QTRY_VERIFY_WITH_TIMEOUT(model.folderSize(deep), 5000);
+        QCOMPARE(*model.folderSize(deep), DuReference::size(tree.path("twin")));
     }
 
     void destroyedModelEndsItsProbes()

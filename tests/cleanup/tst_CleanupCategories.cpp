@@ -14,6 +14,7 @@
 #include "platform/LocalFiles.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -60,9 +61,10 @@ private Q_SLOTS:
         // The Trash exists but holds nothing: no row.
         home.sizes.setSize(home.trashFiles(), 4096);
 
-        const QList<CleanupCategory> rows
-            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
-        QCOMPARE(CleanupHome::idsOf(rows), QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
+        const QList<CleanupCategory> rows =
+            CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
+        QCOMPARE(CleanupHome::idsOf(rows),
+                 QStringList({"old-downloads", "browser-cache", "npm-cache", "empty-folders"}));
         const CleanupCategory *browser = find(rows, "browser-cache");
         QCOMPARE(browser->size, 400 * 1024);
         QCOMPARE(browser->fileCount, 3); // at any depth: Data/b lies four levels below chrome's folder
@@ -94,8 +96,8 @@ private Q_SLOTS:
         home.tree.file(".local/share/Trash/files/c", 1);
         for (const QString &path : {home.path(".cache/chromium"), home.path(".npm/_cacache"), home.trashFiles()})
             home.sizes.setSize(path, 8192);
-        const QList<CleanupCategory> rows
-            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
+        const QList<CleanupCategory> rows =
+            CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         QCOMPARE(CleanupHome::idsOf(rows), QStringList({"browser-cache", "npm-cache", "trash"}));
     }
 
@@ -104,15 +106,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("ignored names only") << QStringList{"a"} << QStringList{"a/.DS_Store", "a/Icon\r"}
-                                            << QStringList{"a"};
+        QTest::newRow("ignored names only")
+            << QStringList{"a"} << QStringList{"a/.DS_Store", "a/Icon\r"} << QStringList{"a"};
         QTest::newRow("one other hidden file") << QStringList{} << QStringList{"a/.hidden"} << QStringList{};
         QTest::newRow("only an empty subfolder") << QStringList{"a/b"} << QStringList{} << QStringList{"a/b"};
         QTest::newRow("node_modules never searched")
             << QStringList{"a/node_modules/x"} << QStringList{} << QStringList{};
         QTest::newRow("dot folder never searched") << QStringList{"a/.cache/x"} << QStringList{} << QStringList{};
-        QTest::newRow("depth seven found") << QStringList{"1/2/3/4/5/6/7"} << QStringList{}
-                                           << QStringList{"1/2/3/4/5/6/7"};
+        QTest::newRow("depth seven found")
+            << QStringList{"1/2/3/4/5/6/7"} << QStringList{} << QStringList{"1/2/3/4/5/6/7"};
         QString deep;
         for (int level = 0; level < 70; ++level)
             deep += QStringLiteral("d%1/").arg(level);
@@ -137,19 +139,67 @@ private Q_SLOTS:
         QCOMPARE(EmptyFolderSearch::findEmptyFolders({tree.path("Documents"), tree.path("missing")}), wanted);
     }
 
+    // Empty folders past PATH_MAX are found as `find -empty` finds them, whether the search holds the folders above
+    // them open or opens them by their paths (below the depth it holds), and the re-check before a move agrees.
+    void emptyFoldersPastPathMaxAreFound_data()
+    {
+        QTest::addColumn<int>("nameBytes");
+        QTest::newRow("few levels of long names") << 200;
+        QTest::newRow("more levels than are held open") << 80;
+    }
+    void emptyFoldersPastPathMaxAreFound()
+    {
+        QFETCH(int, nameBytes);
+        FixtureTree tree;
+        const QString chain = tree.longChain(QStringLiteral("Documents/deep"), 5000, nameBytes);
+        QVERIFY(!chain.isEmpty());
+        tree.folder("Documents/near");
+        tree.file(chain + QStringLiteral("/data"), 200 * 1024);
+        tree.folder(chain + QStringLiteral("/inner"));
+        tree.folder(chain + QStringLiteral("/other/deeper"));
+
+        QProcess find;
+        find.start(QStringLiteral("find"),
+                   {tree.path("Documents"), QStringLiteral("-mindepth"), QStringLiteral("1"), QStringLiteral("-type"),
+                    QStringLiteral("d"), QStringLiteral("-empty")});
+        QVERIFY(find.waitForFinished(30000));
+        QStringList found;
+        for (const QByteArray &line : find.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                found.append(FileName::decode(line));
+        }
+        QCOMPARE(found.size(), 3);
+
+        QStringList searched = EmptyFolderSearch::findEmptyFolders({tree.path("Documents")});
+        searched.sort();
+        found.sort();
+        QCOMPARE(searched, found);
+        for (const QString &folder : std::as_const(found))
+            QVERIFY(EmptyFolderSearch::isEmptyFolder(folder));
+        QVERIFY(!EmptyFolderSearch::isEmptyFolder(tree.path(chain)));
+    }
+
     void onlyARegularFileWithAnIgnoredNameIsNothing_data()
     {
         QTest::addColumn<QString>("kind"); // what carries the name inside the folder
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("empty");
-        QTest::newRow("file .DS_Store") << "file" << ".DS_Store" << true;
-        QTest::newRow("file Icon CR CR") << "file" << "Icon\r\r" << true;
-        QTest::newRow("folder .DS_Store holding a thesis") << "folder with a file" << ".DS_Store" << false;
-        QTest::newRow("folder Icon CR holding a scan") << "folder with a file" << "Icon\r" << false;
-        QTest::newRow("empty folder .localized") << "folder" << ".localized" << false;
-        QTest::newRow("link .DS_Store") << "link" << ".DS_Store" << false;
-        QTest::newRow("dangling link Icon CR") << "dangling link" << "Icon\r" << false;
-        QTest::newRow("FIFO .DS_Store") << "fifo" << ".DS_Store" << false;
+        QTest::newRow("file .DS_Store") << "file"
+                                        << ".DS_Store" << true;
+        QTest::newRow("file Icon CR CR") << "file"
+                                         << "Icon\r\r" << true;
+        QTest::newRow("folder .DS_Store holding a thesis") << "folder with a file"
+                                                           << ".DS_Store" << false;
+        QTest::newRow("folder Icon CR holding a scan") << "folder with a file"
+                                                       << "Icon\r" << false;
+        QTest::newRow("empty folder .localized") << "folder"
+                                                 << ".localized" << false;
+        QTest::newRow("link .DS_Store") << "link"
+                                        << ".DS_Store" << false;
+        QTest::newRow("dangling link Icon CR") << "dangling link"
+                                               << "Icon\r" << false;
+        QTest::newRow("FIFO .DS_Store") << "fifo"
+                                        << ".DS_Store" << false;
     }
 
     void onlyARegularFileWithAnIgnoredNameIsNothing()
@@ -204,7 +254,8 @@ private Q_SLOTS:
         const FakeMountTable table(mounts);
         const EmptyFolderSearch::Found found = EmptyFolderSearch::search({tree.path("Documents")});
         QCOMPARE(found.paths, QStringList{tree.path("Documents/plain")});
-        QVERIFY(found.identities.value(tree.path("Documents/plain")).matches(FileStatus::of(tree.path("Documents/plain"))));
+        QVERIFY(
+            found.identities.value(tree.path("Documents/plain")).matches(FileStatus::of(tree.path("Documents/plain"))));
     }
 
     void folderFiguresAreExactAtAnyDepth_data()
@@ -326,8 +377,9 @@ private Q_SLOTS:
         QHash<QString, qint64> du;
         for (const QString &folder : folders) {
             QStringList entries;
-            for (const QString &name : QDir(tree.path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                                         | QDir::NoDotAndDotDot))
+            for (const QString &name :
+                 QDir(tree.path(folder))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
                 entries.append(tree.path(folder + '/' + name));
             du.insert(folder, DuReference::total(entries));
         }
@@ -395,8 +447,8 @@ private Q_SLOTS:
         QCOMPARE(figures.size, measured ? DuReference::size(chrome) : 0);
         QCOMPARE(figures.files, files.size()); // regular files alone
         // Measuring 0, the category drops out of the list.
-        const QList<CleanupCategory> rows
-            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
+        const QList<CleanupCategory> rows =
+            CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         QCOMPARE(find(rows, "browser-cache") != nullptr, measured);
     }
 
@@ -467,8 +519,8 @@ private Q_SLOTS:
         CleanupHome home;
         home.tree.file(".cache/yarn/x", 10);
         home.sizes.setSize(home.path(".cache/yarn"), 4096);
-        const QList<CleanupCategory> rows
-            = CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
+        const QList<CleanupCategory> rows =
+            CleanupCategory::buildDefaults(home.folders(), home.trashFiles(), QDateTime::currentDateTimeUtc());
         const CleanupCategory *npm = find(rows, "npm-cache");
         QVERIFY(npm);
         const FileStatus now = FileStatus::of(home.path(".cache/yarn"));

@@ -137,6 +137,26 @@ private Q_SLOTS:
         QCOMPARE(page.model.selectedFilePaths().value("trash").size(), 2);
     }
 
+    // A cache folder that leads into the user's own files says where it leads, and nothing ticks it.
+    void aRowLeadingIntoTheUsersFilesSaysSoAndCannotBeTicked()
+    {
+        Page page;
+        page.home.tree.file("Documents/report.pdf", 5000);
+        QVERIFY(!page.home.tree.link(".cache/google-chrome", page.home.path("Documents")).isEmpty());
+        QVERIFY(page.show());
+        CleanupCategoryCard *browser = page.card("browser-cache");
+        QVERIFY(browser);
+        QCOMPARE(browser->elsewhereText(),
+                 "~/.cache/google-chrome leads to ~/Documents, which holds your own files: "
+                 "nothing there is cleaned");
+        QCOMPARE(page.card("npm-cache")->elsewhereText(), QString());
+        QVERIFY(!browser->checkBox()->isEnabled());
+        page.model.toggleCategory("browser-cache");
+        page.model.selectAll();
+        QVERIFY(!page.model.category("browser-cache")->checked);
+        QVERIFY(page.model.category("npm-cache")->checked);
+    }
+
     void checkingChoosesEveryListedFileWhileFiftyShow()
     {
         Page page(120);
@@ -223,7 +243,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("checked");
         QTest::addColumn<QString>("ending");
-        const QString warning = QStringLiteral("\u26a0\ufe0f Trash items will be permanently deleted and cannot be recovered.");
+        const QString warning =
+            QStringLiteral("\u26a0\ufe0f Trash items will be permanently deleted and cannot be recovered.");
         const QString note = QStringLiteral("Files will be moved to Trash. You can restore them if needed.");
         QTest::newRow("trash only") << QStringList{"trash"} << warning;
         QTest::newRow("trash and cache") << QStringList{"npm-cache", "trash"} << warning;
@@ -595,11 +616,15 @@ private Q_SLOTS:
         QVERIFY(page.expand("npm-cache"));
         CleanupFileListView *list = page.card("npm-cache")->fileList();
         CleanupFileListModel *model = page.card("npm-cache")->fileModel();
+        const AccessibleEvents heard;
         list->setFocus();
         list->setCurrentIndex(model->index(0));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(page.model.selectedFilePaths().value("npm-cache"), QSet<QString>{model->pathAt(1)});
+        // Heard on the row the keyboard is on, which now says it is selected.
+        const QStringList renamed = heard.heardIn(QAccessible::NameChanged, page.view.get()).filter(", selected");
+        QCOMPARE(renamed, QStringList{model->index(1).data(Qt::AccessibleTextRole).toString()});
         QTest::keyClick(list, Qt::Key_End);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(page.viewer.openedPaths(), QStringList{model->pathAt(29)});
@@ -633,6 +658,32 @@ private Q_SLOTS:
         QVERIFY(page.view->cleanButton()->isEnabled());
     }
 
+    // What the keys do is heard: a category's tick on its box, what Select All and Select None leave chosen, and the
+    // end of a scan the user asked for with what it found; the scan a clean starts by itself is not.
+    void keysAreHeard()
+    {
+        Page page;
+        QVERIFY(page.show());
+        page.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.view.get()));
+        // The first scan's end was heard as the page showed; the keys come in turns of the event loop of their own.
+        QCoreApplication::processEvents();
+        const AccessibleEvents heard;
+        CleanupCheckBox *box = page.card("npm-cache")->checkBox();
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(heard.checkedIn(page.view.get()), QStringList{"checked npm / yarn Cache"});
+        page.view->selectNoneButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page.view->selectNoneButton(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        page.view->rescan();
+        QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
+        QCOMPARE(heard.announcedIn(page.view.get()),
+                 (QStringList{CleanupTexts::footerText(0, 0),
+                              QStringLiteral("Scan finished: 3 categories, %1 reclaimable")
+                                  .arg(page.view->reclaimableStat()->value())}));
+    }
+
     void aCardWhoseCategoryLeftDoesNothing()
     {
         Page page;
@@ -659,7 +710,8 @@ private Q_SLOTS:
             if (qobject_cast<QScrollArea *>(control) || control->inherits("QScrollBar"))
                 continue;
             auto *button = qobject_cast<QAbstractButton *>(control);
-            const QString name = control->accessibleName().isEmpty() && button ? button->text() : control->accessibleName();
+            const QString name =
+                control->accessibleName().isEmpty() && button ? button->text() : control->accessibleName();
             QVERIFY2(!name.isEmpty(), control->metaObject()->className());
             ++named;
         }

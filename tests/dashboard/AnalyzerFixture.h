@@ -4,7 +4,6 @@
 // of their own: a test file takes the ones it uses with using-declarations, so the unity build keeps it apart
 // from files that have helpers of the same name.
 
-#include "PoolJobs.h"
 #include "DuReference.h"
 #include "FakeFileViewer.h"
 #include "FakeSizeProbe.h"
@@ -12,6 +11,7 @@
 #include "FakeTrash.h"
 #include "FakeUrlOpener.h"
 #include "FixtureTree.h"
+#include "PoolJobs.h"
 #include "TestSettings.h"
 
 #include "dashboard/DiskAnalyzerView.h"
@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 namespace AnalyzerFixture {
 
 inline constexpr int Timeout = 10000;
@@ -35,7 +37,8 @@ inline constexpr int Timeout = 10000;
 // A scanned root of three children: big.iso, media/ (one clip) and docs/, whose folders old/ and new/ lie at the scan's
 // depth limit, so opening them takes a one-level scan. Sizes are the blocks items take, so the expected figures add the
 // folders' own blocks.
-struct Fixture {
+struct Fixture
+{
     static constexpr qint64 OldSize = 20000;
     static constexpr qint64 InnerSize = 19999;
     static constexpr qint64 NewSize = 5000;
@@ -90,6 +93,19 @@ struct Fixture {
         disk.scanAnalyzer(path({}), true);
         QTRY_VERIFY_WITH_TIMEOUT(disk.analyzerRoot().has_value(), Timeout);
     }
+    // The page over the scanned root, shown and active with the keyboard on its first row; none when its window did
+    // not become active.
+    std::unique_ptr<DiskAnalyzerView> openWithKeys()
+    {
+        auto view = std::make_unique<DiskAnalyzerView>(disk, fda);
+        view->resize(1000, 700);
+        view->show();
+        view->activateWindow();
+        if (!QTest::qWaitForWindowActive(view.get()))
+            return nullptr;
+        view->selectFirst();
+        return view;
+    }
 };
 
 inline FileEntry childNamed(const DiskAnalyzerView &view, const QString &name)
@@ -116,8 +132,7 @@ inline bool drill(DiskAnalyzerView &view, const FileEntry &entry)
     return view.isScanningDeeper() && finished.wait(Timeout) && finished.first().first().toBool();
 }
 
-template<typename T>
-T *child(const QWidget &view, const char *name)
+template<typename T> T *child(const QWidget &view, const char *name)
 {
     return view.findChild<T *>(QString::fromLatin1(name));
 }

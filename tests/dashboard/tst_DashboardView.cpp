@@ -337,6 +337,24 @@ private Q_SLOTS:
         QCOMPARE(DashboardView::duplicatesCardText(groups, false).subtitle, "27 MB recoverable");
     }
 
+    // Copies a link led to outside the scanned folders are no copies to spare: the card counts and ranks only what
+    // a marking by rule could move.
+    void duplicateFiguresCountOnlyCopiesInTheScannedFolders()
+    {
+        DuplicateFileGroup mixed = group(1024, 3, "mixed");
+        mixed.files[0].outside = true;
+        DuplicateFileGroup outside = group(1 << 20, 2, "outside");
+        for (DuplicateFileEntry &file : outside.files)
+            file.outside = true;
+        const DashboardView::CardText card = DashboardView::duplicatesCardText({mixed, outside}, false);
+        QCOMPARE(card.value, "1");
+        QCOMPARE(card.subtitle, "1.0 KB recoverable");
+        const QList<DuplicateFileGroup> top = DashboardView::topDuplicateGroups({outside, mixed});
+        QCOMPARE(top.size(), 1);
+        QCOMPARE(DuplicateRow::titleText(top.first()), "mixed");
+        QCOMPARE(DashboardView::duplicatesCardText({outside}, false).subtitle, "No duplicates");
+    }
+
     void duplicateRowActions()
     {
         Fixture f;

@@ -1,7 +1,7 @@
-#include "PoolJobs.h"
 #include "FailingHome.h"
 #include "FakeTrash.h"
 #include "FixtureTree.h"
+#include "PoolJobs.h"
 #include "TestRegistry.h"
 #include "TestSettings.h"
 
@@ -110,9 +110,11 @@ private Q_SLOTS:
             QSKIP(qPrintable(failing.skipReason()));
 
         const std::optional<FileError> error = AnalyzerTrashRun::move(scanned);
-        failing.release();
         QVERIFY(error);
-        QCOMPARE(AnalyzerTrashRun::failureText(*error, path),
+        // Said as the run says it, while the cause holds: the place is looked at for it.
+        const QString said = AnalyzerTrashRun::failureText(*error, path);
+        failing.release();
+        QCOMPARE(said,
                  QStringLiteral("Couldn't move to trash: ")
                      + FailingFolder::sentence(FailingFolder::Cause(cause), true));
         QVERIFY(FixtureTree::exists(path));

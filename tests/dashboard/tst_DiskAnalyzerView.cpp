@@ -227,13 +227,10 @@ private Q_SLOTS:
     {
         Fixture f;
         f.scan();
-        DiskAnalyzerView view(f.disk, f.fda);
-        view.resize(1000, 700);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const std::unique_ptr<DiskAnalyzerView> shown = f.openWithKeys();
+        QVERIFY(shown);
+        DiskAnalyzerView &view = *shown;
         AnalyzerEntriesList *list = view.entriesList();
-        view.selectFirst();
         QVERIFY(list->hasFocus());
         QCOMPARE(list->currentIndex().row(), 0);
         QTest::keyClick(list, Qt::Key_End);

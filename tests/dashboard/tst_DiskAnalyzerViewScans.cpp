@@ -28,12 +28,12 @@
 
 namespace {
 
-using AnalyzerFixture::Timeout;
-using AnalyzerFixture::Fixture;
-using AnalyzerFixture::childNamed;
-using AnalyzerFixture::names;
-using AnalyzerFixture::drill;
 using AnalyzerFixture::child;
+using AnalyzerFixture::childNamed;
+using AnalyzerFixture::drill;
+using AnalyzerFixture::Fixture;
+using AnalyzerFixture::names;
+using AnalyzerFixture::Timeout;
 
 } // namespace
 
@@ -59,9 +59,9 @@ private Q_SLOTS:
         view.rescan();
         QCOMPARE(f.disk.analyzerScanGeneration(), generation);
         // Stopped once the scan has listed its folders and measures old/.
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessRegistry::instance().runningCount(
-                                      DiskService::probeContextName(DiskService::ProbeContext::Generic)),
-                                  1, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ProcessRegistry::instance().runningCount(DiskService::probeContextName(DiskService::ProbeContext::Generic)),
+            1, Timeout);
         QTest::mouseClick(child<QWidget>(view, "cancelScan"), Qt::LeftButton);
         QVERIFY(!f.disk.isScanningAnalyzer());
         QVERIFY(child<QWidget>(view, "rescan")->isVisibleTo(&view));
@@ -110,17 +110,24 @@ private Q_SLOTS:
                      + QString::number(100.0 * double(f.own("big.iso")) / double(f.rootSize()), 'f', 1) + u'%');
     }
 
-    void badFoldersGiveEmptyNodes()
+    // A folder that cannot be read says so, neither "Empty directory" nor a count of 0.
+    void badFoldersAreSaidToBeUnreadable()
     {
         Fixture f;
         // A chosen folder that vanished: a root of 0 bytes.
         FakeFolderPicker picker(f.tree.path("gone"));
         DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
         view.chooseFolder();
-        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value(), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value() && !f.disk.isScanningAnalyzer(), Timeout);
         QCOMPARE(f.disk.analyzerRoot()->size, 0);
-        QCOMPARE(view.body(), DiskAnalyzerView::Body::Empty);
+        QVERIFY(f.disk.analyzerRoot()->isUnreadable);
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Unreadable);
         QVERIFY(!view.isShowingMap());
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (\u2014)"));
+        QVERIFY(!child<QWidget>(view, "emptyContents")->isVisibleTo(&view));
+        QVERIFY(child<QWidget>(view, "unreadableContents")->isVisibleTo(&view));
 
         // A cancelled chooser changes nothing.
         picker.setAnswer({});
@@ -134,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(f.path("docs/new").toLocal8Bit().constData(), 0) == 0);
         QVERIFY(drill(view, childNamed(view, "new")));
         ::chmod(f.path("docs/new").toLocal8Bit().constData(), 0755);
-        QCOMPARE(view.body(), DiskAnalyzerView::Body::Empty);
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Unreadable);
         QVERIFY(!view.isShowingMap());
     }
 
@@ -184,6 +191,26 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (\u2014)"));
         QVERIFY(!child<QWidget>(view, "emptyContents")->isVisibleTo(&view));
         QCOMPARE(view.body(), DiskAnalyzerView::Body::Rows);
+    }
+
+    // A folder past PATH_MAX lists its items like any other.
+    void aFolderPastPathMaxListsItsItems()
+    {
+        Fixture f;
+        const QString folder = f.tree.deepFolder(QStringLiteral("deep"));
+        QVERIFY(!folder.isEmpty());
+        f.disk.setAnalyzerScanPath(folder);
+        f.disk.scanAnalyzer(folder, true);
+        QTRY_VERIFY_WITH_TIMEOUT(f.disk.analyzerRoot().has_value() && !f.disk.isScanningAnalyzer(), Timeout);
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(!f.disk.analyzerRoot()->isUnreadable);
+        QCOMPARE(child<QLabel>(view, "contentsTitle")->text(), QStringLiteral("CONTENTS (2 items)"));
+        QCOMPARE(view.body(), DiskAnalyzerView::Body::Rows);
+        QVERIFY(!child<QWidget>(view, "emptyContents")->isVisibleTo(&view));
+        QCOMPARE(names(view.sortedChildren()), (QStringList{QStringLiteral("data"), QStringLiteral("inner")}));
+        QVERIFY(view.sortedChildren().constFirst().size >= FixtureTree::DeepDataBytes);
     }
 
     void aStoppedScanIsScannedAgainWhenThePagesComeBack()

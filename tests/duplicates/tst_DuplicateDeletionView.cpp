@@ -78,11 +78,15 @@ private Q_SLOTS:
         const auto deletion = finished.first().first().value<DuplicateService::Deletion>();
         QCOMPARE(deletion.failureLines.size(), 1);
         QCOMPARE(deletion.freedBytes, 0);
-        // The Trash's refusal has a cause of its own; a copy changed or left without a kept copy has none.
+        // The Trash's refusal has a cause of its own; a copy changed or left without a kept copy says the check's
+        // reason.
+        const QString why = change == "trash" ? QStringLiteral(". Permission denied.")
+            : change == "rewrite"             ? QStringLiteral(": it changed since the scan")
+                                  : QStringLiteral(": the copy its group keeps is gone or changed since the scan");
         QCOMPARE(
             page.view->outcomeText(),
             QStringLiteral("Moved 0 duplicate copies to the Trash (%1) \u00b7 1 could not be moved").arg(formatBytes(0))
-                + (change == "trash" ? QStringLiteral(". Permission denied.") : QString()));
+                + why);
         // Heard as it appears, wherever the keyboard is.
         QCOMPARE(heard.announcedIn(page.view.get()), QStringList{page.view->outcomeText()});
         QVERIFY(!page.service->isScanning());

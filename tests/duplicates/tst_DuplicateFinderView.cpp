@@ -295,6 +295,65 @@ private Q_SLOTS:
         QCOMPARE(page.view->outcomeText(), QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(copy));
     }
 
+    // A group whose every copy is marked keeps them all: the confirmation counts only what will move and says which
+    // stay and why, offers no move when nothing can, and the outcome gives the reason.
+    void aGroupMarkedWholeStaysAndIsSaid_data()
+    {
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message"); // %1: the size of one copy
+        QTest::addColumn<QString>("outcome"); // empty: nothing to confirm
+        const QString rule = "every copy of their group is marked, and one copy of each group is always kept";
+        QTest::newRow("every copy of one group")
+            << QStringList{"a/one.txt", "b/one.txt"} << "Nothing to Move"
+            << "None of the 2 marked files can be moved: " + rule + ". Unmark the copy to keep in each group."
+            << "";
+        QTest::newRow("one group whole and a copy of another")
+            << QStringList{"a/one.txt", "b/one.txt", "b/two.jpg"} << "Confirm Deletion"
+            << "Move 1 files (%1) to Trash? This can be undone from the Trash.\n\n2 other marked files stay where they "
+               "are: "
+                + rule + "."
+            << "Moved 1 duplicate copy to the Trash (%1) \u00b7 2 could not be moved: every copy of their group was "
+               "marked, and one copy of each group is always kept";
+    }
+    void aGroupMarkedWholeStaysAndIsSaid()
+    {
+        QFETCH(QStringList, marked);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, outcome);
+        Page page(twoThreeTwo());
+        QVERIFY(page.scan());
+        for (const QString &relative : std::as_const(marked))
+            page.toggle(relative);
+        const QString copy = formatBytes(DuReference::size(page.home.path("a/one.txt")));
+        const bool moves = !outcome.isEmpty();
+        QCOMPARE(page.view->deleteBarText(),
+                 QStringLiteral("%1 files marked for deletion (%2) \u00b7 2 stay: every copy of their group is marked")
+                     .arg(marked.size())
+                     .arg(formatBytes(marked.size() * DuReference::size(page.home.path("a/one.txt")))));
+        QCOMPARE(page.view->toDeleteStat()->value(),
+                 QStringLiteral("%1 files (%2)").arg(moves ? 1 : 0).arg(moves ? copy : "0 B"));
+
+        page.view->requestDeletion();
+        QVERIFY(page.view->confirmation());
+        QCOMPARE(page.view->confirmation()->windowTitle(), title);
+        QCOMPARE(page.view->confirmation()->text(), message.arg(copy));
+        QCOMPARE(page.confirmButton("Move to Trash") != nullptr, moves);
+        QSignalSpy finished(page.service.get(), &DuplicateService::deletionFinished);
+        page.confirmButton(moves ? "Move to Trash" : "OK")->click();
+        if (!moves) {
+            QTRY_VERIFY(!page.view->confirmation());
+            QVERIFY(!page.service->isDeleting());
+            QVERIFY(page.trash.requestedPaths().isEmpty());
+            return;
+        }
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(page.trash.requestedPaths(), QStringList{page.home.path("b/two.jpg")});
+        QVERIFY(FixtureTree::exists(page.home.path("a/one.txt")) && FixtureTree::exists(page.home.path("b/one.txt")));
+        QCOMPARE(page.view->outcomeText(), outcome.arg(copy));
+    }
+
     void cancellingTheConfirmationChangesNothing()
     {
         Page page(twoThreeTwo());

@@ -75,7 +75,8 @@ private Q_SLOTS:
         // Gone from its path is done, but neither moved nor freed here.
         QTest::newRow("a copy another program moved away")
             << "vanish" << c << ab << QStringList() << QStringLiteral(" \u00b7 1 was no longer there");
-        QTest::newRow("a copy changed since the scan") << "change" << c << ab << QStringList() << oneStayed;
+        QTest::newRow("a copy changed since the scan")
+            << "change" << c << ab << QStringList() << oneStayed + ": it changed since the scan";
         QTest::newRow("a copy the Trash refuses") << "refuse" << c << ab + QStringList{"d/copy.bin"}
                                                   << QStringList{"d/copy.bin"} << oneStayed + ". Permission denied.";
         QTest::newRow("a kept copy another program moved away")

@@ -8,7 +8,9 @@
 #include "foundation/Announcement.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -88,6 +90,60 @@ private Q_SLOTS:
         QCOMPARE(heard.announcedIn(&window), spoken);
         // Qt's bridge to the bus drops this one.
         QCOMPARE(heard.count(QAccessible::Alert, line), 0);
+    }
+
+    // What the user just did, said where a page shows it its own way: heard each time it is said, the same words
+    // too, and not again when the page shows again; nothing while the page is hidden.
+    void saidEachTime_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("spoken");
+        // say:TEXT says TEXT on the page, hide and show hide and show the page, turn lets the event loop run.
+        QTest::newRow("said") << QStringList{"say:Projects: 2 items"} << QStringList{"Projects: 2 items"};
+        QTest::newRow("said again, the same") << QStringList{"say:Projects: 2 items", "turn", "say:Projects: 2 items"}
+                                              << QStringList{"Projects: 2 items", "Projects: 2 items"};
+        QTest::newRow("two things said") << QStringList{"say:Projects: 2 items", "turn", "say:Moved “a” to the Trash"}
+                                         << QStringList{"Projects: 2 items", "Moved “a” to the Trash"};
+        QTest::newRow("not again when the page shows again")
+            << QStringList{"say:Projects: 2 items", "turn", "hide", "turn", "show"} << QStringList{"Projects: 2 items"};
+        QTest::newRow("nothing while the page is hidden")
+            << QStringList{"hide", "say:Projects: 2 items", "turn", "show"} << QStringList{};
+        QTest::newRow("nothing empty") << QStringList{"say:"} << QStringList{};
+    }
+    void saidEachTime()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, spoken);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *page = new QWidget(&window);
+        column->addWidget(page);
+        auto *button = new QPushButton(QStringLiteral("Open"), page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        button->setFocus();
+
+        const AccessibleEvents heard;
+        for (const QString &step : std::as_const(steps)) {
+            if (step == u"turn")
+                QCoreApplication::processEvents();
+            else if (step == u"hide")
+                page->hide();
+            else if (step == u"show")
+                page->show();
+            else
+                Announcement::say(page, step.section(u':', 1, -1));
+        }
+        QCOMPARE(heard.announcedIn(&window), spoken);
+        // It draws nothing over the page and takes neither the keyboard nor a click.
+        QCOMPARE(QApplication::focusWidget(), button);
+        for (const QWidget *line : page->findChildren<QWidget *>()) {
+            if (line == button)
+                continue;
+            QVERIFY(line->width() <= 1 && line->height() <= 1);
+            QCOMPARE(line->focusPolicy(), Qt::NoFocus);
+            QVERIFY(line->testAttribute(Qt::WA_TransparentForMouseEvents));
+        }
     }
 
     // A screen reader speaks a notification as it shows; a name set before the line was made one (its interface

@@ -3,41 +3,15 @@
 // screen reader speaks for a notification, and nothing of an alert event or of a text that changes on a line the
 // keyboard is not on.
 
+#include "AccessibleBusEvents.h"
 #include "AccessibleDesktop.h"
-#include "HelperProgram.h"
+#include "HelperSession.h"
 #include "TestRegistry.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-// Listens as a screen reader does to the objects' state changes on the accessibility bus.
-class StateListener : public QObject
-{
-    Q_OBJECT
-
-public:
-    struct Change
-    {
-        QString sender;
-        QString path;
-        QString state;
-        int value = 0;
-    };
-    QList<Change> changes;
-
-public Q_SLOTS:
-    void stateChanged(const QDBusMessage &message)
-    {
-        const QList<QVariant> arguments = message.arguments();
-        if (arguments.size() >= 2)
-            changes.append({message.service(), message.path(), arguments.at(0).toString(), arguments.at(1).toInt()});
-    }
-};
+#include <algorithm>
 
 class AnnouncementHeardTest : public QObject
 {
@@ -55,68 +29,33 @@ private Q_SLOTS:
     {
         const QString address = m_desktop->accessibilityBusAddress();
         QVERIFY(!address.isEmpty());
-        const QString connectionName = QStringLiteral("announcement-listener");
-        const auto disconnect = qScopeGuard([&] { QDBusConnection::disconnectFromBus(connectionName); });
-        QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName);
-        QVERIFY(bus.isConnected());
-        StateListener listener;
-        QVERIFY(bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                            QStringLiteral("StateChanged"), &listener, SLOT(stateChanged(QDBusMessage))));
-        // The bridge sends only what someone listens to: the listener says so, as a screen reader does.
-        QDBusMessage registration = QDBusMessage::createMethodCall(
-            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
-        registration << QStringLiteral("object:state-changed:showing");
-        const QDBusMessage registered = bus.call(registration);
-        QVERIFY2(registered.type() == QDBusMessage::ReplyMessage, qPrintable(registered.errorMessage()));
+        AccessibleBusEvents listener(address);
+        QVERIFY2(listener.error().isEmpty(), qPrintable(listener.error()));
 
         QTemporaryDir home;
-        QProcess program;
-        program.setProcessEnvironment(m_desktop->environmentIn(home.path()));
-        program.start(HelperProgram::path(QStringLiteral("announced-line")));
-        const auto end = qScopeGuard([&] {
-            program.closeWriteChannel();
-            if (!program.waitForFinished(30000))
-                program.kill();
-        });
-        QString said;
-        const auto hasSaid = [&](const QString &line) {
-            said += QString::fromUtf8(program.readAllStandardOutput());
-            return said.split(u'\n').contains(line) || program.state() == QProcess::NotRunning;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(hasSaid(QStringLiteral("changed")), 60000);
-        const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
-        QVERIFY2(lines.contains(QStringLiteral("changed")),
-                 qPrintable(said + QString::fromUtf8(program.readAllStandardError())));
+        HelperSession program(QStringLiteral("announced-line"), {}, m_desktop->environmentIn(home.path()));
+        QVERIFY2(program.waitForLine(QStringLiteral("changed"), 60000), qPrintable(program.transcript()));
+        const QStringList lines = program.lines();
         const QString path = lines.constFirst().section(u' ', 1);
-        QVERIFY2(lines.constFirst().startsWith(QLatin1String("ready /org/a11y/atspi/accessible/")), qPrintable(said));
+        QVERIFY2(lines.constFirst().startsWith(QLatin1String("ready /org/a11y/atspi/accessible/")),
+                 qPrintable(program.transcript()));
 
         // Shown with its first outcome; shown again, to the bus, with the second.
         const auto showing = [&] {
             QList<int> states;
-            for (const StateListener::Change &change : std::as_const(listener.changes)) {
-                if (change.path == path && change.state == u"showing")
-                    states.append(change.value);
+            for (const AccessibleBusEvents::Event &event : listener.events()) {
+                if (event.path == path && event.kind == u"showing")
+                    states.append(event.value);
             }
             return states;
         };
         QTRY_COMPARE_WITH_TIMEOUT(showing(), (QList<int>{1, 0, 1}), 30000);
 
         // A notification, which a screen reader speaks as it shows, named by what it says now.
-        QString sender;
-        for (const StateListener::Change &change : std::as_const(listener.changes)) {
-            if (change.path == path)
-                sender = change.sender;
-        }
-        const QDBusMessage role = bus.call(QDBusMessage::createMethodCall(
-            sender, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName")));
-        QCOMPARE(role.arguments().value(0).toString(), QStringLiteral("notification"));
-        QDBusMessage nameCall = QDBusMessage::createMethodCall(
-            sender, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        nameCall << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
-        const QDBusMessage name = bus.call(nameCall);
-        QCOMPARE(name.arguments().value(0).value<QDBusVariant>().variant().toString(),
-                 QStringLiteral("Moved 3 duplicate copies to the Trash (1 MB)"));
+        const auto shown = std::find_if(listener.events().cbegin(), listener.events().cend(),
+                                        [&](const AccessibleBusEvents::Event &event) { return event.path == path; });
+        QCOMPARE(listener.roleOf(*shown), QStringLiteral("notification"));
+        QCOMPARE(listener.nameOf(*shown), QStringLiteral("Moved 3 duplicate copies to the Trash (1 MB)"));
     }
 
 private:

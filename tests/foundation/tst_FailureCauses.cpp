@@ -1,10 +1,29 @@
+#include "FakeMountTable.h"
+#include "FixtureTree.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 
 #include "foundation/FailureCauses.h"
+#include "platform/FileName.h"
+#include "platform/FileStatus.h"
+#include "platform/LocalFiles.h"
+#include "platform/NoReplaceMove.h"
 
 #include <QTest>
 
 #include <cerrno>
+
+namespace {
+
+const QString ReadOnlyPartSentence = QStringLiteral(
+    "This part of the disk is read-only, such as a read-only snapshot, though the disk is mounted for writing.");
+
+QString canonical(const QString &path)
+{
+    return FileName::decode(LocalFiles::canonicalPath(FileName::encode(path)));
+}
+
+} // namespace
 
 // What a run says of why its items stayed: a cause only when every failure had it.
 class FailureCausesTest : public QObject
@@ -36,6 +55,8 @@ private Q_SLOTS:
                                            << "The disk reported an input/output error.";
         QTest::newRow("a name taken") << QList<int>{EEXIST} << "An item with the same name is already there."
                                       << "An item with the same name is already there.";
+        QTest::newRow("a name too long") << QList<int>{ENAMETOOLONG} << "A name is longer than 255 bytes."
+                                         << "A name is longer than 255 bytes.";
         // Gone items are done, not failed: a missing item is no cause; nor is a change since the scan.
         QTest::newRow("missing") << QList<int>{ENOENT} << QString() << QString();
         QTest::newRow("changed") << QList<int>{ESTALE, ESTALE} << QString() << QString();
@@ -98,6 +119,65 @@ private Q_SLOTS:
         QCOMPARE(FailureCauses::reasonOf(refused, FailureCauses::Target::Trash), "The disk is mounted read-only.");
         const FileError changed = FileError::posix(ESTALE, QStringLiteral("it changed since the scan"));
         QCOMPARE(FailureCauses::reasonOf(changed, FailureCauses::Target::Trash), "it changed since the scan");
+    }
+
+    // A read-only file system is told by the mount table's account of the place: the disk mounted read-only (the
+    // mount itself, or its file system), or a read-only part of a disk mounted for writing, such as a read-only
+    // snapshot, which no mount for writing lifts.
+    void aReadOnlyPlaceIsToldByTheMountTable_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QByteArray>("superOptions");
+        QTest::addColumn<bool>("part");
+        QTest::newRow("a disk mounted read-only") << QByteArray("ro,relatime") << QByteArray("ro") << false;
+        QTest::newRow("a read-only mount of a writable disk") << QByteArray("ro") << QByteArray("rw") << false;
+        QTest::newRow("a file system made read-only")
+            << QByteArray("rw,relatime") << QByteArray("ro,errors=remount-ro") << false;
+        QTest::newRow("a read-only part of a writable disk")
+            << QByteArray("rw,relatime") << QByteArray("rw,ssd") << true;
+    }
+    void aReadOnlyPlaceIsToldByTheMountTable()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(QByteArray, superOptions);
+        QFETCH(bool, part);
+        FixtureTree tree;
+        const QString folder = canonical(tree.folder("disk/items"));
+        const FakeMountTable table(
+            QList<FakeMountTable::Mount>{{FileName::encode(canonical(tree.path("disk"))), options, superOptions}});
+        FailureCauses causes;
+        causes.add(EROFS, folder);
+        causes.add(EROFS, folder);
+        QCOMPARE(causes.common(), part ? FailureCauses::Cause::ReadOnlyPart : FailureCauses::Cause::ReadOnly);
+        QCOMPARE(causes.sentence(FailureCauses::Target::Trash),
+                 part ? ReadOnlyPartSentence : QStringLiteral("The disk is mounted read-only."));
+        const QString remedy = FailureCauses::remedy(causes.common());
+        QVERIFY2(remedy.contains(QStringLiteral("mount it for writing")) != part, qPrintable(remedy));
+        QVERIFY(FailureCauses::isReadOnly(causes.common()));
+        // Where no place is known, the disk is said as before.
+        QCOMPARE(FailureCauses::causeOf(EROFS), FailureCauses::Cause::ReadOnly);
+    }
+
+    // The same on a real btrfs: a move into its read-only snapshot fails, its place said as such.
+    void aMoveIntoAReadOnlySnapshotSaysSo()
+    {
+        FixtureTree tree;
+        const QByteArray disk = FileName::encode(canonical(tree.folder("disk")));
+        TestMounts mounts(disk);
+        if (mounts.btrfs(FileName::encode(tree.path("image")), disk) != 0)
+            QSKIP(mounts.why().constData());
+        const QString snapshot = FileName::decode(disk + "/snapshot");
+        if (mounts.readOnlySnapshot(disk + "/volume", FileName::encode(snapshot)) != 0)
+            QSKIP(mounts.why().constData());
+        const QString item = tree.file("disk/item", 5000);
+        const MoveOutcome moved = NoReplaceMove::move(item, snapshot + QStringLiteral("/item"));
+        QVERIFY(!moved.ok);
+        QCOMPARE(moved.errorCode, EROFS);
+        QCOMPARE(FileStatus::of(item).size, 5000);
+        FailureCauses causes;
+        causes.add(moved.errorCode, snapshot);
+        QCOMPARE(causes.common(), FailureCauses::Cause::ReadOnlyPart);
+        QCOMPARE(causes.sentence(FailureCauses::Target::Elsewhere), ReadOnlyPartSentence);
     }
 
     void theCauseFollowsTheCount_data()

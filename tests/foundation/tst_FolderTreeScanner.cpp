@@ -3,18 +3,21 @@
 #include "FakeLooks.h"
 #include "FixtureTree.h"
 #include "TestRegistry.h"
+#include "Unprivileged.h"
 
 #include "foundation/FileEntryTree.h"
 #include "foundation/FolderTreeScanner.h"
 #include "platform/DirectoryReader.h"
 #include "platform/FileName.h"
 #include "platform/FileStatus.h"
+#include "platform/JobPools.h"
 
 #include <QTest>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,6 +197,78 @@ private Q_SLOTS:
         QCOMPARE(root.size, 0);
     }
 
+    // A folder past PATH_MAX, holding a folder and a file, is listed and measured wherever the scan meets it, as du
+    // measures the same folder at a short path.
+    void aFolderPastPathMaxIsListedAndMeasured_data()
+    {
+        QTest::addColumn<int>(
+            "belowLimit"); // levels the limit lies below the deep folder; -1: the folder scanned itself
+        QTest::newRow("listed") << 2;
+        QTest::newRow("at the depth limit") << 0;
+        QTest::newRow("scanned itself") << -1;
+    }
+    void aFolderPastPathMaxIsListedAndMeasured()
+    {
+        QFETCH(int, belowLimit);
+        FixtureTree tree;
+        const QString deep = tree.deepFolder(QStringLiteral("top"), QStringLiteral("twin"));
+        QVERIFY(!deep.isEmpty());
+        SizeWalk walk;
+        const FileEntry root = belowLimit < 0
+            ? FolderTreeScanner(walk).scan(deep, 0, 1)
+            : FolderTreeScanner(walk).scan(tree.root(), 0, int(deep.mid(tree.root().size()).count(u'/')) + belowLimit);
+        const FileEntry *node = findNode(root, deep);
+        QVERIFY(node);
+        QVERIFY(!node->isUnreadable);
+        QVERIFY(!node->isPartial);
+        QCOMPARE(DuReference::kibibytes(node->size), DuReference::size(tree.path("twin")));
+        QCOMPARE(node->children.has_value(), belowLimit != 0);
+        if (node->children)
+            QCOMPARE(node->children->size(), 2);
+        if (belowLimit >= 0)
+            QCOMPARE(DuReference::kibibytes(root.size), DuReference::size(tree.root()));
+    }
+
+    // A folder the scan cannot list is said to be unreadable, at a listed level and at the depth limit, never taken for
+    // an empty one; the folders around it are measured as ever.
+    void aFolderThatCannotBeReadIsSaidSo_data()
+    {
+        QTest::addColumn<int>("maxDepth");
+        QTest::newRow("listed") << 3;
+        QTest::newRow("at the depth limit") << 1;
+    }
+    void aFolderThatCannotBeReadIsSaidSo()
+    {
+        QFETCH(int, maxDepth);
+        FixtureTree tree;
+        tree.file("open/data", 5000);
+        const QString locked = tree.folder("locked");
+        tree.file("locked/inside", 5000);
+        QVERIFY(Unprivileged::handOver(FileName::encode(tree.root())));
+        QCOMPARE(::chmod(FileName::encode(locked).constData(), 0), 0);
+        // The child that drops root's rights starts its own workers.
+        JobPools::blocking().waitForDone();
+        const Unprivileged::Outcome outcome = Unprivileged::run([&]() -> QByteArray {
+            SizeWalk walk(nullptr, 1);
+            const FileEntry root = FolderTreeScanner(walk).scan(tree.root(), 0, maxDepth);
+            const FileEntry *unreadable = findNode(root, locked);
+            const FileEntry *open = findNode(root, tree.path("open"));
+            if (!unreadable || !open)
+                return "not listed";
+            if (!unreadable->isUnreadable || unreadable->children || unreadable->isPartial)
+                return "the locked folder is not said to be unreadable";
+            if (unreadable->size != DuReference::ownBlocks(locked))
+                return "the locked folder does not hold its own blocks";
+            if (open->isUnreadable || open->size == 0)
+                return "the open folder is not measured";
+            return {};
+        });
+        ::chmod(FileName::encode(locked).constData(), 0755);
+        if (!outcome.ran)
+            QSKIP(outcome.why.constData());
+        QVERIFY2(outcome.failure.isEmpty(), outcome.failure.constData());
+    }
+
     void listingEndsWhenAskedToStop()
     {
         FixtureTree tree;
@@ -246,13 +321,15 @@ private Q_SLOTS:
             QCOMPARE(DuReference::kibibytes(node->size), DuReference::size(node->path));
         if (node != &root) {
             QCOMPARE(DuReference::kibibytes(root.size), DuReference::size(root.path));
-            QCOMPARE(root.ownSize + [&root] {
-                qint64 sum = 0;
-                for (const FileEntry &child : *root.children)
-                    sum += child.size;
-                return sum;
-            }(),
-                     root.size);
+            QCOMPARE(
+                root.ownSize +
+                    [&root] {
+                        qint64 sum = 0;
+                        for (const FileEntry &child : *root.children)
+                            sum += child.size;
+                        return sum;
+                    }(),
+                root.size);
         }
     }
 
@@ -295,15 +372,16 @@ private Q_SLOTS:
         FixtureTree tree;
         for (const QString &file : files)
             QVERIFY(!tree.file(file, 40000).isEmpty());
-        const qint64 expected
-            = DuReference::size(tree.path("top")) - (leftOut.isEmpty() ? 0 : DuReference::size(tree.path(leftOut)));
+        const qint64 expected =
+            DuReference::size(tree.path("top")) - (leftOut.isEmpty() ? 0 : DuReference::size(tree.path(leftOut)));
         const FileStatus top = FileStatus::of(tree.path("top"));
         const FileStatus outside = FileStatus::of(tree.root());
         FakeLooks looks;
         for (const QString &fake : fakes) {
             const QStringList parts = fake.split(u':');
-            const quint64 device
-                = parts.at(1) == "outside" ? outside.device : parts.at(1) == "top" ? top.device : top.device + 7;
+            const quint64 device = parts.at(1) == "outside" ? outside.device
+                : parts.at(1) == "top"                      ? top.device
+                                                            : top.device + 7;
             looks.add(parts.at(0).toUtf8(), device, parts.at(1) == "outside" ? outside.inode : top.inode,
                       parts.size() > 2);
         }
@@ -322,11 +400,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mounted"); // the folder mounted, below the fixture's root ("" for the root)
         QTest::addColumn<QString>("onto");
         QTest::addColumn<int>("maxDepth");
-        QTest::newRow("top on its own listed subfolder") << "top" << "top/a/sub" << 3;
-        QTest::newRow("top on its own subfolder at the depth limit") << "top" << "top/a/sub" << 2;
-        QTest::newRow("top on its own subfolder below the depth limit") << "top" << "top/a/b/sub" << 2;
-        QTest::newRow("the folder above top on a listed folder") << "" << "top/q" << 2;
-        QTest::newRow("the folder above top on a folder at the depth limit") << "" << "top/q" << 1;
+        QTest::newRow("top on its own listed subfolder") << "top"
+                                                         << "top/a/sub" << 3;
+        QTest::newRow("top on its own subfolder at the depth limit") << "top"
+                                                                     << "top/a/sub" << 2;
+        QTest::newRow("top on its own subfolder below the depth limit") << "top"
+                                                                        << "top/a/b/sub" << 2;
+        QTest::newRow("the folder above top on a listed folder") << ""
+                                                                 << "top/q" << 2;
+        QTest::newRow("the folder above top on a folder at the depth limit") << ""
+                                                                             << "top/q" << 1;
     }
     void aBindLoopCountsOnceAsDu()
     {

@@ -7,6 +7,7 @@
 #include "HistoryTestCase.h"
 #include "MemoryLogSink.h"
 #include "TestMounts.h"
+#include "Unprivileged.h"
 #include "foundation/HistoryService.h"
 #include "platform/FileLock.h"
 #include "platform/SpaceReserve.h"
@@ -214,6 +215,49 @@ private Q_SLOTS:
         HistoryService service(m_files->folder());
         recordAndWait(service, numbered(1));
         QVERIFY(log.contains("[General] Kept the unusable history.json.lock as history.json.lock.unusable-"));
+    }
+
+    // A lock file the user may not open (left by a run as the administrator with this home, of mode 0600) can never
+    // be locked: it is set aside once, kept whole, and each write goes into the history itself, never into one more
+    // file beside it.
+    void aLockTheUserCannotOpenIsSetAsideAndNothingPilesUp()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a lock file of another user needs the tests to run as root");
+        QVERIFY(QDir().mkpath(m_files->folder()));
+        QVERIFY(Unprivileged::handOver(QFile::encodeName(m_files->root())));
+        const QString lock = m_files->folder() + QStringLiteral("/history.json.lock");
+        QVERIFY(writeAll(lock, ""));
+        QVERIFY(QFile::setPermissions(lock, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        struct stat before
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(lock).constData(), &before) == 0);
+        const QString folder = m_files->folder();
+        const Unprivileged::Outcome outcome = Unprivileged::run([&]() -> QByteArray {
+            HistoryService service(folder);
+            for (int n = 1; n <= 3; ++n) {
+                service.record(numbered(n));
+                QString failure;
+                if (const HistoryService::Write written = service.writeNow(&failure);
+                    written != HistoryService::Write::Written)
+                    return QByteArray("write ") + QByteArray::number(n) + " not written: " + failure.toUtf8();
+            }
+            return {};
+        });
+        if (!outcome.ran)
+            QSKIP(outcome.why.constData());
+        QVERIFY2(outcome.failure.isEmpty(), outcome.failure.constData());
+        QCOMPARE(m_files->titlesOnDisk().size(), 3);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("history.json.pending-*")}, QDir::Files), QStringList());
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("history.json.lock.unusable-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        struct stat kept
+        {
+        };
+        QVERIFY(::lstat(QFile::encodeName(folder + u'/' + aside.first()).constData(), &kept) == 0);
+        QCOMPARE(kept.st_ino, before.st_ino);
+        QCOMPARE(kept.st_uid, uid_t(0));
     }
 
     // At its end the process writes what it can: what the file cannot take goes to a file of its own beside it

@@ -8,27 +8,15 @@
 //
 // then stays until its input closes, so that the bus can be asked about the line.
 
+#include "HelperProgram.h"
+
 #include "foundation/RunOutcomeRow.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <cstdio>
-#include <unistd.h>
-
-namespace {
-
-void say(const QString &line)
-{
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -39,29 +27,23 @@ int main(int argc, char **argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, 30000)
         || !QTest::qWaitFor([] { return QAccessible::isActive(); }, 30000)) {
-        say(QStringLiteral("not ready"));
+        HelperProgram::say(QStringLiteral("not ready"));
         return 1;
     }
     auto *line = new RunOutcomeRow(&window);
     line->hide();
     column->addWidget(line);
-    say(QStringLiteral("ready /org/a11y/atspi/accessible/%1")
-            .arg(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(line))));
+    HelperProgram::say(QStringLiteral("ready /org/a11y/atspi/accessible/%1")
+                           .arg(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(line))));
 
     line->setOutcome(QStringLiteral("Moved 54 duplicate copies to the Trash (12 MB)"), true);
     line->show();
     // A turn of the event loop later, as another outcome comes while the line shows.
     QTimer::singleShot(0, &app, [line] {
-        say(QStringLiteral("shown"));
+        HelperProgram::say(QStringLiteral("shown"));
         line->setOutcome(QStringLiteral("Moved 3 duplicate copies to the Trash (1 MB)"), true);
-        say(QStringLiteral("changed"));
+        HelperProgram::say(QStringLiteral("changed"));
     });
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&app] {
-        char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            app.quit();
-    });
-    return app.exec();
+    return HelperProgram::runUntilInputCloses(app);
 }

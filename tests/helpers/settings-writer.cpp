@@ -2,11 +2,13 @@
 // again, as a page stores a choice.
 //   quillmere-test-settings-writer FILE KEY COUNT
 // Prints "ready" once it has read the file and waits for a line on its input, so that two writers start together;
-// then sets KEY to "0".."COUNT-1" and prints "written", or "unsaved: why" when its last change stayed in memory.
+// then sets KEY to "0".."COUNT-1", lets its event loop write what waits for the other's write, and prints "written", or
+// "unsaved: why" when its last change stayed in memory.
 
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <cstdio>
 
@@ -30,6 +32,11 @@ int main(int argc, char **argv)
 
     for (int i = 0; i < count; ++i)
         store.setString(key, QString::number(i));
+    // The last change may wait for the other copy's write: the event loop writes it once the lock is free, as the
+    // program's window does.
+    const QDeadlineTimer deadline(60000);
+    while (store.hasUnsavedChanges() && store.isWaitingForLock() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     if (store.hasUnsavedChanges())
         std::printf("unsaved: %s\n", qPrintable(store.failure()));
     else

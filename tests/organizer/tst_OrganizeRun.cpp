@@ -22,12 +22,18 @@
 #include <QTest>
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 class OrganizeRunTest : public QObject
 {
@@ -157,6 +163,61 @@ private Q_SLOTS:
         // The completion previews again: only the file that stayed.
         QCOMPARE(model.previewResults().size(), 1);
         QCOMPARE(model.previewResults().first().file.name, QStringLiteral("p2.png"));
+    }
+
+    // A file the preview listed and something else took its name before the run (a folder, a link to a file
+    // elsewhere, an edit of it) stays where it is, and the page and the history say why; one gone meanwhile counts
+    // as done. The file beside it moves.
+    void onlyTheFilesThePreviewListedMove_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("moved"); // the results' count
+        QTest::addColumn<QString>("said"); // why a file stayed; empty: none did
+        const QString left = "1 file(s) couldn't be moved. It is no longer the item the preview listed and was left "
+                             "as it is.";
+        QTest::newRow("replaced by a folder") << "folder"
+                                              << "1 moved" << left;
+        QTest::newRow("replaced by a link to a file elsewhere") << "link"
+                                                                << "1 moved" << left;
+        QTest::newRow("edited") << "edit"
+                                << "1 moved" << left;
+        QTest::newRow("gone") << "gone"
+                              << "1 moved \u00b7 1 was no longer there"
+                              << "";
+    }
+    void onlyTheFilesThePreviewListedMove()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, moved);
+        QFETCH(QString, said);
+        OrganizerHome home;
+        const QString changed = home.download(QStringLiteral("a.txt"), 10);
+        home.download(QStringLiteral("b.txt"), 20);
+        const QString elsewhere = home.tree.file(QStringLiteral("elsewhere/passwd"), 10);
+        OrganizerService service;
+        FileOrganizerModel model(service);
+        model.runPreview();
+        QCOMPARE(model.previewResults().size(), 2);
+
+        QVERIFY(QFile::remove(changed));
+        if (change == u"folder")
+            QVERIFY(QDir().mkdir(changed));
+        else if (change == u"link")
+            QVERIFY(QFile::link(elsewhere, changed));
+        else if (change == u"edit")
+            home.download(QStringLiteral("a.txt"), 11);
+        const qsizetype history = HistoryService::shared().entries().size();
+        QVERIFY(organize(model, false));
+
+        QCOMPARE(model.movedText(), moved);
+        QCOMPARE(model.runFailure().value_or(QString()), said);
+        const HistoryEntry entry = recordedEntry(history);
+        QCOMPARE(entry.success, said.isEmpty());
+        QCOMPARE(entry.paths, QStringList{home.path("Dl/b.txt")});
+        QVERIFY(FixtureTree::exists(home.path("Docs/b.txt")));
+        QVERIFY(!FixtureTree::exists(home.path("Docs/a.txt")));
+        QCOMPARE(FixtureTree::exists(changed), change != u"gone");
+        QCOMPARE(FixtureTree::contents(elsewhere).size(), 10);
     }
 
     void titles_data()
@@ -492,6 +553,7 @@ private Q_SLOTS:
         organized.file.name = QStringLiteral("photo.png");
         organized.file.path = item;
         organized.file.size = 4096;
+        organized.file.identity = ItemIdentity::of(item);
         organized.rule.destination = backup;
 
         OrganizeOutcome outcome;
@@ -505,6 +567,72 @@ private Q_SLOTS:
         QCOMPARE(outcome.moved, 0);
         QCOMPARE(OrganizeRun::failureText(outcome), QStringLiteral("1 file(s) couldn't be moved. ") + said);
         QVERIFY(FixtureTree::exists(item));
+    }
+
+    // A reason the run knows itself is said too: a socket or a device, which no copy to another disk can make, and
+    // a destination that is no full path.
+    void aReasonTheRunKnowsIsSaid_data()
+    {
+        QTest::addColumn<bool>("special");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a socket and a device to another disk")
+            << true << QStringLiteral("Sockets and devices can't be moved to another disk.");
+        QTest::newRow("a relative destination")
+            << false << QStringLiteral("A destination folder doesn't start with \"/\" or \"~/\".");
+    }
+    void aReasonTheRunKnowsIsSaid()
+    {
+        QFETCH(bool, special);
+        QFETCH(QString, said);
+        FixtureTree tree;
+        const QString home = tree.folder(QStringLiteral("home"));
+        ScopedEnvironment environment;
+        environment.set("HOME", FileName::encode(home));
+        environment.set("XDG_STATE_HOME", std::nullopt);
+        const auto other = TempFolder::onOtherFileSystem(FileName::encode(home));
+        if (special && !other)
+            QSKIP("no second file system at /dev/shm");
+        QList<OrganizeItem> items;
+        const auto add = [&](const QString &name) {
+            OrganizeItem item;
+            item.file.name = name;
+            item.file.path = home + u'/' + name;
+            item.file.identity = ItemIdentity::of(item.file.path);
+            item.rule.destination = special ? other->path() + QStringLiteral("/pics") : QStringLiteral("pics");
+            items.append(item);
+        };
+        if (special) {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = FileName::encode(home + QStringLiteral("/socket.png"));
+            QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            const bool bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+            ::close(socket);
+            QVERIFY(bound);
+            add(QStringLiteral("socket.png"));
+            // Only the administrator makes a device.
+            if (::mknod(FileName::encode(home + QStringLiteral("/device.png")).constData(), S_IFCHR | 0600,
+                        makedev(1, 3))
+                == 0)
+                add(QStringLiteral("device.png"));
+        } else {
+            tree.file(QStringLiteral("home/notes.txt"), 10);
+            add(QStringLiteral("notes.txt"));
+        }
+
+        OrganizeOutcome outcome;
+        {
+            InFlightRecord record;
+            const InFlightRecord::Scope scope(&record);
+            outcome = OrganizeRun::organize(items, home);
+        }
+        QCOMPARE(outcome.moved, 0);
+        QCOMPARE(OrganizeRun::failureText(outcome),
+                 QStringLiteral("%1 file(s) couldn't be moved. ").arg(items.size()) + said);
+        for (const OrganizeItem &item : std::as_const(items))
+            QVERIFY(FixtureTree::exists(item.file.path));
     }
 
     // An end of the process from inside an item's copy (a library's exit() on the worker) records what moved until
@@ -521,6 +649,7 @@ private Q_SLOTS:
             item.file.name = QLatin1String(name);
             item.file.path = home.download(item.file.name, 100000);
             item.file.size = 100000;
+            item.file.identity = ItemIdentity::of(item.file.path);
             item.rule.destination = other->path() + QStringLiteral("/pics");
             items.append(item);
         }

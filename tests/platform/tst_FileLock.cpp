@@ -51,10 +51,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<FileLock::State>("state");
-        QTest::newRow("a link to a file") << "link" << FileLock::State::NotAFile;
-        QTest::newRow("a dangling link") << "dangling" << FileLock::State::NotAFile;
-        QTest::newRow("a folder") << "folder" << FileLock::State::NotAFile;
-        QTest::newRow("a FIFO") << "fifo" << FileLock::State::NotAFile;
+        QTest::newRow("a link to a file") << "link" << FileLock::State::Unusable;
+        QTest::newRow("a dangling link") << "dangling" << FileLock::State::Unusable;
+        QTest::newRow("a folder") << "folder" << FileLock::State::Unusable;
+        QTest::newRow("a FIFO") << "fifo" << FileLock::State::Unusable;
         QTest::newRow("a missing folder") << "missing" << FileLock::State::Unavailable;
     }
     void aLockFileThatIsNotAPlainFileIsNotUsed()
@@ -117,7 +117,7 @@ private Q_SLOTS:
         tree.file("taken", QByteArray("taken"));
 
         FileLock lock(tree.path("history.json.lock"));
-        QCOMPARE(lock.lock(0), FileLock::State::NotAFile);
+        QCOMPARE(lock.lock(0), FileLock::State::Unusable);
         // A name already taken is never written over.
         QVERIFY(!lock.setAside("taken"));
         QCOMPARE(FixtureTree::contents(tree.path("taken")), QByteArray("taken"));

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "platform/IniText.h"
+#include "platform/StreamedVariant.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -81,7 +82,67 @@ private Q_SLOTS:
         QCOMPARE(read, written);
     }
 
+    // A streamed value is read only as deep as MostDepth and only where the counts it gives fit the bytes it holds:
+    // thirty thousand lists in one another, which QDataStream reads by calling itself for each, or a list that says
+    // it holds four billion items, which it reserves room for, are read without a crash. Too deep is no value, and
+    // said; a count that cannot hold is read as Qt would read it, an empty list. The other keys read as QSettings
+    // reads them.
+    void aValueThatCannotBeReadBoundedIsNoneAndSaid_data()
+    {
+        QTest::addColumn<QByteArray>("streamed");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("why");
+        // QSettings itself reads it, and is compared with.
+        QTest::addColumn<bool>("qtReads");
+        const QByteArray list("\\0\\0\\0\\t\\0\\0\\0\\x1");
+        const QByteArray map("\\0\\0\\0\\b\\0\\0\\0\\x1\\0\\0\\0\\0");
+        const QByteArray variant("\\0\\0\\0)");
+        const QByteArray text("\\0\\0\\0\\n\\0\\0\\0\\0");
+        const QString deep = QStringLiteral("it is nested more than %1 levels deep").arg(StreamedVariant::MostDepth);
+        QTest::newRow("30,000 lists in one another") << list.repeated(30000) + text << QVariant() << deep << false;
+        QTest::newRow("30,000 maps in one another") << map.repeated(30000) + text << QVariant() << deep << false;
+        QTest::newRow("30,000 variants in one another")
+            << variant.repeated(30000) + text << QVariant() << deep << false;
+        QTest::newRow("lists as deep as may be read") << list.repeated(StreamedVariant::MostDepth) + text
+                                                      << nested(StreamedVariant::MostDepth) << QString() << true;
+        QTest::newRow("a list that says it holds 4 billion items")
+            << QByteArray("\\0\\0\\0\\t\\xff\\xff\\xff\\xff") << QVariant(QVariantList()) << QString() << false;
+        QTest::newRow("a list of text that says it holds 4 billion items")
+            << QByteArray("\\0\\0\\0\\v\\xff\\xff\\xff\\xff") << QVariant(QStringList()) << QString() << false;
+        QTest::newRow("an easing curve") << QByteArray("\\0\\0\\0\\x1d\\0") << QVariant()
+                                         << QStringLiteral("it holds a value of type QEasingCurve, which Quillmere "
+                                                           "does not read")
+                                         << false;
+        QTest::newRow("a list that says it holds more than it does")
+            << QByteArray("\\0\\0\\0\\t\\0\\0\\0\\x3") + text << QVariant(QVariantList()) << QString() << true;
+    }
+    void aValueThatCannotBeReadBoundedIsNoneAndSaid()
+    {
+        QFETCH(QByteArray, streamed);
+        QFETCH(QVariant, value);
+        QFETCH(QString, why);
+        QFETCH(bool, qtReads);
+        const QByteArray text = "[General]\nbefore=1\nvalue=@Variant(" + streamed + ")\nafter=2\n";
+        const IniText::Read read = IniText::read(text);
+        QCOMPARE(read.values.value(QStringLiteral("value")), value);
+        QCOMPARE(read.unreadable.value(QStringLiteral("value")), why);
+        QCOMPARE(read.unreadable.size(), why.isEmpty() ? 0 : 1);
+        if (qtReads)
+            QCOMPARE(read.values, qtValues(text));
+        QCOMPARE(read.values.value(QStringLiteral("before")), QVariant(QStringLiteral("1")));
+        QCOMPARE(read.values.value(QStringLiteral("after")), QVariant(QStringLiteral("2")));
+    }
+
 private:
+    // depth lists in one another, the innermost holding an empty text.
+    static QVariant nested(int depth)
+    {
+        QVariant value = QString(QLatin1String(""));
+        for (int i = 0; i < depth; ++i)
+            value = QVariantList{value};
+        return value;
+    }
+
     // The values QSettings reads from a file holding text, under a name it has not read before.
     QVariantMap qtValues(const QByteArray &text)
     {

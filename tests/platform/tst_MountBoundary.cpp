@@ -8,6 +8,7 @@
 #include "platform/FreedesktopTrash.h"
 #include "platform/LocalFiles.h"
 #include "platform/MountBoundary.h"
+#include "platform/NoReplaceMove.h"
 #include "platform/SizeWalk.h"
 #include "platform/TreeRemover.h"
 
@@ -26,7 +27,9 @@ qint64 withinFileSystem(const QString &path)
 
 qint64 blocksOf(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::lstat(FileName::encode(path).constData(), &status) == 0 ? qint64(status.st_blocks) * 512 : -1;
 }
 
@@ -63,9 +66,37 @@ private Q_SLOTS:
         QCOMPARE(MountBoundary::mountPointsAtOrBelow(asked), found ? QByteArrayList{mountPoint} : QByteArrayList{});
     }
 
+    // Optional fields before the separator, escapes in every field, options of the mount and of its file system.
+    void mountsAreReadWhole()
+    {
+        FixtureTree tree;
+        MountBoundary::setMountTableForTesting(
+            tree.file("mountinfo",
+                      QByteArray("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                 "40 22 0:50 /@snap /srv/my\\040disk rw,noatime shared:7 master:2 - btrfs "
+                                 "/dev/sdb1 ro,space_cache\n"
+                                 "41 22 0:20 / /proc rw - proc proc rw\n")));
+        const MountBoundary boundary;
+        const std::optional<MountBoundary::Mount> disk = boundary.mountOf("/srv/my disk/a/b");
+        QVERIFY(disk);
+        QCOMPARE(disk->id, 40u);
+        QCOMPARE(disk->point, QByteArray("/srv/my disk"));
+        QCOMPARE(disk->root, QByteArray("/@snap"));
+        QCOMPARE(disk->type, QByteArray("btrfs"));
+        QCOMPARE(disk->source, QByteArray("/dev/sdb1"));
+        QCOMPARE(disk->options, QByteArray("rw,noatime"));
+        QVERIFY(disk->isReadOnly()); // read-only below a mount that is not
+        QCOMPARE(boundary.mountOf("/srv/my")->point, QByteArray("/"));
+        QVERIFY(!boundary.mountOf("/srv/my")->isReadOnly());
+        QVERIFY(MountBoundary::isPseudoFileSystem(boundary.mountOf("/proc/1")->type));
+        QVERIFY(!MountBoundary::isPseudoFileSystem("tmpfs"));
+        QVERIFY(!boundary.mountOf("relative"));
+        MountBoundary::setMountTableForTesting({});
+    }
+
     void itemsHoldingAMountStay_data()
     {
-        QTest::addColumn<QString>("mount");   // "table": only the table names it; "tmpfs"; "bind"
+        QTest::addColumn<QString>("mount"); // "table": only the table names it; "tmpfs"; "bind"
         QTest::addColumn<bool>("tableKnows"); // false: the table is silent, so only the walk can tell
         QTest::addColumn<QString>("item");
         QTest::newRow("folder named by the table") << "table" << true << "project";
@@ -88,7 +119,8 @@ private Q_SLOTS:
         const QString disk = tree.folder("project/disk");
         const QString elsewhere = tree.folder("elsewhere");
         tree.folder("home");
-        TestMounts mounts(FileName::encode(tree.root())); // before the table, so it goes after it and reads the real one
+        TestMounts mounts(
+            FileName::encode(tree.root())); // before the table, so it goes after it and reads the real one
         std::optional<FakeMountTable> table;
         if (mount == "table") {
             table.emplace(QByteArrayList{canonical(disk)});
@@ -105,7 +137,7 @@ private Q_SLOTS:
 
         if (item == "project") {
             const qint64 outside = blocksOf(tree.path("project")) + blocksOf(tree.path("project/notes.txt"))
-                                   + blocksOf(tree.path("project/sub")) + blocksOf(tree.path("project/sub/x"));
+                + blocksOf(tree.path("project/sub")) + blocksOf(tree.path("project/sub/x"));
             QCOMPARE(withinFileSystem(tree.path(item)), outside);
         }
 
@@ -123,7 +155,7 @@ private Q_SLOTS:
         const QByteArray name = FileName::encode(item.section(u'/', -1));
         const FileStatus listed = parent.entryStatus(name);
         const TreeRemover::Outcome removed =
-                TreeRemover::removeAt(parent.descriptor(), name, listed.device, listed.inode);
+            TreeRemover::removeAt(parent.descriptor(), name, listed.device, listed.inode);
         QVERIFY(!removed.ok);
         QCOMPARE(removed.errorCode, EXDEV);
         QCOMPARE(removed.message, "it holds another file system");
@@ -132,14 +164,48 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(tree.path("project/notes.txt"))); // refused before anything went
     }
 
+    // A btrfs subvolume shows a device of its own but is no mount: a folder holding one is measured whole within its
+    // file system, copied to another disk and removed for good like any folder.
+    void aFolderHoldingASubvolumeIsNoMount()
+    {
+        FixtureTree tree;
+        const QString disk = tree.folder("disk");
+        tree.folder("elsewhere");
+        TestMounts mounts(FileName::encode(tree.root()));
+        if (mounts.btrfs(FileName::encode(tree.path("disk.img")), FileName::encode(disk)) != 0)
+            QSKIP(mounts.why().constData());
+        for (const QString &project : {"disk/copied", "disk/removed"}) {
+            tree.folder(project);
+            QVERIFY2(mounts.subvolume(FileName::encode(tree.path(project + "/sub"))) == 0, mounts.why().constData());
+            tree.file(project + "/notes.txt", 5000);
+            tree.file(project + "/sub/x", 9000);
+        }
+        const qint64 whole = blocksOf(tree.path("disk/copied")) + blocksOf(tree.path("disk/copied/notes.txt"))
+            + blocksOf(tree.path("disk/copied/sub")) + blocksOf(tree.path("disk/copied/sub/x"));
+        QCOMPARE(withinFileSystem(tree.path("disk/copied")), whole);
+
+        const MoveOutcome copied =
+            NoReplaceMove::copyThenRemove(tree.path("disk/copied"), tree.path("elsewhere/copied"));
+        QVERIFY2(copied.ok, qPrintable(copied.message));
+        QCOMPARE(FixtureTree::contents(tree.path("elsewhere/copied/sub/x")).size(), 9000);
+        QVERIFY(!QFile::exists(tree.path("disk/copied")));
+
+        const FolderHandle parent = FolderHandle::open(disk);
+        const FileStatus listed = parent.entryStatus("removed");
+        const TreeRemover::Outcome removed =
+            TreeRemover::removeAt(parent.descriptor(), "removed", listed.device, listed.inode);
+        QVERIFY2(removed.ok, qPrintable(removed.message));
+        QVERIFY(!QFile::exists(tree.path("disk/removed")));
+    }
+
     void plainFoldersAreRemovedAndMeasured()
     {
         FixtureTree tree;
         tree.file("project/a", 5000);
         tree.link("project/link", tree.path("elsewhere"));
         const QString kept = tree.file("elsewhere/b", 10);
-        const qint64 expected = blocksOf(tree.path("project")) + blocksOf(tree.path("project/a"))
-                                + blocksOf(tree.path("project/link"));
+        const qint64 expected =
+            blocksOf(tree.path("project")) + blocksOf(tree.path("project/a")) + blocksOf(tree.path("project/link"));
         QCOMPARE(withinFileSystem(tree.path("project")), expected);
         const FolderHandle root = FolderHandle::open(tree.root());
         const FileStatus listed = root.entryStatus("project");

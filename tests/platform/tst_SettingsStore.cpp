@@ -8,8 +8,11 @@
 #include "TestRegistry.h"
 #include "Unprivileged.h"
 
+#include "platform/FileLock.h"
 #include "platform/SettingsStore.h"
+#include "platform/StreamedVariant.h"
 
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -118,6 +121,28 @@ std::optional<qint64> bytesRead()
     }
     return std::nullopt;
 }
+
+// Where a store made for the user's settings looks while it lives: the user's files under root/home, the system's in
+// the folders of configDirs ($XDG_CONFIG_DIRS).
+class SettingsRoots
+{
+public:
+    SettingsRoots(const QString &root, const QString &configDirs)
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/home"));
+        m_environment.set("XDG_CONFIG_DIRS", QFile::encodeName(configDirs));
+    }
+    ~SettingsRoots()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    SettingsRoots(const SettingsRoots &) = delete;
+    SettingsRoots &operator=(const SettingsRoots &) = delete;
+
+private:
+    ScopedEnvironment m_environment;
+};
 
 } // namespace
 
@@ -705,8 +730,9 @@ private Q_SLOTS:
 
     // A value continued on the next line with a backslash or quoted over two lines, and text after a group's header
     // on its line, are settings to QSettings: read as QSettings reads them, never unreadable. A change rewrites only
-    // its own line, whatever the forms around it (a key of [General] holding a slash keeps its form), and the file
-    // is never written whole.
+    // its own line, whatever the forms around it (a key of [General] holding a slash keeps its form; the key also
+    // spelt with a slash too many, which QSettings never finds it by; a value that reads as NaN, which equals
+    // nothing; two byte order marks before the first key), and the file is never written whole.
     void handWrittenFormsAreSettingsAndKeepTheirBytes_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -740,6 +766,32 @@ private Q_SLOTS:
             << QByteArray("[General]\nFileBrowser\\ShowHidden=true\nkeep=1\n\n[FileBrowser]\nSort=new\n");
         QTest::newRow("a change of a key spaced from a byte order mark")
             << QByteArray("\xef\xbb\xbf \tkey=1\nz=1\n") << " \tkey" << QByteArray("\xef\xbb\xbf \tkey=new\nz=1\n");
+        const QString hidden = QStringLiteral("FileBrowser/ShowHidden");
+        QTest::newRow("[FileBrowser/]") << QByteArray("[FileBrowser/]\nShowHidden=true\n; mine\n") << hidden
+                                        << QByteArray(
+                                               "[FileBrowser]\nShowHidden=new\n\n[FileBrowser/]\nShowHidden=true\n"
+                                               "; mine\n");
+        QTest::newRow("[/FileBrowser]") << QByteArray("[/FileBrowser]\nShowHidden=true\n; mine\n") << hidden
+                                        << QByteArray("[/FileBrowser]\nShowHidden=true\n; mine\n\n[FileBrowser]\n"
+                                                      "ShowHidden=new\n");
+        QTest::newRow("FileBrowser//ShowHidden")
+            << QByteArray("[General]\nFileBrowser\\\\ShowHidden=true\n; mine\n") << hidden
+            << QByteArray("[General]\nFileBrowser\\\\ShowHidden=true\n; mine\n\n[FileBrowser]\nShowHidden=new\n");
+        QTest::newRow("ShowHidden/") << QByteArray("[FileBrowser]\nShowHidden/=true\n; mine\n") << hidden
+                                     << QByteArray("[FileBrowser]\nShowHidden=new\nShowHidden/=true\n; mine\n");
+        QTest::newRow("[]") << QByteArray("[]\nFileBrowser\\ShowHidden=true\n; mine\n") << hidden
+                            << QByteArray(
+                                   "[]\nFileBrowser\\ShowHidden=true\n; mine\n\n[FileBrowser]\nShowHidden=new\n");
+        QTest::newRow("both spellings")
+            << QByteArray("[FileBrowser]\nShowHidden=false\n[FileBrowser/]\nShowHidden=true\n") << hidden
+            << QByteArray("[FileBrowser]\nShowHidden=new\n[FileBrowser/]\nShowHidden=true\n");
+        const QByteArray nan("ratio=@Variant(\\0\\0\\0\\x6\\x7f\\xf8\\0\\0\\0\\0\\0\\0)\n");
+        QTest::newRow("a value that reads as NaN")
+            << QByteArray("[General]\n" + nan + "; mine\n") << QStringLiteral("settings.someKey")
+            << QByteArray("[General]\n" + nan + "settings.someKey=new\n; mine\n");
+        QTest::newRow("two byte order marks")
+            << QByteArray("\xef\xbb\xbf\xef\xbb\xbfkey=1\n; mine\n") << QStringLiteral("zed")
+            << QByteArray("zed=new\n\xef\xbb\xbf\xef\xbb\xbfkey=1\n; mine\n");
     }
     void handWrittenFormsAreSettingsAndKeepTheirBytes()
     {
@@ -754,14 +806,19 @@ private Q_SLOTS:
         SettingsStore store(m_path);
         QVERIFY2(!store.isUnreadable(), qPrintable(store.failure()));
         for (auto value = before.cbegin(); value != before.cend(); ++value)
-            QCOMPARE(store.value(value.key()), value.value());
+            QCOMPARE(streamed(store.value(value.key())), streamed(value.value()));
         store.setString(key, QStringLiteral("new"));
-        QVERIFY(!store.hasUnsavedChanges());
+        QVERIFY2(!store.hasUnsavedChanges(), qPrintable(store.failure()));
         QCOMPARE(FixtureTree::contents(m_path), expected);
         QVERIFY(!log.contains(QStringLiteral("is written whole")));
+        // As QSettings reads it: the key, and every spelling it is looked up by, hold the new value.
         QVariantMap after = before;
+        for (auto value = after.begin(); value != after.end(); ++value) {
+            if (value.key().split(u'/', Qt::SkipEmptyParts).join(u'/') == key)
+                value.value() = QStringLiteral("new");
+        }
         after.insert(key, QStringLiteral("new"));
-        QCOMPARE(qtValues(m_dir->path(), expected), after);
+        QCOMPARE(streamed(qtValues(m_dir->path(), expected)), streamed(after));
     }
 
     // Every settings file QSettings would read at the start (the user's own and each fallback: the organization's
@@ -786,14 +843,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(bool, fifo);
         const QString root = m_dir->path();
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/home"));
-        const auto restore = qScopeGuard([] {
-            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        });
-        ScopedEnvironment environment;
-        environment.set("XDG_CONFIG_DIRS",
-                        QFile::encodeName(root + QStringLiteral("/first:") + root + QStringLiteral("/second")));
+        const SettingsRoots roots(root, root + QStringLiteral("/first:") + root + QStringLiteral("/second"));
         const QStringList fallbacks{QStringLiteral("home/Quillmere.ini"),
                                     QStringLiteral("first/Quillmere/Quillmere.ini"),
                                     QStringLiteral("second/Quillmere/Quillmere.ini"),
@@ -918,19 +968,173 @@ private Q_SLOTS:
         store.setString(Key, QStringLiteral("mine"));
         QVERIFY2(!store.hasUnsavedChanges(), qPrintable(store.failure()));
         QCOMPARE(SettingsStore(reopenedPath()).stringValue(Key), QStringLiteral("mine"));
-        const QStringList asides =
-            QDir(m_dir->path())
-                .entryList({QStringLiteral("Quillmere.conf.lock.unusable-*")}, QDir::AllEntries | QDir::System);
-        QCOMPARE(asides.size(), 1);
-        struct stat kept
+        QString aside;
+        QCOMPARE(setAsideLock(&aside).st_ino, before.st_ino);
+        QVERIFY(log.contains(QStringLiteral("Kept the unusable Quillmere.conf.lock as ") + aside));
+    }
+
+    // A settings file (the user's own, or a fallback in $XDG_CONFIG_DIRS) that holds a value nested thirty thousand
+    // deep, which QSettings would read until the stack ran out, is read: that value as unset, and said; the other
+    // values as they are, and a change is written beside it, the deep line kept.
+    void aValueNestedTooDeepIsSaidAndPassedOver_data()
+    {
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("the user's file") << false;
+        QTest::newRow("a fallback in $XDG_CONFIG_DIRS") << true;
+    }
+    void aValueNestedTooDeepIsSaidAndPassedOver()
+    {
+        QFETCH(bool, fallback);
+        const QString root = m_dir->path();
+        const SettingsRoots roots(root, root + QStringLiteral("/system"));
+        const QString path = root
+            + (fallback ? QStringLiteral("/system/Quillmere/Quillmere.ini")
+                        : QStringLiteral("/home/Quillmere/Quillmere.ini"));
+        const QByteArray deep = "[General]\ndeep=@Variant(" + QByteArray("\\0\\0\\0\\t\\0\\0\\0\\x1").repeated(30000)
+            + "\\0\\0\\0\\n\\0\\0\\0\\0)\nsettings.kept=1\n";
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(path), deep, 0600));
+
+        SettingsStore store;
+        QVERIFY2(!store.isUnreadable(), qPrintable(store.failure()));
+        QCOMPARE(
+            store.unreadValues(),
+            QStringList{QStringLiteral("Couldn't read the value of deep in %1: it is nested more than %2 levels deep")
+                            .arg(path)
+                            .arg(StreamedVariant::MostDepth)});
+        QCOMPARE(store.stringValue(QStringLiteral("settings.kept")), QStringLiteral("1"));
+        QCOMPARE(store.stringValue(QStringLiteral("deep")), QString());
+        store.setString(Key, QStringLiteral("mine"));
+        QVERIFY2(!store.hasUnsavedChanges(), qPrintable(store.failure()));
+        QCOMPARE(FixtureTree::contents(path), fallback ? deep : deep + "settings.someKey=mine\n");
+    }
+
+    // Another copy of the program holds the lock: a change does not wait for it. It is in effect at once and
+    // written as soon as the lock is free, without another change; a wait that lasts is said once. A quit that
+    // asks for what is pending is told at once.
+    void aChangeWaitsForTheLockWithoutHoldingTheThread()
+    {
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(m_path), "[General]\nsettings.kept=1\n", 0600));
+        SettingsStore store(m_path);
+        QSignalSpy failed(&store, &SettingsStore::writeFailed);
+        auto other = std::make_unique<FileLock>(store.lockFileName());
+        QCOMPARE(other->lock(0), FileLock::State::Locked);
+
+        store.setString(Key, QStringLiteral("mine"));
+        QCOMPARE(store.stringValue(Key), QStringLiteral("mine"));
+        QVERIFY(store.hasUnsavedChanges());
+        QVERIFY(store.isWaitingForLock());
+        QVERIFY(!FixtureTree::contents(m_path).contains("mine"));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 5 * SettingsStore::LockWaitMs);
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("another copy of Quillmere")),
+                 qPrintable(failed.at(0).at(0).toString()));
+        store.setString(QStringLiteral("settings.second"), QStringLiteral("too"));
+        QVERIFY(!store.writePending());
+        QVERIFY2(store.failure().startsWith(QStringLiteral("Couldn't lock %1: ").arg(store.lockFileName())),
+                 qPrintable(store.failure()));
+
+        other.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!store.hasUnsavedChanges(), 10000);
+        QVERIFY(!store.isWaitingForLock());
+        QVERIFY(store.failure().isEmpty());
+        QCOMPARE(failed.count(), 1);
+        const QByteArray written = FixtureTree::contents(m_path);
+        QVERIFY2(written.contains("settings.someKey=mine") && written.contains("settings.second=too")
+                     && written.contains("settings.kept=1"),
+                 written.constData());
+    }
+
+    // What writers that died mid-write left beside the file (QSettings' scratch copy and what it makes beside it,
+    // the new file that was to replace the settings) goes with the next write; names that are not a writer's own
+    // stay, and nothing goes while another writer holds the lock.
+    void aDeadWritersScratchFilesGoWithTheNextWrite()
+    {
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(m_path), "[General]\nsettings.kept=1\n", 0600));
+        const QStringList dead{
+            QStringLiteral(".Quillmere.conf.1k2j3h.tmp"), QStringLiteral(".Quillmere.conf.1k2j3h.tmp.lock"),
+            QStringLiteral(".Quillmere.conf.1k2j3h.tmp.aB3dE9"), QStringLiteral(".Quillmere.conf.0a9zz1q.new")};
+        const QStringList others{QStringLiteral(".Quillmere.conf.notes"), QStringLiteral("Quillmere.conf.1k2j3h.tmp"),
+                                 QStringLiteral(".Other.conf.1k2j3h.tmp"),
+                                 QStringLiteral(".Quillmere.conf.1k2j3h.tmpx")};
+        for (const QString &name : dead + others)
+            QVERIFY(RawFiles::writeFile(QFile::encodeName(m_dir->filePath(name)), "partial", 0600));
+        SettingsStore store(m_path);
+        auto other = std::make_unique<FileLock>(store.lockFileName());
+        QCOMPARE(other->lock(0), FileLock::State::Locked);
+        store.setString(Key, QStringLiteral("mine"));
+        for (const QString &name : dead)
+            QVERIFY2(QFile::exists(m_dir->filePath(name)), qPrintable(name));
+
+        other.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!store.hasUnsavedChanges(), 10000);
+        QStringList expected = others;
+        expected << QStringLiteral("Quillmere.conf") << QStringLiteral("Quillmere.conf.lock");
+        expected.sort();
+        QStringList left = entries();
+        left.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // A lock file the user may not open (one left by a run as the administrator with this home, of mode 0600) can
+    // never be locked: it is set aside, kept whole, and the change written, though the folder is the user's.
+    void aLockTheUserCannotOpenIsSetAside()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a lock file of another user needs the tests to run as root");
+        QVERIFY(Unprivileged::handOver(QFile::encodeName(m_dir->path())));
+        const QString lock = m_path + QStringLiteral(".lock");
+        QVERIFY(RawFiles::writeFile(QFile::encodeName(lock), "", 0600));
+        struct stat before
         {
         };
-        QVERIFY(::lstat(QFile::encodeName(m_dir->filePath(asides.first())).constData(), &kept) == 0);
+        QVERIFY(::lstat(QFile::encodeName(lock).constData(), &before) == 0);
+        QCOMPARE(before.st_uid, uid_t(0));
+        const QString path = m_path;
+        const Unprivileged::Outcome outcome = Unprivileged::run([&]() -> QByteArray {
+            SettingsStore store(path);
+            store.setString(Key, QStringLiteral("mine"));
+            if (store.hasUnsavedChanges())
+                return "not written: " + store.failure().toUtf8();
+            if (!RawFiles::readFile(QFile::encodeName(path)).contains("settings.someKey=mine"))
+                return "not in the file";
+            return {};
+        });
+        if (!outcome.ran)
+            QSKIP(outcome.why.constData());
+        QVERIFY2(outcome.failure.isEmpty(), outcome.failure.constData());
+        QString aside;
+        const struct stat kept = setAsideLock(&aside);
         QCOMPARE(kept.st_ino, before.st_ino);
-        QVERIFY(log.contains(QStringLiteral("Kept the unusable Quillmere.conf.lock as ") + asides.first()));
+        QCOMPARE(kept.st_uid, uid_t(0));
     }
 
 private:
+    // The lock file set aside beside the settings file, as it is now, with its name in name; all zeros unless there is
+    // exactly one.
+    struct stat setAsideLock(QString *name) const
+    {
+        struct stat status
+        {
+        };
+        const QStringList asides =
+            QDir(m_dir->path())
+                .entryList({QStringLiteral("Quillmere.conf.lock.unusable-*")}, QDir::AllEntries | QDir::System);
+        if (asides.size() == 1 && ::lstat(QFile::encodeName(m_dir->filePath(asides.first())).constData(), &status) == 0)
+            *name = asides.first();
+        else
+            status = {};
+        return status;
+    }
+
+    // A value, or values, as QDataStream writes them: two values that equal nothing (NaN) are still the same.
+    static QByteArray streamed(const QVariant &value)
+    {
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << value;
+        return bytes;
+    }
+
     QStringList entries() const
     {
         return QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -1,4 +1,5 @@
 #include "FixtureTree.h"
+#include "TestMounts.h"
 #include "TestRegistry.h"
 
 #include "platform/SpaceReserve.h"
@@ -7,10 +8,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,6 +214,78 @@ private Q_SLOTS:
         QCOMPARE(asidesIn(data), QStringList{QFileInfo(document).fileName()});
         QCOMPARE(FixtureTree::contents(document), thesisText());
         QVERIFY(qint64(statusOf(tree.path(QStringLiteral("snapshot/") + Name)).st_blocks) * 512 >= Bytes);
+    }
+
+    // Something put at the reserve's name before each start (a FIFO, a link, a file of data, a hard link of a
+    // document) is set aside once: at each later start it is just like what was set aside, and goes instead. The
+    // document and what was set aside stay whole.
+    void whatIsPutAtTheNameIsKeptOnlyOnce_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to a document") << "link";
+        QTest::newRow("a file of data") << "data";
+        QTest::newRow("a hard link of a document") << "hard link";
+    }
+    void whatIsPutAtTheNameIsKeptOnlyOnce()
+    {
+        QFETCH(QString, what);
+        FixtureTree tree;
+        const QString data = tree.folder(QStringLiteral("data"));
+        const QByteArray thesis = thesisText();
+        const QString document = tree.file(QStringLiteral("Documents/thesis.odt"), thesis);
+        const QString relative = QStringLiteral("data/") + Name;
+        for (int start = 1; start <= 6; ++start) {
+            QFile::remove(tree.path(relative));
+            if (what == u"fifo")
+                QVERIFY(!tree.fifo(relative).isEmpty());
+            else if (what == u"link")
+                QVERIFY(!tree.link(relative, document).isEmpty());
+            else if (what == u"data")
+                QVERIFY(!tree.file(relative, QByteArray(8192, 'd')).isEmpty());
+            else
+                QVERIFY(!tree.hardLink(relative, document).isEmpty());
+            const SpaceReserve reserve(tree.path(relative));
+            QVERIFY(reserve.ensure(Bytes));
+            QVERIFY(reserve.size() >= Bytes);
+        }
+        const QStringList asides = asidesIn(data);
+        QCOMPARE(asides.size(), 1);
+        QCOMPARE(entriesOf(data), QStringList({Name, asides.first()}));
+        QCOMPARE(FixtureTree::contents(document), thesis);
+        if (what == u"data")
+            QCOMPARE(FixtureTree::contents(tree.path(QStringLiteral("data/") + asides.first())), QByteArray(8192, 'd'));
+    }
+
+    // A file system that shows the user's files under another owner (bindfs -u, NFS with ids mapped otherwise): the
+    // reserve is known by what the program made, not by its owner, so six starts find their own reserve each time and
+    // nothing is set aside.
+    void sixStartsWhereAnotherOwnerIsShownKeepOneReserve()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a FUSE mount needs the tests to run as root");
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty())
+            QSKIP("bindfs is not installed (scripts/setup installs it)");
+        FixtureTree tree;
+        TestMounts mounts(QFile::encodeName(tree.root()));
+        const QString real = tree.folder(QStringLiteral("real"));
+        const QString shown = tree.folder(QStringLiteral("shown"));
+        QProcess mount;
+        mount.start(bindfs, {QStringLiteral("-u"), QStringLiteral("nobody"), real, shown});
+        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("bindfs could not mount: ")
+                             + QString::fromLocal8Bit(mount.readAllStandardError())));
+        QVERIFY(statusOf(shown).st_uid != ::geteuid());
+
+        const SpaceReserve reserve(shown + u'/' + Name);
+        for (int start = 1; start <= 6; ++start) {
+            QVERIFY(reserve.ensure(Bytes));
+            QCOMPARE(entriesOf(shown), QStringList{Name});
+        }
+        QVERIFY(statusOf(shown + u'/' + Name).st_uid != ::geteuid());
+        // FUSE may show the link count of the no-replace rename's step for a moment; then it is the one reserve.
+        QTRY_VERIFY_WITH_TIMEOUT(reserve.size() >= Bytes, 10000);
     }
 
     // A document renamed onto the reserve's name after the program looked at what stood there: giving the reserve

@@ -261,6 +261,43 @@ private Q_SLOTS:
         if (!top.isEmpty())
             QVERIFY(!RawFiles::exists(home + "/.local"));
     }
+
+    // A btrfs subvolume is no mount: as a folder of the home it goes to the home Trash, by a rename the kernel allows.
+    // What lies inside it cannot leave it by a rename, so it goes to the Trash at its top.
+    void itemsOfASubvolumeGoWhereARenameTakesThem_data()
+    {
+        QTest::addColumn<QByteArray>("item"); // below the home, a btrfs whose subvolume is Projects
+        QTest::addColumn<QByteArray>("top"); // the Trash's top below the home; empty: the home Trash
+        QTest::newRow("the subvolume folder itself") << QByteArray("Projects") << QByteArray();
+        QTest::newRow("a file inside the subvolume") << QByteArray("Projects/notes.txt") << QByteArray("Projects");
+    }
+    void itemsOfASubvolumeGoWhereARenameTakesThem()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QByteArray, top);
+        const TempFolder folder;
+        QVERIFY(folder.isValid());
+        const QByteArray root = LocalFiles::canonicalPath(folder.bytes());
+        const QByteArray home = root + "/home";
+        QVERIFY(RawFiles::makeFolder(home));
+        TestMounts mounts(root);
+        if (mounts.btrfs(root + "/disk.img", home) != 0)
+            QSKIP(mounts.why().constData());
+        QVERIFY2(mounts.subvolume(home + "/Projects") == 0, mounts.why().constData());
+        QVERIFY(RawFiles::writeFile(home + "/Projects/notes.txt", "notes"));
+        const QByteArray path = home + '/' + item;
+        const auto before = RawFiles::snapshot(path);
+
+        FreedesktopTrash trash(FileName::decode(home));
+        const TrashOutcome outcome = trash.moveToTrash(FileName::decode(path));
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        const QByteArray trashRoot =
+            top.isEmpty() ? home + "/.local/share/Trash" : home + '/' + top + "/.Trash-" + uid();
+        const QByteArray trashed = FileName::encode(outcome.trashedPath);
+        QCOMPARE(trashed.left(trashed.lastIndexOf('/')), trashRoot + "/files");
+        QVERIFY(!RawFiles::exists(path));
+        QCOMPARE(RawFiles::snapshot(trashed), before);
+    }
 };
 
 QUILLMERE_TEST(TrashOtherMountsTest)

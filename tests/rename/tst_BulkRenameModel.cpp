@@ -31,9 +31,9 @@ Contents contentsOf(const QString &folder)
         const QByteArray bytes = RawFiles::readFile(FileName::encode(path));
         const FileStatus status = FileStatus::of(path);
         contents.insert(FileName::decode(name),
-                status.kind == FileStatus::Kind::SymbolicLink ? "<link>"
-                        : status.isDirectory()                ? "<folder>"
-                                                              : bytes);
+                        status.kind == FileStatus::Kind::SymbolicLink ? "<link>"
+                            : status.isDirectory()                    ? "<folder>"
+                                                                      : bytes);
     }
     return contents;
 }
@@ -86,8 +86,8 @@ private Q_SLOTS:
                               << Contents{{"a", "A"}, {"b", "B"}}
                               << "Renamed 0, 2 errors. An item with the same name is already there.";
         QTest::newRow("name freed earlier")
-                << Contents{{"a", "A"}, {"b", "B"}} << QList<RenameRule>{rule("a", "c"), rule("b", "a")}
-                << Contents{{"a", "B"}, {"c", "A"}} << "✓ Renamed 2 files successfully";
+            << Contents{{"a", "A"}, {"b", "B"}} << QList<RenameRule>{rule("a", "c"), rule("b", "a")}
+            << Contents{{"a", "B"}, {"c", "A"}} << "✓ Renamed 2 files successfully";
         QTest::newRow("empty folder and dangling link in the way")
             << Contents{{"x", "X"}, {"y", "Y"}, {"Folder", "<folder>"}, {"Link", "<link>"}}
             << QList<RenameRule>{rule("x", "Folder"), rule("y", "Link")}
@@ -96,16 +96,20 @@ private Q_SLOTS:
         QTest::newRow("names that leave the folder or are empty")
             << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
             << QList<RenameRule>{rule("a", "../x"), rule("b", ""), withText(Type::ChangeExtension, "/x")}
-            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}} << "Renamed 0, 4 errors";
+            << Contents{{"a", "A"}, {"b", "B"}, {"c", "C"}, {"x", "<folder>"}}
+            << "Renamed 0, 4 errors. A new name is empty, \".\" or \"..\", or holds \"/\".";
+        QTest::newRow("a name of 502 bytes")
+            << Contents{{"a", "A"}} << QList<RenameRule>{rule("a", QString(502, u'n'))} << Contents{{"a", "A"}}
+            << "Renamed 0, 1 errors. A name is longer than 255 bytes.";
         // On Linux these are two names; only the matched text changes in each.
         QTest::newRow("decomposed and composed spellings side by side")
-                << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
-                << QList<RenameRule>{rule("_x", "_y")}
-                << Contents{{QStringLiteral("Cafe\u0301_y.txt"), "D"}, {QStringLiteral("Caf\u00e9_y.txt"), "C"}}
-                << "✓ Renamed 2 files successfully";
+            << Contents{{QStringLiteral("Cafe\u0301_x.txt"), "D"}, {QStringLiteral("Caf\u00e9_x.txt"), "C"}}
+            << QList<RenameRule>{rule("_x", "_y")}
+            << Contents{{QStringLiteral("Cafe\u0301_y.txt"), "D"}, {QStringLiteral("Caf\u00e9_y.txt"), "C"}}
+            << "✓ Renamed 2 files successfully";
         QTest::newRow("folders are renamed like files")
-                << Contents{{"Photos.2024", "<folder>"}} << QList<RenameRule>{rule("2024", "old")}
-                << Contents{{"Photos.old", "<folder>"}} << "✓ Renamed 1 files successfully";
+            << Contents{{"Photos.2024", "<folder>"}} << QList<RenameRule>{rule("2024", "old")}
+            << Contents{{"Photos.old", "<folder>"}} << "✓ Renamed 1 files successfully";
     }
     void runNeverLosesOrReplacesAFile()
     {
@@ -235,9 +239,10 @@ private Q_SLOTS:
         failing.release();
         QVERIFY(ended);
         const QString said = FailingFolder::sentence(FailingFolder::Cause(cause), false);
-        QCOMPARE(*model.renameResult(), (undoing ? QStringLiteral("Undid 0, 2 could not be restored. ")
-                                                 : QStringLiteral("Renamed 0, 2 errors. "))
-                                            + said);
+        QCOMPARE(
+            *model.renameResult(),
+            (undoing ? QStringLiteral("Undid 0, 2 could not be restored. ") : QStringLiteral("Renamed 0, 2 errors. "))
+                + said);
         QVERIFY(model.resultIsFailure());
     }
 
@@ -297,6 +302,46 @@ private Q_SLOTS:
         if (change == "replaced")
             expected.insert("beach-1.jpg", "mine");
         QCOMPARE(contentsOf(tree.path("run")), expected);
+    }
+
+    // What stands at a listed name when the run comes must be what the listing found there: a folder, a link or an
+    // edit in its place is left under its name and said; the entry beside it is renamed.
+    void aRunRenamesOnlyTheItemsItListed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("left"); // what stays at the name, as contentsOf() shows it
+        QTest::newRow("replaced by a folder") << "folder" << QByteArray("<folder>");
+        QTest::newRow("replaced by a link to a file elsewhere") << "link" << QByteArray("<link>");
+        QTest::newRow("edited") << "edit" << QByteArray("edited");
+    }
+    void aRunRenamesOnlyTheItemsItListed()
+    {
+        QFETCH(QString, change);
+        QFETCH(QByteArray, left);
+        FixtureTree tree;
+        const QString listed = tree.file("run/a.txt", QByteArray("A"));
+        tree.file("run/b.txt", QByteArray("B"));
+        const QString elsewhere = tree.file("elsewhere/passwd", QByteArray("secret"));
+        RenameService service;
+        BulkRenameModel model(service);
+        useRules(model, {findReplace(".txt", ".md")});
+        model.setSourceFolder(tree.path("run"));
+        QCOMPARE(model.sourceFiles(), (QStringList{"a.txt", "b.txt"}));
+
+        QVERIFY(QFile::remove(listed));
+        if (change == u"folder")
+            tree.folder("run/a.txt");
+        else if (change == u"link")
+            tree.link("run/a.txt", elsewhere);
+        else
+            tree.file("run/a.txt", QByteArray("edited"));
+        QVERIFY(finishes(model));
+        QCOMPARE(*model.renameResult(),
+                 QStringLiteral("Renamed 1, 1 errors. It is no longer the item the preview listed and was left as it "
+                                "is."));
+        QVERIFY(model.resultIsFailure());
+        QCOMPARE(contentsOf(tree.path("run")), (Contents{{"a.txt", left}, {"b.md", "B"}}));
+        QCOMPARE(FixtureTree::contents(elsewhere), QByteArray("secret"));
     }
 
     // A run replaces the undo record also with an empty one: a run in which every rename fails leaves

@@ -1,7 +1,7 @@
 #include "AccessibleEvents.h"
+#include "DrawnText.h"
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
-#include "DrawnText.h"
 #include "FixtureTree.h"
 #include "OddNames.h"
 #include "PageWindow.h"
@@ -9,8 +9,8 @@
 #include "TestRegistry.h"
 
 #include "foundation/PillButton.h"
-#include "foundation/ToggleSwitch.h"
 #include "foundation/Theme.h"
+#include "foundation/ToggleSwitch.h"
 #include "platform/JobPools.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -209,9 +209,9 @@ private Q_SLOTS:
         QVERIFY(confirm);
         QCOMPARE(confirm->text(), QStringLiteral("Rename 2 files?"));
         QCOMPARE(confirm->informativeText(),
-                QStringLiteral("This will rename files in:\n%1\n\nYou can undo with "
-                               "Ctrl+Z right after.")
-                        .arg(m_tree->path("photos")));
+                 QStringLiteral("This will rename files in:\n%1\n\nYou can undo with "
+                                "Ctrl+Z right after.")
+                     .arg(m_tree->path("photos")));
         QPushButton *rename = nullptr;
         for (QAbstractButton *button : confirm->buttons()) {
             if (button->text() == "Rename")
@@ -290,6 +290,31 @@ private Q_SLOTS:
         QVERIFY(finished(view));
         QCOMPARE(view.resultLine()->text(), QStringLiteral("Undid 1, 1 could not be restored"));
         QCOMPARE(view.resultLine()->palette().color(QPalette::WindowText), Theme::red());
+    }
+
+    // A rule that makes a name no file can have is warned of in the preview, on the page and on the row, and the run
+    // then says why its rename failed.
+    void aNameTooLongIsWarnedOfThenSaid()
+    {
+        BulkRenameView &view = pageWithFolder({"a.txt", "b.txt"});
+        QVERIFY(!view.refusedNamesText()->isVisibleTo(&view));
+        typeFind("a", QString(502, u'n'));
+        QVERIFY(view.refusedNamesText()->isVisibleTo(&view));
+        QCOMPARE(view.refusedNamesText()->text(),
+                 QStringLiteral("1 new name can't be used. A name is longer than 255 bytes."));
+        const QModelIndex row = view.previewList()->model()->index(0, 0);
+        QVERIFY(row.data(RenamePreviewListModel::RefusedRole).toBool());
+        QVERIFY2(
+            row.data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(": A name is longer than 255 bytes.")),
+            qPrintable(row.data(Qt::AccessibleTextRole).toString()));
+        QVERIFY(!view.previewList()->model()->index(1, 0).data(RenamePreviewListModel::RefusedRole).toBool());
+
+        QVERIFY(view.model()->performRename());
+        QVERIFY(finished(view));
+        closeAlerts();
+        QCOMPARE(view.resultLine()->text(), QStringLiteral("Renamed 0, 1 errors. A name is longer than 255 bytes."));
+        typeFind("a", "c");
+        QVERIFY(!view.refusedNamesText()->isVisibleTo(&view));
     }
 
     // A run in which every rename fails leaves no Undo button, even when the run before had left one.
@@ -438,12 +463,12 @@ private Q_SLOTS:
         QCOMPARE(model->rule(id)->startNum, std::numeric_limits<qint64>::max());
 
         QCOMPARE(card->outputLineText(),
-                QStringLiteral("Output: original_name + prefix + number.ext (composes with prefix/suffix)"));
+                 QStringLiteral("Output: original_name + prefix + number.ext (composes with prefix/suffix)"));
         ToggleSwitch *whole = card->findChild<ToggleSwitch *>();
         whole->click();
         QVERIFY(model->rule(id)->seqReplaceWhole);
         QCOMPARE(card->outputLineText(),
-                QStringLiteral("Output: prefix + number.ext (overrides any prefix/suffix rules)"));
+                 QStringLiteral("Output: prefix + number.ext (overrides any prefix/suffix rules)"));
         whole->setChecked(false); // not a click: still stored
         QVERIFY(!model->rule(id)->seqReplaceWhole);
     }
@@ -465,7 +490,8 @@ private Q_SLOTS:
         QCOMPARE(second->warningText(), QStringLiteral("No effect — no file name matches this rule"));
         typeFind("zzz", "Photo");
         QVERIFY(view.cards().constFirst()->hasNoEffectLook());
-        QCOMPARE(view.cards().constFirst()->warningText(), QStringLiteral("No effect — no file name matches this rule"));
+        QCOMPARE(view.cards().constFirst()->warningText(),
+                 QStringLiteral("No effect — no file name matches this rule"));
     }
 
     void previewRowsAndTheirActions()
@@ -492,9 +518,9 @@ private Q_SLOTS:
         menuItem(list->rowMenu(), "Exclude from Rename")->trigger();
         QVERIFY(model->isExcluded("notes.txt"));
         QCOMPARE(list->model()->index(2, 0).data(Qt::AccessibleTextRole).toString(),
-                QStringLiteral("notes.txt, unchanged, excluded from rename"));
+                 QStringLiteral("notes.txt, unchanged, excluded from rename"));
         QCOMPARE(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
-                QStringLiteral("IMG_2.jpg, will be renamed to Photo_2.jpg"));
+                 QStringLiteral("IMG_2.jpg, will be renamed to Photo_2.jpg"));
 
         view.selectNoneButton()->click();
         QVERIFY(model->isExcluded("IMG_2.jpg"));
@@ -603,10 +629,11 @@ private Q_SLOTS:
             stops.append(focus->accessibleName());
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        QCOMPARE(stops,
-                QStringList({"Folder photos, 3 files. Choose another folder", "Remove rule", "Find...",
-                        "Replace with...", "Remove rule", "Prefix text...", "Add Rule", "Rename 2 Files", "Select All",
-                        "Select None", "Live Preview", "Folder photos, 3 files. Choose another folder"}));
+        QCOMPARE(
+            stops,
+            QStringList({"Folder photos, 3 files. Choose another folder", "Remove rule", "Find...", "Replace with...",
+                         "Remove rule", "Prefix text...", "Add Rule", "Rename 2 Files", "Select All", "Select None",
+                         "Live Preview", "Folder photos, 3 files. Choose another folder"}));
     }
 
     void everyControlHasAName()
@@ -623,7 +650,7 @@ private Q_SLOTS:
             if (!widget->isVisibleTo(&view) || widget->focusPolicy() == Qt::NoFocus)
                 continue;
             if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
-                    || qobject_cast<QAbstractItemView *>(widget))
+                || qobject_cast<QAbstractItemView *>(widget))
                 QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
         }
     }
@@ -663,7 +690,7 @@ private Q_SLOTS:
             QVERIFY(!again->renameButton()->isEnabled());
             QVERIFY(again->isShowingEmptyState());
             QCOMPARE(again->emptyStateText()->text(),
-                    QStringLiteral("Renaming files… 0 of 2 done. The folder is listed when the run ends."));
+                     QStringLiteral("Renaming files… 0 of 2 done. The folder is listed when the run ends."));
             QVERIFY(!again->undoButton()->isVisible());
             QVERIFY(!again->resultLine()->isVisible());
             QTest::keyClick(again, Qt::Key_Z, Qt::ControlModifier);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -227,6 +228,46 @@ private Q_SLOTS:
         QVERIFY(program.waitForEnd(20000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(home.titles(), QStringList{QStringLiteral("Organized %1 files").arg(PictureCount)});
+    }
+
+    // A home with blocks free but no inode left, an organize in progress (renames need no inode), then SIGTERM: the
+    // run's entry cannot go into a new file, so the space reserve's own inode holds it, and the next start has it.
+    void anEndWithNoInodeLeftKeepsTheRunsEntry()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small home needs root");
+        FixtureTree outside;
+        const QString root = outside.folder(QStringLiteral("home"));
+        TestMounts mounts(QFile::encodeName(outside.root()));
+        if (const int error = mounts.tmpfs(QFile::encodeName(root), "size=24m,nr_inodes=400"); error != 0)
+            QSKIP(qPrintable(QStringLiteral("no tmpfs: %1").arg(qt_error_string(error))));
+        EndingHome home(root);
+        QuitRunProgram program(home.environment(), QStringLiteral("idle"), 200);
+        QVERIFY(program.waitForLine("ready", 20000));
+        QVERIFY(program.waitForLine("history loaded", 20000));
+        // Made as the history was read.
+        QVERIFY(QFileInfo::exists(home.historyFolder() + QStringLiteral("/disk-space-reserve")));
+
+        const QString filler = root + QStringLiteral("/filler");
+        QVERIFY(QDir().mkpath(filler));
+        for (int n = 0; QFile(filler + u'/' + QString::number(n)).open(QIODevice::WriteOnly); ++n) { }
+        struct statvfs space
+        {
+        };
+        QVERIFY(::statvfs(QFile::encodeName(root).constData(), &space) == 0);
+        QCOMPARE(space.f_favail, fsfilcnt_t(0));
+        QVERIFY(space.f_bavail > 0);
+
+        program.tell("organize");
+        QVERIFY(program.waitForLine("running", 20000));
+        QVERIFY(program.signal(SIGTERM));
+        QVERIFY(program.waitForEnd(20000));
+        QCOMPARE(program.exitCode(), 0);
+
+        QVERIFY(QDir(filler).removeRecursively());
+        const QStringList titles = home.titles();
+        QVERIFY2(titles.size() == 1 && titles.first().startsWith(QStringLiteral("Organized ")),
+                 qPrintable(titles.join(", ")));
     }
 
     // A full home whose reserve stands: the entry an organize cannot write into the history goes beside it at once,

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "AccessibleEvents.h"
+
 #include "DrawnText.h"
 #include "FakeFileViewer.h"
 #include "OddNames.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -188,12 +191,15 @@ private Q_SLOTS:
         plain->toggleExpanded();
         QCoreApplication::processEvents();
         QCOMPARE(odd->height(), plain->height());
-        const QString problem = OddNames::lineProblem(
-                DrawnText::runs(odd), DrawnText::runs(plain),
-                {QStringLiteral("Uninstall failed: ") + shown, QStringLiteral("/home/u/") + shown,
-                 QStringLiteral("/home/u/.cache/") + shown});
+        const QString problem =
+            OddNames::lineProblem(DrawnText::runs(odd), DrawnText::runs(plain),
+                                  {QStringLiteral("Uninstall failed: ") + shown, QStringLiteral("/home/u/") + shown,
+                                   QStringLiteral("/home/u/.cache/") + shown});
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QCOMPARE(odd->accessibleName(), QStringLiteral("Uninstall failed: ") + shown);
+        // Named by the title first, then the meta line.
+        QVERIFY2(
+            odd->accessibleName().startsWith(QStringLiteral("Uninstall failed: ") + shown + QStringLiteral(", App ")),
+            qPrintable(odd->accessibleName()));
         QVERIFY(odd->expansionTexts().contains(QStringLiteral("/home/u/.cache/") + shown));
         QCOMPARE(odd->entry().paths.first(), QStringLiteral("/home/u/") + name);
     }
@@ -237,6 +243,44 @@ private Q_SLOTS:
         QCOMPARE(texts.mid(0, 2), (QStringList{"Smart Cleanup", "·"}));
         QCOMPARE(texts.mid(3), tail);
         QCOMPARE(row->findChild<SymbolBadge *>("kindBadge")->color(), success ? Theme::green() : Theme::red());
+        // A screen reader names the row by all the row shows: its title and the meta line, the dots left out.
+        QCOMPARE(row->accessibleName(),
+                 (QStringList{"Cleaned"} + texts.filter(QRegularExpression("^[^·]"))).join(", "));
+    }
+
+    // Eight failures of one uninstall are eight rows a screen reader tells apart by when they happened; Space on a
+    // row says what it opened, and again that it closed.
+    void rowsAreToldApartAndWhatTheyOpenIsHeard()
+    {
+        for (int minute = 0; minute < 8; ++minute) {
+            HistoryEntry entry = HistoryEntry::make(Kind::Uninstall, "Uninstall failed: Zephyr", {"/opt/zephyr"},
+                                                    1258291, false, QString("Permission denied"));
+            entry.timestamp = QDateTime(QDate(2026, 3, 1), QTime(10, minute), Qt::UTC);
+            m_history->record(entry);
+        }
+        QTRY_COMPARE(m_history->entries().size(), 8);
+        QTRY_VERIFY(m_history->isSettled());
+        HistoryView view(*m_history);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSet<QString> names;
+        for (const HistoryRow *row : view.rows()) {
+            QVERIFY2(row->accessibleName().startsWith("Uninstall failed: Zephyr, App Uninstalled, "),
+                     qPrintable(row->accessibleName()));
+            QVERIFY2(row->accessibleName().endsWith(", 1.2 MB, FAILED"), qPrintable(row->accessibleName()));
+            names.insert(row->accessibleName());
+        }
+        QCOMPARE(names.size(), 8);
+
+        HistoryRow *row = view.rows().first();
+        row->setFocus();
+        const AccessibleEvents heard;
+        QTest::keyClick(row, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(heard.announcedIn(&view),
+                 (QStringList{"Permission denied\nFiles (1)\n/opt/zephyr", "Details hidden"}));
+        QVERIFY(row->hasFocus());
     }
 
     void clearAfterConfirmation()

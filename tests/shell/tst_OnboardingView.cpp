@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "AccessibleEvents.h"
 #include "FakeProcessRunner.h"
 #include "FakeUrlOpener.h"
 #include "TestSettings.h"
@@ -15,6 +16,7 @@
 #include "shell/PageFactory.h"
 #include "shell/ProgressDots.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStyle>
 #include <QTest>
@@ -24,7 +26,8 @@
 namespace {
 
 // A probe answering "denied" until granted.
-struct SwitchableProbe {
+struct SwitchableProbe
+{
     bool granted = false;
     FDAService::FolderProbe function()
     {
@@ -90,6 +93,40 @@ private Q_SLOTS:
         QCOMPARE(view.step(), 0);
         QVERIFY(!view.skipButton()->isHidden());
         QCOMPARE(finished, 0);
+    }
+
+    // Each page the user turns to is heard: its place, heading and text. Back to the first page leaves the keyboard
+    // on Next, as Back goes.
+    void pagesTurnedToAreHeard()
+    {
+        OnboardingView view([] {}, *m_fda);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.nextButton()->setFocus(Qt::TabFocusReason);
+        const AccessibleEvents heard;
+        // Each key in a turn of the event loop of its own.
+        QTest::keyClick(view.nextButton(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        view.backButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.backButton(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QTest::keyClick(view.backButton(), Qt::Key_Space);
+        QCOMPARE(heard.announcedIn(&view),
+                 (QStringList{"Step 2 of 5: Your toolkit. Quillmere gives you everything to understand and manage your "
+                              "disk.",
+                              "Step 3 of 5: Pro tips. A few shortcuts that will make you feel right at home.",
+                              "Step 2 of 5: Your toolkit. Quillmere gives you everything to understand and manage your "
+                              "disk.",
+                              QStringLiteral("Step 1 of 5: Welcome to Quillmere. A file manager for %1 that helps you "
+                                             "keep your disk organized, clean, and tidy.")
+                                  .arg(PlatformText::osName())}));
+        QCOMPARE(QApplication::focusWidget(), view.nextButton());
+        QCOMPARE(view.pageText(3),
+                 QStringLiteral("Step 4 of 5: Grant Full Disk Access. Optional, but Quillmere can do a "
+                                "lot more with it turned on."));
     }
 
     void welcomeNamesTheDistribution()

@@ -1,14 +1,15 @@
 #include "TestRegistry.h"
 
+#include "AccessibleEvents.h"
 #include "FakeLogReader.h"
 #include "FakeProcessRunner.h"
 #include "FileSizeLimit.h"
 #include "TestSettings.h"
+#include "duplicates/DuplicateService.h"
 #include "foundation/DefaultSettings.h"
 #include "foundation/PillButton.h"
 #include "foundation/ToggleSwitch.h"
 #include "shell/MainWindow.h"
-#include "duplicates/DuplicateService.h"
 #include "shell/SettingsView.h"
 
 #include <QAccessible>
@@ -55,14 +56,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("how");
-        QTest::newRow("confirm deletions") << "confirmDeletions" << "settings.confirmBeforeDelete" << false << "click";
-        QTest::newRow("review") << "reviewBeforeCleaning" << "settings.cleanupRequireReview" << false << "click";
-        QTest::newRow("hidden files") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true << "click";
-        QTest::newRow("space key") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true << "space";
-        QTest::newRow("accessible press") << "confirmDeletions" << "settings.confirmBeforeDelete" << false
-                                          << "press";
-        QTest::newRow("accessible toggle") << "showHiddenFiles" << "settings.showHiddenFilesDefault" << true
-                                           << "toggle";
+        QTest::newRow("confirm deletions") << "confirmDeletions"
+                                           << "settings.confirmBeforeDelete" << false << "click";
+        QTest::newRow("review") << "reviewBeforeCleaning"
+                                << "settings.cleanupRequireReview" << false << "click";
+        QTest::newRow("hidden files") << "showHiddenFiles"
+                                      << "settings.showHiddenFilesDefault" << true << "click";
+        QTest::newRow("space key") << "showHiddenFiles"
+                                   << "settings.showHiddenFilesDefault" << true << "space";
+        QTest::newRow("accessible press") << "confirmDeletions"
+                                          << "settings.confirmBeforeDelete" << false << "press";
+        QTest::newRow("accessible toggle") << "showHiddenFiles"
+                                           << "settings.showHiddenFilesDefault" << true << "toggle";
     }
     void switchesStoreAtOnce()
     {
@@ -102,10 +107,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("key");
         QTest::addColumn<qint64>("value");
-        QTest::newRow("10 MB") << "duplicateSizePicker" << "10 MB" << "settings.duplicateMinSize" << qint64(10485760);
-        QTest::newRow("1 KB") << "duplicateSizePicker" << "1 KB" << "settings.duplicateMinSize" << qint64(1024);
-        QTest::newRow("1 hour") << "cacheLifetimePicker" << "1 hour" << "settings.diskCacheLifetimeMinutes"
-                                << qint64(60);
+        QTest::newRow("10 MB") << "duplicateSizePicker"
+                               << "10 MB"
+                               << "settings.duplicateMinSize" << qint64(10485760);
+        QTest::newRow("1 KB") << "duplicateSizePicker"
+                              << "1 KB"
+                              << "settings.duplicateMinSize" << qint64(1024);
+        QTest::newRow("1 hour") << "cacheLifetimePicker"
+                                << "1 hour"
+                                << "settings.diskCacheLifetimeMinutes" << qint64(60);
     }
     void choosingAnEntryStoresItsValue()
     {
@@ -129,8 +139,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pickerName");
         QTest::addColumn<QString>("key");
         QTest::addColumn<qint64>("value");
-        QTest::newRow("4096 bytes") << "duplicateSizePicker" << "settings.duplicateMinSize" << qint64(4096);
-        QTest::newRow("2 minutes") << "cacheLifetimePicker" << "settings.diskCacheLifetimeMinutes" << qint64(2);
+        QTest::newRow("4096 bytes") << "duplicateSizePicker"
+                                    << "settings.duplicateMinSize" << qint64(4096);
+        QTest::newRow("2 minutes") << "cacheLifetimePicker"
+                                   << "settings.diskCacheLifetimeMinutes" << qint64(2);
     }
     void unlistedValuesShowNoEntryAndStayStored()
     {
@@ -198,9 +210,9 @@ private Q_SLOTS:
         QVERIFY(view.isAdvancedShown());
         QTest::mouseClick(view.findChild<PillButton *>("resetButton"), Qt::LeftButton);
 
-        for (const char *key : {"settings.confirmBeforeDelete", "settings.showHiddenFilesDefault",
-                                "settings.cleanupRequireReview", "settings.diskCacheLifetimeMinutes",
-                                "settings.showAdvanced", "fileBrowser.bookmarks"})
+        for (const char *key :
+             {"settings.confirmBeforeDelete", "settings.showHiddenFilesDefault", "settings.cleanupRequireReview",
+              "settings.diskCacheLifetimeMinutes", "settings.showAdvanced", "fileBrowser.bookmarks"})
             QVERIFY2(!store.contains(key), key);
         QVERIFY(store.contains("settings.duplicateMinSize"));
         QCOMPARE(store.int64Value("settings.duplicateMinSize"), qint64(102400));
@@ -214,16 +226,39 @@ private Q_SLOTS:
         QCOMPARE(picker(view, "cacheLifetimePicker")->currentText(), QStringLiteral("5 min"));
     }
 
+    // Space on Reset says it was done; the Advanced section folds away with the button, and the keyboard is on its
+    // header, never on whatever came after the button.
+    void resetByKeysIsHeard()
+    {
+        m_settings->store().setBool("settings.showAdvanced", true);
+        SettingsView view;
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        PillButton *reset = view.findChild<PillButton *>("resetButton");
+        reset->setFocus(Qt::TabFocusReason);
+        const AccessibleEvents heard;
+        QTest::keyClick(reset, Qt::Key_Space);
+        QVERIFY(!view.isAdvancedShown());
+        QCOMPARE(heard.announcedIn(&view), QStringList{"All settings are back to their defaults"});
+        QCOMPARE(QApplication::focusWidget(), view.findChild<PillButton *>("advancedHeader"));
+        QCOMPARE(heard.heardIn(QAccessible::Focus, &view), QStringList{"Advanced"});
+    }
+
     void diagnosticsCopy_data()
     {
         QTest::addColumn<bool>("launched");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("clipboard");
-        QTest::newRow("no entries") << true << "" << "" << "(no entries in the last 24h)";
-        QTest::newRow("entries") << true << "2026-12-01T10:00:00 host com.quillmere.app[1]: [General] x\n" << ""
+        QTest::newRow("no entries") << true << ""
+                                    << ""
+                                    << "(no entries in the last 24h)";
+        QTest::newRow("entries") << true << "2026-12-01T10:00:00 host com.quillmere.app[1]: [General] x\n"
+                                 << ""
                                  << "2026-12-01T10:00:00 host com.quillmere.app[1]: [General] x\n";
-        QTest::newRow("tool missing") << false << "" << "No such file or directory"
+        QTest::newRow("tool missing") << false << ""
+                                      << "No such file or directory"
                                       << "Couldn't read system log: No such file or directory";
     }
     void diagnosticsCopy()

@@ -72,20 +72,37 @@ QStringList AccessibleEvents::announcedIn(const QWidget *window) const
     return names;
 }
 
+QStringList AccessibleEvents::checkedIn(const QWidget *window) const
+{
+    QStringList states;
+    for (const Heard &heard : m_heard) {
+        if (heard.checked && heard.window == window)
+            states.append((*heard.checked ? QStringLiteral("checked ") : QStringLiteral("unchecked ")) + heard.name);
+    }
+    return states;
+}
+
 void AccessibleEvents::record(QAccessibleEvent *event)
 {
     if (!s_listening)
         return;
     Heard heard{event->type(), event->object(), {}, nullptr};
-    if (const auto *widget = qobject_cast<const QWidget *>(event->object())) {
+    const auto *widget = qobject_cast<const QWidget *>(event->object());
+    const bool checkedChange = event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked;
+    // Only for what a widget says once it is made (as the bridge to a screen reader asks of every event): asking
+    // earlier would make its interface too soon. An object that is no widget (a row of a list) was made already.
+    const bool named = !widget || event->type() == QAccessible::Focus || event->type() == QAccessible::Alert
+        || event->type() == QAccessible::ObjectShow || checkedChange;
+    QAccessibleInterface *accessible = named ? event->accessibleInterface() : nullptr;
+    for (QAccessibleInterface *up = accessible; !widget && up; up = up->parent())
+        widget = qobject_cast<const QWidget *>(up->object());
+    if (widget) {
         heard.window = widget->window();
-        // Only for what a widget says once it is made (as the bridge to a screen reader asks of every event):
-        // asking earlier would make its interface too soon.
-        const bool named = event->type() == QAccessible::Focus || event->type() == QAccessible::Alert
-            || event->type() == QAccessible::ObjectShow;
-        QAccessibleInterface *accessible = named ? event->accessibleInterface() : nullptr;
         heard.name = accessible ? accessible->text(QAccessible::Name) : QString();
         heard.notification = accessible && accessible->role() == QAccessible::Notification;
+        if (checkedChange && accessible)
+            heard.checked = accessible->state().checked != 0;
         if (heard.name.isEmpty())
             heard.name = QString::fromLatin1(widget->metaObject()->className());
     }

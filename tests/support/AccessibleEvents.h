@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 class AccessibleEvents
@@ -29,6 +31,8 @@ public:
     // What the notifications of window (lines that say how something went) said as they came to show, or came to
     // show again, in order: what a screen reader speaks of them.
     QStringList announcedIn(const QWidget *window) const;
+    // The checked states window's objects told, rows of lists included: "checked NAME" or "unchecked NAME", in order.
+    QStringList checkedIn(const QWidget *window) const;
 
 private:
     struct Heard
@@ -39,6 +43,8 @@ private:
         QString name;
         const QWidget *window = nullptr;
         bool notification = false;
+        // A checked state told: whether it is checked now.
+        std::optional<bool> checked;
     };
     static void record(QAccessibleEvent *event);
 

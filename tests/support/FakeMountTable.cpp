@@ -3,14 +3,33 @@
 #include "PoolJobs.h"
 #include "platform/MountBoundary.h"
 
-FakeMountTable::FakeMountTable(const QByteArrayList &mountPoints)
+namespace {
+
+QList<FakeMountTable::Mount> writable(const QByteArrayList &mountPoints)
 {
-    QByteArray text = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
-    int id = 30;
-    for (const QByteArray &point : mountPoints) {
-        QByteArray escaped = point;
+    QList<FakeMountTable::Mount> mounts;
+    for (const QByteArray &point : mountPoints)
+        mounts.append({point, "rw", "rw"});
+    return mounts;
+}
+
+} // namespace
+
+FakeMountTable::FakeMountTable(const QByteArrayList &mountPoints)
+    : FakeMountTable(writable(mountPoints))
+{
+}
+
+FakeMountTable::FakeMountTable(const QList<Mount> &mounts)
+{
+    // Ids no real mount of this machine has, so none is taken for the mount that shows a real path.
+    QByteArray text = "900022 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    int id = 900030;
+    for (const Mount &mount : mounts) {
+        QByteArray escaped = mount.point;
         escaped.replace("\\", "\\134").replace(" ", "\\040").replace("\t", "\\011").replace("\n", "\\012");
-        text += QByteArray::number(id++) + " 22 0:40 / " + escaped + " rw - tmpfs tmpfs rw\n";
+        text += QByteArray::number(id++) + " 900022 0:40 / " + escaped + ' ' + mount.options + " - tmpfs tmpfs "
+            + mount.superOptions + '\n';
     }
     MountBoundary::setMountTableForTesting(m_tree.file("mountinfo", text));
 }

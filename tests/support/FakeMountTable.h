@@ -1,7 +1,7 @@
 #pragma once
 
-// A mount table in the kernel's mountinfo format naming the given mount points (absolute, canonical);
-// it stands in for the process's own table while it lives.
+// A mount table in the kernel's mountinfo format naming the given mount points (absolute, canonical), writable unless
+// said otherwise; it stands in for the process's own table while it lives.
 
 #include "FixtureTree.h"
 
@@ -11,7 +11,15 @@
 class FakeMountTable
 {
 public:
+    struct Mount
+    {
+        QByteArray point;
+        QByteArray options = "rw,relatime"; // the mount's own
+        QByteArray superOptions = "rw"; // its file system's, after the separator
+    };
+
     explicit FakeMountTable(const QByteArrayList &mountPoints);
+    explicit FakeMountTable(const QList<Mount> &mounts);
     ~FakeMountTable();
     FakeMountTable(const FakeMountTable &) = delete;
     FakeMountTable &operator=(const FakeMountTable &) = delete;

@@ -87,6 +87,28 @@ QString FixtureTree::fifo(const QString &relative)
     return full;
 }
 
+QString FixtureTree::longChain(const QString &relative, qsizetype bytes, int nameBytes)
+{
+    QString chain = relative;
+    for (int level = 0; path(chain).size() < bytes; ++level)
+        chain += QStringLiteral("/level%1-").arg(level, 3, 10, QLatin1Char('0')).leftJustified(nameBytes + 1, u'x');
+    return folder(chain).isEmpty() ? QString() : chain;
+}
+
+QString FixtureTree::deepFolder(const QString &relative, const QString &twin)
+{
+    const QString chain = longChain(relative, 5000);
+    if (chain.isEmpty())
+        return {};
+    for (const QString &holder : {chain, twin}) {
+        if (!holder.isEmpty()
+            && (folder(holder + QStringLiteral("/inner")).isEmpty()
+                || file(holder + QStringLiteral("/data"), DeepDataBytes).isEmpty()))
+            return {};
+    }
+    return path(chain);
+}
+
 QString FixtureTree::rawName(const QByteArray &bytes)
 {
     return FileName::decode(bytes);

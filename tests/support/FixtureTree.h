@@ -35,6 +35,14 @@ public:
     // size bytes long, of which only one byte in the middle is written: it takes almost no blocks.
     QString sparseFile(const QString &relative, qint64 size);
     QString fifo(const QString &relative);
+    // A chain of folders below relative, of names nameBytes long, until the full path is at least bytes long (past
+    // PATH_MAX for 5000): the deepest one's relative path, or an empty text on failure.
+    QString longChain(const QString &relative, qsizetype bytes, int nameBytes = 200);
+    // A folder at the end of a chain of 5000 bytes below relative, holding an empty folder "inner" and a file "data" of
+    // DeepDataBytes; with twin, the same contents at that short relative path too, for `du` to measure. The deep
+    // folder's full path, or an empty text on failure.
+    QString deepFolder(const QString &relative, const QString &twin = {});
+    static constexpr qint64 DeepDataBytes = 200 * 1024;
 
     // A name holding exactly these bytes, for names that are not UTF-8.
     static QString rawName(const QByteArray &bytes);

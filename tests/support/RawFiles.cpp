@@ -1,5 +1,7 @@
 #include "RawFiles.h"
 
+#include "platform/LongPath.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,17 +12,17 @@
 
 bool RawFiles::writeFile(const QByteArray &path, const QByteArray &contents, int mode)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const int fd = LongPath::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(mode));
     if (fd < 0)
         return false;
     const bool written = ::write(fd, contents.constData(), size_t(contents.size())) == ssize_t(contents.size());
-    const bool closed = ::close(fd) == 0;
-    return written && closed && ::chmod(path.constData(), mode_t(mode)) == 0;
+    const bool moded = ::fchmod(fd, mode_t(mode)) == 0;
+    return ::close(fd) == 0 && written && moded;
 }
 
 QByteArray RawFiles::readFile(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = LongPath::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
     QByteArray contents("");
@@ -34,30 +36,50 @@ QByteArray RawFiles::readFile(const QByteArray &path)
 
 bool RawFiles::makeFolder(const QByteArray &path, int mode)
 {
-    return ::mkdir(path.constData(), mode_t(mode)) == 0 && ::chmod(path.constData(), mode_t(mode)) == 0;
+    return LongPath::at(AT_FDCWD, path.constData(),
+                        [mode](int folder, const char *name) {
+                            return ::mkdirat(folder, name, mode_t(mode)) == 0
+                                    && ::fchmodat(folder, name, mode_t(mode), 0) == 0
+                                ? 0
+                                : -1;
+                        })
+        == 0;
 }
 
 bool RawFiles::makeLink(const QByteArray &target, const QByteArray &path)
 {
-    return ::symlink(target.constData(), path.constData()) == 0;
+    return LongPath::at(
+               AT_FDCWD, path.constData(),
+               [&target](int folder, const char *name) { return ::symlinkat(target.constData(), folder, name); })
+        == 0;
 }
 
 bool RawFiles::exists(const QByteArray &path)
 {
     struct stat status;
-    return ::lstat(path.constData(), &status) == 0;
+    return LongPath::stat(AT_FDCWD, path.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int RawFiles::mode(const QByteArray &path)
 {
     struct stat status;
-    return ::lstat(path.constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    return LongPath::stat(AT_FDCWD, path.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? int(status.st_mode & 07777)
+                                                                                         : -1;
+}
+
+DIR *RawFiles::openFolder(const QByteArray &path)
+{
+    const int fd = LongPath::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *folder = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (fd >= 0 && !folder)
+        ::close(fd);
+    return folder;
 }
 
 QList<QByteArray> RawFiles::names(const QByteArray &folder)
 {
     QList<QByteArray> result;
-    DIR *dir = ::opendir(folder.constData());
+    DIR *dir = openFolder(folder);
     if (!dir)
         return result;
     while (const dirent *entry = ::readdir(dir)) {

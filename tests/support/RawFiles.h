@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QMap>
 
+#include <dirent.h>
+
 class RawFiles
 {
 public:
@@ -17,6 +19,9 @@ public:
     // lstat: a dangling link exists.
     static bool exists(const QByteArray &path);
     static int mode(const QByteArray &path); // permission bits by lstat, -1 when missing
+    // The folder at path opened for readdir (closedir() closes it); nullptr when it cannot be. path may be of any
+    // length, as for every call here.
+    static DIR *openFolder(const QByteArray &path);
     // The names in a folder, without "." and "..".
     static QList<QByteArray> names(const QByteArray &folder);
     // Every item under root by relative path: "file <mode> <contents>", "folder <mode>" or

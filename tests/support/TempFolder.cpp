@@ -1,7 +1,9 @@
 #include "TempFolder.h"
 
 #include "PoolJobs.h"
+#include "RawFiles.h"
 #include "platform/FileName.h"
+#include "platform/LongPath.h"
 
 #include <QDir>
 
@@ -45,13 +47,15 @@ std::unique_ptr<TempFolder> TempFolder::onOtherFileSystem(const QByteArray &near
 
 bool TempFolder::removeTree(const QByteArray &path)
 {
+    // Trees of any depth: every call takes a path of any length.
+    const auto at = [&path](const auto &call) { return LongPath::at(AT_FDCWD, path.constData(), call); };
     struct stat status;
-    if (::lstat(path.constData(), &status) != 0)
+    if (LongPath::stat(AT_FDCWD, path.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(status.st_mode))
-        return ::unlink(path.constData()) == 0;
-    ::chmod(path.constData(), 0700);
-    if (DIR *dir = ::opendir(path.constData())) {
+        return at([](int folder, const char *name) { return ::unlinkat(folder, name, 0); }) == 0;
+    at([](int folder, const char *name) { return ::fchmodat(folder, name, 0700, 0); });
+    if (DIR *dir = RawFiles::openFolder(path)) {
         QList<QByteArray> names;
         while (const dirent *entry = ::readdir(dir)) {
             if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
@@ -61,5 +65,5 @@ bool TempFolder::removeTree(const QByteArray &path)
         for (const QByteArray &name : names)
             removeTree(path + '/' + name);
     }
-    return ::rmdir(path.constData()) == 0;
+    return at([](int folder, const char *name) { return ::unlinkat(folder, name, AT_REMOVEDIR); }) == 0;
 }

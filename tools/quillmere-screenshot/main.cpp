@@ -15,20 +15,22 @@
 // the shown control named NAME (accessible name, text or object name) once the wait is over, each in
 // the order given with the wait again after it, to reach a state (a chosen filter, a finished run); a control
 // of an open dialog comes before one of the page behind it. A control not shown yet is waited for, up to 20 s; on a
-// page, the first such one makes the page run its own scan first (as --rescan does) unless it ran one. --hold DIR keeps a stand-in run ("Organizing
-// files") changing DIR until the shot is taken: a page's run over DIR shows the line of its refusal.
+// page, the first such one makes the page run its own scan first (as --rescan does) unless it ran one. --hold DIR keeps
+// a stand-in run ("Organizing files") changing DIR until the shot is taken: a page's run over DIR shows the line of its
+// refusal.
 
 #include "apps/AppService.h"
 #include "foundation/FileRun.h"
 #include "foundation/PageCommands.h"
 #include "platform/FileReplacer.h"
 #include "platform/FolderPicker.h"
+#include "platform/ProcessExit.h"
 #include "platform/SettingsStore.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
-#include "shell/MainContentView.h"
 #include "shell/AboutView.h"
 #include "shell/ContentView.h"
+#include "shell/MainContentView.h"
 #include "shell/MainWindow.h"
 #include "shell/QuillmereApp.h"
 #include "shell/WaitingForFinishView.h"
@@ -37,13 +39,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTextStream>
 #include <QTimer>
 
@@ -246,6 +249,11 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     if (!settingsDir.isValid())
         return usage(QStringLiteral("could not create a temporary settings folder"));
+    // The program ends through its own exit, past every destructor (a quit, a signal): the folder goes there too.
+    ProcessExit::setExitFunction([folder = settingsDir.path()](int exitStatus) {
+        QDir(folder).removeRecursively();
+        ProcessExit::endNow(exitStatus);
+    });
     SettingsStore store(settingsDir.filePath(QStringLiteral("settings.ini")));
     SettingsStore::setInstance(&store);
     store.setBool(QStringLiteral("onboarding.completed"), true);
