@@ -12,7 +12,8 @@
 
 BulkRenameModel::BulkRenameModel(QObject *parent)
     : BulkRenameModel(RenameService::shared(), parent)
-{ }
+{
+}
 
 BulkRenameModel::BulkRenameModel(RenameService &service, QObject *parent)
     : QObject(parent)
@@ -150,8 +151,7 @@ void BulkRenameModel::otherRunsChanged()
         m_folderChangedByOtherRun = true;
         return;
     }
-    if (std::exchange(m_folderChangedByOtherRun, false) && !m_service.isRunning()
-        && !RunTracker::shared().isStopping())
+    if (std::exchange(m_folderChangedByOtherRun, false) && !m_service.isRunning() && !RunTracker::shared().isStopping())
         loadFiles(*m_sourceFolder);
 }
 
@@ -332,4 +332,3 @@ void BulkRenameModel::invalidatePreview()
 }
 
 #include "moc_BulkRenameModel.cpp"
-

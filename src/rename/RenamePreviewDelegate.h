@@ -22,7 +22,8 @@ public:
     static QRect checkBoxRect(const QRect &rowRect);
 
 private:
-    struct Columns {
+    struct Columns
+    {
         QRect original;
         QRect arrow;
         QRect renamed;

@@ -11,7 +11,8 @@
 
 #include <optional>
 
-struct RenameRule {
+struct RenameRule
+{
     enum class RuleType { FindReplace, AddPrefix, AddSuffix, Sequential, DatePrefix, ChangeExtension };
 
     QUuid id;
@@ -45,7 +46,8 @@ struct RenameRule {
 
     // The extension is the text after the last ".", unless that dot is the name's
     // first or last character; base + "." + extension always rebuilds the name.
-    struct NameParts {
+    struct NameParts
+    {
         QString base;
         QString extension; // empty: the name has none
     };

@@ -5,6 +5,8 @@
 #include "RunCase.h"
 #include "ScopedEnvironment.h"
 
+#include "foundation/PillButton.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FileName.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -12,7 +14,6 @@
 #include "rename/RenameRuleCard.h"
 #include "rename/RenameRunButton.h"
 #include "rename/RenameService.h"
-#include "foundation/PillButton.h"
 #include "shell/MainWindow.h"
 
 #include <QLabel>
@@ -78,7 +79,7 @@ public:
     QString checkShowsRun(MainWindow &window) override
     {
         BulkRenameView *view = shown(window);
-        if (!view->renameButton()->isSpinning() || view->renameButton()->isEnabled())
+        if (!view->renameButton()->isSpinning() || view->renameButton()->isAvailable())
             return QStringLiteral("the Rename button does not show the run");
         if (view->folderButton()->shownName() != QStringLiteral("photos"))
             return QStringLiteral("the page shows the folder ") + view->folderButton()->shownName();
@@ -87,7 +88,7 @@ public:
         const QString doing = m_undo ? QStringLiteral("Renaming files back…") : QStringLiteral("Renaming files…");
         if (!view->emptyStateText()->text().startsWith(doing))
             return QStringLiteral("the page says: ") + view->emptyStateText()->text();
-        if (view->undoButton()->isVisible() && view->undoButton()->isEnabled())
+        if (view->undoButton()->isVisible() && view->undoButton()->isAvailable())
             return QStringLiteral("Undo is offered during the run");
         return {};
     }
@@ -123,17 +124,14 @@ public:
             return QStringLiteral("the run's result is not shown: ") + result;
         if (view->model()->sourceFiles().value(0) != QStringLiteral("q0.txt"))
             return QStringLiteral("the page does not list the new names");
-        if (!view->undoButton()->isVisible() || !view->undoButton()->isEnabled()
+        if (!view->undoButton()->isVisible() || !view->undoButton()->isAvailable()
             || view->undoButton()->text() != QStringLiteral("Undo Last Rename (%1)").arg(RenamedCount))
             return QStringLiteral("the undo is not offered");
         return {};
     }
 
 private:
-    static BulkRenameView *shown(const MainWindow &window)
-    {
-        return qobject_cast<BulkRenameView *>(shownPage(window));
-    }
+    static BulkRenameView *shown(const MainWindow &window) { return qobject_cast<BulkRenameView *>(shownPage(window)); }
 
     // As a user starts a rename: the button, then "Rename" in its confirmation.
     static void startRename(BulkRenameView *view)
@@ -162,13 +160,19 @@ private:
 class RenameRunCase : public RenameCase
 {
 public:
-    RenameRunCase() : RenameCase(false) { }
+    RenameRunCase()
+        : RenameCase(false)
+    {
+    }
 };
 
 class RenameUndoCase : public RenameCase
 {
 public:
-    RenameUndoCase() : RenameCase(true) { }
+    RenameUndoCase()
+        : RenameCase(true)
+    {
+    }
 };
 
 } // namespace
