@@ -8,6 +8,7 @@
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
 #include "foundation/ScanningBox.h"
@@ -158,15 +159,11 @@ QWidget *AnalyzerHeader::buildBreadcrumbBar()
 void AnalyzerHeader::setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now,
                                   bool stopped)
 {
-    // The keyboard on the form that goes (Rescan pressed, or Cancel as the scan ends) goes to the other's control
-    // rather than on to the next control of the page, which would start something else.
-    QWidget *leaving = scanning ? m_idleBox : m_scanningBox;
-    const QWidget *focused = window()->focusWidget();
-    const bool handOver = leaving->isVisible() && focused && leaving->isAncestorOf(focused);
-    (scanning ? m_scanningBox : m_idleBox)->setVisible(true);
-    if (handOver)
-        (scanning ? m_cancel : m_rescan)->setFocus(Qt::OtherFocusReason);
-    leaving->setVisible(false);
+    // The keyboard on the form that goes (Rescan pressed, or Cancel as the scan ends) goes to the other's control.
+    if (scanning)
+        PageFocus::showInstead(m_scanningBox, m_idleBox, m_cancel);
+    else
+        PageFocus::showInstead(m_idleBox, m_scanningBox, m_rescan);
     // The pill times the last complete scan; it would call a stopped scan's tree cached.
     m_pill->setValues(stopped ? std::nullopt : lastScan, double(DiskService::cacheLifetimeSeconds()), now);
     m_stoppedNote->setVisible(stopped);

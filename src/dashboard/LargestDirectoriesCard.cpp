@@ -11,6 +11,7 @@
 #include "foundation/FileSystemService.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
 #include "foundation/ReadingOrder.h"
@@ -53,10 +54,10 @@ LargestDirectoriesCard::LargestDirectoriesCard(DiskService &disk, QWidget *paren
     scanning->addWidget(new ActivitySpinner(10, Theme::orange(), m_scanning));
     scanning->addWidget(
         Labels::text(QStringLiteral("Scanning…"), Theme::font(10, QFont::Medium), Theme::orange(), m_scanning));
-    PillButton *cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
-    cancel->setObjectName(QStringLiteral("cancelLargest"));
-    connect(cancel, &PillButton::clicked, this, [this] { m_diskService.cancelLargestDirectories(); });
-    scanning->addWidget(cancel);
+    m_cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
+    m_cancel->setObjectName(QStringLiteral("cancelLargest"));
+    connect(m_cancel, &PillButton::clicked, this, [this] { m_diskService.cancelLargestDirectories(); });
+    scanning->addWidget(m_cancel);
     header->addWidget(m_scanning);
 
     m_pill = new LastScannedPill(this);
@@ -176,9 +177,12 @@ void LargestDirectoriesCard::setStarting(bool starting)
 void LargestDirectoriesCard::refresh()
 {
     const bool scanning = m_starting || m_diskService.isScanningLargestDirs();
-    m_scanning->setVisible(scanning);
+    // The keyboard on Refresh goes to the scan's Cancel that takes its place, and back as the scan ends.
+    if (scanning)
+        PageFocus::showInstead(m_scanning, m_refresh, m_cancel);
+    else
+        PageFocus::showInstead(m_refresh, m_scanning, m_refresh);
     m_pill->setVisible(!scanning);
-    m_refresh->setVisible(!scanning);
     refreshPill();
     DashboardWidgets::setAnalyzerLinkEnabled(m_fullAnalyzer, !scanning);
 

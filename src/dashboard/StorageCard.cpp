@@ -8,6 +8,7 @@
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
 #include "foundation/ReadingOrder.h"
@@ -48,10 +49,10 @@ StorageCard::StorageCard(DiskService &disk, QWidget *parent)
     scanning->setSpacing(6);
     scanning->addWidget(new ActivitySpinner(12, Theme::textFaint(), m_scanning));
     scanning->addWidget(Labels::text(QStringLiteral("Scanning..."), Theme::font(11), Theme::textFaint(), m_scanning));
-    PillButton *cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
-    cancel->setObjectName(QStringLiteral("cancelStorage"));
-    connect(cancel, &PillButton::clicked, this, [this] { m_diskService.cancelStorageBreakdown(); });
-    scanning->addWidget(cancel);
+    m_cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
+    m_cancel->setObjectName(QStringLiteral("cancelStorage"));
+    connect(m_cancel, &PillButton::clicked, this, [this] { m_diskService.cancelStorageBreakdown(); });
+    scanning->addWidget(m_cancel);
     header->addWidget(m_scanning);
 
     m_pill = new LastScannedPill(this);
@@ -190,9 +191,12 @@ void StorageCard::setStarting(bool starting)
 void StorageCard::refresh()
 {
     const bool scanning = m_starting || m_diskService.isScanningStorage();
-    m_scanning->setVisible(scanning);
+    // The keyboard on Refresh goes to the scan's Cancel that takes its place, and back as the scan ends.
+    if (scanning)
+        PageFocus::showInstead(m_scanning, m_refresh, m_cancel);
+    else
+        PageFocus::showInstead(m_refresh, m_scanning, m_refresh);
     m_pill->setVisible(!scanning);
-    m_refresh->setVisible(!scanning);
     m_pill->setValues(m_diskService.lastBreakdownScan(), double(DiskService::cacheLifetimeSeconds()), m_tickClock);
     DashboardWidgets::setAnalyzerLinkEnabled(m_viewDetails, !scanning);
     m_storageBar->setData(categories(), m_disk, showsSampleCategories());

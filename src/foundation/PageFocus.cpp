@@ -46,3 +46,13 @@ void PageFocus::showStackPage(QStackedWidget *stack, int index)
     }
     stack->setCurrentIndex(index);
 }
+
+void PageFocus::showInstead(QWidget *shown, QWidget *hidden, QWidget *control)
+{
+    const QWidget *focused = hidden->window()->focusWidget();
+    const bool handOver = hidden->isVisible() && focused && (focused == hidden || hidden->isAncestorOf(focused));
+    shown->setVisible(true);
+    if (handOver && control->isVisible() && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+    hidden->setVisible(false);
+}

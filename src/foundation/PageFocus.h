@@ -22,4 +22,8 @@ public:
     // has no control, a filler a screen reader hears without a name: the keyboard is let go instead, for the page
     // around to place it on a named control.
     static void showStackPage(QStackedWidget *stack, int index);
+    // Shows shown in hidden's place (a scan's Cancel for the Refresh that started it, and back). The keyboard in
+    // hidden goes to control first: hidden with it, Qt would hand it on to the next control of the window, where the
+    // next key may start something else.
+    static void showInstead(QWidget *shown, QWidget *hidden, QWidget *control);
 };

@@ -12,8 +12,7 @@
 
 BulkRenameModel::BulkRenameModel(QObject *parent)
     : BulkRenameModel(RenameService::shared(), parent)
-{
-}
+{ }
 
 BulkRenameModel::BulkRenameModel(RenameService &service, QObject *parent)
     : QObject(parent)
@@ -151,7 +150,8 @@ void BulkRenameModel::otherRunsChanged()
         m_folderChangedByOtherRun = true;
         return;
     }
-    if (std::exchange(m_folderChangedByOtherRun, false) && !m_service.isRunning() && !RunTracker::shared().isStopping())
+    if (std::exchange(m_folderChangedByOtherRun, false) && !m_service.isRunning()
+        && !RunTracker::shared().isStopping())
         loadFiles(*m_sourceFolder);
 }
 
@@ -332,3 +332,4 @@ void BulkRenameModel::invalidatePreview()
 }
 
 #include "moc_BulkRenameModel.cpp"
+

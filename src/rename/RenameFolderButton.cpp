@@ -56,12 +56,12 @@ void RenameFolderButton::setFolder(const QString &name, qsizetype entries)
     if (entries == NotListed) {
         m_count->setText(QStringLiteral("…"));
         setAccessibleName(
-            QStringLiteral("Folder %1, listed when the run ends. Choose another folder").arg(DisplayName::of(name)));
+                QStringLiteral("Folder %1, listed when the run ends. Choose another folder").arg(DisplayName::of(name)));
         return;
     }
     m_count->setText(QStringLiteral("%1 files").arg(entries));
     setAccessibleName(
-        QStringLiteral("Folder %1, %2 files. Choose another folder").arg(DisplayName::of(name)).arg(entries));
+            QStringLiteral("Folder %1, %2 files. Choose another folder").arg(DisplayName::of(name)).arg(entries));
 }
 
 QString RenameFolderButton::shownName() const
@@ -86,9 +86,9 @@ void RenameFolderButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_focusRing ? Theme::blue() : Theme::border(), 1));
     painter.setBrush(underMouse() || isDown() ? Theme::hover() : Theme::background());
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.drawPixmap(
-        QPoint(12, (height() - IconSize) / 2),
-        SymbolIcon::pixmap(QStringLiteral("folder.badge.plus"), Theme::blue(), IconSize, devicePixelRatioF()));
+    painter.drawPixmap(QPoint(12, (height() - IconSize) / 2),
+                       SymbolIcon::pixmap(QStringLiteral("folder.badge.plus"), Theme::blue(), IconSize,
+                                          devicePixelRatioF()));
 }
 
 void RenameFolderButton::focusInEvent(QFocusEvent *event)

@@ -9,8 +9,7 @@
 QStringList RenameListing::names(const QString &folder, QList<ItemIdentity> *identities)
 {
     const QList<FileItem> items = FileSystemService::shared().listDirectory(folder, false);
-    struct Keyed
-    {
+    struct Keyed {
         QString key;
         QString name;
         ItemIdentity identity;

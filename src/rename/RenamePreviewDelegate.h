@@ -22,8 +22,7 @@ public:
     static QRect checkBoxRect(const QRect &rowRect);
 
 private:
-    struct Columns
-    {
+    struct Columns {
         QRect original;
         QRect arrow;
         QRect renamed;

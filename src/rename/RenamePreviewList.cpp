@@ -36,8 +36,8 @@ RenamePreviewList::RenamePreviewList(BulkRenameModel *model, RenamePreviewListMo
     setLayoutMode(QListView::Batched);
     setBatchSize(500);
     setStyleSheet(
-        QStringLiteral("QListView { background: %1; border: none; outline: none; }").arg(Theme::background().name())
-        + RenameWidgets::scrollBarStyle(Theme::background()));
+            QStringLiteral("QListView { background: %1; border: none; outline: none; }").arg(Theme::background().name())
+            + RenameWidgets::scrollBarStyle(Theme::background()));
     // New names may wrap differently after a rule edit: measure the rows again, keeping the scroll place.
     connect(m_model, &BulkRenameModel::previewChanged, this, [this] { scheduleDelayedItemsLayout(); });
 }
@@ -110,9 +110,9 @@ void RenamePreviewList::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid()
-        && RenamePreviewDelegate::checkBoxRect(visualRect(index))
-               .adjusted(-4, -4, 4, 4)
-               .contains(event->position().toPoint()))
+            && RenamePreviewDelegate::checkBoxRect(visualRect(index))
+                       .adjusted(-4, -4, 4, 4)
+                       .contains(event->position().toPoint()))
         toggleRow(index.row());
     event->accept();
 }
@@ -147,7 +147,7 @@ void RenamePreviewList::openRowMenu(int row, const QPoint &globalPosition)
     // Each item looks at the row when it is chosen: the listing may have changed meanwhile.
     menu->addAction(QStringLiteral("Open"), this, [this, row] { openRow(row, false); });
     menu->addAction(QStringLiteral("Reveal in %1").arg(PlatformText::fileManagerName()), this,
-                    [this, row] { openRow(row, true); });
+            [this, row] { openRow(row, true); });
     menu->addAction(QStringLiteral("Copy Path"), this, [this, row] {
         if (row < m_listModel->rowCount())
             ClipboardText::copy(m_listModel->pathOf(row));
@@ -155,11 +155,11 @@ void RenamePreviewList::openRowMenu(int row, const QPoint &globalPosition)
     menu->addSeparator();
     const bool excluded = m_listModel->index(row).data(RenamePreviewListModel::ExcludedRole).toBool();
     menu->addAction(excluded ? QStringLiteral("Include in Rename") : QStringLiteral("Exclude from Rename"), this,
-                    [this, row, excluded] {
-                        const QModelIndex index = m_listModel->index(row);
-                        if (index.isValid())
-                            m_model->setExcluded(index.data().toString(), !excluded);
-                    });
+            [this, row, excluded] {
+                const QModelIndex index = m_listModel->index(row);
+                if (index.isValid())
+                    m_model->setExcluded(index.data().toString(), !excluded);
+            });
     m_menu = menu;
     menu->popup(globalPosition);
 }

@@ -20,8 +20,8 @@ RenameRule RenameRule::make(RuleType type)
 
 QList<RenameRule::RuleType> RenameRule::allTypes()
 {
-    return {RuleType::FindReplace, RuleType::AddPrefix,  RuleType::AddSuffix,
-            RuleType::Sequential,  RuleType::DatePrefix, RuleType::ChangeExtension};
+    return {RuleType::FindReplace, RuleType::AddPrefix, RuleType::AddSuffix, RuleType::Sequential, RuleType::DatePrefix,
+            RuleType::ChangeExtension};
 }
 
 QString RenameRule::title(RuleType type)

@@ -11,8 +11,7 @@
 
 #include <optional>
 
-struct RenameRule
-{
+struct RenameRule {
     enum class RuleType { FindReplace, AddPrefix, AddSuffix, Sequential, DatePrefix, ChangeExtension };
 
     QUuid id;
@@ -46,8 +45,7 @@ struct RenameRule
 
     // The extension is the text after the last ".", unless that dot is the name's
     // first or last character; base + "." + extension always rebuilds the name.
-    struct NameParts
-    {
+    struct NameParts {
         QString base;
         QString extension; // empty: the name has none
     };

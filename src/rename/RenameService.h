@@ -23,8 +23,7 @@ public:
     enum class RunKind { Rename, Undo };
 
     // The result line of a run or an undo.
-    struct Outcome
-    {
+    struct Outcome {
         QString text;
         bool failure = false; // some item failed: the line is shown as an error
     };

@@ -19,8 +19,7 @@ bool isTriviallyComposed(const QString &text)
 
 // A place where text can be cut so that composing the two sides apart gives the composed whole: the
 // offset in text and the matching offset in its NFC form.
-struct ComposedCut
-{
+struct ComposedCut {
     qsizetype original = 0;
     qsizetype composed = 0;
 };
@@ -37,8 +36,8 @@ QList<ComposedCut> composedCuts(const QString &text, const QString &composed)
         if (c.isLowSurrogate())
             continue;
         const char32_t codePoint = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-            ? QChar::surrogateToUcs4(c, text.at(i + 1))
-            : char32_t(c.unicode());
+                ? QChar::surrogateToUcs4(c, text.at(i + 1))
+                : char32_t(c.unicode());
         if (QChar::combiningClass(codePoint) == 0)
             starters.append(i);
     }
@@ -106,12 +105,12 @@ QString RenameText::replaceAll(const QString &text, const QString &find, const Q
     // The last cut at or before a composed offset, and the first at or after it.
     const auto cutBefore = [&cuts](qsizetype offset) {
         auto it = std::upper_bound(cuts.cbegin(), cuts.cend(), offset,
-                                   [](qsizetype value, const ComposedCut &cut) { return value < cut.composed; });
+                [](qsizetype value, const ComposedCut &cut) { return value < cut.composed; });
         return qsizetype(std::prev(it) - cuts.cbegin());
     };
     const auto cutAfter = [&cuts](qsizetype offset) {
         auto it = std::lower_bound(cuts.cbegin(), cuts.cend(), offset,
-                                   [](const ComposedCut &cut, qsizetype value) { return cut.composed < value; });
+                [](const ComposedCut &cut, qsizetype value) { return cut.composed < value; });
         return qsizetype(it - cuts.cbegin());
     };
 

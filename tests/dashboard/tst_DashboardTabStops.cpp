@@ -1,6 +1,8 @@
 // Tab across the Dashboard once its scans have published: every stop is a control with a name and a role that says
-// what it does, visited in the order the page reads, top to bottom and, within a row of cards, left to right.
+// what it does, visited in the order the page reads, top to bottom and, within a row of cards, left to right; a card's
+// Refresh keeps the keyboard with its scan.
 
+#include "AccessibleEvents.h"
 #include "DashboardFixture.h"
 #include "PageWindow.h"
 #include "TestRegistry.h"
@@ -10,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -116,6 +119,48 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(menu->activeAction(), menu->actions().constFirst());
         menu->close();
+    }
+
+    // A card's Refresh hands the keyboard to the scan's Cancel that takes its place, and Cancel hands it back as the
+    // scan ends: never on to the next control, where the next Space would do something else.
+    void refreshHandsTheKeyboardToItsCancelAndBack_data()
+    {
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Storage") << "refreshStorage"
+                                 << "cancelStorage";
+        QTest::newRow("Largest Directories") << "refreshLargest"
+                                             << "cancelLargest";
+    }
+    void refreshHandsTheKeyboardToItsCancelAndBack()
+    {
+        QFETCH(QString, refresh);
+        QFETCH(QString, cancel);
+        Fixture f;
+        auto *view = new DashboardView(f.disk, f.duplicates, f.apps, f.cleanup, f.fda);
+        QSignalSpy started(view, &DashboardView::scansStarted);
+        PageWindow window(view);
+        QVERIFY(started.wait(Timeout));
+        f.settle();
+        // The scans it starts last until they are stopped.
+        f.probe.setBlocking(f.path("Docs"));
+        f.probe.setBlocking(f.path(".cache/chromium"));
+        auto *refreshButton = view->findChild<QWidget *>(refresh);
+        auto *cancelButton = view->findChild<QWidget *>(cancel);
+        QTRY_VERIFY(refreshButton->isVisible());
+        refreshButton->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), refreshButton);
+        const AccessibleEvents heard;
+        QTest::keyClick(refreshButton, Qt::Key_Space);
+        QVERIFY(f.disk.isScanningStorage() || f.disk.isScanningLargestDirs());
+        QTRY_COMPARE(QApplication::focusWidget(), cancelButton);
+        QTest::keyClick(cancelButton, Qt::Key_Space);
+        QTRY_VERIFY(refreshButton->isVisible());
+        QCOMPARE(QApplication::focusWidget(), refreshButton);
+        QCOMPARE(heard.heardIn(QAccessible::Focus, view->window()),
+                 (QStringList{cancelButton->accessibleName(), refreshButton->accessibleName()}));
+        f.probe.setBlocking(f.path("Docs"), false);
+        f.probe.setBlocking(f.path(".cache/chromium"), false);
     }
 };
 
