@@ -6,6 +6,7 @@
 #include "apps/AppManagerWidgets.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/Labels.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
@@ -145,7 +146,7 @@ void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fil
     if (row >= 0)
         m_list->restoreCurrent(m_rows->index(row));
     m_list->verticalScrollBar()->setValue(scroll);
-    setCurrentIndex(scanning ? Scanning : empty ? Empty : Rows);
+    PageFocus::showStackPage(this, scanning ? Scanning : empty ? Empty : Rows);
 }
 
 #include "moc_AppListPane.cpp"

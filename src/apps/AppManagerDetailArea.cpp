@@ -51,10 +51,9 @@ void AppManagerDetailArea::refresh()
             key = app->id.toString();
             content = new AppDetailPane(*app, m_controller, this);
         } else {
-            content = AppManagerWidgets::placeholder(QStringLiteral("app.badge.checkmark"),
-                                                     QStringLiteral("Select an app"),
-                                                     QStringLiteral("Click on an app to see details and uninstall options"),
-                                                     this);
+            content = AppManagerWidgets::placeholder(
+                QStringLiteral("app.badge.checkmark"), QStringLiteral("Select an app"),
+                QStringLiteral("Click on an app to see details and uninstall options"), this);
             scrolls = false;
         }
     } else {
@@ -65,9 +64,9 @@ void AppManagerDetailArea::refresh()
             key = current->id.toString();
             content = new GhostDetailPane(*current, m_controller, this);
         } else {
-            content = AppManagerWidgets::placeholder(QStringLiteral("ghost"), QStringLiteral("Select a ghost app"),
-                                                     QStringLiteral("Click on a ghost app to see its leftover files"),
-                                                     this);
+            content =
+                AppManagerWidgets::placeholder(QStringLiteral("ghost"), QStringLiteral("Select a ghost app"),
+                                               QStringLiteral("Click on a ghost app to see its leftover files"), this);
             scrolls = false;
         }
     }
@@ -104,14 +103,15 @@ void AppManagerDetailArea::refresh()
     m_detail = detail;
     m_detailKey = key;
     // The keyboard goes from the old pane straight to its place in the new one, never on through the window's
-    // other controls; with no place for it there, the area holds it.
+    // other controls; with no place for it there, the page gives it one.
     shown->show();
     if (focus)
         restoreFocus(shown, *focus);
     if (old) {
         QWidget *focused = window()->focusWidget();
+        // Not held by the area itself, a filler a screen reader would hear without a name: the page places it.
         if (focused && old->isAncestorOf(focused))
-            setFocus(Qt::OtherFocusReason);
+            Q_EMIT keyboardLeft();
         // The old pane may hold the button whose click led here: it goes once that click has returned.
         old->hide();
         old->deleteLater();

@@ -26,9 +26,14 @@ public:
     QWidget *detailWidget() const { return m_detailWidget; }
     void refresh();
 
+Q_SIGNALS:
+    // The pane that held the keyboard went, and the new one has no place for it.
+    void keyboardLeft();
+
 private:
     // Where the keyboard was in a detail pane: the focused control's name and its place among the stops.
-    struct FocusPlace {
+    struct FocusPlace
+    {
         QString name;
         int index = -1;
     };

@@ -64,6 +64,7 @@ AppManagerView::AppManagerView(QWidget *parent, AppService &service)
     layout->addWidget(left, 1);
 
     m_detailArea = new AppManagerDetailArea(*m_controller, this);
+    connect(m_detailArea, &AppManagerDetailArea::keyboardLeft, this, &AppManagerView::focusWhereTheUserWas);
     layout->addWidget(m_detailArea, 1);
 
     m_banner = new ResultBanner(*m_controller, this);
@@ -74,11 +75,13 @@ AppManagerView::AppManagerView(QWidget *parent, AppService &service)
         if (!m_controller->isBusy())
             focusWhereTheUserWas();
     });
+    connect(m_banner, &ResultBanner::actionGoneWithFocus, this, &AppManagerView::focusWhereTheUserWas);
     m_banner->installEventFilter(this);
     m_confirmations = new AppManagerConfirmations(*m_controller, this);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && now != m_keyboardPlaced)
+        // Moves in a sheet over the page leave the page's keyboard where it was placed.
+        if (now && now != m_keyboardPlaced && now->window() == window())
             m_keyboardPlaced = nullptr;
     });
     connect(m_controller, &AppManagerController::changed, this, &AppManagerView::refresh);

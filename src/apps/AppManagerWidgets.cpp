@@ -42,6 +42,14 @@ PillButton *AppManagerWidgets::pill(const QString &text, const QString &symbol, 
                                     const QColor &background, QWidget *parent, const QString &tip)
 {
     auto *button = new PillButton(text, parent);
+    dress(button, symbol, size, foreground, background, tip);
+    return button;
+}
+
+void AppManagerWidgets::dress(PillButton *button, const QString &symbol, int size, const QColor &foreground,
+                              const QColor &background, const QString &tip)
+{
+    const QString text = button->text();
     QList<PillButton::Part> parts;
     if (!symbol.isEmpty())
         parts.append(PillButton::Part{symbol, size, 0});
@@ -57,7 +65,6 @@ PillButton *AppManagerWidgets::pill(const QString &text, const QString &symbol, 
     if (!tip.isEmpty())
         button->setToolTip(tip);
     button->setAccessibleName(text.isEmpty() ? tip : text);
-    return button;
 }
 
 QFrame *AppManagerWidgets::card(QWidget *parent, int padding, int spacing, QVBoxLayout **layout)
@@ -110,7 +117,8 @@ QWidget *AppManagerWidgets::totalRow(qint64 bytes, const QColor &color, QWidget 
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Labels::text(QStringLiteral("Total"), Theme::font(13, QFont::DemiBold), Theme::textPrimary(), row));
+    layout->addWidget(
+        Labels::text(QStringLiteral("Total"), Theme::font(13, QFont::DemiBold), Theme::textPrimary(), row));
     layout->addStretch(1);
     layout->addWidget(Labels::text(formatBytes(bytes), Theme::font(14, QFont::Bold), color, row));
     return row;

@@ -27,6 +27,9 @@ public:
     // A flat button of a symbol (may be empty) and a text, its accessible name the text or, without one, tip.
     static PillButton *pill(const QString &text, const QString &symbol, int size, const QColor &foreground,
                             const QColor &background, QWidget *parent, const QString &tip = QString());
+    // The same look and name given to a button made elsewhere (one that stays enabled while unavailable).
+    static void dress(PillButton *button, const QString &symbol, int size, const QColor &foreground,
+                      const QColor &background, const QString &tip = QString());
     // A card ("161b22", rounded, bordered) with a vertical layout of the given padding and spacing.
     static QFrame *card(QWidget *parent, int padding, int spacing, QVBoxLayout **layout);
     // "SIZE BREAKDOWN", "LOCATION", ...: 10 points bold, tracked 0.5.
@@ -54,6 +57,5 @@ public:
     static QFrame *appDataUnreadableLine(const AppService &service, const QList<AssociatedFile> &files,
                                          QWidget *parent);
     // Centred symbol, title and subtitle on the page background.
-    static QWidget *placeholder(const QString &symbol, const QString &title, const QString &subtitle,
-                                QWidget *parent);
+    static QWidget *placeholder(const QString &symbol, const QString &title, const QString &subtitle, QWidget *parent);
 };

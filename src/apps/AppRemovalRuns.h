@@ -66,6 +66,7 @@ public:
     // While any holder holds it (a page whose banner has the focus or the pointer), the outcome's delay stands
     // still, and goes on from where it stood once the last holder lets go or is gone.
     void holdResult(const QObject *holder, bool held);
+    bool isResultHeld() const { return m_result.isPending() && !m_holders.isEmpty(); }
     void clearResult();
     // For tests: other delays than SuccessClearMs and FailureClearMs.
     void setResultDelays(int successMs, int failureMs);

@@ -136,6 +136,8 @@ public:
     void resultShown(quint64 serial) { m_removals.resultShown(serial); }
     // While a holder holds it (a page whose banner has the focus or the pointer), the delay stands still.
     void holdResult(const QObject *holder, bool held) { m_removals.holdResult(holder, held); }
+    // An outcome shows and a holder holds it: its delay stands still.
+    bool isResultHeld() const { return m_removals.isResultHeld(); }
     void clearResult() { m_removals.clearResult(); }
     // For tests: other delays than SuccessClearMs and FailureClearMs.
     void setResultDelays(int successMs, int failureMs) { m_removals.setResultDelays(successMs, failureMs); }

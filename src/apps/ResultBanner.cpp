@@ -57,8 +57,10 @@ ResultBanner::ResultBanner(AppManagerController &controller, QWidget *parent)
     m_retry->setToolTip(UninstallResult::retryHelpText());
     m_retry->setAccessibleName(UninstallResult::retryText());
     connect(m_retry, &QAbstractButton::clicked, &controller, [this] {
-        if (m_retry->isAvailable())
-            m_controller.retryFromResult();
+        if (!m_retry->isAvailable())
+            return;
+        m_retrying = true;
+        m_controller.retryFromResult();
     });
     QColor tint = Theme::blue();
     tint.setAlphaF(0.12);
@@ -91,7 +93,7 @@ PillButton *ResultBanner::firstAction() const
     return nullptr;
 }
 
-PillButton *ResultBanner::retryButton() const
+UnavailablePillButton *ResultBanner::retryButton() const
 {
     return m_retry;
 }
@@ -123,41 +125,39 @@ QString ResultBanner::detailText() const
 void ResultBanner::refresh()
 {
     const std::optional<UninstallResult> result = m_controller.uninstallResult();
+    const bool busy = m_controller.isBusy();
     if (!result) {
+        // Its retry runs while the user is on it: it stays, the retry unavailable, for the outcome to take its place.
+        if (m_retrying && busy && m_held && isVisible() && !m_leaving) {
+            m_retry->setAvailable(false, true);
+            return;
+        }
+        m_retrying = false;
         leave();
         return;
     }
     if (result->id != m_shownId || m_leaving) {
-        // A new result: it replaces whatever shows, the one fading out included.
         m_shownId = result->id;
-        m_leaving = false;
         m_focusPending = false;
-        m_entering = true;
-        setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        if (m_fade)
-            m_fade->stop();
-        m_opacity->setOpacity(0.0);
-        auto *fade = new QPropertyAnimation(m_opacity, "opacity", this);
-        fade->setDuration(EnterMs);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-        m_fade = fade;
+        // What the retry came to, or another outcome while one shows: it says the new one in place.
+        const bool inPlace = isVisible() && !m_leaving;
+        m_retrying = false;
+        m_leaving = false;
+        if (!inPlace)
+            enter();
     }
     m_success = result->success;
     const QColor accent = m_success ? Theme::green() : Theme::red();
-    m_mark->setPixmap(SymbolIcon::pixmap(m_success ? QStringLiteral("checkmark.circle.fill")
-                                                   : QStringLiteral("xmark.circle.fill"),
-                                         accent, 16, devicePixelRatioF()));
+    m_mark->setPixmap(
+        SymbolIcon::pixmap(m_success ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"),
+                           accent, 16, devicePixelRatioF()));
     m_title->setText(result->title());
     m_detail->setText(result->detail());
     QPalette palette = m_detail->palette();
     palette.setColor(QPalette::WindowText, m_success ? Theme::textMuted() : Theme::red());
     m_detail->setPalette(palette);
-    m_retry->setVisible(result->offersRetry());
-    m_reveal->setVisible(result->offersReveal());
-    m_retry->setAvailable(!m_controller.isBusy());
+    showActions(*result);
+    m_retry->setAvailable(!busy, busy);
     if (m_focusPending && firstAction() && firstAction()->isEnabled())
         focusFirstAction();
     setAccessibleName(result->title());
@@ -167,7 +167,46 @@ void ResultBanner::refresh()
     update();
     if (isVisible())
         m_controller.resultShown();
+    // Held for this outcome as for the one before, while the user is on it.
+    syncHold();
     announceShown();
+}
+
+void ResultBanner::showActions(const UninstallResult &result)
+{
+    m_retry->setVisible(m_retry->isVisibleTo(this) || result.offersRetry());
+    m_reveal->setVisible(m_reveal->isVisibleTo(this) || result.offersReveal());
+    // The keyboard on an action the new outcome no longer offers: on the one it offers, else back where the user was,
+    // before Qt would hand it to whatever control comes next.
+    QWidget *focused = window()->focusWidget();
+    const bool going = (focused == m_retry && !result.offersRetry()) || (focused == m_reveal && !result.offersReveal());
+    if (going) {
+        PillButton *kept = result.offersRetry() ? static_cast<PillButton *>(m_retry)
+            : result.offersReveal()             ? m_reveal
+                                                : nullptr;
+        if (kept)
+            kept->setFocus(Qt::OtherFocusReason);
+        else
+            Q_EMIT actionGoneWithFocus();
+    }
+    m_retry->setVisible(result.offersRetry());
+    m_reveal->setVisible(result.offersReveal());
+}
+
+void ResultBanner::enter()
+{
+    m_entering = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (m_fade)
+        m_fade->stop();
+    m_opacity->setOpacity(0.0);
+    auto *fade = new QPropertyAnimation(m_opacity, "opacity", this);
+    fade->setDuration(EnterMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    m_fade = fade;
 }
 
 void ResultBanner::showEvent(QShowEvent *event)

@@ -3,9 +3,13 @@
 // The banner laid over the App Manager page after a removal: a green or red mark, the result's title and
 // detail, "Retry with password" and "Reveal in File Manager" for failures that offer them, and a dismiss
 // button, on a card with an accent-coloured shadow. A new result enters with a fade from 95 % of its
-// size; a cleared one fades out over 0.7 s, inert meanwhile. Once it is on screen it tells the
-// controller, whose delay for the result starts then, and screen readers speak it (role alert); while it or
-// one of its buttons has the focus or the pointer, the delay stands still. GUI thread.
+// size; a cleared one fades out over 0.7 s, inert meanwhile; one that comes while another shows (what its
+// retry came to) takes its place where it is. Once it is on screen it tells the controller, whose delay for
+// the result starts then, and screen readers speak it (role alert); while it or one of its buttons has the
+// focus or the pointer, the delay stands still, and it stays through the retry it started. GUI thread.
+
+#include "apps/UninstallResult.h"
+#include "foundation/UnavailablePillButton.h"
 
 #include <QPointer>
 #include <QRect>
@@ -33,7 +37,7 @@ public:
 
     QString titleText() const;
     QString detailText() const;
-    PillButton *retryButton() const;
+    UnavailablePillButton *retryButton() const;
     PillButton *revealButton() const { return m_reveal; }
     PillButton *dismissButton() const { return m_dismiss; }
     // True from the moment its result is cleared until the fade-out ends.
@@ -53,6 +57,8 @@ Q_SIGNALS:
     void entered();
     // It goes while the keyboard is on it: the page puts the keyboard back where the user was.
     void leavingWithFocus();
+    // The action the keyboard was on went with the outcome that offered it, and the new one offers none.
+    void actionGoneWithFocus();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +66,10 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Fades in from nothing and grows into its place.
+    void enter();
+    // The actions result offers; the keyboard on one that goes moves first.
+    void showActions(const UninstallResult &result);
     void leave();
     bool holdsFocus() const;
     // Holds the result's delay while the banner has the focus or the pointer.
@@ -80,6 +90,8 @@ private:
     QUuid m_shownId;
     QUuid m_announcedId;
     bool m_held = false;
+    // Its retry was pressed, and no outcome of it has come yet.
+    bool m_retrying = false;
     // Its first action takes the keyboard once it is enabled.
     bool m_focusPending = false;
     bool m_success = true;

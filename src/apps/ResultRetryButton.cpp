@@ -2,27 +2,11 @@
 
 #include "foundation/Theme.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 ResultRetryButton::ResultRetryButton(const QString &text, QWidget *parent)
-    : PillButton(text, parent)
+    : UnavailablePillButton(text, parent)
 {
-    describe(this);
-}
-
-void ResultRetryButton::setAvailable(bool available)
-{
-    if (available == m_available)
-        return;
-    m_available = available;
-    announceChange(this);
-    update();
-}
-
-bool ResultRetryButton::looksDisabled() const
-{
-    return !isAvailable();
 }
 
 void ResultRetryButton::paintEvent(QPaintEvent *event)
@@ -40,23 +24,6 @@ void ResultRetryButton::paintEvent(QPaintEvent *event)
         painter.drawRoundedRect(QRectF(rect()), 5, 5);
     }
     PillButton::paintEvent(event);
-}
-
-bool ResultRetryButton::hitButton(const QPoint &pos) const
-{
-    return m_available && PillButton::hitButton(pos);
-}
-
-void ResultRetryButton::keyPressEvent(QKeyEvent *event)
-{
-    if (!swallows(event))
-        PillButton::keyPressEvent(event);
-}
-
-void ResultRetryButton::keyReleaseEvent(QKeyEvent *event)
-{
-    if (!swallows(event))
-        PillButton::keyReleaseEvent(event);
 }
 
 #include "moc_ResultRetryButton.cpp"

@@ -13,6 +13,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
+#include "foundation/UnavailablePillButton.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -116,15 +117,15 @@ UninstallSheet::UninstallSheet(AppManagerController &controller, QWidget *parent
     footer->addLayout(totalRow);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    PillButton *cancel = AppManagerWidgets::pill(QStringLiteral("Cancel"), QString(), 12, Theme::textMuted(),
-                                                 Theme::raised(), this);
+    PillButton *cancel =
+        AppManagerWidgets::pill(QStringLiteral("Cancel"), QString(), 12, Theme::textMuted(), Theme::raised(), this);
     cancel->setBorder(Theme::border());
     cancel->setFont(Theme::font(13, QFont::Medium));
     cancel->setPadding(QMargins(10, 8, 10, 8));
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(cancel, &QAbstractButton::clicked, this, &UninstallSheet::reject);
-    m_uninstall = AppManagerWidgets::pill(QStringLiteral("Uninstall"), QStringLiteral("trash.fill"), 11, Qt::white,
-                                          Theme::red(), this);
+    m_uninstall = new UnavailablePillButton(QStringLiteral("Uninstall"), this);
+    AppManagerWidgets::dress(m_uninstall, QStringLiteral("trash.fill"), 11, Qt::white, Theme::red());
     m_uninstall->setFont(Theme::font(13, QFont::DemiBold));
     m_uninstall->setPadding(QMargins(10, 8, 10, 8));
     m_uninstall->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -167,11 +168,11 @@ void UninstallSheet::refresh()
     }
     const bool running = m_controller.isUninstalling();
     m_uninstall->setText(running ? QStringLiteral("Removing...") : QStringLiteral("Uninstall"));
-    m_uninstall->setParts({running ? PillButton::Part{QString(), 11, 0, true}
-                                   : PillButton::Part{QStringLiteral("trash.fill"), 11, 0},
-                           {}});
+    m_uninstall->setParts(
+        {running ? PillButton::Part{QString(), 11, 0, true} : PillButton::Part{QStringLiteral("trash.fill"), 11, 0},
+         {}});
     m_uninstall->setAccessibleName(m_uninstall->text());
-    m_uninstall->setEnabled(!running && !m_controller.isBusy());
+    m_uninstall->setAvailable(!running && !m_controller.isBusy(), m_controller.isBusy());
     m_total->setText(formatBytes(totalToRemove()));
     if (!m_fileRows)
         return;

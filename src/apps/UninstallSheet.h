@@ -2,8 +2,11 @@
 
 // The sheet that confirms one application's uninstall: its name, the Library items it would take along
 // with a check box each (a copy the sheet edits, not the service's ticks), the total to remove, Cancel
-// and Uninstall ("Removing..." and disabled while the run goes on). Window-modal, 440 wide; follows the
-// controller and closes when it closes the sheet.
+// and Uninstall ("Removing..." and unavailable while the run goes on, keeping the keyboard that pressed it, which
+// would otherwise pass to Cancel). Window-modal, 440 wide; follows the controller and closes when it closes the
+// sheet.
+
+#include "foundation/UnavailablePillButton.h"
 
 #include <QDialog>
 
@@ -25,7 +28,7 @@ public:
 
     void reject() override;
 
-    PillButton *uninstallButton() const { return m_uninstall; }
+    UnavailablePillButton *uninstallButton() const { return m_uninstall; }
 
 private:
     void refresh();
@@ -35,5 +38,5 @@ private:
     QVBoxLayout *m_fileRows = nullptr;
     PillButton *m_toggleAll = nullptr;
     QLabel *m_total = nullptr;
-    PillButton *m_uninstall = nullptr;
+    UnavailablePillButton *m_uninstall = nullptr;
 };

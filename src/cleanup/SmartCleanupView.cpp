@@ -23,6 +23,7 @@
 #include "foundation/ScanningBox.h"
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
+#include "foundation/UnavailablePillButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,7 +265,7 @@ QWidget *SmartCleanupView::buildFooter()
     m_footerText = CleanupWidgets::textLabel({}, Theme::font(12), Theme::textMuted(), m_selectionRow);
     row->addWidget(m_footerText);
     row->addStretch(1);
-    m_cleanButton = new PillButton({}, m_selectionRow);
+    m_cleanButton = new UnavailablePillButton({}, m_selectionRow);
     m_cleanButton->setFont(Theme::font(12, QFont::DemiBold));
     m_cleanButton->setForeground(Qt::white);
     m_cleanButton->setBackground(Theme::orange());
@@ -350,7 +351,7 @@ void SmartCleanupView::refreshHeader()
 void SmartCleanupView::refreshFooter()
 {
     QWidget *focused = window()->focusWidget();
-    const bool focusInFooter = focused && (focused == m_footer || m_footer->isAncestorOf(focused));
+    const bool focusInFooter = focused && m_footer->isAncestorOf(focused);
 
     const int count = m_model.selectedCategoryCount();
     const qint64 total = m_model.totalSelectedBytes();
@@ -378,36 +379,35 @@ void SmartCleanupView::refreshFooter()
                                                               result->failedCount, result->goneCount, result->causes),
                                 result->success());
     }
-    m_footer->setAccessibleName(showsResult ? m_resultRow->text() : m_cleanButton->text());
     const bool shown = count > 0 || showsResult || cleaning || m_refusal->isRefusing();
 
-    // Where the keyboard in the footer goes: the refusal it is on, the outcome's Dismiss, Clean, the footer itself
-    // while a run or a scan holds Clean, or the page's content once the footer goes.
-    QWidget *place = nullptr;
+    m_cleanButton->setAvailable(cleanEnabled, cleaning);
+    // Its percent is drawn, not said over and over to the keyboard's user: the footer's line says how far it is.
+    m_cleanButton->setAccessibleName(cleaning ? QStringLiteral("Cleaning\u2026") : QString());
+    // What shows comes first, so that the keyboard goes to its place before what held it hides: a control that hides
+    // with the keyboard hands it on to the next control of the window, the sidebar.
+    if (showsResult)
+        m_resultRow->show();
+    else
+        m_selectionRow->show();
+    if (shown)
+        m_footer->show();
     if (focusInFooter) {
-        place = focused == m_refusal && m_refusal->isRefusing() ? m_refusal
-            : showsResult                                       ? m_resultRow->dismissButton()
-            : shown && cleanEnabled                             ? m_cleanButton
-            : shown                                             ? m_footer
-                                                                : nullptr;
-        // A focused control that is hidden or disabled below hands the focus on to the next one of the window, the
-        // sidebar: the focus goes first, to its place, or to the footer until that place shows. Only when it moves:
-        // a focus set again is heard again.
-        if (place != focused) {
-            if (!place)
-                focusContent();
-            else if (place->isVisibleTo(this) && place->isEnabled())
-                place->setFocus(Qt::OtherFocusReason);
-            else
-                m_footer->setFocus(Qt::OtherFocusReason);
-        }
+        // Where the keyboard in the footer goes: the refusal it is on, the outcome's Dismiss, Clean (unavailable while
+        // a run or a scan holds it), or the page's content once the footer goes. Only when it moves: a focus set again
+        // is heard again.
+        QWidget *place = focused == m_refusal && m_refusal->isRefusing() ? static_cast<QWidget *>(m_refusal)
+            : showsResult                                                ? m_resultRow->dismissButton()
+            : shown                                                      ? m_cleanButton
+                                                                         : nullptr;
+        if (!place)
+            focusContent();
+        else if (place != focused)
+            place->setFocus(Qt::OtherFocusReason);
     }
-    m_cleanButton->setEnabled(cleanEnabled);
     m_selectionRow->setVisible(!showsResult);
     m_resultRow->setVisible(showsResult);
     m_footer->setVisible(shown);
-    if (place)
-        place->setFocus(Qt::OtherFocusReason);
     noteOutcomeShown();
 }
 

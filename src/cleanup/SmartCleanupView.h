@@ -22,6 +22,7 @@ class CleanupCategoryCard;
 class CleanupViewModel;
 class LastScannedPill;
 class PillButton;
+class UnavailablePillButton;
 class RunOutcomeRow;
 class RunRefusalLine;
 class QLabel;
@@ -61,7 +62,7 @@ public:
     bool isFooterShown() const;
     QString footerText() const;
     QString cleanButtonText() const;
-    PillButton *cleanButton() const { return m_cleanButton; }
+    UnavailablePillButton *cleanButton() const { return m_cleanButton; }
     // The last run's outcome, shown in the footer in place of the selection and the Clean button.
     bool isCleanResultShown() const;
     QString cleanResultText() const;
@@ -135,7 +136,7 @@ private:
     QWidget *m_footer = nullptr;
     QWidget *m_selectionRow = nullptr;
     QLabel *m_footerText = nullptr;
-    PillButton *m_cleanButton = nullptr;
+    UnavailablePillButton *m_cleanButton = nullptr;
     RunOutcomeRow *m_resultRow = nullptr;
     RunRefusalLine *m_refusal = nullptr;
     QPointer<QMessageBox> m_confirmation;

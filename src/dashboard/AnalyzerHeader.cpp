@@ -3,11 +3,12 @@
 #include "dashboard/CrumbButton.h"
 #include "dashboard/RoundedFill.h"
 #include "foundation/Color.h"
-#include "foundation/ElidedLabel.h"
 #include "foundation/DiskService.h"
+#include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
 #include "foundation/ScanningBox.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-PillButton *headerButton(const QString &text, const QString &symbol, const QColor &foreground,
-                         const QColor &background, const QMargins &padding, qreal radius, QWidget *parent)
+PillButton *headerButton(const QString &text, const QString &symbol, const QColor &foreground, const QColor &background,
+                         const QMargins &padding, qreal radius, QWidget *parent)
 {
     auto *button = new PillButton(text, parent);
     button->setFont(Theme::font(12, QFont::Medium));
@@ -65,6 +66,7 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
 
     auto *scanning = new ScanningBox(14, this);
     scanning->cancelButton()->setObjectName(QStringLiteral("cancelScan"));
+    m_cancel = scanning->cancelButton();
     connect(scanning, &ScanningBox::cancelRequested, this, &AnalyzerHeader::cancelRequested);
     m_scanningBox = scanning;
     title->addWidget(m_scanningBox);
@@ -75,8 +77,8 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
     idle->setSpacing(8);
     m_pill = new LastScannedPill(m_idleBox);
     idle->addWidget(m_pill);
-    m_stoppedNote = Labels::text(stoppedText(), Theme::font(LastScannedPill::TextPixelSize), Theme::textFaint(),
-                                 m_idleBox);
+    m_stoppedNote =
+        Labels::text(stoppedText(), Theme::font(LastScannedPill::TextPixelSize), Theme::textFaint(), m_idleBox);
     m_stoppedNote->setObjectName(QStringLiteral("stoppedNote"));
     m_stoppedNote->setToolTip(stoppedHelpText());
     m_stoppedNote->setAccessibleName(stoppedText());
@@ -90,6 +92,7 @@ AnalyzerHeader::AnalyzerHeader(QWidget *parent)
     PillButton *rescanButton =
         PillButtons::tinted(QStringLiteral("Rescan"), QStringLiteral("arrow.clockwise"), Theme::blue(), m_idleBox);
     rescanButton->setObjectName(QStringLiteral("rescan"));
+    m_rescan = rescanButton;
     connect(rescanButton, &PillButton::clicked, this, &AnalyzerHeader::rescanRequested);
     idle->addWidget(rescanButton);
     title->addWidget(m_idleBox);
@@ -156,8 +159,11 @@ QWidget *AnalyzerHeader::buildBreadcrumbBar()
 void AnalyzerHeader::setScanState(bool scanning, const std::optional<QDateTime> &lastScan, const QDateTime &now,
                                   bool stopped)
 {
-    m_scanningBox->setVisible(scanning);
-    m_idleBox->setVisible(!scanning);
+    // The keyboard on the form that goes (Rescan pressed, or Cancel as the scan ends) goes to the other's control.
+    if (scanning)
+        PageFocus::showInstead(m_scanningBox, m_idleBox, m_cancel);
+    else
+        PageFocus::showInstead(m_idleBox, m_scanningBox, m_rescan);
     // The pill times the last complete scan; it would call a stopped scan's tree cached.
     m_pill->setValues(stopped ? std::nullopt : lastScan, double(DiskService::cacheLifetimeSeconds()), now);
     m_stoppedNote->setVisible(stopped);

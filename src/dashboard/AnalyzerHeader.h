@@ -54,6 +54,9 @@ private:
     ElidedLabel *m_trashNote = nullptr;
     QWidget *m_scanningBox = nullptr;
     QWidget *m_idleBox = nullptr;
+    // The scan's Cancel and the idle Rescan: each takes the keyboard from the other's form as the forms swap.
+    QWidget *m_cancel = nullptr;
+    QWidget *m_rescan = nullptr;
     LastScannedPill *m_pill = nullptr;
     QLabel *m_stoppedNote = nullptr;
     PillButton *m_backButton = nullptr;

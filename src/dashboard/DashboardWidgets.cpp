@@ -1,6 +1,7 @@
 #include "DashboardWidgets.h"
 
 #include "foundation/Labels.h"
+#include "foundation/MenuFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 
@@ -8,8 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 
-void DashboardWidgets::addSectionHeader(QHBoxLayout *row, const QString &symbol, const QString &title,
-                                        QWidget *parent)
+void DashboardWidgets::addSectionHeader(QHBoxLayout *row, const QString &symbol, const QString &title, QWidget *parent)
 {
     auto *pair = new QHBoxLayout;
     pair->setSpacing(6);
@@ -55,8 +55,10 @@ QWidget *DashboardWidgets::divider(QWidget *parent)
     return line;
 }
 
-void DashboardWidgets::showMenu(QMenu *menu, const QPoint &globalPos)
+void DashboardWidgets::showMenu(QMenu *menu, const QPoint &globalPos, bool fromKeyboard)
 {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
+    if (fromKeyboard)
+        MenuFocus::highlightFirstItem(menu);
 }

@@ -23,6 +23,7 @@ public:
     // A link to the Disk Analyzer, greyed with the reason while a disk scan runs.
     static void setAnalyzerLinkEnabled(PillButton *button, bool enabled);
     static QWidget *divider(QWidget *parent);
-    // Shows menu at globalPos; it deletes itself once closed.
-    static void showMenu(QMenu *menu, const QPoint &globalPos);
+    // Shows menu at globalPos, with its first item highlighted when the keyboard opened it; it deletes itself once
+    // closed.
+    static void showMenu(QMenu *menu, const QPoint &globalPos, bool fromKeyboard = false);
 };

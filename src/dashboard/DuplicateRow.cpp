@@ -18,12 +18,16 @@
 #include <QVBoxLayout>
 
 DuplicateRow::DuplicateRow(const DuplicateFileGroup &group, QWidget *parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
     , m_group(group)
     , m_reveal(new PillButton(QStringLiteral("Reveal"), this))
 {
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(DisplayName::of(titleText(group)) + QStringLiteral(", ") + detailText(group));
+    setAccessibleDescription(QStringLiteral("Opens the menu of its copies"));
+    // Pressed, as by a screen reader's press action: its menu, where the keyboard goes on.
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { Q_EMIT menuRequested(mapToGlobal(rect().center()), true); });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
@@ -71,7 +75,7 @@ qint64 DuplicateRow::recoverableBytes(const DuplicateFileGroup &group)
 QString DuplicateRow::detailText(const DuplicateFileGroup &group)
 {
     return QString::number(group.files.size()) + QStringLiteral(" copies · ") + formatBytes(recoverableBytes(group))
-           + QStringLiteral(" recoverable");
+        + QStringLiteral(" recoverable");
 }
 
 void DuplicateRow::paintEvent(QPaintEvent *)
@@ -84,15 +88,20 @@ void DuplicateRow::paintEvent(QPaintEvent *)
 void DuplicateRow::keyPressEvent(QKeyEvent *event)
 {
     if (ListKeys::command(event) == ListKeys::Command::Menu) {
-        Q_EMIT menuRequested(mapToGlobal(rect().center()));
+        Q_EMIT menuRequested(mapToGlobal(rect().center()), true);
         return;
     }
-    QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void DuplicateRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    Q_EMIT menuRequested(event->globalPos());
+    const bool keyboard = event->reason() != QContextMenuEvent::Mouse;
+    Q_EMIT menuRequested(keyboard ? mapToGlobal(rect().center()) : event->globalPos(), keyboard);
 }
 
 #include "moc_DuplicateRow.cpp"

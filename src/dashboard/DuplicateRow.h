@@ -1,15 +1,16 @@
 #pragma once
 
 // One row of the top-duplicates card: the kind tile, the first copy's name, "N copies · X recoverable" and
-// a Reveal button; the row's context menu (also on the Menu key) reaches every copy. GUI thread.
+// a Reveal button. The row is a button whose menu reaches every copy: a click, Space or Return opens it, as do its
+// context menu and the menu keys. GUI thread.
 
 #include "duplicates/DuplicateFileGroup.h"
 
-#include <QWidget>
+#include <QAbstractButton>
 
 class PillButton;
 
-class DuplicateRow : public QWidget
+class DuplicateRow : public QAbstractButton
 {
     Q_OBJECT
 
@@ -28,7 +29,8 @@ public:
 
 Q_SIGNALS:
     void revealRequested();
-    void menuRequested(const QPoint &globalPos);
+    // fromKeyboard: its first item takes the keyboard.
+    void menuRequested(const QPoint &globalPos, bool fromKeyboard);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

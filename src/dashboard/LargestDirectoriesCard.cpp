@@ -6,13 +6,15 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/Color.h"
-#include "foundation/DisplayName.h"
 #include "foundation/DiskService.h"
+#include "foundation/DisplayName.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
+#include "foundation/ReadingOrder.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
 #include "platform/FileViewer.h"
@@ -52,10 +54,10 @@ LargestDirectoriesCard::LargestDirectoriesCard(DiskService &disk, QWidget *paren
     scanning->addWidget(new ActivitySpinner(10, Theme::orange(), m_scanning));
     scanning->addWidget(
         Labels::text(QStringLiteral("Scanning…"), Theme::font(10, QFont::Medium), Theme::orange(), m_scanning));
-    PillButton *cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
-    cancel->setObjectName(QStringLiteral("cancelLargest"));
-    connect(cancel, &PillButton::clicked, this, [this] { m_diskService.cancelLargestDirectories(); });
-    scanning->addWidget(cancel);
+    m_cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
+    m_cancel->setObjectName(QStringLiteral("cancelLargest"));
+    connect(m_cancel, &PillButton::clicked, this, [this] { m_diskService.cancelLargestDirectories(); });
+    scanning->addWidget(m_cancel);
     header->addWidget(m_scanning);
 
     m_pill = new LastScannedPill(this);
@@ -95,9 +97,10 @@ LargestDirectoriesCard::LargestDirectoriesCard(DiskService &disk, QWidget *paren
     auto *banner = new QHBoxLayout(m_updateBanner);
     banner->setContentsMargins(8, 4, 8, 4);
     banner->setSpacing(6);
-    banner->addWidget(Labels::symbol(QStringLiteral("arrow.triangle.2.circlepath"), 9, Theme::orange(), m_updateBanner));
-    banner->addWidget(Labels::text(QStringLiteral("Results updating as scan progresses…"), Theme::font(10, QFont::Medium),
-                                   Theme::orange(), m_updateBanner));
+    banner->addWidget(
+        Labels::symbol(QStringLiteral("arrow.triangle.2.circlepath"), 9, Theme::orange(), m_updateBanner));
+    banner->addWidget(Labels::text(QStringLiteral("Results updating as scan progresses…"),
+                                   Theme::font(10, QFont::Medium), Theme::orange(), m_updateBanner));
     banner->addStretch(1);
     column()->addWidget(m_updateBanner);
 
@@ -130,8 +133,8 @@ const QList<LargeDirectory> &LargestDirectoriesCard::sampleLargeDirs()
         {QUuid::createUuid(), QStringLiteral("Xcode.app"), QStringLiteral("/Applications/Xcode.app"), 35'200'000'000},
         {QUuid::createUuid(), QStringLiteral("node_modules"), QStringLiteral("~/Projects/**/node_modules"),
          24'800'000'000},
-        {QUuid::createUuid(), QStringLiteral("Photos Library"), QStringLiteral("~/Pictures/Photos Library.photoslibrary"),
-         22'100'000'000},
+        {QUuid::createUuid(), QStringLiteral("Photos Library"),
+         QStringLiteral("~/Pictures/Photos Library.photoslibrary"), 22'100'000'000},
         {QUuid::createUuid(), QStringLiteral("Containers"), QStringLiteral("~/Library/Containers"), 18'600'000'000},
         {QUuid::createUuid(), QStringLiteral("Music Library"), QStringLiteral("~/Music/Music Library.musiclibrary"),
          15'200'000'000},
@@ -174,9 +177,12 @@ void LargestDirectoriesCard::setStarting(bool starting)
 void LargestDirectoriesCard::refresh()
 {
     const bool scanning = m_starting || m_diskService.isScanningLargestDirs();
-    m_scanning->setVisible(scanning);
+    // The keyboard on Refresh goes to the scan's Cancel that takes its place, and back as the scan ends.
+    if (scanning)
+        PageFocus::showInstead(m_scanning, m_refresh, m_cancel);
+    else
+        PageFocus::showInstead(m_refresh, m_scanning, m_refresh);
     m_pill->setVisible(!scanning);
-    m_refresh->setVisible(!scanning);
     refreshPill();
     DashboardWidgets::setAnalyzerLinkEnabled(m_fullAnalyzer, !scanning);
 
@@ -192,6 +198,8 @@ void LargestDirectoriesCard::refresh()
     m_directoryEmpty->setText(emptyText);
     m_directoryEmpty->setVisible(!emptyText.isEmpty());
     rebuildDirectoryRows();
+    // Rows and crumbs are made anew: Tab reaches them where they show, before the next card.
+    ReadingOrder::apply(this);
 }
 
 void LargestDirectoriesCard::rebuildDirectoryRows()
@@ -221,9 +229,8 @@ void LargestDirectoriesCard::rebuildDirectoryRows()
         auto *row = new DirectoryRow(entry, Theme::chartColor(i), largest, inert, m_directoryList);
         connect(row, &DirectoryRow::clicked, this, [this, entry] { drillInto(entry); });
         connect(row, &DirectoryRow::revealRequested, this, [this, entry] { revealDirectory(entry); });
-        connect(row, &DirectoryRow::menuRequested, this, [this, entry](const QPoint &pos) {
-            DashboardWidgets::showMenu(directoryMenu(entry, this), pos);
-        });
+        connect(row, &DirectoryRow::menuRequested, this,
+                [this, entry](const QPoint &pos) { DashboardWidgets::showMenu(directoryMenu(entry, this), pos); });
         m_directoryColumn->addWidget(row);
         m_directoryParts.append(row);
     }

@@ -79,6 +79,7 @@ private:
     QWidget *m_scanning = nullptr;
     LastScannedPill *m_pill = nullptr;
     PillButton *m_refresh = nullptr;
+    PillButton *m_cancel = nullptr;
     PillButton *m_fullAnalyzer = nullptr;
     QWidget *m_crumbBar = nullptr;
     QHBoxLayout *m_crumbRow = nullptr;

@@ -8,8 +8,10 @@
 #include "foundation/FormatBytes.h"
 #include "foundation/Labels.h"
 #include "foundation/LastScannedPill.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/PillButtons.h"
+#include "foundation/ReadingOrder.h"
 #include "foundation/Theme.h"
 #include "platform/FileName.h"
 #include "platform/UrlOpener.h"
@@ -47,10 +49,10 @@ StorageCard::StorageCard(DiskService &disk, QWidget *parent)
     scanning->setSpacing(6);
     scanning->addWidget(new ActivitySpinner(12, Theme::textFaint(), m_scanning));
     scanning->addWidget(Labels::text(QStringLiteral("Scanning..."), Theme::font(11), Theme::textFaint(), m_scanning));
-    PillButton *cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
-    cancel->setObjectName(QStringLiteral("cancelStorage"));
-    connect(cancel, &PillButton::clicked, this, [this] { m_diskService.cancelStorageBreakdown(); });
-    scanning->addWidget(cancel);
+    m_cancel = PillButtons::stop(m_scanning, PillButtons::Size::Compact);
+    m_cancel->setObjectName(QStringLiteral("cancelStorage"));
+    connect(m_cancel, &PillButton::clicked, this, [this] { m_diskService.cancelStorageBreakdown(); });
+    scanning->addWidget(m_cancel);
     header->addWidget(m_scanning);
 
     m_pill = new LastScannedPill(this);
@@ -105,22 +107,54 @@ DiskUsage StorageCard::placeholderDisk()
 const QList<StorageCategory> &StorageCard::sampleCategories()
 {
     static const QList<StorageCategory> list{
-        {QUuid::createUuid(), QStringLiteral("Applications"), 98'200'000'000, QStringLiteral("58a6ff"),
-         QStringLiteral("app.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Documents"), 67'400'000'000, QStringLiteral("a371f7"),
-         QStringLiteral("doc.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("App Data"), 34'100'000'000, QStringLiteral("3fb950"),
-         QStringLiteral("books.vertical.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Downloads"), 28'700'000'000, QStringLiteral("da3633"),
-         QStringLiteral("arrow.down.circle.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Pictures"), 22'100'000'000, QStringLiteral("d29922"),
-         QStringLiteral("photo.fill"), {}},
-        {QUuid::createUuid(), QStringLiteral("Music"), 18'200'000'000, QStringLiteral("39d2c0"),
-         QStringLiteral("music.note"), {}},
-        {QUuid::createUuid(), QStringLiteral("Desktop"), 15'300'000'000, QStringLiteral("f778ba"),
-         QStringLiteral("desktopcomputer"), {}},
-        {QUuid::createUuid(), QStringLiteral("System"), 15'000'000'000, QStringLiteral("8b949e"),
-         QStringLiteral("gearshape.fill"), {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Applications"),
+         98'200'000'000,
+         QStringLiteral("58a6ff"),
+         QStringLiteral("app.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Documents"),
+         67'400'000'000,
+         QStringLiteral("a371f7"),
+         QStringLiteral("doc.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("App Data"),
+         34'100'000'000,
+         QStringLiteral("3fb950"),
+         QStringLiteral("books.vertical.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Downloads"),
+         28'700'000'000,
+         QStringLiteral("da3633"),
+         QStringLiteral("arrow.down.circle.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Pictures"),
+         22'100'000'000,
+         QStringLiteral("d29922"),
+         QStringLiteral("photo.fill"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Music"),
+         18'200'000'000,
+         QStringLiteral("39d2c0"),
+         QStringLiteral("music.note"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("Desktop"),
+         15'300'000'000,
+         QStringLiteral("f778ba"),
+         QStringLiteral("desktopcomputer"),
+         {}},
+        {QUuid::createUuid(),
+         QStringLiteral("System"),
+         15'000'000'000,
+         QStringLiteral("8b949e"),
+         QStringLiteral("gearshape.fill"),
+         {}},
     };
     return list;
 }
@@ -157,9 +191,12 @@ void StorageCard::setStarting(bool starting)
 void StorageCard::refresh()
 {
     const bool scanning = m_starting || m_diskService.isScanningStorage();
-    m_scanning->setVisible(scanning);
+    // The keyboard on Refresh goes to the scan's Cancel that takes its place, and back as the scan ends.
+    if (scanning)
+        PageFocus::showInstead(m_scanning, m_refresh, m_cancel);
+    else
+        PageFocus::showInstead(m_refresh, m_scanning, m_refresh);
     m_pill->setVisible(!scanning);
-    m_refresh->setVisible(!scanning);
     m_pill->setValues(m_diskService.lastBreakdownScan(), double(DiskService::cacheLifetimeSeconds()), m_tickClock);
     DashboardWidgets::setAnalyzerLinkEnabled(m_viewDetails, !scanning);
     m_storageBar->setData(categories(), m_disk, showsSampleCategories());
@@ -167,6 +204,8 @@ void StorageCard::refresh()
     m_usedText->setText(formatBytes(m_disk.used) + QStringLiteral(" used"));
     m_availableText->setText(formatBytes(m_disk.available) + QStringLiteral(" available"));
     m_totalText->setText(formatBytes(m_disk.total) + QStringLiteral(" total"));
+    // The bar's segments are made anew: Tab reaches them after the header, before the next card.
+    ReadingOrder::apply(this);
 }
 
 QStringList StorageCard::categoryFolders(const QString &name) const

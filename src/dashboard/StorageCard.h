@@ -58,6 +58,7 @@ private:
     QWidget *m_scanning = nullptr;
     LastScannedPill *m_pill = nullptr;
     PillButton *m_refresh = nullptr;
+    PillButton *m_cancel = nullptr;
     PillButton *m_viewDetails = nullptr;
     StorageBar *m_storageBar = nullptr;
     QLabel *m_diskName = nullptr;

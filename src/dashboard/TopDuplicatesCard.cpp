@@ -8,6 +8,7 @@
 #include "foundation/ElidedLabel.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
+#include "foundation/ReadingOrder.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
 #include "platform/PlatformText.h"
@@ -193,12 +194,14 @@ void TopDuplicatesCard::rebuildRows()
             if (!group.files.isEmpty())
                 FileViewer::instance().revealAndSelect({group.files.first().path});
         });
-        connect(row, &DuplicateRow::menuRequested, this, [this, group](const QPoint &pos) {
-            DashboardWidgets::showMenu(duplicateMenu(group, this), pos);
+        connect(row, &DuplicateRow::menuRequested, this, [this, group](const QPoint &pos, bool fromKeyboard) {
+            DashboardWidgets::showMenu(duplicateMenu(group, this), pos, fromKeyboard);
         });
         m_column->addWidget(row);
         m_parts.append(row);
     }
+    // Made anew: Tab reaches the rows where they show, after the card's header.
+    ReadingOrder::apply(this);
 }
 
 QList<DuplicateRow *> TopDuplicatesCard::duplicateRows() const

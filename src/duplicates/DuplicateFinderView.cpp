@@ -22,6 +22,7 @@
 #include "foundation/RunRefusalLine.h"
 #include "foundation/StatLabel.h"
 #include "foundation/Theme.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FileViewer.h"
 
 #include <QHBoxLayout>
@@ -293,7 +294,7 @@ QWidget *DuplicateFinderView::buildDeleteBar()
     m_deleteText = Labels::text({}, Theme::font(12), Theme::textMuted(), m_markedRow);
     row->addWidget(m_deleteText);
     row->addStretch(1);
-    m_moveButton = new PillButton(QStringLiteral("Move to Trash"), m_markedRow);
+    m_moveButton = new UnavailablePillButton(QStringLiteral("Move to Trash"), m_markedRow);
     m_moveButton->setParts({{QStringLiteral("trash.fill"), 12}, {}});
     m_moveButton->setSpacing(6);
     m_moveButton->setFont(Theme::font(12, QFont::DemiBold));
@@ -420,7 +421,7 @@ void DuplicateFinderView::refreshSections()
 void DuplicateFinderView::refreshDeleteBar()
 {
     QWidget *focused = window()->focusWidget();
-    const bool focusInBar = focused && (focused == m_deleteBar || m_deleteBar->isAncestorOf(focused));
+    const bool focusInBar = focused && m_deleteBar->isAncestorOf(focused);
 
     // Progress comes ten times a second while the copies move: the marks are counted only when shown.
     const bool deleting = m_service.isDeleting();
@@ -445,52 +446,43 @@ void DuplicateFinderView::refreshDeleteBar()
     }
     const bool markedShown = marked > 0 || deleting;
     const bool barShown = markedShown || showsOutcome || m_refusal->isRefusing();
-    // Heard by what it shows while it holds the keyboard for the run.
-    m_deleteBar->setAccessibleName(deleting ? QStringLiteral("Moving to Trash\u2026") : QString());
 
-    // Where the keyboard in the bar goes: it stays on its control while that shows; else Move to Trash, the outcome's
-    // Dismiss, the bar while the copies move (the list may be emptied and hidden meanwhile, and the outcome's control
-    // takes it at the end), the list, or the page's first control.
-    QWidget *place = nullptr;
+    m_moveButton->setAvailable(moveEnabled, deleting);
+    // What shows comes first, so that the keyboard goes to its place before what held it hides: a control that hides
+    // with the keyboard hands it on to the next control of the window, the sidebar.
+    if (showsOutcome)
+        m_outcomeRow->show();
+    if (markedShown)
+        m_markedRow->show();
+    if (barShown)
+        m_deleteBar->show();
     if (focusInBar) {
-        const auto staysShown = [&](QWidget *control) {
-            if (!barShown)
-                return false;
+        // It stays on its control while that shows (Move to Trash, unavailable while the copies move); else the
+        // outcome's Dismiss, the list, the page's own Rescan, or the page's first control. Only when it moves: a focus
+        // set again is heard again.
+        const auto stays = [&](QWidget *control) {
             if (control == m_moveButton)
-                return markedShown && moveEnabled;
+                return markedShown;
+            if (control == m_refusal)
+                return m_refusal->isRefusing();
             if (m_outcomeRow->isAncestorOf(control))
                 return showsOutcome;
-            return control->isVisibleTo(this) && control->isEnabled();
+            return barShown && control->isVisibleTo(this) && control->isEnabled();
         };
-        place = focused != m_deleteBar && staysShown(focused) ? focused
-            : staysShown(m_moveButton)                        ? m_moveButton
-            : showsOutcome                                    ? m_outcomeRow->dismissButton()
-            : deleting                                        ? m_deleteBar
-            : m_list->isVisibleTo(this)                       ? static_cast<QWidget *>(m_list)
-                                                              : nullptr;
-        // A control that holds the keyboard and hides or is disabled below hands it on to the next control of the
-        // window, the sidebar: the keyboard goes before, to its place, or to the bar until that place shows. Only
-        // when it moves: a focus set again is heard again.
-        if (place != focused) {
-            QWidget *now = place ? place : PageFocus::firstControl(this);
-            if (!now || !now->isVisibleTo(this) || !now->isEnabled() || (!place && m_deleteBar->isAncestorOf(now)))
-                now = m_deleteBar;
-            now->setFocus(Qt::OtherFocusReason);
-        }
+        QWidget *rescan = m_settings->startButton();
+        QWidget *place = stays(focused)                        ? focused
+            : markedShown                                      ? m_moveButton
+            : showsOutcome                                     ? m_outcomeRow->dismissButton()
+            : m_list->isVisibleTo(this)                        ? static_cast<QWidget *>(m_list)
+            : rescan->isVisibleTo(this) && rescan->isEnabled() ? rescan
+                                                               : PageFocus::firstControl(this);
+        if (place && place != focused)
+            place->setFocus(Qt::OtherFocusReason);
     }
-
-    m_moveButton->setEnabled(moveEnabled);
     m_outcomeRow->setVisible(showsOutcome);
     m_markedRow->setVisible(markedShown);
     m_deleteBar->setVisible(barShown);
     noteOutcomeShown();
-
-    if (focusInBar) {
-        if (place)
-            place->setFocus(Qt::OtherFocusReason);
-        else
-            PageFocus::focusFirstControl(this);
-    }
 }
 
 QString DuplicateFinderView::markedText() const

@@ -27,6 +27,7 @@ class QLabel;
 class QMessageBox;
 class QProgressBar;
 class StatLabel;
+class UnavailablePillButton;
 struct DuplicateFileGroup;
 
 class DuplicateFinderView : public QWidget, public PageCommands
@@ -105,7 +106,7 @@ public:
     StatLabel *toDeleteStat() const { return m_toDeleteStat; }
     PillButton *settingsToggle() const { return m_settingsToggle; }
     PillButton *cancelButton() const { return m_cancel; }
-    PillButton *moveToTrashButton() const { return m_moveButton; }
+    UnavailablePillButton *moveToTrashButton() const { return m_moveButton; }
     PillButton *chip(const QString &key) const;
     QList<PillButton *> bulkButtons() const { return m_bulkButtons; }
 
@@ -156,7 +157,7 @@ private:
     QWidget *m_deleteBar = nullptr;
     QWidget *m_markedRow = nullptr;
     QLabel *m_deleteText = nullptr;
-    PillButton *m_moveButton = nullptr;
+    UnavailablePillButton *m_moveButton = nullptr;
     RunOutcomeRow *m_outcomeRow = nullptr;
     RunRefusalLine *m_refusal = nullptr;
     QPointer<QMessageBox> m_confirmation;

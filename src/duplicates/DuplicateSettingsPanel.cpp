@@ -8,9 +8,11 @@
 #include "foundation/FocusRing.h"
 #include "foundation/Labels.h"
 #include "foundation/PillButton.h"
+#include "foundation/ReadingOrder.h"
 #include "foundation/ScrollBarStyle.h"
 #include "foundation/Theme.h"
 #include "foundation/TildePath.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FolderPicker.h"
 
 #include <QAbstractButton>
@@ -124,6 +126,9 @@ QScrollArea *innerScroll(QWidget *content, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // No stop of Tab's itself, which a screen reader hears as a filler: Tab goes to the rows' buttons, and the area
+    // scrolls each into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
@@ -276,7 +281,7 @@ DuplicateSettingsPanel::DuplicateSettingsPanel(DuplicateService &service, QWidge
     minGroup->addWidget(m_minSize);
     minRow->addLayout(minGroup);
     minRow->addStretch(1);
-    m_start = new PillButton(QStringLiteral("Start Scan"), this);
+    m_start = new UnavailablePillButton(QStringLiteral("Start Scan"), this);
     m_start->setParts({{QStringLiteral("magnifyingglass"), 12}, {}});
     m_start->setSpacing(6);
     m_start->setFont(Theme::font(13, QFont::DemiBold));
@@ -341,6 +346,8 @@ void DuplicateSettingsPanel::rebuildScanRows()
     m_scanScroll->setFixedHeight(shown * RowHeight + std::max(0, shown - 1) * 6);
     m_scanScroll->setVisible(!paths.isEmpty());
     m_placeholder->setVisible(paths.isEmpty());
+    // Made anew: Tab reaches the rows where they show.
+    ReadingOrder::apply(this);
 }
 
 void DuplicateSettingsPanel::rebuildChips()
@@ -395,6 +402,7 @@ void DuplicateSettingsPanel::rebuildChips()
     }
     m_chipColumns = 0;
     layoutChips();
+    ReadingOrder::apply(this);
 }
 
 void DuplicateSettingsPanel::layoutChips()
@@ -428,7 +436,9 @@ void DuplicateSettingsPanel::refreshState()
     // During a deletion a scan may be asked for: it waits for the deletion's end.
     m_start->setText(m_service.groups().isEmpty() ? QStringLiteral("Start Scan") : QStringLiteral("Rescan"));
     m_start->setAccessibleName(m_start->text());
-    m_start->setEnabled(!m_service.isScanning() && !m_service.scanPaths().isEmpty());
+    // Busy rather than disabled while its scan runs: the keyboard stays on it, not on the folder's button after it.
+    m_start->setEnabled(!m_service.scanPaths().isEmpty());
+    m_start->setAvailable(!m_service.isScanning(), m_service.isScanning());
     m_reset->setVisible(!isDefaultConfiguration(m_service.scanPaths(), m_service.ignorePaths(),
                                                 DuplicateService::defaultIgnorePaths(), DuplicateService::homePath()));
     int chosen = -1;

@@ -7,6 +7,8 @@
 // straight to the service and reach the next scan; a removal is heard and keeps the keyboard in the list. GUI
 // thread.
 
+#include "foundation/UnavailablePillButton.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,7 +66,7 @@ public:
     QList<Chip> chips() const;
     bool isPlaceholderShown() const;
     bool isResetShown() const;
-    PillButton *startButton() const { return m_start; }
+    UnavailablePillButton *startButton() const { return m_start; }
     PillButton *resetButton() const { return m_reset; }
     PillButton *addFolderButton() const { return m_addFolder; }
     PillButton *addExclusionButton() const { return m_addExclusion; }
@@ -96,6 +98,6 @@ private:
     QList<QWidget *> m_chipWidgets;
     PillButton *m_addExclusion = nullptr;
     QComboBox *m_minSize = nullptr;
-    PillButton *m_start = nullptr;
+    UnavailablePillButton *m_start = nullptr;
     int m_chipColumns = 0;
 };

@@ -6,6 +6,9 @@ PageScrollArea::PageScrollArea(const QString &accessibleName, Qt::ScrollBarPolic
     : QScrollArea(parent)
 {
     setAccessibleName(accessibleName);
+    // No stop of Tab's itself, which a screen reader would hear as a filler: Tab goes to the controls inside, and the
+    // area scrolls each into view.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The scroll area a page puts its cards in: no frame, no horizontal scrolling, the content as wide as
-// the page, the slim scroll bars, and the page's background showing through. GUI thread.
+// the page, the slim scroll bars, and the page's background showing through. Tab passes through it to the
+// controls inside. GUI thread.
 
 #include <QScrollArea>
 

@@ -35,16 +35,17 @@ void RunRefusalLine::refresh()
     if (line == text())
         return;
     const bool was = isRefusing();
-    // Going with the keyboard on it: the keyboard stays where the line was rather than moving on to the next
-    // control of the window.
-    if (line.isEmpty() && hasFocus() && parentWidget())
-        parentWidget()->setFocus(Qt::OtherFocusReason);
     setText(line);
     // A stop of Tab while it shows, so that it can be read again.
     setFocusPolicy(line.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
-    setVisible(!line.isEmpty());
+    // Said while the line still shows: the page moves the keyboard on it to its place before it goes.
     if (was != isRefusing())
         Q_EMIT refusingChanged(isRefusing());
+    // Going with the keyboard still on it: the keyboard stays where the line was rather than moving on to the next
+    // control of the window.
+    if (line.isEmpty() && hasFocus() && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+    setVisible(!line.isEmpty());
     // Heard when it appears and when it names another run while it shows.
     Announcement::announceChange(this, line);
 }

@@ -23,7 +23,7 @@ public:
     void refresh();
 
 Q_SIGNALS:
-    // The line came or went.
+    // The line came or went (still shown as it goes, the keyboard on it, if it was, to be placed).
     void refusingChanged(bool refusing);
 
 protected:

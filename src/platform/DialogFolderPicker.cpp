@@ -1,5 +1,6 @@
 #include "DialogFolderPicker.h"
 
+#include "platform/FileDialogReturn.h"
 #include "platform/LocalFiles.h"
 
 #include <QDir>
@@ -17,7 +18,9 @@ QString DialogFolderPicker::chooseFolder(QWidget *parent, const FolderPickerRequ
     dialog.setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::Drives);
     if (!request.acceptLabel.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    FileDialogReturn::settle(dialog, parent);
+    if (answer != QDialog::Accepted)
         return QString();
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();

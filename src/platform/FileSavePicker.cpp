@@ -1,5 +1,7 @@
 #include "FileSavePicker.h"
 
+#include "platform/FileDialogReturn.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -10,8 +12,13 @@ class DialogFileSavePicker : public FileSavePicker
 public:
     QString chooseFile(QWidget *parent, const FileSaveRequest &request) override
     {
-        return QFileDialog::getSaveFileName(parent, request.title, QDir::home().filePath(request.suggestedName),
-                                            request.filter);
+        QFileDialog dialog(parent, request.title, QDir::home().filePath(request.suggestedName), request.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        const int answer = dialog.exec();
+        FileDialogReturn::settle(dialog, parent);
+        const QStringList chosen = dialog.selectedFiles();
+        return answer == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
     }
 };
 

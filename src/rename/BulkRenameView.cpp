@@ -10,6 +10,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/RunTracker.h"
 #include "foundation/Theme.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FolderPicker.h"
 #include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
@@ -191,7 +192,7 @@ QWidget *BulkRenameView::buildRuleColumn()
     connect(m_renameButton, &QAbstractButton::clicked, this, [this] { m_model->setShowConfirm(true); });
     column->addWidget(padded(m_renameButton, QMargins(12, 12, 12, 0), pane));
 
-    m_undoButton = new PillButton(QString(), pane);
+    m_undoButton = new UnavailablePillButton(QString(), pane);
     m_undoButton->setObjectName(QStringLiteral("undoButton"));
     m_undoButton->setParts({{QStringLiteral("arrow.uturn.backward"), 11}, {}});
     m_undoButton->setSpacing(6);
@@ -466,31 +467,32 @@ void BulkRenameView::refreshRunState()
     const qsizetype count = m_model->changedCount();
     const bool running = m_model->isRenaming();
     const bool ended = std::exchange(m_wasRunning, running) && !running;
-    // The run's buttons are disabled while it goes, which would hand the keyboard on to the next control: the
-    // Rename button's place holds it, named as the button before it takes it, until the run's own control can.
-    QWidget *holder = m_renameButton->parentWidget();
-    QWidget *focused = window()->focusWidget();
-    const bool withTheRun = focused && (focused == m_renameButton || focused == m_undoButton || focused == holder);
-    holder->setAccessibleName(running ? m_renameButton->text() : QString());
-    if (withTheRun && running)
-        holder->setFocus(Qt::OtherFocusReason);
-    m_renameButton->setState(count, count >= 1 && m_model->sourceFolder().has_value(), running);
-
+    const bool ready = count >= 1 && m_model->sourceFolder().has_value();
     const qsizetype recorded = m_model->lastRenamePairs().size();
-    m_undoRow->setVisible(recorded > 0);
+    // The run's buttons are unavailable while it goes, not disabled, so the keyboard stays on the one it was started
+    // from rather than going on to the next control.
+    QWidget *focused = window()->focusWidget();
+    const bool withTheRun = focused && (focused == m_renameButton || focused == m_undoButton);
+
     const QString undoText = QStringLiteral("Undo Last Rename (%1)").arg(recorded);
     m_undoButton->setText(undoText);
     m_undoButton->setAccessibleName(undoText);
-    m_undoButton->setEnabled(!running);
-    if (withTheRun && ended) {
-        // The undo names what the run did; after an undo, Rename again, or else the page's first control.
-        if (m_undoButton->isVisibleTo(this) && m_undoButton->isEnabled())
+    m_undoButton->setAvailable(!running, running);
+    if (recorded > 0)
+        m_undoRow->show();
+    const bool leaves = (focused == m_renameButton && !ready) || (focused == m_undoButton && recorded == 0);
+    if (withTheRun && (ended || leaves)) {
+        // The undo names what the run did; after an undo, Rename again, or else the page's first control. Placed
+        // before the button it was on hides or is disabled, which would hand it on to the next control.
+        if (recorded > 0)
             m_undoButton->setFocus(Qt::OtherFocusReason);
-        else if (m_renameButton->isEnabled())
+        else if (ready)
             m_renameButton->setFocus(Qt::OtherFocusReason);
         else
             PageFocus::focusFirstControl(this);
     }
+    m_renameButton->setState(count, ready, running);
+    m_undoRow->setVisible(recorded > 0);
 
     const std::optional<QString> result = m_model->renameResult();
     // A refusal, while the run that caused it goes on, stands on the result line, without an alert.

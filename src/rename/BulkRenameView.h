@@ -26,6 +26,7 @@ class RenamePreviewList;
 class RenamePreviewListModel;
 class RenameRuleCard;
 class RenameRunButton;
+class UnavailablePillButton;
 class RenameService;
 
 class BulkRenameView : public QWidget, public PageCommands
@@ -49,7 +50,7 @@ public:
     // What tests and the screenshot tool look at.
     RenameFolderButton *folderButton() const { return m_folderButton; }
     RenameRunButton *renameButton() const { return m_renameButton; }
-    PillButton *undoButton() const { return m_undoButton; }
+    UnavailablePillButton *undoButton() const { return m_undoButton; }
     PillButton *addRuleButton() const { return m_addRuleButton; }
     QMenu *addRuleMenu() const { return m_addRuleMenu; }
     QLabel *resultLine() const { return m_resultLine; }
@@ -94,7 +95,7 @@ private:
     QMenu *m_addRuleMenu = nullptr;
     RenameRunButton *m_renameButton = nullptr;
     QWidget *m_undoRow = nullptr;
-    PillButton *m_undoButton = nullptr;
+    UnavailablePillButton *m_undoButton = nullptr;
     QLabel *m_resultLine = nullptr;
     bool m_wasRunning = false;
     QWidget *m_resultSpacer = nullptr;

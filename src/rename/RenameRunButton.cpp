@@ -10,7 +10,7 @@ constexpr int Gap = 6;
 } // namespace
 
 RenameRunButton::RenameRunButton(QWidget *parent)
-    : PillButton(QString(), parent)
+    : UnavailablePillButton(QString(), parent)
 {
     setObjectName(QStringLiteral("renameButton"));
     setFont(Theme::font(13, QFont::DemiBold));
@@ -35,7 +35,8 @@ void RenameRunButton::setState(qsizetype count, bool ready, bool running)
     setBackground(ready ? Theme::green() : grey);
     // Grey already says there is nothing to rename; a running job dims the green.
     setDimsWhenDisabled(ready);
-    setEnabled(ready && !running);
+    setEnabled(ready);
+    setAvailable(!running, running);
     update();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/AboutView.h"
 #include "shell/BuildVersion.h"
+#include "shell/ContextMenuKeys.h"
 #include "shell/FinishingNote.h"
 #include "shell/MainWindow.h"
 #include "shell/PopupFocusFilter.h"
@@ -154,6 +155,7 @@ void QuillmereApp::prepare(QApplication &app)
     app.setWindowIcon(TesselIcon::icon());
     applyDarkPalette(app);
     PopupFocusFilter::install();
+    ContextMenuKeys::install();
 }
 
 QuillmereApp::QuillmereApp(QApplication &app)

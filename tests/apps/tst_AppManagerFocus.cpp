@@ -14,6 +14,7 @@
 #include "apps/ResultBanner.h"
 #include "apps/UninstallSheet.h"
 #include "foundation/PillButton.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FileViewer.h"
 
 #include <QAccessible>
@@ -216,14 +217,14 @@ private Q_SLOTS:
     }
 
     // A retry with the password that fails again: the new failure shows on the banner, and the keyboard is on its
-    // "Retry with password" again. Answered while the banner is still there, the keyboard never leaves it; answered
-    // after the banner has gone (a password prompt takes its time), the keyboard waits on the list, and the list,
-    // refreshed as the failure shows, says nothing.
+    // "Retry with password" again. The banner stays all along, its retry unavailable while the prompt is open however
+    // long it takes, and never blinks out: only the retry is heard, and the list, refreshed as the failure shows, says
+    // nothing.
     void aFailedRetryKeepsTheKeyboardOnItsAction_data()
     {
         QTest::addColumn<bool>("slowPrompt");
         QTest::newRow("answered at once") << false;
-        QTest::newRow("answered after the banner has gone") << true;
+        QTest::newRow("answered while the test looks") << true;
     }
     void aFailedRetryKeepsTheKeyboardOnItsAction()
     {
@@ -233,6 +234,8 @@ private Q_SLOTS:
         fixture.addApp(QStringLiteral("Inkwell"), 2000);
         fixture.trash.setFailingPaths({path});
         fixture.admin.setExitCode(127);
+        // A delay shorter than any wait below: only the hold keeps the banner.
+        fixture.service.setResultDelays(1, 1);
         auto *view = new AppManagerView(nullptr, fixture.service);
         PageWindow window(view);
         QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
@@ -259,27 +262,56 @@ private Q_SLOTS:
         const AccessibleEvents heard;
         pressInTheFocusWindow(Qt::Key_Space);
         QTRY_VERIFY(view->controller().isBusy());
-        int listHeard = 0;
         if (slowPrompt) {
-            QTRY_VERIFY(!banner->isVisible());
-            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
-            listHeard = heard.count(QAccessible::Focus, list);
+            QVERIFY(banner->isVisible() && !banner->isLeaving());
+            QCOMPARE(QApplication::focusWidget(), banner->retryButton());
+            QVERIFY(!banner->retryButton()->isAvailable());
         }
         answer.release();
         QTRY_VERIFY(view->controller().uninstallResult() && view->controller().uninstallResult()->id != first
                     && !view->controller().isBusy());
-        QVERIFY(banner->retryButton()->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), banner->retryButton());
-        QCOMPARE(heard.count(QAccessible::Focus, list), listHeard);
-        const QStringList focused = heard.heardIn(QAccessible::Focus, view->window());
-        if (slowPrompt || hides.count > 0) {
-            QVERIFY(!focused.isEmpty());
-            QCOMPARE(focused.constLast(), UninstallResult::retryText());
-            return;
-        }
-        // Answered while the banner stayed (as it does unless the machine is slow), nothing else was heard.
-        for (const QString &name : focused)
+        QVERIFY(banner->retryButton()->isVisible() && banner->retryButton()->isAvailable());
+        QCOMPARE(QApplication::focusWidget(), banner->retryButton());
+        QCOMPARE(hides.count, 0);
+        // Held for the new failure as for the first: its delay stands still.
+        QVERIFY(fixture.service.isResultHeld());
+        QVERIFY(banner->isVisible() && !banner->isLeaving());
+        QCOMPARE(heard.count(QAccessible::Focus, list), 0);
+        for (const QString &name : heard.heardIn(QAccessible::Focus, view->window()))
             QCOMPARE(name, UninstallResult::retryText());
+        QCOMPARE(heard.announcedIn(view->window()), QStringList{banner->titleText()});
+    }
+
+    // Space on the sheet's Uninstall: it says "Removing..." and keeps the keyboard while the removal runs, so a
+    // second Space does nothing, never Cancel's closing of the sheet.
+    void theSheetsUninstallKeepsTheKeyboardWhileItRuns()
+    {
+        RemovalFixture fixture;
+        fixture.addApp(QStringLiteral("Lumen"), 3000, {300});
+        QSemaphore moved;
+        fixture.trash.setBeforeMove([&moved](const QString &) { moved.tryAcquire(1, 20000); });
+        const auto letGo = qScopeGuard([&moved] { moved.release(100); });
+        auto *view = new AppManagerView(nullptr, fixture.service);
+        PageWindow window(view);
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
+        view->controller().selectApp(fixture.appNamed(QStringLiteral("Lumen"))->id);
+        view->controller().openUninstallSheet();
+        QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
+        UninstallSheet *sheet = view->sheet();
+        UnavailablePillButton *uninstall = sheet->uninstallButton();
+        uninstall->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(uninstall));
+
+        pressInTheFocusWindow(Qt::Key_Space);
+        QTRY_VERIFY(view->controller().isBusy());
+        QCOMPARE(uninstall->text(), QStringLiteral("Removing..."));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(uninstall));
+        QVERIFY(!uninstall->isAvailable() && uninstall->isBusy());
+        pressInTheFocusWindow(Qt::Key_Space);
+        QVERIFY(view->sheet() == sheet && sheet->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(uninstall));
+        moved.release(100);
+        QTRY_VERIFY(!view->controller().isBusy());
     }
 
     // The list read again while the keyboard is on it keeps its row and says nothing: the row is the one the keyboard
@@ -332,13 +364,15 @@ private Q_SLOTS:
 
     // A removal that succeeds leaves the keyboard on a named control of the page (the list, with the row that took
     // the place of the one acted on), never on the detail area's filler, from which the next Tab would go on to the
-    // sidebar.
+    // sidebar; nor does it pass through such a filler (or the list's empty state) on the way, which a screen reader
+    // would speak as an unnamed stop.
     void aRemovalLeavesTheKeyboardOnANamedControl_data()
     {
         QTest::addColumn<QString>("removal");
         QTest::newRow("uninstall") << "uninstall";
         QTest::newRow("bulk uninstall") << "bulk";
         QTest::newRow("ghost files") << "ghost";
+        QTest::newRow("the last ghost's files") << "last ghost";
     }
     void aRemovalLeavesTheKeyboardOnANamedControl()
     {
@@ -348,17 +382,19 @@ private Q_SLOTS:
         fixture.addApp(QStringLiteral("Lumen"), 2000);
         fixture.addApp(QStringLiteral("Quire"), 1000);
         fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.tool"), 5000);
-        fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.other"), 5000);
+        const bool lastGhost = removal == u"last ghost";
+        if (!lastGhost)
+            fixture.measuredFolder(fixture.probe, QStringLiteral(".cache/com.gone.other"), 5000);
         auto *view = new AppManagerView(nullptr, fixture.service);
         PageWindow window(view);
         QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isLoading(); }, 10000));
         AppManagerListView *list = view->installedList();
         QString opener = QStringLiteral("uninstallApp");
-        if (removal == u"ghost") {
+        if (removal.endsWith(u"ghost")) {
             view->selectTab(AppManagerController::Tab::Ghosts);
             QVERIFY(QTest::qWaitFor([&] { return !fixture.service.isScanningGhosts(); }, 10000));
             list = view->ghostList();
-            QCOMPARE(list->rows()->rowCount(), 2);
+            QCOMPARE(list->rows()->rowCount(), lastGhost ? 1 : 2);
             view->controller().selectGhost(list->rows()->idAt(0));
             opener = QStringLiteral("removeGhostFiles");
         } else if (removal == u"bulk") {
@@ -370,13 +406,14 @@ private Q_SLOTS:
         }
         // The keyboard's row is the one acted on.
         const int acted =
-            removal == u"ghost" ? 0 : list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id);
+            removal.endsWith(u"ghost") ? 0 : list->rows()->rowOf(fixture.appNamed(QStringLiteral("Inkwell"))->id);
         list->setCurrentIndex(list->rows()->index(acted));
         QTRY_VERIFY(shownButton(view, opener));
         shownButton(view, opener)->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), shownButton(view, opener));
         const int rowsBefore = list->rows()->rowCount();
 
+        const AccessibleEvents heard;
         pressInTheFocusWindow(Qt::Key_Space);
         if (removal == u"uninstall") {
             QTRY_VERIFY(view->sheet() && QApplication::activeWindow() == view->sheet());
@@ -390,6 +427,13 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(list->rows()->rowCount() < rowsBefore && !view->controller().isBusy());
         QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        QVERIFY(!heard.heardIn(QAccessible::Focus, view->window()).contains(QString()));
+        if (lastGhost) {
+            // No rows left: the page's first control, named.
+            QTRY_VERIFY(QApplication::focusWidget() && view->isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(!QApplication::focusWidget()->accessibleName().isEmpty());
+            return;
+        }
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
         QVERIFY(!list->accessibleName().isEmpty());
         // The row that took the place of the one acted on is the current one.

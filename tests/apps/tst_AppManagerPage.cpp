@@ -19,6 +19,7 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/SystemError.h"
 
 #include <QFile>
@@ -652,7 +653,7 @@ private Q_SLOTS:
         QVERIFY(sheet && !sheet->uninstallButton()->isSpinning());
         page.controller().uninstall();
         QCOMPARE(sheet->uninstallButton()->text(), QStringLiteral("Removing..."));
-        QVERIFY(!sheet->uninstallButton()->isEnabled());
+        QVERIFY(!sheet->uninstallButton()->isAvailable() && sheet->uninstallButton()->isBusy());
         QVERIFY(sheet->uninstallButton()->isSpinning());
         QVERIFY(QTest::qWaitFor([&] { return !page.controller().isBusy(); }, 5000));
     }

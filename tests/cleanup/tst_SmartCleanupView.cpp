@@ -16,6 +16,7 @@
 #include "foundation/LastScannedPill.h"
 #include "foundation/PillButton.h"
 #include "foundation/StatLabel.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FileStatus.h"
 #include "platform/JobPools.h"
 #include "shell/ContentView.h"
@@ -23,6 +24,7 @@
 #include "shell/MainWindow.h"
 #include "shell/SidebarButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLocale>
@@ -301,7 +303,7 @@ private Q_SLOTS:
                 button->click();
         }
         QVERIFY(page.model.isCleaning());
-        QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(!page.view->cleanButton()->isAvailable());
         QVERIFY(page.view->cleanButton()->isSpinning());
         QVERIFY(page.view->cleanButtonText().startsWith(QStringLiteral("Cleaning\u2026")));
         QVERIFY(finished.wait(10000));
@@ -322,9 +324,11 @@ private Q_SLOTS:
         QSignalSpy finished(&page.model, &CleanupViewModel::cleanFinished);
         const AccessibleEvents heard;
         page.model.clean();
-        // Disabled while the run goes, the button leaves the focus with the footer, not with the next control.
-        QVERIFY(!page.view->cleanButton()->isEnabled());
-        QVERIFY(page.view->isAncestorOf(page.view->focusWidget()));
+        // Unavailable while the run goes, the button keeps the keyboard, heard busy, never handing it to the next
+        // control or to the footer around it.
+        QVERIFY(!page.view->cleanButton()->isAvailable());
+        QCOMPARE(page.view->focusWidget(), page.view->cleanButton());
+        QVERIFY(QAccessible::queryAccessibleInterface(page.view->cleanButton())->state().busy);
         QVERIFY(finished.wait(10000));
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
 
@@ -337,6 +341,7 @@ private Q_SLOTS:
         QCOMPARE(heard.announcedIn(page.view->window()), QStringList{page.view->cleanResultText()});
         QCOMPARE(page.view->focusWidget(), page.view->dismissResultButton());
         QCOMPARE(page.view->dismissResultButton()->accessibleName(), "Dismiss");
+        QVERIFY(!heard.heardIn(QAccessible::Focus, page.view->window()).contains(QString()));
 
         // Choosing again brings the Clean button back; dismissed, the outcome is gone and the focus stays on the list.
         page.model.toggleCategory("npm-cache");
@@ -376,7 +381,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page.view->footerText(), QStringLiteral("Cleaning up \u00b7 1 of 3 items done"));
         QVERIFY(page.view->isFooterShown());
         QCOMPARE(page.view->cleanButtonText(), QStringLiteral("Cleaning\u2026 33%"));
-        QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(!page.view->cleanButton()->isAvailable());
         page.view->requestClean();
         QVERIFY(!page.view->confirmation());
         page.model.selectAll();
@@ -652,10 +657,10 @@ private Q_SLOTS:
         QCOMPARE(page.view->cards().size(), 3);
         QVERIFY(!page.card("trash")->preview()->isVisibleTo(page.card("trash")));
         QVERIFY(!page.model.isReviewed("trash"));
-        QVERIFY(!page.view->cleanButton()->isEnabled());
+        QVERIFY(!page.view->cleanButton()->isAvailable());
         page.model.cancelScan();
         QVERIFY(QTest::qWaitFor([&] { return !page.model.isScanning(); }, 10000));
-        QVERIFY(page.view->cleanButton()->isEnabled());
+        QVERIFY(page.view->cleanButton()->isAvailable());
     }
 
     // What the keys do is heard: a category's tick on its box, what Select All and Select None leave chosen, and the

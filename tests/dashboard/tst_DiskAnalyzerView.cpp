@@ -12,6 +12,7 @@
 #include "foundation/StorageCategory.h"
 #include "platform/JobPools.h"
 #include "platform/ProcessRegistry.h"
+#include "shell/ContextMenuKeys.h"
 #include "shell/PageFactory.h"
 
 #include <QAbstractButton>
@@ -263,6 +264,59 @@ private Q_SLOTS:
         QCOMPARE(menus.first().first().toInt(), 1);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QApplication::activePopupWidget()->close();
+    }
+
+    // Space on Rescan gives the keyboard to the scan's Cancel, which stops the work, and back to Rescan as the scan
+    // ends: never on to the next control of the header (the home crumb).
+    void rescanHandsTheKeyboardToItsCancelAndBack()
+    {
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QWidget *rescan = child<QWidget>(view, "rescan");
+        rescan->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), rescan);
+        QTest::keyClick(rescan, Qt::Key_Space);
+        QVERIFY(f.disk.isScanningAnalyzer());
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(view, "cancelScan"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer(), Timeout);
+        QCOMPARE(QApplication::focusWidget(), rescan);
+    }
+
+    // Shift+F10 opens the current row's menu as the Menu key does, its first item highlighted for the keyboard.
+    void theMenuKeysOpenTheRowsMenuOnItsFirstItem_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("the Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void theMenuKeysOpenTheRowsMenuOnItsFirstItem()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Fixture f;
+        f.scan();
+        DiskAnalyzerView view(f.disk, f.fda);
+        view.resize(1000, 700);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        ContextMenuKeys keys;
+        qApp->installEventFilter(&keys);
+        view.selectFirst();
+        AnalyzerEntriesList *list = view.entriesList();
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction(), menu->actions().constFirst());
+        menu->close();
     }
 
     void everyControlHasAName()

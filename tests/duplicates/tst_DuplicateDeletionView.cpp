@@ -4,11 +4,13 @@
 #include "RunGate.h"
 #include "TestRegistry.h"
 
+#include "duplicates/DuplicateSettingsPanel.h"
 #include "foundation/FileRun.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
 #include "foundation/RunControl.h"
 #include "foundation/RunRefusalLine.h"
+#include "foundation/UnavailablePillButton.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -64,7 +66,7 @@ private Q_SLOTS:
         // Meanwhile: the bar says so, and marking and a second deletion are refused.
         QVERIFY(page.service->isDeleting());
         QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026 0 of 1");
-        QVERIFY(!page.view->moveToTrashButton()->isEnabled());
+        QVERIFY(!page.view->moveToTrashButton()->isAvailable());
         page.service->selectNone();
         QVERIFY(!page.service->startDeletion(page.service->groupIds()));
         // A scan asked for meanwhile waits with the list as it is; stopped, it is dropped.
@@ -105,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(page.view->isDeleteBarShown());
         QCOMPARE(page.view->deleteBarText(),
                  QStringLiteral("1 files marked for deletion (%1)").arg(formatBytes(DuReference::size(marked))));
-        QVERIFY(page.view->moveToTrashButton()->isEnabled());
+        QVERIFY(page.view->moveToTrashButton()->isAvailable());
         // Dismissed from the keyboard, the outcome goes and the focus stays in the bar.
         page.view->dismissOutcomeButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(page.view->dismissOutcomeButton(), Qt::Key_Space);
@@ -164,7 +166,7 @@ private Q_SLOTS:
         page.view->show();
         QVERIFY(page.view->isDeleteBarShown());
         QCOMPARE(page.view->deleteBarText(), "Moving to Trash\u2026 0 of 4");
-        QVERIFY(!page.view->moveToTrashButton()->isEnabled());
+        QVERIFY(!page.view->moveToTrashButton()->isAvailable());
         for (PillButton *button : page.view->bulkButtons())
             QVERIFY(!button->isEnabled());
         page.view->requestDeletion();
@@ -211,8 +213,9 @@ private Q_SLOTS:
         }
     }
 
-    // Copies moved from the keyboard: the keyboard stays in the bar while they move and goes to the outcome's own
-    // Dismiss once it shows, whether the list keeps groups or is emptied and hidden; never to the list on its way.
+    // Copies moved from the keyboard: the keyboard stays on Move to Trash while they move and goes to the outcome's own
+    // Dismiss once it shows, whether the list keeps groups or is emptied and hidden; never to the list or a filler
+    // without a name on its way.
     void theOutcomeTakesTheKeyboard_data()
     {
         QTest::addColumn<bool>("allGo");
@@ -243,19 +246,22 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), page.view.get());
         QTRY_COMPARE(QApplication::focusWidget(), page.view->dismissOutcomeButton());
         QCOMPARE(heard.count(QAccessible::Focus, page.list()), 0);
+        QVERIFY(!heard.heardIn(QAccessible::Focus, page.view.get()).contains(QString()));
         QCOMPARE(heard.heardIn(QAccessible::Focus, page.view.get()).last(),
                  page.view->dismissOutcomeButton()->accessibleName());
         // Heard there once: the page's refreshes as the run ends leave the keyboard where it is.
         QCOMPARE(heard.count(QAccessible::Focus, page.view->dismissOutcomeButton()), 1);
 
-        // Dismissed, the keyboard goes straight to the list, or to the page's first control once the list is gone,
-        // heard there alone.
+        // Dismissed, the keyboard goes straight to the list, or to the page's Rescan once the list is gone (not the
+        // page's first control, a folder's row), heard there alone.
         const qsizetype before = heard.heardIn(QAccessible::Focus, page.view.get()).size();
         QTest::keyClick(page.view->dismissOutcomeButton(), Qt::Key_Space);
         QTRY_VERIFY(!page.view->isOutcomeShown());
         QWidget *place = QApplication::focusWidget();
         QVERIFY(place && page.view->isAncestorOf(place) && place->isVisible());
-        QCOMPARE(place == page.list(), !allGo);
+        QCOMPARE(place,
+                 allGo ? static_cast<QWidget *>(page.view->settingsPanel()->startButton())
+                       : static_cast<QWidget *>(page.list()));
         QCOMPARE(heard.heardIn(QAccessible::Focus, page.view.get()).size() - before,
                  heard.count(QAccessible::Focus, place));
     }

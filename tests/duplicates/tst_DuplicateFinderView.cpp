@@ -14,7 +14,10 @@
 #include "foundation/HistoryService.h"
 #include "foundation/PillButton.h"
 #include "foundation/StatLabel.h"
+#include "foundation/UnavailablePillButton.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -38,6 +41,30 @@ class DuplicateFinderViewTest : public QObject
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
+    // Space on Start Scan keeps the keyboard on it while the scan runs, and after (as Rescan): never on the scan
+    // folder's button after it, whose Space would open a chooser.
+    void startScanKeepsTheKeyboard()
+    {
+        Page page(twoThreeTwo());
+        FakeFolderPicker picker;
+        DuplicateFinderView &view = *page.view;
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        UnavailablePillButton *start = view.settingsPanel()->startButton();
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(start));
+        QTest::keyClick(start, Qt::Key_Space);
+        QVERIFY(page.service->isScanning());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(start));
+        QVERIFY(!start->isAvailable() && start->isBusy());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor([&] { return !page.service->isScanning(); }, 20000));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(start));
+        QCOMPARE(start->text(), QStringLiteral("Rescan"));
+        QVERIFY(start->isAvailable());
+        QVERIFY(picker.requests.isEmpty());
+    }
+
     void sectionsFollowTheScan()
     {
         Page page(twoThreeTwo());
@@ -58,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(view.isResultsShown());
         QVERIFY(!view.isEmptyStateShown());
         QCOMPARE(page.model()->rowCount(), 0);
-        QVERIFY(!view.settingsPanel()->startButton()->isEnabled());
+        QVERIFY(!view.settingsPanel()->startButton()->isAvailable());
         // Ctrl+R while scanning does nothing.
         QSignalSpy scanning(page.service.get(), &DuplicateService::isScanningChanged);
         view.rescan();
@@ -128,15 +155,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("recoverable");
         const qint64 mib = 1 << 20;
-        QTest::newRow("blocks as large as the file") << mib << QList<qint64>{mib, mib, mib}
-                                                     << "3 copies \u00b7 1.0 MB each \u00b7 2.0 MB wasted"
-                                                     << "2.0 MB recoverable";
+        QTest::newRow("blocks as large as the file")
+            << mib << QList<qint64>{mib, mib, mib} << "3 copies \u00b7 1.0 MB each \u00b7 2.0 MB wasted"
+            << "2.0 MB recoverable";
         QTest::newRow("sparse copies") << 2048 * mib << QList<qint64>{mib, mib}
                                        << "2 copies \u00b7 2.0 GB each (1.0 MB on disk) \u00b7 1.0 MB wasted"
                                        << "1.0 MB recoverable";
         QTest::newRow("a sparse and a full copy")
             << 2048 * mib << QList<qint64>{mib, 2048 * mib}
-            << "2 copies \u00b7 2.0 GB each (1.0 MB\u20132.0 GB on disk) \u00b7 2.0 GB wasted" << "2.0 GB recoverable";
+            << "2 copies \u00b7 2.0 GB each (1.0 MB\u20132.0 GB on disk) \u00b7 2.0 GB wasted"
+            << "2.0 GB recoverable";
         QTest::newRow("small files fill a block") << qint64(1000) << QList<qint64>{4096, 4096}
                                                   << "2 copies \u00b7 1000 B each (4.0 KB on disk) \u00b7 4.0 KB wasted"
                                                   << "4.0 KB recoverable";
@@ -189,8 +217,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("kept"); // empty: one copy of each group, whichever
         QTest::newRow("select all") << "Select All Duplicates" << QStringList();
         QTest::newRow("select none") << "Select None"
-                                     << QStringList{"a/one.txt", "b/one.txt", "a/two.jpg", "b/two.jpg", "c/two.jpg",
-                                                    "a/three.zip", "b/three.zip"};
+                                     << QStringList{"a/one.txt", "b/one.txt",   "a/two.jpg",  "b/two.jpg",
+                                                    "c/two.jpg", "a/three.zip", "b/three.zip"};
         QTest::newRow("keep newest") << "Keep Newest" << QStringList{"b/one.txt", "b/two.jpg", "b/three.zip"};
         QTest::newRow("keep oldest") << "Keep Oldest" << QStringList{"a/one.txt", "c/two.jpg", "a/three.zip"};
     }
@@ -201,8 +229,8 @@ private Q_SLOTS:
         Page page(twoThreeTwo());
         // The b copies are the newest, the c copy the oldest.
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QStringList files{"a/one.txt", "b/one.txt", "a/two.jpg", "b/two.jpg", "c/two.jpg", "a/three.zip",
-                                "b/three.zip"};
+        const QStringList files{"a/one.txt", "b/one.txt",   "a/two.jpg",  "b/two.jpg",
+                                "c/two.jpg", "a/three.zip", "b/three.zip"};
         for (const QString &file : files) {
             const int daysOld = file.startsWith(u'b') ? 1 : file.startsWith(u'a') ? 2 : 3;
             QVERIFY(FixtureTree::setModified(page.home.path(file), now.addDays(-daysOld)));
@@ -264,8 +292,7 @@ private Q_SLOTS:
         QCOMPARE(page.service->groups().size(), 2);
         QVERIFY(!page.view->isDeleteBarShown());
         QVERIFY(page.service->markedForDeletion().isEmpty());
-        QCOMPARE(page.view->outcomeText(),
-                 QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(copy));
+        QCOMPARE(page.view->outcomeText(), QStringLiteral("Moved 1 duplicate copy to the Trash (%1)").arg(copy));
     }
 
     // A group whose every copy is marked keeps them all: the confirmation counts only what will move and says which
@@ -355,7 +382,11 @@ private Q_SLOTS:
         page.clickRow("a/two.jpg");
         QVERIFY(!page.keepOf("a/two.jpg"));
         QVERIFY(page.service->markedForDeletion().contains(page.home.path("a/two.jpg")));
-        QVERIFY(page.model()->index(row).data(Qt::AccessibleTextRole).toString().startsWith("DELETE, " + page.home.path("a/two.jpg")));
+        QVERIFY(page.model()
+                    ->index(row)
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .startsWith("DELETE, " + page.home.path("a/two.jpg")));
 
         page.click("a/two.jpg", DuplicateListView::badgeRect(page.card(row)).center());
         QVERIFY(page.keepOf("a/two.jpg"));
@@ -421,8 +452,9 @@ private Q_SLOTS:
         QStringList texts;
         for (QAction *action : menu->actions())
             texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(texts, (QStringList{"Open", "Quick Look", "Reveal in File Manager", "Copy Path", "-", "Mark for Deletion",
-                                     "Keep Only This (mark others for deletion)"}));
+        QCOMPARE(texts,
+                 (QStringList{"Open", "Quick Look", "Reveal in File Manager", "Copy Path", "-", "Mark for Deletion",
+                              "Keep Only This (mark others for deletion)"}));
 
         menu->actions().at(1)->trigger();
         QCOMPARE(page.viewer.revealedPaths(), QList<QStringList>{{page.home.path("b/two.jpg")}});
@@ -530,6 +562,44 @@ private Q_SLOTS:
         QCOMPARE(page.settings.store().value(QString(DuplicateService::MinFileSizeKey)).toLongLong(), 1048576);
     }
 
+    // The settings' rows made after the page, a folder added and an exclusion, are visited by Tab where they show,
+    // each a named control: no stop of a scroll area, which a screen reader hears as a filler.
+    void settingsTabStopsReadInOrder()
+    {
+        Page page(QList<QStringList>{});
+        FakeFolderPicker picker;
+        DuplicateSettingsPanel *panel = page.view->settingsPanel();
+        page.service->setIgnorePaths({});
+        picker.setAnswer(page.outside.folder("other"));
+        panel->addScanDirectory();
+        picker.setAnswer(page.outside.folder("skipped"));
+        panel->addIgnoreDirectory();
+        page.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.view.get()));
+        QWidget *first = nullptr;
+        for (QWidget *widget : panel->findChildren<QWidget *>()) {
+            if (widget->accessibleName() == page.home.root() && (widget->focusPolicy() & Qt::TabFocus))
+                first = widget;
+        }
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        // Round the page once: its window holds nothing else, so Tab comes back to the first.
+        QStringList stops;
+        QWidget *focused = first;
+        do {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+            QVERIFY2(accessible->role() != QAccessible::Client, qPrintable(accessible->text(QAccessible::Name)));
+            stops.append(accessible->text(QAccessible::Name));
+            QTest::keyClick(focused, Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+        } while (focused && focused != first && panel->isAncestorOf(focused) && stops.size() < 30);
+        const QStringList expected{page.home.root(),   "Remove scan path", page.outside.path("other"),
+                                   "Remove scan path", "Add Folder",       "Reset to defaults",
+                                   "Remove exclusion", "Add Exclusion",    "Min file size",
+                                   "Start Scan"};
+        QCOMPARE(stops, expected);
+    }
+
     void overriddenChips_data()
     {
         QTest::addColumn<QString>("scanFolder");
@@ -565,10 +635,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("inside") << "/home/u/x" << "~/x";
-        QTest::newRow("home") << "/home/u" << "~";
-        QTest::newRow("longer name") << "/home/u2/x" << "/home/u2/x";
-        QTest::newRow("name rule") << "node_modules" << "node_modules";
+        QTest::newRow("inside") << "/home/u/x"
+                                << "~/x";
+        QTest::newRow("home") << "/home/u"
+                              << "~";
+        QTest::newRow("longer name") << "/home/u2/x"
+                                     << "/home/u2/x";
+        QTest::newRow("name rule") << "node_modules"
+                                   << "node_modules";
     }
 
     void homeShortening()

@@ -10,7 +10,8 @@
 //           open), history, tour
 //   START   first (the page's first row), #OBJECTNAME or @NAME (a pattern of the whole accessible name) of a control
 //           shown and enabled; the place is ready once no spinner shows in it
-//   KEY     as QKeySequence writes it: Space, Return, Menu, Up, Tab, Shift+Tab, Backspace, ...
+//   KEY     as QKeySequence writes it: Space, Return, Menu, Up, Tab, Shift+Tab, Backspace, ...; or @NAME: no key,
+//           the keys go on once the keyboard is on a control so named (a run's outcome shown, say)
 //
 // It prints:
 //
@@ -96,6 +97,14 @@ bool placeKeyboard(QWidget *main, QWidget *page, const QString &start)
     return control && control->hasFocus();
 }
 
+// What a screen reader calls the control that has the keyboard.
+QString focusedName()
+{
+    QWidget *focused = QApplication::focusWidget();
+    QAccessibleInterface *accessible = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
 // What a key may change that the next key depends on.
 QString keyboardState(QWidget *main)
 {
@@ -172,7 +181,23 @@ int main(int argc, char **argv)
                                .arg(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(marker))));
         marker->show();
         for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (keys.at(i).startsWith(u'@')) {
+                const QRegularExpression name(QRegularExpression::anchoredPattern(keys.at(i).mid(1)));
+                if (!QTest::qWaitFor([&] { return name.match(focusedName()).hasMatch(); }, ReadyMs)) {
+                    HelperProgram::say(
+                        QStringLiteral("never on %1: the keyboard on \"%2\"").arg(keys.at(i), focusedName()));
+                    break;
+                }
+                continue;
+            }
             const QKeyCombination key = QKeySequence::fromString(keys.at(i))[0];
+            // A sheet or an alert just opened takes keys once the window manager has activated it.
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    const QWidget *expected = keyWindow(window);
+                    return expected && QGuiApplication::focusWindow() == expected->windowHandle();
+                },
+                KeyMs));
             // Through the window, as the desktop hands a key over: shortcuts and the Menu key's menu work as they do.
             QWindow *target =
                 QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : keyWindow(window)->windowHandle();

@@ -12,6 +12,7 @@
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "foundation/ToggleSwitch.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/JobPools.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(view.addRuleMenu()->actions().constFirst()->text(), QStringLiteral("Find && Replace"));
         QVERIFY(menuItem(view.addRuleMenu(), "Date Prefix")->isEnabled());
         view.addRuleMenu()->close();
-        QVERIFY(!view.renameButton()->isEnabled());
+        QVERIFY(!view.renameButton()->isAvailable());
         QCOMPARE(view.renameButton()->text(), QStringLiteral("Rename 0 Files"));
         QVERIFY(!view.undoButton()->isVisible());
         QVERIFY(!view.resultLine()->isVisible());
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(!view.selectAllButton()->isVisible());
         // Rules alone do not enable Rename without a folder.
         typeFind("IMG");
-        QVERIFY(!view.renameButton()->isEnabled());
+        QVERIFY(!view.renameButton()->isAvailable());
     }
 
     void choosingAFolder()
@@ -198,10 +199,10 @@ private Q_SLOTS:
         QCOMPARE(countColors, QStringList{Theme::textFaint().name()});
         QCOMPARE(view.previewList()->model()->rowCount(), 3);
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(0 of 3 changed)"));
-        QVERIFY(!view.renameButton()->isEnabled());
+        QVERIFY(!view.renameButton()->isAvailable());
         typeFind("IMG", "Photo");
         QCOMPARE(view.countLabel()->text(), QStringLiteral("(2 of 3 changed)"));
-        QVERIFY(view.renameButton()->isEnabled());
+        QVERIFY(view.renameButton()->isAvailable());
         QCOMPARE(view.renameButton()->text(), QStringLiteral("Rename 2 Files"));
     }
 
@@ -227,7 +228,7 @@ private Q_SLOTS:
         rename->click();
         QVERIFY(view.model()->isRenaming());
         QVERIFY(view.renameButton()->isSpinning());
-        QVERIFY(!view.renameButton()->isEnabled());
+        QVERIFY(!view.renameButton()->isAvailable());
 
         QVERIFY(finished(view));
         QVERIFY(view.resultAlert());
@@ -261,7 +262,7 @@ private Q_SLOTS:
     {
         BulkRenameView &view = pageWithFolder();
         typeFind("IMG", "Photo");
-        QTRY_VERIFY(view.renameButton()->isEnabled());
+        QTRY_VERIFY(view.renameButton()->isAvailable());
         view.renameButton()->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), view.renameButton());
         QTest::keyClick(view.renameButton(), Qt::Key_Space);
@@ -277,13 +278,21 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), view.undoButton());
         QCOMPARE(view.undoButton()->accessibleName(), QStringLiteral("Undo Last Rename (2)"));
 
-        // Undone from the keyboard: the place that holds it while the undo runs is heard by the button's name.
+        // Undone from the keyboard: the keyboard stays on Undo while the undo runs (unavailable, not handed on), then
+        // goes to a control of the page before the undo hides; heard on named controls alone.
         const AccessibleEvents heard;
         QTest::keyClick(view.undoButton(), Qt::Key_Space);
+        if (view.model()->isRenaming()) {
+            QCOMPARE(QApplication::focusWidget(), view.undoButton());
+            QVERIFY(!view.undoButton()->isAvailable());
+        }
         QVERIFY(finished(view));
+        QTRY_VERIFY(view.resultAlert() && QApplication::activeWindow() == view.resultAlert());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&view));
+        QTRY_VERIFY(QApplication::focusWidget() && view.isAncestorOf(QApplication::focusWidget()));
         const QStringList told = heard.heardIn(QAccessible::Focus, view.window());
-        QVERIFY(!told.isEmpty());
-        QVERIFY2(told.first().startsWith(QStringLiteral("Rename ")), qPrintable(told.join(u'|')));
+        QVERIFY2(!told.isEmpty() && !told.contains(QString()), qPrintable(told.join(u'|')));
     }
 
     void failuresShowInRed()
@@ -698,7 +707,7 @@ private Q_SLOTS:
             QCOMPARE(again->folderButton()->shownName(), QStringLiteral("photos"));
             QCOMPARE(again->folderButton()->countText(), QStringLiteral("…"));
             QVERIFY(again->renameButton()->isSpinning());
-            QVERIFY(!again->renameButton()->isEnabled());
+            QVERIFY(!again->renameButton()->isAvailable());
             QVERIFY(again->isShowingEmptyState());
             QCOMPARE(again->emptyStateText()->text(),
                      QStringLiteral("Renaming files… 0 of 2 done. The folder is listed when the run ends."));
@@ -717,7 +726,7 @@ private Q_SLOTS:
             QCOMPARE(again->resultLine()->text(), QStringLiteral("✓ Renamed 2 files successfully"));
             QVERIFY(again->resultAlert());
             QVERIFY(again->undoButton()->isVisible());
-            QVERIFY(again->undoButton()->isEnabled());
+            QVERIFY(again->undoButton()->isAvailable());
         }
         // Shown: a page built afresh starts afresh, and still offers the undo.
         auto *last = new BulkRenameView(*m_service);

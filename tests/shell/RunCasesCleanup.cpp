@@ -9,6 +9,7 @@
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/SmartCleanupView.h"
 #include "foundation/PillButton.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FileName.h"
 #include "shell/MainWindow.h"
 
@@ -39,7 +40,10 @@ public:
         m_environment.set("XDG_DATA_HOME", FileName::encode(m_tree.path(".local/share")));
         m_trash.setTrashFolder(m_tree.path(".local/share/Trash"));
     }
-    ~CleanCase() override { model().setClock([] { return QDateTime::currentDateTimeUtc(); }); }
+    ~CleanCase() override
+    {
+        model().setClock([] { return QDateTime::currentDateTimeUtc(); });
+    }
 
     SidebarItem page() const override { return SidebarItem::Cleanup; }
     bool isRunning() const override { return model().isCleaning(); }
@@ -84,7 +88,7 @@ public:
     QString checkShowsRun(MainWindow &window) override
     {
         SmartCleanupView *view = shown(window);
-        if (view->cleanButton()->isEnabled() || !view->cleanButtonText().startsWith(QStringLiteral("Cleaning\u2026")))
+        if (view->cleanButton()->isAvailable() || !view->cleanButtonText().startsWith(QStringLiteral("Cleaning\u2026")))
             return QStringLiteral("the Clean button says ") + view->cleanButtonText();
         if (!view->isFooterShown() || !view->footerText().startsWith(QStringLiteral("Cleaning up")))
             return QStringLiteral("the footer says ") + view->footerText();
@@ -156,13 +160,19 @@ private:
 class CleanRunCase : public CleanCase
 {
 public:
-    CleanRunCase() : CleanCase(false) { }
+    CleanRunCase()
+        : CleanCase(false)
+    {
+    }
 };
 
 class EmptyTrashCase : public CleanCase
 {
 public:
-    EmptyTrashCase() : CleanCase(true) { }
+    EmptyTrashCase()
+        : CleanCase(true)
+    {
+    }
 };
 
 } // namespace

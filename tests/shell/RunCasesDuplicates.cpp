@@ -11,6 +11,7 @@
 #include "duplicates/DuplicateService.h"
 #include "duplicates/DuplicateSettingsPanel.h"
 #include "foundation/PillButton.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FileName.h"
 #include "shell/MainWindow.h"
 
@@ -80,7 +81,7 @@ public:
         DuplicateFinderView *view = shown(window);
         if (!view->isDeleteBarShown() || !view->deleteBarText().startsWith(QStringLiteral("Moving to Trash\u2026")))
             return QStringLiteral("the bar says ") + view->deleteBarText();
-        if (view->moveToTrashButton()->isEnabled())
+        if (view->moveToTrashButton()->isAvailable())
             return QStringLiteral("Move to Trash is offered");
         if (view->confirmation())
             return QStringLiteral("a second deletion is being confirmed");

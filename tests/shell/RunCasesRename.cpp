@@ -7,6 +7,7 @@
 #include "ScopedEnvironment.h"
 
 #include "foundation/PillButton.h"
+#include "foundation/UnavailablePillButton.h"
 #include "platform/FileName.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -83,7 +84,7 @@ public:
     QString checkShowsRun(MainWindow &window) override
     {
         BulkRenameView *view = shown(window);
-        if (!view->renameButton()->isSpinning() || view->renameButton()->isEnabled())
+        if (!view->renameButton()->isSpinning() || view->renameButton()->isAvailable())
             return QStringLiteral("the Rename button does not show the run");
         if (view->folderButton()->shownName() != QStringLiteral("photos"))
             return QStringLiteral("the page shows the folder ") + view->folderButton()->shownName();
@@ -92,7 +93,7 @@ public:
         const QString doing = m_undo ? QStringLiteral("Renaming files back…") : QStringLiteral("Renaming files…");
         if (!view->emptyStateText()->text().startsWith(doing))
             return QStringLiteral("the page says: ") + view->emptyStateText()->text();
-        if (view->undoButton()->isVisible() && view->undoButton()->isEnabled())
+        if (view->undoButton()->isVisible() && view->undoButton()->isAvailable())
             return QStringLiteral("Undo is offered during the run");
         return {};
     }
@@ -128,7 +129,7 @@ public:
             return QStringLiteral("the run's result is not shown: ") + result;
         if (view->model()->sourceFiles().value(0) != QStringLiteral("q0.txt"))
             return QStringLiteral("the page does not list the new names");
-        if (!view->undoButton()->isVisible() || !view->undoButton()->isEnabled()
+        if (!view->undoButton()->isVisible() || !view->undoButton()->isAvailable()
             || view->undoButton()->text() != QStringLiteral("Undo Last Rename (%1)").arg(RenamedCount))
             return QStringLiteral("the undo is not offered");
         return {};

@@ -57,6 +57,30 @@ bool buildHome(FixtureTree &home)
                 .isEmpty();
 }
 
+// What the keys did: what came after the marker showed.
+QList<AccessibleBusEvents::Event> eventsAfter(const AccessibleBusEvents &bus, const QString &marker)
+{
+    QList<AccessibleBusEvents::Event> events;
+    bool pressed = false;
+    for (const AccessibleBusEvents::Event &event : bus.events()) {
+        if (pressed)
+            events.append(event);
+        pressed = pressed || (event.path == marker && event.kind == u"showing" && event.value == 1);
+    }
+    return events;
+}
+
+// Where the keyboard is: the last object that took it, then or since.
+QString focusedName(const AccessibleBusEvents &bus)
+{
+    for (qsizetype i = bus.events().size() - 1; i >= 0; --i) {
+        const AccessibleBusEvents::Event &event = bus.events().at(i);
+        if (event.kind == u"focused" && event.value == 1)
+            return bus.nameOf(event);
+    }
+    return QString();
+}
+
 } // namespace KeysHeardRows
 
 using KeysHeardRows::Heard;
@@ -107,6 +131,11 @@ private Q_SLOTS:
             << "first" << QStringList{"Ctrl+Backspace"} << Heard::Announced
             << "Moved \u201cApplications\u201d to the Trash"
             << "";
+        QTest::newRow("Disk Analyzer: Move to Trash from the row's menu by Shift+F10")
+            << "diskAnalyzer"
+            << "first" << QStringList{"Shift+F10", "Up", "Return"} << Heard::Announced
+            << "Moved \u201cProjects\u201d to the Trash"
+            << "Documents, .*";
         QTest::newRow("Duplicate Finder: a scan ends")
             << "duplicates"
             << "@Start Scan" << QStringList{"Space"} << Heard::Announced
@@ -166,17 +195,7 @@ private Q_SLOTS:
         QVERIFY2(program.waitForLine(QStringLiteral("pressed"), 120000), qPrintable(program.transcript()));
         const QString marker = program.transcript().section(QStringLiteral("ready "), 1).section(u'\n', 0, 0);
 
-        // What the keys did is what came after the marker showed.
-        const auto afterKeys = [&] {
-            QList<AccessibleBusEvents::Event> events;
-            bool pressed = false;
-            for (const AccessibleBusEvents::Event &event : bus.events()) {
-                if (pressed)
-                    events.append(event);
-                pressed = pressed || (event.path == marker && event.kind == u"showing" && event.value == 1);
-            }
-            return events;
-        };
+        const auto afterKeys = [&] { return KeysHeardRows::eventsAfter(bus, marker); };
         const auto isHeard = [&] {
             for (const AccessibleBusEvents::Event &event : afterKeys()) {
                 const bool kind = heard == Heard::Announced ? event.kind == u"showing" && event.value == 1
@@ -202,17 +221,67 @@ private Q_SLOTS:
 
         if (focus.isEmpty())
             return;
-        // Where the keyboard is: the last object that took it, then or since.
-        const auto focused = [&] {
-            for (qsizetype i = bus.events().size() - 1; i >= 0; --i) {
-                const AccessibleBusEvents::Event &event = bus.events().at(i);
-                if (event.kind == u"focused" && event.value == 1)
-                    return bus.nameOf(event);
-            }
-            return QString();
-        };
+        const auto focused = [&] { return KeysHeardRows::focusedName(bus); };
         QTRY_VERIFY2_WITH_TIMEOUT(KeysHeardRows::matches(focus, focused()),
                                   qPrintable(focused() + u'\n' + heardTexts()), 30000);
+    }
+
+    // Where the keys take the keyboard, every stop on its way is heard as a control with a name and a role (never a
+    // filler, a page or an area without one), and the keyboard ends on a named control of the page (one that kept it
+    // throughout is heard taking it no more).
+    void theKeyboardMeetsOnlyNamedControls_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("keys");
+        // The name of what has the keyboard at the end, as a pattern of the whole name.
+        QTest::addColumn<QString>("focus");
+
+        const QStringList tabs(12, QStringLiteral("Tab"));
+        QTest::newRow("Duplicate Finder: Tab from a copy across the results") << "duplicates:scanned"
+                                                                              << "first" << tabs << ".+";
+        QTest::newRow("Duplicate Finder: a scan ends") << "duplicates"
+                                                       << "@Start Scan" << QStringList{"Space", "@Rescan"} << "Rescan";
+        QTest::newRow("Duplicate Finder: Move to Trash, then the outcome dismissed")
+            << "duplicates:scanned"
+            << "@Move to Trash" << QStringList{"Space", "@Cancel", "Tab", "Space", "@Dismiss", "Space"} << ".+";
+        QTest::newRow("App Manager: Tab from a ghost across the page") << "appManager:ghosts"
+                                                                       << "first" << tabs << ".+";
+        QTest::newRow("Disk Analyzer: Rescan keeps the keyboard") << "diskAnalyzer"
+                                                                  << "@Rescan" << QStringList{"Space"} << "Rescan";
+    }
+    void theKeyboardMeetsOnlyNamedControls()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, start);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, focus);
+
+        FixtureTree home;
+        QVERIFY(KeysHeardRows::buildHome(home));
+        AccessibleBusEvents bus(m_desktop->accessibilityBusAddress());
+        QVERIFY2(bus.error().isEmpty(), qPrintable(bus.error()));
+        HelperSession program(QStringLiteral("keys-heard"), QStringList{place, start} + keys,
+                              m_desktop->environmentIn(home.root()));
+        QVERIFY2(program.waitForLine(QStringLiteral("pressed"), 180000), qPrintable(program.transcript()));
+        QVERIFY2(!program.transcript().contains(QStringLiteral("never on")), qPrintable(program.transcript()));
+        const QString marker = program.transcript().section(QStringLiteral("ready "), 1).section(u'\n', 0, 0);
+
+        QTRY_VERIFY2_WITH_TIMEOUT(KeysHeardRows::matches(focus, KeysHeardRows::focusedName(bus)),
+                                  qPrintable(KeysHeardRows::focusedName(bus)), 30000);
+        QStringList stops;
+        bool unnamed = false;
+        for (const AccessibleBusEvents::Event &event : KeysHeardRows::eventsAfter(bus, marker)) {
+            // One gone since (a closed alert's button) cannot be asked; it was heard while it was there.
+            if (event.kind != u"focused" || event.value != 1 || !bus.isThere(event))
+                continue;
+            const QString role = bus.roleOf(event);
+            const QString name = bus.nameOf(event);
+            stops.append(QStringLiteral("%1 \"%2\"").arg(role, name));
+            unnamed =
+                unnamed || name.trimmed().isEmpty() || role == u"filler" || role == u"panel" || role == u"scroll pane";
+        }
+        QVERIFY2(!unnamed, qPrintable(stops.join(u'\n')));
     }
 
 private:

@@ -56,6 +56,13 @@ QString AccessibleBusEvents::roleOf(const Event &event) const
     return reply.arguments().value(0).toString();
 }
 
+bool AccessibleBusEvents::isThere(const Event &event) const
+{
+    const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(
+        event.sender, event.path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName")));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 void AccessibleBusEvents::stateChanged(const QDBusMessage &message)
 {
     const QList<QVariant> arguments = message.arguments();

@@ -35,6 +35,8 @@ public:
     // What the event's object is called and what it is ("notification", "push button", "list item"), asked now.
     QString nameOf(const Event &event) const;
     QString roleOf(const Event &event) const;
+    // Whether the event's object is still there to be asked (a closed alert's buttons are not).
+    bool isThere(const Event &event) const;
 
 private Q_SLOTS:
     void stateChanged(const QDBusMessage &message);

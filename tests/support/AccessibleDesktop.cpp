@@ -27,6 +27,11 @@ AccessibleDesktop::AccessibleDesktop()
         m_error = m_server.error();
         return;
     }
+    m_windowManager = std::make_unique<WindowManager>(m_server.display());
+    if (!m_windowManager->isValid()) {
+        m_error = m_windowManager->error();
+        return;
+    }
     if (!m_bus.isValid()) {
         m_error = QStringLiteral("no session bus: dbus-daemon did not start (scripts/setup installs dbus-daemon)");
         return;

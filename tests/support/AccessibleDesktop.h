@@ -1,14 +1,18 @@
 #pragma once
 
-// A desktop of the test's own for a program that a screen reader follows: an X server, a session bus and the
-// accessibility bus on it (at-spi-bus-launcher), so Qt's accessibility bridge comes up and sends its events.
-// Invalid when one of them is missing or does not start; error() then says which and why.
+// A desktop of the test's own for a program that a screen reader follows: an X server with a window manager, a
+// session bus and the accessibility bus on it (at-spi-bus-launcher), so Qt's accessibility bridge comes up and sends
+// its events, and windows are activated as on a user's desktop. Invalid when one of them is missing or does not
+// start; error() then says which and why.
 
 #include "PrivateBus.h"
+#include "WindowManager.h"
 #include "XServer.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <memory>
 
 class AccessibleDesktop
 {
@@ -29,6 +33,8 @@ public:
 
 private:
     XServer m_server;
+    // Ends before the server it manages.
+    std::unique_ptr<WindowManager> m_windowManager;
     PrivateBus m_bus;
     QProcess m_launcher;
     bool m_valid = false;
