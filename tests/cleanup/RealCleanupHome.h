@@ -27,7 +27,27 @@
 #include <cstring>
 #include <sys/mount.h>
 
-struct RealCleanupHome {
+// Each relative path below folder.
+inline QStringList inside(const QString &folder, const QStringList &relative)
+{
+    QStringList paths;
+    for (const QString &each : relative)
+        paths.append(folder + u'/' + each);
+    return paths;
+}
+
+// The entries' paths, sorted.
+inline QStringList pathsOf(const QList<CleanupPreviewEntry> &entries)
+{
+    QStringList paths;
+    for (const CleanupPreviewEntry &entry : entries)
+        paths.append(entry.path);
+    paths.sort();
+    return paths;
+}
+
+struct RealCleanupHome
+{
     TestSettings settings;
     FixtureTree tree;
     ScopedEnvironment environment;
@@ -100,8 +120,8 @@ struct RealCleanupHome {
     static QStringList entriesOf(const QString &folder, const QStringList &except = {})
     {
         QStringList paths;
-        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                         | QDir::NoDotAndDotDot, QDir::Name);
+        const QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &name : names) {
             if (!except.contains(name))
                 paths.append(folder + u'/' + name);

@@ -27,23 +27,6 @@ QString below(const QString &path, const QString &folder)
     return path.startsWith(folder + u'/') ? path.mid(folder.size() + 1) : QString();
 }
 
-QStringList inside(const QString &folder, const QStringList &relative)
-{
-    QStringList paths;
-    for (const QString &each : relative)
-        paths.append(folder + u'/' + each);
-    return paths;
-}
-
-QStringList pathsOf(const QList<CleanupPreviewEntry> &entries)
-{
-    QStringList paths;
-    for (const CleanupPreviewEntry &entry : entries)
-        paths.append(entry.path);
-    paths.sort();
-    return paths;
-}
-
 } // namespace
 
 class CleanupMountsTest : public QObject
@@ -112,15 +95,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("moved"); // what a clean takes
         const QStringList cache{"Default/Cache/data_1", "Local State"};
         const QStringList downloads{"installer-2.iso", "sub/setup.run"};
-        QTest::newRow("cache on its own file system") << "browser-cache" << ".cache/google-chrome" << ".Trash-0" << false
-                                                      << cache << QStringList{"Default", "Local State"};
+        QTest::newRow("cache on its own file system")
+            << "browser-cache"
+            << ".cache/google-chrome"
+            << ".Trash-0" << false << cache << QStringList{"Default", "Local State"};
         QTest::newRow("Downloads on its own file system, a shared Trash")
-            << "old-downloads" << "Downloads" << ".Trash/0" << false << downloads << downloads;
-        QTest::newRow("cache bind-mounted, another user's Trash") << "browser-cache" << ".cache/google-chrome"
-                                                                  << ".Trash-1000" << true << cache
-                                                                  << QStringList{"Default", "Local State"};
-        QTest::newRow("Downloads bind-mounted") << "old-downloads" << "Downloads" << ".Trash-0" << true << downloads
-                                                << downloads;
+            << "old-downloads"
+            << "Downloads"
+            << ".Trash/0" << false << downloads << downloads;
+        QTest::newRow("cache bind-mounted, another user's Trash")
+            << "browser-cache"
+            << ".cache/google-chrome"
+            << ".Trash-1000" << true << cache << QStringList{"Default", "Local State"};
+        QTest::newRow("Downloads bind-mounted") << "old-downloads"
+                                                << "Downloads"
+                                                << ".Trash-0" << true << downloads << downloads;
     }
 
     void aMountsOwnTrashBelongsToNoCategory()
@@ -178,11 +167,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("files"); // below the home
         QTest::addColumn<QStringList>("moved");
         QTest::newRow("inside a cache folder")
-            << "browser-cache" << ".cache/google-chrome/data"
+            << "browser-cache"
+            << ".cache/google-chrome/data"
             << QStringList{".cache/google-chrome/Default/Cache/f", ".cache/google-chrome/data/other/settings"}
             << QStringList{".cache/google-chrome/Default", ".cache/google-chrome/data/other"};
-        QTest::newRow("inside Downloads") << "old-downloads" << "Downloads/data"
-                                          << QStringList{"Downloads/a.iso", "Downloads/data/b.iso"}
+        QTest::newRow("inside Downloads") << "old-downloads"
+                                          << "Downloads/data" << QStringList{"Downloads/a.iso", "Downloads/data/b.iso"}
                                           << QStringList{"Downloads/a.iso", "Downloads/data/b.iso"};
     }
 
@@ -230,15 +220,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("moved");
         const QStringList cache{"Default/Cache/data_1", "Local State"};
-        QTest::newRow("a cache on another disk") << "browser-cache" << ".cache/google-chrome" << true << cache
-                                                 << QStringList{"Default", "Local State"};
-        QTest::newRow("a cache in another folder") << "browser-cache" << ".cache/google-chrome" << false << cache
-                                                   << QStringList{"Default", "Local State"};
-        QTest::newRow("Downloads on another disk") << "old-downloads" << "Downloads" << true
-                                                   << QStringList{"a.iso", "sub/b.iso"}
-                                                   << QStringList{"a.iso", "sub/b.iso"};
+        QTest::newRow("a cache on another disk")
+            << "browser-cache"
+            << ".cache/google-chrome" << true << cache << QStringList{"Default", "Local State"};
+        QTest::newRow("a cache in another folder")
+            << "browser-cache"
+            << ".cache/google-chrome" << false << cache << QStringList{"Default", "Local State"};
+        QTest::newRow("Downloads on another disk")
+            << "old-downloads"
+            << "Downloads" << true << QStringList{"a.iso", "sub/b.iso"} << QStringList{"a.iso", "sub/b.iso"};
         QTest::newRow("a yarn cache in another folder")
-            << "npm-cache" << ".cache/yarn" << false << QStringList{"v6/npm-a/a.tgz"} << QStringList{"v6"};
+            << "npm-cache"
+            << ".cache/yarn" << false << QStringList{"v6/npm-a/a.tgz"} << QStringList{"v6"};
     }
 
     void aCategoryFolderThatIsALinkIsMeasuredListedAndCleaned()
@@ -302,19 +295,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("loop"); // what is mounted again inside the folder: "itself" or "home"
-        QTest::addColumn<QString>("at");   // where, below the folder
+        QTest::addColumn<QString>("at"); // where, below the folder
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("moved");
         const QStringList downloads{"a.iso", "sub/b.iso"};
-        QTest::newRow("Downloads mounted inside itself") << "old-downloads" << "Downloads" << "itself" << "again"
-                                                         << downloads << downloads;
-        QTest::newRow("Downloads mounted deep inside itself") << "old-downloads" << "Downloads" << "itself"
+        QTest::newRow("Downloads mounted inside itself") << "old-downloads"
+                                                         << "Downloads"
+                                                         << "itself"
+                                                         << "again" << downloads << downloads;
+        QTest::newRow("Downloads mounted deep inside itself") << "old-downloads"
+                                                              << "Downloads"
+                                                              << "itself"
                                                               << "sub/deeper/again" << downloads << downloads;
-        QTest::newRow("the home mounted inside Downloads") << "old-downloads" << "Downloads" << "home" << "again"
-                                                           << downloads << downloads;
-        QTest::newRow("a cache mounted inside itself") << "browser-cache" << ".cache/google-chrome" << "itself"
-                                                       << "again" << QStringList{"Default/Cache/x"}
-                                                       << QStringList{"Default"};
+        QTest::newRow("the home mounted inside Downloads") << "old-downloads"
+                                                           << "Downloads"
+                                                           << "home"
+                                                           << "again" << downloads << downloads;
+        QTest::newRow("a cache mounted inside itself")
+            << "browser-cache"
+            << ".cache/google-chrome"
+            << "itself"
+            << "again" << QStringList{"Default/Cache/x"} << QStringList{"Default"};
     }
 
     void aBindLoopCountsAndListsEveryFileOnce()

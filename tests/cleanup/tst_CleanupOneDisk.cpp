@@ -9,27 +9,6 @@
 
 #include <QTest>
 
-namespace {
-
-QStringList inside(const QString &folder, const QStringList &relative)
-{
-    QStringList paths;
-    for (const QString &each : relative)
-        paths.append(folder + u'/' + each);
-    return paths;
-}
-
-QStringList pathsOf(const QList<CleanupPreviewEntry> &entries)
-{
-    QStringList paths;
-    for (const CleanupPreviewEntry &entry : entries)
-        paths.append(entry.path);
-    paths.sort();
-    return paths;
-}
-
-} // namespace
-
 class CleanupOneDiskTest : public QObject
 {
     Q_OBJECT
