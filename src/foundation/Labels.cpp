@@ -16,6 +16,8 @@ QLabel *Labels::text(const QString &text, const QFont &font, const QColor &color
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // A label inside a button would otherwise take the button's text role and draw in its colour.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 

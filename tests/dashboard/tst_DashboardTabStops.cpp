@@ -8,9 +8,11 @@
 #include "TestRegistry.h"
 
 #include "dashboard/DuplicateRow.h"
+#include "foundation/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,6 +121,16 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(menu->activeAction(), menu->actions().constFirst());
         menu->close();
+        // A row that is a button still draws its copies and bytes in red, not in the button's text colour.
+        const QString detail = DuplicateRow::detailText(row->group());
+        bool found = false;
+        for (const QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->text() == detail) {
+                QCOMPARE(label->palette().color(label->foregroundRole()), Theme::red());
+                found = true;
+            }
+        }
+        QVERIFY(found);
     }
 
     // A card's Refresh hands the keyboard to the scan's Cancel that takes its place, and Cancel hands it back as the
