@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(PageListing::settled(model));
         QStringList order;
         for (const PreviewGroup &group : model.groupedPreview())
-            order.append(group.rule.shortName() + u':' + QString::number(group.files.size()));
+            order.append(group.rule.shortName() + u':' + QString::number(group.size()));
         QCOMPARE(order, QStringList({"Archives:1", "Documents:1", "Images:2", "Music:1", "Screenshots:1", "Videos:1"}));
     }
 
@@ -187,12 +187,12 @@ private Q_SLOTS:
         QVERIFY(!model.allGroupsCollapsed());
         QVERIFY(model.isCollapsed(groups.at(1).rule.id));
 
-        model.excludeGroup(groups.at(1).files);
-        model.toggleFileExclusion(true, groups.at(0).files.first().id);
+        model.excludeGroup(groups.at(1));
+        model.toggleFileExclusion(true, groups.at(0).fileId(0));
         QCOMPARE(model.selectedCount(), 0);
-        model.includeGroup(groups.at(1).files);
+        model.includeGroup(groups.at(1));
         QCOMPARE(model.selectedCount(), 2);
-        QVERIFY(!model.isIncluded(groups.at(0).files.first().id));
+        QVERIFY(!model.isIncluded(groups.at(0).fileId(0)));
 
         // Collapse state survives exclusions and sorting; a preview opens everything and includes all.
         model.setPreviewSortBy(PreviewSort::Name);
