@@ -1,6 +1,7 @@
 #include "OrganizerPreview.h"
 
 #include "foundation/FileSystemService.h"
+#include "foundation/PlaceInOrder.h"
 
 #include <QCollator>
 #include <QHash>
@@ -27,25 +28,11 @@ void sortInPlace(QList<Item> &files, PreviewSort sort, Name name, Size size)
         keys.emplace_back(collator.sortKey(name(files.at(i)).toCaseFolded()), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-    // The order goes to the files by moves: one file held aside at a time.
     std::vector<qsizetype> order(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].second;
     keys = {};
-    std::vector<bool> placed(order.size(), false);
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start])
-            continue;
-        Item held = std::move(files[qsizetype(start)]);
-        size_t at = start;
-        while (order[at] != qsizetype(start)) {
-            files[qsizetype(at)] = std::move(files[order[at]]);
-            placed[at] = true;
-            at = size_t(order[at]);
-        }
-        files[qsizetype(at)] = std::move(held);
-        placed[at] = true;
-    }
+    placeInOrder(files, order);
 }
 
 } // namespace
