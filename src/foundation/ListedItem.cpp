@@ -72,6 +72,11 @@ FileItem ListedItem::item(const QString &path, const QUuid &id) const
     item.ext = FileSystemService::pathExtension(name);
     item.isHidden = name.startsWith(u'.');
     if (flags & Known)
-        item.identity = ItemIdentity{true, bool(flags & KnownDirectory), device, inode, statusSize, modifiedTime};
+        item.identity = ItemIdentity{.known = true,
+                                     .isDirectory = bool(flags & KnownDirectory),
+                                     .device = device,
+                                     .inode = inode,
+                                     .size = statusSize,
+                                     .modified = modifiedTime};
     return item;
 }

@@ -108,7 +108,7 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
 void OrganizerResultsHeader::refresh()
 {
     const bool runShown = m_page->hasRun() && !m_page->isDryRun();
-    const bool hasPreview = !(m_page->previewCount() == 0);
+    const bool hasPreview = m_page->previewCount() != 0;
     m_title->setText(runShown ? QStringLiteral("Results") : QStringLiteral("Preview"));
     const QString summary = QStringLiteral("\u2022 %1 of %2 selected \u2022 %3 rules")
                                 .arg(m_page->selectedCount())
