@@ -81,7 +81,7 @@ int runPage(const QString &page, const QString &folder)
         auto *organizer = new FileOrganizerView;
         view.reset(organizer);
         busy = [organizer] { return organizer->isBusy(); };
-        rows = [organizer] { return organizer->model()->previewResults().size(); };
+        rows = [organizer] { return organizer->model()->previewCount(); };
         // Choosing the folder previews it.
         start = [organizer] { organizer->chooseFolder(); };
     }

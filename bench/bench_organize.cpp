@@ -9,6 +9,7 @@
 
 #include "foundation/FileSystemService.h"
 #include "organizer/FileOrganizerModel.h"
+#include "organizer/OrganizerPreview.h"
 #include "platform/FileName.h"
 #include "platform/LogSink.h"
 
@@ -66,8 +67,10 @@ double previewMilliseconds(FileOrganizerModel &model, PreviewSort sort, qsizetyp
         while (model.isPreviewing())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         qsizetype shown = 0;
-        for (const PreviewGroup &group : model.groupedPreview())
-            shown += model.sortedFiles(group.files).size();
+        for (PreviewGroup group : model.groupedPreview()) {
+            OrganizerPreview::sortGroup(group, model.previewSortBy());
+            shown += group.size();
+        }
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         *matched = shown;
     }

@@ -97,10 +97,9 @@ int main(int argc, char **argv)
     double actionMax = 0;
     const QList<OrganizerGroupCard *> cards = page.groupCards();
     if (!cards.isEmpty()) {
-        const OrganizerGroupCard *largest = *std::max_element(cards.begin(), cards.end(), [](auto *a, auto *b) {
-            return a->group().files.size() < b->group().files.size();
-        });
-        const QUuid id = largest->group().files.first().id;
+        const OrganizerGroupCard *largest = *std::max_element(
+            cards.begin(), cards.end(), [](auto *a, auto *b) { return a->group().size() < b->group().size(); });
+        const QUuid id = largest->group().fileId(0);
         actionMax = std::max(actionMax, timed(&page, [&] { page.model()->excludeFile(id); }));
         actionMax = std::max(actionMax, timed(&page, [&] { page.model()->includeFile(id); }));
     }

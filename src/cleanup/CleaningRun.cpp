@@ -148,8 +148,11 @@ void planChosen(const CleanupCategory &category, const CleaningRun::Snapshot &sn
             const QString inside = path.mid(withoutTrailingSlashes(*base).size() + 1);
             for (const QString &part : inside.split(u'/', Qt::SkipEmptyParts))
                 action.below.append(FileName::encode(part));
-            action.listed =
-                ItemIdentity{true, false, entry->device, entry->inode, entry->apparentSize, entry->modified};
+            action.listed = ItemIdentity{.known = true,
+                                         .device = entry->device,
+                                         .inode = entry->inode,
+                                         .size = entry->apparentSize,
+                                         .modified = entry->modified};
             if (!action.folder) {
                 action.gone = true;
             } else if (!action.folder->refusal.isEmpty()) {

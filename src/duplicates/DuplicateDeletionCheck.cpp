@@ -7,7 +7,8 @@ namespace {
 // Still the scanned file at its path (a link put in its place is a change).
 bool isScannedFile(const DuplicateFileEntry &file, qint64 size, const FileStatus &status)
 {
-    return status.kind == FileStatus::Kind::Regular && DuplicateDeletionCheck::scannedIdentity(file, size).matches(status);
+    return status.kind == FileStatus::Kind::Regular
+        && DuplicateDeletionCheck::scannedIdentity(file, size).matches(status);
 }
 
 // Gone, or something else at its path. A look that failed otherwise (an unreadable folder) proves neither.
@@ -20,7 +21,8 @@ bool isOutdatedBy(const DuplicateFileEntry &file, qint64 size, const FileStatus 
 
 ItemIdentity DuplicateDeletionCheck::scannedIdentity(const DuplicateFileEntry &file, qint64 size)
 {
-    return ItemIdentity{true, false, file.device, file.inode, size, file.modified};
+    return ItemIdentity{
+        .known = true, .device = file.device, .inode = file.inode, .size = size, .modified = file.modified};
 }
 
 bool DuplicateDeletionCheck::isOutdated(const DuplicateFileEntry &file, qint64 size)

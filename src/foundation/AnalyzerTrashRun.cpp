@@ -17,7 +17,12 @@ namespace {
 // The very item scanned (device and inode), and a file also unchanged (size and modification time).
 ItemIdentity scannedIdentity(const FileEntry &scanned)
 {
-    return ItemIdentity{true, scanned.isDirectory, scanned.device, scanned.inode, scanned.fileSize, scanned.modified};
+    return ItemIdentity{.known = true,
+                        .isDirectory = scanned.isDirectory,
+                        .device = scanned.device,
+                        .inode = scanned.inode,
+                        .size = scanned.fileSize,
+                        .modified = scanned.modified};
 }
 
 } // namespace

@@ -35,10 +35,31 @@ ListedItem ListedItem::from(const QString &path, const QString &name, const File
     return item;
 }
 
+ListedItem ListedItem::of(const FileItem &file)
+{
+    ListedItem item;
+    item.name = file.name;
+    const ItemIdentity &identity = file.identity;
+    item.statusSize = identity.known ? identity.size : file.size;
+    // A known item's time is the one its look gave (none stays none); an unknown one keeps the shown time.
+    item.modified = timeKey(identity.known ? identity.modified : file.modified);
+    item.created = timeKey(file.created);
+    item.device = identity.device;
+    item.inode = identity.inode;
+    item.flags = quint8((file.isDirectory ? Directory : 0) | (file.isSymlink ? Symlink : 0)
+                        | (identity.known ? Known : 0) | (identity.isDirectory ? KnownDirectory : 0));
+    return item;
+}
+
 FileItem ListedItem::item(const QString &path) const
 {
+    return item(path, QUuid::createUuid());
+}
+
+FileItem ListedItem::item(const QString &path, const QUuid &id) const
+{
     FileItem item;
-    item.id = QUuid::createUuid();
+    item.id = id;
     item.name = name;
     item.path = path;
     item.isSymlink = isSymlink();
@@ -51,6 +72,11 @@ FileItem ListedItem::item(const QString &path) const
     item.ext = FileSystemService::pathExtension(name);
     item.isHidden = name.startsWith(u'.');
     if (flags & Known)
-        item.identity = ItemIdentity{true, bool(flags & KnownDirectory), device, inode, statusSize, modifiedTime};
+        item.identity = ItemIdentity{.known = true,
+                                     .isDirectory = bool(flags & KnownDirectory),
+                                     .device = device,
+                                     .inode = inode,
+                                     .size = statusSize,
+                                     .modified = modifiedTime};
     return item;
 }

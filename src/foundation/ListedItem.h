@@ -33,8 +33,11 @@ struct ListedItem
 
     // path is where the entry was looked at (a link to a folder is looked at through it).
     static ListedItem from(const QString &path, const QString &name, const FileStatus &status);
+    // A whole item kept small: item() of its path and id gives it back as it was.
+    static ListedItem of(const FileItem &item);
     // The whole item, at path (its folder joined with its name).
     FileItem item(const QString &path) const;
+    FileItem item(const QString &path, const QUuid &id) const;
 
 private:
     enum Flag : quint8 { Directory = 1, Symlink = 2, Known = 4, KnownDirectory = 8 };

@@ -50,7 +50,6 @@ FileOrganizerModel::~FileOrganizerModel()
         m_service.acknowledge(m_shownRunSerial, m_shownUndoSerial);
     if (m_previewStop)
         m_previewStop->store(true);
-    JobPools::release(std::exchange(m_previewResults, {}));
     JobPools::release(std::exchange(m_groups, {}));
 }
 
@@ -136,9 +135,9 @@ void FileOrganizerModel::runPreview()
     }
     m_previewWaits = false;
     // Another folder's preview goes at once: nothing may be organized from it under this folder's name.
-    if (m_sourceDirectory != m_previewedFolder && !m_previewResults.isEmpty()) {
-        JobPools::release(std::exchange(m_previewResults, {}));
+    if (m_sourceDirectory != m_previewedFolder && m_previewCount != 0) {
         JobPools::release(std::exchange(m_groups, {}));
+        m_previewCount = 0;
         Q_EMIT previewChanged();
     }
     m_previewedFolder = m_sourceDirectory;
@@ -154,34 +153,31 @@ void FileOrganizerModel::runPreview()
     const QPointer<FileOrganizerModel> self = MainThread::guard(this);
     JobPools::blocking().start([self, job, stop, folder = m_sourceDirectory, rules = m_rules, sort = m_previewSortBy] {
         const auto stopped = [stop] { return stop->load(); };
-        QList<OrganizeItem> results = OrganizerPreview::run(folder, rules, stopped);
+        QList<PreviewGroup> groups = OrganizerPreview::run(folder, rules, stopped);
         if (stopped())
             return;
-        QList<PreviewGroup> groups = OrganizerPreview::grouped(results);
         sortGroups(groups, sort);
         if (stopped())
             return;
-        MainThread::post(
-            self,
-            [job, sort, results = std::move(results), groups = std::move(groups)](FileOrganizerModel *model) mutable {
-                model->takePreview(job, sort, std::move(results), std::move(groups));
-            });
+        MainThread::post(self, [job, sort, groups = std::move(groups)](FileOrganizerModel *model) mutable {
+            model->takePreview(job, sort, std::move(groups));
+        });
     });
     Q_EMIT previewingChanged();
 }
 
-void FileOrganizerModel::takePreview(quint64 job, PreviewSort sortedBy, QList<OrganizeItem> results,
-                                     QList<PreviewGroup> groups)
+void FileOrganizerModel::takePreview(quint64 job, PreviewSort sortedBy, QList<PreviewGroup> groups)
 {
     if (job != m_previewJob)
         return;
     m_previewJob = 0;
     m_previewStop.reset();
     // The old preview is let go of on a worker: freeing a million files takes a while.
-    JobPools::release(std::exchange(m_previewResults, {}));
     JobPools::release(std::exchange(m_groups, {}));
-    m_previewResults = std::move(results);
     m_groups = std::move(groups);
+    m_previewCount = 0;
+    for (const PreviewGroup &group : std::as_const(m_groups))
+        m_previewCount += group.size();
     ++m_previewSerial;
     m_previewWasAsked = m_nextPreviewAsked;
     m_collapsedGroups.clear();
@@ -196,7 +192,7 @@ void FileOrganizerModel::takePreview(quint64 job, PreviewSort sortedBy, QList<Or
 
 void FileOrganizerModel::sortPreview()
 {
-    if (m_previewResults.size() <= SortAtOnceLimit) {
+    if (m_previewCount <= SortAtOnceLimit) {
         sortGroups(m_groups, m_previewSortBy);
         Q_EMIT previewSortChanged();
         return;
@@ -222,26 +218,26 @@ void FileOrganizerModel::sortPreview()
 void FileOrganizerModel::sortGroups(QList<PreviewGroup> &groups, PreviewSort sort)
 {
     for (PreviewGroup &group : groups)
-        OrganizerPreview::sortFiles(group.files, sort);
+        OrganizerPreview::sortGroup(group, sort);
 }
 
-QList<FileItem> FileOrganizerModel::groupFiles(const QUuid &ruleId) const
+PreviewGroup FileOrganizerModel::group(const QUuid &ruleId) const
 {
     for (const PreviewGroup &group : m_groups) {
         if (group.rule.id == ruleId)
-            return group.files;
+            return group;
     }
     return {};
+}
+
+QList<OrganizeItem> FileOrganizerModel::previewResults() const
+{
+    return OrganizerPreview::items(m_groups);
 }
 
 QList<PreviewGroup> FileOrganizerModel::groupedPreview() const
 {
     return m_groups;
-}
-
-QList<FileItem> FileOrganizerModel::sortedFiles(const QList<FileItem> &files) const
-{
-    return OrganizerPreview::sortedFiles(files, m_previewSortBy);
 }
 
 void FileOrganizerModel::setSourceDirectory(const QString &path)
@@ -282,7 +278,7 @@ void FileOrganizerModel::setRuleEnabled(qsizetype index, bool enabled)
         return;
     m_rules[index].enabled = enabled;
     Q_EMIT rulesChanged();
-    if (!m_previewResults.isEmpty())
+    if (m_previewCount != 0)
         runPreview();
 }
 
@@ -318,10 +314,14 @@ void FileOrganizerModel::setPreviewSortBy(PreviewSort sort)
 
 qsizetype FileOrganizerModel::selectedCount() const
 {
+    if (m_excludedFileIDs.isEmpty())
+        return m_previewCount;
     qsizetype selected = 0;
-    for (const OrganizeItem &item : m_previewResults) {
-        if (isIncluded(item.file.id))
-            ++selected;
+    for (const PreviewGroup &group : m_groups) {
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            if (isIncluded(group.fileId(i)))
+                ++selected;
+        }
     }
     return selected;
 }
@@ -362,20 +362,23 @@ void FileOrganizerModel::setExcluded(const QList<QUuid> &ids, bool excluded)
     Q_EMIT exclusionsChanged();
 }
 
-void FileOrganizerModel::includeGroup(const QList<FileItem> &files)
+void FileOrganizerModel::setGroupExcluded(const PreviewGroup &group, bool excluded)
 {
     QList<QUuid> ids;
-    for (const FileItem &file : files)
-        ids.append(file.id);
-    setExcluded(ids, false);
+    ids.reserve(group.size());
+    for (qsizetype i = 0; i < group.size(); ++i)
+        ids.append(group.fileId(i));
+    setExcluded(ids, excluded);
 }
 
-void FileOrganizerModel::excludeGroup(const QList<FileItem> &files)
+void FileOrganizerModel::includeGroup(const PreviewGroup &group)
 {
-    QList<QUuid> ids;
-    for (const FileItem &file : files)
-        ids.append(file.id);
-    setExcluded(ids, true);
+    setGroupExcluded(group, false);
+}
+
+void FileOrganizerModel::excludeGroup(const PreviewGroup &group)
+{
+    setGroupExcluded(group, true);
 }
 
 void FileOrganizerModel::toggleFileExclusion(bool included, const QUuid &fileId)
@@ -409,11 +412,8 @@ bool FileOrganizerModel::organize()
     // The preview is being made again: what the user saw is about to change.
     if (m_previewJob != 0)
         return false;
-    QList<OrganizeItem> items;
-    for (const OrganizeItem &item : std::as_const(m_previewResults)) {
-        if (isIncluded(item.file.id))
-            items.append(item);
-    }
+    const QList<OrganizeItem> items =
+        OrganizerPreview::items(m_groups, [this](const QUuid &id) { return isIncluded(id); });
     const bool started = m_service.organize(m_sourceDirectory, items, m_home);
     if (!started) {
         m_refusedAction = QStringLiteral("organize");
@@ -447,7 +447,7 @@ void FileOrganizerModel::otherRunsChanged()
     }
     if (!std::exchange(m_sourceChangedByOtherRun, false) || m_service.isRunning() || RunTracker::shared().isStopping())
         return;
-    if (m_previewWaits || !m_previewResults.isEmpty())
+    if (m_previewWaits || m_previewCount != 0)
         runPreview();
 }
 

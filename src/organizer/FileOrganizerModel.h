@@ -43,7 +43,10 @@ public:
     QList<OrganizerRule> rules() const { return m_rules; }
     QString sourceDirectory() const { return m_sourceDirectory; }
     bool isDryRun() const { return m_isDryRun; }
-    QList<OrganizeItem> previewResults() const { return m_previewResults; }
+    // How many files the preview took.
+    qsizetype previewCount() const { return m_previewCount; }
+    // The preview's files made whole with their rules, in preview order: for a few files only.
+    QList<OrganizeItem> previewResults() const;
     // A run of the service is in flight, whichever page started it.
     bool isRunning() const;
     // The last organize's outcome is shown: "N moved".
@@ -80,9 +83,8 @@ public:
     void noteOutcomesShown();
     // Grouped once per preview: the results redraw far more often than the preview changes.
     QList<PreviewGroup> groupedPreview() const;
-    QList<FileItem> sortedFiles(const QList<FileItem> &files) const;
-    // The files of the rule's group in the order the preview is sorted by (each group is kept sorted).
-    QList<FileItem> groupFiles(const QUuid &ruleId) const;
+    // The rule's group, its files in the order the preview is sorted by (each group is kept sorted).
+    PreviewGroup group(const QUuid &ruleId) const;
 
     // What a folder panel answered: an empty path (cancelled) changes nothing.
     void setSourceDirectory(const QString &path);
@@ -107,8 +109,8 @@ public:
 
     void toggleGroupCollapsed(bool collapsed, const QUuid &ruleId);
     void toggleAllGroups(bool allCollapsed);
-    void includeGroup(const QList<FileItem> &files);
-    void excludeGroup(const QList<FileItem> &files);
+    void includeGroup(const PreviewGroup &group);
+    void excludeGroup(const PreviewGroup &group);
     void toggleFileExclusion(bool included, const QUuid &fileId);
     void includeFile(const QUuid &fileId);
     void excludeFile(const QUuid &fileId);
@@ -141,7 +143,8 @@ private:
     void otherRunsChanged();
     const FileRun *otherRunChangingSource() const;
     void setExcluded(const QList<QUuid> &ids, bool excluded);
-    void takePreview(quint64 job, PreviewSort sortedBy, QList<OrganizeItem> results, QList<PreviewGroup> groups);
+    void setGroupExcluded(const PreviewGroup &group, bool excluded);
+    void takePreview(quint64 job, PreviewSort sortedBy, QList<PreviewGroup> groups);
     void sortPreview();
     static void sortGroups(QList<PreviewGroup> &groups, PreviewSort sort);
 
@@ -150,9 +153,9 @@ private:
     QList<OrganizerRule> m_rules;
     QString m_sourceDirectory;
     bool m_isDryRun = true;
-    QList<OrganizeItem> m_previewResults;
-    // Each group's files sorted by m_previewSortBy.
+    // Each group's files sorted by m_previewSortBy: the one copy of the preview.
     QList<PreviewGroup> m_groups;
+    qsizetype m_previewCount = 0;
     QString m_previewedFolder;
     quint64 m_previewJob = 0;
     quint64 m_sortJob = 0;

@@ -410,8 +410,8 @@ void FileOrganizerView::rebuildGroups()
 
 void FileOrganizerView::refreshResults()
 {
-    m_resultsStack->setCurrentWidget(m_model->previewResults().isEmpty() ? m_emptyState
-                                                                         : static_cast<QWidget *>(m_groupScroll));
+    m_resultsStack->setCurrentWidget(m_model->previewCount() == 0 ? m_emptyState
+                                                                  : static_cast<QWidget *>(m_groupScroll));
     m_resultsHeader->refresh();
 }
 

@@ -11,53 +11,57 @@ OrganizerFileListModel::OrganizerFileListModel(const FileOrganizerModel *page, c
     : QAbstractListModel(parent)
     , m_page(page)
     , m_rule(rule)
-{ }
+{
+}
 
-void OrganizerFileListModel::setFiles(const QList<FileItem> &files)
+void OrganizerFileListModel::setFiles(const PreviewGroup &group)
 {
     beginResetModel();
-    m_files = files;
+    m_group = group;
     endResetModel();
 }
 
 void OrganizerFileListModel::inclusionChanged()
 {
-    if (!m_files.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_files.size()) - 1));
+    if (!m_group.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_group.size()) - 1));
 }
 
 int OrganizerFileListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_files.size());
+    return parent.isValid() ? 0 : int(m_group.size());
 }
 
 QVariant OrganizerFileListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const FileItem &file = m_files.at(index.row());
-    const bool included = m_page->isIncluded(file.id);
+    // Only what the role needs is made: rows are asked for often.
+    const int row = index.row();
+    const ListedItem &listed = m_group.entries.at(row).listed;
+    const bool included = m_page->isIncluded(m_group.fileId(row));
+    const auto path = [&] { return m_group.folderPrefix + listed.name; };
     switch (role) {
     case Qt::DisplayRole:
-        return file.name;
+        return listed.name;
     case Qt::ToolTipRole:
-        return DisplayName::of(file.path);
+        return DisplayName::of(path());
     case PathRole:
-        return file.path;
+        return path();
     case Qt::CheckStateRole:
         return included ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleTextRole:
-        return DisplayName::of(file.name) + (included ? QStringLiteral(", included") : QStringLiteral(", excluded"));
+        return DisplayName::of(listed.name) + (included ? QStringLiteral(", included") : QStringLiteral(", excluded"));
     case Qt::AccessibleDescriptionRole:
-        return DisplayName::of(file.path);
+        return DisplayName::of(path());
     case FileRole:
-        return QVariant::fromValue(file);
+        return QVariant::fromValue(m_group.file(row));
     case IncludedRole:
         return included;
     case SymbolRole:
-        return iconName(file);
+        return iconName(m_group.file(row));
     case SizeTextRole:
-        return formatBytes(file.size);
+        return formatBytes(listed.size());
     default:
         return {};
     }

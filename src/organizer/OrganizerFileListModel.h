@@ -5,6 +5,7 @@
 
 #include "foundation/FileItem.h"
 #include "organizer/OrganizerRule.h"
+#include "organizer/PreviewGroup.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -21,10 +22,12 @@ public:
     OrganizerFileListModel(const FileOrganizerModel *page, const OrganizerRule &rule, QObject *parent = nullptr);
 
     // Replaces the rows (a new sort or preview).
-    void setFiles(const QList<FileItem> &files);
-    QList<FileItem> files() const { return m_files; }
+    void setFiles(const PreviewGroup &group);
+    // Every row's file made whole: for a few rows only.
+    QList<FileItem> files() const { return m_group.files(); }
     OrganizerRule rule() const { return m_rule; }
-    FileItem fileAt(int row) const { return m_files.value(row); }
+    // The row's file made whole; an empty one past the rows.
+    FileItem fileAt(int row) const { return row >= 0 && row < m_group.size() ? m_group.file(row) : FileItem(); }
     // Every row's check box, icon and name changed look.
     void inclusionChanged();
 
@@ -37,5 +40,6 @@ public:
 private:
     const FileOrganizerModel *m_page;
     OrganizerRule m_rule;
-    QList<FileItem> m_files;
+    // Rows are made whole when asked for: a group of a million files is held small.
+    PreviewGroup m_group;
 };

@@ -85,7 +85,7 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
     sourceLine->addWidget(m_source);
     sourceLine->addWidget(
         OrganizerWidgets::label(QStringLiteral("\u00b7"), Theme::font(10), Theme::textFaint(), m_header));
-    const qsizetype total = m_group.files.size();
+    const qsizetype total = m_group.size();
     m_fileCount = OrganizerWidgets::label(QStringLiteral("%1 file%2").arg(total).arg(total == 1 ? "" : "s"),
                                           Theme::font(10), Theme::textFaint(), m_header);
     sourceLine->addWidget(m_fileCount);
@@ -114,7 +114,7 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     column->addWidget(m_header);
 
-    m_rows->setFiles(m_group.files);
+    m_rows->setFiles(m_group);
     m_list = new OrganizerFileListView(page, m_rows, this);
     column->addWidget(m_list);
 
@@ -122,8 +122,8 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
     m_header->setCursor(Qt::PointingHandCursor);
     connect(m_collapse, &QAbstractButton::clicked, this,
             [this] { m_page->toggleGroupCollapsed(m_page->isCollapsed(ruleId()), ruleId()); });
-    connect(m_selectAll, &QAbstractButton::clicked, this, [this] { m_page->includeGroup(m_group.files); });
-    connect(m_selectNone, &QAbstractButton::clicked, this, [this] { m_page->excludeGroup(m_group.files); });
+    connect(m_selectAll, &QAbstractButton::clicked, this, [this] { m_page->includeGroup(m_group); });
+    connect(m_selectNone, &QAbstractButton::clicked, this, [this] { m_page->excludeGroup(m_group); });
     connect(m_destination, &QAbstractButton::clicked, this, [this] { Q_EMIT destinationRequested(ruleId()); });
 
     refreshInclusion();
@@ -133,12 +133,12 @@ OrganizerGroupCard::OrganizerGroupCard(FileOrganizerModel *page, const PreviewGr
 void OrganizerGroupCard::refreshInclusion()
 {
     qsizetype included = 0;
-    for (const FileItem &file : std::as_const(m_group.files)) {
-        if (m_page->isIncluded(file.id))
+    for (qsizetype i = 0; i < m_group.size(); ++i) {
+        if (m_page->isIncluded(m_group.fileId(i)))
             ++included;
     }
-    m_count->setText(QStringLiteral("%1 / %2").arg(included).arg(m_group.files.size()));
-    m_count->setAccessibleName(QStringLiteral("%1 of %2 files included").arg(included).arg(m_group.files.size()));
+    m_count->setText(QStringLiteral("%1 / %2").arg(included).arg(m_group.size()));
+    m_count->setAccessibleName(QStringLiteral("%1 of %2 files included").arg(included).arg(m_group.size()));
     m_rows->inclusionChanged();
 }
 
@@ -155,7 +155,12 @@ void OrganizerGroupCard::refreshCollapsed()
 
 void OrganizerGroupCard::refreshSort()
 {
-    m_rows->setFiles(m_page->groupFiles(ruleId()));
+    // The sorted files take the place of the ones held: a large group is not held twice.
+    PreviewGroup sorted = m_page->group(ruleId());
+    const bool found = sorted.rule.id == ruleId();
+    if (found)
+        m_group = std::move(sorted);
+    m_rows->setFiles(found ? m_group : PreviewGroup{});
 }
 
 QString OrganizerGroupCard::countText() const

@@ -1,6 +1,7 @@
 #include "OrganizerPreview.h"
 
 #include "foundation/FileSystemService.h"
+#include "foundation/PlaceInOrder.h"
 
 #include <QCollator>
 #include <QHash>
@@ -8,15 +9,63 @@
 #include <algorithm>
 #include <vector>
 
-QList<OrganizeItem> OrganizerPreview::run(const QString &sourceDirectory, const QList<OrganizerRule> &rules,
+namespace {
+
+template<typename Item, typename Name, typename Size>
+void sortInPlace(QList<Item> &files, PreviewSort sort, Name name, Size size)
+{
+    if (sort == PreviewSort::Size) {
+        std::stable_sort(files.begin(), files.end(), [&](const Item &a, const Item &b) { return size(a) > size(b); });
+        return;
+    }
+    // Keys are made once per file; comparing keys is far cheaper than collating pairs. Case is folded
+    // first so the C locale, whose collation keeps case, still sorts without regard to it.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        keys.emplace_back(collator.sortKey(name(files.at(i)).toCaseFolded()), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
+    std::vector<qsizetype> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].second;
+    keys = {};
+    placeInOrder(files, order);
+}
+
+} // namespace
+
+QList<PreviewGroup> OrganizerPreview::run(const QString &sourceDirectory, const QList<OrganizerRule> &rules,
                                           const std::function<bool()> &stopped)
 {
-    // A part at a time: a folder of a million files is never held as whole items beside its preview.
+    // A part at a time, each matched file kept small at once: a folder of a million files is never held as whole
+    // items, nor twice.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<OrganizeItem> items;
+    const QString prefix = PreviewGroup::prefixOf(sourceDirectory);
+    const QUuid idBase = QUuid::createUuid();
+    QList<PreviewGroup> groups;
+    QHash<QUuid, qsizetype> indexById;
+    quint32 order = 0;
     FileSystemService::shared().listDirectoryInParts(
-        sourceDirectory, false, 8192, [&](QList<FileItem> &&part) { items.append(match(part, rules, now)); }, stopped);
-    return items;
+        sourceDirectory, false, 8192,
+        [&](QList<FileItem> &&part) {
+            for (const OrganizeItem &item : match(part, rules, now)) {
+                auto found = indexById.constFind(item.rule.id);
+                if (found == indexById.constEnd()) {
+                    found = indexById.insert(item.rule.id, groups.size());
+                    groups.append({item.rule, prefix, idBase, {}});
+                }
+                groups[*found].entries.append({ListedItem::of(item.file), order++});
+            }
+        },
+        stopped);
+    for (PreviewGroup &group : groups)
+        group.entries.squeeze();
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const PreviewGroup &a, const PreviewGroup &b) { return a.rule.name < b.rule.name; });
+    return groups;
 }
 
 QList<OrganizeItem> OrganizerPreview::match(const QList<FileItem> &listing, const QList<OrganizerRule> &rules,
@@ -43,21 +92,29 @@ QList<OrganizeItem> OrganizerPreview::match(const QList<FileItem> &listing, cons
     return items;
 }
 
-QList<PreviewGroup> OrganizerPreview::grouped(const QList<OrganizeItem> &items)
+QList<OrganizeItem> OrganizerPreview::items(const QList<PreviewGroup> &groups,
+                                            const std::function<bool(const QUuid &)> &included)
 {
-    QList<PreviewGroup> groups;
-    QHash<QUuid, qsizetype> indexById;
-    for (const OrganizeItem &item : items) {
-        auto found = indexById.constFind(item.rule.id);
-        if (found == indexById.constEnd()) {
-            found = indexById.insert(item.rule.id, groups.size());
-            groups.append({item.rule, {}});
+    struct Place
+    {
+        quint32 order;
+        qsizetype group;
+        qsizetype index;
+    };
+    std::vector<Place> places;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const PreviewGroup &group = groups.at(g);
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            if (!included || included(group.fileId(i)))
+                places.push_back({group.entries.at(i).order, g, i});
         }
-        groups[*found].files.append(item.file);
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const PreviewGroup &a, const PreviewGroup &b) { return a.rule.name < b.rule.name; });
-    return groups;
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.order < b.order; });
+    QList<OrganizeItem> items;
+    items.reserve(qsizetype(places.size()));
+    for (const Place &place : places)
+        items.append({groups.at(place.group).file(place.index), groups.at(place.group).rule});
+    return items;
 }
 
 QList<FileItem> OrganizerPreview::sortedFiles(const QList<FileItem> &files, PreviewSort sort)
@@ -69,38 +126,14 @@ QList<FileItem> OrganizerPreview::sortedFiles(const QList<FileItem> &files, Prev
 
 void OrganizerPreview::sortFiles(QList<FileItem> &files, PreviewSort sort)
 {
-    if (sort == PreviewSort::Size) {
-        std::stable_sort(files.begin(), files.end(),
-                         [](const FileItem &a, const FileItem &b) { return a.size > b.size; });
-        return;
-    }
-    // Keys are made once per file; comparing keys is far cheaper than collating pairs. Case is folded
-    // first so the C locale, whose collation keeps case, still sorts without regard to it.
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(size_t(files.size()));
-    for (qsizetype i = 0; i < files.size(); ++i)
-        keys.emplace_back(collator.sortKey(files.at(i).name.toCaseFolded()), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
-    // The order goes to the files by moves: one file held aside at a time.
-    std::vector<qsizetype> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].second;
-    keys = {};
-    std::vector<bool> placed(order.size(), false);
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start])
-            continue;
-        FileItem held = std::move(files[qsizetype(start)]);
-        size_t at = start;
-        while (order[at] != qsizetype(start)) {
-            files[qsizetype(at)] = std::move(files[order[at]]);
-            placed[at] = true;
-            at = size_t(order[at]);
-        }
-        files[qsizetype(at)] = std::move(held);
-        placed[at] = true;
-    }
+    sortInPlace(
+        files, sort, [](const FileItem &file) -> const QString & { return file.name; },
+        [](const FileItem &file) { return file.size; });
+}
+
+void OrganizerPreview::sortGroup(PreviewGroup &group, PreviewSort sort)
+{
+    sortInPlace(
+        group.entries, sort, [](const PreviewGroup::Entry &entry) -> const QString & { return entry.listed.name; },
+        [](const PreviewGroup::Entry &entry) { return entry.listed.size(); });
 }

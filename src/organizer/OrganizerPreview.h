@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 
@@ -18,17 +19,20 @@ class OrganizerPreview
 public:
     // Lists the folder's top level without hidden names; a missing or unreadable folder gives nothing.
     // stopped, when given, is asked as the folder is read: once it answers true the preview ends with what it has.
-    static QList<OrganizeItem> run(const QString &sourceDirectory, const QList<OrganizerRule> &rules,
+    // One group per rule id, files in preview order, groups by rule name in plain text order.
+    static QList<PreviewGroup> run(const QString &sourceDirectory, const QList<OrganizerRule> &rules,
                                    const std::function<bool()> &stopped = {});
     // Folders are never organized; a symbolic link is a file here.
     static QList<OrganizeItem> match(const QList<FileItem> &listing, const QList<OrganizerRule> &rules,
                                      const QDateTime &now);
 
-    // One group per rule id, files in preview order, groups by rule name in plain text order.
-    static QList<PreviewGroup> grouped(const QList<OrganizeItem> &items);
+    // The groups' files made whole with their rules, in preview order; only those included, when it is given.
+    static QList<OrganizeItem> items(const QList<PreviewGroup> &groups,
+                                     const std::function<bool(const QUuid &)> &included = {});
 
     // Stable: size largest first, or name without regard to case in any locale.
     static QList<FileItem> sortedFiles(const QList<FileItem> &files, PreviewSort sort);
     // The same order made in files itself: a group of a million files is not held twice.
     static void sortFiles(QList<FileItem> &files, PreviewSort sort);
+    static void sortGroup(PreviewGroup &group, PreviewSort sort);
 };

@@ -108,11 +108,11 @@ OrganizerResultsHeader::OrganizerResultsHeader(FileOrganizerModel *page, QWidget
 void OrganizerResultsHeader::refresh()
 {
     const bool runShown = m_page->hasRun() && !m_page->isDryRun();
-    const bool hasPreview = !m_page->previewResults().isEmpty();
+    const bool hasPreview = m_page->previewCount() != 0;
     m_title->setText(runShown ? QStringLiteral("Results") : QStringLiteral("Preview"));
     const QString summary = QStringLiteral("\u2022 %1 of %2 selected \u2022 %3 rules")
                                 .arg(m_page->selectedCount())
-                                .arg(m_page->previewResults().size())
+                                .arg(m_page->previewCount())
                                 .arg(m_page->groupedPreview().size());
     m_summary->setText(hasPreview ? summary : QString());
     m_summary->setToolTip(hasPreview ? summary : QString());
@@ -124,7 +124,7 @@ void OrganizerResultsHeader::refresh()
                                  hasPreview && !runShown && m_page->previewWasAsked()
                                      ? QStringLiteral("%1 %2 %3")
                                            .arg(m_page->previewSerial())
-                                           .arg(m_page->previewResults().size())
+                                           .arg(m_page->previewCount())
                                            .arg(m_page->groupedPreview().size())
                                      : QString());
     m_moved->setText(m_page->movedText());

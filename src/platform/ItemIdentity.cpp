@@ -9,7 +9,13 @@ ItemIdentity ItemIdentity::from(const FileStatus &status, Match match)
 {
     if (!status.exists)
         return {};
-    return ItemIdentity{true, status.isDirectory(), status.device, status.inode, status.size, status.modified, match};
+    return ItemIdentity{.known = true,
+                        .isDirectory = status.isDirectory(),
+                        .match = match,
+                        .device = status.device,
+                        .inode = status.inode,
+                        .size = status.size,
+                        .modified = status.modified};
 }
 
 bool ItemIdentity::matches(const FileStatus &now) const

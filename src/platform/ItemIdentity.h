@@ -9,19 +9,21 @@
 #include <QDateTime>
 #include <QString>
 
-struct ItemIdentity {
-    enum class Match {
-        SameItem,  // a folder stays itself while its entries change
+struct ItemIdentity
+{
+    enum class Match : quint8 {
+        SameItem, // a folder stays itself while its entries change
         Unchanged, // a folder must also keep its size and modification time, as a file does
     };
 
+    // The small fields side by side: lists of a million identities hold no padding between them.
     bool known = false; // false: the item could not be looked at, and nothing matches it
     bool isDirectory = false;
+    Match match = Match::SameItem;
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     QDateTime modified{};
-    Match match = Match::SameItem;
 
     static ItemIdentity of(const QString &path, Match match = Match::SameItem);
     static ItemIdentity from(const FileStatus &status, Match match = Match::SameItem);

@@ -1,41 +1,42 @@
 #include "RenameListing.h"
 
+#include "foundation/PlaceInOrder.h"
 #include "platform/DirectoryStream.h"
 #include "rename/RenameText.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 RenameListing::Names RenameListing::list(const QString &folder, const std::function<bool()> &stopped)
 {
-    struct Keyed
-    {
-        QString key;
-        QString name;
-        ItemIdentity identity;
-    };
-    // A part at a time: a folder of a million names is never held twice over as whole entries.
-    std::vector<Keyed> keyed;
+    // A part at a time, straight into the lists kept: a folder of a million names is never held twice over, and
+    // only their places are sorted.
+    Names names;
     DirectoryStream stream(folder, false, stopped);
     while (!stream.atEnd()) {
         for (const DirectoryEntry &entry : stream.next(8192)) {
-            if (entry.status.exists)
-                keyed.push_back({RenameText::nfc(entry.name), entry.name, ItemIdentity::from(entry.status)});
+            if (!entry.status.exists)
+                continue;
+            names.composed.append(RenameText::nfc(entry.name));
+            names.names.append(entry.name);
+            names.identities.append(ItemIdentity::from(entry.status));
         }
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        if (a.key != b.key)
-            return RenameText::codePointLess(a.key, b.key);
-        return RenameText::codePointLess(a.name, b.name);
+    std::vector<qsizetype> order(size_t(names.names.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
+        const QString &keyA = names.composed.at(a);
+        const QString &keyB = names.composed.at(b);
+        if (keyA != keyB)
+            return RenameText::codePointLess(keyA, keyB);
+        return RenameText::codePointLess(names.names.at(a), names.names.at(b));
     });
-    Names names;
-    names.names.reserve(qsizetype(keyed.size()));
-    names.composed.reserve(qsizetype(keyed.size()));
-    names.identities.reserve(qsizetype(keyed.size()));
-    for (Keyed &entry : keyed) {
-        names.names.append(std::move(entry.name));
-        names.composed.append(std::move(entry.key));
-        names.identities.append(entry.identity);
-    }
+    placeInOrder(names.names, order);
+    placeInOrder(names.composed, order);
+    placeInOrder(names.identities, order);
+    names.names.squeeze();
+    names.composed.squeeze();
+    names.identities.squeeze();
     return names;
 }

@@ -11,11 +11,12 @@
 
 struct RenamePair
 {
+    // The small fields last, side by side: a preview of a million rows holds no padding between them.
     QString original;
     QString renamed;
-    bool changed = false; // renamed differs from original as Unicode text (NFC)
     ItemIdentity listed{}; // unknown when it was not looked at
     // Why renamed cannot be a name at all (too long, or no single path component): its rename fails.
     FailureCauses::Cause refusal = FailureCauses::Cause::None;
+    bool changed = false; // renamed differs from original as Unicode text (NFC)
 };
 Q_DECLARE_TYPEINFO(RenamePair, Q_RELOCATABLE_TYPE);

@@ -35,7 +35,7 @@ RenamePreview RenamePreview::compute(const QList<RenameRule> &rules, const QStri
             current = std::move(next);
         }
         const bool changed = current != original && RenameText::nfc(current) != composedNames.at(i);
-        RenamePair pair{original, current, changed, identities.value(i)};
+        RenamePair pair{original, current, identities.value(i), FailureCauses::Cause::None, changed};
         if (pair.changed)
             pair.refusal = RenameRun::refusalCause(pair.renamed);
         if (pair.changed && !excluded.contains(composedNames.at(i))) {

@@ -397,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(images->fileList()->isHidden());
         QCOMPARE(images->collapseButton()->toolTip(), QStringLiteral("Expand"));
         // Collapse state survives exclusions and sorting; a preview opens everything.
-        page.model()->excludeGroup(images->group().files);
+        page.model()->excludeGroup(images->group());
         page.model()->setPreviewSortBy(PreviewSort::Name);
         QVERIFY(images->fileList()->isHidden());
         QTest::mouseClick(page.view->resultsHeader()->refreshButton(), Qt::LeftButton);
@@ -657,15 +657,16 @@ private Q_SLOTS:
         OrganizerService service;
         FileOrganizerModel page(service);
         OrganizerFileListModel rows(&page, page.rules().constFirst());
-        const auto item = [&home](const QString &fileName) {
+        PreviewGroup group;
+        group.folderPrefix = PreviewGroup::prefixOf(home.path(QStringLiteral("Dl")));
+        group.idBase = QUuid::createUuid();
+        for (const QString &fileName : {OddNames::plainName(), name}) {
             FileItem file;
-            file.id = QUuid::createUuid();
             file.name = fileName;
-            file.path = home.path(QStringLiteral("Dl/") + fileName);
             file.size = 1234;
-            return file;
-        };
-        rows.setFiles({item(OddNames::plainName()), item(name)});
+            group.entries.append({ListedItem::of(file), quint32(group.entries.size())});
+        }
+        rows.setFiles(group);
         const QModelIndex plain = rows.index(0);
         const QModelIndex odd = rows.index(1);
         QCOMPARE(odd.data(OrganizerFileListModel::PathRole).toString(), home.path(QStringLiteral("Dl/") + name));
@@ -740,7 +741,7 @@ private Q_SLOTS:
         // The controls give way so the summary and a run's result stay whole, in that order, left of them.
         page.model()->setDryRun(false);
         QSignalSpy finished(page.model(), &FileOrganizerModel::jobFinished);
-        page.model()->excludeGroup(page.model()->groupedPreview().constFirst().files);
+        page.model()->excludeGroup(page.model()->groupedPreview().constFirst());
         page.model()->performMainAction();
         QVERIFY(finished.wait(10000));
         QVERIFY(!header->runResult()->isHidden());

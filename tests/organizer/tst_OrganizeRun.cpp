@@ -295,7 +295,7 @@ private Q_SLOTS:
             home.download("a.txt");
             model.runPreview();
             QVERIFY(PageListing::settled(model));
-            model.excludeGroup(model.groupedPreview().value(0).files);
+            model.excludeGroup(model.groupedPreview().value(0));
             QCOMPARE(model.selectedCount(), 0);
         } else if (second == QLatin1String("collision")) {
             home.download("b.txt");

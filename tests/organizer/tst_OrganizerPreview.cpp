@@ -2,12 +2,14 @@
 #include "PageListing.h"
 #include "TestRegistry.h"
 
+#include "foundation/FileSystemService.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/OrganizerPreview.h"
 #include "organizer/OrganizerService.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +80,40 @@ private Q_SLOTS:
                               "link.mp3@Music"}));
     }
 
+    void aPreviewedFileIsMadeWholeAsListed()
+    {
+        // Held small, each file comes back as a look at it gives it, with its identity for the run's check, under an
+        // id of its own that stays the same each time it is asked for.
+        OrganizerHome home;
+        home.download("a.jpg", 300);
+        home.download("b.pdf", 20);
+        home.tree.link("Dl/link.mp3", "nowhere");
+        OrganizerService service;
+        FileOrganizerModel model(service);
+        model.runPreview();
+        QVERIFY(PageListing::settled(model));
+        const QList<OrganizeItem> items = model.previewResults();
+        QCOMPARE(items.size(), 3);
+        QSet<QUuid> ids;
+        for (const OrganizeItem &item : items) {
+            const FileItem &file = item.file;
+            const std::optional<FileItem> listed = FileSystemService::shared().makeFileItem(file.path);
+            QVERIFY2(listed, qPrintable(file.path));
+            QCOMPARE(file.name, listed->name);
+            QCOMPARE(file.size, listed->size);
+            QCOMPARE(file.isDirectory, listed->isDirectory);
+            QCOMPARE(file.isSymlink, listed->isSymlink);
+            QCOMPARE(file.modified, listed->modified);
+            QCOMPARE(file.created, listed->created);
+            QCOMPARE(file.ext, listed->ext);
+            QVERIFY2(file.identity.known && file.identity == listed->identity, qPrintable(file.path));
+            ids.insert(file.id);
+        }
+        QCOMPARE(ids.size(), 3);
+        for (const OrganizeItem &item : model.previewResults())
+            QVERIFY(ids.contains(item.file.id));
+    }
+
     void missingSourceGivesEmptyPreview()
     {
         OrganizerHome home;
@@ -100,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(PageListing::settled(model));
         QStringList order;
         for (const PreviewGroup &group : model.groupedPreview())
-            order.append(group.rule.shortName() + u':' + QString::number(group.files.size()));
+            order.append(group.rule.shortName() + u':' + QString::number(group.size()));
         QCOMPARE(order, QStringList({"Archives:1", "Documents:1", "Images:2", "Music:1", "Screenshots:1", "Videos:1"}));
     }
 
@@ -187,12 +223,12 @@ private Q_SLOTS:
         QVERIFY(!model.allGroupsCollapsed());
         QVERIFY(model.isCollapsed(groups.at(1).rule.id));
 
-        model.excludeGroup(groups.at(1).files);
-        model.toggleFileExclusion(true, groups.at(0).files.first().id);
+        model.excludeGroup(groups.at(1));
+        model.toggleFileExclusion(true, groups.at(0).fileId(0));
         QCOMPARE(model.selectedCount(), 0);
-        model.includeGroup(groups.at(1).files);
+        model.includeGroup(groups.at(1));
         QCOMPARE(model.selectedCount(), 2);
-        QVERIFY(!model.isIncluded(groups.at(0).files.first().id));
+        QVERIFY(!model.isIncluded(groups.at(0).fileId(0)));
 
         // Collapse state survives exclusions and sorting; a preview opens everything and includes all.
         model.setPreviewSortBy(PreviewSort::Name);

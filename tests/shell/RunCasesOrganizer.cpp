@@ -77,7 +77,7 @@ public:
             return QStringLiteral("the page shows the folder ") + view->sourcePath()->text();
         if (!view->mainButton()->isShowingSpinner())
             return QStringLiteral("the main button does not show the run");
-        if (!view->model()->previewResults().isEmpty())
+        if (view->model()->previewCount() != 0)
             return QStringLiteral("the page offers the files the run is moving");
         if (!view->emptyStateText()->text().contains(m_undo ? QStringLiteral("Moving organized files back")
                                                             : QStringLiteral("Organizing files")))
