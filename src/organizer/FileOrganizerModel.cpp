@@ -412,9 +412,7 @@ bool FileOrganizerModel::organize()
     // The preview is being made again: what the user saw is about to change.
     if (m_previewJob != 0)
         return false;
-    const QList<OrganizeItem> items =
-        OrganizerPreview::items(m_groups, [this](const QUuid &id) { return isIncluded(id); });
-    const bool started = m_service.organize(m_sourceDirectory, items, m_home);
+    const bool started = m_service.organize(m_sourceDirectory, m_groups, m_excludedFileIDs, selectedCount(), m_home);
     if (!started) {
         m_refusedAction = QStringLiteral("organize");
         Q_EMIT runStateChanged();

@@ -4,6 +4,7 @@
 #include "foundation/HistoryService.h"
 #include "foundation/TildePath.h"
 #include "organizer/OrganizeRun.h"
+#include "organizer/OrganizerPreview.h"
 #include "platform/UniqueStringList.h"
 
 #include <utility>
@@ -31,23 +32,29 @@ OrganizerService::OrganizerService(QObject *parent)
     connect(&m_run, &FileRun::ended, this, [this](int kind) { Q_EMIT runFinished(RunKind(kind)); });
 }
 
-bool OrganizerService::organize(const QString &folder, const QList<OrganizeItem> &items, const QString &home)
+bool OrganizerService::organize(const QString &folder, const QList<PreviewGroup> &groups, const QSet<QUuid> &excluded,
+                                qint64 count, const QString &home)
 {
     if (isRunning())
         return false;
-    // The files leave folder and arrive in the destinations: both change while the run goes.
+    // The files leave folder and arrive in the destinations of the groups they are in: both change while the run goes.
     QStringList folders{folder};
-    for (const OrganizeItem &item : items) {
-        const QString destination = TildePath::expand(item.rule.destination, home);
-        if (!folders.contains(destination))
+    for (const PreviewGroup &group : groups) {
+        bool included = false;
+        for (qsizetype i = 0; i < group.size() && !included; ++i)
+            included = !excluded.contains(group.fileId(i));
+        const QString destination = TildePath::expand(group.rule.destination, home);
+        if (included && !folders.contains(destination))
             folders.append(destination);
     }
     // Set before the start, which tells pages: a page built during the run shows the run's folder.
     const QString lastFolder = std::exchange(m_runFolder, folder);
     // The finish runs only while the run, a member of this service, still exists.
     const bool started = m_run.start(
-        int(RunKind::Organize), QStringLiteral("Organizing files"), items.size(),
-        [this, items, home](RunControl &control) -> FileRun::Finish {
+        int(RunKind::Organize), QStringLiteral("Organizing files"), count,
+        [this, groups, excluded, home](RunControl &control) -> FileRun::Finish {
+            const QList<OrganizeItem> items =
+                OrganizerPreview::items(groups, [&excluded](const QUuid &id) { return !excluded.contains(id); });
             const OrganizeOutcome outcome = OrganizeRun::organize(items, home, &control);
             AppLog::organizer().info(OrganizeRun::logLine(outcome));
             HistoryService::shared().record(OrganizeRun::historyEntry(outcome));

@@ -9,6 +9,9 @@
 #include "foundation/PendingOutcome.h"
 #include "organizer/MovePair.h"
 #include "organizer/OrganizeItem.h"
+#include "organizer/PreviewGroup.h"
+
+#include <QSet>
 
 #include <QList>
 #include <QObject>
@@ -22,7 +25,8 @@ public:
     enum class RunKind { Organize, Undo };
 
     // What the page says after an organize: how many files it moved, and why those tried stayed.
-    struct RunOutcome {
+    struct RunOutcome
+    {
         qint64 moved = 0;
         qint64 total = 0;
         QString failure; // empty when every file tried moved
@@ -38,7 +42,9 @@ public:
     // Moves the items, listed in folder, into their rules' destinations ("~" against home), records the
     // run and makes its moves the undo record, also none. False, and nothing starts, while a run is in
     // flight or another run changes folder or a destination (run().refusal() says which).
-    bool organize(const QString &folder, const QList<OrganizeItem> &items, const QString &home);
+    // The preview's files but the excluded ones, count of them, are made whole with their rules on the worker.
+    bool organize(const QString &folder, const QList<PreviewGroup> &groups, const QSet<QUuid> &excluded, qint64 count,
+                  const QString &home);
     // Moves the last organize's files back; false while a run is in flight, another run changes their
     // folders, or without a record.
     bool undoLastOrganize();
