@@ -146,7 +146,7 @@ void AppListPane::showRows(const std::function<void(AppManagerListModel &)> &fil
     if (row >= 0)
         m_list->restoreCurrent(m_rows->index(row));
     m_list->verticalScrollBar()->setValue(scroll);
-    PageFocus::showStackPage(this, scanning ? Scanning : empty ? Empty : Rows);
+    PageFocus::showStackPage(this, scanning ? Scanning : empty ? Empty : Rows, nullptr, PageFocus::Otherwise::LetGo);
 }
 
 #include "moc_AppListPane.cpp"

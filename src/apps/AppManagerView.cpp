@@ -221,7 +221,8 @@ void AppManagerView::refresh()
     const bool inPage = before && isAncestorOf(before);
     m_header->refresh();
     m_tabBar->refresh();
-    m_content->setCurrentIndex(m_controller->activeTab() == Tab::Installed ? 0 : 1);
+    PageFocus::showStackPage(m_content, m_controller->activeTab() == Tab::Installed ? 0 : 1, nullptr,
+                             PageFocus::Otherwise::LetGo);
     m_installedPane->refresh(filteredApps());
     m_ghostPane->refresh(filteredGhosts());
     m_detailArea->refresh();

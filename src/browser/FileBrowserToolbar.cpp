@@ -6,6 +6,7 @@
 #include "browser/PathEditorBox.h"
 #include "browser/SymbolButton.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/PageFocus.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
 
@@ -89,9 +90,9 @@ FileBrowserToolbar::FileBrowserToolbar(FileBrowserModel *browser, QWidget *paren
     row->addSpacerItem(m_gap);
     row->addWidget(BrowserWidgets::verticalLine(Theme::border(), this, 16));
 
-    m_newFolder = iconButton(QStringLiteral("folder.badge.plus"), QStringLiteral("New Folder"),
-                             QStringLiteral("New Folder (%1 or %2)").arg(shortcutText("Ctrl+N"), shortcutText("Ctrl+Shift+N")),
-                             this);
+    m_newFolder = iconButton(
+        QStringLiteral("folder.badge.plus"), QStringLiteral("New Folder"),
+        QStringLiteral("New Folder (%1 or %2)").arg(shortcutText("Ctrl+N"), shortcutText("Ctrl+Shift+N")), this);
     m_terminal = iconButton(QStringLiteral("terminal"), QStringLiteral("Open in Terminal"),
                             QStringLiteral("Open in Terminal"), this);
     m_refresh = iconButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh"),
@@ -213,7 +214,7 @@ void FileBrowserToolbar::syncNavigation()
 void FileBrowserToolbar::syncPathEditor()
 {
     const bool editing = m_browser->editingPath();
-    m_location->setCurrentWidget(editing ? static_cast<QWidget *>(m_pathEditor) : m_breadcrumb);
+    PageFocus::showStackPage(m_location, editing ? static_cast<QWidget *>(m_pathEditor) : m_breadcrumb, m_editPath);
     m_editPath->setSymbol(editing ? QStringLiteral("chevron.right") : QStringLiteral("pencil"));
     m_editPath->setHighlighted(editing);
     m_editPath->setToolTip(editing ? QStringLiteral("Exit path editor")

@@ -16,6 +16,7 @@
 #include "foundation/Alert.h"
 #include "foundation/ClipboardText.h"
 #include "foundation/FileSystemService.h"
+#include "foundation/PageFocus.h"
 #include "foundation/Theme.h"
 #include "platform/PlatformText.h"
 #include "platform/SymbolIcon.h"
@@ -199,7 +200,7 @@ void FileBrowserView::syncPanels()
     const bool preview = m_model->showPreview();
     m_preview->setVisible(preview);
     m_previewLine->setVisible(preview);
-    m_listing->setCurrentWidget(currentView());
+    PageFocus::showStackPage(m_listing, currentView());
 }
 
 QMenu *FileBrowserView::itemContextMenu(const FileItem &item, QWidget *parent)

@@ -620,20 +620,21 @@ void SearchView::refresh()
     m_searchButton->setSearching(searching);
 
     m_searchingLabel->setText(QStringLiteral("Searching for “") + m_lastSearchedQuery + QStringLiteral("”…"));
+    // With no control on the page shown, the keyboard goes back to the search field.
     switch (content()) {
     case Content::Searching:
-        m_content->setCurrentIndex(0);
+        PageFocus::showStackPage(m_content, 0, m_field);
         break;
     case Content::Empty:
-        m_content->setCurrentIndex(1);
+        PageFocus::showStackPage(m_content, 1, m_field);
         break;
     case Content::Results:
-        m_content->setCurrentIndex(2);
+        PageFocus::showStackPage(m_content, 2, m_field);
         break;
     }
 
     const bool empty = m_model->rowCount() == 0;
-    m_resultsBody->setCurrentIndex(empty ? 1 : 0);
+    PageFocus::showStackPage(m_resultsBody, empty ? 1 : 0, m_field);
     m_noResultsLabel->setText(QStringLiteral("No results for “") + DisplayName::of(m_lastSearchedQuery)
                               + QStringLiteral("”"));
     m_noResultsHint->setVisible(m_selectedType != u"all");

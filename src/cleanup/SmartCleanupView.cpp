@@ -444,12 +444,14 @@ void SmartCleanupView::focusContent()
 
 void SmartCleanupView::refreshContent()
 {
+    // With no category shown, the keyboard goes to the scan's own control.
+    QWidget *scanControl = m_rescanButton->isVisibleTo(this) ? static_cast<QWidget *>(m_rescanButton) : m_cancelButton;
     if (!m_model.categories().isEmpty())
-        m_content->setCurrentWidget(m_scroll);
+        PageFocus::showStackPage(m_content, m_scroll, scanControl);
     else if (m_model.isScanning())
-        m_content->setCurrentWidget(m_scanningState);
+        PageFocus::showStackPage(m_content, m_scanningState, scanControl);
     else
-        m_content->setCurrentWidget(m_emptyState);
+        PageFocus::showStackPage(m_content, m_emptyState, scanControl);
 }
 
 void SmartCleanupView::rescan()

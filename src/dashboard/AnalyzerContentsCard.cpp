@@ -6,6 +6,7 @@
 #include "foundation/ActivitySpinner.h"
 #include "foundation/CardStyle.h"
 #include "foundation/Labels.h"
+#include "foundation/PageFocus.h"
 #include "foundation/Theme.h"
 
 #include <QHBoxLayout>
@@ -152,16 +153,16 @@ void AnalyzerContentsCard::setBody(Body body)
 {
     switch (body) {
     case Body::Loading:
-        m_body->setCurrentIndex(0);
+        PageFocus::showStackPage(m_body, 0);
         break;
     case Body::Empty:
-        m_body->setCurrentIndex(1);
+        PageFocus::showStackPage(m_body, 1);
         break;
     case Body::Rows:
-        m_body->setCurrentIndex(2);
+        PageFocus::showStackPage(m_body, 2);
         break;
     case Body::Unreadable:
-        m_body->setCurrentIndex(3);
+        PageFocus::showStackPage(m_body, 3);
         break;
     }
     // A stacked widget is as tall as its tallest page; the card takes the height of the page it shows.

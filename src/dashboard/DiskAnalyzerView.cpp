@@ -172,7 +172,7 @@ void DiskAnalyzerView::refresh()
     m_backShortcut->setEnabled(!m_breadcrumb.isEmpty());
 
     m_scanningPath->setText(QStringLiteral("Scanning ") + m_disk.analyzerScanPath());
-    m_content->setCurrentIndex(isShowingProgress() ? 0 : 1);
+    PageFocus::showStackPage(m_content, isShowingProgress() ? 0 : 1);
 
     // A folder of more than 30 items lists its largest 30: the counts say so, and the map gathers the rest.
     const QList<FileEntry> children = sortedChildren();

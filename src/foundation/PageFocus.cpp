@@ -31,20 +31,82 @@ bool PageFocus::focusFirstControl(QWidget *page)
     return true;
 }
 
-void PageFocus::showStackPage(QStackedWidget *stack, int index)
+namespace {
+
+// A widget Tab stops at, enabled and shown (or shown once page is).
+bool isControl(const QWidget *widget, const QWidget *page)
+{
+    return widget && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(page);
+}
+
+// The control nearest stack outside it: before it in Tab's order within the nearest widget around it that holds
+// one, else after it there.
+QWidget *controlNear(QStackedWidget *stack)
+{
+    QWidget *window = stack->window();
+    const auto candidate = [stack, window](QWidget *widget, const QWidget *scope) {
+        return widget != stack && !stack->isAncestorOf(widget) && scope->isAncestorOf(widget)
+            && isControl(widget, window);
+    };
+    for (QWidget *scope = stack->parentWidget(); scope; scope = scope->parentWidget()) {
+        for (QWidget *widget = stack->previousInFocusChain(); widget && widget != stack;
+             widget = widget->previousInFocusChain()) {
+            if (candidate(widget, scope))
+                return widget;
+        }
+        for (QWidget *widget = stack->nextInFocusChain(); widget && widget != stack;
+             widget = widget->nextInFocusChain()) {
+            if (candidate(widget, scope))
+                return widget;
+        }
+        if (scope == window)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void PageFocus::showStackPage(QStackedWidget *stack, int index, QWidget *elsewhere, Otherwise otherwise)
+{
+    showStackPage(stack, stack->widget(index), elsewhere, otherwise);
+}
+
+void PageFocus::showStackPage(QStackedWidget *stack, QWidget *page, QWidget *elsewhere, Otherwise otherwise)
 {
     QWidget *leaving = stack->currentWidget();
-    QWidget *shown = stack->widget(index);
     QWidget *focused = stack->window()->focusWidget();
-    if (shown && leaving && shown != leaving && focused && leaving->isAncestorOf(focused)) {
-        const QList<QWidget *> inside = shown->findChildren<QWidget *>();
-        const bool hasControl = std::any_of(inside.cbegin(), inside.cend(), [shown](const QWidget *widget) {
-            return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(shown);
-        });
-        if (!hasControl)
-            focused->clearFocus();
+    const bool handOver =
+        page && leaving && page != leaving && focused && (focused == leaving || leaving->isAncestorOf(focused));
+    if (!handOver) {
+        if (page)
+            stack->setCurrentWidget(page);
+        return;
     }
-    stack->setCurrentIndex(index);
+    // The control the stack kept for the page it shows takes the keyboard as the stack hands it on.
+    QWidget *kept = page->focusWidget();
+    if (isControl(kept, page) && page->isAncestorOf(kept)) {
+        stack->setCurrentWidget(page);
+        kept->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Any other would be given it first, shown or not, a control or not: let go, then the page's first control.
+    if (QWidget *first = firstControl(page)) {
+        focused->clearFocus();
+        stack->setCurrentWidget(page);
+        first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget *window = stack->window();
+    QWidget *target = isControl(elsewhere, window) && !leaving->isAncestorOf(elsewhere) ? elsewhere
+        : otherwise == Otherwise::NearestControl                                        ? controlNear(stack)
+                                                                                        : nullptr;
+    // Placed before the page it is on hides, which would hand it on to the next control of the window.
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    else
+        focused->clearFocus();
+    stack->setCurrentWidget(page);
 }
 
 void PageFocus::showInstead(QWidget *shown, QWidget *hidden, QWidget *control)

@@ -18,10 +18,22 @@ public:
     // Puts the keyboard there (the window's own focus, while a sheet or an alert is over it); false when there is
     // no such control.
     static bool focusFirstControl(QWidget *page);
-    // Shows stack's page index. A stack hands the keyboard on the page it leaves to the page it shows, itself when it
-    // has no control, a filler a screen reader hears without a name: the keyboard is let go instead, for the page
-    // around to place it on a named control.
-    static void showStackPage(QStackedWidget *stack, int index);
+    // What becomes of the keyboard on a stack's page that leaves when the page shown has no control for it.
+    enum class Otherwise {
+        // The control nearest the stack: before it in Tab's order within the nearest widget around it that holds
+        // one, else after it.
+        NearestControl,
+        // Let go, for the page around to place it.
+        LetGo,
+    };
+    // Shows stack's page. The keyboard on the page it leaves goes to a control of the page shown (the one the stack
+    // kept for it, else its first), else to elsewhere when that is a control that shows, else as otherwise says;
+    // never to the page shown itself or a filler a screen reader hears without a name, where a stack left alone
+    // would put it.
+    static void showStackPage(QStackedWidget *stack, QWidget *page, QWidget *elsewhere = nullptr,
+                              Otherwise otherwise = Otherwise::NearestControl);
+    static void showStackPage(QStackedWidget *stack, int index, QWidget *elsewhere = nullptr,
+                              Otherwise otherwise = Otherwise::NearestControl);
     // Shows shown in hidden's place (a scan's Cancel for the Refresh that started it, and back). The keyboard in
     // hidden goes to control first: hidden with it, Qt would hand it on to the next control of the window, where the
     // next key may start something else.

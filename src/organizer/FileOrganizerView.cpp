@@ -4,6 +4,7 @@
 #include "foundation/DisplayLocale.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FileRun.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/RunTracker.h"
 #include "foundation/ScrollBarStyle.h"
@@ -410,8 +411,8 @@ void FileOrganizerView::rebuildGroups()
 
 void FileOrganizerView::refreshResults()
 {
-    m_resultsStack->setCurrentWidget(m_model->previewCount() == 0 ? m_emptyState
-                                                                  : static_cast<QWidget *>(m_groupScroll));
+    PageFocus::showStackPage(m_resultsStack,
+                             m_model->previewCount() == 0 ? m_emptyState : static_cast<QWidget *>(m_groupScroll));
     m_resultsHeader->refresh();
 }
 

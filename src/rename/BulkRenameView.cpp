@@ -432,7 +432,7 @@ void BulkRenameView::refresh()
     }
 
     const bool listed = !m_model->sourceFiles().isEmpty();
-    m_previewStack->setCurrentIndex(listed ? 1 : 0);
+    PageFocus::showStackPage(m_previewStack, listed ? 1 : 0);
     m_countLabel->setVisible(listed);
     m_links->setVisible(listed);
     m_countLabel->setText(

@@ -3,6 +3,7 @@
 #include "foundation/Alert.h"
 #include "foundation/Announcement.h"
 #include "foundation/HistoryService.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/Theme.h"
 #include "platform/FileViewer.h"
@@ -312,9 +313,9 @@ void HistoryView::rebuild()
         m_emptyText->setText(!m_history.isLoaded() ? QStringLiteral("Loading activity\u2026")
                                  : total == 0      ? QStringLiteral("No activity yet.")
                                                    : QStringLiteral("No entries match this filter."));
-        m_area->setCurrentIndex(0);
+        PageFocus::showStackPage(m_area, 0);
     } else {
-        m_area->setCurrentIndex(1);
+        PageFocus::showStackPage(m_area, 1);
         m_scroll->verticalScrollBar()->setValue(0);
         addRows(RowBatch);
     }

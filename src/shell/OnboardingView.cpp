@@ -3,6 +3,7 @@
 #include "foundation/Announcement.h"
 #include "foundation/DecorativeImage.h"
 #include "foundation/FDAService.h"
+#include "foundation/PageFocus.h"
 #include "foundation/PillButton.h"
 #include "foundation/SymbolBadge.h"
 #include "foundation/Theme.h"
@@ -171,7 +172,7 @@ void OnboardingView::setStep(int step)
     if (changed && step >= m_fdaStepIndex)
         m_store->setBool(OnboardingCompletedKey, true);
 
-    m_pages->setCurrentIndex(qBound(0, step, m_pages->count() - 1));
+    PageFocus::showStackPage(m_pages, qBound(0, step, m_pages->count() - 1), m_next);
     m_dots->setCurrent(step);
     m_back->setVisible(step >= 1);
     m_skip->setVisible(step < 1);
