@@ -5,7 +5,9 @@
 //
 // Run it with HOME (and XDG_CONFIG_HOME, XDG_DATA_HOME) pointing at a scratch home: --run moves the
 // files into that home's user folders and records one history entry. The last line is
-// "files=N matched=M preview_ms=P preview_name_ms=Q moved=K worker_seconds=W run_seconds=S peak_mb=X".
+// "files=N matched=M preview_ms=P preview_name_ms=Q moved=K worker_seconds=W run_seconds=S peak_mb=X
+// held_before_run_mb=B run_peak_mb=R", B what the process held as the run started (the preview shown), R the most
+// it held during the run.
 
 #include "foundation/FileSystemService.h"
 #include "organizer/FileOrganizerModel.h"
@@ -54,6 +56,25 @@ private:
     const QElapsedTimer &m_clock;
     std::atomic<qint64> m_loggedAt{0};
 };
+
+// A field of /proc/self/status in kB: VmHWM, VmRSS.
+long long statusKilobytes(const char *field)
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long long kilobytes = 0;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            std::sscanf(line + length + 1, "%lld", &kilobytes);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kilobytes;
+}
 
 double previewMilliseconds(FileOrganizerModel &model, PreviewSort sort, qsizetype *matched)
 {
@@ -106,7 +127,15 @@ int main(int argc, char **argv)
     qint64 moved = 0;
     double workerSeconds = 0;
     double runSeconds = 0;
+    double runPeakMegabytes = 0;
+    double beforeRunMegabytes = 0;
     if (run) {
+        beforeRunMegabytes = double(statusKilobytes("VmRSS")) / 1024.0;
+        // The high-water mark starts again from what the preview left held.
+        if (std::FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", clear);
+            std::fclose(clear);
+        }
         QElapsedTimer clock;
         TimingSink sink(clock);
         LogSink::setInstance(&sink);
@@ -120,13 +149,15 @@ int main(int argc, char **argv)
         workerSeconds = double(sink.loggedAt()) / 1e9;
         moved = model.movedCount();
         LogSink::setInstance(nullptr);
+        runPeakMegabytes = double(statusKilobytes("VmHWM")) / 1024.0;
     }
 
     struct rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("files=%lld matched=%lld preview_ms=%.1f preview_name_ms=%.1f moved=%lld worker_seconds=%.3f "
-                "run_seconds=%.3f peak_mb=%.1f\n",
+                "run_seconds=%.3f peak_mb=%.1f held_before_run_mb=%.1f run_peak_mb=%.1f\n",
                 static_cast<long long>(files), static_cast<long long>(matched), bySize, byName,
-                static_cast<long long>(moved), workerSeconds, runSeconds, double(usage.ru_maxrss) / 1024.0);
+                static_cast<long long>(moved), workerSeconds, runSeconds, double(usage.ru_maxrss) / 1024.0,
+                beforeRunMegabytes, runPeakMegabytes);
     return 0;
 }

@@ -232,7 +232,7 @@ PreviewGroup FileOrganizerModel::group(const QUuid &ruleId) const
 
 QList<OrganizeItem> FileOrganizerModel::previewResults() const
 {
-    return OrganizerPreview::items(m_groups);
+    return OrganizerPreview::items(m_groups, OrganizerPreview::places(m_groups));
 }
 
 QList<PreviewGroup> FileOrganizerModel::groupedPreview() const

@@ -11,6 +11,7 @@
 #include "platform/NoReplaceMove.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cerrno>
 
@@ -43,20 +44,30 @@ void addFailure(FailureCauses &causes, const MoveOutcome &moved, const QString &
 
 OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QString &home, RunControl *control)
 {
+    return organize(
+        items.size(), [&items](qsizetype i) { return items.at(i); }, home, control);
+}
+
+OrganizeOutcome OrganizeRun::organize(qsizetype count, const std::function<OrganizeItem(qsizetype)> &itemAt,
+                                      const QString &home, RunControl *control)
+{
     OrganizeOutcome outcome;
-    outcome.total = items.size();
+    outcome.total = count;
     // Should a library end the process on this worker in the middle of the run, what moved until then is recorded;
     // the item in progress then is among those left as they were, never a failure.
     if (control)
         control->setExitRecord([&outcome] { HistoryService::shared().record(historyEntry(outcome)); });
     // One attempt per folder and run: a folder that could not be made fails its moves anyway. 0, or why it could not.
     QHash<QString, int> folderError;
-    for (const OrganizeItem &item : items) {
+    // One copy of each folder, shared by every pair it is in.
+    QSet<QString> pairFolders;
+    for (qsizetype i = 0; i < count; ++i) {
         if (control) {
             if (control->stopRequested())
                 break;
             control->setDone(outcome.attempted);
         }
+        const OrganizeItem item = itemAt(i);
         const QString folder = TildePath::expand(item.rule.destination, home);
         // A relative folder would land wherever the program happens to run.
         if (!folder.startsWith(u'/')) {
@@ -86,7 +97,9 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
                 outcome.causes.add(now.error, parentFolder(item.file.path));
             continue;
         }
-        const QString target = joined(folder, item.file.name);
+        const qsizetype slash = item.file.path.lastIndexOf(u'/');
+        const QString name = item.file.path.mid(slash + 1);
+        const QString target = joined(folder, name);
         const MoveOutcome moved = NoReplaceMove::move(item.file.path, target, control ? &control->stopFlag() : nullptr);
         // A copy the stop took back left the file where it was: it was not tried, it did not fail.
         if (!moved.ok && moved.errorCode == ECANCELED)
@@ -101,7 +114,8 @@ OrganizeOutcome OrganizeRun::organize(const QList<OrganizeItem> &items, const QS
         }
         ++outcome.moved;
         outcome.bytes += item.file.size;
-        outcome.pairs.append({target, item.file.path, ItemIdentity::of(target)});
+        outcome.pairs.append({*pairFolders.insert(folder), *pairFolders.insert(parentFolder(item.file.path)), name,
+                              ItemIdentity::of(target)});
     }
     if (control) {
         control->setExitRecord({});
@@ -121,20 +135,20 @@ UndoOutcome OrganizeRun::undo(const QList<MovePair> &pairs, RunControl *control)
         }
         // Whatever has the name now may be another file: only the one that was moved goes back.
         MoveOutcome moved;
-        if (!pair.moved.matches(FileStatus::of(pair.newPath)))
+        if (!pair.moved.matches(FileStatus::of(pair.newPath())))
             moved.errorCode = 0;
-        else if (NoReplaceMove::exists(pair.oldPath))
+        else if (NoReplaceMove::exists(pair.oldPath()))
             moved.errorCode = EEXIST;
-        else if (const int made = LocalFiles::makeFolderPath(parentFolder(pair.oldPath)))
+        else if (const int made = LocalFiles::makeFolderPath(parentFolder(pair.oldPath())))
             moved.errorCode = made;
         else
-            moved = NoReplaceMove::move(pair.newPath, pair.oldPath, control ? &control->stopFlag() : nullptr);
+            moved = NoReplaceMove::move(pair.newPath(), pair.oldPath(), control ? &control->stopFlag() : nullptr);
         // A copy the stop took back left the file where the organize put it: it stays in the record.
         if (moved.errorCode == ECANCELED)
             break;
         ++(moved.ok ? outcome.restored : outcome.notRestored);
         if (!moved.ok)
-            addFailure(outcome.causes, moved, parentFolder(pair.oldPath));
+            addFailure(outcome.causes, moved, parentFolder(pair.oldPath()));
     }
     if (control)
         control->setDone(outcome.restored + outcome.notRestored);
@@ -157,7 +171,7 @@ HistoryEntry OrganizeRun::historyEntry(const OrganizeOutcome &outcome)
         : QStringLiteral("Organized %1 of %2 files").arg(outcome.moved).arg(outcome.total);
     QStringList paths;
     for (const MovePair &pair : outcome.pairs.mid(0, MaxHistoryPaths))
-        paths.append(pair.oldPath);
+        paths.append(pair.oldPath());
     QStringList details;
     if (const QString failure = failureText(outcome); !failure.isEmpty())
         details.append(failure);

@@ -11,9 +11,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class RunControl;
 
-struct OrganizeOutcome {
+struct OrganizeOutcome
+{
     qint64 total = 0;
     qint64 attempted = 0; // less than total when the run was stopped
     qint64 moved = 0;
@@ -26,7 +29,8 @@ struct OrganizeOutcome {
     FailureCauses causes; // of the other files tried that stayed
 };
 
-struct UndoOutcome {
+struct UndoOutcome
+{
     qint64 restored = 0;
     qint64 notRestored = 0;
     FailureCauses causes; // of the files that stayed where the organize put them
@@ -44,6 +48,9 @@ public:
     // asked.
     static OrganizeOutcome organize(const QList<OrganizeItem> &items, const QString &home,
                                     RunControl *control = nullptr);
+    // The same over count items, each made by itemAt as its turn comes.
+    static OrganizeOutcome organize(qsizetype count, const std::function<OrganizeItem(qsizetype)> &itemAt,
+                                    const QString &home, RunControl *control = nullptr);
 
     // Moves each pair back, in move order, only when the very item moved is still there unchanged and
     // nothing has taken its old place; the old folder is made again when it has gone. Stops as organize.

@@ -92,28 +92,35 @@ QList<OrganizeItem> OrganizerPreview::match(const QList<FileItem> &listing, cons
     return items;
 }
 
-QList<OrganizeItem> OrganizerPreview::items(const QList<PreviewGroup> &groups,
-                                            const std::function<bool(const QUuid &)> &included)
+QList<OrganizerPreview::Place> OrganizerPreview::places(const QList<PreviewGroup> &groups,
+                                                        const std::function<bool(const QUuid &)> &included)
 {
-    struct Place
-    {
-        quint32 order;
-        qsizetype group;
-        qsizetype index;
-    };
-    std::vector<Place> places;
+    QList<Place> places;
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const PreviewGroup &group = groups.at(g);
         for (qsizetype i = 0; i < group.size(); ++i) {
             if (!included || included(group.fileId(i)))
-                places.push_back({group.entries.at(i).order, g, i});
+                places.append({g, i});
         }
     }
-    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.order < b.order; });
+    const auto orderOf = [&groups](const Place &place) { return groups.at(place.group).entries.at(place.index).order; };
+    std::sort(places.begin(), places.end(),
+              [&orderOf](const Place &a, const Place &b) { return orderOf(a) < orderOf(b); });
+    return places;
+}
+
+OrganizeItem OrganizerPreview::item(const QList<PreviewGroup> &groups, const Place &place)
+{
+    const PreviewGroup &group = groups.at(place.group);
+    return {group.file(place.index), group.rule};
+}
+
+QList<OrganizeItem> OrganizerPreview::items(const QList<PreviewGroup> &groups, const QList<Place> &places)
+{
     QList<OrganizeItem> items;
-    items.reserve(qsizetype(places.size()));
+    items.reserve(places.size());
     for (const Place &place : places)
-        items.append({groups.at(place.group).file(place.index), groups.at(place.group).rule});
+        items.append(item(groups, place));
     return items;
 }
 

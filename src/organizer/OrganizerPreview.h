@@ -26,9 +26,19 @@ public:
     static QList<OrganizeItem> match(const QList<FileItem> &listing, const QList<OrganizerRule> &rules,
                                      const QDateTime &now);
 
-    // The groups' files made whole with their rules, in preview order; only those included, when it is given.
-    static QList<OrganizeItem> items(const QList<PreviewGroup> &groups,
-                                     const std::function<bool(const QUuid &)> &included = {});
+    // Where a file of a preview stands: its group and its place there. Two numbers, for a million files at once.
+    struct Place
+    {
+        qsizetype group = 0;
+        qsizetype index = 0;
+    };
+    // The groups' files, in preview order; only those included, when it is given.
+    static QList<Place> places(const QList<PreviewGroup> &groups,
+                               const std::function<bool(const QUuid &)> &included = {});
+    // The file at place made whole with its rule.
+    static OrganizeItem item(const QList<PreviewGroup> &groups, const Place &place);
+    // Every file of places made whole: for a few files only.
+    static QList<OrganizeItem> items(const QList<PreviewGroup> &groups, const QList<Place> &places);
 
     // Stable: size largest first, or name without regard to case in any locale.
     static QList<FileItem> sortedFiles(const QList<FileItem> &files, PreviewSort sort);

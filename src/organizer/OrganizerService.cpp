@@ -53,9 +53,12 @@ bool OrganizerService::organize(const QString &folder, const QList<PreviewGroup>
     const bool started = m_run.start(
         int(RunKind::Organize), QStringLiteral("Organizing files"), count,
         [this, groups, excluded, home](RunControl &control) -> FileRun::Finish {
-            const QList<OrganizeItem> items =
-                OrganizerPreview::items(groups, [&excluded](const QUuid &id) { return !excluded.contains(id); });
-            const OrganizeOutcome outcome = OrganizeRun::organize(items, home, &control);
+            // Each file is made whole only as its turn comes: a run over a million files holds two numbers for each.
+            const QList<OrganizerPreview::Place> places =
+                OrganizerPreview::places(groups, [&excluded](const QUuid &id) { return !excluded.contains(id); });
+            const OrganizeOutcome outcome = OrganizeRun::organize(
+                places.size(), [&](qsizetype i) { return OrganizerPreview::item(groups, places.at(i)); }, home,
+                &control);
             AppLog::organizer().info(OrganizeRun::logLine(outcome));
             HistoryService::shared().record(OrganizeRun::historyEntry(outcome));
             // Worded here: naming the disk of a cause looks at the disks.
@@ -81,8 +84,8 @@ bool OrganizerService::undoLastOrganize()
     // Tens of thousands of pairs, each folder once.
     UniqueStringList folders;
     for (const MovePair &pair : std::as_const(m_lastMovePairs)) {
-        folders.add(parentOf(pair.oldPath));
-        folders.add(parentOf(pair.newPath));
+        folders.add(parentOf(pair.oldPath()));
+        folders.add(parentOf(pair.newPath()));
     }
     return m_run.start(
         int(RunKind::Undo), QStringLiteral("Moving organized files back"), m_lastMovePairs.size(),

@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(model.lastMovePairs().size(), 4);
         const QList<MovePair> pairs = model.lastMovePairs();
         QVERIFY(std::any_of(pairs.cbegin(), pairs.cend(), [&home](const MovePair &pair) {
-            return pair.newPath == home.path("Pics/p0.png") && pair.oldPath == home.path("Dl/p0.png");
+            return pair.newPath() == home.path("Pics/p0.png") && pair.oldPath() == home.path("Dl/p0.png");
         }));
         // The completion previews again: only the file that stayed.
         QCOMPARE(model.previewResults().size(), 1);
@@ -346,7 +346,7 @@ private Q_SLOTS:
         FileOrganizerModel model(service);
         QVERIFY(organize(model));
         QCOMPARE(model.lastMovePairs().size(), 1);
-        const QString organized = model.lastMovePairs().constFirst().newPath;
+        const QString organized = model.lastMovePairs().constFirst().newPath();
 
         if (change == "replaced") {
             // Moved on by hand, and a different invoice saved under the name.
@@ -681,6 +681,49 @@ private Q_SLOTS:
         QCOMPARE(entry.title, QStringLiteral("Organized 1 of 3 files"));
         QVERIFY(!entry.success);
         QCOMPARE(entry.detail, std::optional<QString>(FileRun::stoppedDetail(2)));
+    }
+
+    // A run over a huge preview holds no file before its turn: each is made as it comes, none after a stop. Its undo
+    // record names each folder once, shared by every file that went from it or to it, and undoes all the same.
+    void eachFileIsMadeAsItsTurnComes()
+    {
+        OrganizerHome home;
+        QList<OrganizeItem> items;
+        for (const char *name : {"a.png", "b.png", "c.png", "d.png"}) {
+            OrganizeItem item;
+            item.file.name = QLatin1String(name);
+            item.file.path = home.download(item.file.name);
+            item.file.identity = ItemIdentity::of(item.file.path);
+            item.rule.destination = QStringLiteral("~/Pics");
+            items.append(item);
+        }
+        RunControl control;
+        qsizetype made = 0;
+        const OrganizeOutcome outcome = OrganizeRun::organize(
+            items.size(),
+            [&](qsizetype i) {
+                ++made;
+                // Asked to stop as the third is being moved: the fourth is never made.
+                if (i == 2)
+                    control.requestStop();
+                return items.at(i);
+            },
+            home.home(), &control);
+        QCOMPARE(made, 3);
+        QCOMPARE(outcome.moved, 3);
+        QCOMPARE(outcome.pairs.size(), 3);
+        for (const MovePair &pair : outcome.pairs) {
+            QVERIFY(pair.newFolder.isSharedWith(outcome.pairs.constFirst().newFolder));
+            QVERIFY(pair.oldFolder.isSharedWith(outcome.pairs.constFirst().oldFolder));
+            QVERIFY(FixtureTree::exists(pair.newPath()));
+        }
+        QCOMPARE(outcome.pairs.at(1).oldPath(), home.path("Dl/b.png"));
+        QCOMPARE(outcome.pairs.at(1).newPath(), home.path("Pics/b.png"));
+
+        const UndoOutcome undone = OrganizeRun::undo(outcome.pairs);
+        QCOMPARE(undone.restored, 3);
+        for (const char *name : {"a.png", "b.png", "c.png", "d.png"})
+            QVERIFY(FixtureTree::exists(home.path(QStringLiteral("Dl/") + QLatin1String(name))));
     }
 
     void pageGoneMidRun()
