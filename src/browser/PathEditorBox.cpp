@@ -71,7 +71,8 @@ bool PathEditorBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        m_field->clearFocus();
+        // The field keeps the keyboard until the breadcrumb takes its place, which hands it on to a control there:
+        // let go here, it would be lost.
         m_browser->cancelPathEditing();
         return true;
     }

@@ -39,6 +39,14 @@ bool isControl(const QWidget *widget, const QWidget *page)
     return widget && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(page);
 }
 
+// A control of a stack's page, the page itself included (a list that is the page), once the page shows.
+bool isControlOfPage(const QWidget *widget, const QWidget *page)
+{
+    if (widget == page)
+        return (page->focusPolicy() & Qt::TabFocus) && page->isEnabled();
+    return isControl(widget, page) && page->isAncestorOf(widget);
+}
+
 // The control nearest stack outside it: before it in Tab's order within the nearest widget around it that holds
 // one, else after it there.
 QWidget *controlNear(QStackedWidget *stack)
@@ -85,13 +93,14 @@ void PageFocus::showStackPage(QStackedWidget *stack, QWidget *page, QWidget *els
     }
     // The control the stack kept for the page it shows takes the keyboard as the stack hands it on.
     QWidget *kept = page->focusWidget();
-    if (isControl(kept, page) && page->isAncestorOf(kept)) {
+    if (kept && isControlOfPage(kept, page)) {
         stack->setCurrentWidget(page);
         kept->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // Any other would be given it first, shown or not, a control or not: let go, then the page's first control.
-    if (QWidget *first = firstControl(page)) {
+    // Any other would be given it first, shown or not, a control or not: let go, then the page's first control, the
+    // page itself when it is one.
+    if (QWidget *first = isControlOfPage(page, page) ? page : firstControl(page)) {
         focused->clearFocus();
         stack->setCurrentWidget(page);
         first->setFocus(Qt::OtherFocusReason);

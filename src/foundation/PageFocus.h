@@ -27,8 +27,9 @@ public:
         LetGo,
     };
     // Shows stack's page. The keyboard on the page it leaves goes to a control of the page shown (the one the stack
-    // kept for it, else its first), else to elsewhere when that is a control that shows, else as otherwise says;
-    // never to the page shown itself or a filler a screen reader hears without a name, where a stack left alone
+    // kept for it, else the page itself when it is one, such as a list, else its first), else to elsewhere when that
+    // is a control that shows, else as otherwise says;
+    // never to a page that is no control or a filler a screen reader hears without a name, where a stack left alone
     // would put it.
     static void showStackPage(QStackedWidget *stack, QWidget *page, QWidget *elsewhere = nullptr,
                               Otherwise otherwise = Otherwise::NearestControl);

@@ -23,6 +23,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A bar on the card colour with a 1-pixel line along its bottom edge.
@@ -291,19 +293,16 @@ QWidget *HistoryView::buildEmptyState()
 
 void HistoryView::rebuild()
 {
-    // Rows opened before stay open when the list is redrawn, by entry id.
-    for (HistoryRow *row : std::as_const(m_rows)) {
+    // Rows opened before stay open when the list is redrawn, by entry id; so does the keyboard on a row.
+    const QWidget *focused = focusWidget();
+    std::optional<QUuid> keyboardOn;
+    for (const HistoryRow *row : std::as_const(m_rows)) {
         if (row->isExpanded())
             m_expanded.insert(row->entry().id);
         else
             m_expanded.remove(row->entry().id);
-        delete row;
-    }
-    m_rows.clear();
-    while (m_listLayout->count() > 1) {
-        QLayoutItem *item = m_listLayout->takeAt(0);
-        delete item->widget();
-        delete item;
+        if (focused && (row == focused || row->isAncestorOf(focused)))
+            keyboardOn = row->entry().id;
     }
 
     const qsizetype total = m_history.entries().size();
@@ -313,11 +312,36 @@ void HistoryView::rebuild()
         m_emptyText->setText(!m_history.isLoaded() ? QStringLiteral("Loading activity\u2026")
                                  : total == 0      ? QStringLiteral("No activity yet.")
                                                    : QStringLiteral("No entries match this filter."));
-        PageFocus::showStackPage(m_area, 0);
-    } else {
+        // Before the rows go, which would take the keyboard with them: the chosen filter's chip, just above, takes it.
+        PageFocus::showStackPage(m_area, 0, chip(m_filter));
+    }
+
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    while (m_listLayout->count() > 1) {
+        QLayoutItem *item = m_listLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+
+    if (!m_listed.isEmpty()) {
         PageFocus::showStackPage(m_area, 1);
         m_scroll->verticalScrollBar()->setValue(0);
         addRows(RowBatch);
+        if (keyboardOn) {
+            // The entry's row made anew, else the first row that takes the keyboard, else the list itself. The rows
+            // show in the next turn: the one given the keyboard takes it then.
+            const auto takes = [](const HistoryRow *row) { return bool(row->focusPolicy() & Qt::TabFocus); };
+            auto again = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const HistoryRow *row) {
+                return row->entry().id == *keyboardOn && takes(row);
+            });
+            if (again == m_rows.cend())
+                again = std::find_if(m_rows.cbegin(), m_rows.cend(), takes);
+            if (again != m_rows.cend())
+                (*again)->setFocus(Qt::OtherFocusReason);
+            else
+                m_scroll->setFocus(Qt::OtherFocusReason);
+        }
     }
     refreshHeader();
 }

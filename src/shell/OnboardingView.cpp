@@ -172,7 +172,6 @@ void OnboardingView::setStep(int step)
     if (changed && step >= m_fdaStepIndex)
         m_store->setBool(OnboardingCompletedKey, true);
 
-    PageFocus::showStackPage(m_pages, qBound(0, step, m_pages->count() - 1), m_next);
     m_dots->setCurrent(step);
     m_back->setVisible(step >= 1);
     m_skip->setVisible(step < 1);
@@ -183,6 +182,8 @@ void OnboardingView::setStep(int step)
         m_next->setParts({PillButton::Part{}});
     else
         m_next->setParts({PillButton::Part{}, PillButton::Part{QStringLiteral("chevron.right"), 11, 0}});
+    // Once Next names what it does from the page shown: the keyboard on a control of the page turned goes to it.
+    PageFocus::showStackPage(m_pages, qBound(0, step, m_pages->count() - 1), m_next);
     if (changed)
         Announcement::say(this, pageText(step));
 }

@@ -1,3 +1,4 @@
+#include "AccessibleEvents.h"
 #include "FakeFileViewer.h"
 #include "FakeProcessRunner.h"
 #include "FixtureTree.h"
@@ -9,6 +10,7 @@
 
 #include "browser/BookmarkRow.h"
 #include "browser/BookmarksSidebar.h"
+#include "browser/BreadcrumbBar.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileBrowserToolbar.h"
 #include "browser/FileBrowserView.h"
@@ -16,6 +18,7 @@
 #include "browser/FileItemTexts.h"
 #include "browser/FileListView.h"
 #include "browser/NamePrompt.h"
+#include "browser/PathEditorBox.h"
 #include "browser/SymbolButton.h"
 #include "platform/FileName.h"
 #include "platform/JobPools.h"
@@ -296,6 +299,79 @@ private Q_SLOTS:
         QTest::keyClicks(field, fixture.path("Docs"));
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(fixture.model()->currentPath(), fixture.path("Docs"));
+    }
+
+    // The path editor closes with the keyboard in it, however it closes: the keyboard goes to the breadcrumb that
+    // takes its place, its first step, heard by its name; never lost, nor through the location's unnamed frame.
+    void closingThePathEditorLeavesTheKeyboardOnTheBreadcrumb_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("escape") << "Escape";
+        QTest::newRow("ctrl+l again") << "Ctrl+L";
+        QTest::newRow("return on a folder") << "Return";
+        QTest::newRow("its cancel clicked") << "cancel";
+    }
+    void closingThePathEditorLeavesTheKeyboardOnTheBreadcrumb()
+    {
+        QFETCH(QString, closing);
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open());
+        QTest::keyClick(fixture.page.get(), Qt::Key_L, Qt::ControlModifier);
+        PathEditorBox *editor = fixture.page->toolbar()->pathEditor();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->field()));
+        if (closing == u"Return")
+            editor->field()->setText(fixture.path("Docs"));
+
+        const AccessibleEvents heard;
+        if (closing == u"cancel")
+            QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+        else
+            press(editor->field(), closing);
+        QVERIFY(!fixture.model()->editingPath());
+        QWidget *root = fixture.page->toolbar()->breadcrumb()->rootButton();
+        QCOMPARE(QApplication::focusWidget(), root);
+        QVERIFY(root->isVisible() && root->isEnabled());
+        QCOMPARE(root->accessibleName(), QStringLiteral("Go to root"));
+        const QStringList told = heard.heardIn(QAccessible::Focus, fixture.page.get());
+        QVERIFY2(!told.contains(QString()), qPrintable(told.join(u'|')));
+        QCOMPARE(told.constLast(), root->accessibleName());
+    }
+
+    // The listing turns from list to grid or back while the keyboard is on a row: the view shown takes it, as a
+    // click or a screen reader's toggle leaves it there, never the filter field or a column's title.
+    void switchingTheViewKeepsTheKeyboardInTheListing_data()
+    {
+        QTest::addColumn<bool>("fromGrid");
+        QTest::addColumn<bool>("clicked");
+        QTest::newRow("list to grid, clicked") << false << true;
+        QTest::newRow("grid to list, clicked") << true << true;
+        QTest::newRow("list to grid, a screen reader's toggle") << false << false;
+    }
+    void switchingTheViewKeepsTheKeyboardInTheListing()
+    {
+        QFETCH(bool, fromGrid);
+        QFETCH(bool, clicked);
+        KeyboardFixture fixture;
+        QVERIFY(fixture.open(fromGrid ? FileBrowserModel::ViewMode::Grid : FileBrowserModel::ViewMode::List));
+        press(fixture.view(), QStringLiteral("Down Down"));
+        FileBrowserToolbar *toolbar = fixture.page->toolbar();
+        SymbolButton *button = fromGrid ? toolbar->listButton() : toolbar->gridButton();
+        FileItemView *shown =
+            fromGrid ? static_cast<FileItemView *>(fixture.page->listView()) : fixture.page->gridView();
+
+        const AccessibleEvents heard;
+        if (clicked)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::toggleAction());
+        QCOMPARE(fixture.view(), shown);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(shown));
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->accessibleName(), fromGrid ? QStringLiteral("File list") : QStringLiteral("File grid"));
+        const QStringList told = heard.heardIn(QAccessible::Focus, fixture.page.get());
+        QVERIFY2(!told.contains(QString()), qPrintable(told.join(u'|')));
+        QCOMPARE(told.constLast(), shown->accessibleName());
     }
 
     void menuKeyOpensTheSelectedItemsMenu_data()

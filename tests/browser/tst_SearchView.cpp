@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -104,6 +105,15 @@ private:
         for (const QAction *action : menu->actions())
             texts.append(action->isSeparator() ? QStringLiteral("---") : action->text());
         return texts;
+    }
+
+    // Shows the page in a window of its own, active so that it takes keys.
+    static bool showActive(SearchView &view)
+    {
+        view.resize(1000, 700);
+        view.show();
+        view.activateWindow();
+        return QTest::qWaitForWindowActive(&view);
     }
 
     static void search(SearchView &view, const QString &query)
@@ -410,10 +420,7 @@ private Q_SLOTS:
         FakeFileViewer viewer;
         FileViewer::setInstance(&viewer);
         SearchView view;
-        view.resize(1000, 700);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QVERIFY(showActive(view));
         search(view, QStringLiteral("a"));
         auto *list = view.findChild<SearchResultsListView *>(QStringLiteral("resultsList"));
         // Down from the field goes on into the results and selects the first.
@@ -655,6 +662,107 @@ private Q_SLOTS:
         QVERIFY(view.isShowingNoResults());
         QCOMPARE(service().results().size(), 5);
         QCOMPARE(QApplication::focusWidget(), view.findChild<QLineEdit *>());
+    }
+
+    // The results give way to another state while the keyboard is on a row: it goes to a named control of the page
+    // (the field, or the first suggestion of the state shown in their place), never through that state's unnamed
+    // frame, which a screen reader would speak as a stop. The buttons and chips are clicked: a click leaves the
+    // keyboard where it was.
+    void resultsLeavingHandTheKeyboardToANamedControl_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<QString>("landsOn");
+        const QString field = QStringLiteral("Search for files and folders");
+        QTest::newRow("last row of its kind trashed from the row's menu") << "trash" << field;
+        QTest::newRow("a kind that lists none clicked") << "kind" << field;
+        QTest::newRow("searched again, nothing found") << "search again" << field;
+        QTest::newRow("cleared while searching again") << "clear while searching" << field;
+        QTest::newRow("cleared") << "clear"
+                                 << "Large files";
+    }
+    void resultsLeavingHandTheKeyboardToANamedControl()
+    {
+        QFETCH(QString, flow);
+        QFETCH(QString, landsOn);
+        Fixture fixture;
+        FakeTrash trash;
+        if (flow == u"kind") {
+            // Nothing of the archives' kind among the results.
+            QByteArray output;
+            for (const QString &path : std::as_const(fixture.printed)) {
+                if (!path.endsWith(u".zip"))
+                    output += FileName::encode(path) + '\0';
+            }
+            fixture.runner.setHandler(
+                [output](const FakeProcessRunner::Call &) { return FakeProcessRunner::output(output); });
+        }
+        SearchView view;
+        QVERIFY(showActive(view));
+        search(view, QStringLiteral("a"));
+        if (flow == u"trash")
+            view.setSelectedType(QStringLiteral("archives"));
+        auto *list = view.findChild<SearchResultsListView *>();
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(view.selectedResult());
+        // The next search finds nothing; the one cleared while it runs waits until the test ends.
+        QSemaphore release;
+        const auto releaseAll = qScopeGuard([&release] {
+            release.release(10);
+            JobPools::blocking().waitForDone(10000);
+        });
+        fixture.runner.setHandler(
+            [&release, gated = flow == u"clear while searching"](const FakeProcessRunner::Call &) {
+                if (gated)
+                    release.tryAcquire(1, 10000);
+                return FakeProcessRunner::output({});
+            });
+        QWidget *clear = view.findChild<QToolButton *>(QStringLiteral("clearSearch"));
+
+        const AccessibleEvents heard;
+        if (flow == u"trash") {
+            QSignalSpy finished(&view, &SearchView::trashFinished);
+            QTest::keyClick(list, Qt::Key_Menu);
+            QMenu *menu = nullptr;
+            for (QMenu *candidate : view.findChildren<QMenu *>()) {
+                if (candidate->isVisible())
+                    menu = candidate;
+            }
+            QVERIFY(menu);
+            QCOMPARE(menu->actions().constLast()->text(), QStringLiteral("Move to Trash"));
+            // The move waits until the window has the keyboard back from the menu.
+            QSemaphore moving;
+            trash.setBeforeMove([&moving](const QString &) { moving.tryAcquire(1, 10000); });
+            menu->setActiveAction(menu->actions().constLast());
+            QTest::keyClick(menu, Qt::Key_Return);
+            view.activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), list);
+            moving.release();
+            QVERIFY(finished.wait(10000));
+        } else if (flow == u"kind") {
+            QTest::mouseClick(view.findChild<SearchChip *>(QStringLiteral("kind-archives")), Qt::LeftButton);
+        } else if (flow == u"search again") {
+            QTest::mouseClick(searchButton(view), Qt::LeftButton);
+        } else if (flow == u"clear while searching") {
+            QTest::mouseClick(searchButton(view), Qt::LeftButton);
+            QVERIFY(service().isSearching());
+            QTest::mouseClick(clear, Qt::LeftButton);
+            QCOMPARE(view.content(), SearchView::Content::Searching);
+        } else {
+            QTest::mouseClick(clear, Qt::LeftButton);
+            QCOMPARE(view.content(), SearchView::Content::Empty);
+        }
+        QTRY_COMPARE(QApplication::activeWindow(), view.window());
+        if (flow.startsWith(u"clear"))
+            QVERIFY(!list->isVisible());
+        else
+            QTRY_VERIFY(view.isShowingNoResults());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && view.isAncestorOf(focused) && focused->isVisible() && focused->isEnabled());
+        QCOMPARE(focused->accessibleName(), landsOn);
+        const QStringList told = heard.heardIn(QAccessible::Focus, view.window());
+        QVERIFY2(!told.isEmpty() && !told.contains(QString()), qPrintable(told.join(u'|')));
     }
 
     void relativeDates_data()

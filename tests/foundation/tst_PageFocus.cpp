@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -119,6 +120,49 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), disabledSince ? fixture.first : fixture.second);
         const QStringList told = heard.heardIn(QAccessible::Focus, &fixture.window);
         QVERIFY2(!told.contains(QString()), qPrintable(told.join(u'|')));
+    }
+
+    // A page that is a control itself (a list shown one way or another) takes the keyboard, whether or not it had it
+    // before, never a control inside it or one beside the stack.
+    void aPageThatIsAControlTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("hadItBefore");
+        QTest::newRow("first time") << false;
+        QTest::newRow("had it before") << true;
+    }
+    void aPageThatIsAControlTakesTheKeyboard()
+    {
+        QFETCH(bool, hadItBefore);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        auto *stack = new QStackedWidget;
+        layout->addWidget(before);
+        layout->addWidget(stack);
+        auto *list = new QListWidget;
+        list->setAccessibleName(QStringLiteral("List"));
+        auto *grid = new QListWidget;
+        grid->setAccessibleName(QStringLiteral("Grid"));
+        // A control inside the page, after it in Tab's order.
+        new QPushButton(QStringLiteral("Inside"), grid);
+        stack->addWidget(list);
+        stack->addWidget(grid);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (hadItBefore) {
+            stack->setCurrentWidget(grid);
+            grid->setFocus(Qt::TabFocusReason);
+            PageFocus::showStackPage(stack, list);
+        }
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+
+        const AccessibleEvents heard;
+        PageFocus::showStackPage(stack, grid);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        const QStringList told = heard.heardIn(QAccessible::Focus, &window);
+        QVERIFY2(!told.contains(QString()), qPrintable(told.join(u'|')));
+        QCOMPARE(told.constLast(), QStringLiteral("Grid"));
     }
 
     // The keyboard elsewhere stays where it is; the stack only shows its page.

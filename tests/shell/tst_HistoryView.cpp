@@ -13,6 +13,8 @@
 #include "shell/HistoryRow.h"
 #include "shell/HistoryView.h"
 
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -281,6 +283,92 @@ private Q_SLOTS:
         QCOMPARE(heard.announcedIn(&view),
                  (QStringList{"Permission denied\nFiles (1)\n/opt/zephyr", "Details hidden"}));
         QVERIFY(row->hasFocus());
+    }
+
+    // The keyboard on a row or on the list as the list is drawn anew: it stays on a named control where the user is,
+    // never lost with the row it was on nor heard on the empty text's unnamed frame. The list gives way to that
+    // text: the chosen filter's chip takes it. Rows still listed: the entry's row again, else the first row. A chip
+    // clicked, or checked by a screen reader's toggle, leaves the keyboard where it was.
+    void theKeyboardStaysOnANamedControlAsTheListChanges_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("landsOn");
+        const QString undo = HistoryView::kindTitle(Kind::Undo);
+        const QString organized = HistoryView::kindTitle(Kind::Organize);
+        QTest::newRow("row, a chip that lists none clicked") << "Cleaned caches" << undo << undo;
+        QTest::newRow("row, a chip that lists none toggled") << "Cleaned caches"
+                                                             << "toggle " + organized << organized;
+        QTest::newRow("list, a chip that lists none clicked") << "list" << undo << undo;
+        QTest::newRow("row, Clear confirmed") << "Cleaned caches"
+                                              << "Clear"
+                                              << "All";
+        QTest::newRow("list, Clear confirmed") << "list"
+                                               << "Clear"
+                                               << "All";
+        QTest::newRow("row, a chip that lists another entry clicked")
+            << "Cleaned caches" << HistoryView::kindTitle(Kind::Uninstall) << "Uninstalled Foo";
+        QTest::newRow("row, an entry recorded") << "Cleaned caches"
+                                                << "record"
+                                                << "Cleaned caches";
+    }
+    void theKeyboardStaysOnANamedControlAsTheListChanges()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, change);
+        QFETCH(QString, landsOn);
+        record(Kind::Cleanup, "Cleaned caches", {"/home/ann/.cache/a"});
+        record(Kind::Uninstall, "Uninstalled Foo", {"/opt/foo"});
+        HistoryView view(*m_history);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QWidget *start = view.findChild<QWidget *>(QStringLiteral("historyList"));
+        for (HistoryRow *row : view.rows()) {
+            if (row->entry().title == from)
+                start = row;
+        }
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        const auto chipTitled = [&view](const QString &title) {
+            for (PillButton *chip : view.findChildren<PillButton *>(QStringLiteral("chip"))) {
+                if (chip->text() == title)
+                    return chip;
+            }
+            return static_cast<PillButton *>(nullptr);
+        };
+
+        const AccessibleEvents heard;
+        if (change == u"Clear") {
+            QTest::mouseClick(view.clearButton(), Qt::LeftButton);
+            QTRY_VERIFY(view.clearConfirmation() && QApplication::activeWindow() == view.clearConfirmation());
+            for (QAbstractButton *button : view.clearConfirmation()->buttons()) {
+                if (button->text() == u"Clear")
+                    button->click();
+            }
+            QTRY_VERIFY(m_history->entries().isEmpty());
+        } else if (change == u"record") {
+            m_history->record(HistoryEntry::make(Kind::Organize, "Organized 2 files", {}, 0, true));
+            QTRY_COMPARE(view.rows().size(), 3);
+        } else if (change.startsWith(u"toggle ")) {
+            QAccessible::queryAccessibleInterface(chipTitled(change.mid(7)))
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::toggleAction());
+        } else {
+            QTest::mouseClick(chipTitled(change), Qt::LeftButton);
+        }
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&view));
+        // Rows made anew show, and take the keyboard given them, in the next turn.
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(view.isAncestorOf(focused) && focused->isEnabled());
+        const auto *row = qobject_cast<const HistoryRow *>(focused);
+        const auto *button = qobject_cast<const PillButton *>(focused);
+        QCOMPARE(row ? row->entry().title : button ? button->text() : QString(), landsOn);
+        QVERIFY(!focused->accessibleName().isEmpty());
+        const QStringList told = heard.heardIn(QAccessible::Focus, &view);
+        QVERIFY2(!told.isEmpty() && !told.contains(QString()), qPrintable(told.join(u'|')));
+        QCOMPARE(told.constLast(), focused->accessibleName());
     }
 
     void clearAfterConfirmation()

@@ -129,6 +129,46 @@ private Q_SLOTS:
                                 "lot more with it turned on."));
     }
 
+    // The access page's Open button has the keyboard (access not granted yet) as the page turns: the keyboard goes
+    // to Next, heard by what it now says, never to the page shown, a frame without a name. Return is the tour's
+    // Next, passed on by the button; Next and Back are clicked, which leaves the keyboard where it was.
+    void turningFromTheAccessPageLeavesTheKeyboardOnNext_data()
+    {
+        QTest::addColumn<QString>("turn");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("landsOn");
+        QTest::newRow("return") << "return" << 4 << "Get Started";
+        QTest::newRow("next clicked") << "next" << 4 << "Get Started";
+        QTest::newRow("back clicked") << "back" << 2 << "Next";
+    }
+    void turningFromTheAccessPageLeavesTheKeyboardOnNext()
+    {
+        QFETCH(QString, turn);
+        QFETCH(int, step);
+        QFETCH(QString, landsOn);
+        OnboardingView view([] {}, *m_fda);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        for (int i = 0; i < 3; ++i)
+            view.next();
+        PillButton *open = view.openSettingsButton();
+        QVERIFY(open->isVisible());
+        open->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(open));
+
+        const AccessibleEvents heard;
+        if (turn == u"return")
+            QTest::keyClick(open, Qt::Key_Return);
+        else
+            QTest::mouseClick(turn == u"next" ? view.nextButton() : view.backButton(), Qt::LeftButton);
+        QCOMPARE(view.step(), step);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view.nextButton()));
+        QVERIFY(view.nextButton()->isVisible() && view.nextButton()->isEnabled());
+        QCOMPARE(view.nextButton()->accessibleName(), landsOn);
+        QCOMPARE(heard.heardIn(QAccessible::Focus, &view), QStringList{landsOn});
+    }
+
     void welcomeNamesTheDistribution()
     {
         OnboardingView view([] {}, *m_fda);
