@@ -103,8 +103,6 @@ void AccessibleEvents::record(QAccessibleEvent *event)
         heard.notification = accessible && accessible->role() == QAccessible::Notification;
         if (checkedChange && accessible)
             heard.checked = accessible->state().checked != 0;
-        if (heard.name.isEmpty())
-            heard.name = QString::fromLatin1(widget->metaObject()->className());
     }
     s_listening->m_heard.append(heard);
 }

@@ -26,7 +26,7 @@ public:
     // The events object sent, in order.
     QList<QAccessible::Event> sentBy(const QObject *object) const;
     // The names of the widgets of window (the window included) that sent events of type, in order, also of widgets
-    // gone since.
+    // gone since; an empty one for a widget a screen reader hears without a name.
     QStringList heardIn(QAccessible::Event type, const QWidget *window) const;
     // What the notifications of window (lines that say how something went) said as they came to show, or came to
     // show again, in order: what a screen reader speaks of them.
