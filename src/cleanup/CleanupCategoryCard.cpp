@@ -6,9 +6,9 @@
 #include "cleanup/CleanupTexts.h"
 #include "cleanup/CleanupViewModel.h"
 #include "cleanup/CleanupWidgets.h"
-#include "foundation/DecorativeImage.h"
 #include "foundation/ActivitySpinner.h"
 #include "foundation/ClipboardText.h"
+#include "foundation/DecorativeImage.h"
 #include "foundation/ElidedLabel.h"
 #include "foundation/FormatBytes.h"
 #include "foundation/PillButton.h"
@@ -106,7 +106,8 @@ QWidget *CleanupCategoryCard::buildHeader()
     texts->addWidget(m_elsewhere);
     row->addLayout(texts, 1);
 
-    m_reveal = iconButton(QStringLiteral("folder"), CleanupTexts::revealLabel(), CleanupTexts::revealLabel(), 28, m_header);
+    m_reveal =
+        iconButton(QStringLiteral("folder"), CleanupTexts::revealLabel(), CleanupTexts::revealLabel(), 28, m_header);
     m_reveal->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; }"
                                            "QToolButton:focus { border-color: %3; }")
                                 .arg(Theme::background().name(), Theme::border().name(), Theme::blue().name()));
@@ -154,11 +155,13 @@ QWidget *CleanupCategoryCard::buildPreview()
     padded(loading);
     loading->setSpacing(8);
     loading->addWidget(new ActivitySpinner(11, Theme::textMuted(), m_loadingRow));
-    loading->addWidget(CleanupWidgets::textLabel(QStringLiteral("Loading file preview..."), Theme::font(11), Theme::textMuted(), m_loadingRow));
+    loading->addWidget(CleanupWidgets::textLabel(QStringLiteral("Loading file preview..."), Theme::font(11),
+                                                 Theme::textMuted(), m_loadingRow));
     loading->addStretch(1);
     column->addWidget(m_loadingRow);
 
-    m_noFiles = CleanupWidgets::textLabel(QStringLiteral("No matching files found."), Theme::font(11), Theme::textFaint(), m_preview);
+    m_noFiles = CleanupWidgets::textLabel(QStringLiteral("No matching files found."), Theme::font(11),
+                                          Theme::textFaint(), m_preview);
     m_noFiles->setContentsMargins(PreviewPadding, 0, PreviewPadding, 0);
     column->addWidget(m_noFiles);
 
@@ -166,8 +169,8 @@ QWidget *CleanupCategoryCard::buildPreview()
     auto *header = new QHBoxLayout(m_previewHeader);
     padded(header);
     header->setSpacing(6);
-    header->addWidget(CleanupWidgets::textLabel(QStringLiteral("Select files to delete (largest first)"), Theme::font(11, QFont::Medium),
-                                Theme::textMuted(), m_previewHeader));
+    header->addWidget(CleanupWidgets::textLabel(QStringLiteral("Select files to delete (largest first)"),
+                                                Theme::font(11, QFont::Medium), Theme::textMuted(), m_previewHeader));
     QLabel *info = CleanupWidgets::symbolLabel(QStringLiteral("info.circle"), Theme::textFaint(), 9, m_previewHeader);
     info->setToolTip(QStringLiteral("Right-click any file for more actions"));
     header->addWidget(info);
@@ -177,7 +180,8 @@ QWidget *CleanupCategoryCard::buildPreview()
     m_selectAllFiles = CleanupWidgets::selectAllLabel(10, m_previewHeader);
     connect(m_selectAllFiles, &QAbstractButton::clicked, this, [this] { m_model.selectAllFiles(m_id); });
     header->addWidget(m_selectAllFiles);
-    header->addWidget(CleanupWidgets::textLabel(QStringLiteral("|"), Theme::font(10), Theme::textFaint(), m_previewHeader));
+    header->addWidget(
+        CleanupWidgets::textLabel(QStringLiteral("|"), Theme::font(10), Theme::textFaint(), m_previewHeader));
     m_selectNoFiles = CleanupWidgets::selectNoneLabel(10, m_previewHeader);
     connect(m_selectNoFiles, &QAbstractButton::clicked, this, [this] { m_model.deselectAllFiles(m_id); });
     header->addWidget(m_selectNoFiles);
@@ -185,16 +189,18 @@ QWidget *CleanupCategoryCard::buildPreview()
 
     m_fileModel = new CleanupFileListModel(this);
     m_fileList = new CleanupFileListView(m_fileModel, m_preview);
-    connect(m_fileList, &CleanupFileListView::toggleRequested, this, [this](const QString &path) { m_model.toggleFile(m_id, path); });
+    connect(m_fileList, &CleanupFileListView::toggleRequested, this,
+            [this](const QString &path) { m_model.toggleFile(m_id, path); });
     connect(m_fileList, &CleanupFileListView::revealRequested, this, &CleanupCategoryCard::revealFile);
     connect(m_fileList, &CleanupFileListView::openRequested, this, &CleanupCategoryCard::openFile);
     connect(m_fileList, &CleanupFileListView::copyRequested, this, &CleanupCategoryCard::copyFilePath);
-    connect(m_fileList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
-        if (current.isValid()) {
-            const QRect rect = m_fileList->visualRect(current);
-            Q_EMIT rowFocused(QRect(m_fileList->viewport()->mapTo(this, rect.topLeft()), rect.size()));
-        }
-    });
+    connect(m_fileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid()) {
+                    const QRect rect = m_fileList->visualRect(current);
+                    Q_EMIT rowFocused(QRect(m_fileList->viewport()->mapTo(this, rect.topLeft()), rect.size()));
+                }
+            });
     column->addWidget(m_fileList);
 
     m_pagingRow = new QWidget(m_preview);
@@ -273,16 +279,23 @@ void CleanupCategoryCard::refresh()
                                .arg(badgeColor.red())
                                .arg(badgeColor.green())
                                .arg(badgeColor.blue()));
-    m_badge->setToolTip(category->safe ? QStringLiteral("These files are automatically regenerated by apps when needed. "
-                                                        "No user data will be lost.")
-                                       : QStringLiteral("This category may contain personal files. Expand and review "
-                                                        "the file list before selecting."));
+    m_badge->setToolTip(category->safe
+                            ? QStringLiteral("These files are automatically regenerated by apps when needed. "
+                                             "No user data will be lost.")
+                            : QStringLiteral("This category may contain personal files. Expand and review "
+                                             "the file list before selecting."));
 
     const bool expanded = m_model.isExpanded(m_id);
-    m_chevron->setIcon(SymbolIcon::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"),
-                                        Theme::textMuted()));
-    m_chevron->setAccessibleName((expanded ? QStringLiteral("Collapse file preview") : QStringLiteral("Expand file preview"))
-                                 + QLatin1String(", ") + category->name);
+    m_chevron->setIcon(
+        SymbolIcon::icon(expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), Theme::textMuted()));
+    m_chevron->setAccessibleName(
+        (expanded ? QStringLiteral("Collapse file preview") : QStringLiteral("Expand file preview"))
+        + QLatin1String(", ") + category->name);
+    // A preview closing with the keyboard in it (a rescan closes them all) hands it to its toggle first: hidden with
+    // it, Qt would hand it on to the next card, or past the page to the sidebar.
+    const QWidget *focused = window()->focusWidget();
+    if (!expanded && focused && m_preview->isVisible() && m_preview->isAncestorOf(focused))
+        m_chevron->setFocus(Qt::OtherFocusReason);
     m_preview->setVisible(expanded);
     update();
     if (!expanded)
@@ -302,7 +315,8 @@ void CleanupCategoryCard::refresh()
     m_fileList->setVisible(loaded && !entries.isEmpty());
     m_fileModel->setContents(entries, shown, chosen);
     m_selectedFiles->setVisible(!chosen.isEmpty());
-    m_selectedFiles->setText(QStringLiteral("%1 selected \u00b7 %2").arg(chosen.size()).arg(formatBytes(m_model.selectedBytes(m_id))));
+    m_selectedFiles->setText(
+        QStringLiteral("%1 selected \u00b7 %2").arg(chosen.size()).arg(formatBytes(m_model.selectedBytes(m_id))));
 
     const int remaining = count - shown;
     m_pagingRow->setVisible(loaded && remaining >= 1);
@@ -363,7 +377,8 @@ QString CleanupCategoryCard::selectionCaption() const
 
 QString CleanupCategoryCard::selectedFilesText() const
 {
-    return m_previewHeader->isVisibleTo(this) && m_selectedFiles->isVisibleTo(this) ? m_selectedFiles->text() : QString();
+    return m_previewHeader->isVisibleTo(this) && m_selectedFiles->isVisibleTo(this) ? m_selectedFiles->text()
+                                                                                    : QString();
 }
 
 QString CleanupCategoryCard::previewStateText() const

@@ -36,6 +36,9 @@ public:
     // Shown beside the scan's state while not empty.
     void setTrashNote(const QString &text);
 
+    // The scan's Cancel, shown while a scan runs.
+    QWidget *cancelButton() const { return m_cancel; }
+
     static QString stoppedText();
     static QString stoppedHelpText();
 

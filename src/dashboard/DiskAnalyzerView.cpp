@@ -172,7 +172,8 @@ void DiskAnalyzerView::refresh()
     m_backShortcut->setEnabled(!m_breadcrumb.isEmpty());
 
     m_scanningPath->setText(QStringLiteral("Scanning ") + m_disk.analyzerScanPath());
-    PageFocus::showStackPage(m_content, isShowingProgress() ? 0 : 1);
+    // The keyboard on the rows as a scan's progress takes their place goes to the scan's Cancel, as from Rescan.
+    PageFocus::showStackPage(m_content, isShowingProgress() ? 0 : 1, m_header->cancelButton());
 
     // A folder of more than 30 items lists its largest 30: the counts say so, and the map gathers the rest.
     const QList<FileEntry> children = sortedChildren();

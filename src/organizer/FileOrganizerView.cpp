@@ -392,6 +392,12 @@ void FileOrganizerView::refreshEmptyText()
 
 void FileOrganizerView::rebuildGroups()
 {
+    // A preview that found nothing shows the empty state before the cards go: the keyboard on one of them is handed
+    // on as the stack changes, where deleting its card would drop it.
+    if (m_model->previewCount() == 0)
+        refreshResults();
+    const QWidget *focused = window()->focusWidget();
+    const bool keysInGroups = focused && m_groupContainer->isAncestorOf(focused);
     for (OrganizerGroupCard *card : std::as_const(m_groupCards))
         delete card;
     m_groupCards.clear();
@@ -407,12 +413,18 @@ void FileOrganizerView::rebuildGroups()
         m_groupCards.append(card);
     }
     refreshResults();
+    // Found again: the keyboard that was on the old cards goes to the first row of the new ones.
+    if (keysInGroups)
+        selectFirst();
 }
 
 void FileOrganizerView::refreshResults()
 {
+    // With no file left to show, the keyboard goes to the main button, the way on the empty state names: the
+    // header's controls over the results hide with them.
     PageFocus::showStackPage(m_resultsStack,
-                             m_model->previewCount() == 0 ? m_emptyState : static_cast<QWidget *>(m_groupScroll));
+                             m_model->previewCount() == 0 ? m_emptyState : static_cast<QWidget *>(m_groupScroll),
+                             m_mainButton);
     m_resultsHeader->refresh();
 }
 

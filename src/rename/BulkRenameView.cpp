@@ -432,7 +432,9 @@ void BulkRenameView::refresh()
     }
 
     const bool listed = !m_model->sourceFiles().isEmpty();
-    PageFocus::showStackPage(m_previewStack, listed ? 1 : 0);
+    // With no names left, the keyboard in the list goes to the folder's button, the way on: Select None above the
+    // list hides with it, and would hand the keyboard on past the page.
+    PageFocus::showStackPage(m_previewStack, listed ? 1 : 0, m_folderButton);
     m_countLabel->setVisible(listed);
     m_links->setVisible(listed);
     m_countLabel->setText(

@@ -1,4 +1,6 @@
 #include "AccessibleEvents.h"
+#include "KeyboardPlace.h"
+#include "PageWindow.h"
 #include "RowRegions.h"
 #include "RunGate.h"
 #include "SmartCleanupPage.h"
@@ -512,6 +514,69 @@ private Q_SLOTS:
         }
         model.dismissCleanResult();
         JobPools::blocking().waitForDone(5000);
+    }
+
+    // The keyboard on a category as the list goes (a rescan finds nothing, a clean leaves nothing): it goes to the
+    // scan's Rescan, heard by its name, never to the empty state, heard without one, nor past the page to the sidebar
+    // (a preview a rescan closes with the keyboard in it hands it to its toggle first).
+    void theListGoingEmptyLeavesTheKeyboardOnRescan_data()
+    {
+        QTest::addColumn<bool>("byClean");
+        QTest::addColumn<bool>("onRow");
+        QTest::newRow("a rescan finds nothing, the keyboard on a category's box") << false << false;
+        QTest::newRow("a rescan finds nothing, the keyboard on a previewed file") << false << true;
+        QTest::newRow("a clean leaves nothing, the keyboard on a category's box") << true << false;
+    }
+    void theListGoingEmptyLeavesTheKeyboardOnRescan()
+    {
+        QFETCH(bool, byClean);
+        QFETCH(bool, onRow);
+        CleanupHome home;
+        // The Trash is emptied for good; a cache would go to the Trash and be listed there.
+        const QString id = byClean ? QStringLiteral("trash") : QStringLiteral("npm-cache");
+        const QStringList files = byClean ? QStringList{".local/share/Trash/files/a", ".local/share/Trash/files/b"}
+                                          : QStringList{".cache/yarn/a", ".cache/yarn/b"};
+        for (const QString &file : files)
+            home.tree.file(file, 10);
+        home.sizes.setSize(home.path(".cache/yarn"), 8192);
+        CleanupViewModel model;
+        auto *view = new SmartCleanupView(model);
+        PageWindow window(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isScanning(), 10000);
+        CleanupCategoryCard *card = view->card(id);
+        QVERIFY(card);
+        if (byClean) {
+            model.setReviewed(id, true);
+            model.toggleCategory(id);
+            QTRY_COMPARE(model.selectedFilePaths().value(id).size(), 2);
+        }
+        if (onRow) {
+            QTest::mouseClick(card->previewButton(), Qt::LeftButton);
+            QTRY_VERIFY(model.previewFiles().contains(id));
+            card->fileList()->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(card->fileList()));
+        } else {
+            card->checkBox()->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(card->checkBox()));
+        }
+
+        const AccessibleEvents heard;
+        if (byClean) {
+            QSignalSpy finished(&model, &CleanupViewModel::cleanFinished);
+            model.clean();
+            QVERIFY(finished.wait(10000));
+        } else {
+            for (const QString &file : files)
+                QVERIFY(QFile::remove(home.path(file)));
+            // As its key does.
+            view->rescan();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isScanning(), 10000);
+        QCOMPARE(view->content(), SmartCleanupView::Content::Empty);
+        const QString problem = KeyboardPlace::problem(view, heard.heardIn(QAccessible::Focus, view->window()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(heard.count(QAccessible::Focus, window.sidebar()), 0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->rescanButton()));
     }
 
     void leavingThePageClosesAnOpenConfirmation()

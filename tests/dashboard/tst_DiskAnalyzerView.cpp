@@ -1,5 +1,8 @@
+#include "AccessibleEvents.h"
 #include "AnalyzerFixture.h"
 #include "FakeFolderPicker.h"
+#include "KeyboardPlace.h"
+#include "PageWindow.h"
 #include "TestRegistry.h"
 
 #include "dashboard/AnalyzerEntriesList.h"
@@ -285,6 +288,51 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), child<QWidget>(view, "cancelScan"));
         QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer(), Timeout);
         QCOMPARE(QApplication::focusWidget(), rescan);
+    }
+
+    // The keyboard on the rows as they give way to a page without a control: a rescan by its key shows the scan's
+    // progress, and the keyboard goes to the scan's Cancel, then to Rescan as the scan ends; a folder still to be
+    // listed opened shows "Loading contents...", and the keyboard waits on the row up, then goes to the folder's
+    // rows. Heard by their names alone, never on the unnamed progress or loading pages.
+    void theRowsGivingWayLeaveTheKeyboardOnANamedControl_data()
+    {
+        QTest::addColumn<bool>("rescan");
+        QTest::addColumn<QString>("whileWaiting");
+        QTest::addColumn<QString>("afterwards");
+        QTest::newRow("a rescan") << true << QStringLiteral("cancelScan") << QStringLiteral("rescan");
+        QTest::newRow("a folder still to be listed opened")
+            << false << QStringLiteral("parentRow") << QStringLiteral("contentsList");
+    }
+    void theRowsGivingWayLeaveTheKeyboardOnANamedControl()
+    {
+        QFETCH(bool, rescan);
+        QFETCH(QString, whileWaiting);
+        QFETCH(QString, afterwards);
+        Fixture f;
+        f.scan();
+        auto *view = new DiskAnalyzerView(f.disk, f.fda);
+        PageWindow window(view);
+        QTRY_COMPARE(QApplication::activeWindow(), view->window());
+        if (!rescan)
+            view->drillInto(childNamed(*view, "docs"));
+        view->selectFirst();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->entriesList()));
+
+        const AccessibleEvents heard;
+        // As their keys do.
+        if (rescan)
+            view->rescan();
+        else
+            view->drillInto(childNamed(*view, "old"));
+        QVERIFY(rescan ? view->isShowingProgress() : view->body() == DiskAnalyzerView::Body::Loading);
+        for (const QString &landsOn : {whileWaiting, afterwards}) {
+            if (landsOn == afterwards)
+                QTRY_VERIFY_WITH_TIMEOUT(!f.disk.isScanningAnalyzer() && !view->isScanningDeeper(), Timeout);
+            const QString problem = KeyboardPlace::problem(view, heard.heardIn(QAccessible::Focus, view->window()));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(heard.count(QAccessible::Focus, window.sidebar()), 0);
+            QCOMPARE(QApplication::focusWidget()->objectName(), landsOn);
+        }
     }
 
     // Shift+F10 opens the current row's menu as the Menu key does, its first item highlighted for the keyboard.

@@ -1,5 +1,8 @@
+#include "AccessibleEvents.h"
 #include "AnalyzerFixture.h"
 #include "FixtureTree.h"
+#include "KeyboardPlace.h"
+#include "PageWindow.h"
 #include "TestRegistry.h"
 
 #include "dashboard/AnalyzerEntriesList.h"
@@ -23,12 +26,12 @@
 
 namespace {
 
-using AnalyzerFixture::Timeout;
-using AnalyzerFixture::Fixture;
-using AnalyzerFixture::childNamed;
-using AnalyzerFixture::names;
-using AnalyzerFixture::drill;
 using AnalyzerFixture::child;
+using AnalyzerFixture::childNamed;
+using AnalyzerFixture::drill;
+using AnalyzerFixture::Fixture;
+using AnalyzerFixture::names;
+using AnalyzerFixture::Timeout;
 
 QStringList menuTexts(QMenu *menu)
 {
@@ -67,8 +70,9 @@ private Q_SLOTS:
                  QStringList({"Open", "Reveal in File Manager", "Copy Path", "-", "Move to Trash"}));
         QVERIFY(fileMenu->actions().constLast()->isEnabled());
         std::unique_ptr<QMenu> folderMenu(view.entryContextMenu(folder));
-        QCOMPARE(menuTexts(folderMenu.get()), QStringList({"Drill Into", "Reveal in File Manager", "Copy Path", "-",
-                                                           "Open in Terminal", "-", "Move to Trash"}));
+        QCOMPARE(menuTexts(folderMenu.get()),
+                 QStringList({"Drill Into", "Reveal in File Manager", "Copy Path", "-", "Open in Terminal", "-",
+                              "Move to Trash"}));
 
         QApplication::clipboard()->setText(QStringLiteral("before"));
         menuAction(fileMenu.get(), "Copy Path")->trigger();
@@ -116,11 +120,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("change");
-        QTest::newRow("rewritten shorter") << "big.iso" << "rewritten";
-        QTest::newRow("replaced by a folder") << "big.iso" << "folder";
-        QTest::newRow("saved anew at the same length") << "big.iso" << "saved anew";
-        QTest::newRow("rewritten in place at the same length") << "big.iso" << "in place";
-        QTest::newRow("folder renamed away and made anew") << "media" << "made anew";
+        QTest::newRow("rewritten shorter") << "big.iso"
+                                           << "rewritten";
+        QTest::newRow("replaced by a folder") << "big.iso"
+                                              << "folder";
+        QTest::newRow("saved anew at the same length") << "big.iso"
+                                                       << "saved anew";
+        QTest::newRow("rewritten in place at the same length") << "big.iso"
+                                                               << "in place";
+        QTest::newRow("folder renamed away and made anew") << "media"
+                                                           << "made anew";
     }
     void anItemChangedSinceTheScanStays()
     {
@@ -247,32 +256,47 @@ private Q_SLOTS:
     }
 
     // The last items of a folder trashed with the keyboard on their rows: the rows give way to "Empty directory",
-    // and the keyboard goes to the named row up to the parent folder, never to the unnamed empty state.
+    // and the keyboard goes to the named row up to the parent folder, at the root to the header's Open in File
+    // Manager over the card, heard by their names alone; never to the unnamed empty state.
+    void aFolderEmptiedLeavesTheKeyboardOnANamedControl_data()
+    {
+        QTest::addColumn<bool>("belowTheRoot");
+        QTest::addColumn<QString>("landsOn");
+        QTest::newRow("a folder below the root") << true << QStringLiteral("parentRow");
+        QTest::newRow("the root") << false << QStringLiteral("openInFileManager");
+    }
     void aFolderEmptiedLeavesTheKeyboardOnANamedControl()
     {
+        QFETCH(bool, belowTheRoot);
+        QFETCH(QString, landsOn);
         Fixture f;
         f.scan();
-        DiskAnalyzerView view(f.disk, f.fda);
-        view.show();
-        view.activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&view));
-        view.drillInto(childNamed(view, "docs"));
-        QVERIFY(drill(view, childNamed(view, "old")));
+        auto *shown = new DiskAnalyzerView(f.disk, f.fda);
+        PageWindow window(shown);
+        DiskAnalyzerView &view = *shown;
+        QTRY_COMPARE(QApplication::activeWindow(), view.window());
+        if (belowTheRoot) {
+            view.drillInto(childNamed(view, "docs"));
+            QVERIFY(drill(view, childNamed(view, "old")));
+        }
         view.selectFirst();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view.entriesList()));
 
-        for (const char *name : {"inner", "x"}) {
+        const AccessibleEvents heard;
+        for (const FileEntry &item : view.sortedChildren()) {
             QSignalSpy finished(&view, &DiskAnalyzerView::trashFinished);
-            view.moveToTrash(childNamed(view, name));
+            view.moveToTrash(item);
             QVERIFY(finished.wait(Timeout));
             QCOMPARE(finished.first().at(1).toBool(), true);
         }
         QCOMPARE(view.body(), DiskAnalyzerView::Body::Empty);
-        QWidget *focused = QApplication::focusWidget();
-        QVERIFY(focused && view.isAncestorOf(focused) && focused->isVisible());
-        QVERIFY(focused->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(focused->objectName(), QStringLiteral("parentRow"));
-        QVERIFY(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name).endsWith(u"docs"));
+        const QStringList told = heard.heardIn(QAccessible::Focus, view.window());
+        const QString problem = KeyboardPlace::problem(&view, told);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(heard.count(QAccessible::Focus, window.sidebar()), 0);
+        QCOMPARE(QApplication::focusWidget()->objectName(), landsOn);
+        if (belowTheRoot)
+            QVERIFY(told.constLast().endsWith(u"docs"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "DrawnText.h"
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
+#include "KeyboardPlace.h"
 #include "OddNames.h"
 #include "OrganizerHome.h"
 #include "PageListing.h"
@@ -644,6 +645,54 @@ private Q_SLOTS:
         QVERIFY(view->undoButton()->isHidden());
         QCOMPARE(QApplication::focusWidget(), button);
         QVERIFY(FixtureTree::exists(home.path("Dl/a.png")));
+    }
+
+    // The keyboard on a previewed file's row as the preview runs again (Rescan, another source folder): when it
+    // finds nothing, the keyboard goes to the main button, named, never to the empty state, heard without a name, or
+    // nowhere with the cards; when it finds files again, to the first row of the new cards.
+    void aPreviewRunAgainKeepsTheKeyboardOnTheOrganizer_data()
+    {
+        QTest::addColumn<bool>("filesGone");
+        QTest::addColumn<bool>("anotherFolder");
+        QTest::newRow("its files gone, previewed again") << true << false;
+        QTest::newRow("another source folder, empty") << false << true;
+        QTest::newRow("its files still there, previewed again") << false << false;
+    }
+    void aPreviewRunAgainKeepsTheKeyboardOnTheOrganizer()
+    {
+        QFETCH(bool, filesGone);
+        QFETCH(bool, anotherFolder);
+        OrganizerHome home;
+        const QStringList files{home.download("a.png"), home.download("b.zip")};
+        home.tree.folder("Empty");
+        FakeFolderPicker picker(home.path("Empty"));
+        OrganizerService service;
+        auto *view = new FileOrganizerView(service);
+        PageWindow window(view);
+        view->rescan();
+        QVERIFY(PageListing::settled(*view->model()));
+        view->selectFirst();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->groupCards().constFirst()->fileList()));
+
+        const AccessibleEvents heard;
+        // As the page's keys for another folder and for previewing again do.
+        if (filesGone) {
+            for (const QString &file : files)
+                QVERIFY(QFile::remove(file));
+        }
+        if (anotherFolder)
+            view->chooseFolder();
+        else
+            view->rescan();
+        QTRY_VERIFY(!view->isBusy());
+        const bool emptied = filesGone || anotherFolder;
+        QCOMPARE(view->isShowingEmptyState(), emptied);
+        const QString problem = KeyboardPlace::problem(view, heard.heardIn(QAccessible::Focus, view->window()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(heard.count(QAccessible::Focus, window.sidebar()), 0);
+        QCOMPARE(QApplication::focusWidget(),
+                 emptied ? static_cast<QWidget *>(view->mainButton())
+                         : static_cast<QWidget *>(view->groupCards().constFirst()->fileList()));
     }
 
     // A file row draws its name and path on one line each, a line break as a mark; the row keeps the

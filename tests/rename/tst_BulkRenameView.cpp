@@ -3,6 +3,7 @@
 #include "FakeFileViewer.h"
 #include "FakeFolderPicker.h"
 #include "FixtureTree.h"
+#include "KeyboardPlace.h"
 #include "OddNames.h"
 #include "PageListing.h"
 #include "PageWindow.h"
@@ -293,6 +294,47 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::focusWidget() && view.isAncestorOf(QApplication::focusWidget()));
         const QStringList told = heard.heardIn(QAccessible::Focus, view.window());
         QVERIFY2(!told.isEmpty() && !told.contains(QString()), qPrintable(told.join(u'|')));
+    }
+
+    // The keyboard in the preview list as the list goes (the folder listed again and found empty, another folder
+    // chosen that is empty): it goes to the folder's button, the way on, heard by its name; never to the empty
+    // state, heard without one, nor to Select None, which hides with the list and hands it on to the sidebar.
+    void thePreviewGoingEmptyLeavesTheKeyboardOnTheFolderButton_data()
+    {
+        QTest::addColumn<bool>("anotherFolder");
+        QTest::newRow("the folder listed again, empty") << false;
+        QTest::newRow("another folder chosen, empty") << true;
+    }
+    void thePreviewGoingEmptyLeavesTheKeyboardOnTheFolderButton()
+    {
+        QFETCH(bool, anotherFolder);
+        const QStringList files{"photos/IMG_1.jpg", "photos/notes.txt"};
+        for (const QString &file : files)
+            m_tree->file(file, 1);
+        m_tree->folder("empty");
+        auto *view = new BulkRenameView(*m_service);
+        PageWindow window(view);
+        m_picker->setAnswer(m_tree->path("photos"));
+        view->chooseFolder();
+        QVERIFY(PageListing::settled(*view->model()));
+        view->selectFirst();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->previewList()));
+
+        const AccessibleEvents heard;
+        // As the page's keys for another folder and for listing it again do.
+        if (anotherFolder) {
+            m_picker->setAnswer(m_tree->path("empty"));
+            view->chooseFolder();
+        } else {
+            for (const QString &file : files)
+                QVERIFY(QFile::remove(m_tree->path(file)));
+            view->rescan();
+        }
+        QTRY_VERIFY(view->isShowingEmptyState() && !view->isBusy());
+        const QString problem = KeyboardPlace::problem(view, heard.heardIn(QAccessible::Focus, view->window()));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(heard.count(QAccessible::Focus, window.sidebar()), 0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view->folderButton()));
     }
 
     void failuresShowInRed()
