@@ -5,6 +5,8 @@
 // folder. Goal: no stall over 100 ms, peak memory within 300 MB.
 // Usage: quillmere-bench-bigfolder [entries, default 1000000] [existing folder instead of a generated one]
 
+#include "FixedFolderPicker.h"
+#include "ProcessStatus.h"
 #include "browser/FileBrowserModel.h"
 #include "browser/FileBrowserView.h"
 #include "organizer/FileOrganizerModel.h"
@@ -31,35 +33,10 @@
 
 namespace {
 
-class FixedPicker : public FolderPicker
-{
-public:
-    explicit FixedPicker(const QString &folder)
-        : m_folder(folder)
-    {
-    }
-    QString chooseFolder(QWidget *, const FolderPickerRequest &) override { return m_folder; }
-
-private:
-    QString m_folder;
-};
-
-long long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // One page over folder in this process: prints "stall_ms done_ms peak_kb rows".
 int runPage(const QString &page, const QString &folder)
 {
-    FixedPicker picker(folder);
+    FixedFolderPicker picker(folder);
     FolderPicker::setInstance(&picker);
     std::unique_ptr<QWidget> view;
     std::function<bool()> busy;
@@ -128,8 +105,8 @@ int runPage(const QString &page, const QString &folder)
     });
     QTimer::singleShot(600000, qApp, &QApplication::quit);
     QApplication::exec();
-    std::printf("%lld %lld %lld %lld\n", static_cast<long long>(longest), static_cast<long long>(done), peakKilobytes(),
-                static_cast<long long>(rows()));
+    std::printf("%lld %lld %lld %lld\n", static_cast<long long>(longest), static_cast<long long>(done),
+                static_cast<long long>(processStatusKib("VmHWM")), static_cast<long long>(rows()));
     std::fflush(stdout);
     // The process ends here: the page and its rows are not taken down one by one.
     std::_Exit(0);

@@ -11,6 +11,7 @@
 // own. The program links only what the engine needs (Qt Core and the SHA-256 library), so B is a
 // plain Qt process, not the whole desktop program.
 
+#include "ProcessStatus.h"
 #include "duplicates/DuplicateScanner.h"
 #include "duplicates/DuplicateService.h"
 #include "platform/FileName.h"
@@ -28,19 +29,6 @@ int usage()
 {
     std::fputs("usage: quillmere-bench-dupscan [--min-size BYTES] [--list] PATH...\n", stderr);
     return 2;
-}
-
-// One "Name:   N kB" line of /proc/self/status, in KiB; -1 when missing.
-qint64 statusKib(const QByteArray &name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 } // namespace
@@ -69,7 +57,7 @@ int main(int argc, char **argv)
     if (request.roots.isEmpty())
         return usage();
 
-    const qint64 startKib = statusKib("VmRSS");
+    const qint64 startKib = processStatusKib("VmRSS");
     QElapsedTimer timer;
     timer.start();
     const std::atomic<bool> cancel{false};
@@ -96,6 +84,6 @@ int main(int argc, char **argv)
     std::printf("groups=%lld files=%lld wasted=%lld seconds=%.3f walk_seconds=%.3f peak_rss_kib=%lld "
                 "start_rss_kib=%lld\n",
                 qlonglong(result.groups.size()), qlonglong(files), qlonglong(wasted), seconds, walkSeconds,
-                qlonglong(statusKib("VmHWM")), qlonglong(startKib));
+                qlonglong(processStatusKib("VmHWM")), qlonglong(startKib));
     return 0;
 }

@@ -9,6 +9,7 @@
 // held_before_run_mb=B run_peak_mb=R", B what the process held as the run started (the preview shown), R the most
 // it held during the run.
 
+#include "ProcessStatus.h"
 #include "foundation/FileSystemService.h"
 #include "organizer/FileOrganizerModel.h"
 #include "organizer/OrganizerPreview.h"
@@ -56,25 +57,6 @@ private:
     const QElapsedTimer &m_clock;
     std::atomic<qint64> m_loggedAt{0};
 };
-
-// A field of /proc/self/status in kB: VmHWM, VmRSS.
-long long statusKilobytes(const char *field)
-{
-    std::FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long long kilobytes = 0;
-    const std::size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-            std::sscanf(line + length + 1, "%lld", &kilobytes);
-            break;
-        }
-    }
-    std::fclose(status);
-    return kilobytes;
-}
 
 double previewMilliseconds(FileOrganizerModel &model, PreviewSort sort, qsizetype *matched)
 {
@@ -130,7 +112,7 @@ int main(int argc, char **argv)
     double runPeakMegabytes = 0;
     double beforeRunMegabytes = 0;
     if (run) {
-        beforeRunMegabytes = double(statusKilobytes("VmRSS")) / 1024.0;
+        beforeRunMegabytes = double(processStatusKib("VmRSS")) / 1024.0;
         // The high-water mark starts again from what the preview left held.
         if (std::FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", clear);
@@ -149,7 +131,7 @@ int main(int argc, char **argv)
         workerSeconds = double(sink.loggedAt()) / 1e9;
         moved = model.movedCount();
         LogSink::setInstance(nullptr);
-        runPeakMegabytes = double(statusKilobytes("VmHWM")) / 1024.0;
+        runPeakMegabytes = double(processStatusKib("VmHWM")) / 1024.0;
     }
 
     struct rusage usage;

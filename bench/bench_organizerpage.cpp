@@ -8,6 +8,7 @@
 // into that home's user folders. The last line is
 // "files=N preview_ms=P action_ms_max=A scroll_ms_max=S run_stall_ms_max=T".
 
+#include "FixedFolderPicker.h"
 #include "foundation/FileSystemService.h"
 #include "foundation/PillButton.h"
 #include "organizer/FileOrganizerModel.h"
@@ -30,19 +31,6 @@
 #include <functional>
 
 namespace {
-
-class FixedPicker : public FolderPicker
-{
-public:
-    explicit FixedPicker(const QString &folder)
-        : m_folder(folder)
-    {
-    }
-    QString chooseFolder(QWidget *, const FolderPickerRequest &) override { return m_folder; }
-
-private:
-    QString m_folder;
-};
 
 // Milliseconds from the action to the end of the next paint of what it changed.
 double timed(QWidget *painted, const std::function<void()> &action)
@@ -69,7 +57,7 @@ int main(int argc, char **argv)
     const QString source = FileName::decode(QByteArray(argv[1]));
     const qsizetype files = FileSystemService::shared().listDirectory(source, false).size();
 
-    FixedPicker picker(source);
+    FixedFolderPicker picker(source);
     FolderPicker::setInstance(&picker);
     FileOrganizerView page;
     page.resize(1060, 760);

@@ -8,6 +8,7 @@
 // One line per case: "case=C pending_files=N pending_mb=M entries_in_files=E load_ms=L entries_shown=S
 // writes_ms=W peak_rss_kib=P start_rss_kib=B".
 
+#include "ProcessStatus.h"
 #include "foundation/HistoryEntry.h"
 #include "foundation/HistoryJson.h"
 #include "foundation/HistoryService.h"
@@ -24,18 +25,6 @@
 #include <cstring>
 
 namespace {
-
-qint64 statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // A pending file of about bytes, its entries written one at a time so that making it takes little memory; first
 // numbers the entries. broken: the last entry cannot be decoded.
@@ -82,7 +71,7 @@ int runCase(const QString &name, int megabytes)
     for (int i = 0; i < files; ++i)
         entries += writePending(folder + QStringLiteral("/history.json.pending-%1").arg(i), bytes / files, int(entries),
                                 name == u"undecodable");
-    const qint64 startKib = statusKib("VmRSS:");
+    const qint64 startKib = processStatusKib("VmRSS");
 
     QElapsedTimer timer;
     timer.start();
@@ -100,7 +89,7 @@ int runCase(const QString &name, int megabytes)
     std::printf("case=%s pending_files=%d pending_mb=%d entries_in_files=%lld load_ms=%.0f entries_shown=%lld "
                 "writes_ms=%.0f peak_rss_kib=%lld start_rss_kib=%lld\n",
                 qPrintable(name), files, megabytes, static_cast<long long>(entries), loadMs,
-                static_cast<long long>(shown), writesMs, static_cast<long long>(statusKib("VmHWM:")),
+                static_cast<long long>(shown), writesMs, static_cast<long long>(processStatusKib("VmHWM")),
                 static_cast<long long>(startKib));
     return 0;
 }

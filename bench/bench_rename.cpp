@@ -3,6 +3,7 @@
 // then, with --prefix, one run of an Add Prefix rule until its completion
 // (relisting included). Usage: quillmere-bench-rename [--prefix TEXT] FOLDER
 
+#include "ProcessStatus.h"
 #include "rename/BulkRenameModel.h"
 
 #include <QCoreApplication>
@@ -15,18 +16,6 @@
 #include <vector>
 
 namespace {
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -129,6 +118,6 @@ int main(int argc, char **argv)
                 "renamed=%lld errors=%lld "
                 "run_seconds=%.3f peak_mb=%.1f\n",
                 static_cast<long long>(entries), median, maximum, static_cast<long long>(renamed),
-                static_cast<long long>(errors), runSeconds, peakMegabytes());
+                static_cast<long long>(errors), runSeconds, double(processStatusKib("VmHWM")) / 1024.0);
     return 0;
 }

@@ -3,6 +3,7 @@
 // then renaming every entry (GUI stalls while the run works, and its completion).
 // Usage: quillmere-bench-renamepage FOLDER   (the folder's entries are renamed: use a copy)
 
+#include "FixedFolderPicker.h"
 #include "platform/FolderPicker.h"
 #include "rename/BulkRenameModel.h"
 #include "rename/BulkRenameView.h"
@@ -22,18 +23,6 @@
 #include <vector>
 
 namespace {
-
-class StandInPicker : public FolderPicker
-{
-public:
-    explicit StandInPicker(const QString &folder)
-        : m_folder(folder)
-    { }
-    QString chooseFolder(QWidget *, const FolderPickerRequest &) override { return m_folder; }
-
-private:
-    QString m_folder;
-};
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -58,7 +47,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    StandInPicker picker(folder);
+    FixedFolderPicker picker(folder);
     FolderPicker::setInstance(&picker);
 
     BulkRenameView view;
@@ -67,7 +56,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     BulkRenameModel *model = view.model();
     for (RenameRule::RuleType type :
-            {RenameRule::RuleType::AddPrefix, RenameRule::RuleType::AddSuffix, RenameRule::RuleType::Sequential}) {
+         {RenameRule::RuleType::AddPrefix, RenameRule::RuleType::AddSuffix, RenameRule::RuleType::Sequential}) {
         RenameRule rule = *model->rule(model->addRule(type));
         rule.prefix = QStringLiteral("p-");
         rule.suffix = QStringLiteral("-s");
@@ -153,7 +142,8 @@ int main(int argc, char **argv)
     std::printf("scroll_ms_median=%.1f\n", scrolls.empty() ? 0.0 : scrolls.at(scrolls.size() / 2));
     std::printf("entries=%lld open_ms=%.1f keystroke_ms_max=%.1f scroll_ms_max=%.1f run_stall_ms_max=%.1f "
                 "completion_ms=%.1f\n",
-            static_cast<long long>(entries), openMs, keystrokeMax, scrollMax, std::max(0.0, stallMax), completionMs);
+                static_cast<long long>(entries), openMs, keystrokeMax, scrollMax, std::max(0.0, stallMax),
+                completionMs);
     FolderPicker::setInstance(nullptr);
     return 0;
 }
